@@ -1,0 +1,51 @@
+# Helpers shared by every component's CMakeLists.txt.
+#
+#   mesk_library(mesk-foo SOURCES src/a.cpp ... DEPS mesk-support ... PRIVATE_DEPS ...)
+#     A static library whose public headers live in include/mesk/foo/.
+#   mesk_tests(mesk-foo SOURCES tests/a_test.cpp ... DEPS ...)
+#     One GoogleTest program, mesk-foo-tests, registered with CTest test by test.
+#     Tests run with their working directory set to the component folder, and
+#     MESK_TEST_DATA_DIR points at its tests/data folder.
+
+function(mesk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(mesk_tests name)
+  if(NOT MESK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  set(exe ${name}-tests)
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE MESK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "MESK_LOG=off;${ARG_ENVIRONMENT}")
+endfunction()
+
+# A fuzz target: built as a normal program that replays the files in its corpus
+# folder (and, under clang with -DMESK_FUZZ=ON, as a libFuzzer binary). CTest
+# replays the corpus and then runs a short bounded random mutation pass.
+function(mesk_fuzz name)
+  if(NOT MESK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS} --iterations=20000)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MESK_LOG=off" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+// File helpers: every save goes through atomic_write (temporary file beside
+// the target, flushed, then renamed over it), so a failed save never leaves a
+// half-written file; every load of outside data is bounded.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mesk::files {
+
+// Writes `bytes` to `path` atomically. Error text on failure; the old file,
+// if any, is untouched then.
+std::expected<void, std::string> atomic_write(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes);
+std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes);
+
+// Streams the file's content through `writer` (which receives an open FILE*
+// and returns an error text or nothing), then renames into place.
+std::expected<void, std::string> atomic_write_with(
+    const std::filesystem::path& path,
+    const std::function<std::expected<void, std::string>(std::FILE*)>& writer);
+
+// Reads a regular file of at most `max_bytes`. Errors: not found, not a
+// regular file, too large, read failure.
+std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path,
+                                                                std::uint64_t max_bytes);
+std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path,
+                                                       std::uint64_t max_bytes);
+
+}  // namespace mesk::files

@@ -1,0 +1,29 @@
+#pragma once
+// UTF-8 and Unicode helpers.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mesk::text {
+
+bool is_valid_utf8(std::string_view s);
+// Decodes bytes as UTF-8, replacing each invalid sequence with U+FFFD.
+std::string from_utf8_lossy(std::span<const std::uint8_t> bytes);
+std::string from_utf8_lossy(std::string_view bytes);
+// Removes leading and trailing Unicode White_Space characters.
+std::string_view trim(std::string_view s);
+std::string to_lower(std::string_view s);
+std::string to_upper(std::string_view s);
+// ASCII-only lower case (file extensions, keys).
+std::string ascii_lower(std::string_view s);
+// Number of Unicode scalar values in valid UTF-8 text.
+std::size_t char_count(std::string_view s);
+// Appends the UTF-8 form of a code point (invalid ones become U+FFFD).
+void append_utf8(std::string& out, char32_t cp);
+// Decodes valid or invalid UTF-8 into code points (invalid bytes become U+FFFD).
+std::u32string to_utf32(std::string_view s);
+std::string from_utf32(std::u32string_view s);
+
+}  // namespace mesk::text
