@@ -1,0 +1,76 @@
+#pragma once
+// One streamed chat request in any of the three dialects.
+
+#include "mesk/assistant/conversation.hpp"
+#include "mesk/assistant/provider.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mesk::assistant {
+
+struct ChatContent {
+    std::string text;
+};
+struct ChatReasoning {
+    std::string text;
+};
+// The last event of a stream: the whole reply text, or an error text.
+struct ChatDone {
+    bool ok = true;
+    std::string text;
+};
+using ChatStreamEvent = std::variant<ChatContent, ChatReasoning, ChatDone>;
+
+// The result of one request: the reply text or an error text.
+struct ChatResult {
+    bool ok = true;
+    std::string text;
+};
+
+// Receives each piece as it is read; returns false once the receiver is gone
+// (the request then stops).
+using EventSink = std::function<bool(ChatStreamEvent)>;
+
+struct ChatLimits {
+    std::chrono::milliseconds connect_timeout{15000};
+    std::chrono::milliseconds total_timeout{120000};
+    std::size_t max_reply_bytes = 4 * 1024 * 1024;
+};
+
+namespace ai_chat {
+
+// The compact JSON body of a request (members ordered by name).
+std::string request_body(AiProvider provider, std::string_view model, std::span<const RequestMessage> messages);
+
+// Reads the reply's lines and turns them into events (the line rules shared by
+// all three dialects). Exposed for the tests of awkward splits.
+class ReplyReader {
+public:
+    explicit ReplyReader(std::size_t max_reply_bytes = 4 * 1024 * 1024) : max_(max_reply_bytes) {}
+    // Feeds one received piece; calls `emit` for each event. Returns an error
+    // text when the reply outgrows the limit, or "" when the sink refused.
+    std::optional<std::string> feed(std::string_view piece, const EventSink& emit);
+    const std::string& reply() const { return reply_; }
+    bool sink_closed() const { return sink_closed_; }
+
+private:
+    std::optional<std::string> handle_line(std::string_view line, const EventSink& emit);
+    std::string pending_;
+    std::string reply_;
+    std::size_t max_;
+    bool sink_closed_ = false;
+};
+
+// Sends one request and streams its reply into `events`; returns the result.
+// `abort` (may be null) stops the exchange from another thread.
+ChatResult stream_chat_response(AiProvider provider, std::string_view base, std::string_view model,
+                                std::span<const RequestMessage> messages, const EventSink& events,
+                                const ChatLimits& limits = {}, const std::atomic<bool>* abort = nullptr);
+
+}  // namespace ai_chat
+}  // namespace mesk::assistant

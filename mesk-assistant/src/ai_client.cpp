@@ -1,0 +1,43 @@
+#include "mesk/assistant/ai_client.hpp"
+
+#include "mesk/support/text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace mesk::assistant::ai_client {
+
+void insert_json_content_type(http::Request& request, const nlohmann::json& body) {
+    request.body = body.dump();
+    if (!request.has_header("content-type")) request.headers.push_back({"content-type", "application/json", false});
+}
+
+// Both key headers are secrets: the client never shows them.
+void insert_api_key_header(http::Request& request, std::string_view key) {
+    request.headers.push_back({"x-api-key", std::string(key), true});
+}
+
+void insert_api_version_header(http::Request& request) {
+    request.headers.push_back({"anthropic-version", "2023-06-01", false});
+}
+
+void insert_bearer_auth(http::Request& request, std::string_view key) {
+    request.headers.push_back({"authorization", "Bearer " + std::string(key), true});
+}
+
+std::optional<std::string> read_key(const char* variable) {
+    const char* v = std::getenv(variable);
+    if (v == nullptr) return std::nullopt;
+    std::string_view s(v);
+    if (!text::is_valid_utf8(s)) return std::nullopt;
+    return std::string(s);
+}
+
+std::expected<void, std::string> check_key_transport(std::string_view url, std::string_view variable) {
+    if (http::is_https_url(url) || http::is_loopback_url(url)) return {};
+    return std::unexpected(std::string(variable) +
+                           " is only sent over https or to this machine; refusing the address " + std::string(url));
+}
+
+}  // namespace mesk::assistant::ai_client
