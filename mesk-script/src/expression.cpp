@@ -20,7 +20,7 @@ namespace {
 
 // Parentheses and negations nest by recursion; past this depth a hostile line
 // would exhaust the stack, so it is refused instead.
-constexpr int kMaxNesting = 1000;
+constexpr int kMaxNesting = 256;
 
 enum class Op { Plus, Minus, Mul, Div, LParen, RParen };
 

@@ -36,6 +36,8 @@ TEST(Script, LineNumbersCountBlankAndCommentLines) {
     EXPECT_EQ(parse_script(lf), parse_script(crlf));
     // Leading and trailing Unicode white space is trimmed, and runs of it split tokens.
     EXPECT_EQ(parse_ok("\xE3\x80\x80layer\xC2\xA0Sky\t"), (std::vector<ScriptCommand>{CreateLayer{"Sky", "raster"}}));
+    // Bytes that are not UTF-8 are read as replacement characters.
+    EXPECT_EQ(parse_ok("layer A\xFF"), (std::vector<ScriptCommand>{CreateLayer{"A\xEF\xBF\xBD", "raster"}}));
 }
 
 TEST(Script, StopsAtTheFirstErrorWithNothingKept) {

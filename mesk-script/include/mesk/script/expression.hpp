@@ -1,6 +1,7 @@
 #pragma once
 // Arithmetic expressions of script arguments and "x,y" coordinate pairs.
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
