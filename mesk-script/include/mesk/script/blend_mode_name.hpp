@@ -1,0 +1,14 @@
+#pragma once
+// The blend-mode names a script may give, mapped to blend modes.
+
+#include <string_view>
+
+#include "mesk/blend/blend_mode.hpp"
+
+namespace mesk::script::executor {
+
+// Looks the name up after lower-casing it; any other name gives Normal, and
+// PassThrough cannot be chosen.
+blend::BlendMode blend_mode_from_script_name(std::string_view name);
+
+}  // namespace mesk::script::executor
