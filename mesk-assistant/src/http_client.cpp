@@ -90,7 +90,11 @@ Result post_streaming(const Request& request, const StreamHandlers& handlers, co
     t.abort = abort;
     t.curl = curl;
     curl_slist* list = nullptr;
-    for (const auto& h : request.headers) list = curl_slist_append(list, (h.name + ": " + h.value).c_str());
+    for (const auto& h : request.headers) {
+        // "Name:" alone would make libcurl drop the header; "Name;" sends it empty.
+        const std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+        list = curl_slist_append(list, line.c_str());
+    }
     // libcurl would otherwise add "Expect: 100-continue" to larger bodies.
     list = curl_slist_append(list, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
