@@ -24,7 +24,7 @@ struct ScriptLimits {
     std::uint64_t max_points = 4'000'000;
     // Loop work of the whole script: one step per block line run plus, per
     // iteration, one step for the state copy and one per variable it copies.
-    std::uint64_t max_loop_steps = 5'000'000;
+    std::uint64_t max_loop_steps = 2'000'000;
 };
 
 inline constexpr ScriptLimits kDefaultScriptLimits{};
