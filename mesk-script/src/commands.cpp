@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <functional>
 
 #include "mesk/script/color.hpp"
 #include "mesk/script/expression.hpp"
@@ -38,6 +37,16 @@ std::string_view unbracket(std::string_view s) {
     return s;
 }
 
+// Full Unicode lower case, with a quick path for the usual ASCII words.
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) return mesk::text::to_lower(s);
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
 std::string join_rest(const Args& args) {
     std::string out;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -59,7 +68,7 @@ public:
         : st_(state), line_(line), limits_(limits) {}
 
     Result run(const Args& args) {
-        const std::string word = mesk::text::to_lower(args[0]);
+        const std::string word = lower(args[0]);
         if (word == "size") return number_setting(args, "20", [&](float v) {
             st_.size = detail::max_or(v, 1.0f);
             return Commands{brush_size(st_.size)};
@@ -122,7 +131,7 @@ public:
         }
         if (word == "blend") {
             if (args.size() < 2) return fail("blend mode missing");
-            st_.blend_mode = mesk::text::to_lower(args[1]);
+            st_.blend_mode = lower(args[1]);
             return Commands{SetBlendMode{"0", st_.blend_mode}};
         }
         if (word == "var") return var(args);
@@ -150,7 +159,8 @@ private:
         return v;
     }
 
-    Result number_setting(const Args& args, std::string_view fallback, const std::function<Commands(float)>& apply) {
+    template <class Apply>
+    Result number_setting(const Args& args, std::string_view fallback, Apply&& apply) {
         auto v = number(args.size() > 1 ? args[1] : fallback);
         if (!v) return std::unexpected(std::move(v.error()));
         return apply(*v);
@@ -194,7 +204,7 @@ private:
             if (eq == std::string_view::npos) return fail("set syntax: key=value");
             const std::string_view raw_key = args[i].substr(0, eq);
             const std::string_view value = args[i].substr(eq + 1);
-            const std::string key = mesk::text::to_lower(raw_key);
+            const std::string key = lower(raw_key);
             if (key == "brush" || key == "style") {
                 st_.brush = std::string(value);
                 out.emplace_back(brush_style(st_.brush));

@@ -2,7 +2,7 @@
 // Bounds on the work one script may ask for. Counts in a script are 64-bit, so
 // without them a one-line script could ask for more points than memory holds.
 // Every bound is far above what a hand-written or generated picture needs (the
-// default landscape uses 40 bezier steps, 24 gradient bands and 18 scatter dots
+// default landscape uses at most 32 bezier steps, 24 gradient bands and 18 scatter dots
 // and produces a few hundred commands).
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct ScriptLimits {
     std::uint64_t max_points = 4'000'000;
     // Loop work of the whole script: one step per block line run plus, per
     // iteration, one step for the state copy and one per variable it copies.
-    std::uint64_t max_loop_steps = 5'000'000;
+    std::uint64_t max_loop_steps = 2'000'000;
 };
 
 inline constexpr ScriptLimits kDefaultScriptLimits{};
