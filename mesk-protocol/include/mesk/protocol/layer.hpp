@@ -35,7 +35,7 @@ struct MaskBounds {
 // A raw adjustment block kept from an imported file so export can write it back.
 struct AdjustmentRaw {
     std::array<std::uint8_t, 4> key{};
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes{};
     bool operator==(const AdjustmentRaw&) const = default;
 };
 
@@ -43,7 +43,7 @@ using CurvePoint = std::pair<std::uint16_t, std::uint16_t>;
 
 // The layer rendered with its effects, at the layer size it was rendered at.
 struct LayerEffectCache {
-    std::vector<std::uint8_t> pixels;  // RGBA8
+    std::vector<std::uint8_t> pixels{};  // RGBA8
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
@@ -102,10 +102,10 @@ public:
     void invalidate();
 
     std::uint64_t id = 0;
-    std::string name;
+    std::string name{};
     LayerType layer_type = LayerType::Raster;
     LayerData data;
-    std::vector<std::uint8_t> pixels;  // RGBA8, straight alpha, row-major, width x height x 4
+    std::vector<std::uint8_t> pixels{};  // RGBA8, straight alpha, row-major, width x height x 4
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool visible = true;
@@ -113,27 +113,27 @@ public:
     blend::BlendMode blend_mode = blend::BlendMode::Normal;
     bool locked = false;
     bool dirty = true;
-    std::optional<std::uint64_t> parent_id;
+    std::optional<std::uint64_t> parent_id{};
     std::vector<LayerStyle> styles;  // include layer_style.hpp to use
     bool clipping_mask = false;
     bool collapsed = false;
-    std::optional<Adjustment> adjustment;  // present exactly for adjustment layers
-    std::optional<std::vector<std::uint8_t>> mask;  // one byte per pixel of mask_bounds
-    std::optional<MaskBounds> mask_bounds;
+    std::optional<Adjustment> adjustment{};  // present exactly for adjustment layers
+    std::optional<std::vector<std::uint8_t>> mask{};  // one byte per pixel of mask_bounds
+    std::optional<MaskBounds> mask_bounds{};
     std::uint8_t mask_default_color = 0;
-    std::vector<CurvePoint> curve_points;
+    std::vector<CurvePoint> curve_points{};
     float fill_opacity = 1.0f;
-    std::optional<AdjustmentRaw> adjustment_raw;
+    std::optional<AdjustmentRaw> adjustment_raw{};
     bool is_section_divider = false;
-    std::optional<std::vector<std::uint8_t>> heightmap;
+    std::optional<std::vector<std::uint8_t>> heightmap{};
     float impasto_depth = 0.0f;
     float impasto_angle = 45.0f;
     float impasto_altitude = 45.0f;
-    std::optional<std::vector<std::uint8_t>> wetness_map;
+    std::optional<std::vector<std::uint8_t>> wetness_map{};
     std::int64_t wetness_updated_unix_ms = 0;
     float drying_half_life_secs = 0.0f;
     std::vector<LayerEffect> effects;  // include layer_effect.hpp to use
-    std::optional<std::vector<std::uint8_t>> psd_image_resources;
+    std::optional<std::vector<std::uint8_t>> psd_image_resources{};
     bool effects_dirty = true;
     EffectCacheCell effect_cache;
 };
