@@ -80,7 +80,7 @@ public:
     std::expected<void, DocumentError> validate_hierarchy() const;
     // Appends a new transparent canvas-sized layer at the top, makes it
     // active and records "Add Layer: {}". Nothing when no fresh layer id is
-    // left.
+    // left or the canvas is too large to hold a layer.
     std::optional<std::uint64_t> add_layer(std::string layer_name);
     std::expected<bool, DocumentError> delete_layer(std::uint64_t id);
     std::expected<bool, DocumentError> move_layer_up(std::uint64_t id);
