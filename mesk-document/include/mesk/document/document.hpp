@@ -12,6 +12,7 @@
 #include "mesk/document/transform_kind.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_info.hpp"
+#include "mesk/selection/selection_mask.hpp"
 
 #include <array>
 #include <cstddef>
@@ -57,7 +58,7 @@ public:
     std::string name;
     LayerList layers;
     History history;
-    std::optional<Bytes> selection_mask;  // one byte per canvas pixel
+    std::optional<selection::SelectionMask> selection_mask;  // one byte per canvas pixel
     SharedSelectionHandle shared_selection;
     SharedActiveLayerHandle shared_active_layer;
     SharedColorModeHandle shared_color_mode;
