@@ -1,0 +1,251 @@
+#pragma once
+// The history command kinds. Each owns copies of the state before and after
+// its edit and writes one half back into the layer list (and, for the kinds
+// that reach further, into a shared record). Commands address their layer by
+// the index it had when they were recorded, by its id, or take the whole list.
+
+#include "mesk/document/layer_list.hpp"
+#include "mesk/document/rect.hpp"
+#include "mesk/document/shared_state.hpp"
+#include "mesk/protocol/layer_adjustment_state.hpp"
+#include "mesk/protocol/layer_data.hpp"
+#include "mesk/protocol/vector_shape.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mesk::document {
+
+using Shapes = std::vector<protocol::VectorShape>;
+
+// --- layer-tree commands ------------------------------------------------
+
+class AddLayerCommand final : public HistoryCommand {
+public:
+    AddLayerCommand(Layer layer, std::optional<std::uint64_t> active_before,
+                    std::optional<std::uint64_t> active_after, std::string label, SharedActiveLayerHandle shared,
+                    std::size_t insert_index);
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+private:
+    Layer layer_;
+    std::optional<std::uint64_t> active_before_;
+    std::optional<std::uint64_t> active_after_;
+    std::string label_;
+    SharedActiveLayerHandle shared_;
+    std::size_t insert_index_;
+};
+
+class DeleteLayerCommand final : public HistoryCommand {
+public:
+    DeleteLayerCommand(std::optional<std::uint64_t> active_before, std::optional<std::uint64_t> active_after,
+                       LayerList removed, std::string label, SharedActiveLayerHandle shared,
+                       std::size_t insert_index);
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+private:
+    std::optional<std::uint64_t> active_before_;
+    std::optional<std::uint64_t> active_after_;
+    LayerList removed_;
+    std::string label_;
+    SharedActiveLayerHandle shared_;
+    std::size_t insert_index_;
+};
+
+class HierarchyChangeCommand final : public HistoryCommand {
+public:
+    HierarchyChangeCommand(std::optional<std::uint64_t> active_before, std::optional<std::uint64_t> active_after,
+                           LayerList before, LayerList after, std::string label, SharedActiveLayerHandle shared);
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+private:
+    std::optional<std::uint64_t> active_before_;
+    std::optional<std::uint64_t> active_after_;
+    LayerList before_;
+    LayerList after_;
+    std::string label_;
+    SharedActiveLayerHandle shared_;
+};
+
+// --- pixel, property and document commands ------------------------------
+
+class ToggleVisibilityCommand final : public HistoryCommand {
+public:
+    ToggleVisibilityCommand(std::string label, std::size_t index, bool old_visible, bool new_visible)
+        : label_(std::move(label)), index_(index), old_(old_visible), new_(new_visible) {}
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+private:
+    std::string label_;
+    std::size_t index_;
+    bool old_;
+    bool new_;
+};
+
+// A layer's impasto floats and wetness time, in the order they are stored.
+struct ImpastoState {
+    std::int64_t wetness_updated_unix_ms = 0;
+    float impasto_depth = 0.0f;
+    float impasto_angle = 45.0f;
+    float impasto_altitude = 45.0f;
+    float drying_half_life_secs = 0.0f;
+    bool operator==(const ImpastoState&) const = default;
+    static ImpastoState of(const Layer& layer);
+};
+
+// Before and after copies of a one-byte-per-pixel map; an absent half means
+// the layer had no such map.
+struct MapPair {
+    std::optional<Bytes> before;
+    std::optional<Bytes> after;
+    bool unchanged() const;
+};
+
+// One half of a pixel edit.
+struct PixelEditHalf {
+    Bytes pixels;                         // whole buffer, or the region's rows
+    std::optional<Shapes> shapes;         // present: the layer holds these shapes
+    std::optional<ImpastoState> impasto;  // absent: the edit did not touch them
+};
+
+class PixelEditCommand final : public HistoryCommand {
+public:
+    PixelEditCommand(PixelEditHalf before, PixelEditHalf after, std::string label,
+                     std::optional<MapPair> wetness, std::optional<MapPair> heightmap, std::size_t index,
+                     std::optional<Rect> region);
+    void undo(LayerList& layers) override { apply(layers, before_, false); }
+    void redo(LayerList& layers) override { apply(layers, after_, true); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const PixelEditHalf& half, bool after) const;
+
+    PixelEditHalf before_;
+    PixelEditHalf after_;
+    std::string label_;
+    std::optional<MapPair> wetness_;
+    std::optional<MapPair> heightmap_;
+    std::size_t index_;
+    std::optional<Rect> region_;
+};
+
+class AdjustmentEditCommand final : public HistoryCommand {
+public:
+    AdjustmentEditCommand(protocol::LayerAdjustmentState before, protocol::LayerAdjustmentState after,
+                          std::string label, std::uint64_t layer_id)
+        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), layer_id_(layer_id) {}
+    void undo(LayerList& layers) override { apply(layers, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const protocol::LayerAdjustmentState& state) const;
+
+    protocol::LayerAdjustmentState before_;
+    protocol::LayerAdjustmentState after_;
+    std::string label_;
+    std::uint64_t layer_id_;
+};
+
+class MaskEditCommand final : public HistoryCommand {
+public:
+    MaskEditCommand(Bytes before, Bytes after, std::string label, std::size_t index, std::optional<Rect> region)
+        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), index_(index),
+          region_(region) {}
+    void undo(LayerList& layers) override { apply(layers, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const Bytes& bytes) const;
+
+    Bytes before_;
+    Bytes after_;
+    std::string label_;
+    std::size_t index_;
+    std::optional<Rect> region_;
+};
+
+class TextEditCommand final : public HistoryCommand {
+public:
+    TextEditCommand(Bytes before_pixels, Bytes after_pixels, std::string label, protocol::LayerData before,
+                    protocol::LayerData after, std::size_t index)
+        : before_pixels_(std::move(before_pixels)), after_pixels_(std::move(after_pixels)),
+          label_(std::move(label)), before_(std::move(before)), after_(std::move(after)), index_(index) {}
+    void undo(LayerList& layers) override { apply(layers, before_pixels_, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_pixels_, after_); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const Bytes& pixels, const protocol::LayerData& data) const;
+
+    Bytes before_pixels_;
+    Bytes after_pixels_;
+    std::string label_;
+    protocol::LayerData before_;
+    protocol::LayerData after_;
+    std::size_t index_;
+};
+
+class DocumentSnapshotCommand final : public HistoryCommand {
+public:
+    DocumentSnapshotCommand(LayerList before, LayerList after, std::string label, SelectionSnapshot selection_before,
+                            SelectionSnapshot selection_after, SharedSelectionHandle shared)
+        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)),
+          selection_before_(std::move(selection_before)), selection_after_(std::move(selection_after)),
+          shared_(std::move(shared)) {}
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+private:
+    LayerList before_;
+    LayerList after_;
+    std::string label_;
+    SelectionSnapshot selection_before_;
+    SelectionSnapshot selection_after_;
+    SharedSelectionHandle shared_;
+};
+
+// The pixels of one layer before and after a colour-mode conversion.
+struct MultiLayerEntry {
+    Bytes before;
+    std::size_t index = 0;
+    Bytes after;
+};
+
+class MultiLayerPixelEditCommand final : public HistoryCommand {
+public:
+    // `converted_palette` is the palette the conversion produced; the
+    // snapshots are the document's mode, depth and palette before and after.
+    MultiLayerPixelEditCommand(Palette converted_palette, std::vector<MultiLayerEntry> entries, std::string label,
+                               ColorModeSnapshot before, ColorModeSnapshot after, SharedColorModeHandle shared)
+        : converted_palette_(std::move(converted_palette)), entries_(std::move(entries)), label_(std::move(label)),
+          before_(std::move(before)), after_(std::move(after)), shared_(std::move(shared)) {}
+    void undo(LayerList& layers) override;
+    void redo(LayerList& layers) override;
+    std::string name() const override { return label_; }
+
+    const Palette& converted_palette() const { return converted_palette_; }
+
+private:
+    Palette converted_palette_;
+    std::vector<MultiLayerEntry> entries_;
+    std::string label_;
+    ColorModeSnapshot before_;
+    ColorModeSnapshot after_;
+    SharedColorModeHandle shared_;
+};
+
+}  // namespace mesk::document

@@ -1,0 +1,115 @@
+#pragma once
+// The bounded undo stack: commands oldest first and a signed cursor on the
+// last applied one (-1 when nothing is applied). Entries above the cursor are
+// the redo tail; pushing drops them, and a push beyond the limit evicts the
+// oldest entry.
+
+#include "mesk/history/command.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mesk::history {
+
+inline constexpr std::size_t kDefaultMaxEntries = 128;
+
+template <typename Layers>
+class History {
+public:
+    using CommandPtr = std::unique_ptr<Command<Layers>>;
+
+    explicit History(std::size_t max_entries = kDefaultMaxEntries) : max_entries_(max_entries) {}
+
+    History(History&&) noexcept = default;
+    History& operator=(History&&) noexcept = default;
+
+    // Takes a command that has already been applied and makes it the newest
+    // applied entry.
+    void push(CommandPtr command) {
+        if (!command) return;
+        // The position is computed in 32 bits like the cursor, then widened.
+        const std::int64_t pos32 = static_cast<std::int64_t>(cursor_) + 1;
+        std::size_t position = static_cast<std::size_t>(pos32 < 0 ? 0 : pos32);
+        if (entries_.size() > position) {
+            // Drop the redo tail oldest first, as the entries were recorded.
+            for (std::size_t i = position; i < entries_.size(); ++i) entries_[i].reset();
+            entries_.resize(position);
+        } else {
+            position = entries_.size();
+        }
+        entries_.push_back(std::move(command));
+        cursor_ = static_cast<std::int32_t>(position);
+        if (position >= max_entries_) {
+            CommandPtr oldest = std::move(entries_.front());
+            entries_.erase(entries_.begin());
+            oldest.reset();
+            cursor_ = static_cast<std::int32_t>(position) - 1;
+        }
+    }
+
+    // Drops every entry, oldest first.
+    void clear() {
+        for (auto& e : entries_) e.reset();
+        entries_.clear();
+        cursor_ = -1;
+    }
+
+    // Undoes the entry at the cursor and lowers the cursor; false when
+    // nothing is applied.
+    bool undo_step(Layers& layers) {
+        if (cursor_ < 0 || static_cast<std::size_t>(cursor_) >= entries_.size()) return false;
+        entries_[static_cast<std::size_t>(cursor_)]->undo(layers);
+        --cursor_;
+        return true;
+    }
+
+    // Redoes the entry just above the cursor; false at the newest entry.
+    bool redo_step(Layers& layers) {
+        const std::int64_t next = static_cast<std::int64_t>(cursor_) + 1;
+        if (next < 0 || static_cast<std::size_t>(next) >= entries_.size()) return false;
+        entries_[static_cast<std::size_t>(next)]->redo(layers);
+        cursor_ = static_cast<std::int32_t>(next);
+        return true;
+    }
+
+    // Moves the cursor to `target` (-1 = before the oldest entry) by undoing
+    // newest first or redoing oldest first; stops at either end.
+    void walk_to(std::int32_t target, Layers& layers) {
+        if (target < cursor_) {
+            for (std::int64_t n = static_cast<std::int64_t>(cursor_) - target; n > 0; --n)
+                if (!undo_step(layers)) break;
+        } else if (target > cursor_) {
+            for (std::int64_t n = static_cast<std::int64_t>(target) - cursor_; n > 0; --n)
+                if (!redo_step(layers)) break;
+        }
+    }
+
+    std::int32_t cursor() const { return cursor_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t max_entries() const { return max_entries_; }
+    bool can_undo() const { return cursor_ >= 0; }
+    bool can_redo() const { return static_cast<std::int64_t>(cursor_) + 1 < static_cast<std::int64_t>(entries_.size()); }
+
+    const Command<Layers>& entry(std::size_t index) const { return *entries_[index]; }
+    Command<Layers>& entry(std::size_t index) { return *entries_[index]; }
+
+    // The labels of all entries, oldest first (the History panel's rows).
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        out.reserve(entries_.size());
+        for (const auto& e : entries_) out.push_back(e->name());
+        return out;
+    }
+
+private:
+    std::vector<CommandPtr> entries_;
+    std::size_t max_entries_;
+    std::int32_t cursor_ = -1;
+};
+
+}  // namespace mesk::history

@@ -1,0 +1,130 @@
+#include "mesk/history/history.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Layers = std::vector<int>;
+using mesk::history::Command;
+using mesk::history::History;
+
+// Appends its value on redo and removes the last element on undo; logs its
+// own destruction so eviction and truncation can be observed.
+class AppendCommand final : public Command<Layers> {
+public:
+    AppendCommand(int value, std::vector<int>* dropped) : value_(value), dropped_(dropped) {}
+    ~AppendCommand() override {
+        if (dropped_) dropped_->push_back(value_);
+    }
+    void undo(Layers& layers) override { layers.pop_back(); }
+    void redo(Layers& layers) override { layers.push_back(value_); }
+    std::string name() const override { return "Append " + std::to_string(value_); }
+
+private:
+    int value_;
+    std::vector<int>* dropped_;
+};
+
+// Applies the edit to the list and records it, as the document's recorders do.
+void apply_and_push(History<Layers>& h, Layers& layers, int value, std::vector<int>* dropped) {
+    layers.push_back(value);
+    h.push(std::make_unique<AppendCommand>(value, dropped));
+}
+
+TEST(History, NewHistoryIsEmptyWithCursorMinusOne) {
+    History<Layers> h;
+    EXPECT_EQ(h.cursor(), -1);
+    EXPECT_EQ(h.size(), 0u);
+    EXPECT_EQ(h.max_entries(), 128u);
+    Layers layers;
+    EXPECT_FALSE(h.undo_step(layers));
+    EXPECT_FALSE(h.redo_step(layers));
+    h.clear();
+    EXPECT_EQ(h.cursor(), -1);
+}
+
+TEST(History, PushBeyondLimitEvictsOnlyTheOldest) {
+    std::vector<int> dropped;
+    History<Layers> h;
+    Layers layers;
+    for (int i = 0; i < 129; ++i) apply_and_push(h, layers, i, &dropped);
+    EXPECT_EQ(h.size(), 128u);
+    EXPECT_EQ(h.cursor(), 127);
+    EXPECT_EQ(dropped, std::vector<int>{0});
+    EXPECT_EQ(h.entry(0).name(), "Append 1");
+    EXPECT_EQ(h.entry(127).name(), "Append 128");
+}
+
+TEST(History, PushAfterUndoDropsTheRedoTailInOrder) {
+    std::vector<int> dropped;
+    History<Layers> h;
+    Layers layers;
+    for (int i = 0; i < 5; ++i) apply_and_push(h, layers, i, &dropped);
+    ASSERT_TRUE(h.undo_step(layers));
+    ASSERT_TRUE(h.undo_step(layers));
+    EXPECT_EQ(layers, (Layers{0, 1, 2}));
+    EXPECT_EQ(h.cursor(), 2);
+    apply_and_push(h, layers, 9, &dropped);
+    EXPECT_EQ(dropped, (std::vector<int>{3, 4}));
+    EXPECT_EQ(h.size(), 4u);
+    EXPECT_EQ(h.cursor(), 3);
+    EXPECT_FALSE(h.can_redo());
+    EXPECT_EQ(h.names(), (std::vector<std::string>{"Append 0", "Append 1", "Append 2", "Append 9"}));
+}
+
+TEST(History, PushAfterUndoingEverythingStartsOver) {
+    std::vector<int> dropped;
+    History<Layers> h;
+    Layers layers;
+    for (int i = 0; i < 3; ++i) apply_and_push(h, layers, i, &dropped);
+    h.walk_to(-1, layers);
+    EXPECT_TRUE(layers.empty());
+    apply_and_push(h, layers, 7, &dropped);
+    EXPECT_EQ(dropped, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(h.size(), 1u);
+    EXPECT_EQ(h.cursor(), 0);
+}
+
+TEST(History, WalkUndoesNewestFirstAndStopsAtBothEnds) {
+    History<Layers> h;
+    Layers layers;
+    for (int i = 0; i < 4; ++i) apply_and_push(h, layers, i, nullptr);
+    h.walk_to(1, layers);
+    EXPECT_EQ(layers, (Layers{0, 1}));
+    EXPECT_EQ(h.cursor(), 1);
+    h.walk_to(-1000, layers);
+    EXPECT_TRUE(layers.empty());
+    EXPECT_EQ(h.cursor(), -1);
+    h.walk_to(1000, layers);
+    EXPECT_EQ(layers, (Layers{0, 1, 2, 3}));
+    EXPECT_EQ(h.cursor(), 3);
+    h.walk_to(3, layers);
+    EXPECT_EQ(layers, (Layers{0, 1, 2, 3}));
+}
+
+TEST(History, StepsAlternateOnOneEntry) {
+    History<Layers> h;
+    Layers layers;
+    apply_and_push(h, layers, 5, nullptr);
+    EXPECT_TRUE(h.undo_step(layers));
+    EXPECT_FALSE(h.undo_step(layers));
+    EXPECT_TRUE(h.redo_step(layers));
+    EXPECT_FALSE(h.redo_step(layers));
+    EXPECT_EQ(layers, Layers{5});
+}
+
+TEST(History, ZeroLimitKeepsNothing) {
+    std::vector<int> dropped;
+    History<Layers> h(0);
+    Layers layers;
+    apply_and_push(h, layers, 1, &dropped);
+    EXPECT_EQ(h.size(), 0u);
+    EXPECT_EQ(h.cursor(), -1);
+    EXPECT_EQ(dropped, std::vector<int>{1});
+}
+
+}  // namespace
