@@ -193,23 +193,33 @@ std::expected<Bytes, std::string> rotate_flip_buffer(std::span<const std::uint8_
     const auto size = buffer_bytes(width, height, bpp);
     if (!size) return std::unexpected(kOverflow);
     if (buffer.size() < *size) return std::unexpected("source buffer is shorter than its dimensions");
-    const bool quarter = kind == DocumentTransformKind::Rotate90Clockwise ||
-                         kind == DocumentTransformKind::Rotate90Counterclockwise;
-    const std::size_t out_w = quarter ? height : width;
     try {
         Bytes out(*size);
         const std::size_t W = width, H = height;
-        for (std::size_t i = 0; i < H; ++i) {
-            for (std::size_t j = 0; j < W; ++j) {
-                std::size_t dx = 0, dy = 0;
-                switch (kind) {
-                    case DocumentTransformKind::Rotate90Clockwise: dx = H - 1 - i; dy = j; break;
-                    case DocumentTransformKind::Rotate90Counterclockwise: dx = i; dy = W - 1 - j; break;
-                    case DocumentTransformKind::Rotate180: dx = W - 1 - j; dy = H - 1 - i; break;
-                    case DocumentTransformKind::FlipHorizontal: dx = W - 1 - j; dy = i; break;
-                    case DocumentTransformKind::FlipVertical: dx = j; dy = H - 1 - i; break;
-                }
-                std::memcpy(out.data() + (dy * out_w + dx) * bpp, buffer.data() + (i * W + j) * bpp, bpp);
+        const std::int64_t w = static_cast<std::int64_t>(W), h = static_cast<std::int64_t>(H);
+        // Each source row lands on a straight run of destination pixels: its
+        // first pixel index and the signed step between neighbours.
+        for (std::int64_t i = 0; i < h; ++i) {
+            std::int64_t start = 0, step = 1;
+            switch (kind) {
+                case DocumentTransformKind::Rotate90Clockwise: start = h - 1 - i; step = h; break;
+                case DocumentTransformKind::Rotate90Counterclockwise: start = (w - 1) * h + i; step = -h; break;
+                case DocumentTransformKind::Rotate180: start = (h - 1 - i) * w + (w - 1); step = -1; break;
+                case DocumentTransformKind::FlipHorizontal: start = i * w + (w - 1); step = -1; break;
+                case DocumentTransformKind::FlipVertical: start = (h - 1 - i) * w; step = 1; break;
+            }
+            const std::uint8_t* src = buffer.data() + static_cast<std::size_t>(i) * W * bpp;
+            if (step == 1) {
+                std::memcpy(out.data() + static_cast<std::size_t>(start) * bpp, src, W * bpp);
+                continue;
+            }
+            std::int64_t d = start;
+            if (bpp == 4) {
+                for (std::size_t j = 0; j < W; ++j, d += step)
+                    std::memcpy(out.data() + static_cast<std::size_t>(d) * 4, src + j * 4, 4);
+            } else {
+                for (std::size_t j = 0; j < W; ++j, d += step)
+                    std::memcpy(out.data() + static_cast<std::size_t>(d) * bpp, src + j * bpp, bpp);
             }
         }
         return out;

@@ -95,6 +95,9 @@ std::expected<void, DocumentError> Document::validate_hierarchy() const {
 }
 
 std::optional<std::uint64_t> Document::add_layer(std::string layer_name) {
+    // A canvas set directly (a loader, a transform) is checked here too, so
+    // an oversize one is refused rather than allocated.
+    if (!checked_buffer_size(width, height, 4, kMaxCanvasBytes)) return std::nullopt;
     const auto id = protocol::allocate_layer_id(layers);
     if (!id) return std::nullopt;
     Layer layer;

@@ -40,30 +40,52 @@ std::expected<void, std::string> check_new_canvas(std::uint32_t w, std::uint32_t
     return {};
 }
 
-// Runs `op(source, width, height, bytes_per_pixel)` on the layer's pixels and
-// on each map that covers the layer, then takes the results and the new size.
-// Maps too short for the layer are left as they are.
+// A copy of the layer without its pixel buffer: every transform builds a new
+// buffer anyway, so copying the old one first would only double the peak
+// memory. The source keeps its pixels.
+Layer copy_without_pixels(Layer& source) {
+    Bytes pixels = std::move(source.pixels);
+    source.pixels.clear();
+    try {
+        Layer copy = source;
+        source.pixels = std::move(pixels);
+        return copy;
+    } catch (...) {
+        source.pixels = std::move(pixels);
+        throw;
+    }
+}
+
+// Runs `op(buffer, width, height, bytes_per_pixel)` on the source layer's
+// pixels and on each of its maps that covers the layer, and gives the target
+// the results and the new size. Maps too short for the layer stay as they
+// are; a layer without pixels (an empty frame) keeps its empty buffer.
 template <typename Op>
-std::expected<void, std::string> transform_buffers(Layer& layer, std::uint32_t new_w, std::uint32_t new_h, Op op) {
-    Result px = op(std::span<const std::uint8_t>(layer.pixels), layer.width, layer.height, 4u);
+std::expected<void, std::string> transform_buffers(Layer& target, const Layer& source, std::uint32_t new_w,
+                                                   std::uint32_t new_h, Op op) {
+    if (source.pixels.empty() && (source.width == 0 || source.height == 0)) {
+        target.pixels.clear();
+        return {};
+    }
+    Result px = op(std::span<const std::uint8_t>(source.pixels), source.width, source.height, 4u);
     if (!px) return std::unexpected(px.error());
-    const std::uint64_t map_len = static_cast<std::uint64_t>(layer.width) * layer.height;
+    const std::uint64_t map_len = static_cast<std::uint64_t>(source.width) * source.height;
     std::optional<Bytes> wet, height;
-    if (layer.wetness_map && layer.wetness_map->size() >= map_len) {
-        Result m = op(std::span<const std::uint8_t>(*layer.wetness_map), layer.width, layer.height, 1u);
+    if (source.wetness_map && source.wetness_map->size() >= map_len) {
+        Result m = op(std::span<const std::uint8_t>(*source.wetness_map), source.width, source.height, 1u);
         if (!m) return std::unexpected(m.error());
         wet = std::move(*m);
     }
-    if (layer.heightmap && layer.heightmap->size() >= map_len) {
-        Result m = op(std::span<const std::uint8_t>(*layer.heightmap), layer.width, layer.height, 1u);
+    if (source.heightmap && source.heightmap->size() >= map_len) {
+        Result m = op(std::span<const std::uint8_t>(*source.heightmap), source.width, source.height, 1u);
         if (!m) return std::unexpected(m.error());
         height = std::move(*m);
     }
-    layer.pixels = std::move(*px);
-    if (wet) layer.wetness_map = std::move(wet);
-    if (height) layer.heightmap = std::move(height);
-    layer.width = new_w;
-    layer.height = new_h;
+    target.pixels = std::move(*px);
+    if (wet) target.wetness_map = std::move(wet);
+    if (height) target.heightmap = std::move(height);
+    target.width = new_w;
+    target.height = new_h;
     return {};
 }
 
@@ -216,10 +238,12 @@ std::int64_t anchor_offset(CanvasAnchor a, std::uint32_t new_size, std::uint32_t
 // Places the whole document at (dx, dy) on a new canvas: the common path of
 // canvas resizing and cropping.
 std::expected<std::pair<LayerList, std::optional<Bytes>>, std::string> place_document(
-    const LayerList& layers, const std::optional<Bytes>& selection, std::uint32_t W, std::uint32_t H,
+    LayerList& layers, const std::optional<Bytes>& selection, std::uint32_t W, std::uint32_t H,
     std::uint32_t w, std::uint32_t h, std::int64_t dx, std::int64_t dy) {
-    LayerList copy = layers;
-    for (auto& layer : copy) {
+    LayerList copy;
+    copy.reserve(layers.size());
+    for (auto& source : layers) {
+        Layer& layer = copy.emplace_back(copy_without_pixels(source));
         const std::uint8_t fill = layer.mask_default_color;
         auto mask = transform_mask(layer, W, H, w, h, [&](std::span<const std::uint8_t> m) {
             return place_buffer(m, W, H, w, h, 1, dx, dy, fill);
@@ -227,14 +251,16 @@ std::expected<std::pair<LayerList, std::optional<Bytes>>, std::string> place_doc
         if (!mask) return std::unexpected(mask.error());
         if (auto* t = layer.data.text()) {
             // A text layer keeps its rendering; only its placement moves.
+            layer.pixels = source.pixels;
             t->x += static_cast<float>(dx);
             t->y += static_cast<float>(dy);
             t->offset_x += static_cast<float>(dx);
             t->offset_y += static_cast<float>(dy);
         } else {
             translate_shapes(layer, static_cast<float>(dx), static_cast<float>(dy));
-            auto done = transform_buffers(layer, w, h, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
-                                                            std::uint32_t sh, std::uint32_t bpp) {
+            auto done = transform_buffers(layer, source, w, h, [&](std::span<const std::uint8_t> src,
+                                                                    std::uint32_t sw, std::uint32_t sh,
+                                                                    std::uint32_t bpp) {
                 return place_buffer(src, sw, sh, w, h, bpp, dx, dy, 0);
             });
             if (!done) return std::unexpected(done.error());
@@ -284,8 +310,10 @@ std::expected<bool, std::string> Document::rotate_or_flip(DocumentTransformKind 
     const std::uint32_t nw = quarter ? H : W, nh = quarter ? W : H;
     const float fw = static_cast<float>(W), fh = static_cast<float>(H);
     try {
-        LayerList copy = layers;
-        for (auto& layer : copy) {
+        LayerList copy;
+        copy.reserve(layers.size());
+        for (auto& source : layers) {
+            Layer& layer = copy.emplace_back(copy_without_pixels(source));
             auto mask = transform_mask(layer, W, H, nw, nh, [&](std::span<const std::uint8_t> m) {
                 return rotate_flip_buffer(m, W, H, 1, kind);
             });
@@ -294,7 +322,7 @@ std::expected<bool, std::string> Document::rotate_or_flip(DocumentTransformKind 
                 const float lw = static_cast<float>(layer.width), lh = static_cast<float>(layer.height);
                 const std::uint32_t tw = quarter ? layer.height : layer.width;
                 const std::uint32_t th = quarter ? layer.width : layer.height;
-                auto done = transform_buffers(layer, tw, th, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
+                auto done = transform_buffers(layer, source, tw, th, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
                                                                   std::uint32_t sh, std::uint32_t bpp) {
                     return rotate_flip_buffer(src, sw, sh, bpp, kind);
                 });
@@ -304,7 +332,7 @@ std::expected<bool, std::string> Document::rotate_or_flip(DocumentTransformKind 
                 turn_shapes(layer, kind, fw, fh);
                 // A layer of another size than the canvas is first laid on
                 // the canvas, so it turns about the canvas, not about itself.
-                auto done = transform_buffers(layer, nw, nh, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
+                auto done = transform_buffers(layer, source, nw, nh, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
                                                                   std::uint32_t sh, std::uint32_t bpp) -> Result {
                     if (sw == W && sh == H) return rotate_flip_buffer(src, W, H, bpp, kind);
                     Result placed = place_buffer(src, sw, sh, W, H, bpp, 0, 0, 0);
@@ -343,8 +371,10 @@ std::expected<bool, std::string> Document::resize_image(std::uint32_t w, std::ui
     const float sy = static_cast<float>(h) / static_cast<float>(H);
     const float s = std::sqrt(sx * sy);
     try {
-        LayerList copy = layers;
-        for (auto& layer : copy) {
+        LayerList copy;
+        copy.reserve(layers.size());
+        for (auto& source : layers) {
+            Layer& layer = copy.emplace_back(copy_without_pixels(source));
             auto mask = transform_mask(layer, W, H, w, h, [&](std::span<const std::uint8_t> m) {
                 return resample_mask_buffer(m, W, H, w, h, filter);
             });
@@ -358,7 +388,7 @@ std::expected<bool, std::string> Document::resize_image(std::uint32_t w, std::ui
             auto lh = text ? scale_side(layer.height, sy) : scaled_side(layer.height, H, h, sy);
             if (!lw) return std::unexpected(lw.error());
             if (!lh) return std::unexpected(lh.error());
-            auto done = transform_buffers(layer, *lw, *lh, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
+            auto done = transform_buffers(layer, source, *lw, *lh, [&](std::span<const std::uint8_t> src, std::uint32_t sw,
                                                                 std::uint32_t sh, std::uint32_t bpp) {
                 return bpp == 4 ? resample_rgba_buffer(src, sw, sh, *lw, *lh, filter)
                                 : resample_mask_buffer(src, sw, sh, *lw, *lh, filter);

@@ -130,6 +130,15 @@ TEST(Resample, NearestReplicatesAndDecimates) {
     EXPECT_EQ(*resample_mask_buffer(row, 6, 1, 3, 1, ResampleFilter::NearestNeighbor), (Bytes{2, 4, 6}));
 }
 
+TEST(Resample, ShrinkingWidensTheKernel) {
+    // Halving a hard edge with the triangle kernel reaches two source pixels
+    // beyond the centre on each side (weights 3/7, 3/7, 1/7 at the border).
+    const Bytes edge{0, 0, 255, 255};
+    EXPECT_EQ(*resample_mask_buffer(edge, 4, 1, 2, 1, ResampleFilter::Bilinear), (Bytes{36, 219}));
+    const Bytes col{0, 0, 255, 255};
+    EXPECT_EQ(*resample_mask_buffer(col, 1, 4, 1, 2, ResampleFilter::Bilinear), (Bytes{36, 219}));
+}
+
 TEST(Resample, SameSizeCopiesExceptForPremultiplicationRoundTrip) {
     const Bytes src{101, 57, 3, 10, 250, 250, 250, 255};
     EXPECT_EQ(*resample_rgba_buffer(src, 2, 1, 2, 1, ResampleFilter::NearestNeighbor), src);

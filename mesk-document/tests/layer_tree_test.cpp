@@ -235,6 +235,13 @@ TEST(Document, OversizeCanvasIsRefused) {
     EXPECT_EQ(ok->history.cursor(), -1);
     EXPECT_EQ(ok->history.max_entries(), 128u);
     EXPECT_EQ(ok->resolution_ppi, 72.0f);
+    // A canvas size written directly is checked before a layer is allocated.
+    Document doc = make_document(2, 2);
+    doc.width = 70000;
+    doc.height = 70000;
+    EXPECT_FALSE(doc.add_layer("Too big"));
+    EXPECT_TRUE(doc.layers.empty());
+    EXPECT_EQ(doc.history.size(), 0u);
 }
 
 TEST(Document, SummariesAndEditableLayers) {

@@ -164,6 +164,19 @@ TEST(RotateOrFlip, FailureLeavesEveryLayerUntouched) {
               "layer mask buffer is shorter than its bounds");
 }
 
+TEST(RotateOrFlip, LayersWithoutPixelsStayEmpty) {
+    Layer g = group(2);
+    g.width = 0;
+    g.height = 0;
+    g.pixels.clear();
+    Document doc = make_document(3, 2, {make_layer(1, 2, proto::LayerType::Raster, 3, 2), g});
+    ASSERT_TRUE(doc.rotate_or_flip(DocumentTransformKind::Rotate90Clockwise));
+    ASSERT_TRUE(doc.resize_canvas(5, 5, CanvasAnchor::Center, CanvasAnchor::Center));
+    ASSERT_TRUE(doc.resize_image(2, 2, ResampleFilter::Bilinear, 72.0f));
+    EXPECT_TRUE(doc.layers[1].pixels.empty());
+    EXPECT_EQ(doc.layers[0].pixels.size(), 16u);
+}
+
 TEST(ResizeImage, ArgumentChecks) {
     Document doc = make_document(4, 4, {coordinate_layer(1, 4, 4)});
     struct Case {

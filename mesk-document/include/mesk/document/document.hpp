@@ -12,6 +12,7 @@
 #include "mesk/document/transform_kind.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_info.hpp"
+#include "mesk/selection/selection_mask.hpp"
 
 #include <array>
 #include <cstddef>
@@ -57,7 +58,7 @@ public:
     std::string name;
     LayerList layers;
     History history;
-    std::optional<Bytes> selection_mask;  // one byte per canvas pixel
+    std::optional<selection::SelectionMask> selection_mask;  // one byte per canvas pixel
     SharedSelectionHandle shared_selection;
     SharedActiveLayerHandle shared_active_layer;
     SharedColorModeHandle shared_color_mode;
@@ -80,7 +81,7 @@ public:
     std::expected<void, DocumentError> validate_hierarchy() const;
     // Appends a new transparent canvas-sized layer at the top, makes it
     // active and records "Add Layer: {}". Nothing when no fresh layer id is
-    // left.
+    // left or the canvas is too large to hold a layer.
     std::optional<std::uint64_t> add_layer(std::string layer_name);
     std::expected<bool, DocumentError> delete_layer(std::uint64_t id);
     std::expected<bool, DocumentError> move_layer_up(std::uint64_t id);
