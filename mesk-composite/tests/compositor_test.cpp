@@ -7,6 +7,7 @@
 #include "document.hpp"
 #include "fixtures.hpp"
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/fx/impasto.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
@@ -278,6 +279,37 @@ TEST(Effects, FillOpacityAndTheEffectCache) {
     cached.effect_cache.store({std::vector<std::uint8_t>(4, 0x11), 1, 1});
     out = composite_layers_parallel(layers, 2, 1);
     EXPECT_EQ(at(out, 2, 1, 0), kRed);
+}
+
+TEST(Effects, ImpastoLightsAPrivateCopyOfTheLayer) {
+    Layer l = noise(9, 7, 3, 1);
+    std::vector<std::uint8_t> heights(63);
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint8_t>(i * 37);
+    l.heightmap = heights;
+    l.impasto_depth = 1.0f;
+    l.impasto_angle = 30.0f;
+    l.impasto_altitude = 20.0f;
+    const Layer before = l;
+    Layer lit = l;
+    lit.heightmap.reset();
+    fx::apply_impasto(lit.pixels, 9, 7, 0, 0, 9, 7, heights, 1.0f, 30.0f, 20.0f);
+    ASSERT_NE(lit.pixels, l.pixels);
+    const std::vector<Layer> layers = {l};
+    EXPECT_EQ(composite_layers_parallel(layers, 9, 7), composite_layers_parallel(std::vector<Layer>{lit}, 9, 7));
+    EXPECT_EQ(layers[0].pixels, before.pixels);
+    // A height map of another size is ignored.
+    l.heightmap->pop_back();
+    Layer plain = before;
+    plain.heightmap.reset();
+    EXPECT_EQ(composite_layers_parallel(std::vector<Layer>{l}, 9, 7),
+              composite_layers_parallel(std::vector<Layer>{plain}, 9, 7));
+}
+
+TEST(Compositor, NanLayerOpacityDrawsNothing) {
+    Layer top = solid(1, 1, kRed, 2);
+    top.opacity = NAN;
+    const auto out = composite_layers_parallel(std::vector<Layer>{solid(1, 1, kBlue, 1), top}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), kBlue);
 }
 
 TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
