@@ -15,18 +15,26 @@
 
 namespace mesk::engine_api::testing {
 
-// A fresh scratch folder per process, made the home and data folders.
+// A fresh scratch folder per process, made the home and data folders, and
+// removed when the process ends.
 inline const std::filesystem::path& scratch_home() {
-    static const std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mesk-engine-test-XXXXXX").string();
-        const char* made = ::mkdtemp(tmpl.data());
-        EXPECT_NE(made, nullptr);
-        return std::filesystem::path(tmpl);
-    }();
-    ::setenv("HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    return dir;
+    struct Scratch {
+        std::filesystem::path dir;
+        Scratch() {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "mesk-engine-test-XXXXXX").string();
+            if (::mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch folder";
+            dir = tmpl;
+            ::setenv("HOME", dir.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        }
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.dir;
 }
 
 inline Engine make_engine(std::uint32_t w = 8, std::uint32_t h = 8, bool transparent = true) {
