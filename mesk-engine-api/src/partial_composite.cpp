@@ -3,9 +3,11 @@
 // the tiled layers and of the rendered layer effects.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "mesk/composite/compositor.hpp"
+#include "mesk/composite/group_tree.hpp"
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/fx/apply_effects.hpp"
@@ -48,6 +50,34 @@ std::size_t percent(std::size_t part, std::size_t whole) { return whole == 0 ? 0
 
 std::size_t tile_count(const std::vector<std::optional<tile::TiledLayer>>& tiles, std::size_t i) {
     return i < tiles.size() && tiles[i] ? tiles[i]->tile_count() : 0;
+}
+
+// Whether the layers from the active one up, composited over the below
+// cache, give the picture of all layers. The active layer must not be clipped
+// to a layer below it, and every group it sits in must let its lower children
+// blend straight onto the canvas: a visible pass-through group at full
+// opacity, without a mask and without an adjustment layer (which would make
+// it isolated). Otherwise the lower children would be blended outside their
+// group's opacity, mode or mask.
+bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active) {
+    if (active >= layers.size()) return true;
+    const Layer& a = layers[active];
+    if (a.clipping_mask) return false;
+    if (!a.parent_id) return true;
+    const auto tree = composite::build_group_tree(layers);
+    std::optional<std::uint64_t> parent = a.parent_id;
+    for (std::size_t depth = 0; parent && depth <= layers.size(); ++depth) {
+        const auto it = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.id == *parent; });
+        if (it == layers.end()) return true;  // an unknown parent puts the layer at the root
+        const Layer& g = *it;
+        const std::size_t gi = static_cast<std::size_t>(it - layers.begin());
+        if (!g.visible || g.blend_mode != blend::BlendMode::PassThrough || !std::isfinite(g.opacity) ||
+            g.opacity < 1.0f || (g.mask && g.mask_bounds))
+            return false;
+        if (tree && composite::group_contains_adjustment(*tree, layers, gi)) return false;
+        parent = g.parent_id;
+    }
+    return true;
 }
 
 }  // namespace
@@ -177,7 +207,8 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
         // The size check keeps a cache made for another canvas size (before a
         // crop or resize) from being copied in.
         const bool cache_valid = below_cache && below_cache->size() == canvas_bytes && below_cache_active_idx &&
-                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0;
+                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0 &&
+                                 split_at_active_is_exact(layers, active);
         if (trace_on(kCompositeLogTarget)) {
             log::trace(kCompositeLogTarget,
                        "[render_composite_region] BEFORE composite: active_idx={}, cache_valid={}, below_cache={}, "
