@@ -190,9 +190,8 @@ std::expected<bool, std::string> Engine::rotate_180() {
 }
 
 std::expected<bool, std::string> Engine::flip_horizontal() {
-    return transform_and_rebuild(*this, [](document::Document& d) {
-        return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal);
-    });
+    return transform_and_rebuild(
+        *this, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal); });
 }
 
 std::expected<bool, std::string> Engine::flip_vertical() {

@@ -153,9 +153,10 @@ void Engine::sync_dirty_tiles() {
                            i, l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
             } else if (entry->width == l.width && entry->height == l.height) {
                 entry->update_region(l.pixels, l.width, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
-                log::trace(kCompositeLogTarget,
-                           "[sync_dirty_tiles] incremental update layer[{}] id={} visible={} dirty_bounds=[{},{},{},{}]",
-                           i, l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
+                log::trace(
+                    kCompositeLogTarget,
+                    "[sync_dirty_tiles] incremental update layer[{}] id={} visible={} dirty_bounds=[{},{},{},{}]", i,
+                    l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
             } else {
                 entry = tile::TiledLayer::from_pixels(l.pixels, l.width, l.height);
                 log::trace(kCompositeLogTarget,
@@ -188,8 +189,9 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
     }
     const auto bounds = doc.dirty_bounds;
     if (doc.composite_dirty && !bounds) whole_canvas_dirty();
-    log::trace(kCompositeLogTarget, "[render_composite_region] ===== START composite_dirty={}, dirty_bounds={} =====",
-               doc.composite_dirty, rect_text(bounds));
+    log::trace(kCompositeLogTarget,
+               "[render_composite_region] ===== START composite_dirty={}, dirty_bounds={} =====", doc.composite_dirty,
+               rect_text(bounds));
 
     sync_dirty_tiles();
 
@@ -258,8 +260,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                     std::memset(out.data() + lo, 0, hi - lo);
                 });
             } else {
-                for (std::uint32_t y = r.y0; y < r.y1; ++y)
-                    std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
+                for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }
             composite::composite_tiled(layers, tile_layers, w, h, r.x0, r.y0, r.x1, r.y1, out);
             log::trace(kCompositeLogTarget, "[render_composite_region] full composite DONE, dirty_rect=[{},{},{},{}]",

@@ -184,7 +184,8 @@ TEST(RenderCompositeRegion, OperationsInvalidateWhatTheyChange) {
         {"hide lower", [&](Engine& e) { e.set_layer_visible(lower(e), false); }},
         {"lower opacity", [&](Engine& e) { e.set_layer_opacity(lower(e), 0.25f); }},
         {"lower blend", [&](Engine& e) { e.set_layer_blend_mode(lower(e), blend::BlendMode::Screen); }},
-        {"lower mask", [&](Engine& e) {
+        {"lower mask",
+         [&](Engine& e) {
              e.set_layer_mask(lower(e), Bytes(10 * 10, 0), protocol::MaskBounds{0, 0, 10, 10});
              e.set_active_layer(e.document.layers[2].id);
          }},
