@@ -205,7 +205,9 @@ public:
     void jump_to_history(std::int32_t index);
     void refresh_text_layers_after_history();
     // Records strokes that finished in the background and are not in the
-    // history yet; every history move and tree change calls it first.
+    // history yet; history moves, layer-tree changes, whole-document
+    // transforms, crops and resets call it first, so that a stroke is never
+    // recorded against a layer list it was not painted on.
     void record_finished_strokes();
 
     // --- whole-document transforms -------------------------------------------------
