@@ -7,6 +7,7 @@
 #include "adjustment_rows.hpp"
 #include "layer_effects.hpp"
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/blend/vec.hpp"
 #include "mesk/fx/impasto.hpp"
 
 namespace mesk::composite::detail {
@@ -21,27 +22,71 @@ struct RowParams {
     float opacity = 1.0f;
 };
 
+// Lane k of the four pixels at `src`: the source with its (clipped) alpha and
+// the opacity to blend it with, or inactive when the step skips the pixel.
+struct Lanes {
+    blend::U4 source;
+    blend::F4 opacity;
+    blend::I4 active;
+};
+
+MESK_BLEND_INLINE bool prepare(std::uint32_t s, std::uint32_t x, std::uint32_t y, const RowParams& p,
+                               std::uint32_t& source, float& opacity) {
+    std::uint32_t a = s >> 24;
+    if (a == 0) return false;
+    std::uint32_t m = 255;
+    if (p.mask.present) {
+        m = p.mask.at(x, y);
+        if (m == 0) return false;
+    }
+    if (p.base) {
+        a = mul_alpha(a, p.base->at(x, y));
+        if (a == 0) return false;
+    }
+    source = (s & 0x00FFFFFFu) | a << 24;
+    opacity = static_cast<float>(m) / 255.0f * p.opacity;
+    return true;
+}
+
 // The row step on one contiguous run of source pixels: mask factor, clipping
-// by the base's alpha, then blend_pixel with the layer's mode.
+// by the base's alpha, then blend_pixel with the layer's mode. Modes with a
+// vector form blend four pixels at a time with the same per-pixel result.
 template <blend::BlendMode M>
 void blend_span(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t x, std::uint32_t n, std::uint32_t y,
                 const RowParams& p) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t s = load_px(src + std::size_t{i} * 4);
-        std::uint32_t a = s >> 24;
-        if (a == 0) continue;
-        std::uint32_t m = 255;
-        if (p.mask.present) {
-            m = p.mask.at(x + i, y);
-            if (m == 0) continue;
+    std::uint32_t i = 0;
+    if constexpr (blend::kHasVectorForm<M>) {
+        const bool plain = !p.mask.present && !p.base;
+        for (; i + 4 <= n; i += 4) {
+            Lanes l;
+            std::memcpy(&l.source, src + std::size_t{i} * 4, 16);
+            if (plain) {
+                l.active = reinterpret_cast<blend::I4>((l.source >> 24) != 0u);
+                l.opacity = blend::F4{} + p.opacity;
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    std::uint32_t s;
+                    float o = 0.0f;
+                    const bool on = prepare(l.source[k], x + i + k, y, p, s, o);
+                    l.active[k] = on ? -1 : 0;
+                    l.source[k] = on ? s : 0;
+                    l.opacity[k] = o;
+                }
+            }
+            if (!(l.active[0] | l.active[1] | l.active[2] | l.active[3])) continue;
+            blend::U4 d;
+            std::memcpy(&d, dst + std::size_t{i} * 4, 16);
+            const blend::U4 r = blend::blend_pixels_as<M>(d, l.source, l.opacity);
+            d = reinterpret_cast<blend::U4>(l.active) ? r : d;
+            std::memcpy(dst + std::size_t{i} * 4, &d, 16);
         }
-        if (p.base) {
-            a = mul_alpha(a, p.base->at(x + i, y));
-            if (a == 0) continue;
-        }
+    }
+    for (; i < n; ++i) {
+        std::uint32_t s;
+        float o;
+        if (!prepare(load_px(src + std::size_t{i} * 4), x + i, y, p, s, o)) continue;
         std::uint8_t* d = dst + std::size_t{i} * 4;
-        store_px(d, blend::blend_pixel_as<M>(load_px(d), (s & 0x00FFFFFFu) | a << 24,
-                                             static_cast<float>(m) / 255.0f * p.opacity));
+        store_px(d, blend::blend_pixel_as<M>(load_px(d), s, o));
     }
 }
 
@@ -172,15 +217,36 @@ void composite_flat(std::span<const Layer> layers, Rect rect, Surface surface, c
 
 void blend_group_buffer(Surface destination, Surface group_buffer, const Layer& group, Rect rect, float opacity) {
     const MaskSampler mask = MaskSampler::of(group);
+    const auto factor = [&](std::uint32_t x, std::uint32_t y) {
+        return opacity * static_cast<float>(mask.at(x, y)) / 255.0f;
+    };
     blend::dispatch_blend_mode(layer_mode(group.blend_mode), [&](auto mode) {
         constexpr blend::BlendMode M = decltype(mode)::value;
         for_rows(rect.y0, rect.y1, rect.large(), [&](std::uint32_t y) {
             std::uint8_t* d = destination.at(rect.x0, y);
             const std::uint8_t* g = group_buffer.at(rect.x0, y);
-            for (std::uint32_t x = rect.x0; x < rect.x1; ++x, d += 4, g += 4) {
+            std::uint32_t x = rect.x0;
+            if constexpr (blend::kHasVectorForm<M>) {
+                const float unmasked = factor(0, 0);  // every factor when there is no mask
+                for (; x + 4 <= rect.x1; x += 4, d += 16, g += 16) {
+                    blend::U4 gp;
+                    std::memcpy(&gp, g, 16);
+                    blend::F4 f = blend::F4{} + unmasked;
+                    if (mask.present)
+                        for (int k = 0; k < 4; ++k) f[k] = factor(x + k, y);
+                    const blend::I4 active = reinterpret_cast<blend::I4>((gp >> 24) != 0u) & (f > 0.0f);
+                    if (!(active[0] | active[1] | active[2] | active[3])) continue;
+                    blend::U4 dp;
+                    std::memcpy(&dp, d, 16);
+                    const blend::U4 r = blend::blend_pixels_as<M>(dp, gp, f);
+                    dp = reinterpret_cast<blend::U4>(active) ? r : dp;
+                    std::memcpy(d, &dp, 16);
+                }
+            }
+            for (; x < rect.x1; ++x, d += 4, g += 4) {
                 const std::uint32_t gp = load_px(g);
                 if ((gp >> 24) == 0) continue;
-                const float f = opacity * static_cast<float>(mask.at(x, y)) / 255.0f;
+                const float f = factor(x, y);
                 if (f <= 0.0f) continue;
                 store_px(d, blend::blend_pixel_as<M>(load_px(d), gp, f));
             }
