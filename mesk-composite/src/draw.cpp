@@ -1,7 +1,10 @@
 #include "draw.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "adjustment_rows.hpp"
@@ -282,6 +285,26 @@ void mix_passthrough(Surface destination, const std::uint8_t* snapshot, const La
     });
 }
 
+namespace {
+
+// A zero-filled buffer from calloc: large ones come as fresh zero pages, so
+// nothing is cleared by hand and pages no child draws on are never touched.
+class ZeroedBuffer {
+public:
+    explicit ZeroedBuffer(std::size_t bytes) : data_(static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1))) {
+        if (!data_) throw std::bad_alloc();
+    }
+    ~ZeroedBuffer() { std::free(data_); }
+    ZeroedBuffer(const ZeroedBuffer&) = delete;
+    ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+    std::uint8_t* get() const { return data_; }
+
+private:
+    std::uint8_t* data_;
+};
+
+}  // namespace
+
 void composite_children(std::span<const Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
                         Rect rect, Surface surface, const Pass& pass) {
     const bool parallel = pass.parallel_layers(rect);
@@ -311,19 +334,19 @@ void composite_children(std::span<const Layer> layers, const GroupTree& tree, st
         if (!pass_through || group_contains_adjustment(tree, layers, c)) {
             // Isolated: the subtree is composited on its own transparent
             // buffer, which only needs to cover the rectangle.
-            std::vector<std::uint8_t> buffer(std::size_t{rect.width()} * rect.height() * 4, 0);
-            const Surface isolated{buffer.data(), rect.x0, rect.y0, rect.width()};
+            const ZeroedBuffer buffer(std::size_t{rect.width()} * rect.height() * 4);
+            const Surface isolated{buffer.get(), rect.x0, rect.y0, rect.width()};
             composite_children(layers, tree, c, rect, isolated, pass);
             blend_group_buffer(surface, isolated, layer, rect, w);
         } else if (w >= 1.0f && !layer.mask) {
             composite_children(layers, tree, c, rect, surface, pass);
         } else {
-            std::vector<std::uint8_t> snapshot(std::size_t{rect.width()} * rect.height() * 4);
+            const std::unique_ptr<std::uint8_t[]> snapshot(new std::uint8_t[std::size_t{rect.width()} * rect.height() * 4]);
             const std::size_t stride = std::size_t{rect.width()} * 4;
             for (std::uint32_t y = rect.y0; y < rect.y1; ++y)
-                std::memcpy(snapshot.data() + (y - rect.y0) * stride, surface.at(rect.x0, y), stride);
+                std::memcpy(snapshot.get() + (y - rect.y0) * stride, surface.at(rect.x0, y), stride);
             composite_children(layers, tree, c, rect, surface, pass);
-            mix_passthrough(surface, snapshot.data(), layer, rect, w);
+            mix_passthrough(surface, snapshot.get(), layer, rect, w);
         }
     }
 }
