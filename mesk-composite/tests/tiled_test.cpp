@@ -92,6 +92,13 @@ TEST(Tiled, EmptyOrOutsideRectanglesChangeNothing) {
     composite_tiled(layers, tiles, 4, 4, 2, 2, 2, 4, canvas);
     composite_tiled(layers, tiles, 4, 4, 0, 3, 4, 1, canvas);
     EXPECT_EQ(canvas, before);
+    // A buffer too small for the stated canvas is left alone, also when the
+    // canvas size in bytes overflows 64 bits.
+    composite_tiled(layers, tiles, 5, 4, 0, 0, 5, 4, canvas);
+    composite_tiled(layers, tiles, 0x80000000u, 0x80000000u, 0, 0, 2, 2, canvas);
+    composite_layers_into(layers, 0x80000000u, 0x80000000u, 0, 0, 2, 2, canvas);
+    EXPECT_EQ(canvas, before);
+    EXPECT_TRUE(composite_layers_parallel(layers, 0xFFFFFFFFu, 0xFFFFFFFFu).empty());
 }
 
 TEST(Tiled, TilesAreTheSourceWhereTheyExist) {

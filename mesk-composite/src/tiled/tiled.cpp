@@ -30,17 +30,13 @@ detail::Pass tiled_pass(const Tiles* tiles, std::uint32_t cw, std::uint32_t ch) 
     return pass;
 }
 
-bool holds_canvas(std::span<const std::uint8_t> canvas, std::uint32_t cw, std::uint32_t ch) {
-    return canvas.size() >= std::uint64_t{cw} * ch * 4;
-}
-
 }  // namespace
 
 void composite_tiled(std::span<const protocol::Layer> layers, Tiles tiled, std::uint32_t canvas_width,
                      std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                      std::uint32_t y1, std::span<std::uint8_t> canvas) {
     const detail::Rect rect = detail::clamp_rect({x0, y0, x1, y1}, canvas_width, canvas_height);
-    if (rect.empty() || !holds_canvas(canvas, canvas_width, canvas_height)) return;
+    if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
     detail::composite_slice(layers, rect, detail::canvas_surface(canvas, canvas_width),
                             tiled_pass(&tiled, canvas_width, canvas_height));
 }
@@ -50,7 +46,7 @@ void composite_group_tiled(std::span<const protocol::Layer> layers, Tiles tiled,
                            std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
                            std::span<std::uint8_t> canvas) {
     const detail::Rect rect = detail::clamp_rect({x0, y0, x1, y1}, canvas_width, canvas_height);
-    if (rect.empty() || !holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
+    if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
         (group && *group >= tree.layer_count))
         return;
     detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
