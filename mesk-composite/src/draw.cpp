@@ -120,11 +120,22 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
     const std::uint32_t h = layer.height;
     if (w == 0 || h == 0) return;
     const Origin o = layer_origin(layer);
-    const std::int64_t lx0 = std::max<std::int64_t>({rect.x0, o.x, 0});
-    const std::int64_t ly0 = std::max<std::int64_t>({rect.y0, o.y, 0});
-    const std::int64_t lx1 = std::min<std::int64_t>(std::int64_t{o.x} + w, rect.x1);
-    const std::int64_t ly1 = std::min<std::int64_t>(std::int64_t{o.y} + h, rect.y1);
-    if (lx0 >= lx1 || ly0 >= ly1) return;
+    // The layer's part of the rectangle when read by the pixel rule (at its
+    // origin), and when read from tiles (which are always cut at (0, 0)).
+    struct Area {
+        std::int64_t x0, y0, x1, y1;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    const auto area_at = [&](Origin at) {
+        return Area{std::max<std::int64_t>({rect.x0, at.x, 0}), std::max<std::int64_t>({rect.y0, at.y, 0}),
+                    std::min<std::int64_t>(std::int64_t{at.x} + w, rect.x1),
+                    std::min<std::int64_t>(std::int64_t{at.y} + h, rect.y1)};
+    };
+    const Area own = area_at(o);
+    const bool tile_candidate = tiles && layer.layer_type != LayerType::Text;
+    const Area tiled = tile_candidate ? area_at({}) : own;
+    if (own.empty() && tiled.empty()) return;
+    std::int64_t lx0 = own.x0, ly0 = own.y0, lx1 = own.x1, ly1 = own.y1;
 
     // Pixels to draw when they are not the layer's own: effects (cached pixels
     // are read in place under the cache lock) and impasto lighting.
@@ -135,8 +146,10 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
     std::int64_t src_x = o.x, src_y = o.y;
     std::uint32_t stride = w;
     std::vector<std::uint8_t> lit;
-    if (layer.impasto_depth > 0.0f && layer.heightmap &&
-        layer.heightmap->size() == static_cast<std::uint64_t>(w) * h) {
+    const bool impasto = layer.impasto_depth > 0.0f && layer.heightmap &&
+                         layer.heightmap->size() == static_cast<std::uint64_t>(w) * h;
+    if ((from_buffer || impasto) && own.empty()) return;
+    if (impasto) {
         // Light a private copy of just the part being drawn, plus a one-pixel
         // margin for the slopes (clamped to the layer, whose own edges the
         // lighting treats alike): the same pixels as lighting the whole layer.
@@ -164,8 +177,13 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
         stride = ww;
         from_buffer = true;
     }
-    const bool use_tiles = !from_buffer && tiles && layer.layer_type != LayerType::Text;
-    if (use_tiles && tiles->empty) return;
+    const bool use_tiles = !from_buffer && tile_candidate;
+    if (use_tiles) {
+        if (tiles->empty || tiled.empty()) return;
+        lx0 = tiled.x0, ly0 = tiled.y0, lx1 = tiled.x1, ly1 = tiled.y1;
+    } else if (own.empty()) {
+        return;
+    }
 
     RowParams params;
     params.mask = MaskSampler::of(layer);

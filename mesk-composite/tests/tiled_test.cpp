@@ -124,6 +124,11 @@ TEST(Tiled, TilesAreTheSourceWhereTheyExist) {
     out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
     EXPECT_EQ(get(out, 300, 0, 0), 0u);
     EXPECT_EQ(get(out, 300, 1, 0), kRed);
+    // Text content on a layer of another kind: its tiles are read, and tiles
+    // always start at the canvas corner.
+    l.layer_type = protocol::LayerType::Raster;
+    out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
+    EXPECT_EQ(get(out, 300, 0, 0), kGreen);
 }
 
 TEST(Tiled, OnlyEnabledEffectEntriesCount) {
