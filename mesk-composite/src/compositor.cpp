@@ -16,12 +16,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "mesk_composite::parallel";
 
-detail::Pass full_pass(std::uint32_t width, std::uint32_t height) {
-    detail::Pass pass;
-    pass.canvas_width = width;
-    pass.canvas_height = height;
-    return pass;
-}
+// Full-compositor rules: every effect entry counts, layers are read from
+// their pixels, and layer rows always go to the pool.
+constexpr detail::Pass kFullPass{};
 
 detail::Rect clamped(std::uint32_t cw, std::uint32_t ch, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                      std::uint32_t y1) {
@@ -41,7 +38,7 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
     std::vector<std::uint8_t> canvas(*bytes, 0);
     const detail::Rect all{0, 0, width, height};
     const detail::Surface surface = detail::canvas_surface(canvas, width);
-    const detail::Pass pass = full_pass(width, height);
+    const detail::Pass pass = kFullPass;
     if (has_group(layers)) {
         detail::composite_slice(layers, all, surface, pass);
         return canvas;
@@ -75,7 +72,7 @@ void composite_layers_into(std::span<const protocol::Layer> layers, std::uint32_
                            std::uint32_t y1, std::span<std::uint8_t> canvas) {
     if (!detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
     detail::composite_slice(layers, clamped(canvas_width, canvas_height, x0, y0, x1, y1),
-                            detail::canvas_surface(canvas, canvas_width), full_pass(canvas_width, canvas_height));
+                            detail::canvas_surface(canvas, canvas_width), kFullPass);
 }
 
 void composite_group(std::span<const protocol::Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
@@ -86,7 +83,7 @@ void composite_group(std::span<const protocol::Layer> layers, const GroupTree& t
         (group && *group >= tree.layer_count))
         return;
     detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
-                               full_pass(canvas_width, canvas_height));
+                               kFullPass);
 }
 
 std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer) {

@@ -20,11 +20,9 @@ std::optional<detail::TileSource> tiles_of(const void* context, std::size_t inde
     return detail::TileSource{&t, t.tiles.empty(), &tile_pixels};
 }
 
-detail::Pass tiled_pass(const Tiles* tiles, std::uint32_t cw, std::uint32_t ch) {
+detail::Pass tiled_pass(const Tiles* tiles) {
     detail::Pass pass;
     pass.tiled = true;
-    pass.canvas_width = cw;
-    pass.canvas_height = ch;
     pass.tiles_of = &tiles_of;
     pass.tiles_context = tiles;
     return pass;
@@ -38,7 +36,7 @@ void composite_tiled(std::span<const protocol::Layer> layers, Tiles tiled, std::
     const detail::Rect rect = detail::clamp_rect({x0, y0, x1, y1}, canvas_width, canvas_height);
     if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
     detail::composite_slice(layers, rect, detail::canvas_surface(canvas, canvas_width),
-                            tiled_pass(&tiled, canvas_width, canvas_height));
+                            tiled_pass(&tiled));
 }
 
 void composite_group_tiled(std::span<const protocol::Layer> layers, Tiles tiled, const GroupTree& tree,
@@ -50,7 +48,7 @@ void composite_group_tiled(std::span<const protocol::Layer> layers, Tiles tiled,
         (group && *group >= tree.layer_count))
         return;
     detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
-                               tiled_pass(&tiled, canvas_width, canvas_height));
+                               tiled_pass(&tiled));
 }
 
 }  // namespace mesk::composite
