@@ -35,7 +35,10 @@ inline float abs_value(float v) { return std::fabs(v); }
 inline float square_root(float v) { return std::sqrt(v); }
 inline F4 select(I4 c, F4 a, F4 b) { return c ? a : b; }
 inline F4 abs_value(F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7FFFFFFFu); }
-inline F4 square_root(F4 v) { return __builtin_ia32_sqrtps(v); }
+inline F4 square_root(F4 v) {
+    for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+}
 
 template <typename T> inline T min2(T a, T b) { return select(b < a, b, a); }
 template <typename T> inline T max2(T a, T b) { return select(b > a, b, a); }
