@@ -1,0 +1,147 @@
+#pragma once
+// The mix term B(Cb, Cs) of every blend mode, one small pure function each.
+// Separable modes work on one channel (values 0..1); the whole-colour modes
+// work on the three channels at once. All arithmetic is single precision and
+// written in the evaluation order the results are defined by.
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace mesk::blend {
+
+// Four lanes of floats, integer masks and packed pixels (vec.hpp).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+struct Rgb {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+};
+
+namespace mix {
+
+// The separable modes are written once for single floats and for vectors of
+// four lanes (vec.hpp), so both evaluate every lane in the same order.
+inline float select(bool c, float a, float b) { return c ? a : b; }
+template <typename T>
+inline T splat(float v) {
+    if constexpr (std::is_same_v<T, float>) return v;
+    else return T{} + v;
+}
+inline float abs_value(float v) { return std::fabs(v); }
+inline float square_root(float v) { return std::sqrt(v); }
+inline F4 select(I4 c, F4 a, F4 b) { return c ? a : b; }
+inline F4 abs_value(F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7FFFFFFFu); }
+inline F4 square_root(F4 v) {
+    for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+}
+
+template <typename T> inline T min2(T a, T b) { return select(b < a, b, a); }
+template <typename T> inline T max2(T a, T b) { return select(b > a, b, a); }
+
+// --- separable modes: B(cb, cs) on one channel ---
+
+template <typename T> inline T normal(T, T cs) { return cs; }
+template <typename T> inline T darken(T cb, T cs) { return min2(cb, cs); }
+template <typename T> inline T multiply(T cb, T cs) { return cb * cs; }
+template <typename T> inline T color_burn(T cb, T cs) {
+    return select(cs <= 0.0f, splat<T>(0.0f), 1.0f - min2(splat<T>(1.0f), (1.0f - cb) / cs));
+}
+template <typename T> inline T linear_burn(T cb, T cs) { return max2(splat<T>(0.0f), cb + cs - 1.0f); }
+template <typename T> inline T lighten(T cb, T cs) { return max2(cb, cs); }
+template <typename T> inline T screen(T cb, T cs) { return 1.0f - (1.0f - cb) * (1.0f - cs); }
+template <typename T> inline T color_dodge(T cb, T cs) {
+    return select(cs >= 1.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / (1.0f - cs)));
+}
+template <typename T> inline T linear_dodge(T cb, T cs) { return min2(splat<T>(1.0f), cb + cs); }
+template <typename T> inline T hard_light(T cb, T cs) {
+    return select(cs < 0.5f, 2.0f * cb * cs, 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs));
+}
+template <typename T> inline T overlay(T cb, T cs) {
+    return select(cb < 0.5f, 2.0f * cb * cs, 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs));
+}
+// The square-root form for every backdrop: no separate piece for dark ones.
+template <typename T> inline T soft_light(T cb, T cs) {
+    return select(cs <= 0.5f, cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb),
+                  cb + (2.0f * cs - 1.0f) * (square_root(cb) - cb));
+}
+template <typename T> inline T vivid_light(T cb, T cs) {
+    return select(cs <= 0.5f, color_burn(cb, 2.0f * cs), color_dodge(cb, 2.0f * (cs - 0.5f)));
+}
+template <typename T> inline T linear_light(T cb, T cs) {
+    const T v = select(cs > 0.5f, cb + 2.0f * (cs - 0.5f), cb + 2.0f * cs - 1.0f);
+    return min2(splat<T>(1.0f), max2(splat<T>(0.0f), v));
+}
+template <typename T> inline T pin_light(T cb, T cs) {
+    return select(cs < 0.5f, min2(cb, 2.0f * cs), max2(cb, 2.0f * (cs - 0.5f)));
+}
+// A float comparison on purpose: channel bytes that add up to exactly 255 go
+// either way depending on how 1 - cb rounds.
+template <typename T> inline T hard_mix(T cb, T cs) {
+    return select(cs > 1.0f - cb, splat<T>(1.0f), splat<T>(0.0f));
+}
+template <typename T> inline T difference(T cb, T cs) { return abs_value(cb - cs); }
+template <typename T> inline T exclusion(T cb, T cs) { return cb + cs - 2.0f * cb * cs; }
+template <typename T> inline T subtract(T cb, T cs) { return max2(splat<T>(0.0f), cb - cs); }
+template <typename T> inline T divide(T cb, T cs) {
+    return select(cs == 0.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / cs));
+}
+
+// --- helpers of the whole-colour modes ---
+
+inline float lum(Rgb c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+inline float max3(Rgb c) { return max2(max2(c.r, c.g), c.b); }
+inline float min3(Rgb c) { return min2(min2(c.r, c.g), c.b); }
+inline float sat(Rgb c) { return max3(c) - min3(c); }
+
+// The largest channel becomes s, the smallest 0; a grey gives black.
+inline Rgb set_sat(Rgb c, float s) {
+    const float mx = max3(c);
+    const float mn = min3(c);
+    const float range = mx - mn;
+    if (range == 0.0f) return {};
+    const float f = s / range;
+    return {(c.r - mn) * f, (c.g - mn) * f, (c.b - mn) * f};
+}
+
+// Pulls an out-of-gamut colour back to 0..1 along the line through its grey.
+inline Rgb clip_color(Rgb c) {
+    float l = lum(c);
+    const float n = min3(c);
+    if (n < 0.0f) {
+        const float k = l == n ? 1.0f : l / (l - n);
+        c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
+    }
+    l = lum(c);
+    const float x = max3(c);
+    if (x > 1.0f) {
+        const float k = l == x ? 1.0f : (1.0f - l) / (x - l);
+        c = {l + (c.r - l) * k, l + (c.g - l) * k, l + (c.b - l) * k};
+    }
+    return c;
+}
+
+inline Rgb set_lum(Rgb c, float l) {
+    const float d = l - lum(c);
+    return clip_color({c.r + d, c.g + d, c.b + d});
+}
+
+// --- whole-colour modes: B(Cb, Cs) on the three channels ---
+
+inline Rgb darker_color(Rgb cb, Rgb cs) { return lum(cs) < lum(cb) ? cs : cb; }
+inline Rgb lighter_color(Rgb cb, Rgb cs) { return lum(cs) > lum(cb) ? cs : cb; }
+inline Rgb hue(Rgb cb, Rgb cs) { return set_lum(set_sat(cs, sat(cb)), lum(cb)); }
+inline Rgb saturation(Rgb cb, Rgb cs) { return set_lum(set_sat(cb, sat(cs)), lum(cb)); }
+inline Rgb color(Rgb cb, Rgb cs) { return set_lum(cs, lum(cb)); }
+inline Rgb luminosity(Rgb cb, Rgb cs) { return set_lum(cb, lum(cs)); }
+
+}  // namespace mix
+
+// SetLum followed by ClipColor, on loose channels.
+inline Rgb set_luminosity(float r, float g, float b, float l) { return mix::set_lum({r, g, b}, l); }
+
+}  // namespace mesk::blend
