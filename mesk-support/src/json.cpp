@@ -753,14 +753,6 @@ Status end_variant(Reader& r) {
     return std::unexpected(r.error_at_peek(c < 0 ? "EOF while parsing an object" : "expected value"));
 }
 
-Error bare_variant_name(Reader& r, std::span<const std::string_view> names) {
-    std::string_view key;
-    if (auto s = r.read_key(key); !s) return s.error();
-    std::size_t idx = 0;
-    if (!lookup(names, key, idx)) return r.error_here(unknown_variant(key, names).message);
-    return r.error_here("invalid type: unit variant, expected struct variant");
-}
-
 Status read_unit_enum(Reader& r, std::span<const std::string_view> names, std::size_t& index) {
     const int c = r.peek();
     if (c == '"') {

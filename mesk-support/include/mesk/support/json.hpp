@@ -21,6 +21,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <tuple>
 #include <vector>
 
 namespace mesk::json {
@@ -306,17 +308,20 @@ std::string length_text(std::string_view expecting, std::size_t count);
 Error invalid_length(std::size_t n, std::string_view expecting);
 }  // namespace detail
 
-// A fixed array of N values: "an array of length N".
-template <class Inner, std::size_t N>
+// A fixed array of N values: "an array of length N", or with `AsTuple`
+// "a tuple of size N" (pairs kept in an array, such as contour points).
+template <class Inner, std::size_t N, bool AsTuple = false>
 struct ArrayOf {
     static constexpr std::string_view expecting() {
-        if constexpr (N == 2) return "an array of length 2";
+        static_assert(N >= 2 && N <= 4);
+        if constexpr (AsTuple) return "a tuple of size 2";
+        else if constexpr (N == 2) return "an array of length 2";
         else if constexpr (N == 3) return "an array of length 3";
-        else if constexpr (N == 4) return "an array of length 4";
-        else static_assert(N >= 2 && N <= 4);
+        else return "an array of length 4";
     }
     template <class V>
     static Status read(Reader& r, std::array<V, N>& out) {
+        static_assert(!AsTuple || N == 2);
         int c = r.peek();
         if (c != '[') return std::unexpected(c < 0 ? r.error_at_peek("EOF while parsing a value") : r.invalid_type(expecting()));
         if (auto s = r.enter(); !s) return s;
@@ -396,9 +401,6 @@ Status read_unit_enum(Reader& r, std::span<const std::string_view> names, std::s
 Status read_variant_key(Reader& r, std::span<const std::string_view> names, std::size_t& index);
 // After a variant's body: whitespace and the closing "}" of the one-member object.
 Status end_variant(Reader& r);
-// The error for a variant with data given by its bare name (or the
-// unknown-variant error); the reader stands at the string's opening quote.
-Error bare_variant_name(Reader& r, std::span<const std::string_view> names);
 
 // Codec of an enum class (or byte) stored as its index into `Names`, a
 // constexpr std::array<std::string_view, N>. A value outside the table is
@@ -416,6 +418,109 @@ struct UnitEnum {
     static void write(Writer& w, E v) {
         auto idx = static_cast<std::size_t>(v);
         w.string(idx < Names.size() ? Names[idx] : Names[0]);
+    }
+};
+
+// Marks an alternative of a tagged variant that carries no data: it is read
+// from its bare name or {"Name": null} and written as its bare name.
+template <class T>
+struct UnitBody {
+    static constexpr bool is_unit = true;
+    static Status read(Reader& r, T&) { return r.read_unit(); }
+    static void write(Writer&, const T&) {}
+};
+
+namespace detail {
+template <class B>
+constexpr bool is_unit_body() {
+    if constexpr (requires { B::is_unit; }) return B::is_unit;
+    else return false;
+}
+}  // namespace detail
+
+// A variant whose alternatives carry data, written {"Name": body} with the
+// body a record in object or array shape. `Variant` is std::variant or a type
+// derived from one; `Names` the alternative names in order; `Bodies` one codec
+// per alternative.
+template <class Variant, const auto& Names, class... Bodies>
+struct TaggedOf {
+    using Base = typename Variant::variant;
+    static_assert(sizeof...(Bodies) == std::variant_size_v<Base>);
+    static_assert(sizeof...(Bodies) == std::tuple_size_v<std::remove_cvref_t<decltype(Names)>>);
+    using ReadFn = Status (*)(Reader&, Variant&);
+    using WriteFn = void (*)(Writer&, const Variant&);
+
+    static std::span<const std::string_view> names() { return std::span<const std::string_view>(Names); }
+
+    // After the "{" of the one-member object (already consumed and counted):
+    // the name, the ":" and the body; the caller expects the closing "}".
+    static Status read_after_brace(Reader& r, Variant& v) {
+        std::size_t idx = 0;
+        if (auto s = read_variant_key(r, names(), idx); !s) return s;
+        return table().read[idx](r, v);
+    }
+
+    static Status read(Reader& r, Variant& v) {
+        const int c = r.peek();
+        if (c == '"') {
+            std::string_view key;
+            if (auto s = r.read_key(key); !s) return s;
+            std::size_t idx = 0;
+            while (idx < Names.size() && Names[idx] != key) ++idx;
+            if (idx == Names.size()) return std::unexpected(r.error_here(unknown_variant(key, names()).message));
+            if (table().unit[idx]) return table().read_unit[idx](r, v);
+            return std::unexpected(r.error_here("invalid type: unit variant, expected struct variant"));
+        }
+        if (c == '{') {
+            if (auto s = r.enter(); !s) return s;
+            auto st = read_after_brace(r, v);
+            if (st) st = end_variant(r);
+            r.leave();
+            return st;
+        }
+        return std::unexpected(r.error_at_peek(c < 0 ? "EOF while parsing a value" : "expected value"));
+    }
+
+    static void write(Writer& w, const Variant& v) { table().write[v.index()](w, v); }
+
+private:
+    struct Table {
+        std::array<ReadFn, sizeof...(Bodies)> read;
+        std::array<ReadFn, sizeof...(Bodies)> read_unit;
+        std::array<bool, sizeof...(Bodies)> unit;
+        std::array<WriteFn, sizeof...(Bodies)> write;
+    };
+    template <std::size_t I, class B>
+    static Status read_alt(Reader& r, Variant& v) {
+        auto& alt = v.template emplace<I>();
+        return B::read(r, alt);
+    }
+    template <std::size_t I>
+    static Status emplace_alt(Reader&, Variant& v) {
+        v.template emplace<I>();
+        return {};
+    }
+    template <std::size_t I, class B>
+    static void write_alt(Writer& w, const Variant& v) {
+        if constexpr (detail::is_unit_body<B>()) {
+            w.string(Names[I]);
+        } else {
+            w.begin_object();
+            w.key(Names[I]);
+            B::write(w, std::get<I>(static_cast<const Base&>(v)));
+            w.end_object();
+        }
+    }
+    template <std::size_t... I>
+    static constexpr Table make_table(std::index_sequence<I...>) {
+        return Table{{&read_alt<I, Bodies>...},
+                     {&emplace_alt<I>...},
+                     {detail::is_unit_body<Bodies>()...},
+                     {&write_alt<I, Bodies>...}};
+    }
+    static const Table& table() {
+        static constexpr Table t = make_table(std::index_sequence_for<Bodies...>{});
+        return t;
     }
 };
 
