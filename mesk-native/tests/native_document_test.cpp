@@ -402,3 +402,13 @@ TEST(NativeDocument, SavesAreAtomic) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fs::remove_all(dir);
 }
+
+TEST(NativeDocument, SeedFilesOfOtherShapesLoad) {
+    // Files written with array-shaped records, raw buffers, version 1 and
+    // hand-made layouts all open.
+    for (const auto& entry : fs::directory_iterator(fs::path(MESK_TEST_DATA_DIR) / "fuzz")) {
+        auto d = native::load_native_document(entry.path());
+        ASSERT_TRUE(d) << entry.path() << ": " << d.error();
+        EXPECT_FALSE(d->layers.empty()) << entry.path();
+    }
+}
