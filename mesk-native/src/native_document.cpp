@@ -266,34 +266,41 @@ public:
         return {};
     }
 
-    // The pixel buffer, always width x height x 4 bytes.
-    std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m) {
+    // Checks a layer's pixel buffer size and books it against the budget;
+    // gives the size, always width x height x 4 bytes.
+    std::expected<std::uint64_t, std::string> reserve_pixels(const MeskLayerMeta& m) {
         const auto expected = checked_buffer_size(m.width, m.height, 4, limits_.max_buffer_bytes);
         if (!expected)
             return std::unexpected(fmt::format("Layer '{}' is too large to open ({} x {} pixels)", m.name, m.width, m.height));
         if (auto c = charge(*expected); !c) return std::unexpected(c.error());
+        return *expected;
+    }
+
+    // The pixel buffer of a reserved size. Safe to call for several layers at
+    // once: it only reads the area.
+    std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
         std::vector<std::uint8_t> out;
         bool longer = false;
         if (m.pixel_len != 0 && in_area(m.pixel_offset, m.pixel_len, area_.size())) {
             const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
             if (compressed_) {
-                auto z = inflate_limited(src, *expected, *expected);
+                auto z = inflate_limited(src, expected, expected);
                 if (!z) return std::unexpected(z.error());
                 out = std::move(z->bytes);
                 longer = z->more;
             } else {
-                const auto n = std::min<std::uint64_t>(src.size(), *expected);
+                const auto n = std::min<std::uint64_t>(src.size(), expected);
                 out.assign(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n));
-                longer = src.size() > *expected;
+                longer = src.size() > expected;
             }
             // The rest of the editor relies on exact sizes: fit the buffer,
             // and say so.
-            if (longer || out.size() != *expected)
+            if (longer || out.size() != expected)
                 log::warn(kTarget, "Layer '{}' stores {} pixel bytes where {} x {} pixels need {}; the buffer was {}",
                           m.name, longer ? std::string("more") : std::to_string(out.size()), m.width, m.height,
-                          *expected, longer ? "cut" : "padded with transparent pixels");
+                          expected, longer ? "cut" : "padded with transparent pixels");
         }
-        out.resize(static_cast<std::size_t>(*expected), 0);
+        out.resize(static_cast<std::size_t>(expected), 0);
         return out;
     }
 
@@ -329,7 +336,8 @@ private:
     std::uint64_t total_ = 0;
 };
 
-std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loader) {
+std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loader,
+                                                 std::expected<std::vector<std::uint8_t>, std::string> px) {
     p::Layer l;
     l.id = m.id;
     l.name = m.name;
@@ -359,7 +367,6 @@ std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loade
     l.dirty = true;
     l.effects_dirty = true;
 
-    auto px = loader.pixels(m);
     if (!px) return std::unexpected(px.error());
     l.pixels = std::move(*px);
     auto mask = loader.optional_buffer(m.mask_offset, m.mask_len);
@@ -393,10 +400,27 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     const auto area = file.subspan(static_cast<std::size_t>(12 + header_len));
     Loader loader(area, meta->pixel_compression && *meta->pixel_compression == "zlib", limits);
 
+    // Pixel buffers are booked in order, then inflated side by side; errors
+    // are still reported in layer order.
+    const std::size_t n = meta->layers.size();
+    std::vector<std::uint64_t> sizes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto size = loader.reserve_pixels(meta->layers[i]);
+        if (!size) return std::unexpected(size.error());
+        sizes[i] = *size;
+    }
+    std::vector<std::expected<std::vector<std::uint8_t>, std::string>> pixels(n);
+    mesk::parallel::parallel_for_each(0, n, [&](std::size_t i) {
+        try {
+            pixels[i] = loader.pixels(meta->layers[i], sizes[i]);
+        } catch (const std::bad_alloc&) {
+            pixels[i] = std::unexpected(std::string("Not enough memory to open the document"));
+        }
+    });
     NativeDocument doc;
-    doc.layers.reserve(meta->layers.size());
-    for (auto& m : meta->layers) {
-        auto layer = build_layer(m, loader);
+    doc.layers.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto layer = build_layer(meta->layers[i], loader, std::move(pixels[i]));
         if (!layer) return std::unexpected(layer.error());
         doc.layers.push_back(std::move(*layer));
     }
