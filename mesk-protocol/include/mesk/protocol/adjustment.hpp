@@ -12,16 +12,16 @@ namespace mesk::protocol {
 namespace adjustment {
 
 struct Curves {
-    std::vector<std::uint8_t> lut_r;
-    std::vector<std::uint8_t> lut_g;
-    std::vector<std::uint8_t> lut_b;
+    std::vector<std::uint8_t> lut_r{};
+    std::vector<std::uint8_t> lut_g{};
+    std::vector<std::uint8_t> lut_b{};
     bool operator==(const Curves&) const = default;
 };
 
 struct GradientMap {
-    std::vector<std::uint8_t> lut_r;
-    std::vector<std::uint8_t> lut_g;
-    std::vector<std::uint8_t> lut_b;
+    std::vector<std::uint8_t> lut_r{};
+    std::vector<std::uint8_t> lut_g{};
+    std::vector<std::uint8_t> lut_b{};
     bool operator==(const GradientMap&) const = default;
 };
 
@@ -43,7 +43,7 @@ struct BrightnessContrast {
 struct AdjustmentError {
     enum class Kind : std::uint8_t { LutLength, OutOfRange, NotFinite };
     Kind kind = Kind::LutLength;
-    std::string name;          // channel ("red", "green", "blue") or value name ("hue", ...)
+    std::string name{};          // channel ("red", "green", "blue") or value name ("hue", ...)
     std::uint64_t count = 0;   // LutLength: the actual entry count
     std::int32_t value = 0;    // OutOfRange: the offending value and its bounds
     std::int32_t lower = 0;

@@ -10,7 +10,7 @@ namespace mesk::protocol {
 
 struct ContourCurve {
     // [x, y] pairs in 0..1, x never decreasing (two points may share an x to make a step).
-    std::vector<std::array<float, 2>> points;
+    std::vector<std::array<float, 2>> points{};
     bool operator==(const ContourCurve&) const = default;
 };
 

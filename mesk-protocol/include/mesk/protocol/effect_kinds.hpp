@@ -48,7 +48,7 @@ struct DropShadow {
     float spread = 0.0f;
     float size = 0.0f;
     float noise = 0.0f;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     bool operator==(const DropShadow&) const = default;
 };
 
@@ -63,7 +63,7 @@ struct InnerShadow {
     float choke = 0.0f;
     float size = 0.0f;
     float noise = 0.0f;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     bool operator==(const InnerShadow&) const = default;
 };
 
@@ -76,7 +76,7 @@ struct OuterGlow {
     float spread = 0.0f;
     float size = 0.0f;
     float noise = 0.0f;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     bool operator==(const OuterGlow&) const = default;
 };
 
@@ -89,7 +89,7 @@ struct InnerGlow {
     float choke = 0.0f;
     float size = 0.0f;
     float noise = 0.0f;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     std::uint32_t source = 0;
     bool operator==(const InnerGlow&) const = default;
 };
@@ -111,7 +111,7 @@ struct BevelEmboss {
     Blend shadow_blend{};
     Color shadow_color{};
     float shadow_opacity = 0.0f;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     bool operator==(const BevelEmboss&) const = default;
 };
 
@@ -125,7 +125,7 @@ struct Satin {
     float distance = 0.0f;
     float size = 0.0f;
     bool invert = false;
-    std::optional<ContourCurve> contour;
+    std::optional<ContourCurve> contour{};
     bool operator==(const Satin&) const = default;
 };
 
@@ -145,7 +145,7 @@ struct GradientOverlay {
     float opacity = 0.0f;
     float angle = 0.0f;
     float scale = 0.0f;
-    GradientDef gradient;
+    GradientDef gradient{};
     bool operator==(const GradientOverlay&) const = default;
 };
 
@@ -155,7 +155,7 @@ struct PatternOverlay {
     Blend blend_mode{};
     float opacity = 0.0f;
     float scale = 0.0f;
-    std::string pattern_id;
+    std::string pattern_id{};
     bool operator==(const PatternOverlay&) const = default;
 };
 

@@ -21,8 +21,8 @@ struct TransparencyStop {
 };
 
 struct GradientDef {
-    std::vector<ColorStop> color_stops;
-    std::vector<TransparencyStop> transparency_stops;
+    std::vector<ColorStop> color_stops{};
+    std::vector<TransparencyStop> transparency_stops{};
     float midpoint = 0.0f;
     float angle = 0.0f;
     float scale = 0.0f;

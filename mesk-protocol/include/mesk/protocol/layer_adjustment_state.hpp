@@ -9,9 +9,9 @@
 namespace mesk::protocol {
 
 struct LayerAdjustmentState {
-    std::vector<CurvePoint> curve_points;
-    std::optional<AdjustmentRaw> adjustment_raw;
-    std::optional<Adjustment> adjustment;
+    std::vector<CurvePoint> curve_points{};
+    std::optional<AdjustmentRaw> adjustment_raw{};
+    std::optional<Adjustment> adjustment{};
 
     static LayerAdjustmentState from_layer(const Layer& layer);
     // Writes copies of the three parts into the layer and sets its dirty flag

@@ -19,13 +19,13 @@ struct Raster {
 };
 
 struct Vector {
-    std::vector<VectorShape> shapes;  // drawing order: later shapes cover earlier ones
+    std::vector<VectorShape> shapes{};  // drawing order: later shapes cover earlier ones
     bool operator==(const Vector&) const = default;
 };
 
 struct Text {
-    std::string text;
-    std::string font;
+    std::string text{};
+    std::string font{};
     float size = 0.0f;  // glyph size in pixels
     Color color{};
     float x = 0.0f;      // anchor, canvas pixels
@@ -33,7 +33,7 @@ struct Text {
     float angle = 0.0f;  // degrees
     TextAlignment alignment = TextAlignment::Left;
     TextOrientation orientation = TextOrientation::Horizontal;
-    std::vector<TextEffect> effects;
+    std::vector<TextEffect> effects{};
     // Results of the last render: where the layer's pixels sit on the canvas and
     // the size of the text block before rotation.
     float offset_x = 0.0f;

@@ -12,8 +12,8 @@
 namespace mesk::protocol {
 
 struct LayerInfo {
-    std::optional<std::uint64_t> parent_id;
-    std::string name;
+    std::optional<std::uint64_t> parent_id{};
+    std::string name{};
     std::uint64_t id = 0;
     std::size_t vector_shape_count = 0;  // shapes of a Vector content, else 0
     std::uint32_t width = 0;

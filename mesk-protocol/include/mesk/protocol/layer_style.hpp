@@ -22,7 +22,7 @@ struct DropShadow {
     float spread = 0.0f;
     float size = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const DropShadow&) const = default;
 };
 
@@ -34,7 +34,7 @@ struct InnerShadow {
     float spread = 0.0f;  // the choke
     float size = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const InnerShadow&) const = default;
 };
 
@@ -44,7 +44,7 @@ struct OuterGlow {
     float spread = 0.0f;
     float size = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const OuterGlow&) const = default;
 };
 
@@ -54,7 +54,7 @@ struct InnerGlow {
     float spread = 0.0f;  // the choke
     float size = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const InnerGlow&) const = default;
 };
 
@@ -66,15 +66,15 @@ struct BevelEmboss {
     float altitude = 0.0f;
     float highlight_opacity = 0.0f;
     float shadow_opacity = 0.0f;
-    std::string direction;  // "Up", "Down"
-    std::string style;      // "InnerBevel", "OuterBevel", "Emboss", "PillowEmboss", "StrokeEmboss"
-    std::string technique;  // "Smooth", "ChiselHard", "ChiselSoft"
+    std::string direction{};  // "Up", "Down"
+    std::string style{};      // "InnerBevel", "OuterBevel", "Emboss", "PillowEmboss", "StrokeEmboss"
+    std::string technique{};  // "Smooth", "ChiselHard", "ChiselSoft"
     float soften = 0.0f;
-    std::string highlight_blend_mode;
+    std::string highlight_blend_mode{};
     Color highlight_color{};
-    std::string shadow_blend_mode;
+    std::string shadow_blend_mode{};
     Color shadow_color{};
-    std::string contour;  // a contour name
+    std::string contour{};  // a contour name
     bool operator==(const BevelEmboss&) const = default;
 };
 
@@ -93,14 +93,14 @@ struct ColorOverlay {
     bool enabled = false;
     float opacity = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const ColorOverlay&) const = default;
 };
 
 struct GradientOverlay {
     bool enabled = false;
     float opacity = 0.0f;
-    std::string blend_mode;
+    std::string blend_mode{};
     float angle = 0.0f;
     float scale = 0.0f;
     std::uint32_t gradient_type = 0;
@@ -110,19 +110,19 @@ struct GradientOverlay {
 struct PatternOverlay {
     bool enabled = false;
     float opacity = 0.0f;
-    std::string blend_mode;
+    std::string blend_mode{};
     float scale = 0.0f;
-    std::string pattern_name;
+    std::string pattern_name{};
     bool operator==(const PatternOverlay&) const = default;
 };
 
 struct Stroke {
     bool enabled = false;
     float size = 0.0f;
-    std::string position;  // "Inside", "Center", "Outside"
+    std::string position{};  // "Inside", "Center", "Outside"
     float opacity = 0.0f;
     Color color{};
-    std::string blend_mode;
+    std::string blend_mode{};
     bool operator==(const Stroke&) const = default;
 };
 

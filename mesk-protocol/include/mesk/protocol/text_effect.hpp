@@ -17,7 +17,7 @@ struct Rotation {
 };
 
 struct Warp {
-    std::string kind;
+    std::string kind{};
     float amount = 0.0f;
     bool operator==(const Warp&) const = default;
 };

@@ -49,7 +49,7 @@ struct PointF {
 namespace shape {
 
 struct Line {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;  // the two end points
     float stroke = 0.0f;
     Color color{};
@@ -62,7 +62,7 @@ struct Line {
 };
 
 struct Rect {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     float stroke = 0.0f;
     Color color{};
@@ -79,7 +79,7 @@ struct Rect {
 // The kind parameter only keeps the types apart.
 template <ShapeKind K>
 struct BoxFigure {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     float stroke = 0.0f;
     Color color{};
@@ -94,7 +94,7 @@ struct BoxFigure {
 using Circle = BoxFigure<ShapeKind::Circle>;
 
 struct Arrow {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;  // from the first point to the second
     float stroke = 0.0f;
     Color color{};
@@ -108,7 +108,7 @@ struct Arrow {
 };
 
 struct Star {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     float stroke = 0.0f;
     Color color{};
@@ -123,7 +123,7 @@ struct Star {
 };
 
 struct Polygon {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
     float stroke = 0.0f;
     Color color{};
@@ -147,10 +147,10 @@ using Bolt = BoxFigure<ShapeKind::Bolt>;  // placed by its corners as given: swa
 using Arrow4 = BoxFigure<ShapeKind::Arrow4>;
 
 struct SvgShape {
-    std::string name;
+    std::string name{};
     float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
-    std::string kind;  // the figure's name, e.g. "star"; drawing uses `svg`
-    std::string svg;
+    std::string kind{};  // the figure's name, e.g. "star"; drawing uses `svg`
+    std::string svg{};
     float stroke = 0.0f;
     Color color{};
     Color fill_color{};
@@ -162,8 +162,8 @@ struct SvgShape {
 };
 
 struct FreePath {
-    std::string name;
-    std::vector<PointF> pts;
+    std::string name{};
+    std::vector<PointF> pts{};
     bool closed = false;
     float stroke = 0.0f;
     Color color{};
