@@ -8,18 +8,18 @@ namespace nn = mesk::native;
 
 template <>
 struct Record<nn::MeskPreviewMeta> {
-    static const RecordSpec<nn::MeskPreviewMeta>& spec() {
+    static const RecordForm<nn::MeskPreviewMeta>& form() {
         using T = nn::MeskPreviewMeta;
         static const Field<T> f[] = {field<&T::width>("width"), field<&T::height>("height"),
                                      field<&T::offset>("offset"), field<&T::len>("len")};
-        static const RecordSpec<T> s{"struct MeskPreviewMeta", f};
+        static const RecordForm<T> s{"struct MeskPreviewMeta", f};
         return s;
     }
 };
 
 template <>
 struct Record<nn::MeskLayerMeta> {
-    static const RecordSpec<nn::MeskLayerMeta>& spec() {
+    static const RecordForm<nn::MeskLayerMeta>& form() {
         using T = nn::MeskLayerMeta;
         using nn::codecs::F32One;
         static const Field<T> f[] = {
@@ -59,14 +59,14 @@ struct Record<nn::MeskLayerMeta> {
             field<&T::wetness_updated_unix_ms>("wetness_updated_unix_ms", Absent::Default),
             field<&T::drying_half_life_secs>("drying_half_life_secs", Absent::Default),
         };
-        static const RecordSpec<T> s{"struct MeskLayerMeta", f};
+        static const RecordForm<T> s{"struct MeskLayerMeta", f};
         return s;
     }
 };
 
 template <>
 struct Record<nn::MeskDocumentMeta> {
-    static const RecordSpec<nn::MeskDocumentMeta>& spec() {
+    static const RecordForm<nn::MeskDocumentMeta>& form() {
         using T = nn::MeskDocumentMeta;
         static const Field<T> f[] = {
             field<&T::name>("name"),
@@ -81,7 +81,7 @@ struct Record<nn::MeskDocumentMeta> {
             field<&T::preview>("preview", Absent::Default),
             field<&T::pixel_compression>("pixel_compression", Absent::Default),
         };
-        static const RecordSpec<T> s{"struct MeskDocumentMeta", f};
+        static const RecordForm<T> s{"struct MeskDocumentMeta", f};
         return s;
     }
 };
@@ -97,7 +97,7 @@ std::expected<MeskDocumentMeta, json::Error> parse_document_meta(std::string_vie
 std::string write_document_meta_json(const MeskDocumentMeta& meta) { return json::to_text(meta); }
 
 void write_layer_meta_json(json::Writer& w, const MeskLayerMeta& meta) {
-    json::write_record(w, json::Record<MeskLayerMeta>::spec(), meta);
+    json::write_record(w, json::Record<MeskLayerMeta>::form(), meta);
 }
 
 }  // namespace mesk::native

@@ -114,17 +114,17 @@ namespace np = mesk::protocol;
 
 template <>
 struct Record<np::ContourCurve> {
-    static const RecordSpec<np::ContourCurve>& spec() {
+    static const RecordForm<np::ContourCurve>& form() {
         using T = np::ContourCurve;
         static const Field<T> f[] = {field<&T::points, nc::ContourPointsCodec>("points")};
-        static const RecordSpec<T> s{"struct ContourCurve", f};
+        static const RecordForm<T> s{"struct ContourCurve", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::GradientDef> {
-    static const RecordSpec<np::GradientDef>& spec() {
+    static const RecordForm<np::GradientDef>& form() {
         using T = np::GradientDef;
         static const Field<T> f[] = {
             field<&T::color_stops, ListOf<nc::ColorStopCodec>>("color_stops"),
@@ -134,7 +134,7 @@ struct Record<np::GradientDef> {
             field<&T::scale>("scale"),
             field<&T::gradient_type>("gradient_type"),
         };
-        static const RecordSpec<T> s{"struct GradientDef", f};
+        static const RecordForm<T> s{"struct GradientDef", f};
         return s;
     }
 };
@@ -144,10 +144,10 @@ struct Record<np::GradientDef> {
 #define MESK_STYLE_SPEC(Kind, ...)                                                    \
     template <>                                                                       \
     struct Record<np::style::Kind> {                                                  \
-        static const RecordSpec<np::style::Kind>& spec() {                            \
+        static const RecordForm<np::style::Kind>& form() {                            \
             using T = np::style::Kind;                                                \
             static const Field<T> f[] = {__VA_ARGS__};                                \
-            static const RecordSpec<T> s{"struct variant LayerStyle::" #Kind, f};     \
+            static const RecordForm<T> s{"struct variant LayerStyle::" #Kind, f};     \
             return s;                                                                 \
         }                                                                             \
     };
@@ -193,10 +193,10 @@ MESK_STYLE_SPEC(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), 
 #define MESK_EFFECT_SPEC(Kind, ...)                                                   \
     template <>                                                                       \
     struct Record<np::effect::Kind> {                                                 \
-        static const RecordSpec<np::effect::Kind>& spec() {                           \
+        static const RecordForm<np::effect::Kind>& form() {                           \
             using T = np::effect::Kind;                                               \
             static const Field<T> f[] = {__VA_ARGS__};                                \
-            static const RecordSpec<T> s{"struct variant LayerEffect::" #Kind, f};    \
+            static const RecordForm<T> s{"struct variant LayerEffect::" #Kind, f};    \
             return s;                                                                 \
         }                                                                             \
     };
@@ -247,38 +247,38 @@ MESK_EFFECT_SPEC(Stroke, field<&T::enabled>("enabled"),
 
 template <>
 struct Record<np::adjustment::Curves> {
-    static const RecordSpec<np::adjustment::Curves>& spec() {
+    static const RecordForm<np::adjustment::Curves>& form() {
         using T = np::adjustment::Curves;
         static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
-        static const RecordSpec<T> s{"struct variant Adjustment::Curves", f};
+        static const RecordForm<T> s{"struct variant Adjustment::Curves", f};
         return s;
     }
 };
 template <>
 struct Record<np::adjustment::GradientMap> {
-    static const RecordSpec<np::adjustment::GradientMap>& spec() {
+    static const RecordForm<np::adjustment::GradientMap>& form() {
         using T = np::adjustment::GradientMap;
         static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
-        static const RecordSpec<T> s{"struct variant Adjustment::GradientMap", f};
+        static const RecordForm<T> s{"struct variant Adjustment::GradientMap", f};
         return s;
     }
 };
 template <>
 struct Record<np::adjustment::HueSaturation> {
-    static const RecordSpec<np::adjustment::HueSaturation>& spec() {
+    static const RecordForm<np::adjustment::HueSaturation>& form() {
         using T = np::adjustment::HueSaturation;
         static const Field<T> f[] = {field<&T::hue>("hue"), field<&T::saturation>("saturation"),
                                      field<&T::lightness>("lightness")};
-        static const RecordSpec<T> s{"struct variant Adjustment::HueSaturation", f};
+        static const RecordForm<T> s{"struct variant Adjustment::HueSaturation", f};
         return s;
     }
 };
 template <>
 struct Record<np::adjustment::BrightnessContrast> {
-    static const RecordSpec<np::adjustment::BrightnessContrast>& spec() {
+    static const RecordForm<np::adjustment::BrightnessContrast>& form() {
         using T = np::adjustment::BrightnessContrast;
         static const Field<T> f[] = {field<&T::brightness>("brightness"), field<&T::contrast>("contrast")};
-        static const RecordSpec<T> s{"struct variant Adjustment::BrightnessContrast", f};
+        static const RecordForm<T> s{"struct variant Adjustment::BrightnessContrast", f};
         return s;
     }
 };
@@ -287,28 +287,28 @@ struct Record<np::adjustment::BrightnessContrast> {
 
 template <>
 struct Record<np::text_effect::Rotation> {
-    static const RecordSpec<np::text_effect::Rotation>& spec() {
+    static const RecordForm<np::text_effect::Rotation>& form() {
         using T = np::text_effect::Rotation;
         static const Field<T> f[] = {field<&T::angle>("angle")};
-        static const RecordSpec<T> s{"struct variant TextEffect::Rotation", f};
+        static const RecordForm<T> s{"struct variant TextEffect::Rotation", f};
         return s;
     }
 };
 template <>
 struct Record<np::text_effect::Warp> {
-    static const RecordSpec<np::text_effect::Warp>& spec() {
+    static const RecordForm<np::text_effect::Warp>& form() {
         using T = np::text_effect::Warp;
         static const Field<T> f[] = {field<&T::kind>("kind"), field<&T::amount>("amount")};
-        static const RecordSpec<T> s{"struct variant TextEffect::Warp", f};
+        static const RecordForm<T> s{"struct variant TextEffect::Warp", f};
         return s;
     }
 };
 template <>
 struct Record<np::text_effect::Extrude3D> {
-    static const RecordSpec<np::text_effect::Extrude3D>& spec() {
+    static const RecordForm<np::text_effect::Extrude3D>& form() {
         using T = np::text_effect::Extrude3D;
         static const Field<T> f[] = {field<&T::depth>("depth"), field<&T::angle>("angle"), field<&T::light>("light")};
-        static const RecordSpec<T> s{"struct variant TextEffect::Extrude3D", f};
+        static const RecordForm<T> s{"struct variant TextEffect::Extrude3D", f};
         return s;
     }
 };
@@ -327,7 +327,7 @@ namespace mesk::json {
 
 template <>
 struct Record<np::layer_data::Text> {
-    static const RecordSpec<np::layer_data::Text>& spec() {
+    static const RecordForm<np::layer_data::Text>& form() {
         using T = np::layer_data::Text;
         static const Field<T> f[] = {
             field<&T::text>("text"),
@@ -345,7 +345,7 @@ struct Record<np::layer_data::Text> {
             field<&T::unrotated_w>("unrotated_w", Absent::Default),
             field<&T::unrotated_h>("unrotated_h", Absent::Default),
         };
-        static const RecordSpec<T> s{"struct variant LayerData::Text", f};
+        static const RecordForm<T> s{"struct variant LayerData::Text", f};
         return s;
     }
 };
@@ -375,21 +375,21 @@ inline std::string expecting(std::string_view kind) { return "struct variant Vec
 
 template <>
 struct Record<np::shape::Line> {
-    static const RecordSpec<np::shape::Line>& spec() {
+    static const RecordForm<np::shape::Line>& form() {
         using T = np::shape::Line;
         static const Field<T> f[] = {
             MESK_SHAPE_HEAD, field<&T::stroke>("stroke"), field<&T::color>("color"),
             field<&T::angle>("angle", Absent::Default),
             field<&T::cap_start, nc::LineCapCodec>("cap_start", Absent::Default),
             field<&T::cap_end, nc::LineCapCodec>("cap_end", Absent::Default), MESK_SHAPE_TAIL};
-        static const RecordSpec<T> s{"struct variant VectorShape::Line", f};
+        static const RecordForm<T> s{"struct variant VectorShape::Line", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::Rect> {
-    static const RecordSpec<np::shape::Rect>& spec() {
+    static const RecordForm<np::shape::Rect>& form() {
         using namespace shape_fields;
         using T = np::shape::Rect;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -399,14 +399,14 @@ struct Record<np::shape::Rect> {
                                      field<&T::radius>("radius"),
                                      field<&T::angle>("angle", Absent::Default),
                                      MESK_SHAPE_TAIL};
-        static const RecordSpec<T> s{"struct variant VectorShape::Rect", f};
+        static const RecordForm<T> s{"struct variant VectorShape::Rect", f};
         return s;
     }
 };
 
 template <np::ShapeKind K>
 struct Record<np::shape::BoxFigure<K>> {
-    static const RecordSpec<np::shape::BoxFigure<K>>& spec() {
+    static const RecordForm<np::shape::BoxFigure<K>>& form() {
         using namespace shape_fields;
         using T = np::shape::BoxFigure<K>;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -416,14 +416,14 @@ struct Record<np::shape::BoxFigure<K>> {
                                      field<&T::angle>("angle", Absent::Default),
                                      MESK_SHAPE_TAIL};
         static const std::string text = expecting(mesk::native::kShapeKindNames[static_cast<std::size_t>(K)]);
-        static const RecordSpec<T> s{text, f};
+        static const RecordForm<T> s{text, f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::Arrow> {
-    static const RecordSpec<np::shape::Arrow>& spec() {
+    static const RecordForm<np::shape::Arrow>& form() {
         using namespace shape_fields;
         using T = np::shape::Arrow;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -433,14 +433,14 @@ struct Record<np::shape::Arrow> {
                                      field<&T::angle>("angle", Absent::Default),
                                      MESK_SHAPE_TAIL,
                                      field<&T::thick>("thick", Absent::Default)};
-        static const RecordSpec<T> s{"struct variant VectorShape::Arrow", f};
+        static const RecordForm<T> s{"struct variant VectorShape::Arrow", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::Star> {
-    static const RecordSpec<np::shape::Star>& spec() {
+    static const RecordForm<np::shape::Star>& form() {
         using namespace shape_fields;
         using T = np::shape::Star;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -452,14 +452,14 @@ struct Record<np::shape::Star> {
                                      field<&T::points>("points", Absent::Default, [](T& v) { v.points = 0; }),
                                      field<&T::inner_radius>("inner_radius", Absent::Default,
                                                              [](T& v) { v.inner_radius = 0.0f; })};
-        static const RecordSpec<T> s{"struct variant VectorShape::Star", f};
+        static const RecordForm<T> s{"struct variant VectorShape::Star", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::Polygon> {
-    static const RecordSpec<np::shape::Polygon>& spec() {
+    static const RecordForm<np::shape::Polygon>& form() {
         using namespace shape_fields;
         using T = np::shape::Polygon;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -469,14 +469,14 @@ struct Record<np::shape::Polygon> {
                                      field<&T::angle>("angle", Absent::Default),
                                      MESK_SHAPE_TAIL,
                                      field<&T::sides>("sides", Absent::Default, [](T& v) { v.sides = 0; })};
-        static const RecordSpec<T> s{"struct variant VectorShape::Polygon", f};
+        static const RecordForm<T> s{"struct variant VectorShape::Polygon", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::SvgShape> {
-    static const RecordSpec<np::shape::SvgShape>& spec() {
+    static const RecordForm<np::shape::SvgShape>& form() {
         using namespace shape_fields;
         using T = np::shape::SvgShape;
         static const Field<T> f[] = {MESK_SHAPE_HEAD,
@@ -487,14 +487,14 @@ struct Record<np::shape::SvgShape> {
                                      MESK_SHAPE_FILL,
                                      field<&T::angle>("angle", Absent::Default),
                                      MESK_SHAPE_TAIL};
-        static const RecordSpec<T> s{"struct variant VectorShape::SvgShape", f};
+        static const RecordForm<T> s{"struct variant VectorShape::SvgShape", f};
         return s;
     }
 };
 
 template <>
 struct Record<np::shape::FreePath> {
-    static const RecordSpec<np::shape::FreePath>& spec() {
+    static const RecordForm<np::shape::FreePath>& form() {
         using namespace shape_fields;
         using T = np::shape::FreePath;
         static const Field<T> f[] = {field<&T::name>("name", Absent::Default),
@@ -504,7 +504,7 @@ struct Record<np::shape::FreePath> {
                                      field<&T::color>("color"),
                                      MESK_SHAPE_FILL,
                                      MESK_SHAPE_TAIL};
-        static const RecordSpec<T> s{"struct variant VectorShape::FreePath", f};
+        static const RecordForm<T> s{"struct variant VectorShape::FreePath", f};
         return s;
     }
 };
@@ -531,10 +531,10 @@ namespace mesk::json {
 
 template <>
 struct Record<np::layer_data::Vector> {
-    static const RecordSpec<np::layer_data::Vector>& spec() {
+    static const RecordForm<np::layer_data::Vector>& form() {
         using T = np::layer_data::Vector;
         static const Field<T> f[] = {field<&T::shapes, ListOf<nc::VectorShapeCodec>>("shapes")};
-        static const RecordSpec<T> s{"struct variant LayerData::Vector", f};
+        static const RecordForm<T> s{"struct variant LayerData::Vector", f};
         return s;
     }
 };

@@ -36,19 +36,19 @@ struct Doc {
 
 template <>
 struct json::Record<Item> {
-    static const RecordSpec<Item>& spec() {
+    static const RecordForm<Item>& form() {
         static const Field<Item> fields[] = {
             field<&Item::a>("a"),
             field<&Item::label>("label", Absent::Default),
         };
-        static const RecordSpec<Item> s{"struct Item", fields};
+        static const RecordForm<Item> s{"struct Item", fields};
         return s;
     }
 };
 
 template <>
 struct json::Record<Doc> {
-    static const RecordSpec<Doc>& spec() {
+    static const RecordForm<Doc>& form() {
         static const Field<Doc> fields[] = {
             field<&Doc::name>("name"),
             field<&Doc::width>("width"),
@@ -60,7 +60,7 @@ struct json::Record<Doc> {
             field<&Doc::parent>("parent", Absent::NoneIfMissingKey),
             field<&Doc::dir, UnitEnum<kUpDown>>("dir", Absent::Default),
         };
-        static const RecordSpec<Doc> s{"struct Doc", fields};
+        static const RecordForm<Doc> s{"struct Doc", fields};
         return s;
     }
 };

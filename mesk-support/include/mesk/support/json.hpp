@@ -545,7 +545,7 @@ struct Field {
 };
 
 template <class T>
-struct RecordSpec {
+struct RecordForm {
     // "struct MeskLayerMeta" or "struct variant LayerStyle::Satin".
     std::string_view expecting;
     std::span<const Field<T>> fields;
@@ -592,14 +592,14 @@ Status read_record_erased(Reader& r, const ErasedRecord& rec, void* obj);
 }  // namespace detail
 
 // Reads a record in object or array shape into `out` (which holds the
-// defaults on entry). "invalid type: {}, expected {spec.expecting}" for any
+// defaults on entry). "invalid type: {}, expected {form.expecting}" for any
 // other value.
 template <class T>
-Status read_record(Reader& r, const RecordSpec<T>& spec, T& out) {
+Status read_record(Reader& r, const RecordForm<T>& form, T& out) {
     const detail::ErasedRecord rec{
-        spec.expecting,
-        spec.fields.size(),
-        spec.fields.data(),
+        form.expecting,
+        form.fields.size(),
+        form.fields.data(),
         [](const void* f, std::size_t i) { return static_cast<const Field<T>*>(f)[i].key; },
         [](const void* f, std::size_t i) { return static_cast<const Field<T>*>(f)[i].absent; },
         [](const void* f, std::size_t i, Reader& rr, void* o) {
@@ -613,26 +613,26 @@ Status read_record(Reader& r, const RecordSpec<T>& spec, T& out) {
 }
 
 template <class T>
-void write_record(Writer& w, const RecordSpec<T>& spec, const T& v) {
+void write_record(Writer& w, const RecordForm<T>& form, const T& v) {
     w.begin_object();
-    for (const auto& f : spec.fields) {
+    for (const auto& f : form.fields) {
         w.key(f.key);
         f.write(w, v);
     }
     w.end_object();
 }
 
-// Declares a record's spec: specialise with `static const RecordSpec<T>& spec()`.
+// Declares a record's fields: specialise with `static const RecordForm<T>& form()`.
 template <class T>
 struct Record;
 
 template <class T>
 struct RecordOf {
-    static Status read(Reader& r, T& v) { return read_record(r, Record<T>::spec(), v); }
-    static void write(Writer& w, const T& v) { write_record(w, Record<T>::spec(), v); }
+    static Status read(Reader& r, T& v) { return read_record(r, Record<T>::form(), v); }
+    static void write(Writer& w, const T& v) { write_record(w, Record<T>::form(), v); }
 };
 template <class T>
-struct Codec<T, std::void_t<decltype(Record<T>::spec())>> : RecordOf<T> {};
+struct Codec<T, std::void_t<decltype(Record<T>::form())>> : RecordOf<T> {};
 
 // Parses a whole text as one value read by `read` (only whitespace may
 // follow it).
