@@ -863,11 +863,28 @@ Status read_record_erased(Reader& r, const ErasedRecord& rec, void* obj) {
 // ---------------------------------------------------------------------------
 // Writer
 
-void Writer::before_value() {
-    if (!stack_.empty() && (stack_.back() & 1)) {
-        if (stack_.back() & 2) out_ += ',';
-        stack_.back() |= 2;
+void Writer::next_member() {
+    auto& top = stack_.back();
+    if (top & 2) out_ += ',';
+    top |= 2;
+    if (pretty_) {
+        out_ += '\n';
+        out_.append(stack_.size() * 2, ' ');
     }
+}
+
+void Writer::before_value() {
+    if (!stack_.empty() && (stack_.back() & 1)) next_member();
+}
+
+void Writer::close(char c) {
+    const bool had_members = stack_.back() & 2;
+    stack_.pop_back();
+    if (pretty_ && had_members) {
+        out_ += '\n';
+        out_.append(stack_.size() * 2, ' ');
+    }
+    out_ += c;
 }
 
 void Writer::begin_object() {
@@ -876,10 +893,7 @@ void Writer::begin_object() {
     stack_.push_back(0);
 }
 
-void Writer::end_object() {
-    out_ += '}';
-    stack_.pop_back();
-}
+void Writer::end_object() { close('}'); }
 
 void Writer::begin_array() {
     before_value();
@@ -887,18 +901,12 @@ void Writer::begin_array() {
     stack_.push_back(1);
 }
 
-void Writer::end_array() {
-    out_ += ']';
-    stack_.pop_back();
-}
+void Writer::end_array() { close(']'); }
 
 void Writer::key(std::string_view k) {
-    if (!stack_.empty()) {
-        if (stack_.back() & 2) out_ += ',';
-        stack_.back() |= 2;
-    }
+    if (!stack_.empty()) next_member();
     append_quoted(k);
-    out_ += ':';
+    out_ += pretty_ ? ": " : ":";
 }
 
 void Writer::null() {

@@ -278,3 +278,28 @@ TEST(Json, StringsRoundTrip) {
     }
     EXPECT_EQ(*json::from_text<std::string>(R"("\ud83c\udfa8 \/ \u00e9")"), "🎨 / é");
 }
+
+TEST(Json, PrettyLayout) {
+    json::Writer w(json::Writer::Layout::Pretty);
+    w.begin_object();
+    w.key("name");
+    w.string("n");
+    w.key("list");
+    w.begin_array();
+    w.u64(1);
+    w.begin_object();
+    w.end_object();
+    w.end_array();
+    w.key("empty");
+    w.begin_array();
+    w.end_array();
+    w.end_object();
+    EXPECT_EQ(w.out(), "{\n  \"name\": \"n\",\n  \"list\": [\n    1,\n    {}\n  ],\n  \"empty\": []\n}");
+    // Pretty text reads back like compact text.
+    Doc d;
+    d.name = "x";
+    d.items = {{1, "a"}};
+    json::Writer pw(json::Writer::Layout::Pretty);
+    json::Codec<Doc>::write(pw, d);
+    EXPECT_EQ(*json::from_text<Doc>(pw.out()), d);
+}

@@ -10,6 +10,24 @@
 // declaration order. Every error carries a message and the line and column at
 // which reading stopped. Dynamic values (filter parameters and the like) use
 // nlohmann::json instead; keep it out of this header.
+//
+// Declaring a record:
+//
+//   template <>
+//   struct mesk::json::Record<RecentFile> {
+//       static const RecordForm<RecentFile>& form() {
+//           static const Field<RecentFile> f[] = {
+//               field<&RecentFile::path>("path"),                         // required
+//               field<&RecentFile::opened_ms>("opened_ms", Absent::Default),
+//               field<&RecentFile::mode, UnitEnum<kModeNames>>("mode", Absent::Default),
+//           };
+//           static const RecordForm<RecentFile> rf{"struct RecentFile", f};
+//           return rf;
+//       }
+//   };
+//
+// then json::from_text<std::vector<RecentFile>>(text) and json::to_text(list)
+// read and write a list of them.
 
 #include <array>
 #include <cstdint>
@@ -147,8 +165,14 @@ private:
     std::string scratch_;
 };
 
+// Writes compact text (the native header), or pretty text with two-space
+// indentation (settings files): one member or element per line, ": " after
+// keys, empty containers as {} and [].
 class Writer {
 public:
+    enum class Layout : std::uint8_t { Compact, Pretty };
+    explicit Writer(Layout layout = Layout::Compact) : pretty_(layout == Layout::Pretty) {}
+
     std::string& out() { return out_; }
     std::string take() { return std::move(out_); }
 
@@ -169,8 +193,11 @@ public:
 
 private:
     void before_value();
+    void next_member();
+    void close(char c);
     void append_quoted(std::string_view s);
     std::string out_;
+    bool pretty_ = false;
     // One entry per open container: bit 0 set for arrays, bit 1 set once a
     // member or element was written.
     std::vector<std::uint8_t> stack_;
