@@ -673,8 +673,8 @@ std::expected<T, Error> from_text(std::string_view text) {
 }
 
 template <class T, class C = Codec<T>>
-std::string to_text(const T& v) {
-    Writer w;
+std::string to_text(const T& v, Writer::Layout layout = Writer::Layout::Compact) {
+    Writer w(layout);
     C::write(w, v);
     return w.take();
 }
