@@ -528,7 +528,7 @@ std::expected<bool, Error> Reader::read_null() {
 Status Reader::read_number(Number& out) {
     const int c = peek();
     if (c == '-' || is_digit(c)) return parse_number_token(out);
-    return std::unexpected(invalid_type("a number"));
+    return std::unexpected(invalid_type("f64"));
 }
 
 Status Reader::read_u64(std::uint64_t& out, std::uint64_t max, std::string_view expecting) {
@@ -937,6 +937,12 @@ void Writer::f32(float v, float fallback) {
     before_value();
     if (!std::isfinite(v)) v = std::isfinite(fallback) ? fallback : 0.0f;
     append_f32(out_, v);
+}
+
+void Writer::f64(double v, double fallback) {
+    before_value();
+    if (!std::isfinite(v)) v = std::isfinite(fallback) ? fallback : 0.0;
+    layout(out_, shortest_digits(v), 16, -4);
 }
 
 void Writer::string(std::string_view s) {

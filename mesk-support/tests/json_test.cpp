@@ -100,6 +100,15 @@ TEST(Json, ShortestF32Text) {
         EXPECT_EQ(std::signbit(*back), std::signbit(v));
         EXPECT_EQ(*back, v) << text;
     }
+    // Doubles use the same layout with 16 digits before the exponent form.
+    for (double v : {0.1, 1e16, 1e17, 0.0001, 0.00001, -2.5, 123456789.125}) {
+        const std::string text = json::to_text(v);
+        EXPECT_EQ(*json::from_text<double>(text), v) << text;
+    }
+    EXPECT_EQ(json::to_text(1e15), "1000000000000000.0");
+    EXPECT_EQ(json::to_text(1e16), "1e16");
+    EXPECT_EQ(json::to_text(0.00001), "0.00001");
+    EXPECT_EQ(json::to_text(0.000001), "1e-6");
     // Both exponent forms read.
     EXPECT_EQ(*json::from_text<float>("1e+13"), 1e13f);
     EXPECT_EQ(*json::from_text<float>("300"), 300.0f);

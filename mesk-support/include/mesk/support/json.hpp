@@ -118,7 +118,7 @@ public:
     Status read_string(std::string& out);
     Status read_bool(bool& out);
     Status read_unit();
-    Status read_number(Number& out);  // the next value must be a number
+    Status read_number(Number& out);  // the next value must be a number ("expected f64")
     Status read_u64(std::uint64_t& out, std::uint64_t max, std::string_view expecting);
     Status read_i64(std::int64_t& out, std::int64_t min, std::int64_t max, std::string_view expecting);
     Status read_f32(float& out);
@@ -189,6 +189,7 @@ public:
     void i64(std::int64_t v);
     // A non-finite value is written as `fallback`: every written text reads back.
     void f32(float v, float fallback = 0.0f);
+    void f64(double v, double fallback = 0.0);
     void string(std::string_view s);
 
 private:
@@ -267,6 +268,17 @@ struct F32 {
 };
 template <>
 struct Codec<float> : F32<0.0f> {};
+
+template <>
+struct Codec<double> {
+    static Status read(Reader& r, double& v) {
+        Number n;
+        auto s = r.read_number(n);
+        if (s) v = n.kind == Number::Kind::F64 ? n.f : n.kind == Number::Kind::U64 ? static_cast<double>(n.u) : static_cast<double>(n.i);
+        return s;
+    }
+    static void write(Writer& w, double v) { w.f64(v); }
+};
 
 // null or the inner value.
 template <class Inner>
