@@ -141,7 +141,7 @@ struct Record<np::GradientDef> {
 
 // --- layer styles --------------------------------------------------------------
 
-#define MESK_STYLE_SPEC(Kind, ...)                                                    \
+#define MESK_STYLE_FORM(Kind, ...)                                                    \
     template <>                                                                       \
     struct Record<np::style::Kind> {                                                  \
         static const RecordForm<np::style::Kind>& form() {                            \
@@ -152,37 +152,37 @@ struct Record<np::GradientDef> {
         }                                                                             \
     };
 
-MESK_STYLE_SPEC(DropShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+MESK_STYLE_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                 field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
                 field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-MESK_STYLE_SPEC(InnerShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+MESK_STYLE_FORM(InnerShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                 field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
                 field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-MESK_STYLE_SPEC(OuterGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
+MESK_STYLE_FORM(OuterGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
                 field<&T::size>("size"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-MESK_STYLE_SPEC(InnerGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
+MESK_STYLE_FORM(InnerGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
                 field<&T::size>("size"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-MESK_STYLE_SPEC(BevelEmboss, field<&T::enabled>("enabled"), field<&T::depth>("depth"), field<&T::size>("size"),
+MESK_STYLE_FORM(BevelEmboss, field<&T::enabled>("enabled"), field<&T::depth>("depth"), field<&T::size>("size"),
                 field<&T::angle>("angle"), field<&T::altitude>("altitude"),
                 field<&T::highlight_opacity>("highlight_opacity"), field<&T::shadow_opacity>("shadow_opacity"),
                 field<&T::direction>("direction"), field<&T::style>("style"), field<&T::technique>("technique"),
                 field<&T::soften>("soften"), field<&T::highlight_blend_mode>("highlight_blend_mode"),
                 field<&T::highlight_color>("highlight_color"), field<&T::shadow_blend_mode>("shadow_blend_mode"),
                 field<&T::shadow_color>("shadow_color"), field<&T::contour>("contour"))
-MESK_STYLE_SPEC(Satin, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+MESK_STYLE_FORM(Satin, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                 field<&T::distance>("distance"), field<&T::size>("size"), field<&T::color>("color"),
                 field<&T::invert>("invert"))
-MESK_STYLE_SPEC(ColorOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+MESK_STYLE_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
                 field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-MESK_STYLE_SPEC(GradientOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+MESK_STYLE_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
                 field<&T::blend_mode>("blend_mode"), field<&T::angle>("angle"), field<&T::scale>("scale"),
                 field<&T::gradient_type>("gradient_type"))
-MESK_STYLE_SPEC(PatternOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+MESK_STYLE_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
                 field<&T::blend_mode>("blend_mode"), field<&T::scale>("scale"),
                 field<&T::pattern_name>("pattern_name"))
-MESK_STYLE_SPEC(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), field<&T::position>("position"),
+MESK_STYLE_FORM(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), field<&T::position>("position"),
                 field<&T::opacity>("opacity"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
-#undef MESK_STYLE_SPEC
+#undef MESK_STYLE_FORM
 
 // --- layer effects -------------------------------------------------------------
 
@@ -190,7 +190,7 @@ MESK_STYLE_SPEC(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), 
 // element is required in an array body.
 #define MESK_CONTOUR field<&T::contour>("contour", Absent::NoneIfMissingKey)
 
-#define MESK_EFFECT_SPEC(Kind, ...)                                                   \
+#define MESK_EFFECT_FORM(Kind, ...)                                                   \
     template <>                                                                       \
     struct Record<np::effect::Kind> {                                                 \
         static const RecordForm<np::effect::Kind>& form() {                           \
@@ -201,21 +201,21 @@ MESK_STYLE_SPEC(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), 
         }                                                                             \
     };
 
-MESK_EFFECT_SPEC(DropShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                  field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
                  field<&T::noise>("noise"), MESK_CONTOUR)
-MESK_EFFECT_SPEC(InnerShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(InnerShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                  field<&T::distance>("distance"), field<&T::choke>("choke"), field<&T::size>("size"),
                  field<&T::noise>("noise"), MESK_CONTOUR)
-MESK_EFFECT_SPEC(OuterGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(OuterGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
                  field<&T::size>("size"), field<&T::noise>("noise"), MESK_CONTOUR)
-MESK_EFFECT_SPEC(InnerGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(InnerGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::choke>("choke"),
                  field<&T::size>("size"), field<&T::noise>("noise"), MESK_CONTOUR, field<&T::source>("source"))
-MESK_EFFECT_SPEC(BevelEmboss, field<&T::enabled>("enabled"),
+MESK_EFFECT_FORM(BevelEmboss, field<&T::enabled>("enabled"),
                  field<&T::style, UnitEnum<mesk::native::kBevelStyleNames>>("style"),
                  field<&T::technique, UnitEnum<mesk::native::kBevelTechniqueNames>>("technique"),
                  field<&T::depth>("depth"),
@@ -225,22 +225,22 @@ MESK_EFFECT_SPEC(BevelEmboss, field<&T::enabled>("enabled"),
                  field<&T::highlight_color>("highlight_color"), field<&T::highlight_opacity>("highlight_opacity"),
                  field<&T::shadow_blend>("shadow_blend"), field<&T::shadow_color>("shadow_color"),
                  field<&T::shadow_opacity>("shadow_opacity"), MESK_CONTOUR)
-MESK_EFFECT_SPEC(Satin, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(Satin, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                  field<&T::distance>("distance"), field<&T::size>("size"), field<&T::invert>("invert"), MESK_CONTOUR)
-MESK_EFFECT_SPEC(ColorOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"))
-MESK_EFFECT_SPEC(GradientOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::opacity>("opacity"), field<&T::angle>("angle"), field<&T::scale>("scale"),
                  field<&T::gradient>("gradient"))
-MESK_EFFECT_SPEC(PatternOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+MESK_EFFECT_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::opacity>("opacity"), field<&T::scale>("scale"), field<&T::pattern_id>("pattern_id"))
-MESK_EFFECT_SPEC(Stroke, field<&T::enabled>("enabled"),
+MESK_EFFECT_FORM(Stroke, field<&T::enabled>("enabled"),
                  field<&T::position, UnitEnum<mesk::native::kStrokePositionNames>>("position"),
                  field<&T::fill_type, UnitEnum<mesk::native::kStrokeFillTypeNames>>("fill_type"),
                  field<&T::blend_mode>("blend_mode"), field<&T::opacity>("opacity"), field<&T::size>("size"),
                  field<&T::color>("color"))
-#undef MESK_EFFECT_SPEC
+#undef MESK_EFFECT_FORM
 #undef MESK_CONTOUR
 
 // --- adjustments ---------------------------------------------------------------
