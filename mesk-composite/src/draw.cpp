@@ -1,6 +1,7 @@
 #include "draw.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "adjustment_rows.hpp"
@@ -82,16 +83,37 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
     EffectPixels fx = effect_pixels(layer, all_entries);
     std::span<const std::uint8_t> source = fx.active ? fx.pixels : std::span<const std::uint8_t>(layer.pixels);
     bool from_buffer = fx.active;
+    // Where `source` pixel (0, 0) sits on the canvas, and its row length.
+    std::int64_t src_x = o.x, src_y = o.y;
+    std::uint32_t stride = w;
+    std::vector<std::uint8_t> lit;
     if (layer.impasto_depth > 0.0f && layer.heightmap &&
         layer.heightmap->size() == static_cast<std::uint64_t>(w) * h) {
-        if (!fx.owned) {  // light a private copy, never the layer or its cache
-            fx.storage.assign(source.begin(), source.end());
-            fx.owned = true;
-            fx.release();
+        // Light a private copy of just the part being drawn, plus a one-pixel
+        // margin for the slopes (clamped to the layer, whose own edges the
+        // lighting treats alike): the same pixels as lighting the whole layer.
+        const auto cx0 = static_cast<std::uint32_t>(lx0 - o.x), cx1 = static_cast<std::uint32_t>(lx1 - o.x);
+        const auto cy0 = static_cast<std::uint32_t>(ly0 - o.y), cy1 = static_cast<std::uint32_t>(ly1 - o.y);
+        const std::uint32_t wx0 = cx0 > 0 ? cx0 - 1 : 0, wx1 = std::min(cx1 + 1, w);
+        const std::uint32_t wy0 = cy0 > 0 ? cy0 - 1 : 0, wy1 = std::min(cy1 + 1, h);
+        const std::uint32_t ww = wx1 - wx0, wh = wy1 - wy0;
+        lit.assign(std::size_t{ww} * wh * 4, 0);
+        std::vector<std::uint8_t> heights(std::size_t{ww} * wh);
+        for (std::uint32_t y = 0; y < wh; ++y) {
+            const std::uint64_t row = std::uint64_t{wy0 + y} * w + wx0;
+            std::memcpy(heights.data() + std::size_t{y} * ww, layer.heightmap->data() + row, ww);
+            const std::uint64_t from = row * 4;
+            if (from < source.size())  // pixels past the end stay transparent
+                std::memcpy(lit.data() + std::size_t{y} * ww * 4, source.data() + from,
+                            std::min<std::uint64_t>(std::uint64_t{ww} * 4, source.size() - from));
         }
-        fx::apply_impasto(fx.storage, w, h, 0, 0, w, h, *layer.heightmap, layer.impasto_depth, layer.impasto_angle,
-                          layer.impasto_altitude);
-        source = fx.storage;
+        fx.release();
+        fx::apply_impasto(lit, ww, wh, cx0 - wx0, cy0 - wy0, cx1 - wx0, cy1 - wy0, heights, layer.impasto_depth,
+                          layer.impasto_angle, layer.impasto_altitude);
+        source = lit;
+        src_x = o.x + std::int64_t{wx0};
+        src_y = o.y + std::int64_t{wy0};
+        stride = ww;
         from_buffer = true;
     }
     const bool use_tiles = !from_buffer && tiles && layer.layer_type != LayerType::Text;
@@ -119,7 +141,7 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
                 return;
             }
             const std::uint64_t first =
-                (static_cast<std::uint64_t>(y - o.y) * w + static_cast<std::uint64_t>(lx0 - o.x)) * 4;
+                (static_cast<std::uint64_t>(y - src_y) * stride + static_cast<std::uint64_t>(lx0 - src_x)) * 4;
             if (first >= source.size()) return;  // past the end: transparent
             const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(x1 - x0, (source.size() - first) / 4));
             blend_span<M>(surface.at(x0, y), source.data() + first, x0, count, y, params);

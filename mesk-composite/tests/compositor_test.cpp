@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "document.hpp"
 #include "fixtures.hpp"
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/fx/impasto.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
@@ -279,6 +281,37 @@ TEST(Effects, FillOpacityAndTheEffectCache) {
     EXPECT_EQ(at(out, 2, 1, 0), kRed);
 }
 
+TEST(Effects, ImpastoLightsAPrivateCopyOfTheLayer) {
+    Layer l = noise(9, 7, 3, 1);
+    std::vector<std::uint8_t> heights(63);
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint8_t>(i * 37);
+    l.heightmap = heights;
+    l.impasto_depth = 1.0f;
+    l.impasto_angle = 30.0f;
+    l.impasto_altitude = 20.0f;
+    const Layer before = l;
+    Layer lit = l;
+    lit.heightmap.reset();
+    fx::apply_impasto(lit.pixels, 9, 7, 0, 0, 9, 7, heights, 1.0f, 30.0f, 20.0f);
+    ASSERT_NE(lit.pixels, l.pixels);
+    const std::vector<Layer> layers = {l};
+    EXPECT_EQ(composite_layers_parallel(layers, 9, 7), composite_layers_parallel(std::vector<Layer>{lit}, 9, 7));
+    EXPECT_EQ(layers[0].pixels, before.pixels);
+    // A height map of another size is ignored.
+    l.heightmap->pop_back();
+    Layer plain = before;
+    plain.heightmap.reset();
+    EXPECT_EQ(composite_layers_parallel(std::vector<Layer>{l}, 9, 7),
+              composite_layers_parallel(std::vector<Layer>{plain}, 9, 7));
+}
+
+TEST(Compositor, NanLayerOpacityDrawsNothing) {
+    Layer top = solid(1, 1, kRed, 2);
+    top.opacity = NAN;
+    const auto out = composite_layers_parallel(std::vector<Layer>{solid(1, 1, kBlue, 1), top}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), kBlue);
+}
+
 TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
     Layer adjust;
     adjust.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{180, 0, 0}};
@@ -309,64 +342,6 @@ TEST(Logging, FlatDocumentsLogStartInputsAndDone) {
     log::Capture grouped;
     composite_layers_parallel(std::vector<Layer>{child(solid(2, 2, kRed, 1), 10), group(10)}, 2, 2);
     EXPECT_FALSE(grouped.contains("[composite_layers_parallel]"));
-}
-
-// A document that exercises every road: all per-pixel modes, masks, clipping,
-// text placement, isolated, pass-through and mixed groups, adjustments.
-std::vector<Layer> busy_document(std::uint32_t w, std::uint32_t h) {
-    std::vector<Layer> layers;
-    std::uint64_t id = 1;
-    layers.push_back(noise(w, h, 100, id++));
-    for (std::uint32_t m = 2; m < 27; ++m) {
-        Layer l = noise(w, h, 100 + m, id++);
-        l.blend_mode = static_cast<BlendMode>(m);
-        l.opacity = 0.4f + 0.02f * static_cast<float>(m);
-        if (m % 5 == 0) l.clipping_mask = true;
-        if (m % 7 == 0) {
-            l.mask = std::vector<std::uint8_t>(std::size_t{w} * h / 4, 90);
-            l.mask_bounds = protocol::MaskBounds{1, 2, static_cast<std::int32_t>(h / 2), static_cast<std::int32_t>(w / 2)};
-            l.mask_default_color = 200;
-        }
-        if (m == 9) {
-            protocol::layer_data::Text t;
-            t.offset_x = 3.5f;
-            t.offset_y = -2.0f;
-            l.data = t;
-            l.layer_type = protocol::LayerType::Text;
-        }
-        layers.push_back(std::move(l));
-    }
-    // Isolated group with a mask holding a clipped child and a curves adjustment.
-    Layer g1 = group(500, BlendMode::Overlay);
-    g1.mask = std::vector<std::uint8_t>(std::size_t{w} * h, 180);
-    g1.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
-    Layer inner = child(noise(w, h, 7, id++), 500);
-    Layer clip = child(noise(w, h, 8, id++), 500);
-    clip.clipping_mask = true;
-    Layer curves = child(Layer{}, 500);
-    std::vector<std::uint8_t> lut(256);
-    for (int i = 0; i < 256; ++i) lut[i] = static_cast<std::uint8_t>(255 - i / 2);
-    curves.adjustment = protocol::Adjustment{protocol::adjustment::Curves{lut, lut, {}}};
-    curves.opacity = 0.7f;
-    layers.push_back(inner);
-    layers.push_back(clip);
-    layers.push_back(curves);
-    layers.push_back(g1);
-    // Pass-through group at 0.6 opacity with a nested direct pass-through.
-    Layer g2 = group(600);
-    g2.opacity = 0.6f;
-    Layer g3 = child(group(601), 600);
-    Layer deep = child(noise(w, h, 9, id++), 601);
-    deep.blend_mode = BlendMode::Difference;
-    layers.push_back(deep);
-    layers.push_back(g3);
-    layers.push_back(child(noise(w, h, 10, id++), 600));
-    layers.push_back(g2);
-    Layer bc;
-    bc.adjustment = protocol::Adjustment{protocol::adjustment::BrightnessContrast{30.0f, -20.0f}};
-    bc.blend_mode = BlendMode::Luminosity;
-    layers.push_back(bc);
-    return layers;
 }
 
 TEST(Parallel, RowParallelCompositeEqualsSingleThreaded) {
