@@ -94,14 +94,14 @@ void walk(const svg::Group& group, const Mapper& map, Polygons& out) {
 
 }  // namespace
 
-ViewBox read_view_box(std::string_view svg_text) {
+std::optional<std::array<float, 4>> view_box_numbers(std::string_view svg_text) {
     const std::string lower = mesk::text::ascii_lower(svg_text);
     const std::string_view key = "viewbox=\"";
     const auto at = lower.find(key);
-    if (at == std::string::npos) return {};
+    if (at == std::string::npos) return std::nullopt;
     const auto start = at + key.size();
     const auto end = svg_text.find('"', start);
-    if (end == std::string_view::npos) return {};
+    if (end == std::string_view::npos) return std::nullopt;
     const std::u32string value = mesk::text::to_utf32(mesk::text::trim(svg_text.substr(start, end - start)));
     std::vector<float> nums;
     std::u32string piece;
@@ -115,8 +115,14 @@ ViewBox read_view_box(std::string_view svg_text) {
         else piece.push_back(c);
     }
     flush();
-    if (nums.size() != 4) return {};
-    return {nums[0], nums[1], std::fmax(nums[2], 0.001f), std::fmax(nums[3], 0.001f)};
+    if (nums.size() != 4) return std::nullopt;
+    return std::array<float, 4>{nums[0], nums[1], nums[2], nums[3]};
+}
+
+ViewBox read_view_box(std::string_view svg_text) {
+    const auto n = view_box_numbers(svg_text);
+    if (!n) return {};
+    return {(*n)[0], (*n)[1], std::fmax((*n)[2], 0.001f), std::fmax((*n)[3], 0.001f)};
 }
 
 void collect_svg_polygons(const svg::Group& group, const TargetRect& target, const ViewBox& view_box,

@@ -2,7 +2,9 @@
 // The SVG text of an SVG shape as outline polygons fitted to the shape's box.
 // Only geometry is read; the shape's own colours and stroke apply.
 
+#include <array>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +20,13 @@ struct ViewBox {
     float x = 0.0f, y = 0.0f, w = 1.0f, h = 1.0f;
 };
 
-// The view box as written in the text (case-insensitive name, double quotes,
-// four numbers separated by white space); the unit square otherwise.
+// The four numbers of the first view box attribute in the text, found without
+// regard to case and only in double quotes, separated by white space; nothing
+// unless exactly four pieces read as numbers.
+std::optional<std::array<float, 4>> view_box_numbers(std::string_view svg_text);
+
+// The view box of view_box_numbers with its width and height at least 0.001;
+// the unit square when there is none.
 ViewBox read_view_box(std::string_view svg_text);
 
 // Polygons of every path in document order, mapped from the view box onto the
