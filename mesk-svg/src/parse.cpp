@@ -175,6 +175,9 @@ private:
     std::expected<void, std::string> build_element(const pugi::xml_node& n, const Style& parent_style,
                                                    const Transform& parent_abs, float vw, float vh, Group& out,
                                                    int depth) {
+        // References can repeat whole subtrees, so the nodes built are
+        // counted too, not only the elements of the text.
+        if (++built_ > kMaxElements) return std::unexpected("the maximum number of SVG elements has been reached");
         const std::string_view name = local_name(n);
         if (auto d = property(n, "display"); d && *d == "none") return {};
         const Style style = resolve_style(n, parent_style);
@@ -311,6 +314,7 @@ private:
 
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::vector<pugi::xml_node> active_uses_;
+    std::size_t built_ = 0;
 };
 
 std::size_t count_elements(const pugi::xml_document& doc) {

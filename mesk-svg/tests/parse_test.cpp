@@ -169,6 +169,15 @@ TEST(SvgParse, ErrorTexts) {
     EXPECT_EQ(parse(wrap("", " width=\"-5\"")).error(), "SVG has an invalid size");
     EXPECT_THAT(parse("<svg><g></svg>").error(), ::testing::StartsWith("SVG data parsing failed cause "));
     EXPECT_THAT(parse("<html/>").error(), ::testing::StartsWith("SVG data parsing failed cause "));
+    // Nested references that would multiply into billions of paths.
+    std::string bomb = "<defs><path id=\"g0\" d=\"M0 0 L1 1\"/>";
+    for (int level = 1; level <= 9; ++level) {
+        bomb += "<g id=\"g" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k) bomb += "<use href=\"#g" + std::to_string(level - 1) + "\"/>";
+        bomb += "</g>";
+    }
+    bomb += "</defs><use href=\"#g9\"/>";
+    EXPECT_EQ(parse(wrap(bomb)).error(), "the maximum number of SVG elements has been reached");
     std::string deep;
     for (int i = 0; i < 400; ++i) deep += "<g>";
     for (int i = 0; i < 400; ++i) deep += "</g>";
