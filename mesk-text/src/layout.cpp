@@ -56,7 +56,8 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         const std::uint32_t index = FT_Get_Char_Index(face, c);
-        if (is_control(c)) {
+        // Control characters and line breaks take no space and draw nothing.
+        if (is_control(c) || is_break(c)) {
             out.glyphs.push_back({index, pen_x, line_top + ascent, 0, 0, true});
         } else {
             auto it = metrics.find(index);

@@ -24,7 +24,7 @@ struct PositionedGlyph {
     float y = 0.0f;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool control = false;     // a control character: no size, no advance, not drawn
+    bool control = false;     // a control character or line break: no size, no advance, not drawn
 };
 
 struct Layout {

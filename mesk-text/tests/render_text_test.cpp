@@ -206,8 +206,18 @@ TEST(RenderText, LinesBreakOnlyAtLineBreaks) {
     EXPECT_GT(two.unrotated_h, one.unrotated_h * 1.5f);
     EXPECT_EQ(crlf.unrotated_h, two.unrotated_h);
     EXPECT_EQ(render(fonts, params("A\n\nA")).unrotated_h > two.unrotated_h, true);
-    // Control characters take no space.
+    // Control characters take no space, and no line break draws a glyph of
+    // its own after a short line.
     EXPECT_EQ(render(fonts, params("A\tA")).unrotated_w, render(fonts, params("AA")).unrotated_w);
+    for (std::string br : {"\n", "\r\n", "\u2028", "\u2029", "\u0085"}) {
+        const auto lines = render(fonts, params("A" + br + "WWWW"));
+        const auto narrow = render(fonts, params("A"));
+        EXPECT_GT(lines.unrotated_h, one.unrotated_h * 1.5f);
+        // Right of the first line's A, the first line stays empty.
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(narrow.unrotated_h); ++y)
+            for (std::uint32_t x = narrow.width + 2; x < lines.width; ++x)
+                ASSERT_EQ(lines.pixels[(y * lines.width + x) * 4 + 3], 0) << x << "," << y;
+    }
 }
 
 TEST(RenderText, SizesFromOutsideAreBounded) {
