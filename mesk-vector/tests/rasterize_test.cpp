@@ -290,6 +290,63 @@ TEST(RasterizeVectorShapes, OpacityScalesTheStampAlphaAndHardnessStaysSet) {
     set_stroke_hardness(1.0f);
 }
 
+// Every kind, filled and stroked in the box (30, 40)-(70, 60): it draws, stays
+// near its box, and a turn about the box centre moves its pixels.
+TEST(RasterizeVectorShapes, EveryKindDrawsInItsBoxAndTurns) {
+    auto with_style = [](auto s) {
+        s.stroke = 2;
+        s.color = kBlack;
+        if constexpr (requires { s.fill; }) {
+            s.fill = true;
+            s.fill_color = kRed;
+        }
+        return s;
+    };
+    auto svg = boxed<shape::SvgShape>(30, 40, 70, 60);
+    svg.svg = "<svg viewBox=\"0 0 1 1\"><path d=\"M 0.5,0 L 1,0.5 L 0.5,1 L 0,0.5 Z\"/></svg>";
+    shape::FreePath fp;
+    fp.pts = {{30, 40}, {70, 45}, {50, 60}};
+    const VectorShape shapes[] = {
+        with_style(boxed<shape::Line>(30, 40, 70, 60)),     with_style(boxed<shape::Rect>(30, 40, 70, 60)),
+        with_style(boxed<shape::Circle>(30, 40, 70, 60)),   with_style(boxed<shape::Arrow>(30, 50, 70, 50)),
+        with_style(boxed<shape::Star>(30, 40, 70, 60)),     with_style(boxed<shape::Polygon>(30, 40, 70, 60)),
+        with_style(boxed<shape::Rhombus>(30, 40, 70, 60)),  with_style(boxed<shape::Cylinder>(30, 40, 70, 60)),
+        with_style(boxed<shape::Heart>(30, 40, 70, 60)),    with_style(boxed<shape::Bubble>(30, 40, 70, 60)),
+        with_style(boxed<shape::Gear>(30, 40, 70, 60)),     with_style(boxed<shape::Cross>(30, 40, 70, 60)),
+        with_style(boxed<shape::Crescent>(30, 40, 70, 60)), with_style(boxed<shape::Bolt>(30, 40, 70, 60)),
+        with_style(boxed<shape::Arrow4>(30, 40, 70, 60)),   with_style(svg),
+        with_style(fp),
+    };
+    static_assert(std::size(shapes) == protocol::kShapeKindCount);
+    for (const auto& s : shapes) {
+        const int kind = static_cast<int>(s.kind());
+        const auto flat = draw(s);
+        EXPECT_GT(painted(flat), 20) << "kind " << kind;
+        bool has_fill = false;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const std::uint32_t p = flat.get_pixel(x, y);
+                if (p == protocol::pack_color(kRed)) has_fill = true;
+                // Nothing far outside the box (the bubble's tail and the
+                // heart's tip reach a little below it).
+                if (x < 26 || x > 74 || y < 36 || y > 74) EXPECT_EQ(p >> 24, 0u) << "kind " << kind;
+            }
+        EXPECT_EQ(has_fill, s.kind() != protocol::ShapeKind::Line) << "kind " << kind;
+
+        auto turned = s;
+        std::visit(
+            [](auto& v) {
+                if constexpr (requires { v.angle; }) v.angle = 0.3f;
+            },
+            static_cast<VectorShape::variant&>(turned));
+        if (s.kind() == protocol::ShapeKind::FreePath) {
+            EXPECT_EQ(draw(turned).pixels, flat.pixels);  // a free path is never turned
+        } else {
+            EXPECT_NE(draw(turned).pixels, flat.pixels) << "kind " << kind;
+        }
+    }
+}
+
 TEST(EllipseOutline, StartsRightAndRunsClockwise) {
     const auto e = ellipse_outline(10, 10, 10, 10);
     ASSERT_EQ(e.size(), 120u);
