@@ -173,7 +173,7 @@ Outline crescent_outline(const Box& bx) {
     const PointF q64{bx.cx + 0.4f * bx.a - 0.7f * bx.a * 0.80901676f, bx.cy - 0.7f * bx.b * 0.58778554f};
     for (int k = 64; k >= 0; --k) {
         const float u = static_cast<float>(k) * 0.015625f;
-        const float phi = -kPi / 5.0f + u * 1.4f * kPi;
+        const float phi = -kPi / 5.0f + u * (1.4f * kPi);
         const PointF q{bx.cx + 0.4f * bx.a + 0.7f * bx.a * std::cos(phi), bx.cy + 0.7f * bx.b * std::sin(phi)};
         out.push_back({q.x + (1.0f - u) * (p0.x - q0.x) + u * (p64.x - q64.x),
                        q.y + (1.0f - u) * (p0.y - q0.y) + u * (p64.y - q64.y)});

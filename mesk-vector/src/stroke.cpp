@@ -64,8 +64,12 @@ void stroke_segment(protocol::Layer& layer, float x1, float y1, float x2, float 
     const std::int32_t h = static_cast<std::int32_t>(std::min<std::uint32_t>(layer.height, INT32_MAX));
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(dx) || !std::isfinite(dy)) return;
 
+    // The stamp centres are computed in f32, so they can stray from the exact
+    // line by a few units in the last place: the margin covers that too.
+    const double slack = (std::fabs(double{x1}) + std::fabs(double{y1}) + std::fabs(double{dx}) +
+                          std::fabs(double{dy})) * 0x1p-21;
     std::int64_t first = 0, last = n;
-    if (!visible_stamps(x1, y1, dx, dy, static_cast<double>(big_r) + 2.0, w, h, n, first, last)) return;
+    if (!visible_stamps(x1, y1, dx, dy, static_cast<double>(big_r) + 2.0 + slack, w, h, n, first, last)) return;
 
     for (std::int64_t k = first; k <= last; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(n);

@@ -15,7 +15,7 @@ using Outline = std::vector<protocol::PointF>;
 
 // Star points and polygon sides above this are not drawn: the outline would be
 // allocated at that size.
-inline constexpr std::uint32_t kMaxShapeVertices = 100'000;
+inline constexpr std::uint32_t kMaxShapeVertices = 10'000;
 
 // Draws every shape of a Vector layer in list order over the buffer's content;
 // a layer with other content is left alone.
