@@ -54,6 +54,13 @@ struct Surface {
     }
 };
 
+// Whether `buffer` holds a canvas of width x height RGBA8 pixels (checked
+// without overflowing).
+inline bool holds_canvas(std::span<const std::uint8_t> buffer, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return true;
+    return buffer.size() / 4 / width >= height;
+}
+
 inline Surface canvas_surface(std::span<std::uint8_t> buffer, std::uint32_t canvas_width) {
     return {buffer.data(), 0, 0, canvas_width};
 }

@@ -344,6 +344,49 @@ TEST(Logging, FlatDocumentsLogStartInputsAndDone) {
     EXPECT_FALSE(grouped.contains("[composite_layers_parallel]"));
 }
 
+TEST(Compositor, FlatStackMatchesPixelByPixelBlending) {
+    // Every per-pixel mode with masks, clipping and opacity, checked against
+    // blend_pixel applied one pixel at a time.
+    constexpr std::uint32_t w = 37, h = 9;
+    std::vector<Layer> layers = {noise(w, h, 1, 1)};
+    for (std::uint32_t m = 2; m < 27; ++m) {
+        Layer l = noise(w, h, m, m);
+        l.blend_mode = static_cast<BlendMode>(m);
+        l.opacity = 0.3f + 0.025f * static_cast<float>(m);
+        l.clipping_mask = m % 4 == 0;
+        if (m % 3 == 0) {
+            l.mask = std::vector<std::uint8_t>(20 * 5);
+            for (std::size_t i = 0; i < l.mask->size(); ++i) (*l.mask)[i] = static_cast<std::uint8_t>(i * 41);
+            l.mask_bounds = protocol::MaskBounds{2, 5, 7, 25};
+            l.mask_default_color = static_cast<std::uint8_t>(m * 9);
+        }
+        layers.push_back(std::move(l));
+    }
+    std::vector<std::uint8_t> expected(std::size_t{w} * h * 4, 0);
+    std::size_t base = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& l = layers[i];
+        if (!l.clipping_mask) base = i;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                std::uint32_t src = get(l.pixels, w, x, y);
+                std::uint32_t a = src >> 24;
+                std::uint32_t m = 255;
+                if (l.mask) {
+                    const bool inside = x >= 5 && x < 25 && y >= 2 && y < 7;
+                    m = inside ? (*l.mask)[(y - 2) * 20 + (x - 5)] : l.mask_default_color;
+                }
+                if (l.clipping_mask) a = static_cast<std::uint32_t>(std::lround(a * (get(layers[base].pixels, w, x, y) >> 24) / 255.0));
+                if (m == 0 || a == 0) continue;
+                src = (src & 0xFFFFFF) | a << 24;
+                put(expected, w, x, y,
+                    blend::blend_pixel(get(expected, w, x, y), src, static_cast<std::uint32_t>(l.blend_mode),
+                                       static_cast<float>(m) / 255.0f * l.opacity));
+            }
+    }
+    EXPECT_EQ(composite_layers_parallel(layers, w, h), expected);
+}
+
 TEST(Parallel, RowParallelCompositeEqualsSingleThreaded) {
     constexpr std::uint32_t w = 301, h = 257;  // more than 65,536 pixels
     const auto layers = busy_document(w, h);

@@ -73,9 +73,7 @@ std::uint32_t from_hsl(const Hsl& v, std::uint32_t alpha_bits) {
         case 4: r = x, g = 0, b = c; break;
         default: r = c, g = 0, b = x; break;
     }
-    const auto byte = [m](float ch) {
-        return static_cast<std::uint32_t>(std::round(clamp01(ch + m) * 255.0f));
-    };
+    const auto byte = [m](float ch) { return static_cast<std::uint32_t>(std::round(clamp01(ch + m) * 255.0f)); };
     return byte(r) | (byte(g) << 8) | (byte(b) << 16) | alpha_bits;
 }
 
@@ -172,8 +170,8 @@ CloneStampError Engine::take_source_snapshot() {
 
 std::expected<Engine::CloneSource, CloneStampError> Engine::set_clone_source(float x, float y) {
     if (stroke_before || clone_stroke_active()) return std::unexpected(CloneStampError::StrokeAlreadyActive);
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f ||
-        !(x < static_cast<float>(document.width)) || !(y < static_cast<float>(document.height)))
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f || !(x < static_cast<float>(document.width)) ||
+        !(y < static_cast<float>(document.height)))
         return std::unexpected(CloneStampError::SourceOutsideCanvas);
     if (const auto code = take_source_snapshot(); code != CloneStampError::Ok) return std::unexpected(code);
     clone_stamp.source_point = PointF2{x, y};
@@ -362,9 +360,13 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
     const float p = clamp01(finite_or(pressure, 1.0f));
     const float radius = std::max(s.size * p * 0.5f, 0.5f);
 
-    const auto clamp_range = [](float v, std::int64_t hi) { return std::clamp<std::int64_t>(saturating_cast<std::int64_t>(v), 0, hi); };
-    const std::int64_t xs = clamp_range(std::floor(x - radius - 1.0f), w), xe = clamp_range(std::ceil(x + radius + 1.0f), w);
-    const std::int64_t ys = clamp_range(std::floor(y - radius - 1.0f), h), ye = clamp_range(std::ceil(y + radius + 1.0f), h);
+    const auto clamp_range = [](float v, std::int64_t hi) {
+        return std::clamp<std::int64_t>(saturating_cast<std::int64_t>(v), 0, hi);
+    };
+    const std::int64_t xs = clamp_range(std::floor(x - radius - 1.0f), w),
+                       xe = clamp_range(std::ceil(x + radius + 1.0f), w);
+    const std::int64_t ys = clamp_range(std::floor(y - radius - 1.0f), h),
+                       ye = clamp_range(std::ceil(y + radius + 1.0f), h);
     const float hard = std::min((1.0f - s.smooth) * radius, std::max(radius - 1.0f, 0.0f));
     const float fade = std::max(radius - hard, kEpsilon);
 
@@ -393,7 +395,8 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
             if (s.mirror_x) dx = -dx;
             const std::int64_t sx = round_i64(src.x + dx);
             if (sx < 0 || sy < 0 || sx >= c.snapshot_width || sy >= c.snapshot_height) continue;
-            const std::size_t soff = (static_cast<std::size_t>(sy) * c.snapshot_width + static_cast<std::size_t>(sx)) * 4;
+            const std::size_t soff =
+                (static_cast<std::size_t>(sy) * c.snapshot_width + static_cast<std::size_t>(sx)) * 4;
             if (soff + 4 > snapshot->size()) continue;
             std::uint32_t colour = read_px(snapshot->data() + soff);
             if ((colour >> 24) == 0) continue;
@@ -417,14 +420,16 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
         const auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); };
         const StrokeBounds rect{i32(cx0), i32(cy0), i32(cx1), i32(cy1)};
         if (last_stroke_bounds)
-            last_stroke_bounds = StrokeBounds{std::min(last_stroke_bounds->x0, rect.x0), std::min(last_stroke_bounds->y0, rect.y0),
-                                              std::max(last_stroke_bounds->x1, rect.x1), std::max(last_stroke_bounds->y1, rect.y1)};
+            last_stroke_bounds =
+                StrokeBounds{std::min(last_stroke_bounds->x0, rect.x0), std::min(last_stroke_bounds->y0, rect.y0),
+                             std::max(last_stroke_bounds->x1, rect.x1), std::max(last_stroke_bounds->y1, rect.y1)};
         else
             last_stroke_bounds = rect;
         const Rect r{static_cast<std::uint32_t>(cx0), static_cast<std::uint32_t>(cy0), static_cast<std::uint32_t>(cx1),
                      static_cast<std::uint32_t>(cy1)};
         auto& db = document.dirty_bounds;
-        db = db ? Rect{std::min(db->x0, r.x0), std::min(db->y0, r.y0), std::max(db->x1, r.x1), std::max(db->y1, r.y1)} : r;
+        db = db ? Rect{std::min(db->x0, r.x0), std::min(db->y0, r.y0), std::max(db->x1, r.x1), std::max(db->y1, r.y1)}
+                : r;
         document.modified = true;
         document.composite_dirty = true;
     }

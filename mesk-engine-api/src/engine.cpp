@@ -19,12 +19,12 @@ EngineHooks& engine_hooks() {
 
 std::string tool_name(const Tool& tool) {
     static constexpr std::array<const char*, 39> kNames = {
-        "Pen",           "Brush",          "Eraser",        "Spray",        "Recolor",        "FloodFill",
-        "Eyedropper",    "VectorLine",     "VectorRect",    "VectorCircle", "VectorArrow",    "VectorStar",
-        "VectorPolygon", "VectorRhombus",  "VectorCylinder", "VectorHeart", "VectorBubble",   "VectorGear",
-        "VectorCross",   "VectorCrescent", "VectorBolt",    "VectorArrow4", "VectorSelect",   "Text",
-        "Select",        "MagicWand",      "Lasso",         "PolygonSelect", "Gradient",      "Move",
-        "Crop",          "RedEyeRemoval",  "SpotRemoval",   "SmartPatch",   "AiObjectRemoval", "SmartSelect",
+        "Pen",           "Brush",          "Eraser",         "Spray",         "Recolor",         "FloodFill",
+        "Eyedropper",    "VectorLine",     "VectorRect",     "VectorCircle",  "VectorArrow",     "VectorStar",
+        "VectorPolygon", "VectorRhombus",  "VectorCylinder", "VectorHeart",   "VectorBubble",    "VectorGear",
+        "VectorCross",   "VectorCrescent", "VectorBolt",     "VectorArrow4",  "VectorSelect",    "Text",
+        "Select",        "MagicWand",      "Lasso",          "PolygonSelect", "Gradient",        "Move",
+        "Crop",          "RedEyeRemoval",  "SpotRemoval",    "SmartPatch",    "AiObjectRemoval", "SmartSelect",
         "VisionSelect",  "CloneStamp",     "CustomShape"};
     const auto i = static_cast<std::size_t>(tool.kind);
     std::string name = i < kNames.size() ? kNames[i] : "Unknown";
@@ -64,7 +64,8 @@ std::expected<Engine, std::string> Engine::create(std::string name, std::uint32_
     doc.active_layer = 0;
     doc.composite_dirty = true;
     doc.shared_active_layer->store(*id);
-    doc.shared_selection->store(document::SelectionSnapshot{std::nullopt, 0, std::nullopt, width, height, 72.0f, false});
+    doc.shared_selection->store(
+        document::SelectionSnapshot{std::nullopt, 0, std::nullopt, width, height, 72.0f, false});
 
     engine.custom_shapes.folder = default_custom_shapes_folder();
     engine.custom_shapes.refresh();

@@ -38,8 +38,7 @@ std::uint64_t Engine::add_layer(std::string name) {
     return *id;
 }
 
-std::uint64_t Engine::add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width,
-                                            std::uint32_t height) {
+std::uint64_t Engine::add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height) {
     record_finished_strokes();
     auto& doc = document;
     const auto old_ids = layer_ids();

@@ -19,8 +19,9 @@ void Engine::add_layer_mask(std::uint64_t id) {
     Layer& l = document.layers[*i];
     if (!l.mask) {
         l.mask = Bytes(static_cast<std::size_t>(l.width) * l.height, 255);
-        l.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(l.height, INT32_MAX)),
-                                             static_cast<std::int32_t>(std::min<std::uint32_t>(l.width, INT32_MAX))};
+        l.mask_bounds =
+            protocol::MaskBounds{0, 0, static_cast<std::int32_t>(std::min<std::uint32_t>(l.height, INT32_MAX)),
+                                 static_cast<std::int32_t>(std::min<std::uint32_t>(l.width, INT32_MAX))};
         l.mask_default_color = 255;
         l.dirty = true;
         below_cache_dirty = true;
@@ -86,13 +87,12 @@ void Engine::set_layer_visible(std::uint64_t id, bool visible) {
     };
     if (trace) {
         log::trace(target, "[set_layer_visible] ===== START id={} visible={} =====", id, visible);
-        log::trace(target,
-                   "[set_layer_visible] BEFORE: active_layer={}, composite_dirty={}, dirty_bounds={}, below_cache={}, "
-                   "below_cache_active_idx={}, tile_layers_len={}",
-                   document.active_layer, document.composite_dirty, rect_text(document.dirty_bounds),
-                   below_cache.has_value(),
-                   below_cache_active_idx ? fmt::format("Some({})", *below_cache_active_idx) : "None",
-                   tile_layers.size());
+        log::trace(
+            target,
+            "[set_layer_visible] BEFORE: active_layer={}, composite_dirty={}, dirty_bounds={}, below_cache={}, "
+            "below_cache_active_idx={}, tile_layers_len={}",
+            document.active_layer, document.composite_dirty, rect_text(document.dirty_bounds), below_cache.has_value(),
+            below_cache_active_idx ? fmt::format("Some({})", *below_cache_active_idx) : "None", tile_layers.size());
         for (std::size_t i = 0; i < document.layers.size(); ++i) {
             const Layer& l = document.layers[i];
             log::trace(target,

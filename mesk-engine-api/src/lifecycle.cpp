@@ -92,6 +92,8 @@ void Engine::refresh_text_layers_after_history() {
 void Engine::reset_document() {
     cancel_clone_stroke();
     forget_clone_source();
+    // Pending strokes belong to the old document's history, which goes now.
+    record_finished_strokes();
     auto& doc = document;
     doc.layers.clear();
     doc.clear_history();
@@ -190,9 +192,8 @@ std::expected<bool, std::string> Engine::rotate_180() {
 }
 
 std::expected<bool, std::string> Engine::flip_horizontal() {
-    return transform_and_rebuild(*this, [](document::Document& d) {
-        return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal);
-    });
+    return transform_and_rebuild(
+        *this, [](document::Document& d) { return d.rotate_or_flip(document::DocumentTransformKind::FlipHorizontal); });
 }
 
 std::expected<bool, std::string> Engine::flip_vertical() {
@@ -216,6 +217,7 @@ void Engine::resize_canvas(std::uint32_t width, std::uint32_t height) {
 void Engine::crop(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
     cancel_clone_stroke();
     forget_clone_source();
+    record_finished_strokes();
     const auto before_size = std::pair(document.width, document.height);
     const auto before_entries = std::pair(document.history.size(), document.history.cursor());
     document.crop(x, y, width, height);

@@ -3,9 +3,11 @@
 // the tiled layers and of the rendered layer effects.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "mesk/composite/compositor.hpp"
+#include "mesk/composite/group_tree.hpp"
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/fx/apply_effects.hpp"
@@ -50,12 +52,38 @@ std::size_t tile_count(const std::vector<std::optional<tile::TiledLayer>>& tiles
     return i < tiles.size() && tiles[i] ? tiles[i]->tile_count() : 0;
 }
 
+// Whether the layers from the active one up, composited over the below
+// cache, give the picture of all layers. The active layer must not be clipped
+// to a layer below it, and every group it sits in must let its lower children
+// blend straight onto the canvas: a visible pass-through group at full
+// opacity, without a mask and without an adjustment layer (which would make
+// it isolated). Otherwise the lower children would be blended outside their
+// group's opacity, mode or mask.
+bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active) {
+    if (active >= layers.size()) return true;
+    const Layer& a = layers[active];
+    if (a.clipping_mask) return false;
+    if (!a.parent_id) return true;
+    const auto tree = composite::build_group_tree(layers);
+    std::optional<std::uint64_t> parent = a.parent_id;
+    for (std::size_t depth = 0; parent && depth <= layers.size(); ++depth) {
+        const auto it = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.id == *parent; });
+        if (it == layers.end()) return true;  // an unknown parent puts the layer at the root
+        const Layer& g = *it;
+        const std::size_t gi = static_cast<std::size_t>(it - layers.begin());
+        if (!g.visible || g.blend_mode != blend::BlendMode::PassThrough || !std::isfinite(g.opacity) ||
+            g.opacity < 1.0f || (g.mask && g.mask_bounds))
+            return false;
+        if (tree && composite::group_contains_adjustment(*tree, layers, gi)) return false;
+        parent = g.parent_id;
+    }
+    return true;
+}
+
 }  // namespace
 
-// (id, copy of pixels) of every layer with an enabled effect entry whose
-// source copy is not kept yet.
-static std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
-    const std::vector<Layer>& layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
+std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
+    std::span<const Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
     std::vector<std::pair<std::uint64_t, Bytes>> out;
     for (const auto& l : layers)
         if (has_enabled_entry(l) && !l.pixels.empty() && !sources.contains(l.id)) out.emplace_back(l.id, l.pixels);
@@ -123,9 +151,10 @@ void Engine::sync_dirty_tiles() {
                            i, l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
             } else if (entry->width == l.width && entry->height == l.height) {
                 entry->update_region(l.pixels, l.width, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
-                log::trace(kCompositeLogTarget,
-                           "[sync_dirty_tiles] incremental update layer[{}] id={} visible={} dirty_bounds=[{},{},{},{}]",
-                           i, l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
+                log::trace(
+                    kCompositeLogTarget,
+                    "[sync_dirty_tiles] incremental update layer[{}] id={} visible={} dirty_bounds=[{},{},{},{}]", i,
+                    l.id, l.visible, bounds->x0, bounds->y0, bounds->x1, bounds->y1);
             } else {
                 entry = tile::TiledLayer::from_pixels(l.pixels, l.width, l.height);
                 log::trace(kCompositeLogTarget,
@@ -158,8 +187,9 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
     }
     const auto bounds = doc.dirty_bounds;
     if (doc.composite_dirty && !bounds) whole_canvas_dirty();
-    log::trace(kCompositeLogTarget, "[render_composite_region] ===== START composite_dirty={}, dirty_bounds={} =====",
-               doc.composite_dirty, rect_text(bounds));
+    log::trace(kCompositeLogTarget,
+               "[render_composite_region] ===== START composite_dirty={}, dirty_bounds={} =====", doc.composite_dirty,
+               rect_text(bounds));
 
     sync_dirty_tiles();
 
@@ -177,7 +207,8 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
         // The size check keeps a cache made for another canvas size (before a
         // crop or resize) from being copied in.
         const bool cache_valid = below_cache && below_cache->size() == canvas_bytes && below_cache_active_idx &&
-                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0;
+                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0 &&
+                                 split_at_active_is_exact(layers, active);
         if (trace_on(kCompositeLogTarget)) {
             log::trace(kCompositeLogTarget,
                        "[render_composite_region] BEFORE composite: active_idx={}, cache_valid={}, below_cache={}, "
@@ -227,8 +258,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                     std::memset(out.data() + lo, 0, hi - lo);
                 });
             } else {
-                for (std::uint32_t y = r.y0; y < r.y1; ++y)
-                    std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
+                for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }
             composite::composite_tiled(layers, tile_layers, w, h, r.x0, r.y0, r.x1, r.y1, out);
             log::trace(kCompositeLogTarget, "[render_composite_region] full composite DONE, dirty_rect=[{},{},{},{}]",

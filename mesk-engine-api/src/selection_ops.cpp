@@ -95,8 +95,7 @@ void Engine::grow_selection(std::uint32_t n) {
 }
 
 void Engine::shrink_selection(std::uint32_t n) {
-    if (document.selection_mask)
-        selection::contract_mask(*document.selection_mask, document.width, document.height, n);
+    if (document.selection_mask) selection::contract_mask(*document.selection_mask, document.width, document.height, n);
 }
 
 void Engine::border_selection(std::uint32_t n) {
@@ -138,7 +137,8 @@ void Engine::clear_selection_pixels() {
                "stroke_cache_mask_len={}",
                doc.active_layer, doc.selection_active, opt_len(doc.selection_mask), opt_len(stroke_cache_mask));
     if (log::enabled(log::Level::Debug, kLogTarget))
-        log::debug(kLogTarget, "[Engine::clear_selection_pixels] clearing selected region: canvas={}x{}, selected_pixels={}",
+        log::debug(kLogTarget,
+                   "[Engine::clear_selection_pixels] clearing selected region: canvas={}x{}, selected_pixels={}",
                    doc.width, doc.height,
                    static_cast<std::size_t>(std::count_if(mask.begin(), mask.end(), [](std::uint8_t v) { return v; })));
     if (doc.active_layer < doc.layers.size()) {

@@ -81,22 +81,29 @@ TEST(CloneStamp, BeginRefusals) {
         E code;
     };
     const std::vector<Case> cases = {
-        {"brush stroke running", [](Engine& e) { e.stroke_before = StrokeBefore{1, std::nullopt}; },
+        {"brush stroke running",
+         [](Engine& e) {
+             e.stroke_before = StrokeBefore{1, std::nullopt};
+         },
          E::StrokeAlreadyActive},
         {"mask editing", [](Engine& e) { e.editing_mask = true; }, E::MaskEditing},
         {"editable raster", [](Engine& e) { e.document.layers[1].name = "x"; }, E::Ok},
         {"hidden", [](Engine& e) { e.document.layers[1].visible = false; }, E::NotEditableRaster},
         {"locked", [](Engine& e) { e.document.layers[1].locked = true; }, E::NotEditableRaster},
-        {"text", [](Engine& e) {
+        {"text",
+         [](Engine& e) {
              e.document.layers[1].layer_type = protocol::LayerType::Text;
              e.document.layers[1].data = protocol::layer_data::Text{};
-         }, E::NotEditableRaster},
+         },
+         E::NotEditableRaster},
         {"group", [](Engine& e) { e.document.layers[1].layer_type = protocol::LayerType::Group; },
          E::NotEditableRaster},
-        {"smaller layer", [](Engine& e) {
+        {"smaller layer",
+         [](Engine& e) {
              auto& l = e.document.layers[1];
              l.width = 4, l.height = 4, l.pixels = Bytes(64, 0);
-         }, E::DimensionMismatch},
+         },
+         E::DimensionMismatch},
         {"no active layer", [](Engine& e) { e.document.active_layer = 9; }, E::NotEditableRaster},
     };
     for (const auto& c : cases) {

@@ -108,6 +108,48 @@ TEST(RenderCompositeRegion, ChangedLayerBelowTheActiveOneIsNotReadFromTheStaleCa
     EXPECT_TRUE(e.below_cache_dirty);
 }
 
+// The active layer inside a group, with a sibling below it: the cache (made
+// from the layers below the active one, outside their group) may stand in
+// for them only where the group lets them blend straight onto the canvas.
+TEST(RenderCompositeRegion, ActiveLayerInsideAGroup) {
+    struct Case {
+        const char* name;
+        std::function<void(protocol::Layer& group, protocol::Layer& active)> setup;
+        bool cache_hit;
+    };
+    const std::vector<Case> cases = {
+        {"pass-through", [](auto&, auto&) {}, true},
+        {"isolated, half opacity", [](auto& g, auto&) { g.blend_mode = blend::BlendMode::Normal, g.opacity = 0.5f; },
+         false},
+        {"isolated, screen", [](auto& g, auto&) { g.blend_mode = blend::BlendMode::Screen; }, false},
+        {"pass-through, half opacity", [](auto& g, auto&) { g.opacity = 0.5f; }, false},
+        {"hidden group", [](auto& g, auto&) { g.visible = false; }, false},
+        {"clipped active layer", [](auto&, auto& a) { a.clipping_mask = true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e = make_engine(16, 16, false);
+        const auto lower = e.add_layer_with_pixels("lower", solid(16, 16, 0, 120, 255, 160), 16, 16);
+        const auto gid = e.group_layer(lower, "G").value();
+        const auto active = e.add_layer("active");
+        auto& layers = e.document.layers;
+        // Into the group, above `lower`: [bg, lower, active, G].
+        std::swap(layers[2], layers[3]);
+        layers[2].parent_id = gid;
+        ASSERT_TRUE(e.document.validate_hierarchy().has_value());
+        e.tile_layers.clear();
+        layers[3].blend_mode = blend::BlendMode::PassThrough;
+        c.setup(layers[3], layers[2]);
+        e.set_active_layer(active);
+        ASSERT_TRUE(canvas_matches(e));
+        build_below_cache(e);
+        log::Capture capture;
+        paint_rect(e, 2, {4, 4, 12, 12}, 0xC02040F0u);
+        EXPECT_TRUE(canvas_matches(e));
+        EXPECT_EQ(capture.contains("CACHE HIT"), c.cache_hit);
+    }
+}
+
 TEST(RenderCompositeRegion, StaleSizedBelowCacheIsNeverCopied) {
     Engine e = three_layers(20, 20);
     ASSERT_TRUE(canvas_matches(e));
@@ -142,7 +184,8 @@ TEST(RenderCompositeRegion, OperationsInvalidateWhatTheyChange) {
         {"hide lower", [&](Engine& e) { e.set_layer_visible(lower(e), false); }},
         {"lower opacity", [&](Engine& e) { e.set_layer_opacity(lower(e), 0.25f); }},
         {"lower blend", [&](Engine& e) { e.set_layer_blend_mode(lower(e), blend::BlendMode::Screen); }},
-        {"lower mask", [&](Engine& e) {
+        {"lower mask",
+         [&](Engine& e) {
              e.set_layer_mask(lower(e), Bytes(10 * 10, 0), protocol::MaskBounds{0, 0, 10, 10});
              e.set_active_layer(e.document.layers[2].id);
          }},

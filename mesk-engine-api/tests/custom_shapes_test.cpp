@@ -15,9 +15,7 @@ fs::path fresh_folder(const std::string& name) {
     return dir;
 }
 
-void write(const fs::path& p, std::string_view bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+void write(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::vector<std::string> names(const CustomShapeLibrary& lib) {
     std::vector<std::string> out;
@@ -92,8 +90,12 @@ TEST(CustomShapes, UnusableFolderFallsBackOnTheBuiltins) {
 
 TEST(CustomShapes, DisplayNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"my_round star", "My Round Star"}, {"arrow4", "Arrow4"},   {"big__box", "Big  Box"},
-        {"tHE_end", "THE End"},             {"_lead", " Lead"},     {"ßig élan", "SSig Élan"},
+        {"my_round star", "My Round Star"},
+        {"arrow4", "Arrow4"},
+        {"big__box", "Big  Box"},
+        {"tHE_end", "THE End"},
+        {"_lead", " Lead"},
+        {"ßig élan", "SSig Élan"},
         {"", ""},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(shape_display_name(in), want) << in;

@@ -80,10 +80,9 @@ inline ::testing::AssertionResult canvas_matches(Engine& e) {
     for (std::size_t i = 0; i < want.size(); i += 4)
         if (std::memcmp(e.composite_buffer->data() + i, want.data() + i, 4) != 0) {
             const auto x = (i / 4) % e.document.width, y = (i / 4) / e.document.width;
-            return ::testing::AssertionFailure()
-                   << "canvas differs at (" << x << ", " << y << "): got " << std::hex
-                   << pixel_at(*e.composite_buffer, e.document.width, x, y) << " want "
-                   << pixel_at(want, e.document.width, x, y);
+            return ::testing::AssertionFailure() << "canvas differs at (" << x << ", " << y << "): got " << std::hex
+                                                 << pixel_at(*e.composite_buffer, e.document.width, x, y) << " want "
+                                                 << pixel_at(want, e.document.width, x, y);
         }
     return ::testing::AssertionFailure() << "buffer sizes differ";
 }

@@ -193,6 +193,28 @@ TEST(LayerTree, FinishedStrokesAreRecordedBeforeTreeChangesAndHistoryMoves) {
     ASSERT_TRUE(e.undo());  // undoes the stroke recorded just now
     EXPECT_EQ(e.document.history.cursor(), 1);
     EXPECT_EQ(labels(e).back(), "Brush Stroke");
+
+    // Every other operation that moves the history or changes the layer list
+    // drains the queue before it starts.
+    const std::vector<std::pair<const char*, std::function<void(Engine&)>>> ops = {
+        {"redo", [](Engine& x) { x.redo(); }},
+        {"jump", [](Engine& x) { x.jump_to_history(0); }},
+        {"delete", [](Engine& x) { x.delete_layer(x.document.layers.back().id); }},
+        {"move", [](Engine& x) { (void)x.move_layer_down(x.document.layers.back().id); }},
+        {"group", [](Engine& x) { (void)x.group_layer(x.document.layers.back().id, "G"); }},
+        {"flatten", [](Engine& x) { x.flatten(); }},
+        {"rotate", [](Engine& x) { (void)x.rotate_180(); }},
+        {"crop", [](Engine& x) { x.crop(0, 0, 1, 1); }},
+        {"reset", [](Engine& x) { x.reset_document(); }},
+    };
+    for (const auto& [name, op] : ops) {
+        Engine f = make_engine(2, 2);
+        f.add_layer("a");
+        f.add_layer("b");
+        pending = true;
+        op(f);
+        EXPECT_FALSE(pending) << name;
+    }
     engine_hooks().apply_finished_strokes = nullptr;
 }
 

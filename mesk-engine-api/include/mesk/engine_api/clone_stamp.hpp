@@ -11,10 +11,10 @@
 namespace mesk::engine_api {
 
 struct CloneStampSettings {
-    float size = 40.0f;       // dab diameter at pressure 1
-    float opacity = 1.0f;     // coverage ceiling of one stroke
-    float hardness = 1.0f;    // kept for the panel; the dab uses `smooth`
-    float smooth = 0.0f;      // share of the radius that fades out
+    float size = 40.0f;     // dab diameter at pressure 1
+    float opacity = 1.0f;   // coverage ceiling of one stroke
+    float hardness = 1.0f;  // kept for the panel; the dab uses `smooth`
+    float smooth = 0.0f;    // share of the radius that fades out
     float color_variation_amount = 0.0f;
     bool aligned = true;
     bool mirror_x = false;

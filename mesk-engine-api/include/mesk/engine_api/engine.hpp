@@ -205,7 +205,9 @@ public:
     void jump_to_history(std::int32_t index);
     void refresh_text_layers_after_history();
     // Records strokes that finished in the background and are not in the
-    // history yet; every history move and tree change calls it first.
+    // history yet; history moves, layer-tree changes, whole-document
+    // transforms, crops and resets call it first, so that a stroke is never
+    // recorded against a layer list it was not painted on.
     void record_finished_strokes();
 
     // --- whole-document transforms -------------------------------------------------
@@ -324,6 +326,11 @@ private:
     void start_clone_stroke_buffers(std::size_t layer_index, float x, float y);
     void finish_clone_stroke(std::uint64_t layer_id);
 };
+
+// (id, copy of pixels) of every layer with an enabled effect or style entry,
+// non-empty pixels and no entry in `sources` yet, in layer order.
+std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
+    std::span<const protocol::Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources);
 
 // One trace record built from a prepared message (the stroke start and the
 // partial compositor use it).
