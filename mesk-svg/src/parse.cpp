@@ -92,6 +92,110 @@ struct Style {
     float stroke_width = 1.0f;
 };
 
+
+// Declarations of one style rule with a simple selector: an element name (or
+// "*"), classes and an id, e.g. "path.st0" or "#logo".
+struct CssRule {
+    std::string element;
+    std::string id;
+    std::vector<std::string> classes;
+    int specificity = 0;
+    std::vector<std::pair<std::string, std::string>> declarations;
+};
+
+// "name: value; ..." pairs, trimmed; later pairs of the same name win when
+// read back to front.
+std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_view s) {
+    std::vector<std::pair<std::string, std::string>> out;
+    while (!s.empty()) {
+        const auto semi = s.find(';');
+        const std::string_view decl = s.substr(0, semi);
+        const auto colon = decl.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view value = mesk::text::trim(decl.substr(colon + 1));
+            if (const auto bang = value.find("!important"); bang != std::string_view::npos)
+                value = mesk::text::trim(value.substr(0, bang));
+            out.emplace_back(std::string(mesk::text::trim(decl.substr(0, colon))), std::string(value));
+        }
+        if (semi == std::string_view::npos) break;
+        s.remove_prefix(semi + 1);
+    }
+    return out;
+}
+
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One compound selector; nothing for combinators, attributes and pseudo-classes.
+std::optional<CssRule> parse_selector(std::string_view sel) {
+    sel = mesk::text::trim(sel);
+    if (sel.empty()) return std::nullopt;
+    CssRule r;
+    std::size_t i = 0;
+    if (sel[0] == '*') {
+        i = 1;
+    } else {
+        while (i < sel.size() && is_name_char(sel[i])) ++i;
+        r.element = std::string(sel.substr(0, i));
+        if (!r.element.empty()) r.specificity += 1;
+    }
+    while (i < sel.size()) {
+        const char kind = sel[i++];
+        const std::size_t start = i;
+        while (i < sel.size() && is_name_char(sel[i])) ++i;
+        if (i == start) return std::nullopt;
+        const std::string name(sel.substr(start, i - start));
+        if (kind == '.') {
+            r.classes.push_back(name);
+            r.specificity += 10;
+        } else if (kind == '#') {
+            r.id = name;
+            r.specificity += 100;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+std::vector<CssRule> parse_stylesheet(std::string text) {
+    // Comments out first.
+    for (std::size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at)) {
+        const auto end = text.find("*/", at + 2);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    std::vector<CssRule> rules;
+    std::size_t i = 0;
+    while (i < text.size() && rules.size() < kMaxElements) {
+        const auto open = text.find('{', i);
+        if (open == std::string::npos) break;
+        const std::string_view head = mesk::text::trim(std::string_view(text).substr(i, open - i));
+        // The block's end, counting nested blocks (at-rules are passed over whole).
+        std::size_t close = open + 1;
+        int depth = 1;
+        for (; close < text.size() && depth > 0; ++close) {
+            if (text[close] == '{') ++depth;
+            else if (text[close] == '}') --depth;
+        }
+        const std::string_view body = std::string_view(text).substr(open + 1, close - open - 2 + (depth > 0));
+        i = close;
+        if (head.starts_with("@")) continue;
+        const auto decls = parse_declarations(body);
+        std::string_view list = head;
+        while (true) {
+            const auto comma = list.find(',');
+            if (auto r = parse_selector(list.substr(0, comma))) {
+                r->declarations = decls;
+                rules.push_back(std::move(*r));
+            }
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return rules;
+}
+
 class Builder {
 public:
     explicit Builder(const pugi::xml_document& doc) {
@@ -106,6 +210,30 @@ public:
             }
             while (n && !n.next_sibling()) n = n.parent();
             if (n) n = n.next_sibling();
+        }
+        std::string sheet;
+        for (pugi::xml_node n = doc.first_child(); n;) {
+            if (n.type() == pugi::node_element && local_name(n) == "style") {
+                for (pugi::xml_node t : n.children())
+                    if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) (sheet += t.value()) += '\n';
+            }
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) n = n.parent();
+            if (n) n = n.next_sibling();
+        }
+        rules_ = parse_stylesheet(std::move(sheet));
+        // Each rule is filed under its most specific part, so an element only
+        // looks at the rules that can match it.
+        for (std::size_t r = 0; r < rules_.size(); ++r) {
+            const CssRule& rule = rules_[r];
+            const std::string key = !rule.id.empty()            ? "#" + rule.id
+                                    : !rule.classes.empty()     ? "." + rule.classes.front()
+                                    : !rule.element.empty()     ? rule.element
+                                                                : "*";
+            rule_index_[key].push_back(r);
         }
     }
 
@@ -122,23 +250,68 @@ public:
     }
 
     // Reads one property from the style attribute first, then the attribute.
-    static std::optional<std::string> property(const pugi::xml_node& n, std::string_view name) {
+    // The cascade: the style attribute, then the style sheet's most specific
+    // (and, among equals, latest) rule, then the presentation attribute.
+    std::optional<std::string> property(const pugi::xml_node& n, std::string_view name) const {
         if (auto st = n.attribute("style")) {
-            std::string_view s = st.value();
-            std::optional<std::string> found;
-            while (!s.empty()) {
-                const auto semi = s.find(';');
-                const std::string_view decl = s.substr(0, semi);
-                const auto colon = decl.find(':');
-                if (colon != std::string_view::npos && mesk::text::trim(decl.substr(0, colon)) == name)
-                    found = std::string(mesk::text::trim(decl.substr(colon + 1)));
-                if (semi == std::string_view::npos) break;
-                s.remove_prefix(semi + 1);
-            }
-            if (found) return found;
+            const auto decls = parse_declarations(st.value());
+            for (auto it = decls.rbegin(); it != decls.rend(); ++it)
+                if (it->first == name) return it->second;
+        }
+        if (!rules_.empty()) {
+            const CssRule* best = nullptr;
+            std::size_t best_order = 0;
+            const std::string* best_value = nullptr;
+            auto consider = [&](const std::string& key) {
+                const auto found = rule_index_.find(key);
+                if (found == rule_index_.end()) return;
+                for (std::size_t r : found->second) {
+                    const CssRule& rule = rules_[r];
+                    if (!matches(rule, n)) continue;
+                    const std::string* value = nullptr;
+                    for (auto it = rule.declarations.rbegin(); it != rule.declarations.rend() && !value; ++it)
+                        if (it->first == name) value = &it->second;
+                    if (!value) continue;
+                    if (!best || rule.specificity > best->specificity ||
+                        (rule.specificity == best->specificity && r > best_order)) {
+                        best = &rule;
+                        best_order = r;
+                        best_value = value;
+                    }
+                }
+            };
+            consider("*");
+            consider(std::string(local_name(n)));
+            if (auto id = n.attribute("id")) consider("#" + std::string(id.value()));
+            for (const auto& cls : classes_of(n)) consider("." + cls);
+            if (best_value) return *best_value;
         }
         if (auto a = n.attribute(std::string(name).c_str())) return std::string(mesk::text::trim(a.value()));
         return std::nullopt;
+    }
+
+    static std::vector<std::string> classes_of(const pugi::xml_node& n) {
+        std::vector<std::string> out;
+        std::string_view list = n.attribute("class").value();
+        std::size_t i = 0;
+        while (i < list.size()) {
+            while (i < list.size() && detail::Scanner::is_space(list[i])) ++i;
+            const std::size_t start = i;
+            while (i < list.size() && !detail::Scanner::is_space(list[i])) ++i;
+            if (i > start) out.emplace_back(list.substr(start, i - start));
+        }
+        return out;
+    }
+
+    static bool matches(const CssRule& rule, const pugi::xml_node& n) {
+        if (!rule.element.empty() && rule.element != local_name(n)) return false;
+        if (!rule.id.empty() && rule.id != n.attribute("id").value()) return false;
+        if (!rule.classes.empty()) {
+            const auto have = classes_of(n);
+            for (const auto& c : rule.classes)
+                if (std::find(have.begin(), have.end(), c) == have.end()) return false;
+        }
+        return true;
     }
 
     static void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value) {
@@ -154,7 +327,7 @@ public:
         }
     }
 
-    static Style resolve_style(const pugi::xml_node& n, const Style& parent) {
+    Style resolve_style(const pugi::xml_node& n, const Style& parent) const {
         Style s = parent;
         apply_paint(s.fill, property(n, "fill"));
         apply_paint(s.stroke, property(n, "stroke"));
@@ -313,6 +486,8 @@ private:
     }
 
     std::unordered_map<std::string, pugi::xml_node> ids_;
+    std::vector<CssRule> rules_;
+    std::unordered_map<std::string, std::vector<std::size_t>> rule_index_;
     std::vector<pugi::xml_node> active_uses_;
     std::size_t built_ = 0;
 };
@@ -393,9 +568,9 @@ std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) 
         out.height = *h;
         out.root.abs_transform =
             has_vb ? viewport_transform(vb, *w, *h, root.attribute("preserveAspectRatio").value()) : Transform{};
-        Builder builder(doc);
         // The root's own presentation attributes apply to everything inside.
-        const Style style = Builder::resolve_style(root, Style{});
+        Builder builder(doc);
+        const Style style = builder.resolve_style(root, Style{});
         if (auto r = builder.build_children(root, style, out.root.abs_transform, base_w, base_h, out.root, 0); !r)
             return std::unexpected(r.error());
         return out;

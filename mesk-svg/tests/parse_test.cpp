@@ -126,6 +126,30 @@ TEST(SvgParse, PaintsAndStrokeWidthsAreInherited) {
     EXPECT_FALSE(d.stroke);
 }
 
+TEST(SvgParse, StyleSheetsCascade) {
+    auto doc = parse(wrap(
+        "<style><![CDATA[ /* a comment { fill: blue } */ .st0{fill:#ff0000} path.st1 { fill: #00ff00; stroke:#0000ff }"
+        " #special{fill:#010203 !important} @media print { .st0 { fill: #ffffff } } path{stroke-width:4}"
+        " a > b, .bad[x], .st2, .st3 { fill: #0a0b0c } .st0 { stroke: #111111 } ]]></style>"
+        "<path class=\"st0\" fill=\"#999999\" d=\"M0 0 L1 1\"/>"
+        "<path class=\"st1 st0\" d=\"M0 0 L1 1\"/>"
+        "<path id=\"special\" class=\"st1\" d=\"M0 0 L1 1\"/>"
+        "<path class=\"st0\" style=\"fill:#123456\" d=\"M0 0 L1 1\"/>"
+        "<path class=\"st3\" d=\"M0 0 L1 1\"/>"));
+    ASSERT_TRUE(doc) << doc.error();
+    auto path = [&](std::size_t i) { return std::get<Path>(doc->root.children.at(i)); };
+    // A sheet rule beats the presentation attribute; the later equal rule adds the stroke.
+    EXPECT_EQ(path(0).fill->color, (Rgb{255, 0, 0}));
+    EXPECT_EQ(path(0).stroke->paint.color, (Rgb{0x11, 0x11, 0x11}));
+    EXPECT_EQ(path(0).stroke->width, 4.0f);
+    // "path.st1" is more specific than ".st0".
+    EXPECT_EQ(path(1).fill->color, (Rgb{0, 255, 0}));
+    EXPECT_EQ(path(1).stroke->paint.color, (Rgb{0, 0, 255}));
+    EXPECT_EQ(path(2).fill->color, (Rgb{1, 2, 3}));      // an id beats classes
+    EXPECT_EQ(path(3).fill->color, (Rgb{0x12, 0x34, 0x56}));  // the style attribute beats the sheet
+    EXPECT_EQ(path(4).fill->color, (Rgb{10, 11, 12}));   // unsupported selectors are passed over
+}
+
 TEST(SvgParse, ColoursInTheirForms) {
     EXPECT_EQ(parse_color("#f80"), (Rgb{255, 136, 0}));
     EXPECT_EQ(parse_color("#FF8000"), (Rgb{255, 128, 0}));
