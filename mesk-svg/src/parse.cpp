@@ -90,6 +90,7 @@ struct Style {
     std::optional<Paint> fill = Paint{Rgb{0, 0, 0}};
     std::optional<Paint> stroke{};
     float stroke_width = 1.0f;
+    Rgb current_color{0, 0, 0};  // the inherited `color`, which currentColor names
 };
 
 
@@ -314,14 +315,14 @@ public:
         return true;
     }
 
-    static void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value) {
+    static void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value, Rgb current) {
         if (!value || *value == "inherit" || value->empty()) return;
         if (*value == "none") {
             slot.reset();
         } else if (value->starts_with("url(")) {
             slot = Paint{};
         } else if (*value == "currentColor") {
-            slot = Paint{Rgb{0, 0, 0}};
+            slot = Paint{current};
         } else if (auto c = parse_color(*value)) {
             slot = Paint{*c};
         }
@@ -329,8 +330,11 @@ public:
 
     Style resolve_style(const pugi::xml_node& n, const Style& parent) const {
         Style s = parent;
-        apply_paint(s.fill, property(n, "fill"));
-        apply_paint(s.stroke, property(n, "stroke"));
+        if (auto c = property(n, "color")) {
+            if (auto rgb = parse_color(*c)) s.current_color = *rgb;
+        }
+        apply_paint(s.fill, property(n, "fill"), s.current_color);
+        apply_paint(s.stroke, property(n, "stroke"), s.current_color);
         if (auto w = property(n, "stroke-width")) {
             if (auto v = parse_length(*w, 100.0f); v && *v >= 0.0f) s.stroke_width = *v;
         }

@@ -121,6 +121,11 @@ TEST(SvgParse, PaintsAndStrokeWidthsAreInherited) {
     const auto& c = std::get<Path>(g.children[2]);
     ASSERT_TRUE(c.fill);
     EXPECT_FALSE(c.fill->color);  // a paint server, no plain colour
+    doc = parse(wrap("<g color=\"#102030\"><path stroke=\"currentColor\" d=\"M0 0 L1 1\"/></g>"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(first_path(doc->root).stroke->paint.color, (Rgb{0x10, 0x20, 0x30}));
+    doc = parse(wrap("<g fill=\"none\" stroke=\"red\" stroke-width=\"3\"><path d=\"M0 0 L1 1\"/></g><path d=\"M0 0 L1 1\"/>"));
+    ASSERT_TRUE(doc);
     const auto& d = std::get<Path>(doc->root.children[1]);
     EXPECT_EQ(d.fill->color, (Rgb{0, 0, 0}));  // the default fill is black, no stroke
     EXPECT_FALSE(d.stroke);
