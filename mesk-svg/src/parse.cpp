@@ -361,11 +361,24 @@ private:
         Transform abs = parent_abs;
         if (auto t = n.attribute("transform")) abs = abs.then_inner(parse_transform(t.value()));
 
-        if (name == "g" || name == "a" || name == "switch") {
+        if (name == "g" || name == "a") {
             Group g;
             g.id = n.attribute("id").value();
             g.abs_transform = abs;
             if (auto r = build_children(n, style, abs, vw, vh, g, depth + 1); !r) return r;
+            out.children.emplace_back(std::move(g));
+            return {};
+        }
+        if (name == "switch") {
+            // Conditions are not evaluated: the first child element is the one shown.
+            Group g;
+            g.id = n.attribute("id").value();
+            g.abs_transform = abs;
+            for (pugi::xml_node child : n.children()) {
+                if (child.type() != pugi::node_element) continue;
+                if (auto r = build_element(child, style, abs, vw, vh, g, depth + 1); !r) return r;
+                break;
+            }
             out.children.emplace_back(std::move(g));
             return {};
         }

@@ -76,6 +76,10 @@ TEST(SvgParse, BasicShapesBecomePaths) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(std::ranges::count(kinds(first_path(doc->root).segments), K::CubicTo), 4);
 
+    doc = parse(wrap("<switch><path d=\"M0 0 L1 1\"/><path d=\"M0 0 L2 2\"/></switch>"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(std::get<Group>(doc->root.children.at(0)).children.size(), 1u);
+
     doc = parse(wrap("<polygon points=\"0,0 4,0 4,4\"/><line x1=\"1\" y1=\"1\" x2=\"2\" y2=\"2\"/>"));
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->root.children.size(), 2u);
