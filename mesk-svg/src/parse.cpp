@@ -250,7 +250,6 @@ public:
         return {};
     }
 
-    // Reads one property from the style attribute first, then the attribute.
     // The cascade: the style attribute, then the style sheet's most specific
     // (and, among equals, latest) rule, then the presentation attribute.
     std::optional<std::string> property(const pugi::xml_node& n, std::string_view name) const {
@@ -259,7 +258,8 @@ public:
             for (auto it = decls.rbegin(); it != decls.rend(); ++it)
                 if (it->first == name) return it->second;
         }
-        if (!rules_.empty()) {
+        if (!rules_.empty() && css_work_ < kMaxCssWork) {
+            const auto classes = classes_of(n);
             const CssRule* best = nullptr;
             std::size_t best_order = 0;
             const std::string* best_value = nullptr;
@@ -267,8 +267,11 @@ public:
                 const auto found = rule_index_.find(key);
                 if (found == rule_index_.end()) return;
                 for (std::size_t r : found->second) {
+                    // Hostile sheets (many rules sharing one key) cannot make
+                    // this quadratic: past a work budget the sheet is ignored.
+                    if (++css_work_ > kMaxCssWork) return;
                     const CssRule& rule = rules_[r];
-                    if (!matches(rule, n)) continue;
+                    if (!matches(rule, n, classes)) continue;
                     const std::string* value = nullptr;
                     for (auto it = rule.declarations.rbegin(); it != rule.declarations.rend() && !value; ++it)
                         if (it->first == name) value = &it->second;
@@ -284,7 +287,7 @@ public:
             consider("*");
             consider(std::string(local_name(n)));
             if (auto id = n.attribute("id")) consider("#" + std::string(id.value()));
-            for (const auto& cls : classes_of(n)) consider("." + cls);
+            for (const auto& cls : classes) consider("." + cls);
             if (best_value) return *best_value;
         }
         if (auto a = n.attribute(std::string(name).c_str())) return std::string(mesk::text::trim(a.value()));
@@ -301,17 +304,16 @@ public:
             while (i < list.size() && !detail::Scanner::is_space(list[i])) ++i;
             if (i > start) out.emplace_back(list.substr(start, i - start));
         }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     }
 
-    static bool matches(const CssRule& rule, const pugi::xml_node& n) {
+    static bool matches(const CssRule& rule, const pugi::xml_node& n, const std::vector<std::string>& classes) {
         if (!rule.element.empty() && rule.element != local_name(n)) return false;
         if (!rule.id.empty() && rule.id != n.attribute("id").value()) return false;
-        if (!rule.classes.empty()) {
-            const auto have = classes_of(n);
-            for (const auto& c : rule.classes)
-                if (std::find(have.begin(), have.end(), c) == have.end()) return false;
-        }
+        for (const auto& c : rule.classes)
+            if (!std::binary_search(classes.begin(), classes.end(), c)) return false;
         return true;
     }
 
@@ -505,6 +507,8 @@ private:
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::vector<CssRule> rules_;
     std::unordered_map<std::string, std::vector<std::size_t>> rule_index_;
+    static constexpr std::size_t kMaxCssWork = 20'000'000;
+    mutable std::size_t css_work_ = 0;
     std::vector<pugi::xml_node> active_uses_;
     std::size_t built_ = 0;
 };
