@@ -101,13 +101,20 @@ struct CssRule {
     std::string id;
     std::vector<std::string> classes;
     int specificity = 0;
-    std::vector<std::pair<std::string, std::string>> declarations;
+    std::size_t block = 0;  // index of its declaration block (shared by a selector list)
+};
+
+using Declarations = std::vector<std::pair<std::string, std::string>>;
+
+struct StyleSheet {
+    std::vector<CssRule> rules;
+    std::vector<Declarations> blocks;
 };
 
 // "name: value; ..." pairs, trimmed; later pairs of the same name win when
 // read back to front.
-std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_view s) {
-    std::vector<std::pair<std::string, std::string>> out;
+Declarations parse_declarations(std::string_view s) {
+    Declarations out;
     while (!s.empty()) {
         const auto semi = s.find(';');
         const std::string_view decl = s.substr(0, semi);
@@ -160,15 +167,15 @@ std::optional<CssRule> parse_selector(std::string_view sel) {
     return r;
 }
 
-std::vector<CssRule> parse_stylesheet(std::string text) {
+StyleSheet parse_stylesheet(std::string text) {
     // Comments out first.
     for (std::size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at)) {
         const auto end = text.find("*/", at + 2);
         text.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
     }
-    std::vector<CssRule> rules;
+    StyleSheet sheet;
     std::size_t i = 0;
-    while (i < text.size() && rules.size() < kMaxElements) {
+    while (i < text.size() && sheet.rules.size() < kMaxElements) {
         const auto open = text.find('{', i);
         if (open == std::string::npos) break;
         const std::string_view head = mesk::text::trim(std::string_view(text).substr(i, open - i));
@@ -182,19 +189,19 @@ std::vector<CssRule> parse_stylesheet(std::string text) {
         const std::string_view body = std::string_view(text).substr(open + 1, close - open - 2 + (depth > 0));
         i = close;
         if (head.starts_with("@")) continue;
-        const auto decls = parse_declarations(body);
+        sheet.blocks.push_back(parse_declarations(body));
         std::string_view list = head;
         while (true) {
             const auto comma = list.find(',');
             if (auto r = parse_selector(list.substr(0, comma))) {
-                r->declarations = decls;
-                rules.push_back(std::move(*r));
+                r->block = sheet.blocks.size() - 1;
+                sheet.rules.push_back(std::move(*r));
             }
             if (comma == std::string_view::npos) break;
             list.remove_prefix(comma + 1);
         }
     }
-    return rules;
+    return sheet;
 }
 
 class Builder {
@@ -225,7 +232,9 @@ public:
             while (n && !n.next_sibling()) n = n.parent();
             if (n) n = n.next_sibling();
         }
-        rules_ = parse_stylesheet(std::move(sheet));
+        auto parsed = parse_stylesheet(std::move(sheet));
+        rules_ = std::move(parsed.rules);
+        blocks_ = std::move(parsed.blocks);
         // Each rule is filed under its most specific part, so an element only
         // looks at the rules that can match it.
         for (std::size_t r = 0; r < rules_.size(); ++r) {
@@ -273,7 +282,8 @@ public:
                     const CssRule& rule = rules_[r];
                     if (!matches(rule, n, classes)) continue;
                     const std::string* value = nullptr;
-                    for (auto it = rule.declarations.rbegin(); it != rule.declarations.rend() && !value; ++it)
+                    const Declarations& decls = blocks_[rule.block];
+                    for (auto it = decls.rbegin(); it != decls.rend() && !value; ++it)
                         if (it->first == name) value = &it->second;
                     if (!value) continue;
                     if (!best || rule.specificity > best->specificity ||
@@ -506,6 +516,7 @@ private:
 
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::vector<CssRule> rules_;
+    std::vector<Declarations> blocks_;
     std::unordered_map<std::string, std::vector<std::size_t>> rule_index_;
     static constexpr std::size_t kMaxCssWork = 20'000'000;
     mutable std::size_t css_work_ = 0;
