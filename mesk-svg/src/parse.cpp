@@ -283,6 +283,7 @@ public:
                     if (!matches(rule, n, classes)) continue;
                     const std::string* value = nullptr;
                     const Declarations& decls = blocks_[rule.block];
+                    css_work_ += decls.size();
                     for (auto it = decls.rbegin(); it != decls.rend() && !value; ++it)
                         if (it->first == name) value = &it->second;
                     if (!value) continue;
