@@ -221,6 +221,54 @@ public:
     std::expected<bool, std::string> flip_vertical();
     void crop(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
 
+    // --- vector shapes (vector_ops.cpp) --------------------------------------------
+    void add_vector_shape(protocol::VectorShape shape);
+    std::uint64_t add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
+                                   std::vector<protocol::VectorShape> shapes, std::optional<Bytes> source);
+    void set_vector_shapes(std::uint64_t id, std::vector<protocol::VectorShape> shapes);
+    std::optional<std::vector<protocol::VectorShape>> active_layer_vector_shapes() const;
+    void delete_vector_shape(std::uint64_t id, std::size_t index);
+    void reorder_vector_shape(std::uint64_t id, std::size_t from, std::size_t to);
+    bool path_boolean(std::uint64_t id, std::uint8_t op, std::size_t a, std::size_t b);
+    void set_vector_shape_svg(std::uint64_t id, std::size_t index, std::string svg);
+    void set_line_caps(std::uint64_t id, std::size_t index, protocol::LineCap start, protocol::LineCap end);
+    void toggle_vector_shape_fill(std::uint64_t id, std::size_t index, bool fill);
+    void set_vector_shape_fill_color(std::uint64_t id, std::size_t index, std::uint32_t rgba);
+    void set_vector_shape_stroke_color(std::uint64_t id, std::size_t index, std::uint32_t rgba);
+    void set_vector_shape_stroke_width(std::uint64_t id, std::size_t index, float width);
+    void set_vector_shape_opacity(std::uint64_t id, std::size_t index, float opacity);
+    void set_vector_shape_hardness(std::uint64_t id, std::size_t index, float hardness);
+    void rotate_vector_shape(std::uint64_t id, std::size_t index, float angle);
+    void resize_vector_shape(std::uint64_t id, std::size_t index, float x1, float y1, float x2, float y2);
+
+    // --- text layers (text_ops.cpp) -------------------------------------------------
+    std::optional<std::string> default_font_name() const;
+    bool has_font(std::string_view name) const;
+    std::expected<void, std::string> load_font(std::string name, std::span<const std::uint8_t> bytes);
+    std::vector<std::string> font_names() const;
+    // The new layer's id, or 0 when the text could not be rendered.
+    std::uint64_t create_text_layer(std::string text, std::string font, float size, float x, float y,
+                                    std::uint32_t rgba, float angle, protocol::TextAlignment alignment,
+                                    protocol::TextOrientation orientation, std::vector<protocol::TextEffect> effects);
+    struct TextUpdate {
+        std::optional<std::string> text, font;
+        std::optional<float> size;
+        std::optional<std::uint32_t> color;
+        std::optional<float> x, y, angle;
+        std::optional<protocol::TextAlignment> alignment;
+        std::optional<protocol::TextOrientation> orientation;
+        std::optional<std::vector<protocol::TextEffect>> effects;
+    };
+    void update_text_layer(std::uint64_t id, TextUpdate update);
+    void set_text_layer_size(std::uint64_t id, float size);
+    void set_text_layer_position(std::uint64_t id, float x, float y);
+    void set_text_layer_angle(std::uint64_t id, float angle);
+    std::optional<protocol::layer_data::Text> text_layer_data(std::uint64_t id) const;
+    void set_text_layer_pixels_and_data(std::uint64_t id, Bytes pixels, protocol::layer_data::Text data,
+                                        std::uint32_t width, std::uint32_t height);
+    void push_text_edit_snapshot(std::uint64_t id, Bytes pixels_before, protocol::layer_data::Text data_before,
+                                 std::string label);
+
     // --- the record ----------------------------------------------------------------
     document::Document document;
     FontCacheCell font_cache;

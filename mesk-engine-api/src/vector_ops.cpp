@@ -1,0 +1,296 @@
+// Vector layers: adding, changing, reordering, combining and deleting the
+// shapes of a layer. The pixels follow at the next tile sync, which redraws
+// every dirty vector layer.
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesk/document/commands.hpp"
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/protocol/layer_id.hpp"
+#include "mesk/tile/tiled_layer.hpp"
+#include "mesk/vector/path_boolean.hpp"
+
+namespace mesk::engine_api {
+
+using protocol::Layer;
+using protocol::VectorShape;
+namespace shape = protocol::shape;
+
+namespace {
+
+std::string kind_name(const VectorShape& s) {
+    static constexpr std::string_view kNames[] = {"Line",     "Rect",  "Circle",   "Arrow",  "Star",
+                                                  "Polygon",  "Rhombus", "Cylinder", "Heart", "Bubble",
+                                                  "Gear",     "Cross", "Crescent", "Bolt",   "Arrow4"};
+    if (const auto* svg = std::get_if<shape::SvgShape>(&s)) return svg->kind;
+    if (s.is_free_path()) return "Path";
+    return std::string(kNames[s.index()]);
+}
+
+// The shape's name when it has one, else its kind name.
+std::string shape_label(const VectorShape& s) {
+    std::string name = s.name();
+    return name.empty() ? kind_name(s) : name;
+}
+
+template <typename F>
+void each_field(VectorShape& s, F&& f) {
+    std::visit(f, static_cast<VectorShape::variant&>(s));
+}
+
+}  // namespace
+
+void Engine::add_vector_shape(VectorShape new_shape) {
+    const std::string label = "Add Vector Shape (" + shape_label(new_shape) + ")";
+    auto& doc = document;
+    if (doc.active_layer < doc.layers.size()) {
+        Layer& layer = doc.layers[doc.active_layer];
+        if (auto* shapes = layer.data.shapes()) {
+            auto before = *shapes;
+            shapes->push_back(std::move(new_shape));
+            layer.dirty = true;
+            doc.modified = true;
+            doc.composite_dirty = true;
+            doc.record_shape_edit(doc.active_layer, std::move(before), label);
+            return;
+        }
+    }
+    const auto bytes = checked_buffer_size(doc.width, doc.height, 4);
+    const auto id = protocol::allocate_layer_id(doc.layers);
+    if (!bytes || !id) {
+        log::error(kLogTarget, "add_vector_shape: no room for a new vector layer");
+        return;
+    }
+    Layer layer;
+    layer.id = *id;
+    layer.name = "Vector " + std::to_string(doc.layers.size());
+    layer.width = doc.width;
+    layer.height = doc.height;
+    layer.pixels.assign(*bytes, 0);
+    layer.layer_type = protocol::LayerType::Vector;
+    layer.data = protocol::layer_data::Vector{{std::move(new_shape)}};
+    const auto active_before = doc.active_layer_id();
+    const std::size_t insert_index = doc.layers.size();
+    doc.layers.push_back(layer.clone());
+    doc.active_layer = insert_index;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id, label,
+                                                                 doc.shared_active_layer, insert_index));
+}
+
+std::uint64_t Engine::add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
+                                       std::vector<VectorShape> shapes, std::optional<Bytes> source) {
+    const auto id = document.add_layer(std::move(name));
+    if (!id) return 0;
+    const std::size_t index = document.active_layer;
+    Layer& layer = document.layers[index];
+    layer.pixels = std::move(pixels);
+    layer.width = width;
+    layer.height = height;
+    layer.layer_type = protocol::LayerType::Vector;
+    layer.data = protocol::layer_data::Vector{std::move(shapes)};
+    layer.dirty = false;
+    if (source) layer_source_map.insert_or_assign(*id, std::move(*source));
+    if (index < tile_layers.size())
+        tile_layers[index] = tile::TiledLayer::from_pixels(layer.pixels, layer.width, layer.height);
+    document.composite_dirty = true;
+    return *id;
+}
+
+void Engine::set_vector_shapes(std::uint64_t id, std::vector<VectorShape> shapes) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    if (auto* list = layer.data.shapes()) {
+        *list = std::move(shapes);
+        layer.dirty = true;
+    }
+}
+
+std::optional<std::vector<VectorShape>> Engine::active_layer_vector_shapes() const {
+    if (document.active_layer >= document.layers.size()) return std::nullopt;
+    if (const auto* list = document.layers[document.active_layer].data.shapes()) return *list;
+    return std::nullopt;
+}
+
+void Engine::delete_vector_shape(std::uint64_t id, std::size_t index) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list) return;
+    auto before = *list;
+    std::string label = "Delete Vector Shape";
+    if (index < list->size()) {
+        label += " (" + shape_label((*list)[index]) + ")";
+        list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
+        layer.dirty = true;
+        document.modified = true;
+        document.composite_dirty = true;
+    }
+    document.record_shape_edit(*i, std::move(before), std::move(label));
+}
+
+void Engine::reorder_vector_shape(std::uint64_t id, std::size_t from, std::size_t to) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list) return;
+    auto before = *list;
+    if (from < list->size() && to < list->size()) {
+        VectorShape moved = std::move((*list)[from]);
+        list->erase(list->begin() + static_cast<std::ptrdiff_t>(from));
+        list->insert(list->begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+        layer.dirty = true;
+        document.modified = true;
+        document.composite_dirty = true;
+    }
+    document.record_shape_edit(*i, std::move(before), "Reorder Vector Shape");
+}
+
+bool Engine::path_boolean(std::uint64_t id, std::uint8_t op, std::size_t a, std::size_t b) {
+    if (op > 3) return false;
+    const auto i = find_layer(id);
+    if (!i) return false;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list || a >= list->size() || b >= list->size() || a == b) return false;
+    const auto* pa = std::get_if<shape::FreePath>(&(*list)[a]);
+    const auto* pb = std::get_if<shape::FreePath>(&(*list)[b]);
+    if (!pa || !pb) return false;
+    const auto kind = static_cast<vector::PathBooleanOp>(op);
+    auto result = vector::path_boolean(kind, pa->pts, pb->pts);
+    if (result.size() <= 2) return false;
+    shape::FreePath combined;
+    combined.pts = std::move(result);
+    combined.closed = true;
+    combined.stroke = pa->stroke;
+    combined.color = pa->color;
+    combined.fill_color = pa->fill_color;
+    combined.fill = pa->fill;
+    combined.opacity = pa->opacity;
+    combined.hardness = pa->hardness;
+    auto before = *list;
+    list->erase(list->begin() + static_cast<std::ptrdiff_t>(std::max(a, b)));
+    list->erase(list->begin() + static_cast<std::ptrdiff_t>(std::min(a, b)));
+    list->push_back(std::move(combined));
+    layer.dirty = true;
+    document.modified = true;
+    document.composite_dirty = true;
+    document.record_shape_edit(*i, std::move(before),
+                               "Path Boolean (" + std::string(vector::path_boolean_name(kind)) + ")");
+    return true;
+}
+
+void Engine::set_vector_shape_svg(std::uint64_t id, std::size_t index, std::string svg) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list || index >= list->size()) return;
+    if (auto* s = std::get_if<shape::SvgShape>(&(*list)[index])) {
+        s->svg = std::move(svg);
+        layer.dirty = true;
+        document.modified = true;
+        document.composite_dirty = true;
+    }
+}
+
+void Engine::set_line_caps(std::uint64_t id, std::size_t index, protocol::LineCap start, protocol::LineCap end) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list || index >= list->size()) return;
+    if (auto* line = std::get_if<shape::Line>(&(*list)[index])) {
+        line->cap_start = start;
+        line->cap_end = end;
+    }
+    layer.dirty = true;
+    document.modified = true;
+    document.composite_dirty = true;
+}
+
+namespace {
+
+// One shape-property edit: change the shape at `index` of a vector layer and
+// record it under "<label> (<shape label>)".
+template <typename Engine, typename F>
+void edit_shape(Engine& engine, std::optional<std::size_t> i, std::size_t index, std::string_view label, F&& change) {
+    if (!i) return;
+    auto& doc = engine.document;
+    Layer& layer = doc.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list || index >= list->size()) return;
+    auto before = *list;
+    change((*list)[index]);
+    layer.dirty = true;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    const std::string text = std::string(label) + " (" + shape_label((*list)[index]) + ")";
+    doc.record_shape_edit(*i, std::move(before), text);
+}
+
+float clamp_unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+void Engine::toggle_vector_shape_fill(std::uint64_t id, std::size_t index, bool fill) {
+    edit_shape(*this, find_layer(id), index, "Toggle Fill", [&](VectorShape& s) {
+        each_field(s, [&](auto& v) {
+            if constexpr (requires { v.fill; } && !std::is_same_v<std::decay_t<decltype(v)>, shape::FreePath>)
+                v.fill = fill;
+        });
+    });
+}
+
+void Engine::set_vector_shape_fill_color(std::uint64_t id, std::size_t index, std::uint32_t rgba) {
+    edit_shape(*this, find_layer(id), index, "Set Fill Color", [&](VectorShape& s) {
+        each_field(s, [&](auto& v) {
+            if constexpr (requires { v.fill_color; } && !std::is_same_v<std::decay_t<decltype(v)>, shape::FreePath>)
+                v.fill_color = protocol::unpack_color(rgba);
+        });
+    });
+}
+
+void Engine::set_vector_shape_stroke_color(std::uint64_t id, std::size_t index, std::uint32_t rgba) {
+    edit_shape(*this, find_layer(id), index, "Set Stroke Color", [&](VectorShape& s) {
+        each_field(s, [&](auto& v) { v.color = protocol::unpack_color(rgba); });
+    });
+}
+
+void Engine::set_vector_shape_stroke_width(std::uint64_t id, std::size_t index, float width) {
+    const float w = std::isnan(width) ? 0.0f : std::max(width, 0.0f);
+    edit_shape(*this, find_layer(id), index, "Set Stroke Width",
+               [&](VectorShape& s) { each_field(s, [&](auto& v) { v.stroke = w; }); });
+}
+
+void Engine::set_vector_shape_opacity(std::uint64_t id, std::size_t index, float opacity) {
+    edit_shape(*this, find_layer(id), index, "Set Shape Opacity",
+               [&](VectorShape& s) { each_field(s, [&](auto& v) { v.opacity = clamp_unit(opacity); }); });
+}
+
+void Engine::set_vector_shape_hardness(std::uint64_t id, std::size_t index, float hardness) {
+    edit_shape(*this, find_layer(id), index, "Set Shape Hardness",
+               [&](VectorShape& s) { each_field(s, [&](auto& v) { v.hardness = clamp_unit(hardness); }); });
+}
+
+void Engine::rotate_vector_shape(std::uint64_t id, std::size_t index, float angle) {
+    edit_shape(*this, find_layer(id), index, "Rotate Vector Shape", [&](VectorShape& s) {
+        each_field(s, [&](auto& v) {
+            if constexpr (requires { v.angle; }) v.angle = angle;
+        });
+    });
+}
+
+void Engine::resize_vector_shape(std::uint64_t id, std::size_t index, float x1, float y1, float x2, float y2) {
+    edit_shape(*this, find_layer(id), index, "Resize Vector Shape",
+               [&](VectorShape& s) { s.resize(x1, y1, x2, y2); });
+}
+
+}  // namespace mesk::engine_api

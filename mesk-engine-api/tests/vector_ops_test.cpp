@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
+
+namespace mesk::engine_api {
+namespace {
+
+namespace shape = protocol::shape;
+using protocol::VectorShape;
+using testing::make_engine;
+
+VectorShape rect(std::string name = {}) {
+    shape::Rect r;
+    r.name = std::move(name);
+    r.x1 = 1, r.y1 = 1, r.x2 = 6, r.y2 = 6;
+    r.stroke = 1;
+    r.color = {0, 0, 0, 255};
+    r.fill = true;
+    r.fill_color = {255, 0, 0, 255};
+    return r;
+}
+
+VectorShape path(std::vector<protocol::PointF> pts, protocol::Color color = {0, 0, 0, 255}) {
+    shape::FreePath p;
+    p.pts = std::move(pts);
+    p.color = color;
+    p.stroke = 3;
+    return p;
+}
+
+std::string last_entry(const Engine& e) { return e.document.history.names().back(); }
+
+// An engine whose active layer is a vector layer holding `shapes`.
+std::pair<Engine, std::uint64_t> vector_engine(std::vector<VectorShape> shapes) {
+    auto e = make_engine(8, 8);
+    auto first = shapes.empty() ? rect() : shapes.front();
+    e.add_vector_shape(first);
+    const std::uint64_t id = *e.document.active_layer_id();
+    e.set_vector_shapes(id, std::move(shapes));
+    return {std::move(e), id};
+}
+
+const std::vector<VectorShape>& shapes_of(const Engine& e, std::uint64_t id) {
+    for (const auto& l : e.document.layers)
+        if (l.id == id) return *l.data.shapes();
+    throw std::runtime_error("no layer");
+}
+
+TEST(VectorOps, AddingToARasterLayerMakesANewVectorLayerThatUndoRemoves) {
+    auto e = make_engine(8, 8);
+    const auto layers_before = e.document.layers.size();
+    e.add_vector_shape(rect());
+    ASSERT_EQ(e.document.layers.size(), layers_before + 1);
+    const auto& added = e.document.layers.back();
+    EXPECT_EQ(added.name, "Vector " + std::to_string(layers_before));
+    EXPECT_EQ(added.layer_type, protocol::LayerType::Vector);
+    EXPECT_EQ(added.pixels.size(), 8u * 8 * 4);
+    EXPECT_NE(added.id, 0u);
+    EXPECT_EQ(e.document.active_layer, e.document.layers.size() - 1);
+    EXPECT_EQ(last_entry(e), "Add Vector Shape (Rect)");
+
+    // The next shape goes into that layer, labelled by its name.
+    e.add_vector_shape(rect("Box"));
+    EXPECT_EQ(e.document.layers.size(), layers_before + 1);
+    EXPECT_EQ(e.document.layers.back().data.shape_count(), 2u);
+    EXPECT_EQ(last_entry(e), "Add Vector Shape (Box)");
+
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers.back().data.shape_count(), 1u);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers.size(), layers_before);
+}
+
+TEST(VectorOps, DeleteAndReorder) {
+    const auto a = rect("A"), b = rect("B"), c = rect("C");
+    auto [e, id] = vector_engine({a, b, c});
+    const auto entries = e.document.history.size();
+    e.delete_vector_shape(id, 5);
+    EXPECT_EQ(shapes_of(e, id).size(), 3u);
+    EXPECT_EQ(e.document.history.size(), entries + 1);
+    EXPECT_EQ(last_entry(e), "Delete Vector Shape");
+
+    e.reorder_vector_shape(id, 0, 2);
+    EXPECT_EQ(shapes_of(e, id), (std::vector<VectorShape>{b, c, a}));
+    e.set_vector_shapes(id, {a, b, c});
+    e.reorder_vector_shape(id, 2, 0);
+    EXPECT_EQ(shapes_of(e, id), (std::vector<VectorShape>{c, a, b}));
+    EXPECT_EQ(last_entry(e), "Reorder Vector Shape");
+
+    e.delete_vector_shape(id, 1);
+    EXPECT_EQ(shapes_of(e, id), (std::vector<VectorShape>{c, b}));
+    EXPECT_EQ(last_entry(e), "Delete Vector Shape (A)");
+
+    e.set_vector_shapes(id, {});
+    EXPECT_TRUE(e.active_layer_vector_shapes().has_value());
+    EXPECT_TRUE(e.active_layer_vector_shapes()->empty());
+}
+
+TEST(VectorOps, PathBooleanCombinesTwoFreePaths) {
+    const auto p = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {9, 8, 7, 255});
+    const auto q = path({{5, 5}, {15, 5}, {15, 15}, {5, 15}});
+    auto [e, id] = vector_engine({p, rect(), q});
+    const auto entries = e.document.history.size();
+    EXPECT_FALSE(e.path_boolean(id, 0, 0, 1));  // a FreePath and a Rect
+    EXPECT_FALSE(e.path_boolean(id, 0, 0, 0));
+    EXPECT_FALSE(e.path_boolean(id, 0, 0, 7));
+    EXPECT_FALSE(e.path_boolean(id, 9, 0, 2));
+    EXPECT_EQ(e.document.history.size(), entries);
+
+    ASSERT_TRUE(e.path_boolean(id, 3, 0, 2));
+    const auto& list = shapes_of(e, id);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], rect());
+    const auto& combined = std::get<shape::FreePath>(list[1]);
+    EXPECT_TRUE(combined.closed);
+    EXPECT_TRUE(combined.name.empty());
+    EXPECT_EQ(combined.color, (protocol::Color{9, 8, 7, 255}));
+    EXPECT_EQ(combined.stroke, 3.0f);
+    EXPECT_EQ(last_entry(e), "Path Boolean (Xor)");
+
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(shapes_of(e, id).size(), 3u);
+
+    // Disjoint paths have no intersection: nothing changes.
+    e.set_vector_shapes(id, {p, path({{50, 50}, {60, 50}, {60, 60}})});
+    EXPECT_FALSE(e.path_boolean(id, 1, 0, 1));
+}
+
+TEST(VectorOps, PropertySettersClampAndRecord) {
+    auto [e, id] = vector_engine({rect(), path({{0, 0}, {4, 4}}), shape::Line{}});
+    e.set_vector_shape_stroke_width(id, 0, -3.0f);
+    EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).stroke, 0.0f);
+    EXPECT_EQ(last_entry(e), "Set Stroke Width (Rect)");
+    e.set_vector_shape_stroke_width(id, 0, NAN);
+    EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).stroke, 0.0f);
+    e.set_vector_shape_opacity(id, 0, 1.5f);
+    EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).opacity, 1.0f);
+    EXPECT_EQ(last_entry(e), "Set Shape Opacity (Rect)");
+    e.set_vector_shape_hardness(id, 0, -1.0f);
+    EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).hardness, 0.0f);
+
+    const auto entries = e.document.history.size();
+    e.toggle_vector_shape_fill(id, 0, true);  // already filled: still recorded
+    EXPECT_EQ(e.document.history.size(), entries + 1);
+    EXPECT_EQ(last_entry(e), "Toggle Fill (Rect)");
+
+    const auto before = shapes_of(e, id)[1];
+    e.rotate_vector_shape(id, 1, 1.0f);  // a FreePath has no angle
+    EXPECT_EQ(shapes_of(e, id)[1], before);
+    EXPECT_EQ(last_entry(e), "Rotate Vector Shape (Path)");
+    e.set_vector_shape_fill_color(id, 2, 0xFF00FF00u);  // a Line has no fill colour
+    EXPECT_EQ(last_entry(e), "Set Fill Color (Line)");
+    e.set_vector_shape_stroke_color(id, 2, 0xFF0000FFu);
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).color, (protocol::Color{255, 0, 0, 255}));
+
+    e.set_line_caps(id, 2, protocol::LineCap::Arrow, protocol::LineCap::Flat);
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).cap_end, protocol::LineCap::Flat);
+
+    // Missing layers and indices change and record nothing.
+    const auto n = e.document.history.size();
+    e.set_vector_shape_opacity(id, 9, 0.5f);
+    e.set_vector_shape_opacity(id + 1000, 0, 0.5f);
+    EXPECT_EQ(e.document.history.size(), n);
+}
+
+TEST(VectorOps, TileSyncDrawsDirtyVectorLayers) {
+    install_vector_text_hooks();
+    auto e = make_engine(8, 8);
+    e.add_vector_shape(rect());
+    const auto& layer = e.document.layers.back();
+    e.sync_dirty_tiles();
+    EXPECT_EQ(layer.get_pixel(3, 3), protocol::pack_color({255, 0, 0, 255}));
+    EXPECT_EQ(layer.get_pixel(7, 7) >> 24, 0u);
+
+    shape::SvgShape svg;
+    svg.x1 = 0, svg.y1 = 0, svg.x2 = 8, svg.y2 = 8;
+    svg.svg = "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 1,0 L 1,1 Z\"/></svg>";
+    e.add_vector_shape(svg);
+    e.set_vector_shape_svg(layer.id, 1, "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 0,1 L 1,1 Z\"/></svg>");
+    EXPECT_NE(std::get<shape::SvgShape>(shapes_of(e, layer.id)[1]).svg, svg.svg);
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

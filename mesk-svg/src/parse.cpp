@@ -1,0 +1,619 @@
+#include "mesk/svg/parse.hpp"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <algorithm>
+#include <new>
+#include <pugixml.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "mesk/support/text.hpp"
+#include "scan.hpp"
+
+namespace mesk::svg {
+namespace {
+
+constexpr int kMaxDepth = 256;
+constexpr float kKappa = 0.5522847498f;  // cubic handle length of a quarter circle
+
+std::expected<std::vector<std::uint8_t>, std::string> gunzip(std::span<const std::uint8_t> in) {
+    const std::string err = "provided data has a malformed GZip content";
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return std::unexpected(err);
+    std::vector<std::uint8_t> out;
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT32_MAX));
+    int rc = Z_OK;
+    std::uint8_t buf[65536];
+    while (rc != Z_STREAM_END) {
+        zs.next_out = buf;
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        const std::size_t got = sizeof buf - zs.avail_out;
+        if (out.size() + got > kMaxInflatedBytes) {
+            rc = Z_DATA_ERROR;
+            break;
+        }
+        out.insert(out.end(), buf, buf + got);
+        if (rc == Z_OK && got == 0 && zs.avail_in == 0) {
+            rc = Z_DATA_ERROR;  // truncated stream
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) return std::unexpected(err);
+    return out;
+}
+
+// The element name without a namespace prefix ("svg:rect" reads as "rect").
+std::string_view local_name(const pugi::xml_node& n) {
+    std::string_view name = n.name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Lengths: a number with an optional unit; percentages of `percent_base`.
+std::optional<float> parse_length(std::string_view text, float percent_base) {
+    detail::Scanner sc{text};
+    auto v = sc.number();
+    if (!v) return std::nullopt;
+    const std::string unit = mesk::text::ascii_lower(mesk::text::trim(text.substr(sc.i)));
+    if (unit.empty() || unit == "px") return *v;
+    if (unit == "%") return *v * percent_base / 100.0f;
+    if (unit == "pt") return *v * 4.0f / 3.0f;
+    if (unit == "pc") return *v * 16.0f;
+    if (unit == "in") return *v * 96.0f;
+    if (unit == "cm") return *v * 96.0f / 2.54f;
+    if (unit == "mm") return *v * 96.0f / 25.4f;
+    if (unit == "em") return *v * 16.0f;
+    if (unit == "ex") return *v * 8.0f;
+    return std::nullopt;
+}
+
+std::vector<float> parse_number_list(std::string_view text) {
+    detail::Scanner sc{text};
+    std::vector<float> out;
+    while (true) {
+        sc.skip_separator();
+        auto v = sc.number();
+        if (!v) break;
+        out.push_back(*v);
+    }
+    return out;
+}
+
+// Inherited presentation state.
+struct Style {
+    std::optional<Paint> fill = Paint{Rgb{0, 0, 0}};
+    std::optional<Paint> stroke{};
+    float stroke_width = 1.0f;
+    Rgb current_color{0, 0, 0};  // the inherited `color`, which currentColor names
+};
+
+
+// Declarations of one style rule with a simple selector: an element name (or
+// "*"), classes and an id, e.g. "path.st0" or "#logo".
+struct CssRule {
+    std::string element;
+    std::string id;
+    std::vector<std::string> classes;
+    int specificity = 0;
+    std::size_t block = 0;  // index of its declaration block (shared by a selector list)
+};
+
+using Declarations = std::vector<std::pair<std::string, std::string>>;
+
+struct StyleSheet {
+    std::vector<CssRule> rules;
+    std::vector<Declarations> blocks;
+};
+
+// "name: value; ..." pairs, trimmed; later pairs of the same name win when
+// read back to front.
+Declarations parse_declarations(std::string_view s) {
+    Declarations out;
+    while (!s.empty()) {
+        const auto semi = s.find(';');
+        const std::string_view decl = s.substr(0, semi);
+        const auto colon = decl.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view value = mesk::text::trim(decl.substr(colon + 1));
+            if (const auto bang = value.find("!important"); bang != std::string_view::npos)
+                value = mesk::text::trim(value.substr(0, bang));
+            out.emplace_back(std::string(mesk::text::trim(decl.substr(0, colon))), std::string(value));
+        }
+        if (semi == std::string_view::npos) break;
+        s.remove_prefix(semi + 1);
+    }
+    return out;
+}
+
+bool is_name_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One compound selector; nothing for combinators, attributes and pseudo-classes.
+std::optional<CssRule> parse_selector(std::string_view sel) {
+    sel = mesk::text::trim(sel);
+    if (sel.empty()) return std::nullopt;
+    CssRule r;
+    std::size_t i = 0;
+    if (sel[0] == '*') {
+        i = 1;
+    } else {
+        while (i < sel.size() && is_name_char(sel[i])) ++i;
+        r.element = std::string(sel.substr(0, i));
+        if (!r.element.empty()) r.specificity += 1;
+    }
+    while (i < sel.size()) {
+        const char kind = sel[i++];
+        const std::size_t start = i;
+        while (i < sel.size() && is_name_char(sel[i])) ++i;
+        if (i == start) return std::nullopt;
+        const std::string name(sel.substr(start, i - start));
+        if (kind == '.') {
+            r.classes.push_back(name);
+            r.specificity += 10;
+        } else if (kind == '#') {
+            r.id = name;
+            r.specificity += 100;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+StyleSheet parse_stylesheet(std::string text) {
+    // Comments out first.
+    for (std::size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at)) {
+        const auto end = text.find("*/", at + 2);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    StyleSheet sheet;
+    std::size_t i = 0;
+    while (i < text.size() && sheet.rules.size() < kMaxElements) {
+        const auto open = text.find('{', i);
+        if (open == std::string::npos) break;
+        const std::string_view head = mesk::text::trim(std::string_view(text).substr(i, open - i));
+        // The block's end, counting nested blocks (at-rules are passed over whole).
+        std::size_t close = open + 1;
+        int depth = 1;
+        for (; close < text.size() && depth > 0; ++close) {
+            if (text[close] == '{') ++depth;
+            else if (text[close] == '}') --depth;
+        }
+        const std::string_view body = std::string_view(text).substr(open + 1, close - open - 2 + (depth > 0));
+        i = close;
+        if (head.starts_with("@")) continue;
+        sheet.blocks.push_back(parse_declarations(body));
+        std::string_view list = head;
+        while (true) {
+            const auto comma = list.find(',');
+            if (auto r = parse_selector(list.substr(0, comma))) {
+                r->block = sheet.blocks.size() - 1;
+                sheet.rules.push_back(std::move(*r));
+            }
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    return sheet;
+}
+
+class Builder {
+public:
+    explicit Builder(const pugi::xml_document& doc) {
+        // Ids of every element, for internal use references.
+        for (pugi::xml_node n = doc.first_child(); n;) {
+            if (n.type() == pugi::node_element) {
+                if (auto id = n.attribute("id"); id && !ids_.contains(id.value())) ids_.emplace(id.value(), n);
+            }
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) n = n.parent();
+            if (n) n = n.next_sibling();
+        }
+        std::string sheet;
+        for (pugi::xml_node n = doc.first_child(); n;) {
+            if (n.type() == pugi::node_element && local_name(n) == "style") {
+                for (pugi::xml_node t : n.children())
+                    if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) (sheet += t.value()) += '\n';
+            }
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) n = n.parent();
+            if (n) n = n.next_sibling();
+        }
+        auto parsed = parse_stylesheet(std::move(sheet));
+        rules_ = std::move(parsed.rules);
+        blocks_ = std::move(parsed.blocks);
+        // Each rule is filed under its most specific part, so an element only
+        // looks at the rules that can match it.
+        for (std::size_t r = 0; r < rules_.size(); ++r) {
+            const CssRule& rule = rules_[r];
+            const std::string key = !rule.id.empty()            ? "#" + rule.id
+                                    : !rule.classes.empty()     ? "." + rule.classes.front()
+                                    : !rule.element.empty()     ? rule.element
+                                                                : "*";
+            rule_index_[key].push_back(r);
+        }
+    }
+
+    std::expected<void, std::string> build_children(const pugi::xml_node& parent, const Style& style,
+                                                    const Transform& abs, float vw, float vh, Group& out,
+                                                    int depth) {
+        if (depth > kMaxDepth)
+            return std::unexpected("SVG data parsing failed cause the elements are nested too deeply");
+        for (pugi::xml_node child : parent.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (auto r = build_element(child, style, abs, vw, vh, out, depth); !r) return r;
+        }
+        return {};
+    }
+
+    // The cascade: the style attribute, then the style sheet's most specific
+    // (and, among equals, latest) rule, then the presentation attribute.
+    std::optional<std::string> property(const pugi::xml_node& n, std::string_view name) const {
+        if (auto st = n.attribute("style")) {
+            const auto decls = parse_declarations(st.value());
+            for (auto it = decls.rbegin(); it != decls.rend(); ++it)
+                if (it->first == name) return it->second;
+        }
+        if (!rules_.empty() && css_work_ < kMaxCssWork) {
+            const auto classes = classes_of(n);
+            const CssRule* best = nullptr;
+            std::size_t best_order = 0;
+            const std::string* best_value = nullptr;
+            auto consider = [&](const std::string& key) {
+                const auto found = rule_index_.find(key);
+                if (found == rule_index_.end()) return;
+                for (std::size_t r : found->second) {
+                    // Hostile sheets (many rules sharing one key) cannot make
+                    // this quadratic: past a work budget the sheet is ignored.
+                    if (++css_work_ > kMaxCssWork) return;
+                    const CssRule& rule = rules_[r];
+                    if (!matches(rule, n, classes)) continue;
+                    const std::string* value = nullptr;
+                    const Declarations& decls = blocks_[rule.block];
+                    css_work_ += decls.size();
+                    for (auto it = decls.rbegin(); it != decls.rend() && !value; ++it)
+                        if (it->first == name) value = &it->second;
+                    if (!value) continue;
+                    if (!best || rule.specificity > best->specificity ||
+                        (rule.specificity == best->specificity && r > best_order)) {
+                        best = &rule;
+                        best_order = r;
+                        best_value = value;
+                    }
+                }
+            };
+            consider("*");
+            consider(std::string(local_name(n)));
+            if (auto id = n.attribute("id")) consider("#" + std::string(id.value()));
+            for (const auto& cls : classes) consider("." + cls);
+            if (best_value) return *best_value;
+        }
+        if (auto a = n.attribute(std::string(name).c_str())) return std::string(mesk::text::trim(a.value()));
+        return std::nullopt;
+    }
+
+    static std::vector<std::string> classes_of(const pugi::xml_node& n) {
+        std::vector<std::string> out;
+        std::string_view list = n.attribute("class").value();
+        std::size_t i = 0;
+        while (i < list.size()) {
+            while (i < list.size() && detail::Scanner::is_space(list[i])) ++i;
+            const std::size_t start = i;
+            while (i < list.size() && !detail::Scanner::is_space(list[i])) ++i;
+            if (i > start) out.emplace_back(list.substr(start, i - start));
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    static bool matches(const CssRule& rule, const pugi::xml_node& n, const std::vector<std::string>& classes) {
+        if (!rule.element.empty() && rule.element != local_name(n)) return false;
+        if (!rule.id.empty() && rule.id != n.attribute("id").value()) return false;
+        for (const auto& c : rule.classes)
+            if (!std::binary_search(classes.begin(), classes.end(), c)) return false;
+        return true;
+    }
+
+    static void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value, Rgb current) {
+        if (!value || *value == "inherit" || value->empty()) return;
+        if (*value == "none") {
+            slot.reset();
+        } else if (value->starts_with("url(")) {
+            slot = Paint{};
+        } else if (*value == "currentColor") {
+            slot = Paint{current};
+        } else if (auto c = parse_color(*value)) {
+            slot = Paint{*c};
+        }
+    }
+
+    Style resolve_style(const pugi::xml_node& n, const Style& parent) const {
+        Style s = parent;
+        if (auto c = property(n, "color")) {
+            if (auto rgb = parse_color(*c)) s.current_color = *rgb;
+        }
+        apply_paint(s.fill, property(n, "fill"), s.current_color);
+        apply_paint(s.stroke, property(n, "stroke"), s.current_color);
+        if (auto w = property(n, "stroke-width")) {
+            if (auto v = parse_length(*w, 100.0f); v && *v >= 0.0f) s.stroke_width = *v;
+        }
+        return s;
+    }
+
+private:
+    static float length_attr(const pugi::xml_node& n, const char* name, float base, float fallback = 0.0f) {
+        if (auto a = n.attribute(name)) {
+            if (auto v = parse_length(a.value(), base)) return *v;
+        }
+        return fallback;
+    }
+
+    std::expected<void, std::string> build_element(const pugi::xml_node& n, const Style& parent_style,
+                                                   const Transform& parent_abs, float vw, float vh, Group& out,
+                                                   int depth) {
+        // References can repeat whole subtrees, so the nodes built are
+        // counted too, not only the elements of the text.
+        if (++built_ > kMaxElements) return std::unexpected("the maximum number of SVG elements has been reached");
+        const std::string_view name = local_name(n);
+        if (auto d = property(n, "display"); d && *d == "none") return {};
+        const Style style = resolve_style(n, parent_style);
+        Transform abs = parent_abs;
+        if (auto t = n.attribute("transform")) abs = abs.then_inner(parse_transform(t.value()));
+
+        if (name == "g" || name == "a") {
+            Group g;
+            g.id = n.attribute("id").value();
+            g.abs_transform = abs;
+            if (auto r = build_children(n, style, abs, vw, vh, g, depth + 1); !r) return r;
+            out.children.emplace_back(std::move(g));
+            return {};
+        }
+        if (name == "switch") {
+            // Conditions are not evaluated: the first child element is the one shown.
+            Group g;
+            g.id = n.attribute("id").value();
+            g.abs_transform = abs;
+            for (pugi::xml_node child : n.children()) {
+                if (child.type() != pugi::node_element) continue;
+                if (auto r = build_element(child, style, abs, vw, vh, g, depth + 1); !r) return r;
+                break;
+            }
+            out.children.emplace_back(std::move(g));
+            return {};
+        }
+        if (name == "svg") {
+            // A nested viewport: placed at its x, y; its own view box is not fitted.
+            Group g;
+            g.id = n.attribute("id").value();
+            const Transform at{1, 0, 0, 1, length_attr(n, "x", vw), length_attr(n, "y", vh)};
+            g.abs_transform = abs.then_inner(at);
+            if (auto r = build_children(n, style, g.abs_transform, vw, vh, g, depth + 1); !r) return r;
+            out.children.emplace_back(std::move(g));
+            return {};
+        }
+        if (name == "use") {
+            std::string_view href = n.attribute("href").value();
+            if (href.empty()) href = n.attribute("xlink:href").value();
+            // Only references into this document; anything else is never fetched.
+            if (!href.starts_with("#")) return {};
+            const auto it = ids_.find(std::string(href.substr(1)));
+            if (it == ids_.end()) return {};
+            const pugi::xml_node target = it->second;
+            for (const auto& active : active_uses_)
+                if (active == target) return {};  // a reference cycle draws nothing more
+            const std::string_view target_name = local_name(target);
+            Group g;
+            g.id = n.attribute("id").value();
+            const Transform at{1, 0, 0, 1, length_attr(n, "x", vw), length_attr(n, "y", vh)};
+            g.abs_transform = abs.then_inner(at);
+            active_uses_.push_back(target);
+            std::expected<void, std::string> r;
+            if (target_name == "symbol")
+                r = build_children(target, resolve_style(target, style), g.abs_transform, vw, vh, g, depth + 1);
+            else
+                r = build_element(target, style, g.abs_transform, vw, vh, g, depth + 1);
+            active_uses_.pop_back();
+            if (!r) return r;
+            out.children.emplace_back(std::move(g));
+            return {};
+        }
+
+        Path p;
+        p.id = n.attribute("id").value();
+        p.abs_transform = abs;
+        p.fill = style.fill;
+        if (style.stroke) p.stroke = Stroke{*style.stroke, style.stroke_width};
+        auto& seg = p.segments;
+        auto move = [&](float x, float y) { seg.push_back({SegmentKind::MoveTo, {Point{x, y}}}); };
+        auto line = [&](float x, float y) { seg.push_back({SegmentKind::LineTo, {Point{x, y}}}); };
+        auto cubic = [&](Point a, Point b, Point c) { seg.push_back({SegmentKind::CubicTo, {a, b, c}}); };
+        auto close = [&] { seg.push_back({SegmentKind::Close, {}}); };
+        const float diag = std::sqrt((vw * vw + vh * vh) / 2.0f);
+
+        // An ellipse as four cubic quarters, starting at its rightmost point.
+        auto ellipse = [&](float cx, float cy, float rx, float ry) {
+            const float kx = rx * kKappa, ky = ry * kKappa;
+            move(cx + rx, cy);
+            cubic({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+            cubic({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+            cubic({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+            cubic({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+            close();
+        };
+
+        if (name == "path") {
+            seg = parse_path_data(n.attribute("d").value());
+        } else if (name == "rect") {
+            const float x = length_attr(n, "x", vw), y = length_attr(n, "y", vh);
+            const float w = length_attr(n, "width", vw), h = length_attr(n, "height", vh);
+            if (!(w > 0.0f) || !(h > 0.0f)) return {};
+            const bool has_rx = n.attribute("rx"), has_ry = n.attribute("ry");
+            float rx = length_attr(n, "rx", vw), ry = length_attr(n, "ry", vh);
+            if (has_rx && !has_ry) ry = rx;
+            if (has_ry && !has_rx) rx = ry;
+            rx = std::clamp(rx, 0.0f, w / 2.0f);
+            ry = std::clamp(ry, 0.0f, h / 2.0f);
+            if (rx <= 0.0f || ry <= 0.0f) {
+                move(x, y);
+                line(x + w, y);
+                line(x + w, y + h);
+                line(x, y + h);
+                close();
+            } else {
+                const float kx = rx * kKappa, ky = ry * kKappa;
+                move(x + rx, y);
+                line(x + w - rx, y);
+                cubic({x + w - rx + kx, y}, {x + w, y + ry - ky}, {x + w, y + ry});
+                line(x + w, y + h - ry);
+                cubic({x + w, y + h - ry + ky}, {x + w - rx + kx, y + h}, {x + w - rx, y + h});
+                line(x + rx, y + h);
+                cubic({x + rx - kx, y + h}, {x, y + h - ry + ky}, {x, y + h - ry});
+                line(x, y + ry);
+                cubic({x, y + ry - ky}, {x + rx - kx, y}, {x + rx, y});
+                close();
+            }
+        } else if (name == "circle") {
+            const float r = length_attr(n, "r", diag);
+            if (!(r > 0.0f)) return {};
+            ellipse(length_attr(n, "cx", vw), length_attr(n, "cy", vh), r, r);
+        } else if (name == "ellipse") {
+            const bool has_rx = n.attribute("rx"), has_ry = n.attribute("ry");
+            float rx = length_attr(n, "rx", vw), ry = length_attr(n, "ry", vh);
+            if (has_rx && !has_ry) ry = rx;
+            if (has_ry && !has_rx) rx = ry;
+            if (!(rx > 0.0f) || !(ry > 0.0f)) return {};
+            ellipse(length_attr(n, "cx", vw), length_attr(n, "cy", vh), rx, ry);
+        } else if (name == "line") {
+            move(length_attr(n, "x1", vw), length_attr(n, "y1", vh));
+            line(length_attr(n, "x2", vw), length_attr(n, "y2", vh));
+        } else if (name == "polyline" || name == "polygon") {
+            const auto nums = parse_number_list(n.attribute("points").value());
+            if (nums.size() < 4) return {};
+            move(nums[0], nums[1]);
+            for (std::size_t i = 2; i + 1 < nums.size(); i += 2) line(nums[i], nums[i + 1]);
+            if (name == "polygon") close();
+        } else {
+            // Definitions, paint servers, text, images and unknown elements draw nothing here.
+            return {};
+        }
+        if (seg.empty()) return {};
+        out.children.emplace_back(std::move(p));
+        return {};
+    }
+
+    std::unordered_map<std::string, pugi::xml_node> ids_;
+    std::vector<CssRule> rules_;
+    std::vector<Declarations> blocks_;
+    std::unordered_map<std::string, std::vector<std::size_t>> rule_index_;
+    static constexpr std::size_t kMaxCssWork = 20'000'000;
+    mutable std::size_t css_work_ = 0;
+    std::vector<pugi::xml_node> active_uses_;
+    std::size_t built_ = 0;
+};
+
+std::size_t count_elements(const pugi::xml_document& doc) {
+    std::size_t count = 0;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.type() == pugi::node_element) ++count;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling()) n = n.parent();
+        if (n) n = n.next_sibling();
+    }
+    return count;
+}
+
+// The map from the view box to the viewport, after preserveAspectRatio.
+Transform viewport_transform(const std::vector<float>& vb, float width, float height, std::string_view par) {
+    const float sx = width / vb[2], sy = height / vb[3];
+    std::string_view align = mesk::text::trim(par);
+    if (align.starts_with("defer")) align = mesk::text::trim(align.substr(5));
+    if (align.starts_with("none")) return {sx, 0, 0, sy, -vb[0] * sx, -vb[1] * sy};
+    const bool slice = align.find("slice") != std::string_view::npos;
+    const float s = slice ? std::max(sx, sy) : std::min(sx, sy);
+    float fx = 0.5f, fy = 0.5f;
+    if (align.size() >= 8 && align[0] == 'x') {
+        const std::string_view ax = align.substr(1, 3), ay = align.substr(5, 3);
+        fx = ax == "Min" ? 0.0f : ax == "Max" ? 1.0f : 0.5f;
+        fy = ay == "Min" ? 0.0f : ay == "Max" ? 1.0f : 0.5f;
+    }
+    const float tx = (width - vb[2] * s) * fx - vb[0] * s;
+    const float ty = (height - vb[3] * s) * fy - vb[1] * s;
+    return {s, 0, 0, s, tx, ty};
+}
+
+}  // namespace
+
+std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) {
+    try {
+        std::vector<std::uint8_t> inflated;
+        if (bytes.size() >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b) {
+            auto r = gunzip(bytes);
+            if (!r) return std::unexpected(r.error());
+            inflated = std::move(*r);
+            bytes = inflated;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (!mesk::text::is_valid_utf8(text)) return std::unexpected("provided data has not an UTF-8 encoding");
+
+        pugi::xml_document doc;
+        // Entities other than the five predefined ones and character references
+        // are never expanded, and nothing outside the buffer is ever read.
+        const auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!res) return std::unexpected(std::string("SVG data parsing failed cause ") + res.description());
+        if (count_elements(doc) > kMaxElements)
+            return std::unexpected("the maximum number of SVG elements has been reached");
+        const pugi::xml_node root = doc.document_element();
+        if (local_name(root) != "svg")
+            return std::unexpected("SVG data parsing failed cause the root element is not svg");
+
+        std::vector<float> vb = parse_number_list(root.attribute("viewBox").value());
+        const bool has_vb = vb.size() == 4 && vb[2] > 0.0f && vb[3] > 0.0f && std::isfinite(vb[2]) &&
+                            std::isfinite(vb[3]);
+        const float base_w = has_vb ? vb[2] : 100.0f, base_h = has_vb ? vb[3] : 100.0f;
+        auto size_attr = [&](const char* name, float base) -> std::optional<float> {
+            const auto a = root.attribute(name);
+            if (!a) return base;
+            return parse_length(a.value(), base);
+        };
+        const auto w = size_attr("width", base_w), h = size_attr("height", base_h);
+        if (!w || !h || !(*w > 0.0f) || !(*h > 0.0f) || !std::isfinite(*w) || !std::isfinite(*h))
+            return std::unexpected("SVG has an invalid size");
+
+        Document out;
+        out.width = *w;
+        out.height = *h;
+        out.root.abs_transform =
+            has_vb ? viewport_transform(vb, *w, *h, root.attribute("preserveAspectRatio").value()) : Transform{};
+        // The root's own presentation attributes apply to everything inside.
+        Builder builder(doc);
+        const Style style = builder.resolve_style(root, Style{});
+        if (auto r = builder.build_children(root, style, out.root.abs_transform, base_w, base_h, out.root, 0); !r)
+            return std::unexpected(r.error());
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected("the maximum number of SVG elements has been reached");
+    }
+}
+
+std::expected<Document, std::string> parse(std::string_view text) {
+    return parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace mesk::svg

@@ -1,0 +1,62 @@
+#pragma once
+// Text layers: a text with its font, size, colour, alignment, orientation and
+// rotation rendered into an RGBA8 image placed by the layer's text offsets.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesk/protocol/color.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/text_effect.hpp"
+#include "mesk/text/font_cache.hpp"
+
+namespace mesk::text {
+
+// Text sizes beyond this many pixels are drawn at this size.
+inline constexpr float kMaxTextSize = 2000.0f;
+
+struct RenderedText {
+    std::vector<std::uint8_t> pixels;  // RGBA8, straight alpha; empty when nothing is drawn
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float offset_x = 0.0f;  // the anchor inside the image
+    float offset_y = 0.0f;
+    float unrotated_w = 0.0f;  // the text block before rotation
+    float unrotated_h = 0.0f;
+};
+
+struct TextParams {
+    std::string_view text;
+    std::string_view font;
+    float size = 0.0f;
+    protocol::Color color{};
+    float angle = 0.0f;  // degrees
+    protocol::TextAlignment alignment = protocol::TextAlignment::Left;
+    protocol::TextOrientation orientation = protocol::TextOrientation::Horizontal;
+    std::span<const protocol::TextEffect> effects{};
+};
+
+// The store's font for a name, with the style the request wants.
+struct ResolvedFont {
+    const Font* font = nullptr;
+    std::string name;  // the chosen font's store name
+    bool want_bold = false;
+    bool want_italic = false;
+};
+std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, std::string_view requested);
+
+std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& params);
+
+// A new text layer (id 0: the document gives it its id) named "Text Layer".
+std::expected<protocol::Layer, std::string> create_text_layer(const FontCache& fonts, const TextParams& params,
+                                                              float x, float y);
+
+// Renders the layer's own text again into its pixels; "Not a text layer" for
+// other content. On failure the layer is unchanged.
+std::expected<void, std::string> rerender_text_layer(const FontCache& fonts, protocol::Layer& layer);
+
+}  // namespace mesk::text

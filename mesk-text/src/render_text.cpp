@@ -1,0 +1,244 @@
+#include "mesk/text/render_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "layout.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/text.hpp"
+
+namespace mesk::text {
+namespace {
+
+using protocol::TextAlignment;
+using protocol::TextOrientation;
+
+constexpr std::array<std::string_view, 21> kStyleSuffixes = {
+    "-BoldItalic", "-BoldOblique", "-Bold",      "-Italic",     "-Oblique",    "-Regular", "-Medium",
+    "-Light",      "-Thin",        "-Black",     "-SemiBold",   "-ExtraBold",  "-ExtraLight", "BoldItalic",
+    "BoldOblique", "Bold",         "Italic",     "Oblique",     "Regular",     "Medium",   "Light"};
+
+bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool names_bold(std::string_view s) { return has(s, "Bold"); }
+bool names_italic(std::string_view s) { return has(s, "Italic") || has(s, "Oblique"); }
+
+}  // namespace
+
+std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, std::string_view requested) {
+    ResolvedFont r;
+    r.want_bold = names_bold(requested);
+    r.want_italic = names_italic(requested);
+    if (const Font* f = fonts.find(requested)) {
+        r.font = f;
+        r.name = std::string(requested);
+        return r;
+    }
+    std::string_view base = requested;
+    for (std::string_view suffix : kStyleSuffixes) {
+        if (base.ends_with(suffix)) {
+            base.remove_suffix(suffix.size());
+            break;
+        }
+    }
+    static constexpr std::string_view kBoldItalic[] = {"-BoldItalic", "BoldItalic", "-BoldOblique", "BoldOblique",
+                                                       "-Bold",       "Bold",       "-Italic",      "Italic",
+                                                       "-Oblique",    "Oblique",    ""};
+    static constexpr std::string_view kBold[] = {"-Bold", "Bold", ""};
+    static constexpr std::string_view kItalic[] = {"-Italic", "Italic", "-Oblique", "Oblique", ""};
+    static constexpr std::string_view kPlain[] = {""};
+    std::span<const std::string_view> endings = kPlain;
+    if (r.want_bold && r.want_italic) endings = kBoldItalic;
+    else if (r.want_bold) endings = kBold;
+    else if (r.want_italic) endings = kItalic;
+    for (std::string_view ending : endings) {
+        std::string candidate(base);
+        candidate += ending;
+        if (const Font* f = fonts.find(candidate)) {
+            r.font = f;
+            r.name = std::move(candidate);
+            return r;
+        }
+    }
+    // Fixed fallback: the store's first font ("default" when present).
+    const auto [name, font] = fonts.first();
+    if (!font) return std::unexpected("Font not found and no fallbacks available: " + std::string(requested));
+    r.font = font;
+    r.name = *name;
+    return r;
+}
+
+std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& p) {
+    auto resolved = resolve_font(fonts, p.font);
+    if (!resolved) return std::unexpected(resolved.error());
+    const bool chosen_bold = names_bold(resolved->name);
+    const bool chosen_italic = names_italic(resolved->name);
+    // Sizes from files or users: NaN draws nothing, huge sizes are capped.
+    const float size = std::isnan(p.size) ? 0.0f : std::min(p.size, kMaxTextSize);
+
+    const std::uint32_t spread =
+        resolved->want_bold && !chosen_bold ? saturating_cast<std::uint32_t>(std::round(std::max(size * 0.04f, 1.0f)))
+                                            : 0;
+    const bool shear = resolved->want_italic && !chosen_italic;
+
+    const std::u32string chars = mesk::text::to_utf32(p.text);
+    const Layout layout = layout_text(*resolved->font, chars, size);
+
+    float w = 0.0f, h = 0.0f;
+    for (const auto& g : layout.glyphs) {
+        const float gw = static_cast<float>(g.width), gh = static_cast<float>(g.height);
+        w = std::max(w, g.x + gw + static_cast<float>(spread) + (shear ? 0.2f * gh : 0.0f));
+        h = std::max(h, g.y + gh);
+    }
+
+    float degrees = p.angle;
+    for (const auto& e : p.effects)
+        if (const auto* rot = std::get_if<protocol::text_effect::Rotation>(&e)) degrees += rot->angle;
+    if (p.orientation == TextOrientation::Vertical) degrees += 90.0f;
+    const float rad = degrees * 0.017453292f;
+    const float s = std::sin(rad), c = std::cos(rad);
+
+    const float a = p.alignment == TextAlignment::Center ? -0.5f * w : p.alignment == TextAlignment::Right ? -w : 0.0f;
+    const std::array<std::pair<float, float>, 4> corners = {{{a, 0.0f}, {a + w, 0.0f}, {a, h}, {a + w, h}}};
+    float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+    for (auto [px, qy] : corners) {
+        const float rx = px * c - qy * s, ry = px * s + qy * c;
+        min_x = std::min(min_x, rx), max_x = std::max(max_x, rx);
+        min_y = std::min(min_y, ry), max_y = std::max(max_y, ry);
+    }
+
+    RenderedText out;
+    if (!(w > 0.0f) || !(h > 0.0f)) return out;
+
+    const std::uint64_t cov_w = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(w)), 1);
+    const std::uint64_t cov_h = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(h)), 1);
+    const std::uint64_t img_w = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(max_x - min_x)), 1);
+    const std::uint64_t img_h = std::max<std::uint64_t>(saturating_cast<std::uint32_t>(std::ceil(max_y - min_y)), 1);
+    // Both buffers must have byte counts that fit in 32 bits.
+    if (!checked_buffer_size(cov_w, cov_h, 1, UINT32_MAX) || !checked_buffer_size(img_w, img_h, 4, UINT32_MAX))
+        return std::unexpected("Text is too large to render");
+
+    std::vector<std::uint8_t> coverage(cov_w * cov_h, 0);
+    for (const auto& g : layout.glyphs) {
+        // Control characters take no space and are not drawn.
+        if (g.control) continue;
+        const auto it = layout.bitmaps.find(g.glyph);
+        if (it == layout.bitmaps.end()) continue;
+        const GlyphBitmap& bm = it->second;
+        for (std::uint32_t r = 0; r < bm.height; ++r) {
+            const float row_f = static_cast<float>(r) + g.y;
+            const std::uint64_t row = row_f > 0.0f ? static_cast<std::uint64_t>(row_f) : 0;
+            if (row >= cov_h) continue;
+            const float slant = shear ? 0.2f * static_cast<float>(bm.height - r) : 0.0f;
+            for (std::uint32_t k = 0; k < bm.width; ++k) {
+                const std::uint8_t v = bm.coverage[static_cast<std::size_t>(r) * bm.width + k];
+                if (v == 0) continue;
+                for (std::uint32_t j = 0; j <= spread; ++j) {
+                    const float col_f = static_cast<float>(j + k) + g.x + slant;
+                    const std::uint64_t col = col_f > 0.0f ? static_cast<std::uint64_t>(col_f) : 0;
+                    if (col >= cov_w) continue;
+                    std::uint8_t& dst = coverage[row * cov_w + col];
+                    dst = std::max(dst, v);
+                }
+            }
+        }
+    }
+
+    out.pixels.assign(img_w * img_h * 4, 0);
+    auto sample = [&](std::int64_t x, std::int64_t y) -> float {
+        if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= cov_w || static_cast<std::uint64_t>(y) >= cov_h)
+            return 0.0f;
+        return static_cast<float>(coverage[static_cast<std::uint64_t>(y) * cov_w + static_cast<std::uint64_t>(x)]) /
+               255.0f;
+    };
+    const float color_alpha = static_cast<float>(p.color[3]);
+    for (std::uint64_t r = 0; r < img_h; ++r) {
+        const float yy = static_cast<float>(r) + min_y;
+        for (std::uint64_t i = 0; i < img_w; ++i) {
+            const float xx = static_cast<float>(i) + min_x;
+            const float sx = xx * c + yy * s - a;
+            const float sy = yy * c - xx * s;
+            const float fx0 = std::floor(sx), fy0 = std::floor(sy);
+            if (!(fx0 > -2.0f && fy0 > -2.0f && fx0 < static_cast<float>(cov_w) && fy0 < static_cast<float>(cov_h)))
+                continue;
+            const auto x0 = static_cast<std::int64_t>(fx0), y0 = static_cast<std::int64_t>(fy0);
+            const float fx = sx - fx0, fy = sy - fy0;
+            const float value = (1.0f - fy) * ((1.0f - fx) * sample(x0, y0) + fx * sample(x0 + 1, y0)) +
+                                fy * ((1.0f - fx) * sample(x0, y0 + 1) + fx * sample(x0 + 1, y0 + 1));
+            if (!(value > 0.0f)) continue;
+            std::uint8_t* px = out.pixels.data() + (r * img_w + i) * 4;
+            px[0] = p.color[0];
+            px[1] = p.color[1];
+            px[2] = p.color[2];
+            px[3] = static_cast<std::uint8_t>(std::clamp(std::round(value * color_alpha), 0.0f, 255.0f));
+        }
+    }
+    out.width = static_cast<std::uint32_t>(img_w);
+    out.height = static_cast<std::uint32_t>(img_h);
+    out.offset_x = -min_x;
+    out.offset_y = -min_y;
+    out.unrotated_w = w;
+    out.unrotated_h = h;
+    return out;
+}
+
+std::expected<protocol::Layer, std::string> create_text_layer(const FontCache& fonts, const TextParams& p, float x,
+                                                              float y) {
+    auto rendered = render_text(fonts, p);
+    if (!rendered) return std::unexpected(rendered.error());
+    protocol::Layer layer;
+    layer.name = "Text Layer";
+    layer.layer_type = protocol::LayerType::Text;
+    if (rendered->width == 0 || rendered->height == 0) {
+        layer.width = 64;
+        layer.height = 64;
+        layer.pixels.assign(64 * 64 * 4, 0);
+    } else {
+        layer.width = rendered->width;
+        layer.height = rendered->height;
+        layer.pixels = std::move(rendered->pixels);
+    }
+    protocol::layer_data::Text t;
+    t.text = std::string(p.text);
+    t.font = std::string(p.font);
+    t.size = p.size;
+    t.color = p.color;
+    t.x = x;
+    t.y = y;
+    t.angle = p.angle;
+    t.alignment = p.alignment;
+    t.orientation = p.orientation;
+    t.effects.assign(p.effects.begin(), p.effects.end());
+    t.offset_x = x - rendered->offset_x;
+    t.offset_y = y - rendered->offset_y;
+    t.unrotated_w = rendered->unrotated_w;
+    t.unrotated_h = rendered->unrotated_h;
+    layer.data = std::move(t);
+    return layer;
+}
+
+std::expected<void, std::string> rerender_text_layer(const FontCache& fonts, protocol::Layer& layer) {
+    auto* t = layer.data.text();
+    if (!t) return std::unexpected("Not a text layer");
+    auto rendered = render_text(fonts, TextParams{t->text, t->font, t->size, t->color, t->angle, t->alignment,
+                                                  t->orientation, t->effects});
+    if (!rendered) return std::unexpected(rendered.error());
+    if (rendered->width == 0 || rendered->height == 0) {
+        // An empty render still leaves a valid layer: one transparent pixel.
+        layer.width = 1;
+        layer.height = 1;
+        layer.pixels.assign(4, 0);
+    } else {
+        layer.width = rendered->width;
+        layer.height = rendered->height;
+        layer.pixels = std::move(rendered->pixels);
+    }
+    layer.dirty = true;
+    t->offset_x = t->x - rendered->offset_x;
+    t->offset_y = t->y - rendered->offset_y;
+    t->unrotated_w = rendered->unrotated_w;
+    t->unrotated_h = rendered->unrotated_h;
+    return {};
+}
+
+}  // namespace mesk::text

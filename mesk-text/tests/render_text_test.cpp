@@ -1,0 +1,239 @@
+#include "mesk/text/render_text.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "text_fixture.hpp"
+
+namespace mesk::text {
+namespace {
+
+using protocol::TextAlignment;
+using protocol::TextEffect;
+using protocol::TextOrientation;
+using testing::store_with;
+
+constexpr protocol::Color kBlack{0, 0, 0, 255};
+
+TextParams params(std::string_view text, std::string_view font = "default", float size = 40.0f) {
+    TextParams p;
+    p.text = text;
+    p.font = font;
+    p.size = size;
+    p.color = kBlack;
+    return p;
+}
+
+RenderedText render(const FontCache& fonts, const TextParams& p) {
+    auto r = render_text(fonts, p);
+    EXPECT_TRUE(r) << r.error();
+    return r ? *r : RenderedText{};
+}
+
+TEST(ResolveFont, CandidatesAndSyntheticStyle) {
+    const struct {
+        std::vector<std::string> loaded;
+        std::string requested, chosen;
+        bool bold, italic;
+    } cases[] = {
+        {{"Arial"}, "Arial", "Arial", false, false},
+        {{"Arial"}, "Arial-Bold", "Arial", true, false},
+        {{"Arial", "ArialBoldItalic"}, "Arial-BoldItalic", "ArialBoldItalic", true, true},
+        {{"Arial", "Arial-Oblique"}, "Arial-Italic", "Arial-Oblique", false, true},
+        {{"Arial", "Arial-Bold"}, "ArialBoldOblique", "Arial-Bold", true, true},
+        {{"Foo"}, "Foo-Regular", "Foo", false, false},
+        {{"Foo"}, "Foo-Light", "Foo", false, false},
+        {{"x", ""}, "Bold", "", true, false},             // an empty base: "-Bold", "Bold", then ""
+        {{"x", "Bold"}, "Bold", "Bold", true, false},     // an exact hit wins
+        {{"zeta", "beta"}, "Missing", "beta", false, false},  // fixed fallback
+        {{"zeta", "default"}, "Missing-Bold", "default", true, false},
+    };
+    for (const auto& c : cases) {
+        FontCache fonts;
+        for (const auto& n : c.loaded) ASSERT_TRUE(fonts.load_font(n, default_font_bytes()));
+        auto r = resolve_font(fonts, c.requested);
+        ASSERT_TRUE(r) << c.requested;
+        EXPECT_EQ(r->name, c.chosen) << c.requested;
+        EXPECT_EQ(r->want_bold, c.bold) << c.requested;
+        EXPECT_EQ(r->want_italic, c.italic) << c.requested;
+    }
+    EXPECT_EQ(resolve_font(FontCache{}, "Arial").error(), "Font not found and no fallbacks available: Arial");
+}
+
+TEST(RenderText, EmptyTextAndLayers) {
+    const auto fonts = FontCache::with_default();
+    const auto empty = render(fonts, params(""));
+    EXPECT_EQ(empty.width, 0u);
+    EXPECT_TRUE(empty.pixels.empty());
+    EXPECT_EQ(empty.unrotated_w, 0.0f);
+
+    auto layer = create_text_layer(fonts, params(""), 12.0f, 34.0f);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->width, 64u);
+    EXPECT_EQ(layer->height, 64u);
+    EXPECT_EQ(layer->pixels, std::vector<std::uint8_t>(64 * 64 * 4, 0));
+    const auto* t = layer->data.text();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->offset_x, 12.0f);
+    EXPECT_EQ(t->offset_y, 34.0f);
+    EXPECT_EQ(t->unrotated_w, 0.0f);
+
+    // Text that becomes empty leaves one transparent pixel, a valid buffer.
+    auto hello = create_text_layer(fonts, params("Hello"), 5.0f, 5.0f);
+    ASSERT_TRUE(hello);
+    hello->data.text()->text.clear();
+    hello->dirty = false;
+    ASSERT_TRUE(rerender_text_layer(fonts, *hello));
+    EXPECT_EQ(hello->width, 1u);
+    EXPECT_EQ(hello->height, 1u);
+    EXPECT_EQ(hello->pixels, std::vector<std::uint8_t>(4, 0));
+    EXPECT_TRUE(hello->dirty);
+}
+
+TEST(RenderText, CreatedLayerCarriesTheTextAndAWaitingId) {
+    const auto fonts = FontCache::with_default();
+    const TextEffect warp = protocol::text_effect::Warp{"arc", 0.5f};
+    auto p = params("Hi");
+    p.effects = std::span(&warp, 1);
+    p.alignment = TextAlignment::Right;
+    auto layer = create_text_layer(fonts, p, 100.0f, 50.0f);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->name, "Text Layer");
+    EXPECT_EQ(layer->layer_type, protocol::LayerType::Text);
+    EXPECT_EQ(layer->id, 0u);
+    const auto* t = layer->data.text();
+    EXPECT_EQ(t->text, "Hi");
+    EXPECT_EQ(t->font, "default");
+    EXPECT_EQ(t->alignment, TextAlignment::Right);
+    ASSERT_EQ(t->effects.size(), 1u);
+    // Right alignment puts the text's right edge on the anchor.
+    EXPECT_NEAR(t->offset_x, 100.0f - t->unrotated_w, 1e-3f);
+    EXPECT_EQ(layer->pixels.size(), std::size_t{layer->width} * layer->height * 4);
+
+    protocol::Layer raster;
+    EXPECT_EQ(rerender_text_layer(fonts, raster).error(), "Not a text layer");
+    auto kept = *layer;
+    const FontCache none;
+    EXPECT_FALSE(rerender_text_layer(none, kept));
+    EXPECT_EQ(kept.pixels, layer->pixels);
+}
+
+TEST(RenderText, UnrotatedLeftTextIsCoverageTimesAlpha) {
+    const auto fonts = FontCache::with_default();
+    auto p = params("l");
+    p.color = {10, 20, 30, 128};
+    const auto r = render(fonts, p);
+    ASSERT_GT(r.width, 0u);
+    EXPECT_EQ(r.width, static_cast<std::uint32_t>(std::ceil(r.unrotated_w)));
+    EXPECT_EQ(r.offset_x, 0.0f);
+    int opaque = 0;
+    for (std::size_t i = 0; i < r.pixels.size(); i += 4) {
+        if (r.pixels[i + 3] == 0) continue;
+        EXPECT_EQ(r.pixels[i], 10);
+        EXPECT_LE(r.pixels[i + 3], 128);
+        opaque += r.pixels[i + 3] == 128;
+    }
+    EXPECT_GT(opaque, 20);  // the stem of the l is full coverage
+}
+
+TEST(RenderText, AlignmentOffsets) {
+    const auto fonts = FontCache::with_default();
+    auto p = params("Wide text");
+    const auto left = render(fonts, p);
+    p.alignment = TextAlignment::Center;
+    const auto center = render(fonts, p);
+    EXPECT_NEAR(center.offset_x, 0.5f * center.unrotated_w, 1e-3f);
+    EXPECT_EQ(center.width, static_cast<std::uint32_t>(std::ceil(center.unrotated_w)));
+    p.alignment = TextAlignment::Right;
+    EXPECT_NEAR(render(fonts, p).offset_x, left.unrotated_w, 1e-3f);
+    p.alignment = TextAlignment::Justify;
+    const auto justify = render(fonts, p);
+    EXPECT_EQ(justify.pixels, left.pixels);
+    EXPECT_EQ(justify.offset_x, left.offset_x);
+}
+
+TEST(RenderText, OrientationAndRotationEffects) {
+    const auto fonts = FontCache::with_default();
+    auto p = params("Tilt");
+    p.orientation = TextOrientation::Vertical;
+    const auto vertical = render(fonts, p);
+    p.orientation = TextOrientation::Horizontal;
+    p.angle = 90.0f;
+    const auto turned = render(fonts, p);
+    EXPECT_EQ(vertical.pixels, turned.pixels);
+    EXPECT_EQ(vertical.width, turned.width);
+    EXPECT_GT(vertical.height, vertical.width);
+
+    const TextEffect effects[] = {protocol::text_effect::Rotation{10.0f}, protocol::text_effect::Warp{"arc", 1.0f},
+                                  protocol::text_effect::Rotation{20.0f},
+                                  protocol::text_effect::Extrude3D{5.0f, 30.0f, {1, 1, 1}}};
+    p.angle = 15.0f;
+    p.effects = effects;
+    const auto combined = render(fonts, p);
+    p.effects = {};
+    p.angle = 45.0f;
+    const auto direct = render(fonts, p);
+    EXPECT_EQ(combined.pixels, direct.pixels);
+    EXPECT_EQ(combined.offset_y, direct.offset_y);
+}
+
+TEST(RenderText, SyntheticBoldAndItalicWidenTheBlock) {
+    const auto fonts = store_with({"Arial"});
+    const auto plain = render(fonts, params("Hi", "Arial"));
+    const auto bold = render(fonts, params("Hi", "Arial-Bold"));
+    EXPECT_FLOAT_EQ(bold.unrotated_w - plain.unrotated_w, 2.0f);  // round(40 x 0.04) extra columns
+    EXPECT_EQ(bold.unrotated_h, plain.unrotated_h);
+    const auto italic = render(fonts, params("Hi", "Arial-Italic"));
+    EXPECT_GT(italic.unrotated_w, plain.unrotated_w);
+    // A font whose own name carries the style gets no synthetic styling.
+    const auto named = store_with({"ArialBold"});
+    EXPECT_FLOAT_EQ(render(named, params("Hi", "Arial-Bold")).unrotated_w, plain.unrotated_w);
+    // At small sizes the spread is at least one column.
+    EXPECT_FLOAT_EQ(render(fonts, params("Hi", "Arial-Bold", 10)).unrotated_w -
+                        render(fonts, params("Hi", "Arial", 10)).unrotated_w,
+                    1.0f);
+}
+
+TEST(RenderText, LinesBreakOnlyAtLineBreaks) {
+    const auto fonts = FontCache::with_default();
+    const auto one = render(fonts, params("A"));
+    const auto long_line = render(fonts, params(std::string(300, 'A')));
+    EXPECT_EQ(long_line.unrotated_h, one.unrotated_h);
+    const auto two = render(fonts, params("A\nA"));
+    const auto crlf = render(fonts, params("A\r\nA"));
+    EXPECT_GT(two.unrotated_h, one.unrotated_h * 1.5f);
+    EXPECT_EQ(crlf.unrotated_h, two.unrotated_h);
+    EXPECT_EQ(render(fonts, params("A\n\nA")).unrotated_h > two.unrotated_h, true);
+    // Control characters take no space, and no line break draws a glyph of
+    // its own after a short line.
+    EXPECT_EQ(render(fonts, params("A\tA")).unrotated_w, render(fonts, params("AA")).unrotated_w);
+    for (std::string br : {"\n", "\r\n", "\u2028", "\u2029", "\u0085"}) {
+        const auto lines = render(fonts, params("A" + br + "WWWW"));
+        const auto narrow = render(fonts, params("A"));
+        EXPECT_GT(lines.unrotated_h, one.unrotated_h * 1.5f);
+        // Right of the first line's A, the first line stays empty.
+        for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(narrow.unrotated_h); ++y)
+            for (std::uint32_t x = narrow.width + 2; x < lines.width; ++x)
+                ASSERT_EQ(lines.pixels[(y * lines.width + x) * 4 + 3], 0) << x << "," << y;
+    }
+}
+
+TEST(RenderText, SizesFromOutsideAreBounded) {
+    const auto fonts = FontCache::with_default();
+    EXPECT_EQ(render(fonts, params("i", "default", NAN)).width, 0u);
+    EXPECT_EQ(render(fonts, params("i", "default", -5)).width, 0u);
+    const auto capped = render(fonts, params("i", "default", 1e9f));
+    const auto at_cap = render(fonts, params("i", "default", kMaxTextSize));
+    EXPECT_EQ(capped.unrotated_h, at_cap.unrotated_h);
+    EXPECT_GT(capped.height, 1000u);
+    // A block whose buffers would not fit 32-bit byte counts is refused.
+    std::string many(30000, '\n');
+    many += "x";
+    EXPECT_EQ(render_text(fonts, params(std::string(40000, 'W') + many, "default", kMaxTextSize)).error(),
+              "Text is too large to render");
+}
+
+}  // namespace
+}  // namespace mesk::text

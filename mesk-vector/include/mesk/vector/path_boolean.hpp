@@ -1,0 +1,25 @@
+#pragma once
+// Union, intersection, difference and exclusive or of two polygons, giving one
+// polygon (never holes or separate pieces). Convex pairs intersect by clipping;
+// the other cases gather the kept vertices and the outline crossings and order
+// them by angle around their mean point.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "mesk/protocol/vector_shape.hpp"
+
+namespace mesk::vector {
+
+enum class PathBooleanOp : std::uint8_t { Union = 0, Intersect = 1, Subtract = 2, Xor = 3 };
+
+// "Union", "Intersect", "Subtract" or "Xor".
+std::string_view path_boolean_name(PathBooleanOp op);
+
+// The combined polygon: empty, or at least three points. Subtract is a minus b.
+std::vector<protocol::PointF> path_boolean(PathBooleanOp op, std::span<const protocol::PointF> a,
+                                           std::span<const protocol::PointF> b);
+
+}  // namespace mesk::vector

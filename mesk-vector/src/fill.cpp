@@ -1,0 +1,83 @@
+#include "mesk/vector/fill.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "mesk/blend/blend_pixel.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/numeric.hpp"
+
+namespace mesk::vector {
+namespace {
+
+void blend_at(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color) {
+    layer.put_pixel(x, y, blend::blend_pixel_as<blend::BlendMode::Normal>(layer.get_pixel(x, y), color, 1.0f));
+}
+
+std::uint32_t with_coverage(std::uint32_t color, float c) {
+    const float a = static_cast<float>(color >> 24);
+    const std::uint32_t scaled = saturating_cast<std::uint8_t>(std::round(c * a));
+    return (color & 0x00FFFFFFu) | (scaled << 24);
+}
+
+}  // namespace
+
+void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> points, std::uint32_t color) {
+    if (points.size() < 3) return;
+    float min_y = INFINITY, max_y = -INFINITY;
+    for (const auto& p : points) {
+        if (std::isnan(p.y)) continue;
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    const std::int32_t first = saturating_cast<std::int32_t>(std::floor(min_y));
+    const std::int32_t last = saturating_cast<std::int32_t>(std::ceil(max_y));
+    if (first > last) return;
+    const std::int64_t height = layer.height;
+    const std::int32_t width = saturating_cast<std::int32_t>(static_cast<std::int64_t>(layer.width));
+    const float right_limit = static_cast<float>(width - 1);
+    // Rows outside the layer paint nothing, so only the visible ones are visited.
+    const std::int64_t row_lo = std::max<std::int64_t>(first, 0);
+    const std::int64_t row_hi = std::min<std::int64_t>(last, height - 1);
+
+    std::vector<float> xs;
+    xs.reserve(16);
+    const std::size_t n = points.size();
+    for (std::int64_t row = row_lo; row <= row_hi; ++row) {
+        const auto y = static_cast<std::int32_t>(row);
+        const float v = static_cast<float>(y);
+        xs.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& pi = points[i];
+            const auto& pj = points[i + 1 == n ? 0 : i + 1];
+            const bool crosses = (pi.y <= v && v < pj.y) || (pj.y <= v && v < pi.y);
+            if (!crosses || !(std::fabs(pj.y - pi.y) > 1e-6f)) continue;
+            const float f = (v - pi.y) / (pj.y - pi.y);
+            const float x = pi.x + (pj.x - pi.x) * f;
+            // A crossing that is not a number has no place in the order: drop it.
+            if (!std::isnan(x)) xs.push_back(x);
+        }
+        if (xs.size() < 2) continue;
+        std::stable_sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const float a = std::max(xs[k], 0.0f);
+            const float b = std::min(xs[k + 1], right_limit);
+            const std::int64_t lo = saturating_cast<std::int32_t>(std::ceil(a));
+            const std::int64_t hi = saturating_cast<std::int32_t>(std::floor(b));
+            for (std::int64_t x = lo; x <= hi; ++x) blend_at(layer, static_cast<std::int32_t>(x), y, color);
+            const std::int32_t xl = saturating_cast<std::int32_t>(std::floor(a));
+            if (xl != lo && xl >= 0 && xl < width) {
+                const float c = std::clamp(static_cast<float>(xl) + 1.0f - a, 0.0f, 1.0f);
+                blend_at(layer, xl, y, with_coverage(color, c));
+            }
+            const std::int32_t xr = saturating_cast<std::int32_t>(std::ceil(b));
+            if (xr != hi && xr >= 0 && xr < width) {
+                const float c = std::clamp(b - (static_cast<float>(xr) - 1.0f), 0.0f, 1.0f);
+                blend_at(layer, xr, y, with_coverage(color, c));
+            }
+        }
+    }
+}
+
+}  // namespace mesk::vector

@@ -1,0 +1,100 @@
+#include "mesk/vector/stroke.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "layer_fixture.hpp"
+
+namespace mesk::vector {
+namespace {
+
+using testing::alpha_at;
+using testing::blank_layer;
+using testing::painted;
+
+constexpr std::uint32_t kRed = 0xFF0000FFu;
+
+struct HardnessGuard {
+    float saved = stroke_hardness();
+    explicit HardnessGuard(float h) { set_stroke_hardness(h); }
+    ~HardnessGuard() { set_stroke_hardness(saved); }
+};
+
+TEST(StrokeSegment, DegenerateInputPaintsNothing) {
+    auto l = blank_layer(20, 20);
+    stroke_segment(l, 5, 5, 5, 5, kRed, 10);   // zero length
+    stroke_segment(l, 2, 2, 15, 15, kRed, -2);  // width of -2 or less
+    stroke_segment(l, 2, 2, 15, 15, kRed, -7);
+    EXPECT_EQ(painted(l), 0);
+    EXPECT_FALSE(l.dirty);
+}
+
+TEST(StrokeSegment, ZeroWidthPaintsOnlyPixelsUnderStampCentres) {
+    auto l = blank_layer(10, 10);
+    stroke_segment(l, 1, 2, 5, 2, kRed, 0);
+    // Stamps every half pixel: the centres on whole pixels are x = 1..5.
+    EXPECT_EQ(painted(l), 5);
+    for (int x = 1; x <= 5; ++x) EXPECT_EQ(l.get_pixel(x, 2), kRed);
+    EXPECT_TRUE(l.dirty);
+}
+
+TEST(StrokeSegment, HardStrokeIsOpaqueInsideAndHardnessIsClamped) {
+    HardnessGuard g(1.0f);
+    auto hard = blank_layer(30, 30, 0xFF00FF00u);
+    stroke_segment(hard, 5, 15, 25, 15, kRed, 10);
+    // Within 0.99 r of the centre line the colour replaces what was there.
+    for (int x = 5; x <= 25; ++x)
+        for (int y = 11; y <= 19; ++y) EXPECT_EQ(hard.get_pixel(x, y), kRed) << x << "," << y;
+
+    set_stroke_hardness(0.99f);
+    auto same = blank_layer(30, 30, 0xFF00FF00u);
+    stroke_segment(same, 5, 15, 25, 15, kRed, 10);
+    EXPECT_EQ(hard.pixels, same.pixels);
+
+    set_stroke_hardness(-3.0f);
+    auto soft_neg = blank_layer(30, 30);
+    stroke_segment(soft_neg, 5, 15, 25, 15, kRed, 10);
+    set_stroke_hardness(0.0f);
+    auto soft = blank_layer(30, 30);
+    stroke_segment(soft, 5, 15, 25, 15, kRed, 10);
+    EXPECT_EQ(soft.pixels, soft_neg.pixels);
+    EXPECT_NE(soft.pixels, same.pixels);
+}
+
+TEST(StrokeSegment, TranslucentStampsBuildUpAlongTheMiddle) {
+    HardnessGuard g(1.0f);
+    auto l = blank_layer(40, 20);
+    stroke_segment(l, 5, 10, 35, 10, 0x800000FFu, 10);
+    EXPECT_GT(alpha_at(l, 20, 10), 200);
+    EXPECT_EQ(l.get_pixel(20, 10) & 0xFFFFFFu, 0xFFu);
+}
+
+TEST(StrokeSegment, ClipsToTheLayerAndMatchesALargerLayer) {
+    HardnessGuard g(0.5f);
+    auto small = blank_layer(16, 16);
+    auto large = blank_layer(64, 64);
+    stroke_segment(small, -20, 8, 40, 12, kRed, 6);
+    stroke_segment(large, -20, 8, 40, 12, kRed, 6);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(small.get_pixel(x, y), large.get_pixel(x, y)) << x << "," << y;
+    // A segment with end points absurdly far away is only stamped where it can
+    // reach the layer, and paints only around its own row.
+    auto far = blank_layer(16, 16);
+    stroke_segment(far, -1e9f, 8, 1e9f, 8, kRed, 4);
+    EXPECT_GT(painted(far), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (y < 6 || y > 10) EXPECT_EQ(alpha_at(far, x, y), 0);
+}
+
+TEST(StrokeSegment, HardnessIsPerThread) {
+    HardnessGuard g(0.25f);
+    float seen = 0.0f;
+    std::thread([&] { seen = stroke_hardness(); }).join();
+    EXPECT_EQ(seen, 1.0f);
+    EXPECT_EQ(stroke_hardness(), 0.25f);
+}
+
+}  // namespace
+}  // namespace mesk::vector
