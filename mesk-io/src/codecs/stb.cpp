@@ -1,0 +1,108 @@
+// TGA, BMP and Radiance HDR reading, and TGA and HDR writing, through stb.
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "codecs/codecs.hpp"
+
+namespace mesk::io::detail {
+
+namespace {
+
+struct StbFree {
+    void operator()(void* p) const { stbi_image_free(p); }
+};
+
+std::string stb_reason() {
+    const char* r = stbi_failure_reason();
+    return r ? r : "invalid data";
+}
+
+SampleLayout layout_for(int comp, bool is_float) {
+    if (is_float) return comp == 4 || comp == 2 ? SampleLayout::Rgba32F : SampleLayout::Rgb32F;
+    switch (comp) {
+        case 1: return SampleLayout::L8;
+        case 2: return SampleLayout::La8;
+        case 3: return SampleLayout::Rgb8;
+        default: return SampleLayout::Rgba8;
+    }
+}
+
+DecodeResult decode_stb(Bytes data, ImageFormat format, bool is_float) {
+    if (data.size() > static_cast<std::size_t>(INT_MAX))
+        return std::unexpected(ImageError::limits());
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
+    const int len = static_cast<int>(data.size());
+    int w = 0, h = 0, comp = 0;
+    // Check the size the header announces before anything is allocated.
+    if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || w <= 0 || h <= 0 || comp < 1 || comp > 4)
+        return std::unexpected(ImageError::decoding(format, stb_reason()));
+    const std::uint64_t sample = is_float ? 4 : 1;
+    if (auto size = decode_buffer_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
+                                       sample * static_cast<std::uint64_t>(comp));
+        !size)
+        return std::unexpected(size.error());
+
+    // Grey floats are widened to RGB so that one float layout serves.
+    const int want = is_float ? (comp == 2 || comp == 4 ? 4 : 3) : comp;
+    std::unique_ptr<void, StbFree> pixels(
+        is_float ? static_cast<void*>(stbi_loadf_from_memory(bytes, len, &w, &h, &comp, want))
+                 : static_cast<void*>(stbi_load_from_memory(bytes, len, &w, &h, &comp, want)));
+    if (!pixels) return std::unexpected(ImageError::decoding(format, stb_reason()));
+    auto made = make_decoded(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), layout_for(want, is_float));
+    if (!made) return std::unexpected(made.error());
+    std::memcpy(made->samples.data(), pixels.get(), made->samples.size());
+    return std::move(*made);
+}
+
+struct Sink {
+    std::vector<std::uint8_t> bytes;
+    bool failed = false;
+};
+
+// Called from C code: nothing may be thrown through it.
+void append(void* context, void* data, int size) {
+    auto* sink = static_cast<Sink*>(context);
+    if (sink->failed) return;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    try {
+        sink->bytes.insert(sink->bytes.end(), p, p + size);
+    } catch (const std::bad_alloc&) {
+        sink->failed = true;
+    }
+}
+
+}  // namespace
+
+DecodeResult decode_tga(Bytes data) { return decode_stb(data, ImageFormat::Tga, false); }
+DecodeResult decode_bmp(Bytes data) { return decode_stb(data, ImageFormat::Bmp, false); }
+DecodeResult decode_hdr(Bytes data) { return decode_stb(data, ImageFormat::Hdr, true); }
+
+EncodeResult encode_tga(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+        return std::unexpected(ImageError::encoding(ImageFormat::Tga, "TGA pictures are 1 to 65535 pixels a side"));
+    Sink sink;
+    if (!stbi_write_tga_to_func(append, &sink, static_cast<int>(width), static_cast<int>(height), 4, rgba) ||
+        sink.failed)
+        return std::unexpected(ImageError::encoding(ImageFormat::Tga, "write failed"));
+    return std::move(sink.bytes);
+}
+
+EncodeResult encode_hdr(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(INT_MAX) ||
+        height > static_cast<std::uint32_t>(INT_MAX))
+        return std::unexpected(ImageError::encoding(ImageFormat::Hdr, "invalid picture size"));
+    const std::vector<float> rgb = rgb_f32_from_rgba8(rgba, width, height);
+    Sink sink;
+    if (!stbi_write_hdr_to_func(append, &sink, static_cast<int>(width), static_cast<int>(height), 3, rgb.data()) ||
+        sink.failed)
+        return std::unexpected(ImageError::encoding(ImageFormat::Hdr, "write failed"));
+    return std::move(sink.bytes);
+}
+
+}  // namespace mesk::io::detail
