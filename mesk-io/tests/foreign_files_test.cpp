@@ -157,11 +157,11 @@ TEST(ForeignFile, AnimatedGifYieldsItsFirstFrame) {
 }
 
 TEST(ForeignFile, TruncatedFilesFailWithADecodingError) {
-    // Formats whose decoders must notice a missing tail. The JPEG, BMP and HDR
+    // Formats whose decoders must notice a missing tail. The JPEG and BMP
     // decoders fill a missing tail in, but still refuse a file cut inside its
     // header; TGA has too little header to tell (GIF stops after its first frame).
     for (const auto* name : {"ref.png", "lossless.webp", "rgba16.tif", "half.exr", "multi.ico", "dxt5.dds",
-                             "ref.pam"}) {
+                             "ref.pam", "ref.hdr"}) {
         auto bytes = test::read_fixture(name);
         const auto format = guess_format(bytes.data(), bytes.size());
         ASSERT_TRUE(format) << name;
@@ -170,7 +170,7 @@ TEST(ForeignFile, TruncatedFilesFailWithADecodingError) {
         ASSERT_FALSE(img) << name;
         EXPECT_EQ(img.error().kind, ImageErrorKind::Decoding) << name << ": " << img.error().text;
     }
-    for (const auto* name : {"rgb.jpg", "rgb24.bmp", "ref.hdr"}) {
+    for (const auto* name : {"rgb.jpg", "rgb24.bmp"}) {
         auto bytes = test::read_fixture(name);
         bytes.resize(20);
         const auto format = load_format_for_extension(std::string(name).substr(std::string(name).rfind('.') + 1));

@@ -330,6 +330,37 @@ TEST(Dds, RefusesBrokenFiles) {
     EXPECT_FALSE(decode_picture(bytes_of("DDS |"), ImageFormat::Dds));
 }
 
+// --- Radiance HDR ----------------------------------------------------------------
+
+TEST(Hdr, ReadsFlatAndRunLengthRows) {
+    // Width 2: rows are flat RGBE. (128, 64, 0, 129) is (1.0, 0.5, 0.0).
+    const std::string flat = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n" + raw({128, 64, 0, 129, 0, 0, 0, 0});
+    EXPECT_EQ(decode_ok(bytes_of(flat), ImageFormat::Hdr), (Bytes{255, 128, 0, 255, 0, 0, 0, 255}));
+
+    // Width 8, one run-length row: a run for each channel.
+    std::string rle = "#?RGBE\n\n-Y 1 +X 8\n" + raw({2, 2, 0, 8});
+    rle += raw({128 + 8, 128}) + raw({128 + 8, 32}) + raw({8, 0, 0, 0, 0, 0, 0, 0, 128}) + raw({128 + 8, 129});
+    const auto px = decode_ok(bytes_of(rle), ImageFormat::Hdr);
+    ASSERT_EQ(px.size(), 32u);
+    EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{255, 64, 0, 255}));
+    EXPECT_EQ(Bytes(px.end() - 4, px.end()), (Bytes{255, 64, 255, 255}));
+}
+
+TEST(Hdr, RefusesBrokenFilesWithoutHanging) {
+    const std::string head = "#?RADIANCE\n\n-Y 1 +X 8\n";
+    const std::string cases[] = {
+        head + raw({2, 2, 0, 8, 0}),                          // a run of length zero
+        head + raw({2, 2, 0, 8, 128 + 9, 1}),                 // a run past the row
+        head + raw({2, 2, 0, 9}),                             // scanline width differs
+        head + raw({2, 2, 0, 8, 128 + 8}),                    // cut inside a run
+        "#?RADIANCE\n\n+Y 1 +X 8\n" + raw({2, 2, 0, 8}),   // orientation not supported
+        "#?RADIANCE\nFORMAT=32-bit_rle_xyze\n\n-Y 1 +X 1\n" + raw({1, 1, 1, 1}),
+        "#?RADIANCE\n\n-Y 100000 +X 100000\n" + raw({2, 2}),
+        "not radiance",
+    };
+    for (const auto& c : cases) EXPECT_FALSE(decode_picture(bytes_of(c), ImageFormat::Hdr)) << c;
+}
+
 // --- BMP writer ------------------------------------------------------------------
 
 TEST(BmpWriter, WritesBottomUpBgraWithAnAlphaMask) {

@@ -1,4 +1,4 @@
-// TGA, BMP and Radiance HDR reading, and TGA and HDR writing, through stb.
+// TGA and BMP reading, and TGA and Radiance HDR writing, through stb.
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -23,8 +23,7 @@ std::string stb_reason() {
     return r ? r : "invalid data";
 }
 
-SampleLayout layout_for(int comp, bool is_float) {
-    if (is_float) return comp == 4 || comp == 2 ? SampleLayout::Rgba32F : SampleLayout::Rgb32F;
+SampleLayout layout_for(int comp) {
     switch (comp) {
         case 1: return SampleLayout::L8;
         case 2: return SampleLayout::La8;
@@ -33,7 +32,35 @@ SampleLayout layout_for(int comp, bool is_float) {
     }
 }
 
-DecodeResult decode_stb(Bytes data, ImageFormat format, bool is_float) {
+std::uint32_t le(Bytes d, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(d[at + i]) << (8 * i);
+    return v;
+}
+
+// The fewest bytes a file of this format needs for a w x h picture: checked
+// before decoding, so a short file cannot make the decoder allocate and fill
+// a picture it does not describe.
+std::uint64_t least_data(Bytes data, ImageFormat format, std::uint64_t w, std::uint64_t h) {
+    switch (format) {
+        case ImageFormat::Bmp: {
+            // stb reads uncompressed and bit-field bitmaps only: every row is stored.
+            if (data.size() < 30) return 0;
+            const bool core = le(data, 14, 4) == 12;  // the old OS/2 header keeps its fields at other places
+            const std::uint64_t bits = le(data, core ? 24 : 28, 2);
+            return le(data, 10, 4) + (w * bits + 31) / 32 * 4 * h;
+        }
+        case ImageFormat::Tga: {
+            if (data.size() < 18) return 0;
+            const std::uint64_t bytes_pp = (le(data, 16, 1) + 7) / 8;
+            // Run-length packets hold at most 128 pixels each.
+            return data[2] >= 9 ? w * h / 128 * (1 + bytes_pp) : w * h * bytes_pp;
+        }
+        default: return 0;
+    }
+}
+
+DecodeResult decode_stb(Bytes data, ImageFormat format) {
     if (data.size() > static_cast<std::size_t>(INT_MAX))
         return std::unexpected(ImageError::limits());
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
@@ -42,19 +69,17 @@ DecodeResult decode_stb(Bytes data, ImageFormat format, bool is_float) {
     // Check the size the header announces before anything is allocated.
     if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || w <= 0 || h <= 0 || comp < 1 || comp > 4)
         return std::unexpected(ImageError::decoding(format, stb_reason()));
-    const std::uint64_t sample = is_float ? 4 : 1;
     if (auto size = decode_buffer_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
-                                       sample * static_cast<std::uint64_t>(comp));
+                                       static_cast<std::uint64_t>(comp));
         !size)
         return std::unexpected(size.error());
+    if (data.size() < least_data(data, format, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)))
+        return std::unexpected(ImageError::decoding(format, "the pixel data is truncated"));
 
-    // Grey floats are widened to RGB so that one float layout serves.
-    const int want = is_float ? (comp == 2 || comp == 4 ? 4 : 3) : comp;
-    std::unique_ptr<void, StbFree> pixels(
-        is_float ? static_cast<void*>(stbi_loadf_from_memory(bytes, len, &w, &h, &comp, want))
-                 : static_cast<void*>(stbi_load_from_memory(bytes, len, &w, &h, &comp, want)));
+    const int want = comp;
+    std::unique_ptr<void, StbFree> pixels(stbi_load_from_memory(bytes, len, &w, &h, &comp, want));
     if (!pixels) return std::unexpected(ImageError::decoding(format, stb_reason()));
-    auto made = make_decoded(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), layout_for(want, is_float));
+    auto made = make_decoded(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), layout_for(want));
     if (!made) return std::unexpected(made.error());
     std::memcpy(made->samples.data(), pixels.get(), made->samples.size());
     return std::move(*made);
@@ -79,9 +104,8 @@ void append(void* context, void* data, int size) {
 
 }  // namespace
 
-DecodeResult decode_tga(Bytes data) { return decode_stb(data, ImageFormat::Tga, false); }
-DecodeResult decode_bmp(Bytes data) { return decode_stb(data, ImageFormat::Bmp, false); }
-DecodeResult decode_hdr(Bytes data) { return decode_stb(data, ImageFormat::Hdr, true); }
+DecodeResult decode_tga(Bytes data) { return decode_stb(data, ImageFormat::Tga); }
+DecodeResult decode_bmp(Bytes data) { return decode_stb(data, ImageFormat::Bmp); }
 
 EncodeResult encode_tga(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535)

@@ -181,12 +181,15 @@ DecodeResult read_via_rgba(TIFF* tif, MemFile& file, std::uint32_t w, std::uint3
     auto made = make_decoded(w, h, SampleLayout::Rgba8);
     if (!made) return std::unexpected(made.error());
     Decoded out = std::move(*made);
-    static_assert(sizeof(std::uint32_t) == 4);
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
+    // libtiff fills packed 32-bit pixels; they are unpacked in place, so the
+    // picture is held once.
+    auto* raster = reinterpret_cast<std::uint32_t*>(out.samples.data());
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster, ORIENTATION_TOPLEFT, 0))
         return std::unexpected(tiff_error(file, "cannot read the picture"));
-    for (std::size_t i = 0; i < raster.size(); ++i) {
-        const std::uint32_t p = raster[i];
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, out.samples.data() + i * 4, 4);
         std::uint8_t* d = out.samples.data() + i * 4;
         d[0] = static_cast<std::uint8_t>(TIFFGetR(p));
         d[1] = static_cast<std::uint8_t>(TIFFGetG(p));
@@ -194,7 +197,7 @@ DecodeResult read_via_rgba(TIFF* tif, MemFile& file, std::uint32_t w, std::uint3
         d[3] = static_cast<std::uint8_t>(TIFFGetA(p));
     }
     // libtiff hands out premultiplied colour.
-    if (has_alpha) unpremultiply<std::uint8_t>(out.samples.data(), raster.size(), 4, 255);
+    if (has_alpha) unpremultiply<std::uint8_t>(out.samples.data(), count, 4, 255);
     return out;
 }
 

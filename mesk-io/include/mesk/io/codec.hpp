@@ -14,7 +14,8 @@
 
 namespace mesk::io {
 
-// No decoder allocates more than this for one picture.
+// The largest sample buffer a decoder allocates for one picture (the 8-bit
+// RGBA result is held to it too); larger pictures fail with the limit error.
 inline constexpr std::uint64_t kDecodeAllocationLimit = 512ULL << 20;
 
 std::expected<RgbaImage, ImageError> decode_picture(std::span<const std::uint8_t> data, ImageFormat format);
