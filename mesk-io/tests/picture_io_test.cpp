@@ -51,11 +51,15 @@ TEST_F(PictureFiles, LoadNeverGuessesFromContent) {
         ASSERT_FALSE(result) << name;
         EXPECT_EQ(result.error(), text);
     }
-    // A PNG named .jpg goes to the JPEG decoder and fails there.
-    test::write_bytes(dir / "wrong.jpg", png_of(picture));
-    auto wrong = load_picture(dir / "wrong.jpg");
-    ASSERT_FALSE(wrong);
-    EXPECT_TRUE(wrong.error().starts_with("Format error decoding JPEG")) << wrong.error();
+    // A PNG named otherwise goes to that format's decoder and fails there.
+    for (const auto& [ext, decoder] : {std::pair{"jpg", "JPEG"}, std::pair{"bmp", "BMP"}, std::pair{"tga", "TGA"},
+                                       std::pair{"gif", "GIF"}, std::pair{"qoi", "QOI"}}) {
+        const auto path = dir / (std::string("wrong.") + ext);
+        test::write_bytes(path, png_of(picture));
+        auto wrong = load_picture(path);
+        ASSERT_FALSE(wrong) << ext;
+        EXPECT_TRUE(wrong.error().starts_with(std::string("Format error decoding ") + decoder)) << wrong.error();
+    }
 }
 
 TEST_F(PictureFiles, AvifIsWrittenButNotRead) {

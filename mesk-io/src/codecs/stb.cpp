@@ -60,7 +60,20 @@ std::uint64_t least_data(Bytes data, ImageFormat format, std::uint64_t w, std::u
     }
 }
 
+// stb recognises every format it knows from the data; the caller chose one by
+// extension, so anything else is refused here. No other format stb reads can
+// pass the TGA test: their second byte is never a colour-map type of 0 or 1.
+bool is_format(Bytes d, ImageFormat format) {
+    if (format == ImageFormat::Bmp) return d.size() >= 2 && d[0] == 'B' && d[1] == 'M';
+    if (d.size() < 18 || d[1] > 1) return false;
+    const std::uint8_t type = d[2];
+    return type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+}
+
 DecodeResult decode_stb(Bytes data, ImageFormat format) {
+    if (!is_format(data, format))
+        return std::unexpected(ImageError::decoding(format, format == ImageFormat::Bmp ? "missing BMP signature"
+                                                                                      : "not a TGA file"));
     if (data.size() > static_cast<std::size_t>(INT_MAX))
         return std::unexpected(ImageError::limits());
     const auto* bytes = reinterpret_cast<const stbi_uc*>(data.data());
