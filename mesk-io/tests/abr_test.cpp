@@ -397,5 +397,24 @@ TEST(Abr, DecodingAllocatesForTheStreamNotForTheHeader) {
     EXPECT_LE(g_largest.load(), 1024u * 1024u + 4096u);
 }
 
+TEST(Abr, ManyOverlappingCandidatesStayWithinWhatTheFileCanDescribe) {
+    // Thousands of 9999 x 9999 candidates whose streams run over each other: each
+    // would decode much of the section and pad a full 1024 x 1024 tip.
+    Bytes data;
+    for (int i = 0; i < 4000; ++i) {
+        for (auto v : {0, 0, 9999, 9999}) be32(data, static_cast<std::uint32_t>(v));
+        append(data, Bytes{0x00, 0x08, 0x01});
+        for (int k = 0; k < 10; ++k) append(data, Bytes{0x81, 0x33});
+        data.push_back(0x81);
+    }
+    const Bytes file = section("samp", data);
+    const auto presets = parse_abr(file);
+    std::uint64_t total = 0;
+    for (const auto& p : presets) total += p.tip.bitmap_pixels.size();
+    EXPECT_GE(presets.size(), 1u);
+    EXPECT_LT(presets.size(), 100u);
+    EXPECT_LE(total, 128 * file.size() + (16u << 20));
+}
+
 }  // namespace
 }  // namespace mesk::io::brush_import

@@ -37,6 +37,26 @@ struct TipSize {
     std::uint32_t w, h;
 };
 
+// Bytes of decoded runs and finished tips one parse may produce in all.
+// PackBits describes at most 64 bytes per byte of stream, so a file whose
+// tips are all fully described stays within 128 times its size; the extra
+// 16 MiB leaves room for a few zero-padded tips. Without it, thousands of
+// overlapping candidates, each padded to a full tip, would let a small file
+// take unbounded memory and time. Once spent, further candidates are dropped.
+struct Budget {
+    std::uint64_t left;
+    explicit Budget(std::size_t file_size) : left(128 * static_cast<std::uint64_t>(file_size) + (16ULL << 20)) {}
+    static Budget unlimited() {
+        Budget b(0);
+        b.left = ~0ULL;
+        return b;
+    }
+};
+
+std::optional<std::vector<std::uint8_t>> decode_tip(std::span<const std::uint8_t> image, std::uint64_t source_w,
+                                                    std::uint64_t source_h, std::uint32_t target_w,
+                                                    std::uint32_t target_h, Budget& budget);
+
 // Sampled tips are stored at most 1024 pixels a side.
 TipSize target_size(std::uint64_t w, std::uint64_t h) {
     if (w <= kMaxTipSide && h <= kMaxTipSide) return {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
@@ -67,7 +87,7 @@ BrushPreset sampled_preset(std::string id, TipSize size, std::vector<std::uint8_
     return p;
 }
 
-void scan_samp(Bytes data, std::size_t start, std::size_t end, std::vector<BrushPreset>& out) {
+void scan_samp(Bytes data, std::size_t start, std::size_t end, std::vector<BrushPreset>& out, Budget& budget) {
     const Bytes d = data.subspan(start, end - start);
     const std::size_t t = d.size();
     std::size_t p = 0;
@@ -90,7 +110,7 @@ void scan_samp(Bytes data, std::size_t start, std::size_t end, std::vector<Brush
             continue;
         }
         const TipSize size = target_size(width, height);
-        auto bitmap = decode_tip_bitmap(d.subspan(p + 2), width, height, size.w, size.h);
+        auto bitmap = decode_tip(d.subspan(p + 2), width, height, size.w, size.h, budget);
         if (!bitmap) {
             ++p;
             continue;
@@ -100,7 +120,8 @@ void scan_samp(Bytes data, std::size_t start, std::size_t end, std::vector<Brush
     }
 }
 
-void scan_brush_records(Bytes data, std::size_t start, std::size_t end, std::vector<BrushPreset>& out) {
+void scan_brush_records(Bytes data, std::size_t start, std::size_t end, std::vector<BrushPreset>& out,
+                        Budget& budget) {
     const Bytes d = data.subspan(start, end - start);
     const std::size_t t = d.size();
     if (t < 4) return;
@@ -119,7 +140,7 @@ void scan_brush_records(Bytes data, std::size_t start, std::size_t end, std::vec
         const std::size_t e =
             static_cast<std::size_t>(std::min<std::uint64_t>(t, j + 16 + 2 * width * height + 1024));
         const TipSize size = target_size(width, height);
-        auto bitmap = decode_tip_bitmap(d.subspan(j + 16, e - (j + 16)), width, height, size.w, size.h);
+        auto bitmap = decode_tip(d.subspan(j + 16, e - (j + 16)), width, height, size.w, size.h, budget);
         if (bitmap)
             out.push_back(
                 sampled_preset(fmt::format("abr_brs2_{}_{}x{}", start + j + 16, size.w, size.h), size, std::move(*bitmap)));
@@ -129,6 +150,7 @@ void scan_brush_records(Bytes data, std::size_t start, std::size_t end, std::vec
 
 void section_pass(Bytes data, std::vector<BrushPreset>& out) {
     const std::size_t L = data.size();
+    Budget budget(L);
     std::size_t i = 0;
     while (i + 8 < L) {
         if (!match(data, i, "8BIM")) {
@@ -140,8 +162,8 @@ void section_pass(Bytes data, std::vector<BrushPreset>& out) {
         if (L - (i + 8) >= 4) {
             const std::size_t start = i + 12;
             end = static_cast<std::size_t>(std::min<std::uint64_t>(L, static_cast<std::uint64_t>(start) + be32(data, i + 8)));
-            if (match(tag, 0, "samp")) scan_samp(data, start, end, out);
-            else if (match(tag, 0, "Brs2") || match(tag, 0, "brst")) scan_brush_records(data, start, end, out);
+            if (match(tag, 0, "samp")) scan_samp(data, start, end, out, budget);
+            else if (match(tag, 0, "Brs2") || match(tag, 0, "brst")) scan_brush_records(data, start, end, out, budget);
         }
         i = (end + 1) & ~static_cast<std::size_t>(1);
     }
@@ -251,9 +273,12 @@ std::vector<std::string> descriptor_names(Bytes data) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> decode_tip_bitmap(std::span<const std::uint8_t> image, std::uint64_t source_w,
-                                                           std::uint64_t source_h, std::uint32_t target_w,
-                                                           std::uint32_t target_h) {
+namespace {
+
+std::optional<std::vector<std::uint8_t>> decode_tip(std::span<const std::uint8_t> image, std::uint64_t source_w,
+                                                    std::uint64_t source_h, std::uint32_t target_w,
+                                                    std::uint32_t target_h, Budget& budget) {
+    if (budget.left == 0) return std::nullopt;
     const std::uint64_t expected = source_w * source_h;
     // Runs are kept as decoded; zero padding up to the expected size is implied,
     // so nothing beyond what the stream itself describes is allocated.
@@ -261,6 +286,7 @@ std::optional<std::vector<std::uint8_t>> decode_tip_bitmap(std::span<const std::
     decoded.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expected, image.size() * 2)));
     std::size_t pos = 0;
     while (pos < image.size() && decoded.size() < expected) {
+        if (decoded.size() > budget.left) break;  // refused below
         const auto n = static_cast<std::int8_t>(image[pos++]);
         if (n >= 0) {
             const std::size_t run = static_cast<std::size_t>(n) + 1;
@@ -275,6 +301,14 @@ std::optional<std::vector<std::uint8_t>> decode_tip_bitmap(std::span<const std::
     }
     if (decoded.empty()) return std::nullopt;
     if (decoded.size() > expected) decoded.resize(static_cast<std::size_t>(expected));
+    const std::uint64_t result_size = target_w == source_w && target_h == source_h
+                                          ? expected
+                                          : static_cast<std::uint64_t>(target_w) * target_h;
+    if (decoded.size() + result_size > budget.left) {
+        budget.left = 0;
+        return std::nullopt;
+    }
+    budget.left -= decoded.size() + result_size;
 
     if (target_w == source_w && target_h == source_h) {
         decoded.resize(static_cast<std::size_t>(expected), 0);
@@ -293,6 +327,15 @@ std::optional<std::vector<std::uint8_t>> decode_tip_bitmap(std::span<const std::
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decode_tip_bitmap(std::span<const std::uint8_t> image, std::uint64_t source_w,
+                                                           std::uint64_t source_h, std::uint32_t target_w,
+                                                           std::uint32_t target_h) {
+    Budget unlimited = Budget::unlimited();
+    return decode_tip(image, source_w, source_h, target_w, target_h, unlimited);
 }
 
 std::vector<BrushPreset> parse_abr(std::span<const std::uint8_t> data) {
