@@ -200,8 +200,36 @@ std::optional<std::size_t> find_in(Bytes w, std::string_view needle, std::size_t
     return std::nullopt;
 }
 
+// The first occurrence of a needle at or after a position that only moves
+// forward: every byte is searched once, so the pass stays linear however many
+// markers the file holds.
+class NextMatch {
+public:
+    NextMatch(Bytes data, std::string_view needle) : data_(data), needle_(needle) {}
+    std::optional<std::size_t> at_or_after(std::size_t from) {
+        if (done_) return std::nullopt;
+        if (found_ && *found_ >= from) return found_;
+        for (std::size_t k = std::max(from, scanned_); k + needle_.size() <= data_.size(); ++k)
+            if (match(data_, k, needle_)) {
+                found_ = k;
+                scanned_ = k;
+                return found_;
+            }
+        done_ = true;
+        return std::nullopt;
+    }
+
+private:
+    Bytes data_;
+    std::string_view needle_;
+    std::optional<std::size_t> found_;
+    std::size_t scanned_ = 0;
+    bool done_ = false;
+};
+
 void computed_pass(Bytes data, std::vector<BrushPreset>& out) {
     const std::size_t L = data.size();
+    NextMatch name_entry(data, "Nm  TEXT"), dmtr(data, "Dmtr"), hrdn_key(data, "Hrdn"), spcn_key(data, "Spcn");
     std::size_t q = 0;
     while (q + 9 < L) {
         if (!match(data, q, "computed") || data[q + 8] != 'B') {
@@ -211,25 +239,30 @@ void computed_pass(Bytes data, std::vector<BrushPreset>& out) {
         const Bytes w = data.subspan(q, std::min<std::size_t>(L - q, 4096));
         const std::size_t s = w.size();
 
+        // Only the first occurrence inside the window counts.
+        auto first_in_window = [&](NextMatch& m, std::size_t needle_size) -> std::optional<std::size_t> {
+            if (s < needle_size) return std::nullopt;
+            auto k = m.at_or_after(q);
+            if (!k || *k - q > s - needle_size) return std::nullopt;
+            return *k - q;
+        };
+
         std::string name;
-        if (s >= 8) {
-            if (auto k = find_in(w, "Nm  TEXT", s - 8); k && *k + 12 <= s) {
-                const std::uint64_t n = be32(w, *k + 8);
-                if (*k + 12 + 2 * n <= s) name = name_text(w, *k + 12, static_cast<std::uint32_t>(n));
-            }
+        if (auto k = first_in_window(name_entry, 8); k && *k + 12 <= s) {
+            const std::uint64_t n = be32(w, *k + 8);
+            if (*k + 12 + 2 * n <= s) name = name_text(w, *k + 12, static_cast<std::uint32_t>(n));
         }
         if (name.empty()) name = "Computed Brush";
 
-        auto number = [&](std::string_view key) -> std::optional<double> {
-            if (s < 4) return std::nullopt;
-            auto k = find_in(w, key, s - 4);
+        auto number = [&](NextMatch& key) -> std::optional<double> {
+            auto k = first_in_window(key, 4);
             if (!k || *k + 20 > s) return std::nullopt;
             return be_f64(w, *k + 12);
         };
-        const double diameter = number("Dmtr").value_or(10.0);
+        const double diameter = number(dmtr).value_or(10.0);
         if (diameter > 0.0 && diameter < 5000.0) {
-            const auto hrdn = number("Hrdn");
-            const auto spcn = number("Spcn");
+            const auto hrdn = number(hrdn_key);
+            const auto spcn = number(spcn_key);
             const double hardness = hrdn ? std::clamp(*hrdn / 100.0, 0.0, 1.0) : 1.0;
             const double spacing = spcn ? std::clamp(*spcn / 100.0, 0.01, 5.0) : 0.25;
             BrushPreset p = make_preset(fmt::format("abr_comp_{}", q), std::move(name));
