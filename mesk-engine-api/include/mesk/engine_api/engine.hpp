@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -268,6 +269,21 @@ public:
                                         std::uint32_t width, std::uint32_t height);
     void push_text_edit_snapshot(std::uint64_t id, Bytes pixels_before, protocol::layer_data::Text data_before,
                                  std::string label);
+
+    // --- file entry points ------------------------------------------------------------
+    // Loads replace the whole document; a failed load leaves it as it was.
+    std::expected<void, std::string> open_image(const std::filesystem::path& path);
+    std::expected<void, std::string> open_native(const std::filesystem::path& path);
+    // Saves leave the document unchanged; each writes its file atomically.
+    std::expected<void, std::string> save_native(const std::filesystem::path& path);
+    std::expected<void, std::string> save_flattened_image(const std::filesystem::path& path,
+                                                          std::string_view extension);
+    // Used by every importer: moves a loaded layer into the document, keeping
+    // the source pixels its styles and effects are rendered from.
+    void adopt_loaded_layer(protocol::Layer layer);
+    // Renders every text layer again after an import; failures are logged
+    // with `message` ("... {}") and the layer keeps the importer's pixels.
+    void rerender_imported_text_layers(std::string_view message);
 
     // --- the record ----------------------------------------------------------------
     document::Document document;

@@ -1,0 +1,117 @@
+// Documents entering and leaving the engine: pictures, native documents and
+// flattened exports.
+#include "mesk/composite/compositor.hpp"
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/io/layer_io.hpp"
+#include "mesk/native/native_document.hpp"
+#include "mesk/native/preview.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/log.hpp"
+
+namespace mesk::engine_api {
+
+void Engine::adopt_loaded_layer(protocol::Layer layer) {
+    if (!layer.styles.empty() || !layer.effects.empty()) {
+        layer.effects_dirty = true;
+        if (!layer.pixels.empty() && !effect_source_map.contains(layer.id))
+            effect_source_map.emplace(layer.id, layer.pixels);
+    }
+    document.layers.push_back(std::move(layer));
+}
+
+void Engine::rerender_imported_text_layers(std::string_view message) {
+    auto* rerender = engine_hooks().rerender_text_layer;
+    if (!rerender) return;
+    auto lock = font_cache.lock();
+    for (auto& layer : document.layers) {
+        if (layer.layer_type != protocol::LayerType::Text) continue;
+        if (auto r = rerender(font_cache.cache.get(), layer); !r) {
+            std::string text(message);
+            if (auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, r.error());
+            log::error(kLogTarget, "{}", text);
+        }
+    }
+}
+
+std::expected<void, std::string> Engine::open_image(const std::filesystem::path& path) {
+    // Decoded before the reset, so a picture that cannot be read leaves the
+    // open document as it was.
+    auto layer = io::load_image(path);
+    if (!layer) return std::unexpected(layer.error());
+    reset_document();
+    const std::uint32_t w = layer->width;
+    const std::uint32_t h = layer->height;
+    document.layers.push_back(std::move(*layer));
+    document.active_layer = 0;
+    document.width = w;
+    document.height = h;
+    document.record_open_image("Open Image");
+    document.modified = false;
+    document.composite_dirty = true;
+    pre_tile_all_layers();
+    return {};
+}
+
+std::expected<void, std::string> Engine::open_native(const std::filesystem::path& path) {
+    auto loaded = native::load_native_document(path);
+    if (!loaded) return std::unexpected(loaded.error());
+    reset_document();
+    document.name = std::move(loaded->name);
+    document.width = loaded->canvas_width == 0 ? 1 : loaded->canvas_width;
+    document.height = loaded->canvas_height == 0 ? 1 : loaded->canvas_height;
+    document.resolution_ppi = loaded->resolution_ppi;
+    document.color_mode = static_cast<document::ColorMode>(loaded->color_mode);
+    document.bits_per_channel = static_cast<document::BitsPerChannel>(loaded->bits_per_channel);
+    document.palette = std::move(loaded->palette);
+    for (auto& layer : loaded->layers) adopt_loaded_layer(std::move(layer));
+    document.active_layer = 0;
+    if (loaded->active_layer_id) {
+        for (std::size_t i = 0; i < document.layers.size(); ++i) {
+            if (document.layers[i].id == *loaded->active_layer_id) {
+                document.active_layer = i;
+                break;
+            }
+        }
+    }
+    document.modified = false;
+    document.composite_dirty = true;
+    pre_tile_all_layers();
+    return {};
+}
+
+std::expected<void, std::string> Engine::save_native(const std::filesystem::path& path) {
+    std::optional<native::NativePreview> preview;
+    if (document.width != 0 && document.height != 0) {
+        sync_dirty_tiles();
+        const auto composite = composite::composite_layers_parallel(document.layers, document.width, document.height);
+        if (!composite.empty()) {
+            if (auto p = native::make_native_preview(composite, document.width, document.height)) preview = std::move(*p);
+        }
+    }
+    native::NativeDocument doc;
+    if (document.active_layer < document.layers.size()) doc.active_layer_id = document.layers[document.active_layer].id;
+    doc.name = document.name;
+    doc.palette = document.palette;
+    doc.layers = protocol::clone_layers(document.layers);
+    doc.canvas_width = document.width;
+    doc.canvas_height = document.height;
+    doc.resolution_ppi = document.resolution_ppi;
+    doc.bits_per_channel = static_cast<std::uint8_t>(document.bits_per_channel);
+    doc.color_mode = static_cast<std::uint8_t>(document.color_mode);
+    return native::save_native_document(doc, preview, path);
+}
+
+std::expected<void, std::string> Engine::save_flattened_image(const std::filesystem::path& path,
+                                                              std::string_view extension) {
+    if (document.layers.empty()) return std::unexpected(std::string("No layers to save"));
+    sync_dirty_tiles();
+    protocol::Layer flat;
+    flat.name = "Flattened";
+    flat.width = document.width;
+    flat.height = document.height;
+    flat.pixels = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    return io::save_image(flat, path, extension);
+}
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine_fixture.hpp"
+#include "mesk/native/native_document.hpp"
+
+namespace mesk::engine_api {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+fs::path scratch_file(const std::string& name) { return scratch_home() / name; }
+
+void paint(Engine& e, std::size_t index, std::uint8_t r) {
+    auto& l = e.document.layers[index];
+    for (std::size_t i = 0; i < l.pixels.size(); i += 4) {
+        l.pixels[i] = r;
+        l.pixels[i + 3] = 255;
+    }
+    l.dirty = true;
+}
+
+TEST(EngineFiles, PictureOpenRecordsOneEntryAndAFailedOpenKeepsTheDocument) {
+    Engine src = make_engine(6, 4, true);
+    paint(src, 0, 200);
+    const auto png = scratch_file("pic.png");
+    ASSERT_TRUE(src.save_flattened_image(png, "png"));
+
+    Engine e = make_engine(9, 9, true);
+    e.add_layer("Keep");
+    const auto before_layers = e.document.layers.size();
+    const auto before_history = e.document.history.size();
+    auto bad = e.open_image(scratch_file("missing.png"));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(e.document.layers.size(), before_layers);
+    EXPECT_EQ(e.document.history.size(), before_history);
+    EXPECT_EQ(e.document.width, 9u);
+
+    ASSERT_TRUE(e.open_image(png));
+    ASSERT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.layers[0].name, "pic");
+    EXPECT_EQ(e.document.width, 6u);
+    EXPECT_EQ(e.document.height, 4u);
+    EXPECT_EQ(e.document.history.size(), 1u);
+    EXPECT_FALSE(e.document.modified);
+    EXPECT_EQ(e.document.layers[0].pixels[0], 200);
+}
+
+TEST(EngineFiles, NativeSaveAndOpenKeepTheDocument) {
+    Engine e = make_engine(600, 300, true);
+    paint(e, 0, 10);
+    e.add_layer("Top");
+    paint(e, 1, 90);
+    e.document.name = "Poster";
+    e.document.resolution_ppi = 300.0f;
+    e.document.active_layer = 0;
+    const auto path = scratch_file("doc.mesk");
+    ASSERT_TRUE(e.save_native(path));
+
+    auto loaded = native::load_native_document(path);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded->preview.has_value());
+    EXPECT_EQ(loaded->preview->width, 512u);
+    EXPECT_EQ(loaded->preview->height, 256u);
+
+    Engine f = make_engine(3, 3, true);
+    ASSERT_TRUE(f.open_native(path));
+    EXPECT_EQ(f.document.name, "Poster");
+    EXPECT_EQ(f.document.width, 600u);
+    EXPECT_EQ(f.document.resolution_ppi, 300.0f);
+    ASSERT_EQ(f.document.layers.size(), 2u);
+    EXPECT_EQ(f.document.layers[1].name, "Top");
+    EXPECT_EQ(f.document.layers[1].pixels, e.document.layers[1].pixels);
+    EXPECT_EQ(f.document.active_layer, 0u);
+    EXPECT_EQ(f.document.history.size(), 0u);
+    EXPECT_EQ(f.get_composite_pixels(), e.get_composite_pixels());
+
+    // A damaged file leaves the open document alone.
+    std::ofstream(scratch_file("broken.mesk")) << "MESK garbage";
+    auto bad = f.open_native(scratch_file("broken.mesk"));
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(f.document.layers.size(), 2u);
+    EXPECT_EQ(f.document.name, "Poster");
+}
+
+TEST(EngineFiles, NativeOpenEdgeCases) {
+    native::NativeDocument doc;
+    doc.name = "Edge";
+    doc.canvas_width = 0;
+    doc.canvas_height = 0;
+    protocol::Layer l;
+    l.id = 77;
+    l.name = "Only";
+    l.width = 1;
+    l.height = 1;
+    l.pixels = {1, 2, 3, 4};
+    doc.layers.push_back(l);
+    doc.active_layer_id = 12345;  // names no layer
+    const auto path = scratch_file("edge.mesk");
+    ASSERT_TRUE(native::save_native_document(doc, std::nullopt, path));
+    Engine e = make_engine(5, 5, true);
+    ASSERT_TRUE(e.open_native(path));
+    EXPECT_EQ(e.document.width, 1u);
+    EXPECT_EQ(e.document.height, 1u);
+    EXPECT_EQ(e.document.active_layer, 0u);
+
+    // An active index past the end saves no active layer id.
+    e.document.active_layer = 9;
+    ASSERT_TRUE(e.save_native(path));
+    EXPECT_FALSE(native::load_native_document(path)->active_layer_id.has_value());
+}
+
+TEST(EngineFiles, FlattenedSaves) {
+    Engine e = make_engine(4, 4, true);
+    e.document.layers.clear();
+    const auto path = scratch_file("none.png");
+    auto r = e.save_flattened_image(path, "png");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "No layers to save");
+    EXPECT_FALSE(fs::exists(path));
+
+    Engine g = make_engine(4, 4, true);
+    paint(g, 0, 50);
+    ASSERT_TRUE(g.save_flattened_image(scratch_file("ok.png"), "png"));
+    // A failed export leaves the earlier file in place.
+    const auto size_before = fs::file_size(scratch_file("ok.png"));
+    EXPECT_FALSE(g.save_flattened_image(scratch_file("ok.png"), "dds"));
+    EXPECT_EQ(fs::file_size(scratch_file("ok.png")), size_before);
+}
+
+}  // namespace
+}  // namespace mesk::engine_api
