@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace mesk::ui {
@@ -63,6 +64,8 @@ public:
     virtual void focusable(Focusable& state, const WidgetId* id) {}
     virtual void scrollable(ScrollableOps& state, const WidgetId* id, Rect bounds, Rect content_bounds, Vector translation) {}
     virtual void text_input(TextInputOps& state, const WidgetId* id) {}
+    // An operation that needs a second walk (focus next) returns it here.
+    virtual std::unique_ptr<Operation> next() { return nullptr; }
 };
 
 }  // namespace mesk::ui
