@@ -91,13 +91,22 @@ Node flex_resolve(Axis axis, Renderer& renderer, const Limits& outer, Length wid
     return Node(size.expand(padding), std::move(nodes));
 }
 
-Flex::Flex(Axis axis, std::vector<Element> children) : axis_(axis), children_(std::move(children)) {}
+Flex::Flex(Axis axis, std::vector<Element> children) : axis_(axis), children_(std::move(children)) {
+    for (const auto& c : children_) enclose(c);
+}
 
-Sizing Flex::size() const { return {width_, height_}; }
+void Flex::enclose(const Element& child) {
+    Sizing s = child.widget().size_hint();
+    if (auto_width_.kind == Length::Kind::Shrink && s.width.is_fill()) auto_width_ = Length::fill();
+    if (auto_height_.kind == Length::Kind::Shrink && s.height.is_fill()) auto_height_ = Length::fill();
+}
+
+Sizing Flex::size() const { return {width_.value_or(auto_width_), height_.value_or(auto_height_)}; }
 
 Node Flex::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Limits l = axis_ == Axis::Vertical ? limits.max_width(max_extent_) : limits.max_height(max_extent_);
-    return flex_resolve(axis_, renderer, l, width_, height_, padding_, spacing_, align_, children_, tree.children);
+    Sizing s = size();
+    return flex_resolve(axis_, renderer, l, s.width, s.height, padding_, spacing_, align_, children_, tree.children);
 }
 
 void Flex::draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,

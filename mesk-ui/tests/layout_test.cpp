@@ -26,7 +26,8 @@ TEST(Layout, RowSharesRemainingSpaceByPortion) {
                     Space(Length::portion(3), Length::fill()))
                     .spacing(10)
                     .padding(Padding(5))
-                    .width(Length::fixed(420));
+                    .width(Length::fixed(420))
+                    .height(Length::shrink());
     Tree tree;
     Node n = lay_out(e, {800, 600}, tree);
     EXPECT_EQ(n.size, (Size{420, 30}));
@@ -45,12 +46,17 @@ TEST(Layout, ColumnShrinksToContentAndAlignsCrossAxis) {
     EXPECT_EQ(child_bounds(n, 1), (Rect{30, 14, 40, 30}));
 }
 
-TEST(Layout, FillChildrenInShrinkColumnTakeNothing) {
-    Element e = column(Space(Length::fixed(10), Length::fixed(10)), Space(Length::fixed(10), Length::fill()));
-    Tree tree;
-    Node n = lay_out(e, {800, 600}, tree);
-    EXPECT_EQ(n.size.height, 10);
-    EXPECT_EQ(child_bounds(n, 1).height, 0);
+TEST(Layout, FillChildMakesColumnFillUnlessShrinkIsAsked) {
+    Element fills = column(Space(Length::fixed(10), Length::fixed(10)), Space(Length::fixed(10), Length::fill()));
+    Element shrinks = column(Space(Length::fixed(10), Length::fixed(10)), Space(Length::fixed(10), Length::fill()))
+                          .height(Length::shrink());
+    Tree t1, t2;
+    Node a = lay_out(fills, {800, 600}, t1);
+    Node b = lay_out(shrinks, {800, 600}, t2);
+    EXPECT_EQ(a.size.height, 600);
+    EXPECT_EQ(child_bounds(a, 1).height, 590);
+    EXPECT_EQ(b.size.height, 10);
+    EXPECT_EQ(child_bounds(b, 1).height, 0);
 }
 
 TEST(Layout, ColumnFillHeightGivesRestToFillChild) {

@@ -7,6 +7,8 @@
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/widget.hpp>
 
+#include <optional>
+
 namespace mesk::ui {
 
 enum class Axis : unsigned char { Horizontal, Vertical };
@@ -34,8 +36,12 @@ protected:
     std::vector<Element> children_;
     float spacing_ = 0;
     Padding padding_;
-    Length width_ = Length::shrink();
-    Length height_ = Length::shrink();
+    // Unless set, a flex fills along an axis when any child does.
+    std::optional<Length> width_;
+    std::optional<Length> height_;
+    Length auto_width_ = Length::shrink();
+    Length auto_height_ = Length::shrink();
+    void enclose(const Element& child);
     float max_extent_ = Infinity;  // max width of a column, max height of a row
     Alignment align_ = Alignment::Start;
     bool clip_ = false;
@@ -45,12 +51,12 @@ class Column final : public Flex {
 public:
     Column() : Flex(Axis::Vertical, {}) {}
     explicit Column(std::vector<Element> children) : Flex(Axis::Vertical, std::move(children)) {}
-    Column& push(Element e) & { children_.push_back(std::move(e)); return *this; }
-    Column&& push(Element e) && { children_.push_back(std::move(e)); return std::move(*this); }
+    Column& push(Element e) & { enclose(e); children_.push_back(std::move(e)); return *this; }
+    Column&& push(Element e) && { enclose(e); children_.push_back(std::move(e)); return std::move(*this); }
     MESK_UI_SETTER(Column, spacing, float, spacing_)
     MESK_UI_SETTER(Column, padding, Padding, padding_)
-    MESK_UI_SETTER(Column, width, Length, width_)
-    MESK_UI_SETTER(Column, height, Length, height_)
+    MESK_UI_SETTER(Column, width, std::optional<Length>, width_)
+    MESK_UI_SETTER(Column, height, std::optional<Length>, height_)
     MESK_UI_SETTER(Column, max_width, float, max_extent_)
     MESK_UI_SETTER(Column, align_x, Alignment, align_)
     MESK_UI_SETTER(Column, clip, bool, clip_)
@@ -60,12 +66,12 @@ class Row final : public Flex {
 public:
     Row() : Flex(Axis::Horizontal, {}) {}
     explicit Row(std::vector<Element> children) : Flex(Axis::Horizontal, std::move(children)) {}
-    Row& push(Element e) & { children_.push_back(std::move(e)); return *this; }
-    Row&& push(Element e) && { children_.push_back(std::move(e)); return std::move(*this); }
+    Row& push(Element e) & { enclose(e); children_.push_back(std::move(e)); return *this; }
+    Row&& push(Element e) && { enclose(e); children_.push_back(std::move(e)); return std::move(*this); }
     MESK_UI_SETTER(Row, spacing, float, spacing_)
     MESK_UI_SETTER(Row, padding, Padding, padding_)
-    MESK_UI_SETTER(Row, width, Length, width_)
-    MESK_UI_SETTER(Row, height, Length, height_)
+    MESK_UI_SETTER(Row, width, std::optional<Length>, width_)
+    MESK_UI_SETTER(Row, height, std::optional<Length>, height_)
     MESK_UI_SETTER(Row, max_height, float, max_extent_)
     MESK_UI_SETTER(Row, align_y, Alignment, align_)
     MESK_UI_SETTER(Row, clip, bool, clip_)
