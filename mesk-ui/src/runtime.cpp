@@ -569,6 +569,10 @@ int Runtime::exec() {
     return QApplication::exec();
 }
 
+void Runtime::show() {
+    if (impl_->host) impl_->host->show();
+}
+
 void Runtime::push_event(Event event) { impl_->host_event(std::move(event)); }
 void Runtime::push_message(Msg message) {
     impl_->messages.push_back(std::move(message));

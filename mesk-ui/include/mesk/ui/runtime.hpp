@@ -76,6 +76,8 @@ public:
 
     // Shows the window and runs the event loop until it closes.
     int exec();
+    // Shows the window without entering the event loop (tests drive it with wait_until).
+    void show();
 
     // Queues a window event / a message; the batch runs from the event loop,
     // or at once with process().
