@@ -21,28 +21,46 @@ std::unique_ptr<Renderer> make_measuring_renderer() {
     return std::make_unique<QtRenderer>(nullptr, 1.0f);
 }
 
-RgbaImage render_to_image(UserInterface& ui, float scale, Cursor cursor, Color background, const DrawStyle& style) {
+struct OffscreenSurface::Impl {
+    QImage image;  // ARGB32 premultiplied: the raster engine's fast paths
+    float scale = 1;
+};
+
+OffscreenSurface::OffscreenSurface(Size logical, float scale) : impl_(std::make_unique<Impl>()) {
     ensure_gui_application();
-    Size b = ui.bounds();
-    int w = std::max(1, static_cast<int>(std::lround(b.width * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(b.height * scale)));
-    QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
-    img.fill(to_qcolor(background));
-    {
-        QPainter painter(&img);
-        painter.scale(scale, scale);
-        QtRenderer renderer(&painter, scale);
-        ui.draw(renderer, style, cursor);
-    }
-    QImage out = img.convertToFormat(QImage::Format_RGBA8888);
+    int w = std::max(1, static_cast<int>(std::lround(logical.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(logical.height * scale)));
+    impl_->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    impl_->scale = scale;
+}
+
+OffscreenSurface::~OffscreenSurface() = default;
+
+void OffscreenSurface::draw(UserInterface& ui, Cursor cursor, Color background, const DrawStyle& style) {
+    impl_->image.fill(to_qcolor(background));
+    QPainter painter(&impl_->image);
+    painter.scale(impl_->scale, impl_->scale);
+    QtRenderer renderer(&painter, impl_->scale);
+    ui.draw(renderer, style, cursor);
+}
+
+RgbaImage OffscreenSurface::read() const {
+    QImage out = impl_->image.convertToFormat(QImage::Format_RGBA8888);
     RgbaImage result;
-    result.width = static_cast<std::uint32_t>(w);
-    result.height = static_cast<std::uint32_t>(h);
-    result.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(result.pixels.data() + static_cast<std::size_t>(y) * w * 4, out.constScanLine(y),
-                    static_cast<std::size_t>(w) * 4);
+    result.width = static_cast<std::uint32_t>(out.width());
+    result.height = static_cast<std::uint32_t>(out.height());
+    result.pixels.reserve(static_cast<std::size_t>(out.width()) * out.height() * 4);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto* row = out.constScanLine(y);
+        result.pixels.insert(result.pixels.end(), row, row + static_cast<std::size_t>(out.width()) * 4);
+    }
     return result;
+}
+
+RgbaImage render_to_image(UserInterface& ui, float scale, Cursor cursor, Color background, const DrawStyle& style) {
+    OffscreenSurface surface(ui.bounds(), scale);
+    surface.draw(ui, cursor, background, style);
+    return surface.read();
 }
 
 RgbaImage render_element(const Element& element, Size bounds, float scale, Color background) {

@@ -35,6 +35,23 @@ std::unique_ptr<Renderer> make_measuring_renderer();
 RgbaImage render_to_image(UserInterface& ui, float scale, Cursor cursor, Color background,
                           const DrawStyle& style = {});
 
+// A reusable offscreen frame: drawing again reuses its pixels, so repeated
+// frames cost only the painting.
+class OffscreenSurface {
+public:
+    OffscreenSurface(Size logical, float scale = 1);
+    ~OffscreenSurface();
+    OffscreenSurface(const OffscreenSurface&) = delete;
+    OffscreenSurface& operator=(const OffscreenSurface&) = delete;
+
+    void draw(UserInterface& ui, Cursor cursor, Color background, const DrawStyle& style = {});
+    RgbaImage read() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // Lays out and draws one element alone.
 RgbaImage render_element(const Element& element, Size bounds, float scale = 1, Color background = Color::Black);
 
