@@ -410,6 +410,7 @@ struct Runtime::Impl final : HostHooks {
         for (auto& m : produced) messages.push_back(std::move(m));
 
         bool changed = dirty || !messages.empty();
+        if (!messages.empty()) ui.release_root();
         std::size_t guard = 0;
         while (!messages.empty() && guard++ < 100000) {
             Msg m = std::move(messages.front());

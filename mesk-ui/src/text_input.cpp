@@ -122,8 +122,8 @@ void TextInput::operate(Tree& tree, Layout, Renderer&, Operation& operation) {
     operation.text_input(st, id_ ? &*id_ : nullptr);
 }
 
-void TextInput::replace_selection(State& st, Shell& shell, std::string_view insert) const {
-    std::string v = value_;
+void TextInput::replace_selection(State& st, Shell& shell, const std::string& value, std::string_view insert) const {
+    std::string v = value;
     std::size_t b = ed::clamp_index(v, st.cursor), e = b;
     if (auto sel = st.selection()) {
         b = ed::clamp_index(v, sel->first);
@@ -132,15 +132,17 @@ void TextInput::replace_selection(State& st, Shell& shell, std::string_view inse
     v.replace(b, e - b, insert);
     st.cursor = b + insert.size();
     st.anchor.reset();
+    st.pending = v;
     shell.publish(on_input_(std::move(v)));
 }
 
 Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer& renderer,
                            Shell& shell, const Rect&) {
     auto& st = tree.state_as<State>();
-    st.value_size = value_.size();
-    st.cursor = ed::clamp_index(value_, st.cursor);
-    if (st.anchor) st.anchor = ed::clamp_index(value_, *st.anchor);
+    const std::string& value = st.pending ? *st.pending : value_;
+    st.value_size = value.size();
+    st.cursor = ed::clamp_index(value, st.cursor);
+    if (st.anchor) st.anchor = ed::clamp_index(value, *st.anchor);
     Rect bounds = layout.bounds();
 
     if (is_button_press(event, MouseButton::Left)) {
@@ -157,12 +159,12 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
         st.focused = true;
         std::size_t at = hit(renderer, st, layout, *p);
         if (st.click_count == 2 && !secure_) {
-            auto [b, e] = ed::word_at(value_, at);
+            auto [b, e] = ed::word_at(value, at);
             st.anchor = b;
             st.cursor = e;
         } else if (st.click_count == 3 || (st.click_count == 2 && secure_)) {
             st.anchor = 0;
-            st.cursor = value_.size();
+            st.cursor = value.size();
         } else {
             // Shift extends the selection from where the cursor was.
             if (!st.anchor) st.anchor = st.cursor;
@@ -194,7 +196,7 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
     if (auto* c = event_as<input_method::Commit>(event)) {
         st.preedit.clear();
         if (!on_input_ || c->text.empty()) return Status::Captured;
-        replace_selection(st, shell, c->text);
+        replace_selection(st, shell, value, c->text);
         return Status::Captured;
     }
     if (auto* pe = event_as<input_method::Preedit>(event)) {
@@ -222,14 +224,14 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
         const std::string& c = key->key.character;
         if (c == "a") {
             st.anchor = 0;
-            st.cursor = value_.size();
+            st.cursor = value.size();
             shell.request_redraw();
             return Status::Captured;
         }
         if ((c == "c" || c == "x") && !secure_) {
             if (auto sel = st.selection()) {
-                shell.clipboard().write(value_.substr(sel->first, sel->second - sel->first));
-                if (c == "x" && editable) replace_selection(st, shell, "");
+                shell.clipboard().write(value.substr(sel->first, sel->second - sel->first));
+                if (c == "x" && editable) replace_selection(st, shell, value, "");
             }
             return Status::Captured;
         }
@@ -238,7 +240,7 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
                 std::string pasted = shell.clipboard().read();
                 // A single-line field takes the first line of what was copied.
                 pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
-                replace_selection(st, shell, pasted);
+                replace_selection(st, shell, value, pasted);
             }
             return Status::Captured;
         }
@@ -255,26 +257,26 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
             if (!editable) return Status::Captured;
             if (!st.selection()) {
                 if (st.cursor == 0) return Status::Captured;
-                st.anchor = mods.command() && !secure_ ? ed::prev_word(value_, st.cursor) : ed::prev_char(value_, st.cursor);
+                st.anchor = mods.command() && !secure_ ? ed::prev_word(value, st.cursor) : ed::prev_char(value, st.cursor);
             }
-            replace_selection(st, shell, "");
+            replace_selection(st, shell, value, "");
             return Status::Captured;
         case NamedKey::Delete:
             if (!editable) return Status::Captured;
             if (!st.selection()) {
-                if (st.cursor >= value_.size()) return Status::Captured;
-                st.anchor = mods.command() && !secure_ ? ed::next_word(value_, st.cursor) : ed::next_char(value_, st.cursor);
+                if (st.cursor >= value.size()) return Status::Captured;
+                st.anchor = mods.command() && !secure_ ? ed::next_word(value, st.cursor) : ed::next_char(value, st.cursor);
             }
-            replace_selection(st, shell, "");
+            replace_selection(st, shell, value, "");
             return Status::Captured;
         case NamedKey::ArrowLeft:
             if (!mods.shift() && st.selection()) return move(st.selection()->first);
-            return move(mods.command() && !secure_ ? ed::prev_word(value_, st.cursor) : ed::prev_char(value_, st.cursor));
+            return move(mods.command() && !secure_ ? ed::prev_word(value, st.cursor) : ed::prev_char(value, st.cursor));
         case NamedKey::ArrowRight:
             if (!mods.shift() && st.selection()) return move(st.selection()->second);
-            return move(mods.command() && !secure_ ? ed::next_word(value_, st.cursor) : ed::next_char(value_, st.cursor));
+            return move(mods.command() && !secure_ ? ed::next_word(value, st.cursor) : ed::next_char(value, st.cursor));
         case NamedKey::Home: return move(0);
-        case NamedKey::End: return move(value_.size());
+        case NamedKey::End: return move(value.size());
         case NamedKey::Tab:
         case NamedKey::ArrowUp:
         case NamedKey::ArrowDown: return Status::Ignored;
@@ -282,7 +284,7 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
     }
     if (!key->text.empty() && !mods.command()) {
         bool printable = static_cast<unsigned char>(key->text[0]) >= 0x20 && key->text[0] != 0x7f;
-        if (printable && editable) replace_selection(st, shell, key->text);
+        if (printable && editable) replace_selection(st, shell, value, key->text);
         return Status::Captured;
     }
     return Status::Ignored;

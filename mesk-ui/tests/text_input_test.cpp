@@ -75,6 +75,21 @@ TEST(TextInput, TypingAndDeletingEditTheControlledValue) {
     EXPECT_EQ(f.value, "bc next ");
 }
 
+TEST(TextInput, KeysWithinOneBatchBuildOnEachOther) {
+    Field f("x");
+    f.focus_at_end();
+    // Three keys before the application stores anything.
+    f.h.type("abc");
+    f.h.key(NamedKey::Backspace);
+    std::vector<Changed> got = f.h.take<Changed>();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got.back().value, "xab");
+    // A rebuild brings the application's value back as the one to edit.
+    f.rebuild();
+    f.type("z");
+    EXPECT_EQ(f.value, "xz");
+}
+
 TEST(TextInput, MultiByteCharactersMoveAndDeleteWhole) {
     Field f("aé€");
     f.focus_at_end();

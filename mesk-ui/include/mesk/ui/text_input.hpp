@@ -40,6 +40,10 @@ public:
         Point last_click_pos;
         std::string preedit;
         bool shift = false;  // Shift held, for shift-click selection
+        // The value this field last published, used for further edits until
+        // the application's value arrives with the next rebuild, so that
+        // several keys in one batch of events do not overwrite each other.
+        std::optional<std::string> pending;
         std::size_t value_size = 0;  // value length seen last, for select_all / end
 
         bool is_focused() const override { return focused; }
@@ -86,6 +90,7 @@ public:
               const Rect& viewport) const override;
     Tag tag() const override { return Tag::of<State>(); }
     std::any state() const override { return State{}; }
+    void diff(Tree& tree) const override { tree.state_as<State>().pending.reset(); }
     void operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) override;
     Status on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer& renderer, Shell& shell,
                     const Rect& viewport) override;
@@ -97,7 +102,7 @@ private:
     std::string shown() const;  // the value, masked when secure
     float scroll_offset(Renderer& renderer, const State& st, float text_width) const;
     std::size_t hit(Renderer& renderer, const State& st, Layout layout, Point p) const;
-    void replace_selection(State& st, Shell& shell, std::string_view insert) const;
+    void replace_selection(State& st, Shell& shell, const std::string& value, std::string_view insert) const;
 
     std::string placeholder_;
     std::string value_;

@@ -18,6 +18,10 @@ public:
     // match, and lays it out.
     void rebuild(Element root, Renderer& renderer);
     void resize(Size bounds, Renderer& renderer);
+    // Drops the element tree (the state tree stays) so that elements holding
+    // references into application state do not outlive an update; rebuild
+    // must follow before the next event or draw.
+    void release_root() { root_ = Element(); }
 
     // Every widget sees every event, the overlays (top-most layer) first.
     // Messages are appended to `out`; the status of each event is returned.
