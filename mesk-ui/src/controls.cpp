@@ -17,7 +17,7 @@ bool pressed_over(const Event& event, Layout layout, Cursor cursor) {
 
 // ---- Checkbox --------------------------------------------------------------
 
-TextSpec Checkbox::spec(const Renderer& r) const {
+TextSpec Checkbox::text_spec(const Renderer& r) const {
     TextSpec t;
     t.content = label_;
     t.font = font_ ? *font_ : r.default_font();
@@ -29,7 +29,7 @@ Node Checkbox::layout(Tree&, Renderer& renderer, const Limits& limits) {
     Limits l = limits.width(width_);
     Size text{};
     if (!label_.empty())
-        text = renderer.measure_text(spec(renderer), {std::max(l.max.width - box_size_ - spacing_, 0.0f), Infinity});
+        text = renderer.measure_text(text_spec(renderer), {std::max(l.max.width - box_size_ - spacing_, 0.0f), Infinity});
     Size intrinsic{box_size_ + (label_.empty() ? 0 : spacing_ + text.width), std::max(box_size_, text.height)};
     return Node(l.resolve(width_, Length::shrink(), intrinsic));
 }
@@ -53,7 +53,7 @@ void Checkbox::draw(const Tree&, Renderer& renderer, const DrawStyle& style, Lay
     }
     if (!label_.empty()) {
         Rect tr{box.right() + spacing_, b.y, std::max(b.width - box_size_ - spacing_, 0.0f), b.height};
-        TextSpec t = spec(renderer);
+        TextSpec t = text_spec(renderer);
         t.vertical = Alignment::Center;
         Color c = s.text_color.value_or(style.text_color);
         if (status == ToggleStatus::Disabled) c = c.with_alpha(c.a * 0.5f);
@@ -75,7 +75,7 @@ Interaction Checkbox::mouse_interaction(const Tree&, Layout layout, Cursor curso
 
 // ---- Toggler ---------------------------------------------------------------
 
-TextSpec Toggler::spec(const Renderer& r) const {
+TextSpec Toggler::text_spec(const Renderer& r) const {
     TextSpec t;
     t.content = label_;
     t.font = r.default_font();
@@ -86,7 +86,7 @@ TextSpec Toggler::spec(const Renderer& r) const {
 Node Toggler::layout(Tree&, Renderer& renderer, const Limits& limits) {
     Limits l = limits.width(width_);
     Size text{};
-    if (!label_.empty()) text = renderer.measure_text(spec(renderer), {Infinity, Infinity});
+    if (!label_.empty()) text = renderer.measure_text(text_spec(renderer), {Infinity, Infinity});
     Size intrinsic{2 * size_ + (label_.empty() ? 0 : spacing_ + text.width), std::max(size_, text.height)};
     return Node(l.resolve(width_, Length::shrink(), intrinsic));
 }
@@ -99,7 +99,7 @@ void Toggler::draw(const Tree&, Renderer& renderer, const DrawStyle& style, Layo
     // The switch sits at the right end; the label fills the space before it.
     Rect sw{b.right() - 2 * size_, b.y + (b.height - size_) / 2, 2 * size_, size_};
     if (!label_.empty()) {
-        TextSpec t = spec(renderer);
+        TextSpec t = text_spec(renderer);
         t.vertical = Alignment::Center;
         renderer.fill_text(t, Rect{b.x, b.y, std::max(sw.x - b.x - spacing_, 0.0f), b.height},
                            s.text_color.value_or(style.text_color), viewport);

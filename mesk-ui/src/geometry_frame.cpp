@@ -51,18 +51,18 @@ void Geometry::draw(Renderer& renderer, Point origin) const {
                 } else if constexpr (std::is_same_v<T, StrokeCmd>) {
                     renderer.stroke_path(cmd.path, cmd.stroke);
                 } else {
-                    TextSpec spec;
-                    spec.content = cmd.text.content;
-                    spec.font = cmd.text.font;
-                    spec.size = cmd.text.size;
-                    spec.wrapping = Wrapping::None;
-                    Size m = renderer.measure_text(spec, {Infinity, Infinity});
+                    TextSpec text_spec;
+                    text_spec.content = cmd.text.content;
+                    text_spec.font = cmd.text.font;
+                    text_spec.size = cmd.text.size;
+                    text_spec.wrapping = Wrapping::None;
+                    Size m = renderer.measure_text(text_spec, {Infinity, Infinity});
                     Point p = cmd.text.position;
                     if (cmd.text.horizontal == Alignment::Center) p.x -= m.width / 2;
                     else if (cmd.text.horizontal == Alignment::End) p.x -= m.width;
                     if (cmd.text.vertical == Alignment::Center) p.y -= m.height / 2;
                     else if (cmd.text.vertical == Alignment::End) p.y -= m.height;
-                    renderer.fill_text(spec, Rect::from(p, m), cmd.text.color, Rect{-Infinity, -Infinity, Infinity, Infinity});
+                    renderer.fill_text(text_spec, Rect::from(p, m), cmd.text.color, Rect{-Infinity, -Infinity, Infinity, Infinity});
                 }
             },
             c);

@@ -41,7 +41,7 @@ public:
             bool hot = state_.hovered == i || (!state_.hovered && list_.selected() == i);
             if (hot) renderer.fill_quad(Quad{r, {}, {}}, ms.selected_background);
             Rect tr = r.shrink(Padding(0, 10));
-            TextSpec s = list_.spec(renderer, list_.options()[i]);
+            TextSpec s = list_.text_spec(renderer, list_.options()[i]);
             s.vertical = Alignment::Center;
             renderer.fill_text(s, tr, hot ? ms.selected_text_color : ms.text_color, b);
         }
@@ -99,7 +99,7 @@ private:
 
 }  // namespace
 
-TextSpec PickList::spec(const Renderer& renderer, std::string_view s) const {
+TextSpec PickList::text_spec(const Renderer& renderer, std::string_view s) const {
     TextSpec t;
     t.content = s;
     t.font = font_ ? *font_ : renderer.default_font();
@@ -109,16 +109,16 @@ TextSpec PickList::spec(const Renderer& renderer, std::string_view s) const {
 }
 
 float PickList::option_height(const Renderer& renderer) const {
-    TextSpec t = spec(renderer, "");
+    TextSpec t = text_spec(renderer, "");
     return t.line_height.to_absolute(t.size) + padding_.vertical();
 }
 
 Node PickList::layout(Tree&, Renderer& renderer, const Limits& limits) {
     float widest = 0;
-    for (const auto& o : options_) widest = std::max(widest, renderer.measure_text(spec(renderer, o), {Infinity, Infinity}).width);
+    for (const auto& o : options_) widest = std::max(widest, renderer.measure_text(text_spec(renderer, o), {Infinity, Infinity}).width);
     if (!placeholder_.empty())
-        widest = std::max(widest, renderer.measure_text(spec(renderer, placeholder_), {Infinity, Infinity}).width);
-    TextSpec t = spec(renderer, "");
+        widest = std::max(widest, renderer.measure_text(text_spec(renderer, placeholder_), {Infinity, Infinity}).width);
+    TextSpec t = text_spec(renderer, "");
     Size intrinsic{widest + kHandleWidth + 4, t.line_height.to_absolute(t.size)};
     Limits l = limits.width(width_);
     return Node(l.resolve(width_, Length::shrink(), intrinsic.expand(padding_)));
@@ -137,7 +137,7 @@ void PickList::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, Layo
     Rect inner = b.shrink(padding_);
     Rect text_rect{inner.x, inner.y, std::max(inner.width - kHandleWidth, 0.0f), inner.height};
     bool has = selected_ && *selected_ < options_.size();
-    TextSpec t = spec(renderer, has ? std::string_view(options_[*selected_]) : std::string_view(placeholder_));
+    TextSpec t = text_spec(renderer, has ? std::string_view(options_[*selected_]) : std::string_view(placeholder_));
     t.vertical = Alignment::Center;
     renderer.push_clip(text_rect);
     renderer.fill_text(t, text_rect, has ? s.text_color : s.placeholder_color, text_rect);

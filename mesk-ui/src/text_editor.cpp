@@ -188,7 +188,7 @@ std::optional<Binding> Binding::from_key_press(const KeyPress& p) {
 
 // ---- widget --------------------------------------------------------------
 
-TextSpec TextEditor::spec(const Renderer& renderer, std::string_view line) const {
+TextSpec TextEditor::text_spec(const Renderer& renderer, std::string_view line) const {
     TextSpec s;
     s.content = line;
     s.font = font_ ? *font_ : renderer.default_font();
@@ -199,7 +199,7 @@ TextSpec TextEditor::spec(const Renderer& renderer, std::string_view line) const
 }
 
 float TextEditor::line_height(const Renderer& renderer) const {
-    TextSpec s = spec(renderer, "");
+    TextSpec s = text_spec(renderer, "");
     return s.line_height.to_absolute(s.size);
 }
 
@@ -218,7 +218,7 @@ std::size_t TextEditor::hit(Renderer& renderer, const State& st, Layout layout, 
     std::size_t line = rel <= 0 ? 0 : std::min(static_cast<std::size_t>(rel / lh), lines.size() - 1);
     std::size_t offset = 0;
     for (std::size_t i = 0; i < line; ++i) offset += lines[i].size() + 1;
-    return offset + renderer.hit_caret(spec(renderer, lines[line]), p.x - inner.x);
+    return offset + renderer.hit_caret(text_spec(renderer, lines[line]), p.x - inner.x);
 }
 
 void TextEditor::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, Layout layout, Cursor cursor,
@@ -250,7 +250,7 @@ void TextEditor::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, La
         std::size_t line_b = offset, line_e = offset + lines[i].size();
         offset = line_e + 1;
         if (y + lh < clip->y || y > clip->bottom()) continue;
-        TextSpec sp = spec(renderer, lines[i]);
+        TextSpec sp = text_spec(renderer, lines[i]);
         if (sel_e > sel_b && sel_b <= line_e && sel_e >= line_b) {
             float x0 = renderer.caret_x(sp, std::max(sel_b, line_b) - line_b);
             float x1 = sel_e > line_e ? renderer.caret_x(sp, lines[i].size()) + lh / 3

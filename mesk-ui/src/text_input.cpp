@@ -20,7 +20,7 @@ TextInputStyle default_text_input_style(TextInputStatus status) {
 TextInput::TextInput(std::string placeholder, std::string value)
     : placeholder_(std::move(placeholder)), value_(std::move(value)) {}
 
-TextSpec TextInput::spec(const Renderer& renderer, std::string_view content) const {
+TextSpec TextInput::text_spec(const Renderer& renderer, std::string_view content) const {
     TextSpec s;
     s.content = content;
     s.font = font_ ? *font_ : renderer.default_font();
@@ -36,7 +36,7 @@ std::string TextInput::shown() const {
 }
 
 Node TextInput::layout(Tree&, Renderer& renderer, const Limits& limits) {
-    TextSpec s = spec(renderer, "");
+    TextSpec s = text_spec(renderer, "");
     float text_h = s.line_height.to_absolute(s.size);
     Limits l = limits.width(width_);
     Size size = l.resolve(width_, Length::shrink(), Size{0, text_h}.expand(padding_));
@@ -56,7 +56,7 @@ std::size_t value_index(std::string_view value, std::size_t shown_i, bool secure
 
 float TextInput::scroll_offset(Renderer& renderer, const State& st, float text_width) const {
     std::string s = shown();
-    float caret = renderer.caret_x(spec(renderer, s), shown_index(value_, ed::clamp_index(value_, st.cursor), secure_));
+    float caret = renderer.caret_x(text_spec(renderer, s), shown_index(value_, ed::clamp_index(value_, st.cursor), secure_));
     return std::max(0.0f, caret - text_width + 1);
 }
 
@@ -64,7 +64,7 @@ std::size_t TextInput::hit(Renderer& renderer, const State& st, Layout layout, P
     Rect text_bounds = layout.child(0).bounds();
     std::string s = shown();
     float offset = st.focused ? scroll_offset(renderer, st, text_bounds.width) : 0;
-    std::size_t i = renderer.hit_caret(spec(renderer, s), p.x - text_bounds.x + offset);
+    std::size_t i = renderer.hit_caret(text_spec(renderer, s), p.x - text_bounds.x + offset);
     return value_index(value_, i, secure_);
 }
 
@@ -90,7 +90,7 @@ void TextInput::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, Lay
     }
     float offset = st.focused ? scroll_offset(renderer, st, text_bounds.width) : 0;
     renderer.push_clip(*clip);
-    TextSpec sp = spec(renderer, s);
+    TextSpec sp = text_spec(renderer, s);
     if (st.focused) {
         if (auto sel = st.selection()) {
             float x0 = renderer.caret_x(sp, shown_index(value_, ed::clamp_index(value_, sel->first), secure_));
@@ -101,7 +101,7 @@ void TextInput::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, Lay
     }
     if (s.empty()) {
         if (!placeholder_.empty())
-            renderer.fill_text(spec(renderer, placeholder_), text_bounds, style.placeholder, *clip);
+            renderer.fill_text(text_spec(renderer, placeholder_), text_bounds, style.placeholder, *clip);
     } else {
         Rect tb{text_bounds.x - offset, text_bounds.y, text_bounds.width + offset, text_bounds.height};
         renderer.fill_text(sp, tb, style.value, *clip);

@@ -51,7 +51,7 @@ public:
                                   Renderer& renderer) const override;
 
 private:
-    TextSpec spec(const Renderer& r) const;
+    TextSpec text_spec(const Renderer& r) const;
     std::string label_;
     bool checked_;
     std::function<Msg(bool)> on_toggle_;

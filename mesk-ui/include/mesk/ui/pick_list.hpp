@@ -70,7 +70,7 @@ public:
                                   Renderer& renderer) const override;
     std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) override;
 
-    TextSpec spec(const Renderer& renderer, std::string_view s) const;
+    TextSpec text_spec(const Renderer& renderer, std::string_view s) const;
     float option_height(const Renderer& renderer) const;
     const MenuStyle& current_menu_style() const { return menu_style_; }
 

@@ -34,7 +34,7 @@ public:
               const Rect& viewport) const override;
 
 private:
-    TextSpec spec(const Renderer& renderer) const;
+    TextSpec text_spec(const Renderer& renderer) const;
     std::string content_;
     std::optional<float> size_;
     std::optional<Font> font_;

@@ -138,7 +138,7 @@ public:
                                   Renderer& renderer) const override;
 
 private:
-    TextSpec spec(const Renderer& renderer, std::string_view line) const;
+    TextSpec text_spec(const Renderer& renderer, std::string_view line) const;
     float line_height(const Renderer& renderer) const;
     std::size_t hit(Renderer& renderer, const State& st, Layout layout, Point p) const;
     void apply(const Binding& b, State& st, Shell& shell) const;

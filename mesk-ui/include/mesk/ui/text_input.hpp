@@ -98,7 +98,7 @@ public:
                                   Renderer& renderer) const override;
 
 private:
-    TextSpec spec(const Renderer& renderer, std::string_view content) const;
+    TextSpec text_spec(const Renderer& renderer, std::string_view content) const;
     std::string shown() const;  // the value, masked when secure
     float scroll_offset(Renderer& renderer, const State& st, float text_width) const;
     std::size_t hit(Renderer& renderer, const State& st, Layout layout, Point p) const;

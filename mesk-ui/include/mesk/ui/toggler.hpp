@@ -48,7 +48,7 @@ public:
                                   Renderer& renderer) const override;
 
 private:
-    TextSpec spec(const Renderer& r) const;
+    TextSpec text_spec(const Renderer& r) const;
     bool toggled_;
     std::function<Msg(bool)> on_toggle_;
     std::string label_;
