@@ -169,7 +169,7 @@ Status Slider::on_event(Tree& tree, const Event& event, Layout layout, Cursor cu
     }
     if (auto* m = event_as<mouse::CursorMoved>(event)) {
         if (!st.dragging) return Status::Ignored;
-        shell.publish(on_change_(value_at(b, m->position.x)));
+        shell.publish(on_change_(value_at(b, cursor.land_position().value_or(m->position).x)));
         return Status::Captured;
     }
     if (is_button_release(event, MouseButton::Left) && st.dragging) {

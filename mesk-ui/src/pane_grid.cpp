@@ -232,14 +232,14 @@ Status PaneGrid::on_event(Tree& tree, const Event& event, Layout layout, Cursor 
             auto splits = layout_.split_regions(bounds.size(), spacing_);
             if (auto it = splits.find(st.split); it != splits.end()) {
                 const SplitRegion& s = it->second;
-                Point rel = m->position - origin;
+                Point rel = cursor.land_position().value_or(m->position) - origin;
                 float ratio = s.axis == SplitAxis::Vertical ? (rel.x - s.area.x) / std::max(s.area.width, 1.0f)
                                                             : (rel.y - s.area.y) / std::max(s.area.height, 1.0f);
                 shell.publish(on_resize_(PaneResizeEvent{st.split, ratio}));
             }
             own = Status::Captured;
         } else if (st.action == State::Action::Picking) {
-            if (m->position.distance(st.origin) > kDragDeadband) {
+            if (cursor.land_position().value_or(m->position).distance(st.origin) > kDragDeadband) {
                 st.action = State::Action::Dragging;
                 shell.publish(on_drag_(PaneDragEvent{PaneDragEvent::Kind::Picked, st.pane, std::nullopt}));
             }

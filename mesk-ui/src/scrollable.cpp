@@ -148,7 +148,7 @@ Status Scrollable::on_event(Tree& tree, const Event& event, Layout layout, Curso
         if (!st.grab_offset || !b) return Status::Ignored;
         float track = bounds.height - b->scroller.height;
         if (track > 0)
-            st.offset_y = std::clamp((m->position.y - *st.grab_offset - bounds.y) / track, 0.0f, 1.0f) * st.max_offset();
+            st.offset_y = std::clamp((cursor.land_position().value_or(m->position).y - *st.grab_offset - bounds.y) / track, 0.0f, 1.0f) * st.max_offset();
         notify();
         return Status::Captured;
     }

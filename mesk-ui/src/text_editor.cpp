@@ -332,7 +332,7 @@ Status TextEditor::on_event(Tree& tree, const Event& event, Layout layout, Curso
     }
     if (auto* m = event_as<mouse::CursorMoved>(event)) {
         if (!st.dragging || !on_action_) return Status::Ignored;
-        shell.publish(on_action_(EditorAction{EditorAction::Drag{hit(renderer, st, layout, m->position)}}));
+        shell.publish(on_action_(EditorAction{EditorAction::Drag{hit(renderer, st, layout, cursor.land_position().value_or(m->position))}}));
         return Status::Captured;
     }
     if (is_button_release(event, MouseButton::Left)) {

@@ -177,7 +177,7 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
     }
     if (auto* m = event_as<mouse::CursorMoved>(event)) {
         if (st.dragging) {
-            st.cursor = hit(renderer, st, layout, m->position);
+            st.cursor = hit(renderer, st, layout, cursor.land_position().value_or(m->position));
             shell.request_redraw();
             return Status::Captured;
         }

@@ -3,6 +3,7 @@
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/responsive.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/slider.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
@@ -67,6 +68,29 @@ TEST(Controls, SliderJumpsDragsSnapsAndReportsRelease) {
     }
     EXPECT_EQ(values, (std::vector<float>{8, 4, 16, 0}));
     EXPECT_EQ(released, 1);
+}
+
+TEST(Controls, SliderInsideAScrolledAreaFollowsThePointer) {
+    Harness h({200, 50});
+    auto view = [] {
+        return scrollable(column(Space(Length::fixed(10), Length::fixed(100)),
+                                 slider(0, 160, 0, [](float v) { return Value{v}; }).step(1).width(Length::fixed(160)),
+                                 Space(Length::fixed(10), Length::fixed(100))))
+            .height(Length::fixed(50))
+            .width(Length::fixed(200));
+    };
+    h.build(view());
+    h.move(50, 25);
+    h.send(mouse::WheelScrolled{mouse::WheelScrolled::Unit::Pixels, {0, -80}});
+    h.build(view());
+    h.move(40, 100 - 80 + 8);  // the slider now sits at window y 20..36
+    h.press();
+    h.move(120, 45);
+    h.release();
+    auto got = h.take<Value>();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].v, 40);
+    EXPECT_EQ(got[1].v, 120);
 }
 
 TEST(Controls, ResponsiveBuildsFromItsSizeAndKeepsContentState) {
