@@ -108,6 +108,8 @@ public:
     virtual ~HostHooks() = default;
     virtual void host_event(Event e) = 0;
     virtual void host_paint(QPainter& painter, QWidget& widget, bool gl) = 0;
+    // Whether a close request from the window manager closes the window.
+    virtual bool accept_close() = 0;
 };
 
 // The window surface: one QPainter surface, OpenGL-backed when a context can
@@ -188,9 +190,22 @@ protected:
         hooks_.host_event(window::Unfocused{});
     }
     void closeEvent(QCloseEvent* e) override {
+        if (closing_ || hooks_.accept_close()) {
+            Base::closeEvent(e);
+            return;
+        }
         hooks_.host_event(window::CloseRequested{});
-        Base::closeEvent(e);
+        e->ignore();
     }
+
+public:
+    // A close asked for by the program itself always goes through.
+    void close_now() {
+        closing_ = true;
+        this->close();
+    }
+
+protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
             case QEvent::TouchBegin:
@@ -216,6 +231,7 @@ protected:
 private:
     HostHooks& hooks_;
     bool gl_;
+    bool closing_ = false;
 };
 
 struct Runtime::Impl final : HostHooks {
@@ -273,6 +289,11 @@ struct Runtime::Impl final : HostHooks {
         if (scheduled) return;
         scheduled = true;
         QTimer::singleShot(0, context.get(), [this] { process(); });
+    }
+
+    bool accept_close() override {
+        if (settings.exit_on_close_request) events.push_back(window::CloseRequested{});
+        return settings.exit_on_close_request;
     }
 
     void host_event(Event e) override {
@@ -436,7 +457,9 @@ struct Runtime::Impl final : HostHooks {
             operated = true;
         }
         if (operated) ui.resize(ui.bounds(), measure);
-        if (host && (changed || operated || ui.redraw_requested())) host->update();
+        // Any input may change how widgets look (hover, pressed), so a batch
+        // of events always repaints.
+        if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) host->update();
         auto actions = std::move(window_actions);
         window_actions.clear();
         for (auto& a : actions) run_window_action(a);
@@ -487,7 +510,8 @@ struct Runtime::Impl final : HostHooks {
                         if (a.fullscreen) host->showFullScreen();
                         else host->showNormal();
                     } else if constexpr (std::is_same_v<T, window_action::Close>) {
-                        host->close();
+                        if (gl) static_cast<Host<QOpenGLWidget>*>(host.data())->close_now();
+                        else static_cast<Host<QWidget>*>(host.data())->close_now();
                     }
                 }
             },

@@ -62,6 +62,10 @@ struct WindowSettings {
     Font default_font;
     float default_text_size = 16;
     std::optional<ImageHandle> icon;
+    // When false, a close request from the window manager only reaches the
+    // listeners as window::CloseRequested (the program decides, e.g. to ask
+    // about unsaved changes, and closes with window_ops::close()).
+    bool exit_on_close_request = true;
     // No window: frames are only rendered on request (tests, screenshots).
     bool headless = false;
     Color background = Color::rgb(0.11f, 0.11f, 0.11f);
