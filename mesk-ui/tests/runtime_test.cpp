@@ -23,7 +23,8 @@ struct App {
     struct Typed { std::string value; };
     struct KeySeen { bool captured; };
     struct Start { Task task; };
-    using Message = std::variant<Tick, Add, SetTimers, Typed, KeySeen, Start>;
+    struct Shot { WindowScreenshot image; };
+    using Message = std::variant<Tick, Add, SetTimers, Typed, KeySeen, Start, Shot>;
 
     int ticks = 0;
     std::vector<int> added;
@@ -32,6 +33,7 @@ struct App {
     std::string value;
     std::vector<bool> keys;
     int views = 0;
+    std::optional<WindowScreenshot> shot;
 
     Task update(Message m) {
         return std::visit(
@@ -43,6 +45,7 @@ struct App {
                 else if constexpr (std::is_same_v<T, Typed>) value = msg.value;
                 else if constexpr (std::is_same_v<T, KeySeen>) keys.push_back(msg.captured);
                 else if constexpr (std::is_same_v<T, Start>) return std::move(msg.task);
+                else if constexpr (std::is_same_v<T, Shot>) shot = std::move(msg.image);
                 return Task::none();
             },
             m);
@@ -168,6 +171,26 @@ TEST_F(RuntimeTest, FrameRendersOffscreen) {
     // The text input's border is drawn just below the red box.
     auto border = img.at(150, 50);
     EXPECT_NE(border, bg);
+}
+
+TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
+    App app;
+    app.fast = false;
+    ProgramAdapter<App> program(app);
+    Runtime runtime(program, WindowSettings{.size = {300, 200}});
+    ASSERT_TRUE(runtime.has_window());
+    EXPECT_FALSE(runtime.uses_opengl());  // the offscreen platform has no OpenGL
+    runtime.show();
+    runtime.push_message(Msg(App::Message(App::Start{window_ops::screenshot([](WindowScreenshot s) {
+        return App::Message(App::Shot{std::move(s)});
+    })})));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 3000ms));
+    ASSERT_GE(app.shot->width, 300u);
+    std::size_t i = (static_cast<std::size_t>(25 * app.shot->scale) * app.shot->width + static_cast<std::size_t>(50 * app.shot->scale)) * 4;
+    EXPECT_EQ(app.shot->rgba[i], 255);
+    EXPECT_EQ(app.shot->rgba[i + 1], 0);
+    runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
+    runtime.process();
 }
 
 }  // namespace
