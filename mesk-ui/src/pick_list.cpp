@@ -74,6 +74,27 @@ public:
             shell.request_redraw();
             return Status::Captured;
         }
+        if (auto* k = event_as<keyboard::KeyPressed>(event)) {
+            std::size_t n = list_.options().size();
+            if (n == 0) return Status::Ignored;
+            std::size_t current = state_.hovered.value_or(list_.selected().value_or(0));
+            switch (k->key.named) {
+                case NamedKey::ArrowDown:
+                    state_.hovered = state_.hovered ? std::min(current + 1, n - 1) : current;
+                    break;
+                case NamedKey::ArrowUp: state_.hovered = current > 0 ? current - 1 : 0; break;
+                case NamedKey::Enter:
+                    if (current < n) choose_(shell, current);
+                    break;
+                case NamedKey::Escape:
+                    state_.is_open = false;
+                    state_.hovered.reset();
+                    break;
+                default: return Status::Ignored;
+            }
+            shell.request_redraw();
+            return Status::Captured;
+        }
         if (is_button_press(event, MouseButton::Left) || event_as<touch::FingerPressed>(event)) {
             std::optional<Point> p = cursor.position();
             if (auto* f = event_as<touch::FingerPressed>(event)) p = f->position;

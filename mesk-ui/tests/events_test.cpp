@@ -180,6 +180,15 @@ TEST(State, OpenPickListSurvivesRebuildAndChoosesFromItsMenu) {
     EXPECT_EQ(got[0].index, 2u);
     EXPECT_FALSE(h.ui.tree().children[0].state_as<PickList::State>().is_open);
 
+    // Keys move through an open menu and Enter chooses.
+    h.click(20, 10);
+    h.key(NamedKey::ArrowDown);  // starts at the selected option
+    h.key(NamedKey::ArrowDown);
+    h.key(NamedKey::Enter);
+    got = h.take<Chosen>();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].index, 1u);
+
     // A press elsewhere closes an open menu without choosing.
     h.click(20, 10);
     h.click(250, 250);
