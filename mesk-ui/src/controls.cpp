@@ -49,7 +49,12 @@ void Checkbox::draw(const Tree&, Renderer& renderer, const DrawStyle& style, Lay
         mark.move_to({box.x + box_size_ * 0.22f, box.y + box_size_ * 0.52f})
             .line_to({box.x + box_size_ * 0.42f, box.y + box_size_ * 0.72f})
             .line_to({box.x + box_size_ * 0.78f, box.y + box_size_ * 0.3f});
-        renderer.stroke_path(mark, Stroke{s.icon_color, std::max(1.5f, box_size_ / 8), LineCap::Round, LineJoin::Round});
+        Stroke stroke;
+        stroke.color = s.icon_color;
+        stroke.width = std::max(1.5f, box_size_ / 8);
+        stroke.cap = LineCap::Round;
+        stroke.join = LineJoin::Round;
+        renderer.stroke_path(mark, stroke);
     }
     if (!label_.empty()) {
         Rect tr{box.right() + spacing_, b.y, std::max(b.width - box_size_ - spacing_, 0.0f), b.height};

@@ -15,6 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+WindowSettings window_settings(Size size, bool headless) {
+    WindowSettings s;
+    s.size = size;
+    s.headless = headless;
+    return s;
+}
+
 struct ShotApp {
     struct Take {};
     struct Shot { WindowScreenshot image; };
@@ -37,7 +44,7 @@ TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
     if (!display || !*display) GTEST_SKIP() << "skipped: no X display (run under xvfb-run for the OpenGL test)";
     ShotApp app;
     ProgramAdapter<ShotApp> program(app);
-    Runtime runtime(program, WindowSettings{.size = {240, 180}});
+    Runtime runtime(program, window_settings({240, 180}, false));
     if (!runtime.uses_opengl()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
     runtime.show();
     runtime.wait_until([] { return false; }, 300ms);

@@ -16,6 +16,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+WindowSettings window_settings(Size size, bool headless) {
+    WindowSettings s;
+    s.size = size;
+    s.headless = headless;
+    return s;
+}
+
 struct App {
     struct Tick {};
     struct Add { int n; };
@@ -71,7 +78,7 @@ struct App {
 struct Fixture : ::testing::Test {
     App app;
     ProgramAdapter<App> program{app};
-    Runtime runtime{program, WindowSettings{.size = {300, 200}, .headless = true}};
+    Runtime runtime{program, window_settings({300, 200}, true)};
 
     void send(App::Message m) { runtime.push_message(Msg(std::move(m))); }
 };
@@ -177,7 +184,7 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     App app;
     app.fast = false;
     ProgramAdapter<App> program(app);
-    Runtime runtime(program, WindowSettings{.size = {300, 200}});
+    Runtime runtime(program, window_settings({300, 200}, false));
     ASSERT_TRUE(runtime.has_window());
     EXPECT_FALSE(runtime.uses_opengl());  // the offscreen platform has no OpenGL
     runtime.show();
