@@ -1,6 +1,7 @@
 #pragma once
 // A type-erased application message. Elements carry messages of the
-// application's own type; tests read them back with `as<T>()`.
+// application's own type (which must be copyable: a button hands out its
+// message on every press); tests read them back with `as<T>()`.
 
 #include <any>
 #include <functional>
