@@ -49,6 +49,29 @@ Element build_view(int hovered_row) {
     return scrollable(std::move(rows).spacing(1)).width(Length::fill()).height(Length::fill());
 }
 
+// The same 2000 elements all on screen: five columns of 50 rows.
+Element build_grid_view(int hovered_row) {
+    Row columns;
+    for (int c = 0; c < 5; ++c) {
+        Column rows;
+        for (int r = 0; r < kRows / 5; ++r) {
+            int i = c * (kRows / 5) + r;
+            Color bg = i == hovered_row ? Color::rgb(0.22f, 0.22f, 0.22f) : Color::rgb(0.15f, 0.15f, 0.15f);
+            rows.push(container(row(Space(Length::fixed(10), Length::fixed(10)), text("Layer " + std::to_string(i)).size(11.0f),
+                                    horizontal_space(),
+                                    tooltip(button(text("x").size(10.0f)).on_press(Select{i}).padding(Padding(0, 4)),
+                                            text("Delete layer").size(12.0f), TooltipPosition::Bottom))
+                                    .spacing(4)
+                                    .align_y(Alignment::Center))
+                          .height(Length::fixed(15))
+                          .width(Length::fill())
+                          .style([bg] { return BoxStyle{std::nullopt, bg, {}, {}}; }));
+        }
+        columns.push(std::move(rows).spacing(1).width(Length::fill()));
+    }
+    return std::move(columns).spacing(4);
+}
+
 void BM_BuildView(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(build_view(-1));
     std::size_t n = 0;
@@ -127,5 +150,32 @@ void BM_RebuildAfterPointerMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RebuildAfterPointerMove)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintAllVisible(benchmark::State& state) {
+    auto renderer = make_measuring_renderer();
+    UserInterface ui({1280, 800});
+    ui.rebuild(build_grid_view(3), *renderer);
+    OffscreenSurface surface({1280, 800});
+    for (auto _ : state) surface.draw(ui, Cursor::at({600, 50}), Color::Black);
+}
+BENCHMARK(BM_PaintAllVisible)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAfterPointerMoveAllVisible(benchmark::State& state) {
+    auto renderer = make_measuring_renderer();
+    MemoryClipboard clipboard;
+    UserInterface ui({1280, 800});
+    ui.rebuild(build_grid_view(-1), *renderer);
+    OffscreenSurface surface({1280, 800});
+    std::vector<Msg> out;
+    int i = 0;
+    for (auto _ : state) {
+        float y = static_cast<float>(i++ % 50) * 16 + 5;
+        Cursor cursor = Cursor::at({100, y});
+        ui.update(Event{mouse::Event{mouse::CursorMoved{{100, y}}}}, cursor, *renderer, clipboard, out);
+        ui.rebuild(build_grid_view(static_cast<int>(y / 16)), *renderer);
+        surface.draw(ui, cursor, Color::Black);
+    }
+}
+BENCHMARK(BM_FrameAfterPointerMoveAllVisible)->Unit(benchmark::kMillisecond);
 
 }  // namespace
