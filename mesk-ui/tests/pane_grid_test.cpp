@@ -2,6 +2,7 @@
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/pane_grid.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
@@ -218,6 +219,49 @@ TEST(PaneGrid, NarrowPaneShowsCompactControls) {
     // The wide right panes keep the full controls.
     const Node& top_title = h.ui.layout().children[1].children[0];
     EXPECT_EQ(top_title.children[1].size.width, 56);
+}
+
+TEST(PaneGrid, DividerAndDropRegionAreDrawnWithTheGridStyle) {
+    State s(Config::split(SplitAxis::Vertical, 0.5f, Config::pane("a"), Config::pane("b")));
+    PaneGridStyle style;
+    style.hovered_split = Color::rgb(1, 0, 0);
+    style.picked_split = Color::rgb(0, 1, 0);
+    style.hovered_region_background = Color::rgb(0, 0, 1);
+    auto view = [&] {
+        return pane_grid(s, [](PaneId, const std::string& v, bool) {
+                   PaneContent c;
+                   c.body = Space(Length::fill(), Length::fill());
+                   PaneTitleBar tb;
+                   tb.content = text(v);
+                   c.title_bar = std::move(tb);
+                   return c;
+               })
+            .spacing(4)
+            .on_drag([](PaneDragEvent e) { return Dragged{e}; })
+            .on_resize(4, [](PaneResizeEvent e) { return Resized{e}; })
+            .style([style] { return style; });
+    };
+    Harness h({404, 200});
+    h.build(view());
+    auto px = [&](int x, int y) { return render_to_image(h.ui, 1, h.cursor, Color::Black).at(x, y); };
+    using Px = std::array<std::uint8_t, 4>;
+    // Divider middle line at x = 200 + 2; hovered: 1 px wide.
+    h.move(203, 100);
+    EXPECT_EQ(px(202, 150), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(px(200, 150), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(px(204, 150), (Px{0, 0, 0, 255}));
+    h.press();
+    EXPECT_EQ(px(201, 150), (Px{0, 255, 0, 255}));  // dragged: 2 px wide
+    EXPECT_EQ(px(202, 150), (Px{0, 255, 0, 255}));
+    h.release();
+    // The grid's own pane drag highlights the target region: right half of pane b.
+    h.move(20, 5);
+    h.press();
+    h.move(380, 100);
+    EXPECT_EQ(px(350, 100), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(px(250, 100), (Px{0, 0, 0, 255}));
+    h.release();
+    EXPECT_EQ(px(350, 100), (Px{0, 0, 0, 255}));
 }
 
 }  // namespace
