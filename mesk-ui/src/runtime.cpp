@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputMethodEvent>
@@ -107,7 +108,8 @@ class HostHooks {
 public:
     virtual ~HostHooks() = default;
     virtual void host_event(Event e) = 0;
-    virtual void host_paint(QPainter& painter, QWidget& widget, bool gl) = 0;
+    // Paints a frame; returns the cursor the widgets ask for.
+    virtual Interaction host_paint(QPainter& painter, QWidget& widget, bool gl) = 0;
     // Whether a close request from the window manager closes the window.
     virtual bool accept_close() = 0;
 };
@@ -128,7 +130,30 @@ public:
 protected:
     void paint_now() {
         QPainter painter(this);
-        hooks_.host_paint(painter, *this, gl_);
+        interaction_ = hooks_.host_paint(painter, *this, gl_);
+        update_cursor();
+    }
+    // A frameless window keeps the usual resizing by its edges.
+    Qt::Edges edges_at(QPointF p) const {
+        Qt::Edges e;
+        if (this->isMaximized() || this->isFullScreen() || !this->isWindow() ||
+            !this->windowFlags().testFlag(Qt::FramelessWindowHint))
+            return e;
+        constexpr double band = 5;
+        if (p.x() < band) e |= Qt::LeftEdge;
+        if (p.x() >= this->width() - band) e |= Qt::RightEdge;
+        if (p.y() < band) e |= Qt::TopEdge;
+        if (p.y() >= this->height() - band) e |= Qt::BottomEdge;
+        return e;
+    }
+    void update_cursor() {
+        Qt::Edges e = edges_at(this->mapFromGlobal(QCursor::pos()));
+        Qt::CursorShape shape = to_cursor_shape(interaction_);
+        if (e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge)) shape = Qt::SizeFDiagCursor;
+        else if (e == (Qt::RightEdge | Qt::TopEdge) || e == (Qt::LeftEdge | Qt::BottomEdge)) shape = Qt::SizeBDiagCursor;
+        else if (e & (Qt::LeftEdge | Qt::RightEdge)) shape = Qt::SizeHorCursor;
+        else if (e & (Qt::TopEdge | Qt::BottomEdge)) shape = Qt::SizeVerCursor;
+        if (this->cursor().shape() != shape) this->setCursor(shape);
     }
     void paintEvent(QPaintEvent* e) override {
         if constexpr (std::is_same_v<Base, QOpenGLWidget>) Base::paintEvent(e);
@@ -143,8 +168,15 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
+        update_cursor();
     }
     void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            if (Qt::Edges edges = edges_at(e->position()); edges && this->windowHandle()) {
+                this->windowHandle()->startSystemResize(edges);
+                return;
+            }
+        }
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
         hooks_.host_event(mouse::ButtonPressed{to_button(e->button())});
     }
@@ -232,6 +264,7 @@ private:
     HostHooks& hooks_;
     bool gl_;
     bool closing_ = false;
+    Interaction interaction_ = Interaction::None;
 };
 
 struct Runtime::Impl final : HostHooks {
@@ -518,7 +551,7 @@ struct Runtime::Impl final : HostHooks {
             action);
     }
 
-    void host_paint(QPainter& painter, QWidget& widget, bool with_gl) override {
+    Interaction host_paint(QPainter& painter, QWidget& widget, bool with_gl) override {
         float dpr = static_cast<float>(widget.devicePixelRatioF());
         QtRenderer renderer(&painter, dpr);
         renderer.set_default_font(settings.default_font);
@@ -553,8 +586,7 @@ struct Runtime::Impl final : HostHooks {
             });
         }
         painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(settings.background));
-        Interaction it = ui.draw(renderer, DrawStyle{}, cursor);
-        widget.setCursor(to_cursor_shape(it));
+        return ui.draw(renderer, DrawStyle{}, cursor);
     }
 
     void create_host() {
