@@ -213,7 +213,7 @@ TEST(KppBundle, NonZipInputGivesNothing) {
     // A real preset file of another program: a plain PNG, not an archive.
     EXPECT_FALSE(import_kpp_bundle(white_png(), "real.kpp"));
     Bytes cut = zip({{"preview.png", white_png()}});
-    cut.resize(cut.size() - 10);
+    cut.erase(cut.end() - 10, cut.end());
     EXPECT_FALSE(import_kpp_bundle(cut, "x.kpp"));
 }
 
