@@ -104,7 +104,11 @@ Bytes picture(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba
     return *encoded;
 }
 
-const Bytes kWhite = picture(3, 2, {255, 255, 255, 255});
+// A small opaque white PNG, made on first use (inside a test).
+const Bytes& white_png() {
+    static const Bytes png = picture(3, 2, {255, 255, 255, 255});
+    return png;
+}
 
 TEST(KppBundle, PresetFromThePreviewPicture) {
     const auto preset = import_kpp_bundle(zip({{"preview.png", picture(300, 200, {255, 255, 255, 255}), 8}}),
@@ -175,9 +179,9 @@ TEST(KppBundle, MaskSamplesTheNearestSourcePixel) {
 
 TEST(KppBundle, PreviewEntryNames) {
     for (const char* name : {"PREVIEW.PNG", "brushes/soft/preview.png", "tip_preview.png", "Preview.Png"})
-        EXPECT_TRUE(import_kpp_bundle(zip({{"other.xml", Bytes{'x'}}, {name, kWhite}}), "a.kpp")) << name;
+        EXPECT_TRUE(import_kpp_bundle(zip({{"other.xml", Bytes{'x'}}, {name, white_png()}}), "a.kpp")) << name;
     EXPECT_FALSE(import_kpp_bundle(
-        zip({{"preview.jpg", kWhite}, {"preview.png.bak", kWhite}, {"preview.png/", Bytes{}}}), "a.kpp"));
+        zip({{"preview.jpg", white_png()}, {"preview.png.bak", white_png()}, {"preview.png/", Bytes{}}}), "a.kpp"));
 }
 
 TEST(KppBundle, ScanRules) {
@@ -188,15 +192,15 @@ TEST(KppBundle, ScanRules) {
         std::vector<ZipEntry> entries;
         bool found;
     } cases[] = {
-        {"encrypted entry first", {{"a.xml", Bytes{1}, 0, true}, {"preview.png", kWhite}}, false},
-        {"bzip2 entry first", {{"a.xml", Bytes{1}, 12}, {"preview.png", kWhite}}, false},
-        {"preview then encrypted", {{"preview.png", kWhite}, {"a.xml", Bytes{1}, 0, true}}, true},
-        {"empty preview skipped", {{"preview.png", Bytes{}}, {"x/preview.png", kWhite}}, true},
-        {"bad CRC skipped", {{"preview.png", kWhite, 0, false, true}, {"x/preview.png", kWhite}}, true},
-        {"damaged deflate skipped", {{"preview.png", kWhite, 8, false, false, false, true}, {"x/preview.png", kWhite, 8}}, true},
-        {"undecodable preview stops the scan", {{"preview.png", garbage}, {"x/preview.png", kWhite}}, false},
+        {"encrypted entry first", {{"a.xml", Bytes{1}, 0, true}, {"preview.png", white_png()}}, false},
+        {"bzip2 entry first", {{"a.xml", Bytes{1}, 12}, {"preview.png", white_png()}}, false},
+        {"preview then encrypted", {{"preview.png", white_png()}, {"a.xml", Bytes{1}, 0, true}}, true},
+        {"empty preview skipped", {{"preview.png", Bytes{}}, {"x/preview.png", white_png()}}, true},
+        {"bad CRC skipped", {{"preview.png", white_png(), 0, false, true}, {"x/preview.png", white_png()}}, true},
+        {"damaged deflate skipped", {{"preview.png", white_png(), 8, false, false, false, true}, {"x/preview.png", white_png(), 8}}, true},
+        {"undecodable preview stops the scan", {{"preview.png", garbage}, {"x/preview.png", white_png()}}, false},
         {"JPEG data under a PNG name", {{"preview.png", jpeg}}, true},
-        {"bad local header", {{"a.xml", Bytes{1}, 0, false, false, true}, {"preview.png", kWhite}}, false},
+        {"bad local header", {{"a.xml", Bytes{1}, 0, false, false, true}, {"preview.png", white_png()}}, false},
         {"no preview", {{"a.xml", Bytes{1}}}, false},
         {"empty archive", {}, false},
     };
@@ -207,9 +211,9 @@ TEST(KppBundle, NonZipInputGivesNothing) {
     EXPECT_FALSE(import_kpp_bundle(Bytes{}, "x.kpp"));
     EXPECT_FALSE(import_kpp_bundle(Bytes(100, 0x50), "x.kpp"));
     // A real preset file of another program: a plain PNG, not an archive.
-    EXPECT_FALSE(import_kpp_bundle(kWhite, "real.kpp"));
-    Bytes cut = zip({{"preview.png", kWhite}});
-    cut.resize(cut.size() - 10);
+    EXPECT_FALSE(import_kpp_bundle(white_png(), "real.kpp"));
+    Bytes cut = zip({{"preview.png", white_png()}});
+    cut.erase(cut.end() - 10, cut.end());
     EXPECT_FALSE(import_kpp_bundle(cut, "x.kpp"));
 }
 

@@ -110,6 +110,32 @@ TEST_F(PictureFiles, SaveExtensionIsCaseInsensitive) {
     }
 }
 
+TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
+    const struct {
+        const char* ext;
+        bool keeps_alpha;
+        int tolerance;
+    } cases[] = {{"ff", true, 0},   {"png", true, 0},  {"bmp", true, 0},  {"tif", true, 0},   {"tiff", true, 0},
+                 {"ico", true, 0},  {"pnm", true, 0},  {"qoi", true, 0},  {"tga", true, 0},   {"webp", true, 0},
+                 {"exr", false, 0}, {"hdr", false, 1}, {"jpg", false, 40}, {"jpeg", false, 40}};
+    for (const auto& c : cases) {
+        const auto path = dir / (std::string("round.") + c.ext);
+        ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, c.ext)) << c.ext;
+        auto back = load_picture(path);
+        ASSERT_TRUE(back) << c.ext << ": " << back.error();
+        EXPECT_EQ(back->name, "round");
+        const RgbaImage expected = c.keeps_alpha ? picture : test::opaque_reference();
+        EXPECT_LE(test::max_difference(expected, back->image), c.tolerance) << c.ext;
+    }
+    // GIF keeps on/off transparency only.
+    RgbaImage binary = picture;
+    for (std::size_t i = 3; i < binary.pixels.size(); i += 4) binary.pixels[i] = binary.pixels[i] >= 128 ? 255 : 0;
+    ASSERT_TRUE(save_picture(binary.pixels, 8, 8, dir / "round.gif", "gif"));
+    auto gif = load_picture(dir / "round.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(test::max_difference(binary, gif->image), 0);
+}
+
 TEST_F(PictureFiles, JpegDropsAlphaWithoutBlending) {
     std::vector<std::uint8_t> clear(16 * 16 * 4);
     for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = 200, clear[i + 1] = 40, clear[i + 2] = 90;

@@ -1,6 +1,7 @@
 #pragma once
 // The brush records the brush file readers produce: a style, the 33 settings
-// of a tip, and a named preset.
+// of a tip, and a named preset. Field for field the brush engine's records;
+// they become aliases of those once the readers can depend on the engine.
 
 #include <cstdint>
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace mesk::io {
 
-enum class BrushStyle : std::uint8_t {
+enum class BrushStyle : std::uint32_t {
     Round = 0,
     Square,
     HardRound,
