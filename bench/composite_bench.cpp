@@ -1,0 +1,131 @@
+// bench-composite: full composite of a 4096 x 4096 document of ten layers
+// (normal, multiply, screen, an isolated group with a mask, a curves
+// adjustment) and the tiled recomposite of one 256 x 256 dirty rectangle of
+// the same document.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "mesk/composite/compositor.hpp"
+#include "mesk/composite/tiled.hpp"
+#include "mesk/support/rng.hpp"
+#include "mesk/tile/tiled_layer.hpp"
+
+namespace {
+
+using mesk::blend::BlendMode;
+using mesk::protocol::Layer;
+
+// A layer painted with soft noise inside [x0, x1) x [y0, y1), transparent elsewhere.
+Layer painted(std::uint32_t size, std::uint64_t id, std::uint64_t seed, std::uint32_t x0, std::uint32_t y0,
+              std::uint32_t x1, std::uint32_t y1, std::uint8_t alpha) {
+    Layer l;
+    l.id = id;
+    l.name = "layer";
+    l.width = size;
+    l.height = size;
+    l.pixels.assign(std::size_t{size} * size * 4, 0);
+    mesk::rng::Rng rng(seed);
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        std::uint8_t* row = l.pixels.data() + std::size_t{y} * size * 4;
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::uint32_t v = rng.next_u32();
+            row[x * 4 + 0] = static_cast<std::uint8_t>(v);
+            row[x * 4 + 1] = static_cast<std::uint8_t>(v >> 8);
+            row[x * 4 + 2] = static_cast<std::uint8_t>(v >> 16);
+            row[x * 4 + 3] = alpha;
+        }
+    }
+    return l;
+}
+
+struct Document {
+    std::uint32_t size = 0;
+    std::vector<Layer> layers;
+    std::vector<std::optional<mesk::tile::TiledLayer>> tiles;
+};
+
+Document make_document(std::uint32_t size) {
+    Document doc;
+    doc.size = size;
+    const std::uint32_t q = size / 4;
+    auto& ls = doc.layers;
+    ls.push_back(painted(size, 1, 1, 0, 0, size, size, 255));  // opaque background
+    ls.push_back(painted(size, 2, 2, q, q, size - q, size - q, 200));
+    ls.back().blend_mode = BlendMode::Normal;
+    ls.push_back(painted(size, 3, 3, 0, 0, size, size / 2, 255));
+    ls.back().blend_mode = BlendMode::Multiply;
+    ls.push_back(painted(size, 4, 4, 0, size / 2, size, size, 180));
+    ls.back().blend_mode = BlendMode::Screen;
+    // An isolated group with a mask over its left half.
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        ls.push_back(painted(size, 10 + i, 10 + i, i * q, 0, i * q + 2 * q, size, 230));
+        ls.back().parent_id = 100;
+        ls.back().blend_mode = i == 1 ? BlendMode::Overlay : BlendMode::Normal;
+    }
+    Layer group;
+    group.id = 100;
+    group.name = "group";
+    group.layer_type = mesk::protocol::LayerType::Group;
+    group.blend_mode = BlendMode::Normal;
+    group.mask = std::vector<std::uint8_t>(std::size_t{size / 2} * size, 160);
+    group.mask_bounds = mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(size), static_cast<std::int32_t>(size / 2)};
+    group.mask_default_color = 255;
+    ls.push_back(std::move(group));
+    Layer curves;
+    curves.id = 200;
+    curves.name = "curves";
+    std::vector<std::uint8_t> lut(256);
+    for (int i = 0; i < 256; ++i) lut[i] = static_cast<std::uint8_t>(i * i / 255);
+    curves.adjustment = mesk::protocol::Adjustment{mesk::protocol::adjustment::Curves{lut, lut, lut}};
+    ls.push_back(std::move(curves));
+    ls.push_back(painted(size, 300, 300, q, q, q + 512, q + 512, 255));  // a small painted patch on top
+
+    for (const Layer& l : ls) {
+        if (l.layer_type == mesk::protocol::LayerType::Group || l.adjustment) doc.tiles.emplace_back();
+        else doc.tiles.emplace_back(mesk::tile::TiledLayer::from_pixels(l.pixels, l.width, l.height));
+    }
+    return doc;
+}
+
+const Document& document(std::uint32_t size) {
+    static std::vector<std::pair<std::uint32_t, Document>> cache;
+    for (const auto& [s, d] : cache)
+        if (s == size) return d;
+    cache.emplace_back(size, make_document(size));
+    return cache.back().second;
+}
+
+void BM_FullComposite(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{doc.size} * doc.size);
+}
+BENCHMARK(BM_FullComposite)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dirty rectangle is recomposited over a cleared backdrop each pass, as
+// the engine does for a stroke tick. The canvas size is varied to show that
+// the cost follows the rectangle, not the canvas.
+void BM_DirtyRect256(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    std::vector<std::uint8_t> canvas(std::size_t{doc.size} * doc.size * 4, 0);
+    const std::uint32_t x0 = doc.size / 4 + 100, y0 = doc.size / 4 + 60;
+    for (auto _ : state) {
+        for (std::uint32_t y = y0; y < y0 + 256; ++y)
+            std::memset(canvas.data() + (std::size_t{y} * doc.size + x0) * 4, 0, 256 * 4);
+        mesk::composite::composite_tiled(doc.layers, doc.tiles, doc.size, doc.size, x0, y0, x0 + 256, y0 + 256,
+                                         canvas);
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * 256);
+}
+BENCHMARK(BM_DirtyRect256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include "mesk/composite/compositor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document.hpp"
+#include "fixtures.hpp"
+#include "mesk/blend/blend_pixel.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/parallel.hpp"
+
+namespace mesk::composite {
+namespace {
+
+using blend::BlendMode;
+using protocol::Layer;
+using namespace testing;
+
+constexpr std::uint32_t kRed = rgba(255, 0, 0, 255);
+constexpr std::uint32_t kBlue = rgba(0, 0, 255, 255);
+constexpr std::uint32_t kGrey = rgba(128, 128, 128, 255);
+
+std::uint32_t at(const std::vector<std::uint8_t>& canvas, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+    return get(canvas, width, x, y);
+}
+
+TEST(Compositor, StacksLayersWithBlendModeOpacityAndPlacement) {
+    Layer bottom = solid(4, 2, kBlue, 1);
+    Layer half = solid(2, 1, kRed, 2);  // smaller than the canvas: only its own rectangle
+    half.opacity = 0.5f;
+    Layer pass_through = solid(1, 1, kGrey, 3);
+    pass_through.blend_mode = BlendMode::PassThrough;  // a non-group draws as Normal
+    const std::vector<Layer> layers = {bottom, half, pass_through};
+    const auto out = composite_layers_parallel(layers, 4, 2);
+    ASSERT_EQ(out.size(), 32u);
+    EXPECT_EQ(at(out, 4, 0, 0), kGrey);
+    EXPECT_EQ(at(out, 4, 1, 0), rgba(128, 0, 128, 255));
+    EXPECT_EQ(at(out, 4, 2, 0), kBlue);
+    EXPECT_EQ(at(out, 4, 0, 1), kBlue);
+}
+
+TEST(Compositor, TextLayersSitAtTheirOffsetsTowardZero) {
+    Layer text = solid(12, 1, 0, 1);
+    put(text.pixels, 12, 10, 0, kRed);  // column 10 lands on canvas column 0
+    put(text.pixels, 12, 11, 0, kBlue);
+    protocol::layer_data::Text data;
+    data.offset_x = -10.7f;
+    data.offset_y = 1.9f;
+    text.data = data;
+    text.layer_type = protocol::LayerType::Text;
+    const auto out = composite_layers_parallel(std::vector<Layer>{text}, 3, 3);
+    EXPECT_EQ(at(out, 3, 0, 1), kRed);
+    EXPECT_EQ(at(out, 3, 1, 1), kBlue);
+    EXPECT_EQ(at(out, 3, 0, 0), 0u);
+    EXPECT_EQ(at(out, 3, 2, 1), 0u);
+}
+
+TEST(Compositor, ShortPixelBuffersReadAsTransparent) {
+    Layer l = solid(2, 2, kRed, 1);
+    l.pixels.resize(12);  // three pixels only
+    const auto out = composite_layers_parallel(std::vector<Layer>{l}, 2, 2);
+    EXPECT_EQ(at(out, 2, 0, 1), kRed);
+    EXPECT_EQ(at(out, 2, 1, 1), 0u);
+    EXPECT_TRUE(composite_layers_parallel(std::vector<Layer>{l}, 0, 5).empty());
+}
+
+TEST(Compositor, LayerMasks) {
+    struct Case {
+        std::optional<protocol::MaskBounds> bounds;
+        std::uint8_t fallback;
+        std::array<std::uint32_t, 3> expected;  // canvas columns 0..2 of row 0
+    };
+    // Mask bytes for columns 1 and 2: 0 and 255.
+    const Case cases[] = {
+        {std::nullopt, 0, {kRed, kRed, kRed}},                          // no bounds: unmasked
+        {protocol::MaskBounds{0, 1, 1, 3}, 0, {kBlue, kBlue, kRed}},     // outside takes the default
+        {protocol::MaskBounds{0, 1, 1, 3}, 255, {kRed, kBlue, kRed}},
+        {protocol::MaskBounds{0, -1, 1, 3}, 128, {rgba(128, 0, 127, 255), rgba(128, 0, 127, 255), rgba(128, 0, 127, 255)}},
+    };
+    for (const auto& c : cases) {
+        Layer top = solid(3, 1, kRed, 2);
+        top.mask = std::vector<std::uint8_t>{0, 255};
+        top.mask_bounds = c.bounds;
+        top.mask_default_color = c.fallback;
+        const auto out = composite_layers_parallel(std::vector<Layer>{solid(3, 1, kBlue, 1), top}, 3, 1);
+        for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(at(out, 3, x, 0), c.expected[x]) << x;
+    }
+}
+
+TEST(Compositor, FlatClipping) {
+    // Base: left pixel opaque, right pixel alpha 51. Clipped red on top.
+    Layer base = solid(2, 1, kBlue, 1);
+    put(base.pixels, 2, 1, 0, rgba(0, 0, 255, 51));
+    base.visible = false;           // hidden bases still clip
+    base.opacity = 0.0f;            // their opacity does not matter
+    base.mask = std::vector<std::uint8_t>{0, 0};
+    base.mask_bounds = protocol::MaskBounds{0, 0, 1, 2};
+    Layer clipped = solid(2, 1, kRed, 2);
+    clipped.clipping_mask = true;
+    auto out = composite_layers_parallel(std::vector<Layer>{base, clipped}, 2, 1);
+    EXPECT_EQ(at(out, 2, 0, 0), kRed);
+    EXPECT_EQ(at(out, 2, 1, 0), rgba(255, 0, 0, 51));
+
+    // A clipped layer at the bottom, or above only clipped layers, is not drawn.
+    Layer second = clipped;
+    out = composite_layers_parallel(std::vector<Layer>{clipped, second}, 2, 1);
+    EXPECT_EQ(at(out, 2, 0, 0), 0u);
+}
+
+TEST(Compositor, ClippingToATextBaseUsesTheBaseOrigin) {
+    Layer text = solid(1, 1, kBlue, 1);
+    protocol::layer_data::Text data;
+    data.offset_x = 1.0f;
+    text.data = data;
+    text.layer_type = protocol::LayerType::Text;
+    Layer clipped = solid(3, 1, kRed, 2);
+    clipped.clipping_mask = true;
+    const auto out = composite_layers_parallel(std::vector<Layer>{text, clipped}, 3, 1);
+    EXPECT_EQ(at(out, 3, 0, 0), 0u);
+    EXPECT_EQ(at(out, 3, 1, 0), kRed);
+    EXPECT_EQ(at(out, 3, 2, 0), 0u);
+}
+
+TEST(GroupTree, ChildrenClipBasesDividersAndBrokenLinks) {
+    Layer a = solid(1, 1, kBlue, 1);
+    Layer g = group(10);
+    Layer c = solid(1, 1, kRed, 2);
+    c.clipping_mask = true;
+    Layer divider = solid(1, 1, kRed, 3);
+    divider.is_section_divider = true;
+    divider.parent_id = 10;
+    Layer orphan = child(solid(1, 1, kRed, 4), 999);  // unknown parent: root
+    Layer inner = child(solid(1, 1, kRed, 5), 10);
+    g.parent_id = 10;  // a group that names itself is not its own parent
+    const std::vector<Layer> layers = {inner, divider, a, g, c, orphan};
+    const auto tree = build_group_tree(layers);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->children[3], (std::vector<std::size_t>{0}));
+    EXPECT_EQ(tree->root(), (std::vector<std::size_t>{2, 3, 4, 5}));
+    // C clips to A: the group in between neither is a base nor ends the run.
+    EXPECT_EQ(tree->clip_base[4], std::optional<std::size_t>(2));
+    EXPECT_FALSE(build_group_tree(std::vector<Layer>{a, c}));
+}
+
+TEST(GroupTree, ParentCycleIsBrokenWhereFound) {
+    Layer g1 = child(group(1), 2);
+    Layer g2 = child(group(2), 1);
+    Layer leaf = child(solid(1, 1, kRed, 3), 1);
+    const auto tree = build_group_tree(std::vector<Layer>{leaf, g1, g2});
+    ASSERT_TRUE(tree);
+    // g1 (index 1) walks 1 -> 2 -> 1 and moves to the root; g2 stays in g1.
+    EXPECT_EQ(tree->root(), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(tree->children[1], (std::vector<std::size_t>{0, 2}));
+}
+
+TEST(Groups, ClippedLayerAboveAGroupOnlyClipsToARasterBelowIt) {
+    Layer a = solid(1, 1, kBlue, 1);
+    Layer g = group(10);
+    Layer inside = child(solid(1, 1, rgba(0, 0, 0, 0), 11), 10);
+    Layer c = solid(1, 1, kRed, 2);
+    c.clipping_mask = true;
+    auto out = composite_layers_parallel(std::vector<Layer>{a, inside, g, c}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), kRed);
+    out = composite_layers_parallel(std::vector<Layer>{inside, g, c}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), 0u);
+}
+
+TEST(Groups, PassThroughLetsChildrenSeeTheBackdropIsolationDoesNot) {
+    Layer below = solid(1, 1, kGrey, 1);
+    Layer darken = child(solid(1, 1, rgba(128, 128, 128, 255), 2), 10);
+    darken.blend_mode = BlendMode::Multiply;
+    const std::uint32_t multiplied = blend::blend_pixel(kGrey, kGrey, 3, 1.0f);
+
+    auto out = composite_layers_parallel(std::vector<Layer>{below, darken, group(10)}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), multiplied);
+    // Isolated: Multiply over the group's empty buffer gives the child itself.
+    out = composite_layers_parallel(std::vector<Layer>{below, darken, group(10, BlendMode::Normal)}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), kGrey);
+}
+
+TEST(Groups, PassThroughContainingAnAdjustmentIsIsolated) {
+    protocol::Adjustment invert{protocol::adjustment::Curves{{255, 0}, {255, 0}, {255, 0}}};
+    Layer below = solid(2, 1, kBlue, 1);
+    Layer content = child(solid(1, 1, kRed, 2), 11);
+    Layer adjust = child(Layer{}, 11);
+    adjust.adjustment = invert;
+    adjust.visible = true;
+    Layer nested = child(group(11, BlendMode::PassThrough), 10);
+    for (bool hidden_adjustment : {false, true}) {
+        adjust.visible = !hidden_adjustment;
+        const std::vector<Layer> layers = {below, content, adjust, nested, group(10)};
+        const auto out = composite_layers_parallel(layers, 2, 1);
+        // Column 1: nothing of the group; the blue below is not inverted.
+        EXPECT_EQ(at(out, 2, 1, 0), kBlue);
+        // Column 0: the group's own red, inverted when the adjustment is shown.
+        EXPECT_EQ(at(out, 2, 0, 0), hidden_adjustment ? kRed : rgba(0, 255, 255, 255));
+    }
+}
+
+TEST(Groups, OpacityVisibilityAndPassThroughMix) {
+    struct Case {
+        float opacity;
+        bool visible;
+        BlendMode mode;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0.5f, true, BlendMode::PassThrough, rgba(128, 0, 128, 255)},
+        {0.5f, true, BlendMode::Normal, rgba(128, 0, 128, 255)},
+        {2.0f, true, BlendMode::PassThrough, kRed},
+        {1.0f, false, BlendMode::Normal, kBlue},
+        {0.0f, true, BlendMode::Normal, kBlue},
+        {NAN, true, BlendMode::PassThrough, kBlue},
+        {INFINITY, true, BlendMode::Normal, kBlue},
+    };
+    for (const auto& c : cases) {
+        Layer g = group(10, c.mode);
+        g.opacity = c.opacity;
+        g.visible = c.visible;
+        const std::vector<Layer> layers = {solid(1, 1, kBlue, 1), child(solid(1, 1, kRed, 2), 10), g};
+        EXPECT_EQ(at(composite_layers_parallel(layers, 1, 1), 1, 0, 0), c.expected)
+            << c.opacity << " " << c.visible << " " << blend::blend_mode_name(c.mode);
+    }
+}
+
+TEST(Groups, GroupMaskLimitsTheGroup) {
+    for (BlendMode mode : {BlendMode::Normal, BlendMode::PassThrough}) {
+        Layer g = group(10, mode);
+        g.mask = std::vector<std::uint8_t>{255, 0};
+        g.mask_bounds = protocol::MaskBounds{0, 0, 1, 2};
+        const std::vector<Layer> layers = {solid(2, 1, kBlue, 1), child(solid(2, 1, kRed, 2), 10), g};
+        const auto out = composite_layers_parallel(layers, 2, 1);
+        EXPECT_EQ(at(out, 2, 0, 0), kRed);
+        EXPECT_EQ(at(out, 2, 1, 0), kBlue);
+    }
+}
+
+TEST(Groups, SectionDividersAreNeverDrawnWithGroups) {
+    Layer divider = solid(1, 1, kRed, 3);
+    divider.is_section_divider = true;
+    EXPECT_EQ(at(composite_layers_parallel(std::vector<Layer>{divider, group(10)}, 1, 1), 1, 0, 0), 0u);
+    // Without groups a divider that is not of the group kind is an ordinary layer.
+    EXPECT_EQ(at(composite_layers_parallel(std::vector<Layer>{divider}, 1, 1), 1, 0, 0), kRed);
+}
+
+TEST(Groups, ClippedChildDrawsLikeMakeClippedLayer) {
+    Layer base = noise(6, 5, 1, 1);
+    Layer clipped = noise(6, 5, 2, 2);
+    clipped.clipping_mask = true;
+    clipped.blend_mode = BlendMode::Screen;
+    clipped.fill_opacity = 0.6f;
+    clipped.mask = std::vector<std::uint8_t>(30, 200);
+    clipped.mask_bounds = protocol::MaskBounds{1, 1, 4, 5};
+    const std::vector<Layer> in_group = {child(base, 10), child(clipped, 10), group(10, BlendMode::Normal)};
+    const Layer copy = make_clipped_layer(clipped, base);
+    EXPECT_FALSE(copy.clipping_mask);
+    EXPECT_EQ(copy.fill_opacity, 1.0f);
+    const std::vector<Layer> by_hand = {child(base, 10), child(copy, 10), group(10, BlendMode::Normal)};
+    EXPECT_EQ(composite_layers_parallel(in_group, 6, 5), composite_layers_parallel(by_hand, 6, 5));
+}
+
+TEST(Effects, FillOpacityAndTheEffectCache) {
+    Layer l = solid(2, 1, kRed, 1);
+    l.fill_opacity = 0.5f;
+    auto out = composite_layers_parallel(std::vector<Layer>{l}, 2, 1);
+    EXPECT_EQ(at(out, 2, 0, 0), rgba(255, 0, 0, 128));
+
+    // A cache recorded at the layer's size is drawn in place of its pixels; one
+    // of another size is ignored and the effects are rendered afresh.
+    std::vector<Layer> layers = {solid(2, 1, kRed, 1)};
+    Layer& cached = layers[0];  // copies of a layer start with an empty cache
+    cached.styles.push_back(protocol::LayerStyle{protocol::style::ColorOverlay{}});
+    cached.effect_cache.store({std::vector<std::uint8_t>(8, 0x11), 2, 1});
+    out = composite_layers_parallel(layers, 2, 1);
+    EXPECT_EQ(at(out, 2, 1, 0), 0x11111111u);
+    cached.effect_cache.store({std::vector<std::uint8_t>(4, 0x11), 1, 1});
+    out = composite_layers_parallel(layers, 2, 1);
+    EXPECT_EQ(at(out, 2, 1, 0), kRed);
+}
+
+TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
+    Layer adjust;
+    adjust.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{180, 0, 0}};
+    adjust.clipping_mask = true;  // applied unclipped
+    std::vector<Layer> layers = {solid(3, 2, kRed, 1), adjust};
+    layers[0].pixels[3] = 0;  // a transparent pixel keeps all four bytes
+    layers[0].pixels[0] = 255;
+    auto out = composite_layers_parallel(layers, 3, 2);
+    EXPECT_EQ(at(out, 3, 0, 0), 0u);  // blended transparent source leaves the zero canvas
+    EXPECT_EQ(at(out, 3, 2, 1), rgba(0, 255, 255, 255));
+    std::vector<std::uint8_t> canvas(24, 0);
+    put(canvas, 3, 0, 0, rgba(9, 8, 7, 0));
+    put(canvas, 3, 1, 0, kRed);
+    composite_layers_into(std::vector<Layer>{adjust}, 3, 2, 0, 0, 3, 2, canvas);
+    EXPECT_EQ(at(canvas, 3, 0, 0), rgba(9, 8, 7, 0));
+    EXPECT_EQ(at(canvas, 3, 1, 0), rgba(0, 255, 255, 255));
+}
+
+TEST(Logging, FlatDocumentsLogStartInputsAndDone) {
+    {
+        log::Capture capture;
+        composite_layers_parallel(std::vector<Layer>{solid(2, 2, kRed, 1)}, 2, 2);
+        EXPECT_TRUE(capture.contains("[composite_layers_parallel] START: 1 layers, canvas=2x2, px_count=4"));
+        EXPECT_TRUE(capture.contains("[composite_layers_parallel] input layer[0]: name='layer 1' visible=true w=2 "
+                                     "h=2 opacity=1 blend=Normal clip=false pixels_len=16"));
+        EXPECT_TRUE(capture.contains("[composite_layers_parallel] DONE: output non_zero_alpha=4/4 (100%)"));
+    }
+    log::Capture grouped;
+    composite_layers_parallel(std::vector<Layer>{child(solid(2, 2, kRed, 1), 10), group(10)}, 2, 2);
+    EXPECT_FALSE(grouped.contains("[composite_layers_parallel]"));
+}
+
+TEST(Parallel, RowParallelCompositeEqualsSingleThreaded) {
+    constexpr std::uint32_t w = 301, h = 257;  // more than 65,536 pixels
+    const auto layers = busy_document(w, h);
+    const auto parallel = composite_layers_parallel(layers, w, h);
+    const bool was = mesk::parallel::set_serial(true);
+    const auto serial = composite_layers_parallel(layers, w, h);
+    mesk::parallel::set_serial(was);
+    EXPECT_EQ(parallel, serial);
+}
+
+TEST(CompositeInto, TouchesOnlyTheRectangleAndMatchesTheFullComposite) {
+    constexpr std::uint32_t w = 61, h = 47;
+    const auto layers = busy_document(w, h);
+    const auto full = composite_layers_parallel(layers, w, h);
+    std::vector<std::uint8_t> canvas(std::size_t{w} * h * 4, 0xAB);
+    // Clear the rectangle first: composite_layers_into blends over what is there.
+    const std::uint32_t x0 = 13, y0 = 5, x1 = 40, y1 = 90;  // y1 beyond the canvas
+    for (std::uint32_t y = y0; y < h; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) put(canvas, w, x, y, 0);
+    composite_layers_into(layers, w, h, x0, y0, x1, y1, canvas);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool inside = x >= x0 && x < x1 && y >= y0;
+            ASSERT_EQ(at(canvas, w, x, y), inside ? at(full, w, x, y) : 0xABABABABu) << x << "," << y;
+        }
+}
+
+TEST(CanvasRegion, CopiesTheRectangleTightly) {
+    std::vector<std::uint8_t> canvas(3 * 2 * 4);
+    for (std::size_t i = 0; i < canvas.size(); ++i) canvas[i] = static_cast<std::uint8_t>(i);
+    const auto region = copy_canvas_region(canvas, 3, 1, 0, 3, 2);
+    const std::vector<std::uint8_t> expected = {4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19, 20, 21, 22, 23};
+    EXPECT_EQ(region, expected);
+    EXPECT_TRUE(copy_canvas_region(canvas, 3, 2, 0, 1, 2).empty());
+}
+
+}  // namespace
+}  // namespace mesk::composite
