@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::fx {
 
@@ -33,7 +34,9 @@ void apply_impasto(std::span<std::uint8_t> pixels, std::uint32_t width, std::uin
     const auto h = [&](std::uint32_t x, std::uint32_t y) {
         return static_cast<float>(heightmap[static_cast<std::size_t>(y) * width + x]);
     };
-    for (std::uint32_t y = cy0; y < cy1; ++y) {
+    // Rows only read the height map and write their own pixels.
+    parallel::parallel_for(cy0, cy1, [&](std::size_t row_begin, std::size_t row_end) {
+    for (std::uint32_t y = static_cast<std::uint32_t>(row_begin); y < row_end; ++y) {
         for (std::uint32_t x = cx0; x < cx1; ++x) {
             const float here = h(x, y);
             const float left = x > 0 ? h(x - 1, y) : here;
@@ -59,6 +62,7 @@ void apply_impasto(std::span<std::uint8_t> pixels, std::uint32_t width, std::uin
             }
         }
     }
+    }, 16);
 }
 
 }  // namespace mesk::fx
