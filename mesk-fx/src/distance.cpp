@@ -61,24 +61,36 @@ void transform_2d(std::span<float> plane, std::span<std::uint64_t> index, std::u
     const std::size_t w = width;
     const std::size_t h = height;
     if (w == 0 || h == 0 || plane.size() < w * h) return;
-    // Columns, gathered with the row stride.
+    // Columns, gathered a block at a time so that each row is read in order.
+    constexpr std::size_t kBlock = 16;
+    const std::size_t blocks = (w + kBlock - 1) / kBlock;
     parallel::parallel_for(
-        0, w,
-        [&](std::size_t x0, std::size_t x1) {
+        0, blocks,
+        [&](std::size_t b0, std::size_t b1) {
             Envelope env;
-            std::vector<float> col(h);
-            std::vector<std::uint64_t> icol(Indexed ? h : 0);
-            for (std::size_t x = x0; x < x1; ++x) {
-                for (std::size_t y = 0; y < h; ++y) col[y] = plane[y * w + x];
-                if constexpr (Indexed)
-                    for (std::size_t y = 0; y < h; ++y) icol[y] = index[y * w + x];
-                env.run<Indexed>(col, icol);
-                for (std::size_t y = 0; y < h; ++y) plane[y * w + x] = col[y];
-                if constexpr (Indexed)
-                    for (std::size_t y = 0; y < h; ++y) index[y * w + x] = icol[y];
+            std::vector<float> cols(kBlock * h);
+            std::vector<std::uint64_t> icols(Indexed ? kBlock * h : 0);
+            for (std::size_t b = b0; b < b1; ++b) {
+                const std::size_t x0 = b * kBlock;
+                const std::size_t bw = std::min(kBlock, w - x0);
+                for (std::size_t y = 0; y < h; ++y)
+                    for (std::size_t c = 0; c < bw; ++c) {
+                        cols[c * h + y] = plane[y * w + x0 + c];
+                        if constexpr (Indexed) icols[c * h + y] = index[y * w + x0 + c];
+                    }
+                for (std::size_t c = 0; c < bw; ++c) {
+                    std::span<std::uint64_t> icol;
+                    if constexpr (Indexed) icol = std::span(icols).subspan(c * h, h);
+                    env.run<Indexed>(std::span(cols).subspan(c * h, h), icol);
+                }
+                for (std::size_t y = 0; y < h; ++y)
+                    for (std::size_t c = 0; c < bw; ++c) {
+                        plane[y * w + x0 + c] = cols[c * h + y];
+                        if constexpr (Indexed) index[y * w + x0 + c] = icols[c * h + y];
+                    }
             }
         },
-        16);
+        1);
     parallel::parallel_for(
         0, h,
         [&](std::size_t y0, std::size_t y1) {
@@ -131,15 +143,20 @@ std::vector<float> outside_distance_map(std::span<const std::uint8_t> shape, std
     return plane;
 }
 
+NearestShape nearest_shape(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height) {
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    NearestShape out{sites(shape, n, true), std::vector<std::uint64_t>(n, 0)};
+    for (std::size_t i = 0; i < n && i < shape.size(); ++i)
+        if (shape[i] != 0) out.index[i] = i;
+    // The squared distances carried along are those of the plain transform:
+    // both pick the same parabola at every position.
+    transform_2d<true>(out.distance, out.index, width, height);
+    return out;
+}
+
 std::vector<std::uint64_t> nearest_shape_pixel_map(std::span<const std::uint8_t> shape, std::uint32_t width,
                                                    std::uint32_t height) {
-    const std::size_t n = static_cast<std::size_t>(width) * height;
-    auto plane = sites(shape, n, true);
-    std::vector<std::uint64_t> index(n, 0);
-    for (std::size_t i = 0; i < n && i < shape.size(); ++i)
-        if (shape[i] != 0) index[i] = i;
-    transform_2d<true>(plane, index, width, height);
-    return index;
+    return nearest_shape(shape, width, height).index;
 }
 
 }  // namespace mesk::fx

@@ -41,9 +41,13 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
     const float R = size >= 1.0f ? size : 1.0f;  // NaN gives 1
 
     const auto in_map = inside_distance_map(shape, width, height);
-    const auto out_map = outside_distance_map(shape, width, height);
+    std::vector<float> out_map;
     std::vector<std::uint64_t> nearest;
-    if (colours_outside) nearest = nearest_shape_pixel_map(shape, width, height);
+    if (colours_outside) {
+        auto both = nearest_shape(shape, width, height);
+        out_map = std::move(both.distance);
+        nearest = std::move(both.index);
+    }  // the inner styles never look outside the shape
 
     // Centre of the inside pixels (emboss tilt only).
     float cx = 0.0f;
@@ -91,9 +95,9 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
         }
     }
     const std::int32_t r1 = std::max(detail::whole_pixels(soften), emboss ? 2 : 1);
-    const std::vector<float> Hb = box_blur_plane(H, width, height, r1);
-    H.clear();
-    H.shrink_to_fit();
+    std::vector<float> scratch(n);
+    detail::box_blur_in_place(H, scratch, width, height, r1);
+    const std::vector<float>& Hb = H;
 
     // Which pixels are lit and coloured.
     const auto in_band = [&](std::size_t i) {
@@ -135,7 +139,8 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
             }
         },
         8);
-    const std::vector<float> Sb = emboss ? std::move(S) : box_blur_plane(S, width, height, 5);
+    if (!emboss) detail::box_blur_in_place(S, scratch, width, height, 5);
+    const std::vector<float>& Sb = S;
 
     const float gain = emboss ? 16.0f : 5.0f;
     const bool remap = contour && !contour->points.empty();

@@ -81,19 +81,18 @@ void overlay_effect_layer(std::span<std::uint8_t> target, std::span<const std::u
     });
 }
 
-std::vector<float> box_blur_plane(std::span<const float> plane, std::uint32_t width, std::uint32_t height,
-                                  std::int32_t radius) {
+void detail::box_blur_in_place(std::span<float> plane, std::span<float> scratch, std::uint32_t width,
+                               std::uint32_t height, std::int32_t radius) {
     const std::size_t w = width;
     const std::size_t h = height;
-    const std::size_t n = std::min(plane.size(), w * h);
-    std::vector<float> out(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(n));
-    if (radius <= 0 || n < w * h || w == 0 || h == 0) return out;
+    if (radius <= 0 || w == 0 || h == 0 || plane.size() < w * h || scratch.size() < w * h) return;
     const std::size_t r = static_cast<std::size_t>(radius);
+    std::span<float> mid = scratch;
+    std::span<float> out = plane;
 
     // Horizontal: a running sum over the window of each row. Sums are kept in
     // double so that sliding over long rows does not drift, and a window of
     // zeros gives exactly 0 (callers tell "reached by the blur" from "not").
-    std::vector<float> mid(n);
     parallel::parallel_for(
         0, h,
         [&](std::size_t y0, std::size_t y1) {
@@ -173,6 +172,15 @@ std::vector<float> box_blur_plane(std::span<const float> plane, std::uint32_t wi
             }
         },
         1);
+}
+
+std::vector<float> box_blur_plane(std::span<const float> plane, std::uint32_t width, std::uint32_t height,
+                                  std::int32_t radius) {
+    const std::size_t n = std::min(plane.size(), static_cast<std::size_t>(width) * height);
+    std::vector<float> out(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(n));
+    if (radius <= 0 || n < static_cast<std::size_t>(width) * height) return out;
+    std::vector<float> scratch(n);
+    detail::box_blur_in_place(out, scratch, width, height, radius);
     return out;
 }
 

@@ -34,10 +34,17 @@ inline std::vector<std::uint8_t> to_bytes(std::span<const float> plane) {
     return out;
 }
 
+// box_blur_plane without allocating: `plane` is blurred in place with the
+// help of `scratch` (both at least width x height).
+void box_blur_in_place(std::span<float> plane, std::span<float> scratch, std::uint32_t width, std::uint32_t height,
+                       std::int32_t radius);
+
 // `passes` box blurs of one radius.
 inline std::vector<float> repeat_box_blur(std::vector<float> plane, std::uint32_t width, std::uint32_t height,
                                           std::int32_t radius, int passes) {
-    for (int i = 0; i < passes; ++i) plane = box_blur_plane(plane, width, height, radius);
+    if (radius <= 0 || passes <= 0) return plane;
+    std::vector<float> scratch(plane.size());
+    for (int i = 0; i < passes; ++i) box_blur_in_place(plane, scratch, width, height, radius);
     return plane;
 }
 

@@ -34,8 +34,7 @@ std::vector<std::uint8_t> render_stroke_effect(std::span<const std::uint8_t> sha
     } else if (position == StrokePosition::Center) {
         const float h = w * 0.5f;
         const auto in = inside_distance_map(shape, width, height);
-        const auto out = outside_distance_map(shape, width, height);
-        const auto nearest = nearest_shape_pixel_map(shape, width, height);
+        const auto [out, nearest] = nearest_shape(shape, width, height);
         for (std::size_t i = 0; i < n; ++i) {
             if (shape[i] != 0) {
                 const float u = std::sqrt(in[i]);
@@ -46,15 +45,17 @@ std::vector<std::uint8_t> render_stroke_effect(std::span<const std::uint8_t> sha
             }
         }
     } else {
-        const auto out = outside_distance_map(shape, width, height);
-        const auto nearest = nearest_shape_pixel_map(shape, width, height);
+        const auto [out, nearest] = nearest_shape(shape, width, height);
         for (std::size_t i = 0; i < n; ++i) {
             const float u = std::sqrt(out[i]);
             if (u != 0.0f && u < w) coverage[i] = ramp(w - u) * static_cast<float>(shape[nearest[i]]);
         }
     }
 
-    coverage = box_blur_plane(coverage, width, height, 1);
+    {
+        std::vector<float> scratch(n);
+        detail::box_blur_in_place(coverage, scratch, width, height, 1);
+    }
     for (std::size_t i = 0; i < n; ++i)
         detail::put_coverage(image, i, color.data(), detail::to_byte(std::round(coverage[i] * opacity)));
     return image;

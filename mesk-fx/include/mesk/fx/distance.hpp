@@ -23,6 +23,13 @@ std::vector<float> outside_distance_map(std::span<const std::uint8_t> shape, std
 std::vector<std::uint64_t> nearest_shape_pixel_map(std::span<const std::uint8_t> shape, std::uint32_t width,
                                                    std::uint32_t height);
 
+// The outside distance map and the nearest shape pixel map from one pass.
+struct NearestShape {
+    std::vector<float> distance;           // as outside_distance_map
+    std::vector<std::uint64_t> index;      // as nearest_shape_pixel_map
+};
+NearestShape nearest_shape(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height);
+
 // Columns, then rows.
 void distance_transform_2d(std::span<float> plane, std::uint32_t width, std::uint32_t height);
 // d(q) = min over p of (q - p)^2 + f(p), in place.
