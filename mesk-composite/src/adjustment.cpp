@@ -255,6 +255,10 @@ void adjust_span(std::uint8_t* px, std::uint32_t y, std::uint32_t x0, std::uint3
             const std::uint32_t a = ev.map_pixel(px[0], px[1], px[2]);
             const std::uint32_t q = blend::blend_pixel_as<M>(p | 0xFF000000u, a | 0xFF000000u, 1.0f);
             const float w = static_cast<float>(mf) / 255.0f * opacity;
+            if (w == 1.0f) {  // round(q * 1 + p * 0) is q
+                store_px(px, (q & 0x00FFFFFFu) | (p & 0xFF000000u));
+                continue;
+            }
             for (int c = 0; c < 3; ++c) {
                 const float qc = static_cast<float>((q >> (8 * c)) & 0xFFu);
                 px[c] = round_byte(qc * w + static_cast<float>(px[c]) * (1.0f - w));

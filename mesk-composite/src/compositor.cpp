@@ -8,6 +8,7 @@
 #include "mesk/blend/blend_mode.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
 
 namespace mesk::composite {
 
@@ -15,16 +16,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "mesk_composite::parallel";
 
-detail::Pass full_pass(std::uint32_t width, std::uint32_t height) {
-    detail::Pass pass;
-    pass.canvas_width = width;
-    pass.canvas_height = height;
-    return pass;
-}
-
-bool holds_canvas(std::span<const std::uint8_t> buffer, std::uint32_t width, std::uint32_t height) {
-    return buffer.size() / 4 / std::max<std::uint64_t>(width, 1) >= height || width == 0 || height == 0;
-}
+// Full-compositor rules: every effect entry counts, layers are read from
+// their pixels, and layer rows always go to the pool.
+constexpr detail::Pass kFullPass{};
 
 detail::Rect clamped(std::uint32_t cw, std::uint32_t ch, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                      std::uint32_t y1) {
@@ -39,10 +33,12 @@ bool has_group(std::span<const protocol::Layer> layers) {
 
 std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width,
                                                     std::uint32_t height) {
-    std::vector<std::uint8_t> canvas(std::size_t{width} * height * 4, 0);
+    const auto bytes = checked_mul(std::uint64_t{width} * height, 4);
+    if (!bytes) return {};  // no such canvas can exist: draw nothing
+    std::vector<std::uint8_t> canvas(*bytes, 0);
     const detail::Rect all{0, 0, width, height};
     const detail::Surface surface = detail::canvas_surface(canvas, width);
-    const detail::Pass pass = full_pass(width, height);
+    const detail::Pass pass = kFullPass;
     if (has_group(layers)) {
         detail::composite_slice(layers, all, surface, pass);
         return canvas;
@@ -74,20 +70,20 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
 void composite_layers_into(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                            std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                            std::uint32_t y1, std::span<std::uint8_t> canvas) {
-    if (!holds_canvas(canvas, canvas_width, canvas_height)) return;
+    if (!detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
     detail::composite_slice(layers, clamped(canvas_width, canvas_height, x0, y0, x1, y1),
-                            detail::canvas_surface(canvas, canvas_width), full_pass(canvas_width, canvas_height));
+                            detail::canvas_surface(canvas, canvas_width), kFullPass);
 }
 
 void composite_group(std::span<const protocol::Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
                      std::uint32_t canvas_width, std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0,
                      std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas) {
     const detail::Rect rect = clamped(canvas_width, canvas_height, x0, y0, x1, y1);
-    if (rect.empty() || !holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
+    if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
         (group && *group >= tree.layer_count))
         return;
     detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
-                               full_pass(canvas_width, canvas_height));
+                               kFullPass);
 }
 
 std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer) {
@@ -139,8 +135,9 @@ void blend_buffer_rows(std::span<std::uint8_t> destination, std::span<const std:
                        const protocol::Layer& group, std::uint32_t canvas_width, std::uint32_t x0, std::uint32_t y0,
                        std::uint32_t x1, std::uint32_t y1, float opacity) {
     const detail::Rect rect{x0, y0, std::min(x1, canvas_width), y1};
-    const std::uint64_t need = (std::uint64_t{y1} * canvas_width) * 4;
-    if (rect.empty() || destination.size() < need || group_buffer.size() < need) return;
+    if (rect.empty() || !detail::holds_canvas(destination, canvas_width, y1) ||
+        !detail::holds_canvas(group_buffer, canvas_width, y1))
+        return;
     detail::blend_group_buffer(detail::canvas_surface(destination, canvas_width),
                                {const_cast<std::uint8_t*>(group_buffer.data()), 0, 0, canvas_width}, group, rect,
                                opacity);
@@ -150,7 +147,7 @@ void mix_passthrough_rows(std::span<std::uint8_t> destination, std::span<const s
                           const protocol::Layer& group, std::uint32_t canvas_width, std::uint32_t x0,
                           std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, float opacity) {
     const detail::Rect rect{x0, y0, std::min(x1, canvas_width), y1};
-    if (rect.empty() || destination.size() < std::uint64_t{y1} * canvas_width * 4) return;
+    if (rect.empty() || !detail::holds_canvas(destination, canvas_width, y1)) return;
     // The snapshot's stride is the requested width, before clamping.
     if (rect.x1 != x1 || snapshot.size() < std::uint64_t{rect.width()} * rect.height() * 4) return;
     detail::mix_passthrough(detail::canvas_surface(destination, canvas_width), snapshot.data(), group, rect, opacity);

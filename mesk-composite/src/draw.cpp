@@ -1,11 +1,16 @@
 #include "draw.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "adjustment_rows.hpp"
 #include "layer_effects.hpp"
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/blend/vec.hpp"
 #include "mesk/fx/impasto.hpp"
 
 namespace mesk::composite::detail {
@@ -20,27 +25,71 @@ struct RowParams {
     float opacity = 1.0f;
 };
 
+// Lane k of the four pixels at `src`: the source with its (clipped) alpha and
+// the opacity to blend it with, or inactive when the step skips the pixel.
+struct Lanes {
+    blend::U4 source;
+    blend::F4 opacity;
+    blend::I4 active;
+};
+
+MESK_BLEND_INLINE bool prepare(std::uint32_t s, std::uint32_t x, std::uint32_t y, const RowParams& p,
+                               std::uint32_t& source, float& opacity) {
+    std::uint32_t a = s >> 24;
+    if (a == 0) return false;
+    std::uint32_t m = 255;
+    if (p.mask.present) {
+        m = p.mask.at(x, y);
+        if (m == 0) return false;
+    }
+    if (p.base) {
+        a = mul_alpha(a, p.base->at(x, y));
+        if (a == 0) return false;
+    }
+    source = (s & 0x00FFFFFFu) | a << 24;
+    opacity = static_cast<float>(m) / 255.0f * p.opacity;
+    return true;
+}
+
 // The row step on one contiguous run of source pixels: mask factor, clipping
-// by the base's alpha, then blend_pixel with the layer's mode.
+// by the base's alpha, then blend_pixel with the layer's mode. Modes with a
+// vector form blend four pixels at a time with the same per-pixel result.
 template <blend::BlendMode M>
 void blend_span(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t x, std::uint32_t n, std::uint32_t y,
                 const RowParams& p) {
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t s = load_px(src + std::size_t{i} * 4);
-        std::uint32_t a = s >> 24;
-        if (a == 0) continue;
-        std::uint32_t m = 255;
-        if (p.mask.present) {
-            m = p.mask.at(x + i, y);
-            if (m == 0) continue;
+    std::uint32_t i = 0;
+    if constexpr (blend::kHasVectorForm<M>) {
+        const bool plain = !p.mask.present && !p.base;
+        for (; i + 4 <= n; i += 4) {
+            Lanes l;
+            std::memcpy(&l.source, src + std::size_t{i} * 4, 16);
+            if (plain) {
+                l.active = reinterpret_cast<blend::I4>((l.source >> 24) != 0u);
+                l.opacity = blend::F4{} + p.opacity;
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    std::uint32_t s;
+                    float o = 0.0f;
+                    const bool on = prepare(l.source[k], x + i + k, y, p, s, o);
+                    l.active[k] = on ? -1 : 0;
+                    l.source[k] = on ? s : 0;
+                    l.opacity[k] = o;
+                }
+            }
+            if (!(l.active[0] | l.active[1] | l.active[2] | l.active[3])) continue;
+            blend::U4 d;
+            std::memcpy(&d, dst + std::size_t{i} * 4, 16);
+            const blend::U4 r = blend::blend_pixels_as<M>(d, l.source, l.opacity);
+            d = reinterpret_cast<blend::U4>(l.active) ? r : d;
+            std::memcpy(dst + std::size_t{i} * 4, &d, 16);
         }
-        if (p.base) {
-            a = mul_alpha(a, p.base->at(x + i, y));
-            if (a == 0) continue;
-        }
+    }
+    for (; i < n; ++i) {
+        std::uint32_t s;
+        float o;
+        if (!prepare(load_px(src + std::size_t{i} * 4), x + i, y, p, s, o)) continue;
         std::uint8_t* d = dst + std::size_t{i} * 4;
-        store_px(d, blend::blend_pixel_as<M>(load_px(d), (s & 0x00FFFFFFu) | a << 24,
-                                             static_cast<float>(m) / 255.0f * p.opacity));
+        store_px(d, blend::blend_pixel_as<M>(load_px(d), s, o));
     }
 }
 
@@ -71,31 +120,70 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
     const std::uint32_t h = layer.height;
     if (w == 0 || h == 0) return;
     const Origin o = layer_origin(layer);
-    const std::int64_t lx0 = std::max<std::int64_t>({rect.x0, o.x, 0});
-    const std::int64_t ly0 = std::max<std::int64_t>({rect.y0, o.y, 0});
-    const std::int64_t lx1 = std::min<std::int64_t>(std::int64_t{o.x} + w, rect.x1);
-    const std::int64_t ly1 = std::min<std::int64_t>(std::int64_t{o.y} + h, rect.y1);
-    if (lx0 >= lx1 || ly0 >= ly1) return;
+    // The layer's part of the rectangle when read by the pixel rule (at its
+    // origin), and when read from tiles (which are always cut at (0, 0)).
+    struct Area {
+        std::int64_t x0, y0, x1, y1;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    const auto area_at = [&](Origin at) {
+        return Area{std::max<std::int64_t>({rect.x0, at.x, 0}), std::max<std::int64_t>({rect.y0, at.y, 0}),
+                    std::min<std::int64_t>(std::int64_t{at.x} + w, rect.x1),
+                    std::min<std::int64_t>(std::int64_t{at.y} + h, rect.y1)};
+    };
+    const Area own = area_at(o);
+    const bool tile_candidate = tiles && layer.layer_type != LayerType::Text;
+    const Area tiled = tile_candidate ? area_at({}) : own;
+    if (own.empty() && tiled.empty()) return;
+    std::int64_t lx0 = own.x0, ly0 = own.y0, lx1 = own.x1, ly1 = own.y1;
 
     // Pixels to draw when they are not the layer's own: effects (cached pixels
     // are read in place under the cache lock) and impasto lighting.
     EffectPixels fx = effect_pixels(layer, all_entries);
     std::span<const std::uint8_t> source = fx.active ? fx.pixels : std::span<const std::uint8_t>(layer.pixels);
     bool from_buffer = fx.active;
-    if (layer.impasto_depth > 0.0f && layer.heightmap &&
-        layer.heightmap->size() == static_cast<std::uint64_t>(w) * h) {
-        if (!fx.owned) {  // light a private copy, never the layer or its cache
-            fx.storage.assign(source.begin(), source.end());
-            fx.owned = true;
-            fx.release();
+    // Where `source` pixel (0, 0) sits on the canvas, and its row length.
+    std::int64_t src_x = o.x, src_y = o.y;
+    std::uint32_t stride = w;
+    std::vector<std::uint8_t> lit;
+    const bool impasto = layer.impasto_depth > 0.0f && layer.heightmap &&
+                         layer.heightmap->size() == static_cast<std::uint64_t>(w) * h;
+    if ((from_buffer || impasto) && own.empty()) return;
+    if (impasto) {
+        // Light a private copy of just the part being drawn, plus a one-pixel
+        // margin for the slopes (clamped to the layer, whose own edges the
+        // lighting treats alike): the same pixels as lighting the whole layer.
+        const auto cx0 = static_cast<std::uint32_t>(lx0 - o.x), cx1 = static_cast<std::uint32_t>(lx1 - o.x);
+        const auto cy0 = static_cast<std::uint32_t>(ly0 - o.y), cy1 = static_cast<std::uint32_t>(ly1 - o.y);
+        const std::uint32_t wx0 = cx0 > 0 ? cx0 - 1 : 0, wx1 = std::min(cx1 + 1, w);
+        const std::uint32_t wy0 = cy0 > 0 ? cy0 - 1 : 0, wy1 = std::min(cy1 + 1, h);
+        const std::uint32_t ww = wx1 - wx0, wh = wy1 - wy0;
+        lit.assign(std::size_t{ww} * wh * 4, 0);
+        std::vector<std::uint8_t> heights(std::size_t{ww} * wh);
+        for (std::uint32_t y = 0; y < wh; ++y) {
+            const std::uint64_t row = std::uint64_t{wy0 + y} * w + wx0;
+            std::memcpy(heights.data() + std::size_t{y} * ww, layer.heightmap->data() + row, ww);
+            const std::uint64_t from = row * 4;
+            if (from < source.size())  // pixels past the end stay transparent
+                std::memcpy(lit.data() + std::size_t{y} * ww * 4, source.data() + from,
+                            std::min<std::uint64_t>(std::uint64_t{ww} * 4, source.size() - from));
         }
-        fx::apply_impasto(fx.storage, w, h, 0, 0, w, h, *layer.heightmap, layer.impasto_depth, layer.impasto_angle,
-                          layer.impasto_altitude);
-        source = fx.storage;
+        fx.release();
+        fx::apply_impasto(lit, ww, wh, cx0 - wx0, cy0 - wy0, cx1 - wx0, cy1 - wy0, heights, layer.impasto_depth,
+                          layer.impasto_angle, layer.impasto_altitude);
+        source = lit;
+        src_x = o.x + std::int64_t{wx0};
+        src_y = o.y + std::int64_t{wy0};
+        stride = ww;
         from_buffer = true;
     }
-    const bool use_tiles = !from_buffer && tiles && layer.layer_type != LayerType::Text;
-    if (use_tiles && tiles->empty) return;
+    const bool use_tiles = !from_buffer && tile_candidate;
+    if (use_tiles) {
+        if (tiles->empty || tiled.empty()) return;
+        lx0 = tiled.x0, ly0 = tiled.y0, lx1 = tiled.x1, ly1 = tiled.y1;
+    } else if (own.empty()) {
+        return;
+    }
 
     RowParams params;
     params.mask = MaskSampler::of(layer);
@@ -119,7 +207,7 @@ void draw_layer(const Layer& layer, const Layer* clip_base, bool clipped, const 
                 return;
             }
             const std::uint64_t first =
-                (static_cast<std::uint64_t>(y - o.y) * w + static_cast<std::uint64_t>(lx0 - o.x)) * 4;
+                (static_cast<std::uint64_t>(y - src_y) * stride + static_cast<std::uint64_t>(lx0 - src_x)) * 4;
             if (first >= source.size()) return;  // past the end: transparent
             const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(x1 - x0, (source.size() - first) / 4));
             blend_span<M>(surface.at(x0, y), source.data() + first, x0, count, y, params);
@@ -150,15 +238,36 @@ void composite_flat(std::span<const Layer> layers, Rect rect, Surface surface, c
 
 void blend_group_buffer(Surface destination, Surface group_buffer, const Layer& group, Rect rect, float opacity) {
     const MaskSampler mask = MaskSampler::of(group);
+    const auto factor = [&](std::uint32_t x, std::uint32_t y) {
+        return opacity * static_cast<float>(mask.at(x, y)) / 255.0f;
+    };
     blend::dispatch_blend_mode(layer_mode(group.blend_mode), [&](auto mode) {
         constexpr blend::BlendMode M = decltype(mode)::value;
         for_rows(rect.y0, rect.y1, rect.large(), [&](std::uint32_t y) {
             std::uint8_t* d = destination.at(rect.x0, y);
             const std::uint8_t* g = group_buffer.at(rect.x0, y);
-            for (std::uint32_t x = rect.x0; x < rect.x1; ++x, d += 4, g += 4) {
+            std::uint32_t x = rect.x0;
+            if constexpr (blend::kHasVectorForm<M>) {
+                const float unmasked = factor(0, 0);  // every factor when there is no mask
+                for (; x + 4 <= rect.x1; x += 4, d += 16, g += 16) {
+                    blend::U4 gp;
+                    std::memcpy(&gp, g, 16);
+                    blend::F4 f = blend::F4{} + unmasked;
+                    if (mask.present)
+                        for (int k = 0; k < 4; ++k) f[k] = factor(x + k, y);
+                    const blend::I4 active = reinterpret_cast<blend::I4>((gp >> 24) != 0u) & (f > 0.0f);
+                    if (!(active[0] | active[1] | active[2] | active[3])) continue;
+                    blend::U4 dp;
+                    std::memcpy(&dp, d, 16);
+                    const blend::U4 r = blend::blend_pixels_as<M>(dp, gp, f);
+                    dp = reinterpret_cast<blend::U4>(active) ? r : dp;
+                    std::memcpy(d, &dp, 16);
+                }
+            }
+            for (; x < rect.x1; ++x, d += 4, g += 4) {
                 const std::uint32_t gp = load_px(g);
                 if ((gp >> 24) == 0) continue;
-                const float f = opacity * static_cast<float>(mask.at(x, y)) / 255.0f;
+                const float f = factor(x, y);
                 if (f <= 0.0f) continue;
                 store_px(d, blend::blend_pixel_as<M>(load_px(d), gp, f));
             }
@@ -194,6 +303,26 @@ void mix_passthrough(Surface destination, const std::uint8_t* snapshot, const La
     });
 }
 
+namespace {
+
+// A zero-filled buffer from calloc: large ones come as fresh zero pages, so
+// nothing is cleared by hand and pages no child draws on are never touched.
+class ZeroedBuffer {
+public:
+    explicit ZeroedBuffer(std::size_t bytes) : data_(static_cast<std::uint8_t*>(std::calloc(bytes ? bytes : 1, 1))) {
+        if (!data_) throw std::bad_alloc();
+    }
+    ~ZeroedBuffer() { std::free(data_); }
+    ZeroedBuffer(const ZeroedBuffer&) = delete;
+    ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
+    std::uint8_t* get() const { return data_; }
+
+private:
+    std::uint8_t* data_;
+};
+
+}  // namespace
+
 void composite_children(std::span<const Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
                         Rect rect, Surface surface, const Pass& pass) {
     const bool parallel = pass.parallel_layers(rect);
@@ -223,19 +352,19 @@ void composite_children(std::span<const Layer> layers, const GroupTree& tree, st
         if (!pass_through || group_contains_adjustment(tree, layers, c)) {
             // Isolated: the subtree is composited on its own transparent
             // buffer, which only needs to cover the rectangle.
-            std::vector<std::uint8_t> buffer(std::size_t{rect.width()} * rect.height() * 4, 0);
-            const Surface isolated{buffer.data(), rect.x0, rect.y0, rect.width()};
+            const ZeroedBuffer buffer(std::size_t{rect.width()} * rect.height() * 4);
+            const Surface isolated{buffer.get(), rect.x0, rect.y0, rect.width()};
             composite_children(layers, tree, c, rect, isolated, pass);
             blend_group_buffer(surface, isolated, layer, rect, w);
         } else if (w >= 1.0f && !layer.mask) {
             composite_children(layers, tree, c, rect, surface, pass);
         } else {
-            std::vector<std::uint8_t> snapshot(std::size_t{rect.width()} * rect.height() * 4);
+            const std::unique_ptr<std::uint8_t[]> snapshot(new std::uint8_t[std::size_t{rect.width()} * rect.height() * 4]);
             const std::size_t stride = std::size_t{rect.width()} * 4;
             for (std::uint32_t y = rect.y0; y < rect.y1; ++y)
-                std::memcpy(snapshot.data() + (y - rect.y0) * stride, surface.at(rect.x0, y), stride);
+                std::memcpy(snapshot.get() + (y - rect.y0) * stride, surface.at(rect.x0, y), stride);
             composite_children(layers, tree, c, rect, surface, pass);
-            mix_passthrough(surface, snapshot.data(), layer, rect, w);
+            mix_passthrough(surface, snapshot.get(), layer, rect, w);
         }
     }
 }

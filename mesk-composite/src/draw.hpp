@@ -26,8 +26,6 @@ struct Pass {
     // read from their tiles where given, adjustments may take the direct
     // lookup path, and layer rows go to the pool only for large rectangles.
     bool tiled = false;
-    std::uint32_t canvas_width = 0;
-    std::uint32_t canvas_height = 0;
     // The tile source of layer i, or nothing (tiled passes only).
     std::optional<TileSource> (*tiles_of)(const void* context, std::size_t index) = nullptr;
     const void* tiles_context = nullptr;

@@ -40,7 +40,6 @@ EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries) {
     }
     if (all_entries) list = effect_list(layer, false);
     r.storage = fx::apply_effects(layer.pixels, layer.width, layer.height, list, layer.fill_opacity);
-    r.owned = true;
     r.pixels = r.storage;
     return r;
 }

@@ -21,8 +21,7 @@ std::vector<protocol::FxEffect> effect_list(const protocol::Layer& layer, bool e
 struct EffectPixels {
     bool active = false;  // the layer is drawn from these pixels, not its own
     std::span<const std::uint8_t> pixels;
-    std::vector<std::uint8_t> storage;  // our own render (or lit copy)
-    bool owned = false;                 // `pixels` is `storage`
+    std::vector<std::uint8_t> storage;  // our own render, when not cached
     std::optional<protocol::EffectCacheCell::Guard> guard;
 
     void release() { guard.reset(); }

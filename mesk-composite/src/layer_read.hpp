@@ -54,6 +54,13 @@ struct Surface {
     }
 };
 
+// Whether `buffer` holds a canvas of width x height RGBA8 pixels (checked
+// without overflowing).
+inline bool holds_canvas(std::span<const std::uint8_t> buffer, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return true;
+    return buffer.size() / 4 / width >= height;
+}
+
 inline Surface canvas_surface(std::span<std::uint8_t> buffer, std::uint32_t canvas_width) {
     return {buffer.data(), 0, 0, canvas_width};
 }
@@ -143,7 +150,13 @@ inline std::uint32_t mul_alpha(std::uint32_t a, std::uint32_t b) { return (a * b
 
 // Rounds to nearest with halves away from zero, clamped to a byte.
 inline std::uint8_t round_byte(float v) {
-    return saturating_cast<std::uint8_t>(std::round(std::clamp(v, 0.0f, 255.0f)));
+    if (!(v > 0.0f)) return 0;  // NaN too
+    if (v >= 255.0f) return 255;
+    // In 0..255 the fraction v - trunc(v) is exact, so this is round() without
+    // a library call.
+    auto i = static_cast<std::uint32_t>(v);
+    if (v - static_cast<float>(i) >= 0.5f) ++i;
+    return static_cast<std::uint8_t>(i);
 }
 
 // Runs body(y) for rows [y0, y1), on the pool when `parallel`. Each row is

@@ -7,6 +7,7 @@
 #include "document.hpp"
 #include "fixtures.hpp"
 #include "mesk/blend/blend_pixel.hpp"
+#include "mesk/fx/impasto.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
@@ -280,6 +281,37 @@ TEST(Effects, FillOpacityAndTheEffectCache) {
     EXPECT_EQ(at(out, 2, 1, 0), kRed);
 }
 
+TEST(Effects, ImpastoLightsAPrivateCopyOfTheLayer) {
+    Layer l = noise(9, 7, 3, 1);
+    std::vector<std::uint8_t> heights(63);
+    for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = static_cast<std::uint8_t>(i * 37);
+    l.heightmap = heights;
+    l.impasto_depth = 1.0f;
+    l.impasto_angle = 30.0f;
+    l.impasto_altitude = 20.0f;
+    const Layer before = l;
+    Layer lit = l;
+    lit.heightmap.reset();
+    fx::apply_impasto(lit.pixels, 9, 7, 0, 0, 9, 7, heights, 1.0f, 30.0f, 20.0f);
+    ASSERT_NE(lit.pixels, l.pixels);
+    const std::vector<Layer> layers = {l};
+    EXPECT_EQ(composite_layers_parallel(layers, 9, 7), composite_layers_parallel(std::vector<Layer>{lit}, 9, 7));
+    EXPECT_EQ(layers[0].pixels, before.pixels);
+    // A height map of another size is ignored.
+    l.heightmap->pop_back();
+    Layer plain = before;
+    plain.heightmap.reset();
+    EXPECT_EQ(composite_layers_parallel(std::vector<Layer>{l}, 9, 7),
+              composite_layers_parallel(std::vector<Layer>{plain}, 9, 7));
+}
+
+TEST(Compositor, NanLayerOpacityDrawsNothing) {
+    Layer top = solid(1, 1, kRed, 2);
+    top.opacity = NAN;
+    const auto out = composite_layers_parallel(std::vector<Layer>{solid(1, 1, kBlue, 1), top}, 1, 1);
+    EXPECT_EQ(at(out, 1, 0, 0), kBlue);
+}
+
 TEST(Adjustments, ApplyToTheWholeRectangleWhateverTheirSize) {
     Layer adjust;
     adjust.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{180, 0, 0}};
@@ -310,6 +342,49 @@ TEST(Logging, FlatDocumentsLogStartInputsAndDone) {
     log::Capture grouped;
     composite_layers_parallel(std::vector<Layer>{child(solid(2, 2, kRed, 1), 10), group(10)}, 2, 2);
     EXPECT_FALSE(grouped.contains("[composite_layers_parallel]"));
+}
+
+TEST(Compositor, FlatStackMatchesPixelByPixelBlending) {
+    // Every per-pixel mode with masks, clipping and opacity, checked against
+    // blend_pixel applied one pixel at a time.
+    constexpr std::uint32_t w = 37, h = 9;
+    std::vector<Layer> layers = {noise(w, h, 1, 1)};
+    for (std::uint32_t m = 2; m < 27; ++m) {
+        Layer l = noise(w, h, m, m);
+        l.blend_mode = static_cast<BlendMode>(m);
+        l.opacity = 0.3f + 0.025f * static_cast<float>(m);
+        l.clipping_mask = m % 4 == 0;
+        if (m % 3 == 0) {
+            l.mask = std::vector<std::uint8_t>(20 * 5);
+            for (std::size_t i = 0; i < l.mask->size(); ++i) (*l.mask)[i] = static_cast<std::uint8_t>(i * 41);
+            l.mask_bounds = protocol::MaskBounds{2, 5, 7, 25};
+            l.mask_default_color = static_cast<std::uint8_t>(m * 9);
+        }
+        layers.push_back(std::move(l));
+    }
+    std::vector<std::uint8_t> expected(std::size_t{w} * h * 4, 0);
+    std::size_t base = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& l = layers[i];
+        if (!l.clipping_mask) base = i;
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                std::uint32_t src = get(l.pixels, w, x, y);
+                std::uint32_t a = src >> 24;
+                std::uint32_t m = 255;
+                if (l.mask) {
+                    const bool inside = x >= 5 && x < 25 && y >= 2 && y < 7;
+                    m = inside ? (*l.mask)[(y - 2) * 20 + (x - 5)] : l.mask_default_color;
+                }
+                if (l.clipping_mask) a = static_cast<std::uint32_t>(std::lround(a * (get(layers[base].pixels, w, x, y) >> 24) / 255.0));
+                if (m == 0 || a == 0) continue;
+                src = (src & 0xFFFFFF) | a << 24;
+                put(expected, w, x, y,
+                    blend::blend_pixel(get(expected, w, x, y), src, static_cast<std::uint32_t>(l.blend_mode),
+                                       static_cast<float>(m) / 255.0f * l.opacity));
+            }
+    }
+    EXPECT_EQ(composite_layers_parallel(layers, w, h), expected);
 }
 
 TEST(Parallel, RowParallelCompositeEqualsSingleThreaded) {

@@ -25,6 +25,15 @@ inline std::vector<Layer> busy_document(std::uint32_t w, std::uint32_t h) {
                 protocol::MaskBounds{1, 2, static_cast<std::int32_t>(h / 2), static_cast<std::int32_t>(w / 2)};
             l.mask_default_color = 200;
         }
+        if (m == 4 || m == 9) {
+            // Impasto relief: a ramp of heights with a few steps.
+            std::vector<std::uint8_t> heights(std::size_t{w} * h);
+            for (std::size_t i = 0; i < heights.size(); ++i)
+                heights[i] = static_cast<std::uint8_t>((i % w) * 7 + (i / w % 13) * 19);
+            l.heightmap = std::move(heights);
+            l.impasto_depth = 0.8f;
+            l.impasto_angle = 120.0f;
+        }
         if (m == 9) {
             protocol::layer_data::Text t;
             t.offset_x = 3.5f;

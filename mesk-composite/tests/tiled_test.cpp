@@ -92,6 +92,13 @@ TEST(Tiled, EmptyOrOutsideRectanglesChangeNothing) {
     composite_tiled(layers, tiles, 4, 4, 2, 2, 2, 4, canvas);
     composite_tiled(layers, tiles, 4, 4, 0, 3, 4, 1, canvas);
     EXPECT_EQ(canvas, before);
+    // A buffer too small for the stated canvas is left alone, also when the
+    // canvas size in bytes overflows 64 bits.
+    composite_tiled(layers, tiles, 5, 4, 0, 0, 5, 4, canvas);
+    composite_tiled(layers, tiles, 0x80000000u, 0x80000000u, 0, 0, 2, 2, canvas);
+    composite_layers_into(layers, 0x80000000u, 0x80000000u, 0, 0, 2, 2, canvas);
+    EXPECT_EQ(canvas, before);
+    EXPECT_TRUE(composite_layers_parallel(layers, 0xFFFFFFFFu, 0xFFFFFFFFu).empty());
 }
 
 TEST(Tiled, TilesAreTheSourceWhereTheyExist) {
@@ -117,6 +124,11 @@ TEST(Tiled, TilesAreTheSourceWhereTheyExist) {
     out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
     EXPECT_EQ(get(out, 300, 0, 0), 0u);
     EXPECT_EQ(get(out, 300, 1, 0), kRed);
+    // Text content on a layer of another kind: its tiles are read, and tiles
+    // always start at the canvas corner.
+    l.layer_type = protocol::LayerType::Raster;
+    out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
+    EXPECT_EQ(get(out, 300, 0, 0), kGreen);
 }
 
 TEST(Tiled, OnlyEnabledEffectEntriesCount) {

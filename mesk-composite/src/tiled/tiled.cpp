@@ -20,18 +20,12 @@ std::optional<detail::TileSource> tiles_of(const void* context, std::size_t inde
     return detail::TileSource{&t, t.tiles.empty(), &tile_pixels};
 }
 
-detail::Pass tiled_pass(const Tiles* tiles, std::uint32_t cw, std::uint32_t ch) {
+detail::Pass tiled_pass(const Tiles* tiles) {
     detail::Pass pass;
     pass.tiled = true;
-    pass.canvas_width = cw;
-    pass.canvas_height = ch;
     pass.tiles_of = &tiles_of;
     pass.tiles_context = tiles;
     return pass;
-}
-
-bool holds_canvas(std::span<const std::uint8_t> canvas, std::uint32_t cw, std::uint32_t ch) {
-    return canvas.size() >= std::uint64_t{cw} * ch * 4;
 }
 
 }  // namespace
@@ -40,9 +34,9 @@ void composite_tiled(std::span<const protocol::Layer> layers, Tiles tiled, std::
                      std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                      std::uint32_t y1, std::span<std::uint8_t> canvas) {
     const detail::Rect rect = detail::clamp_rect({x0, y0, x1, y1}, canvas_width, canvas_height);
-    if (rect.empty() || !holds_canvas(canvas, canvas_width, canvas_height)) return;
+    if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
     detail::composite_slice(layers, rect, detail::canvas_surface(canvas, canvas_width),
-                            tiled_pass(&tiled, canvas_width, canvas_height));
+                            tiled_pass(&tiled));
 }
 
 void composite_group_tiled(std::span<const protocol::Layer> layers, Tiles tiled, const GroupTree& tree,
@@ -50,11 +44,11 @@ void composite_group_tiled(std::span<const protocol::Layer> layers, Tiles tiled,
                            std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
                            std::span<std::uint8_t> canvas) {
     const detail::Rect rect = detail::clamp_rect({x0, y0, x1, y1}, canvas_width, canvas_height);
-    if (rect.empty() || !holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
+    if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
         (group && *group >= tree.layer_count))
         return;
     detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
-                               tiled_pass(&tiled, canvas_width, canvas_height));
+                               tiled_pass(&tiled));
 }
 
 }  // namespace mesk::composite

@@ -9,12 +9,15 @@
 // Loops that blend many pixels with one mode can hoist the mode dispatch out
 // of the loop with dispatch_blend_mode() and call blend_pixel_as<Mode>.
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
 #include "mesk/blend/blend_mode.hpp"
 #include "mesk/blend/mix.hpp"
-#include "mesk/support/numeric.hpp"
+
+// The per-pixel routines are small and called in the innermost loops.
+#define MESK_BLEND_INLINE inline __attribute__((always_inline))
 
 namespace mesk::blend {
 
@@ -24,14 +27,27 @@ std::uint32_t dissolve_threshold();
 
 namespace detail {
 
-inline float channel(std::uint32_t p, int shift) { return static_cast<float>((p >> shift) & 0xFFu) / 255.0f; }
-inline Rgb colour(std::uint32_t p) { return {channel(p, 0), channel(p, 8), channel(p, 16)}; }
+// byte / 255.0f for every byte, computed once: the same values as dividing,
+// without a division per channel.
+inline constexpr std::array<float, 256> kUnit = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<float>(i) / 255.0f;
+    return t;
+}();
+
+MESK_BLEND_INLINE float channel(std::uint32_t p, int shift) { return kUnit[(p >> shift) & 0xFFu]; }
+MESK_BLEND_INLINE Rgb colour(std::uint32_t p) { return {channel(p, 0), channel(p, 8), channel(p, 16)}; }
 
 // v * 255 + 0.5, clamped to 0..255 and truncated (NaN gives 0).
-inline std::uint32_t to_byte(float v) { return saturating_cast<std::uint8_t>(v * 255.0f + 0.5f); }
+MESK_BLEND_INLINE std::uint32_t to_byte(float v) {
+    const float t = v * 255.0f + 0.5f;
+    if (!(t > 0.0f)) return 0;
+    if (t >= 255.0f) return 255;
+    return static_cast<std::uint32_t>(t);
+}
 
 template <BlendMode M>
-inline Rgb mix_term(Rgb cb, Rgb cs) {
+MESK_BLEND_INLINE Rgb mix_term(Rgb cb, Rgb cs) {
     constexpr auto per_channel = [](float (*f)(float, float), Rgb b, Rgb s) {
         return Rgb{f(b.r, s.r), f(b.g, s.g), f(b.b, s.b)};
     };
@@ -69,7 +85,7 @@ inline Rgb mix_term(Rgb cb, Rgb cs) {
 // blend_pixel with the mode fixed at compile time. Dissolve and PassThrough
 // are accepted: PassThrough blends as Normal.
 template <BlendMode M>
-inline std::uint32_t blend_pixel_as(std::uint32_t backdrop, std::uint32_t source, float opacity) {
+MESK_BLEND_INLINE std::uint32_t blend_pixel_as(std::uint32_t backdrop, std::uint32_t source, float opacity) {
     constexpr BlendMode mode = M == BlendMode::PassThrough ? BlendMode::Normal : M;
     if constexpr (mode == BlendMode::Normal) {
         if (opacity >= 1.0f && (source >> 24) == 0xFFu) return source;

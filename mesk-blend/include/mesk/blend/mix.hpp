@@ -5,8 +5,15 @@
 // written in the evaluation order the results are defined by.
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace mesk::blend {
+
+// Four lanes of floats, integer masks and packed pixels (vec.hpp).
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
 
 struct Rgb {
     float r = 0.0f;
@@ -16,60 +23,72 @@ struct Rgb {
 
 namespace mix {
 
-inline float min2(float a, float b) { return b < a ? b : a; }
-inline float max2(float a, float b) { return b > a ? b : a; }
+// The separable modes are written once for single floats and for vectors of
+// four lanes (vec.hpp), so both evaluate every lane in the same order.
+inline float select(bool c, float a, float b) { return c ? a : b; }
+template <typename T>
+inline T splat(float v) {
+    if constexpr (std::is_same_v<T, float>) return v;
+    else return T{} + v;
+}
+inline float abs_value(float v) { return std::fabs(v); }
+inline float square_root(float v) { return std::sqrt(v); }
+inline F4 select(I4 c, F4 a, F4 b) { return c ? a : b; }
+inline F4 abs_value(F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7FFFFFFFu); }
+inline F4 square_root(F4 v) {
+    for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+}
+
+template <typename T> inline T min2(T a, T b) { return select(b < a, b, a); }
+template <typename T> inline T max2(T a, T b) { return select(b > a, b, a); }
 
 // --- separable modes: B(cb, cs) on one channel ---
 
-inline float normal(float, float cs) { return cs; }
-inline float darken(float cb, float cs) { return min2(cb, cs); }
-inline float multiply(float cb, float cs) { return cb * cs; }
-inline float color_burn(float cb, float cs) {
-    if (cs <= 0.0f) return 0.0f;
-    return 1.0f - min2(1.0f, (1.0f - cb) / cs);
+template <typename T> inline T normal(T, T cs) { return cs; }
+template <typename T> inline T darken(T cb, T cs) { return min2(cb, cs); }
+template <typename T> inline T multiply(T cb, T cs) { return cb * cs; }
+template <typename T> inline T color_burn(T cb, T cs) {
+    return select(cs <= 0.0f, splat<T>(0.0f), 1.0f - min2(splat<T>(1.0f), (1.0f - cb) / cs));
 }
-inline float linear_burn(float cb, float cs) { return max2(0.0f, cb + cs - 1.0f); }
-inline float lighten(float cb, float cs) { return max2(cb, cs); }
-inline float screen(float cb, float cs) { return 1.0f - (1.0f - cb) * (1.0f - cs); }
-inline float color_dodge(float cb, float cs) {
-    if (cs >= 1.0f) return 1.0f;
-    return min2(1.0f, cb / (1.0f - cs));
+template <typename T> inline T linear_burn(T cb, T cs) { return max2(splat<T>(0.0f), cb + cs - 1.0f); }
+template <typename T> inline T lighten(T cb, T cs) { return max2(cb, cs); }
+template <typename T> inline T screen(T cb, T cs) { return 1.0f - (1.0f - cb) * (1.0f - cs); }
+template <typename T> inline T color_dodge(T cb, T cs) {
+    return select(cs >= 1.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / (1.0f - cs)));
 }
-inline float linear_dodge(float cb, float cs) { return min2(1.0f, cb + cs); }
-inline float hard_light(float cb, float cs) {
-    if (cs < 0.5f) return 2.0f * cb * cs;
-    return 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs);
+template <typename T> inline T linear_dodge(T cb, T cs) { return min2(splat<T>(1.0f), cb + cs); }
+template <typename T> inline T hard_light(T cb, T cs) {
+    return select(cs < 0.5f, 2.0f * cb * cs, 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs));
 }
-inline float overlay(float cb, float cs) {
-    if (cb < 0.5f) return 2.0f * cb * cs;
-    return 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs);
+template <typename T> inline T overlay(T cb, T cs) {
+    return select(cb < 0.5f, 2.0f * cb * cs, 1.0f - 2.0f * (1.0f - cb) * (1.0f - cs));
 }
 // The square-root form for every backdrop: no separate piece for dark ones.
-inline float soft_light(float cb, float cs) {
-    if (cs <= 0.5f) return cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb);
-    return cb + (2.0f * cs - 1.0f) * (std::sqrt(cb) - cb);
+template <typename T> inline T soft_light(T cb, T cs) {
+    return select(cs <= 0.5f, cb - (1.0f - 2.0f * cs) * cb * (1.0f - cb),
+                  cb + (2.0f * cs - 1.0f) * (square_root(cb) - cb));
 }
-inline float vivid_light(float cb, float cs) {
-    if (cs <= 0.5f) return color_burn(cb, 2.0f * cs);
-    return color_dodge(cb, 2.0f * (cs - 0.5f));
+template <typename T> inline T vivid_light(T cb, T cs) {
+    return select(cs <= 0.5f, color_burn(cb, 2.0f * cs), color_dodge(cb, 2.0f * (cs - 0.5f)));
 }
-inline float linear_light(float cb, float cs) {
-    const float v = cs > 0.5f ? cb + 2.0f * (cs - 0.5f) : cb + 2.0f * cs - 1.0f;
-    return min2(1.0f, max2(0.0f, v));
+template <typename T> inline T linear_light(T cb, T cs) {
+    const T v = select(cs > 0.5f, cb + 2.0f * (cs - 0.5f), cb + 2.0f * cs - 1.0f);
+    return min2(splat<T>(1.0f), max2(splat<T>(0.0f), v));
 }
-inline float pin_light(float cb, float cs) {
-    if (cs < 0.5f) return min2(cb, 2.0f * cs);
-    return max2(cb, 2.0f * (cs - 0.5f));
+template <typename T> inline T pin_light(T cb, T cs) {
+    return select(cs < 0.5f, min2(cb, 2.0f * cs), max2(cb, 2.0f * (cs - 0.5f)));
 }
 // A float comparison on purpose: channel bytes that add up to exactly 255 go
 // either way depending on how 1 - cb rounds.
-inline float hard_mix(float cb, float cs) { return cs > 1.0f - cb ? 1.0f : 0.0f; }
-inline float difference(float cb, float cs) { return std::fabs(cb - cs); }
-inline float exclusion(float cb, float cs) { return cb + cs - 2.0f * cb * cs; }
-inline float subtract(float cb, float cs) { return max2(0.0f, cb - cs); }
-inline float divide(float cb, float cs) {
-    if (cs == 0.0f) return 1.0f;
-    return min2(1.0f, cb / cs);
+template <typename T> inline T hard_mix(T cb, T cs) {
+    return select(cs > 1.0f - cb, splat<T>(1.0f), splat<T>(0.0f));
+}
+template <typename T> inline T difference(T cb, T cs) { return abs_value(cb - cs); }
+template <typename T> inline T exclusion(T cb, T cs) { return cb + cs - 2.0f * cb * cs; }
+template <typename T> inline T subtract(T cb, T cs) { return max2(splat<T>(0.0f), cb - cs); }
+template <typename T> inline T divide(T cb, T cs) {
+    return select(cs == 0.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / cs));
 }
 
 // --- helpers of the whole-colour modes ---
