@@ -46,8 +46,8 @@ pr::FxEffect drop_shadow() {
 }
 
 pr::FxEffect stroke() {
-    return pr::fx::Stroke{true, pr::StrokePosition::Outside, pr::StrokeFillType::Color, 0, 1.0f, 6.0f,
-                          {255, 0, 0, 255}};
+    return pr::fx::Stroke{
+        true, pr::StrokePosition::Outside, pr::StrokeFillType::Color, 0, 1.0f, 6.0f, {255, 0, 0, 255}};
 }
 
 pr::FxEffect bevel() {

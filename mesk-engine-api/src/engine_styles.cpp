@@ -33,11 +33,16 @@ pr::LayerEffect placeholder() {
 
 std::string bevel_style_name(pr::BevelStyle s) {
     switch (s) {
-        case pr::BevelStyle::OuterBevel: return "OuterBevel";
-        case pr::BevelStyle::Emboss: return "Emboss";
-        case pr::BevelStyle::PillowEmboss: return "PillowEmboss";
-        case pr::BevelStyle::StrokeEmboss: return "StrokeEmboss";
-        default: return "InnerBevel";
+        case pr::BevelStyle::OuterBevel:
+            return "OuterBevel";
+        case pr::BevelStyle::Emboss:
+            return "Emboss";
+        case pr::BevelStyle::PillowEmboss:
+            return "PillowEmboss";
+        case pr::BevelStyle::StrokeEmboss:
+            return "StrokeEmboss";
+        default:
+            return "InnerBevel";
     }
 }
 
@@ -162,8 +167,8 @@ void Engine::set_layer_style(std::uint64_t id, pr::LayerStyle style) {
     pr::Layer& l = document.layers[*i];
     effect_source_map.try_emplace(l.id, l.pixels);
     const auto kind = style.kind();
-    const auto same = std::find_if(l.styles.begin(), l.styles.end(),
-                                   [&](const pr::LayerStyle& s) { return s.kind() == kind; });
+    const auto same =
+        std::find_if(l.styles.begin(), l.styles.end(), [&](const pr::LayerStyle& s) { return s.kind() == kind; });
     if (same != l.styles.end())
         *same = std::move(style);
     else

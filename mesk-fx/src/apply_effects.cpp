@@ -63,7 +63,8 @@ std::vector<std::uint8_t> split_outer(std::vector<std::uint8_t>& image, std::spa
     std::vector<std::uint8_t> outer(image.size(), 0);
     for (std::size_t i = 0; i < shape.size(); ++i) {
         if (shape[i] != 0) continue;
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, outer.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(i * 4), 4,
+                    outer.begin() + static_cast<std::ptrdiff_t>(i * 4));
         std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, std::uint8_t{0});
     }
     return outer;
@@ -71,9 +72,8 @@ std::vector<std::uint8_t> split_outer(std::vector<std::uint8_t>& image, std::spa
 
 }  // namespace
 
-std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                        std::uint32_t height, std::span<const pr::FxEffect> effects,
-                                        float fill_opacity) {
+std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                        std::span<const pr::FxEffect> effects, float fill_opacity) {
     // The result always has the layer's size, whatever the input length.
     const std::size_t n = static_cast<std::size_t>(width) * height;
     std::vector<std::uint8_t> canvas(n * 4, 0);
@@ -108,7 +108,8 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         blend_effect_layer(canvas, image, e->blend_mode, e->opacity, n);
     }
     if (const auto* e = chosen.get<pr::fx::ColorOverlay>())
-        overlay_effect_layer(canvas, render_color_overlay(shape, width, height, e->color), e->blend_mode, e->opacity, n);
+        overlay_effect_layer(canvas, render_color_overlay(shape, width, height, e->color), e->blend_mode, e->opacity,
+                             n);
     if (const auto* e = chosen.get<pr::fx::GradientOverlay>())
         overlay_effect_layer(canvas, render_gradient_overlay(shape, width, height, e->angle, e->scale, e->gradient),
                              e->blend_mode, e->opacity, n);
@@ -121,13 +122,13 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         blend_effect_layer(canvas, render_glow(shape, width, height, e->choke, e->size, e->color, true), e->blend_mode,
                            e->opacity, n);
     if (const auto* e = chosen.get<pr::fx::InnerShadow>())
-        blend_effect_layer(canvas,
-                           render_inner_shadow(shape, width, height, e->angle, e->distance, e->choke, e->size, e->color),
-                           e->blend_mode, e->opacity, n);
+        blend_effect_layer(
+            canvas, render_inner_shadow(shape, width, height, e->angle, e->distance, e->choke, e->size, e->color),
+            e->blend_mode, e->opacity, n);
     const pr::fx::Stroke* stroke = chosen.get<pr::fx::Stroke>();
     if (stroke && stroke->position != pr::StrokePosition::Outside) {
-        auto image = render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color,
-                                          stroke->opacity);
+        auto image =
+            render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color, stroke->opacity);
         if (stroke->position == pr::StrokePosition::Center) {
             // The outer half of the band lies over pixels the layer does not
             // cover, which an overlay never changes: it is blended so that it
@@ -138,17 +139,17 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         overlay_effect_layer(canvas, image, stroke->blend_mode, 1.0f, n);
     }
     if (const auto* e = chosen.get<pr::fx::DropShadow>())
-        blend_effect_layer(under,
-                           render_drop_shadow(shape, width, height, e->angle, e->distance, e->spread, e->size, e->color),
-                           e->blend_mode, e->opacity, n);
+        blend_effect_layer(
+            under, render_drop_shadow(shape, width, height, e->angle, e->distance, e->spread, e->size, e->color),
+            e->blend_mode, e->opacity, n);
     if (const auto* e = chosen.get<pr::fx::OuterGlow>())
         blend_effect_layer(under, render_glow(shape, width, height, e->spread, e->size, e->color, false), e->blend_mode,
                            e->opacity, n);
     if (stroke && stroke->position == pr::StrokePosition::Outside)
-        blend_effect_layer(under,
-                           render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color,
-                                                stroke->opacity),
-                           stroke->blend_mode, 1.0f, n);
+        blend_effect_layer(
+            under,
+            render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color, stroke->opacity),
+            stroke->blend_mode, 1.0f, n);
     if (!outer_highlight.empty()) {
         blend_effect_layer(under, outer_highlight, bevel->highlight_blend, bevel->highlight_opacity, n);
         blend_effect_layer(under, outer_shadow, bevel->shadow_blend, bevel->shadow_opacity, n);

@@ -64,9 +64,7 @@ private:
         return static_cast<std::uint32_t>(buf_[p]) << 24 | static_cast<std::uint32_t>(buf_[p + 1]) << 16 |
                static_cast<std::uint32_t>(buf_[p + 2]) << 8 | static_cast<std::uint32_t>(buf_[p + 3]);
     }
-    std::uint64_t u64(std::uint64_t p) const {
-        return static_cast<std::uint64_t>(u32(p)) << 32 | u32(p + 4);
-    }
+    std::uint64_t u64(std::uint64_t p) const { return static_cast<std::uint64_t>(u32(p)) << 32 | u32(p + 4); }
     double f64(std::uint64_t p) const { return std::bit_cast<double>(u64(p)); }
     FourCC code(std::uint64_t p) const { return {buf_[p], buf_[p + 1], buf_[p + 2], buf_[p + 3]}; }
     bool spend() {
@@ -229,8 +227,8 @@ private:
         return common_value(tag, p, with_class_name, depth, true, out);
     }
 
-    bool common_value(const FourCC& tag, std::uint64_t& p, bool with_class_name, std::uint32_t depth,
-                      bool as_element, DescriptorValue& out) {
+    bool common_value(const FourCC& tag, std::uint64_t& p, bool with_class_name, std::uint32_t depth, bool as_element,
+                      DescriptorValue& out) {
         if (tag == fourcc("bool")) {
             if (!fits(p, 1)) return false;
             out = d::Bool{buf_[p] != 0};

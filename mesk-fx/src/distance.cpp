@@ -129,8 +129,7 @@ void distance_transform_2d(std::span<float> plane, std::uint32_t width, std::uin
     transform_2d<false>(plane, {}, width, height);
 }
 
-std::vector<float> inside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width,
-                                       std::uint32_t height) {
+std::vector<float> inside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height) {
     auto plane = sites(shape, static_cast<std::size_t>(width) * height, false);
     distance_transform_2d(plane, width, height);
     return plane;

@@ -26,9 +26,9 @@ float contour_value(const protocol::ContourCurve& contour, float v) {
 
 BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64_t pixel_count, std::uint32_t width,
                                 std::uint32_t height, float depth, float size, float soften, float angle,
-                                float altitude, protocol::BevelDirection direction,
-                                protocol::BevelTechnique technique, protocol::BevelStyle style,
-                                const protocol::Color& highlight_color, const protocol::Color& shadow_color,
+                                float altitude, protocol::BevelDirection direction, protocol::BevelTechnique technique,
+                                protocol::BevelStyle style, const protocol::Color& highlight_color,
+                                const protocol::Color& shadow_color,
                                 const std::optional<protocol::ContourCurve>& contour) {
     using protocol::BevelStyle;
     const std::size_t n = static_cast<std::size_t>(width) * height;
@@ -83,8 +83,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             const bool inside = shape[i] != 0;
             if (emboss) {
-                const float tilt =
-                    ((static_cast<float>(x) - cx) * lx + (static_cast<float>(y) - cy) * ly) * R * 0.05f;
+                const float tilt = ((static_cast<float>(x) - cx) * lx + (static_cast<float>(y) - cy) * ly) * R * 0.05f;
                 H[i] = inside ? std::sqrt(in_map[i]) + tilt
                               : std::max(R - std::sqrt(out_map[i]), 0.0f) / R * R * 0.5f + tilt;
             } else if (outer) {

@@ -32,7 +32,8 @@ void blend_effect_layer(std::span<std::uint8_t> target, std::span<const std::uin
                     const std::uint8_t* src = image.data() + i * 4;
                     if (src[3] == 0) continue;
                     std::uint8_t* dst = target.data() + i * 4;
-                    detail::store_px(dst, blend::blend_pixel_as<M>(detail::load_px(dst), detail::load_px(src), opacity));
+                    detail::store_px(dst,
+                                     blend::blend_pixel_as<M>(detail::load_px(dst), detail::load_px(src), opacity));
                 }
             },
             kPixelGrain);
@@ -56,8 +57,8 @@ void overlay_effect_layer(std::span<std::uint8_t> target, std::span<const std::u
                         continue;
                     }
                     for (int c = 0; c < 3; ++c) {
-                        const float v = std::round(static_cast<float>(src[c]) * t +
-                                                   static_cast<float>(dst[c]) * (1.0f - t));
+                        const float v =
+                            std::round(static_cast<float>(src[c]) * t + static_cast<float>(dst[c]) * (1.0f - t));
                         dst[c] = detail::to_byte(std::clamp(v, 0.0f, 255.0f));
                     }
                 }
@@ -74,7 +75,8 @@ void overlay_effect_layer(std::span<std::uint8_t> target, std::span<const std::u
                     const std::uint8_t* src = image.data() + i * 4;
                     std::uint8_t* dst = target.data() + i * 4;
                     if (src[3] == 0 || dst[3] == 0) continue;
-                    detail::store_px(dst, blend::blend_pixel_as<M>(detail::load_px(dst), detail::load_px(src), opacity));
+                    detail::store_px(dst,
+                                     blend::blend_pixel_as<M>(detail::load_px(dst), detail::load_px(src), opacity));
                 }
             },
             kPixelGrain);
@@ -150,8 +152,7 @@ void detail::box_blur_in_place(std::span<float> plane, std::span<float> scratch,
                 for (std::size_t y = 0; y < h; ++y) {
                     float* dst = out.data() + y * w + x0;
                     const double c = static_cast<double>(count);
-                    for (std::size_t x = 0; x < bw; ++x)
-                        dst[x] = live[x] == 0 ? 0.0f : static_cast<float>(sums[x] / c);
+                    for (std::size_t x = 0; x < bw; ++x) dst[x] = live[x] == 0 ? 0.0f : static_cast<float>(sums[x] / c);
                     if (y + r + 1 < h) {
                         const float* add = mid.data() + (y + r + 1) * w + x0;
                         for (std::size_t x = 0; x < bw; ++x) {

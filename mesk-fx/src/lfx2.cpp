@@ -13,13 +13,12 @@ namespace d = descriptor;
 
 std::uint32_t blend_mode_from_key(const FourCC& key) {
     static constexpr std::pair<FourCC, std::uint32_t> kKeys[] = {
-        {fourcc("Dslv"), 1},  {fourcc("Drkn"), 2},  {fourcc("Mltp"), 3},  {fourcc("CBrn"), 4},
-        {fourcc("LBrn"), 5},  {fourcc("DKrC"), 6},  {fourcc("Lghn"), 7},  {fourcc("Scrn"), 8},
-        {fourcc("CDdg"), 9},  {fourcc("LDdg"), 10}, {fourcc("LtCl"), 11}, {fourcc("Ovrl"), 12},
-        {fourcc("SftL"), 13}, {fourcc("HrdL"), 14}, {fourcc("VvdL"), 15}, {fourcc("LnrL"), 16},
-        {fourcc("PnLt"), 17}, {fourcc("HrdM"), 18}, {fourcc("Dffc"), 19}, {fourcc("Xclu"), 20},
-        {fourcc("Subt"), 21}, {fourcc("ClcD"), 22}, {fourcc("H   "), 23}, {fourcc("Strt"), 24},
-        {fourcc("Clr "), 25}, {fourcc("Lmns"), 26},
+        {fourcc("Dslv"), 1},  {fourcc("Drkn"), 2},  {fourcc("Mltp"), 3},  {fourcc("CBrn"), 4},  {fourcc("LBrn"), 5},
+        {fourcc("DKrC"), 6},  {fourcc("Lghn"), 7},  {fourcc("Scrn"), 8},  {fourcc("CDdg"), 9},  {fourcc("LDdg"), 10},
+        {fourcc("LtCl"), 11}, {fourcc("Ovrl"), 12}, {fourcc("SftL"), 13}, {fourcc("HrdL"), 14}, {fourcc("VvdL"), 15},
+        {fourcc("LnrL"), 16}, {fourcc("PnLt"), 17}, {fourcc("HrdM"), 18}, {fourcc("Dffc"), 19}, {fourcc("Xclu"), 20},
+        {fourcc("Subt"), 21}, {fourcc("ClcD"), 22}, {fourcc("H   "), 23}, {fourcc("Strt"), 24}, {fourcc("Clr "), 25},
+        {fourcc("Lmns"), 26},
     };
     for (const auto& [k, mode] : kKeys)
         if (k == key) return mode;
@@ -72,9 +71,12 @@ std::uint8_t component(double v) { return saturating_cast<std::uint8_t>(std::cla
 void apply_components(std::span<const DescriptorItem> items, pr::Color& c, bool descend) {
     for (const auto& item : items) {
         if (const auto* v = std::get_if<d::Double>(&item.value)) {
-            if (item.key == fourcc("Rd  ") || item.key == fourcc("R   ")) c[0] = component(v->value);
-            else if (item.key == fourcc("Grn ") || item.key == fourcc("G   ")) c[1] = component(v->value);
-            else if (item.key == fourcc("Bl  ") || item.key == fourcc("B   ")) c[2] = component(v->value);
+            if (item.key == fourcc("Rd  ") || item.key == fourcc("R   "))
+                c[0] = component(v->value);
+            else if (item.key == fourcc("Grn ") || item.key == fourcc("G   "))
+                c[1] = component(v->value);
+            else if (item.key == fourcc("Bl  ") || item.key == fourcc("B   "))
+                c[2] = component(v->value);
         } else if (const auto* o = std::get_if<d::Object>(&item.value); o && descend) {
             apply_components(o->items, c, false);
         }
@@ -121,17 +123,26 @@ pr::BevelStyle bevel_style(std::span<const DescriptorItem> items) {
     if (auto n = find_number(items, fourcc("bvlS"))) {
         s = *n;
     } else if (auto e = find_enum(items, fourcc("bvlS"))) {
-        if (*e == fourcc("OtrB")) s = 2;
-        else if (*e == fourcc("Embs")) s = 3;
-        else if (*e == fourcc("PlEb")) s = 4;
-        else if (*e == fourcc("SlEb")) s = 5;
+        if (*e == fourcc("OtrB"))
+            s = 2;
+        else if (*e == fourcc("Embs"))
+            s = 3;
+        else if (*e == fourcc("PlEb"))
+            s = 4;
+        else if (*e == fourcc("SlEb"))
+            s = 5;
     }
     switch (to_u32(s)) {
-        case 2: return pr::BevelStyle::OuterBevel;
-        case 3: return pr::BevelStyle::Emboss;
-        case 4: return pr::BevelStyle::PillowEmboss;
-        case 5: return pr::BevelStyle::StrokeEmboss;
-        default: return pr::BevelStyle::InnerBevel;
+        case 2:
+            return pr::BevelStyle::OuterBevel;
+        case 3:
+            return pr::BevelStyle::Emboss;
+        case 4:
+            return pr::BevelStyle::PillowEmboss;
+        case 5:
+            return pr::BevelStyle::StrokeEmboss;
+        default:
+            return pr::BevelStyle::InnerBevel;
     }
 }
 
@@ -173,7 +184,7 @@ pr::GradientDef gradient_of(std::span<const DescriptorItem> items) {
         }
     const auto* obj = grad ? std::get_if<d::Object>(&grad->value) : nullptr;
     if (!obj || obj->items.empty()) return g;
-    const auto first_list = [&](const char (&key)[5]) -> const d::List* {
+    const auto first_list = [&](const char(&key)[5]) -> const d::List* {
         for (const auto& item : obj->items)
             if (item.key == fourcc(key))
                 if (const auto* l = std::get_if<d::List>(&item.value)) return l;
@@ -240,8 +251,8 @@ pr::FxEffect effect_from_descriptor(pr::EffectKind kind, std::span<const Descrip
                           : technique == fourcc("SfSL") ? pr::BevelTechnique::ChiselSoft
                                                         : pr::BevelTechnique::Smooth;
             e.depth = number_or(items, "srgR", 100.0f);
-            e.direction = find_enum(items, fourcc("bvlD")) == fourcc("Out ") ? pr::BevelDirection::Down
-                                                                              : pr::BevelDirection::Up;
+            e.direction =
+                find_enum(items, fourcc("bvlD")) == fourcc("Out ") ? pr::BevelDirection::Down : pr::BevelDirection::Up;
             e.size = number_or(items, "blur", 5.0f);
             e.soften = number_or(items, "Sftn", "soft", 0.0f);
             e.angle = number_or(items, "lagl", "Angl", 120.0f);
@@ -272,12 +283,15 @@ pr::FxEffect effect_from_descriptor(pr::EffectKind kind, std::span<const Descrip
             return pr::fx::ColorOverlay{enabled, mode_of(items, 0), color_chain(items, {0, 0, 0, 255}),
                                         percent_or(items, "Opct", 1.0f)};
         case K::GradientOverlay:
-            return pr::fx::GradientOverlay{enabled, mode_of(items, 0), percent_or(items, "Opct", 1.0f),
-                                           number_or(items, "Angl", 90.0f), number_or(items, "Scl ", 100.0f),
+            return pr::fx::GradientOverlay{enabled,
+                                           mode_of(items, 0),
+                                           percent_or(items, "Opct", 1.0f),
+                                           number_or(items, "Angl", 90.0f),
+                                           number_or(items, "Scl ", 100.0f),
                                            gradient_of(items)};
         case K::PatternOverlay:
-            return pr::fx::PatternOverlay{enabled, mode_of(items, 0), percent_or(items, "Opct", 1.0f),
-                                          number_or(items, "Scl ", 100.0f), {}};
+            return pr::fx::PatternOverlay{
+                enabled, mode_of(items, 0), percent_or(items, "Opct", 1.0f), number_or(items, "Scl ", 100.0f), {}};
         case K::Stroke:
             return pr::fx::Stroke{enabled,
                                   stroke_position(items),
@@ -308,7 +322,7 @@ std::optional<pr::EffectKind> kind_of_key(const FourCC& key) {
 // The kind of a "ChFX" object, guessed from the keys it holds.
 std::optional<pr::EffectKind> chfx_kind(std::span<const DescriptorItem> items) {
     using K = pr::EffectKind;
-    const auto has = [&](const char (&k)[5]) { return has_key(items, fourcc(k)); };
+    const auto has = [&](const char(&k)[5]) { return has_key(items, fourcc(k)); };
     if (has("hglC") || has("sdwC") || has("bvlS") || has("bvlT") || has("bvlD")) return K::BevelEmboss;
     if (has("lagl") && has("Dstn") && has("blur") && has("Invr")) return K::Satin;
     if (has("Dstn") && has("blur") && has("Clr ")) return K::DropShadow;

@@ -133,9 +133,15 @@ pr::FxEffect compact(const FourCC& key, const Fields& f, std::uint64_t d) {
         return pr::fx::InnerGlow{enabled, mode, c, opacity, amount, size, 0.0f, {}, 0};
     }
     if (key == fourcc("lagl")) {
-        return pr::fx::Satin{f.flag(d),           f.blend(d + 1),        f.colour(d + 5),
-                             f.u16_opacity(d + 9), f.fixed(d + 11),       f.u16_fraction(d + 15),
-                             f.u16_fraction(d + 17), f.flag(d + 19),       {}};
+        return pr::fx::Satin{f.flag(d),
+                             f.blend(d + 1),
+                             f.colour(d + 5),
+                             f.u16_opacity(d + 9),
+                             f.fixed(d + 11),
+                             f.u16_fraction(d + 15),
+                             f.u16_fraction(d + 17),
+                             f.flag(d + 19),
+                             {}};
     }
     if (key == fourcc("ebbl")) {
         pr::fx::BevelEmboss e;
@@ -160,12 +166,13 @@ pr::FxEffect compact(const FourCC& key, const Fields& f, std::uint64_t d) {
         return e;
     }
     if (key == fourcc("GrFl")) {
-        return pr::fx::GradientOverlay{f.flag(d), f.blend(d + 1), f.u16_opacity(d + 5), f.fixed(d + 7),
-                                       f.u16_fraction(d + 11) * 100.0f, empty_gradient()};
+        return pr::fx::GradientOverlay{
+            f.flag(d),       f.blend(d + 1), f.u16_opacity(d + 5), f.fixed(d + 7), f.u16_fraction(d + 11) * 100.0f,
+            empty_gradient()};
     }
     if (key == fourcc("PtFl")) {
-        return pr::fx::PatternOverlay{f.flag(d), f.blend(d + 1), f.u16_opacity(d + 5), f.u16_fraction(d + 7) * 100.0f,
-                                      {}};
+        return pr::fx::PatternOverlay{
+            f.flag(d), f.blend(d + 1), f.u16_opacity(d + 5), f.u16_fraction(d + 7) * 100.0f, {}};
     }
     // "FrFX"
     const std::uint32_t position = f.u16(d + 7);

@@ -70,8 +70,8 @@ std::vector<std::uint8_t> render_gradient_overlay(std::span<const std::uint8_t> 
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             if (shape[i] == 0) continue;
-            float t = ((static_cast<float>(x) - fw * 0.5f) * ca + (static_cast<float>(y) - fh * 0.5f) * sa) / half +
-                      0.5f;
+            float t =
+                ((static_cast<float>(x) - fw * 0.5f) * ca + (static_cast<float>(y) - fh * 0.5f) * sa) / half + 0.5f;
             t = std::clamp(t, 0.0f, 1.0f);
             if (std::isnan(t)) t = 0.0f;
             const auto c = gradient_colour(gradient, t);

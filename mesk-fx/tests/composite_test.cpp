@@ -65,8 +65,8 @@ TEST(CompositedEffects, CacheIsDrawnUntilTheLayerChanges) {
 
     // The render the compositors cache is the pipeline's result for the layer's list.
     const auto render = composite::render_layer_effects(layers[0]);
-    EXPECT_EQ(render, apply_effects(layers[0].pixels, 8, 8,
-                                    pr::build_fx_effects(layers[0].effects, layers[0].styles), 1.0f));
+    EXPECT_EQ(render,
+              apply_effects(layers[0].pixels, 8, 8, pr::build_fx_effects(layers[0].effects, layers[0].styles), 1.0f));
     layers[0].effect_cache.store({render, 8, 8});
     EXPECT_EQ(composite::composite_layers_parallel(layers, 8, 8), fresh);
 

@@ -18,9 +18,20 @@ TEST(Descriptor, ReadsEveryValueKind) {
         .untf("untf", 75.0)
         .enm("enum", "BlnM", "Mltp")
         .text("text", std::u16string_view(u"ab\0", 3))
-        .key("comp").raw("comp").u64(static_cast<std::uint64_t>(-7))
-        .key("list").raw("VlLs").u32(2).raw("long").u32(3).raw("comp").u64(1)
-        .key("objc").raw("Objc").header(1, true).lng("in  ", 4);
+        .key("comp")
+        .raw("comp")
+        .u64(static_cast<std::uint64_t>(-7))
+        .key("list")
+        .raw("VlLs")
+        .u32(2)
+        .raw("long")
+        .u32(3)
+        .raw("comp")
+        .u64(1)
+        .key("objc")
+        .raw("Objc")
+        .header(1, true)
+        .lng("in  ", 4);
     const auto desc = read_descriptor(b.b, 0, true);
     ASSERT_TRUE(desc);
     ASSERT_EQ(desc->items.size(), 9u);
@@ -100,7 +111,8 @@ TEST(Descriptor, TextDecoding) {
     const auto desc = read_descriptor(b.b, 0, false);
     ASSERT_TRUE(desc);
     EXPECT_EQ(desc->items[0].value, DescriptorValue{d::Text{"h\xF0\x9F\x98\x80!"}});
-    EXPECT_EQ(desc->items[1].value, DescriptorValue{d::Text{"\xEF\xBF\xBD" "a"}});
+    EXPECT_EQ(desc->items[1].value, DescriptorValue{d::Text{"\xEF\xBF\xBD"
+                                                            "a"}});
 }
 
 TEST(Descriptor, TruncationKeepsTheItemsRead) {

@@ -50,9 +50,9 @@ TEST(Pipeline, FirstEntryOfAKindDecidesAndMarkersAreNoShadows) {
     };
     const Case cases[] = {
         {list({hard_shadow(90, 4)}), true},
-        {list({disabled, hard_shadow(90, 4)}), false},    // a disabled first entry hides later ones
-        {list({marker, hard_shadow(90, 4)}), true},       // a marker is not an entry at all
-        {list({enabled_marker}), false},                  // and never draws, even when enabled
+        {list({disabled, hard_shadow(90, 4)}), false},  // a disabled first entry hides later ones
+        {list({marker, hard_shadow(90, 4)}), true},     // a marker is not an entry at all
+        {list({enabled_marker}), false},                // and never draws, even when enabled
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto out = apply_effects(img.pixels, 4, 8, cases[i].effects, 1.0f);

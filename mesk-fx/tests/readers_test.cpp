@@ -25,8 +25,12 @@ TEST(Lfx2, FindsTheDescriptorAndItsEffects) {
     EXPECT_TRUE(parse_lfx2(std::vector<std::uint8_t>(12, 0))->empty());
 
     Bytes items;
-    items.untf("Scl ", 100).obj("DrSh", 2).boolean("enab", true).enm("Md  ", "BlnM", "Dffc")
-        .obj("FrFX", 1).enm("Styl", "FStl", "CtrF");
+    items.untf("Scl ", 100)
+        .obj("DrSh", 2)
+        .boolean("enab", true)
+        .enm("Md  ", "BlnM", "Dffc")
+        .obj("FrFX", 1)
+        .enm("Styl", "FStl", "CtrF");
     const auto at12 = parse_lfx2(test::lfx2_payload(items, 3).b);
     ASSERT_TRUE(at12);
     ASSERT_EQ(at12->size(), 2u);
@@ -53,8 +57,9 @@ TEST(Lfx2, DefaultsOfEachKind) {
     EXPECT_EQ(std::get<pr::fx::OuterGlow>(effect_from_descriptor(pr::EffectKind::OuterGlow, empty)).color,
               (pr::Color{255, 255, 0, 255}));
     const auto stroke = std::get<pr::fx::Stroke>(effect_from_descriptor(pr::EffectKind::Stroke, empty));
-    EXPECT_EQ(stroke, (pr::fx::Stroke{true, pr::StrokePosition::Inside, pr::StrokeFillType::Color, 0, 1.0f, 3.0f,
-                                      {255, 0, 0, 255}}));
+    EXPECT_EQ(
+        stroke,
+        (pr::fx::Stroke{true, pr::StrokePosition::Inside, pr::StrokeFillType::Color, 0, 1.0f, 3.0f, {255, 0, 0, 255}}));
     const auto satin = std::get<pr::fx::Satin>(effect_from_descriptor(pr::EffectKind::Satin, empty));
     EXPECT_EQ(satin.blend_mode, 3u);
     EXPECT_EQ(satin.opacity, 0.5f);  // defaults are not divided
@@ -118,9 +123,9 @@ TEST(Lfx2, FieldMappings) {
     // A number is preferred to an enum wherever it stands.
     bevels.push_back({Bytes{}.header(2).enm("bvlS", "BESl", "Embs").doub("bvlS", 2), pr::BevelStyle::OuterBevel});
     for (const auto& c2 : bevels)
-        EXPECT_EQ(std::get<pr::fx::BevelEmboss>(effect_from_descriptor(pr::EffectKind::BevelEmboss, items_of(c2.b)))
-                      .style,
-                  c2.style);
+        EXPECT_EQ(
+            std::get<pr::fx::BevelEmboss>(effect_from_descriptor(pr::EffectKind::BevelEmboss, items_of(c2.b))).style,
+            c2.style);
 }
 
 TEST(Lfx2, GradientStops) {
@@ -133,9 +138,9 @@ TEST(Lfx2, GradientStops) {
     fixed.raw("long").u32(1);
     fixed.raw("Objc").zeros(6).header(1).lng("Lctn", 4096);
     fixed.key("Trns").raw("VlLs").u32(1).raw("Objc").zeros(6).header(2).doub("Lctn", 0).doub("Opct", 50);
-    const auto g = std::get<pr::fx::GradientOverlay>(
-                       effect_from_descriptor(pr::EffectKind::GradientOverlay, items_of(fixed)))
-                       .gradient;
+    const auto g =
+        std::get<pr::fx::GradientOverlay>(effect_from_descriptor(pr::EffectKind::GradientOverlay, items_of(fixed)))
+            .gradient;
     ASSERT_EQ(g.color_stops.size(), 3u);
     EXPECT_EQ(g.color_stops[0], (pr::ColorStop{0, {10, 20, 30, 255}}));
     EXPECT_EQ(g.color_stops[1], (pr::ColorStop{2048, {0, 0, 0, 255}}));
@@ -169,8 +174,10 @@ Bytes asl_style(std::u16string_view id, bool with_effect) {
     Bytes body;
     body.u32(16).header(1, true).text("Idnt", id);
     body.u32(16);
-    if (with_effect) body.header(1, true).obj("DrSh", 1, true).boolean("enab", true);
-    else body.header(1, true).doub("Scl ", 100);
+    if (with_effect)
+        body.header(1, true).obj("DrSh", 1, true).boolean("enab", true);
+    else
+        body.header(1, true).doub("Scl ", 100);
     Bytes s;
     s.u32(static_cast<std::uint32_t>(body.size())).raw(body);
     return s;
@@ -193,7 +200,9 @@ TEST(Asl, HeaderErrors) {
 
 TEST(Asl, StylesWithEffectsInOrder) {
     Bytes lib = asl_header(4);
-    lib.raw(asl_style(std::u16string_view(u" Glow \0", 7), true).raw(asl_style(u" plain ", false)).raw(asl_style(u"", true)));
+    lib.raw(asl_style(std::u16string_view(u" Glow \0", 7), true)
+                .raw(asl_style(u" plain ", false))
+                .raw(asl_style(u"", true)));
     // The fourth style is announced but missing: not an error.
     const auto styles = parse_asl(lib.b);
     ASSERT_TRUE(styles);
@@ -231,8 +240,8 @@ TEST(LrFX, ScansRecords) {
     const auto effects = parse_lrFX(b.b);
     ASSERT_TRUE(effects);
     ASSERT_EQ(effects->size(), 1u);
-    EXPECT_EQ((*effects)[0], pr::FxEffect(pr::fx::DropShadow{true, 3, {0, 0, 0, 255}, 1.0f, 120.0f, 5.0f, 0.0f,
-                                                              0.5f, 0.0f, {}}));
+    EXPECT_EQ((*effects)[0],
+              pr::FxEffect(pr::fx::DropShadow{true, 3, {0, 0, 0, 255}, 1.0f, 120.0f, 5.0f, 0.0f, 0.5f, 0.0f, {}}));
 
     // With "8BIM" before it the key is found 4 bytes on, the fields still from p + 6.
     Bytes tagged;
@@ -261,9 +270,9 @@ TEST(LrFX, PublishedRecords) {
     bevl.u32(0).u16(4).raw("bevl").u16(0);
     Bytes fields;
     fields.zeros(62);
-    fields.b[44] = 7;   // style out of range
-    fields.b[47] = 1;   // enabled
-    fields.b[50] = 1;   // direction down
+    fields.b[44] = 7;  // style out of range
+    fields.b[47] = 1;  // enabled
+    fields.b[50] = 1;  // direction down
     bevl.raw(fields);
     Bytes two_satins;
     two_satins.u32(0).u16(4);

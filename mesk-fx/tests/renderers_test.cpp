@@ -196,17 +196,17 @@ TEST(Bevel, OpaqueLayersAndContours) {
     const std::vector<std::uint8_t> blank(256, 0);
     for (const BevelStyle s : {BevelStyle::InnerBevel, BevelStyle::OuterBevel, BevelStyle::Emboss,
                                BevelStyle::PillowEmboss, BevelStyle::StrokeEmboss}) {
-        const auto images = render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up,
-                                                pr::BevelTechnique::ChiselHard, s, {255, 255, 255, 255},
-                                                {0, 0, 0, 255}, cone_inverted);
+        const auto images =
+            render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up,
+                                pr::BevelTechnique::ChiselHard, s, {255, 255, 255, 255}, {0, 0, 0, 255}, cone_inverted);
         EXPECT_EQ(images.highlight, blank);
         EXPECT_EQ(images.shadow, blank);
     }
     // The exception: a smooth emboss with a contour that lifts 0 colours every
     // pixel at that value times its alpha.
-    const auto lifted = render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up,
-                                            pr::BevelTechnique::Smooth, BevelStyle::Emboss, {255, 255, 255, 255},
-                                            {0, 0, 0, 255}, cone_inverted);
+    const auto lifted =
+        render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up, pr::BevelTechnique::Smooth,
+                            BevelStyle::Emboss, {255, 255, 255, 255}, {0, 0, 0, 255}, cone_inverted);
     EXPECT_EQ(at(lifted.highlight, 8, 4, 4), (Px{255, 255, 255, 200}));
     EXPECT_EQ(at(lifted.shadow, 8, 4, 4), (Px{0, 0, 0, 200}));
     // Contour values: linear inside a segment, a step takes its left end, and

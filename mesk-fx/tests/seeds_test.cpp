@@ -19,8 +19,12 @@ using test::Bytes;
 
 Bytes effect_items(bool named) {
     Bytes b;
-    b.obj("DrSh", 5, named).boolean("enab", true).enm("Md  ", "BlnM", "Mltp").untf("Opct", 75)
-        .untf("lagl", 120).rgb("Clr ", 10, 20, 30, named);
+    b.obj("DrSh", 5, named)
+        .boolean("enab", true)
+        .enm("Md  ", "BlnM", "Mltp")
+        .untf("Opct", 75)
+        .untf("lagl", 120)
+        .rgb("Clr ", 10, 20, 30, named);
     b.obj("FrFX", 3, named).enm("Styl", "FStl", "CtrF").untf("Sz  ", 3).rgb("Clr ", 255, 0, 0, named);
     b.obj("ebbl", 3, named).enm("bvlS", "BESl", "Embs").untf("srgR", 100).rgb("hglC", 255, 255, 255, named);
     b.obj("GrFl", 2, named).untf("Angl", 45).obj("Grad", 1, named);
@@ -38,8 +42,20 @@ Bytes lfx2_seed() { return test::lfx2_payload(effect_items(false), 4); }
 Bytes lrfx_seed() {
     Bytes b;
     b.u32(0).u16(6);
-    b.raw("DrSn").u16(0).u8(1).raw("Mltp").u8(0).u8(0).u8(0).u8(255).u16(255).i32(7864320).i32(327680).u16(0)
-        .u16(32768).zeros(24);
+    b.raw("DrSn")
+        .u16(0)
+        .u8(1)
+        .raw("Mltp")
+        .u8(0)
+        .u8(0)
+        .u8(0)
+        .u8(255)
+        .u16(255)
+        .i32(7864320)
+        .i32(327680)
+        .u16(0)
+        .u16(32768)
+        .zeros(24);
     b.raw("8BIM").raw("dsdw").zeros(45);
     b.raw("bevl").u16(0).zeros(62);
     b.raw("lagl").u16(0).u8(1).raw("Scrn").zeros(36);
@@ -65,9 +81,19 @@ Bytes descriptor_seed() {
         .lng("long", 7)
         .doub("doub", 2.5)
         .text("text", u"seed")
-        .key("comp").raw("comp").u64(3)
-        .key("list").raw("VlLs").u32(2).raw("long").u32(3).raw("TEXT").u32(1).u16('a')
-        .obj("objc", 1, true).enm("Md  ", "BlnM", "Scrn");
+        .key("comp")
+        .raw("comp")
+        .u64(3)
+        .key("list")
+        .raw("VlLs")
+        .u32(2)
+        .raw("long")
+        .u32(3)
+        .raw("TEXT")
+        .u32(1)
+        .u16('a')
+        .obj("objc", 1, true)
+        .enm("Md  ", "BlnM", "Scrn");
     return b;
 }
 

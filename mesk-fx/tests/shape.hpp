@@ -14,8 +14,8 @@ struct Image {
     Image(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t{w} * h * 4, 0) {}
 
     // Fills [x0, x1) x [y0, y1) with one colour.
-    Image& fill(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint8_t r,
-                std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    Image& fill(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint8_t r, std::uint8_t g,
+                std::uint8_t b, std::uint8_t a) {
         for (std::uint32_t y = y0; y < y1; ++y)
             for (std::uint32_t x = x0; x < x1; ++x) {
                 std::uint8_t* p = pixels.data() + (std::size_t{y} * width + x) * 4;

@@ -19,9 +19,8 @@ inline constexpr float kMarkerNoise = -999.0f;
 // effects drawn over and under them, cut to the layer's rectangle. For each
 // kind only the first entry is used, and only when it is enabled; marker drop
 // shadows are skipped as if absent. Never fails; the input is not changed.
-std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                        std::uint32_t height, std::span<const protocol::FxEffect> effects,
-                                        float fill_opacity);
+std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                        std::span<const protocol::FxEffect> effects, float fill_opacity);
 
 // True for a drop shadow entry that only marks a layer as styled.
 bool is_marker_effect(const protocol::FxEffect& effect);

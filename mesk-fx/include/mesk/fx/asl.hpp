@@ -13,8 +13,8 @@
 namespace mesk::fx {
 
 struct AslStyle {
-    std::string id;                             // the "Idnt" text, white space trimmed
-    std::vector<protocol::FxEffect> effects;    // never empty
+    std::string id;                           // the "Idnt" text, white space trimmed
+    std::vector<protocol::FxEffect> effects;  // never empty
 };
 
 // Styles in library order; styles without effects are left out. Errors:

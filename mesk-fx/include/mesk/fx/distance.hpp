@@ -13,11 +13,9 @@ inline constexpr float kFar = 1.0e20f;
 
 // Squared distance of every pixel to the nearest pixel with shape 0 (0 on
 // those; kFar everywhere when there is none).
-std::vector<float> inside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width,
-                                       std::uint32_t height);
+std::vector<float> inside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height);
 // Squared distance to the nearest pixel with shape not 0.
-std::vector<float> outside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width,
-                                        std::uint32_t height);
+std::vector<float> outside_distance_map(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height);
 // For every pixel, the index (y x width + x) of the nearest shape pixel; all 0
 // for an empty shape.
 std::vector<std::uint64_t> nearest_shape_pixel_map(std::span<const std::uint8_t> shape, std::uint32_t width,
@@ -25,8 +23,8 @@ std::vector<std::uint64_t> nearest_shape_pixel_map(std::span<const std::uint8_t>
 
 // The outside distance map and the nearest shape pixel map from one pass.
 struct NearestShape {
-    std::vector<float> distance;           // as outside_distance_map
-    std::vector<std::uint64_t> index;      // as nearest_shape_pixel_map
+    std::vector<float> distance;       // as outside_distance_map
+    std::vector<std::uint64_t> index;  // as nearest_shape_pixel_map
 };
 NearestShape nearest_shape(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height);
 

@@ -22,9 +22,9 @@ struct BevelImages {
 
 BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64_t pixel_count, std::uint32_t width,
                                 std::uint32_t height, float depth, float size, float soften, float angle,
-                                float altitude, protocol::BevelDirection direction,
-                                protocol::BevelTechnique technique, protocol::BevelStyle style,
-                                const protocol::Color& highlight_color, const protocol::Color& shadow_color,
+                                float altitude, protocol::BevelDirection direction, protocol::BevelTechnique technique,
+                                protocol::BevelStyle style, const protocol::Color& highlight_color,
+                                const protocol::Color& shadow_color,
                                 const std::optional<protocol::ContourCurve>& contour);
 
 // The contour's value at v: linear between the points of the first segment
