@@ -78,7 +78,8 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
     const std::size_t n = static_cast<std::size_t>(width) * height;
     std::vector<std::uint8_t> canvas(n * 4, 0);
     std::copy_n(pixels.begin(), std::min(n * 4, pixels.size()), canvas.begin());
-    if (effects.empty()) {
+    // Markers are not entries: a list of nothing else is an empty list.
+    if (std::all_of(effects.begin(), effects.end(), is_marker_effect)) {
         apply_fill_opacity(canvas, fill_opacity);
         return canvas;
     }
