@@ -1,5 +1,6 @@
 #include "mesk/assistant/conversation.hpp"
 
+#include "mesk/support/number_text.hpp"
 #include "mesk/support/text.hpp"
 
 #include <fmt/format.h>
@@ -148,37 +149,7 @@ std::optional<std::array<std::uint8_t, 4>> parse_hex_color(std::string_view text
     return out;
 }
 
-std::optional<float> parse_f32(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    std::string lower = mesk::text::ascii_lower(text);
-    std::string_view body = lower;
-    bool neg = false;
-    if (body.front() == '+' || body.front() == '-') {
-        neg = body.front() == '-';
-        body.remove_prefix(1);
-    }
-    if (body == "inf" || body == "infinity") return neg ? -INFINITY : INFINITY;
-    if (body == "nan") return NAN;
-    // Validate the decimal form ourselves: strtof also takes hex and partial input.
-    std::size_t i = 0;
-    std::size_t int_digits = 0, frac_digits = 0;
-    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++int_digits;
-    if (i < body.size() && body[i] == '.') {
-        ++i;
-        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++frac_digits;
-    }
-    if (int_digits + frac_digits == 0) return std::nullopt;
-    if (i < body.size() && body[i] == 'e') {
-        ++i;
-        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-        std::size_t exp_digits = 0;
-        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++exp_digits;
-        if (exp_digits == 0) return std::nullopt;
-    }
-    if (i != body.size()) return std::nullopt;
-    std::string copy(text);
-    return std::strtof(copy.c_str(), nullptr);
-}
+std::optional<float> parse_f32(std::string_view text) { return number_text::parse_f32(text); }
 
 std::optional<std::pair<float, float>> parse_point(std::string_view text) {
     std::string s(mesk::text::trim(text));

@@ -1,0 +1,46 @@
+#pragma once
+// KRA tile files: a short text header, then LZF-compressed square tiles in
+// planar channel order.
+
+#include "mesk/protocol/layer_fwd.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mesk::kra {
+
+class ZipReader;
+
+namespace kra_import {
+
+// Decodes a tile file into a canvas-sized buffer: RGBA8 (width x height x 4)
+// unless the file's pixel size is 1, then one byte per pixel. The default
+// pixel (stored bytes B, G, R, A from the lowest byte up; a mask value in the
+// lowest byte) fills every place no stored tile covers.
+std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
+                                                                       std::uint32_t width, std::uint32_t height,
+                                                                       std::int32_t x_offset, std::int32_t y_offset,
+                                                                       std::optional<std::uint32_t> default_pixel);
+
+// The default pixel stored beside a tile file: the first entry whose name ends
+// with name + ".defaultpixel", 4 or 8 bytes long.
+std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name);
+// The same from the entry's bytes.
+std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> bytes);
+
+}  // namespace kra_import
+
+namespace kra_export {
+
+std::vector<std::uint8_t> write_paint_layer_tiles(const protocol::Layer& layer);
+// Tiles whose values all equal the layer's `mask_default_color` are left out;
+// the archive writer stores that byte as the default pixel, so they read back.
+std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::span<const std::uint8_t> mask);
+
+}  // namespace kra_export
+}  // namespace mesk::kra

@@ -1,0 +1,42 @@
+#pragma once
+// Read access to a zip archive: entry names in archive order and whole
+// entries by name, with a bound on every entry's size.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mesk::kra {
+
+class ZipReader {
+public:
+    static std::expected<ZipReader, std::string> open_file(const std::filesystem::path& path);
+    // The bytes must outlive the reader.
+    static std::expected<ZipReader, std::string> open_memory(std::span<const std::uint8_t> bytes);
+    ZipReader(ZipReader&&) noexcept;
+    ZipReader& operator=(ZipReader&&) noexcept;
+    ~ZipReader();
+
+    const std::vector<std::string>& names() const { return names_; }
+    // The whole entry; an error when it is missing, unreadable or larger than
+    // max_bytes (its declared and its actual size are both checked).
+    std::expected<std::vector<std::uint8_t>, std::string> read(const std::string& name,
+                                                               std::uint64_t max_bytes) const;
+    // The first entry name ending with `suffix`, in archive order.
+    const std::string* find_suffix(std::string_view suffix) const;
+
+private:
+    ZipReader() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::string> names_;
+};
+
+// Largest entry the KRA reader inflates (tile files of big canvases included).
+inline constexpr std::uint64_t kMaxKraEntryBytes = 1ULL << 30;
+
+}  // namespace mesk::kra

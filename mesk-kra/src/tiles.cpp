@@ -1,0 +1,306 @@
+#include "mesk/kra/tiles.hpp"
+
+#include "mesk/kra/lzf.hpp"
+#include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace mesk::kra {
+
+namespace {
+
+constexpr std::size_t kHeaderWindow = 2048;
+// A tile larger than this is refused: real files use 64 x 64 tiles.
+constexpr std::uint64_t kMaxTileBytes = 64ULL << 20;
+
+std::vector<std::string_view> split_ws(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        std::size_t b = i;
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int32_t> parse_signed32(std::string_view s) {
+    bool neg = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        neg = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : s) {
+        v = v * 10 + (c - '0');
+        if (v > 2147483648LL) return std::nullopt;
+    }
+    if (neg) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+namespace kra_import {
+
+std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
+    if (b.size() == 4) return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                              (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    if (b.size() == 8) return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
+                              (static_cast<std::uint32_t>(b[5]) << 16) | (static_cast<std::uint32_t>(b[7]) << 24);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name) {
+    const std::string suffix = std::string(name) + ".defaultpixel";
+    const std::string* entry = archive.find_suffix(suffix);
+    if (!entry) return std::nullopt;
+    auto bytes = archive.read(*entry, 64);
+    if (!bytes) return std::nullopt;
+    return default_pixel_from_bytes(*bytes);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
+                                                                       std::uint32_t width, std::uint32_t height,
+                                                                       std::int32_t x_offset, std::int32_t y_offset,
+                                                                       std::optional<std::uint32_t> default_pixel) {
+    const std::size_t window_len = std::min(data.size(), kHeaderWindow);
+    const std::string_view raw_window(reinterpret_cast<const char*>(data.data()), window_len);
+    const std::string header = text::from_utf8_lossy(raw_window);
+
+    std::uint64_t tile_w = 64, tile_h = 64, pixel_size = 4;
+    bool found_data = false;
+    for (std::size_t pos = 0; pos <= header.size() && !found_data;) {
+        auto nl = header.find('\n', pos);
+        std::string_view line = std::string_view(header).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? header.size() + 1 : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto tokens = split_ws(text::trim(line));
+        if (tokens.size() >= 2) {
+            auto set = [&](std::uint64_t& field, std::uint64_t fallback) {
+                auto v = parse_unsigned(tokens[1]);
+                field = v ? *v : fallback;
+            };
+            if (tokens[0] == "TILEWIDTH") set(tile_w, 64);
+            else if (tokens[0] == "TILEHEIGHT") set(tile_h, 64);
+            else if (tokens[0] == "PIXELSIZE") set(pixel_size, 4);
+        }
+        if (line.find("DATA") != std::string_view::npos) found_data = true;
+    }
+    const auto marker = raw_window.find("DATA");
+    if (!found_data || data.size() < 4 || marker == std::string_view::npos)
+        return std::unexpected(std::string("DATA marker not found"));
+    std::size_t data_start = window_len + 1;
+    if (auto nl = raw_window.find('\n', marker); nl != std::string_view::npos) data_start = nl + 1;
+
+    const std::uint64_t out_channels = pixel_size == 1 ? 1 : 4;
+    const auto out_size = checked_buffer_size(width, height, out_channels);
+    if (!out_size) return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
+    std::vector<std::uint8_t> out;
+    try {
+        out.assign(static_cast<std::size_t>(*out_size), 0);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
+    }
+    // Places no stored tile covers take the default pixel.
+    if (default_pixel) {
+        const std::uint32_t d = *default_pixel;
+        if (out_channels == 1) {
+            std::fill(out.begin(), out.end(), static_cast<std::uint8_t>(d & 0xFF));
+        } else {
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 8),
+                                        static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 24)};
+            for (std::size_t i = 0; i + 4 <= out.size(); i += 4) std::memcpy(out.data() + i, px, 4);
+        }
+    }
+
+    const bool placeable = pixel_size == 1 || pixel_size == 4 || pixel_size == 8;
+    const auto tile_pixels = checked_mul(tile_w, tile_h);
+    const auto tile_bytes = tile_pixels ? checked_mul(*tile_pixels, pixel_size) : std::nullopt;
+    if (placeable && (!tile_bytes || *tile_bytes > kMaxTileBytes))
+        return std::unexpected(fmt::format("KRA tile of {}x{} pixels is too large", tile_w, tile_h));
+    std::vector<std::uint8_t> tile;
+    if (placeable) tile.resize(static_cast<std::size_t>(*tile_bytes));
+
+    std::size_t pos = data_start;
+    while (pos < data.size()) {
+        const auto* begin = data.data() + pos;
+        const auto* nl = static_cast<const std::uint8_t*>(std::memchr(begin, '\n', data.size() - pos));
+        if (!nl) break;
+        const std::size_t line_len = static_cast<std::size_t>(nl - begin);
+        const std::string line_text = text::from_utf8_lossy(std::span(begin, line_len));
+        const std::string_view line = text::trim(line_text);
+        pos += line_len + 1;
+        if (line.empty()) continue;
+        std::vector<std::string_view> fields;
+        for (std::size_t b = 0;;) {
+            auto comma = line.find(',', b);
+            fields.push_back(line.substr(b, comma == std::string_view::npos ? std::string_view::npos : comma - b));
+            if (comma == std::string_view::npos) break;
+            b = comma + 1;
+        }
+        if (fields.size() < 4) continue;
+        const std::int32_t tx = parse_signed32(fields[0]).value_or(0);
+        const std::int32_t ty = parse_signed32(fields[1]).value_or(0);
+        const std::string_view compression = text::trim(fields[2]);
+        const std::uint64_t n = parse_unsigned(fields[3]).value_or(0);
+        if (n > data.size() - pos) break;
+        const std::span<const std::uint8_t> payload(data.data() + pos, static_cast<std::size_t>(n));
+        pos += static_cast<std::size_t>(n);
+        if (compression == "LZF" && n == 0) continue;
+        if (!placeable) continue;  // decoded tiles of other pixel sizes are never placed
+        std::fill(tile.begin(), tile.end(), 0);
+        if (compression == "LZF") {
+            const std::uint8_t flag = payload[0];
+            lzf_decompress(payload.subspan(1), tile);
+            if (flag >= 2 && *tile_pixels >= 2) {
+                for (std::uint64_t p = 0; p < pixel_size; ++p) {
+                    std::uint8_t* plane = tile.data() + p * *tile_pixels;
+                    for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
+                }
+            }
+        } else {
+            std::memcpy(tile.data(), payload.data(), std::min<std::size_t>(payload.size(), tile.size()));
+        }
+        if (tile_w == 0 || tile_h == 0) continue;
+        const std::uint8_t* planes = tile.data();
+        const std::uint64_t tp = *tile_pixels;
+        // Only the rows and columns that land on the canvas.
+        const std::int64_t base_x = static_cast<std::int64_t>(tx) + x_offset;
+        const std::int64_t base_y = static_cast<std::int64_t>(ty) + y_offset;
+        const std::int64_t r0 = std::max<std::int64_t>(0, -base_y);
+        const std::int64_t r1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_h), static_cast<std::int64_t>(height) - base_y);
+        const std::int64_t c0 = std::max<std::int64_t>(0, -base_x);
+        const std::int64_t c1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_w), static_cast<std::int64_t>(width) - base_x);
+        for (std::int64_t r = r0; r < r1; ++r) {
+            const std::uint64_t Y = static_cast<std::uint64_t>(base_y + r);
+            for (std::int64_t c = c0; c < c1; ++c) {
+                const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
+                const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
+                const std::uint64_t idx = Y * width + X;
+                if (pixel_size == 1) {
+                    out[idx] = planes[k];
+                } else if (pixel_size == 4) {
+                    std::uint8_t* px = out.data() + idx * 4;
+                    px[0] = planes[2 * tp + k];
+                    px[1] = planes[1 * tp + k];
+                    px[2] = planes[0 * tp + k];
+                    px[3] = planes[3 * tp + k];
+                } else {
+                    std::uint8_t* px = out.data() + idx * 4;
+                    px[0] = planes[5 * tp + k];
+                    px[1] = planes[3 * tp + k];
+                    px[2] = planes[1 * tp + k];
+                    px[3] = planes[7 * tp + k];
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace kra_import
+
+namespace kra_export {
+
+namespace {
+
+template <typename ValueAt, typename Keep>
+std::vector<std::uint8_t> write_tiles(std::uint32_t width, std::uint32_t height, unsigned planes, ValueAt value_at,
+                                      Keep keep) {
+    constexpr std::uint32_t T = 64;
+    std::string records;
+    std::vector<std::uint8_t> body;
+    std::size_t count = 0;
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(T) * T * planes);
+    for (std::uint32_t ty = 0; ty < height; ty += T) {
+        for (std::uint32_t tx = 0; tx < width; tx += T) {
+            std::fill(tile.begin(), tile.end(), 0);
+            bool wanted = false;
+            for (std::uint32_t r = 0; r < T && ty + r < height; ++r) {
+                for (std::uint32_t c = 0; c < T && tx + c < width; ++c) {
+                    std::uint8_t v[4];
+                    value_at(tx + c, ty + r, v);
+                    const std::size_t k = static_cast<std::size_t>(r) * T + c;
+                    for (unsigned p = 0; p < planes; ++p) tile[p * T * T + k] = v[p];
+                    wanted = wanted || keep(v);
+                }
+            }
+            if (!wanted) continue;
+            auto packed = lzf_compress(tile);
+            const std::string line = fmt::format("{},{},LZF,{}\n", tx, ty, packed.size() + 1);
+            body.insert(body.end(), line.begin(), line.end());
+            body.push_back(1);
+            body.insert(body.end(), packed.begin(), packed.end());
+            ++count;
+        }
+    }
+    const std::string head = fmt::format("VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE {}\nDATA {}\n", planes, count);
+    std::vector<std::uint8_t> out(head.begin(), head.end());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_paint_layer_tiles(const protocol::Layer& layer) {
+    const auto& px = layer.pixels;
+    const std::uint64_t need = static_cast<std::uint64_t>(layer.width) * layer.height * 4;
+    const std::uint32_t height = px.size() >= need ? layer.height : 0;  // a short buffer writes no tiles
+    return write_tiles(
+        layer.width, height, 4,
+        [&](std::uint32_t x, std::uint32_t y, std::uint8_t v[4]) {
+            const std::size_t o = (static_cast<std::size_t>(y) * layer.width + x) * 4;
+            v[0] = px[o + 2];  // planes B, G, R, A
+            v[1] = px[o + 1];
+            v[2] = px[o + 0];
+            v[3] = px[o + 3];
+        },
+        [](const std::uint8_t v[4]) { return v[3] != 0; });
+}
+
+std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::span<const std::uint8_t> mask) {
+    const std::uint8_t def = layer.mask_default_color;
+    return write_tiles(
+        layer.width, layer.height, 1,
+        [&](std::uint32_t x, std::uint32_t y, std::uint8_t v[4]) {
+            std::uint8_t value = def;
+            if (layer.mask_bounds) {
+                const auto& b = *layer.mask_bounds;
+                const std::int64_t X = x, Y = y;
+                if (X >= b.left && X < b.right && Y >= b.top && Y < b.bottom) {
+                    const std::uint64_t idx = static_cast<std::uint64_t>(Y - b.top) * static_cast<std::uint64_t>(b.right - b.left) +
+                                              static_cast<std::uint64_t>(X - b.left);
+                    if (idx < mask.size()) value = mask[idx];
+                }
+            } else {
+                const std::uint64_t idx = static_cast<std::uint64_t>(y) * layer.width + x;
+                if (idx < mask.size()) value = mask[idx];
+            }
+            v[0] = value;
+        },
+        [def](const std::uint8_t v[4]) { return v[0] != def; });
+}
+
+}  // namespace kra_export
+}  // namespace mesk::kra

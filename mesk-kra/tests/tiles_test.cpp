@@ -1,0 +1,192 @@
+#include "mesk/kra/lzf.hpp"
+#include "mesk/kra/tiles.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace mesk::kra;
+using mesk::protocol::Layer;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+void append(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+
+// One LZF record of a planar tile.
+void add_record(Bytes& file, int x, int y, const Bytes& tile, std::uint8_t flag = 1) {
+    Bytes packed = lzf_compress(tile);
+    append(file, std::to_string(x) + "," + std::to_string(y) + ",LZF," + std::to_string(packed.size() + 1) + "\n");
+    file.push_back(flag);
+    file.insert(file.end(), packed.begin(), packed.end());
+}
+
+Bytes header(int pixel_size, int count, int tile = 64) {
+    return bytes("VERSION 2\nTILEWIDTH " + std::to_string(tile) + "\nTILEHEIGHT " + std::to_string(tile) +
+                 "\nPIXELSIZE " + std::to_string(pixel_size) + "\nDATA " + std::to_string(count) + "\n");
+}
+
+// RGBA of pixel (x, y) of a decoded buffer.
+std::array<std::uint8_t, 4> px(const Bytes& b, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+    const std::size_t o = (static_cast<std::size_t>(y) * w + x) * 4;
+    return {b[o], b[o + 1], b[o + 2], b[o + 3]};
+}
+
+Layer paint_layer(std::uint32_t w, std::uint32_t h) {
+    Layer l;
+    l.width = w;
+    l.height = h;
+    l.pixels.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    return l;
+}
+
+}  // namespace
+
+TEST(KraTiles, PaintLayerRoundTrip) {
+    Layer l = paint_layer(130, 70);
+    for (std::uint32_t y = 0; y < 70; ++y)
+        for (std::uint32_t x = 0; x < 130; ++x) {
+            if ((x + y) % 3 == 0) continue;  // leave some transparent
+            std::uint8_t* p = &l.pixels[(y * 130 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x);
+            p[1] = static_cast<std::uint8_t>(y);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = static_cast<std::uint8_t>(1 + (x * y) % 255);
+        }
+    Bytes file = kra_export::write_paint_layer_tiles(l);
+    auto back = kra_import::read_tiled_layer(file, 130, 70, 0, 0, 0u);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, l.pixels);
+    EXPECT_TRUE(std::string(file.begin(), file.begin() + 60).starts_with(
+        "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 6\n"));
+}
+
+TEST(KraTiles, TransparentLayerAndSingleEdgeTile) {
+    Layer empty = paint_layer(100, 100);
+    EXPECT_EQ(kra_export::write_paint_layer_tiles(empty),
+              bytes("VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 0\n"));
+    Layer l = paint_layer(65, 1);
+    l.pixels[64 * 4 + 3] = 255;
+    l.pixels[64 * 4 + 0] = 9;
+    Bytes file = kra_export::write_paint_layer_tiles(l);
+    const std::string text(file.begin(), file.end());
+    EXPECT_NE(text.find("DATA 1\n64,0,LZF,"), std::string::npos);
+    auto back = kra_import::read_tiled_layer(file, 65, 1, 0, 0, std::nullopt);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(px(*back, 65, 64, 0), (std::array<std::uint8_t, 4>{9, 0, 0, 255}));
+}
+
+TEST(KraTiles, MasksRoundTripWithTheirDefaultByte) {
+    for (std::uint8_t def : {std::uint8_t{0}, std::uint8_t{255}}) {
+        Layer l = paint_layer(200, 150);
+        l.mask_default_color = def;
+        l.mask_bounds = mesk::protocol::MaskBounds{10, 20, 40, 90};  // top, left, bottom, right
+        Bytes mask(30 * 70);
+        for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(i * 7);
+        Bytes file = kra_export::write_mask_tiles(l, mask);
+        // Tiles holding only the default byte are left out, and read back from it.
+        auto back = kra_import::read_tiled_layer(file, 200, 150, 0, 0, def);
+        ASSERT_TRUE(back);
+        for (std::uint32_t y = 0; y < 150; ++y)
+            for (std::uint32_t x = 0; x < 200; ++x) {
+                const bool inside = x >= 20 && x < 90 && y >= 10 && y < 40;
+                const std::uint8_t want = inside ? mask[(y - 10) * 70 + (x - 20)] : def;
+                ASSERT_EQ((*back)[y * 200 + x], want) << x << "," << y;
+            }
+    }
+}
+
+TEST(KraTiles, HeaderRules) {
+    auto run = [](const std::string& head, std::optional<std::uint32_t> def = std::nullopt) {
+        return kra_import::read_tiled_layer(bytes(head), 4, 4, 0, 0, def);
+    };
+    EXPECT_EQ(run("VERSION 2\nTILEWIDTH 64\n").error(), "DATA marker not found");
+    EXPECT_EQ(run(std::string(3000, ' ') + "DATA 0\n").error(), "DATA marker not found");
+    EXPECT_EQ(run("DAT").error(), "DATA marker not found");
+    // PIXELSIZE +1 selects one byte per pixel; -1 falls back to 4.
+    EXPECT_EQ(run("PIXELSIZE +1\nDATA 0\n")->size(), 16u);
+    EXPECT_EQ(run("PIXELSIZE -1\nDATA 0\n")->size(), 64u);
+    // A later unparsable line resets the earlier value.
+    Bytes tile32(32 * 32 * 4, 0);
+    Bytes file = bytes("TILEWIDTH 32\nTILEWIDTH x\nTILEHEIGHT 32\nDATA 1\n");
+    add_record(file, 0, 0, tile32);
+    auto r = kra_import::read_tiled_layer(file, 4, 4, 0, 0, std::nullopt);
+    ASSERT_TRUE(r);
+    // Without records the default pixel (stored B, G, R, A) fills everything.
+    auto d = run("DATA 0\n", 0x281E140Au);  // B=10 G=20 R=30 A=40
+    ASSERT_TRUE(d);
+    EXPECT_EQ(px(*d, 4, 3, 3), (std::array<std::uint8_t, 4>{30, 20, 10, 40}));
+}
+
+TEST(KraTiles, RecordRules) {
+    // A raw record copies its bytes into plane 0 (blue); a blank after the comma still parses.
+    Bytes file = header(4, 2, 2);
+    append(file, "0, 0,RAW,3\n");
+    file.insert(file.end(), {7, 8, 9});
+    append(file, "0,0,LZF,0\n");  // skipped, not counted
+    auto r = kra_import::read_tiled_layer(file, 2, 2, 0, 0, std::nullopt);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(px(*r, 2, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 7, 0}));
+    EXPECT_EQ(px(*r, 2, 1, 0), (std::array<std::uint8_t, 4>{0, 0, 8, 0}));
+
+    // A tile half off the canvas places only its visible half, and the default
+    // pixel fills the rest.
+    Bytes tile(64 * 64 * 4, 0);
+    for (int k = 0; k < 64 * 64; ++k) tile[3 * 64 * 64 + k] = 200;  // alpha plane
+    Bytes f2 = header(4, 1);
+    add_record(f2, -32, 0, tile);
+    auto r2 = kra_import::read_tiled_layer(f2, 64, 64, 0, 0, 0x0A000000u);
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(px(*r2, 64, 31, 0)[3], 200);
+    EXPECT_EQ(px(*r2, 64, 32, 0)[3], 10);
+
+    // A record whose data runs past the end stops reading, keeping earlier tiles.
+    Bytes f3 = header(4, 2);
+    add_record(f3, 0, 0, tile);
+    append(f3, "64,0,LZF,999999\n\x01");
+    auto r3 = kra_import::read_tiled_layer(f3, 128, 64, 0, 0, std::nullopt);
+    ASSERT_TRUE(r3);
+    EXPECT_EQ(px(*r3, 128, 0, 0)[3], 200);
+    EXPECT_EQ(px(*r3, 128, 64, 0)[3], 0);
+
+    // Offsets move every tile.
+    auto r4 = kra_import::read_tiled_layer(f3, 128, 64, 64, 0, std::nullopt);
+    EXPECT_EQ(px(*r4, 128, 63, 0)[3], 0);
+    EXPECT_EQ(px(*r4, 128, 64, 0)[3], 200);
+}
+
+TEST(KraTiles, DeltaCodedPlanesAndSixteenBitTiles) {
+    // Flag 2: each plane holds differences from the byte before.
+    Bytes planar(2 * 2 * 1, 0);
+    planar = {5, 1, 1, 1};
+    Bytes file = header(1, 1, 2);
+    add_record(file, 0, 0, planar, 2);
+    auto r = kra_import::read_tiled_layer(file, 2, 2, 0, 0, std::nullopt);
+    EXPECT_EQ(*r, (Bytes{5, 6, 7, 8}));
+
+    // Pixel size 8: the high bytes of B, G, R, A.
+    Bytes t8(1 * 1 * 8);
+    t8 = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    Bytes f8 = header(8, 1, 1);
+    add_record(f8, 0, 0, t8);
+    auto r8 = kra_import::read_tiled_layer(f8, 1, 1, 0, 0, std::nullopt);
+    EXPECT_EQ(px(*r8, 1, 0, 0), (std::array<std::uint8_t, 4>{0x06, 0x04, 0x02, 0x08}));
+
+    // Pixel size 2: decoded but never placed.
+    Bytes f2 = header(2, 1, 1);
+    add_record(f2, 0, 0, Bytes{1, 2});
+    auto r2 = kra_import::read_tiled_layer(f2, 1, 1, 0, 0, std::nullopt);
+    EXPECT_EQ(*r2, Bytes(4, 0));
+}
+
+TEST(KraTiles, DefaultPixelBytesAndHostileSizes) {
+    EXPECT_EQ(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3, 4, 5, 6, 7, 8}), 0x08060402u);
+    EXPECT_EQ(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3, 4}), 0x04030201u);
+    EXPECT_FALSE(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3}).has_value());
+    EXPECT_FALSE(kra_import::read_tiled_layer(bytes("DATA 0\n"), 100000, 100000, 0, 0, std::nullopt).has_value());
+    EXPECT_FALSE(kra_import::read_tiled_layer(bytes("TILEWIDTH 4000000000\nDATA 0\n"), 4, 4, 0, 0, std::nullopt)
+                     .has_value());
+}
