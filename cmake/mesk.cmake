@@ -26,14 +26,18 @@ function(mesk_tests name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   set(exe ${name}-tests)
-  add_executable(${exe} ${ARG_SOURCES})
-  target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${exe} PRIVATE MESK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/testing/test_main.cpp)
+  target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # The test program sets its environment itself (see test_main.cpp): CTest
+  # list properties do not survive test discovery intact.
+  string(JOIN "|" test_env "MESK_LOG=off" ${ARG_ENVIRONMENT})
+  target_compile_definitions(${exe} PRIVATE
+    MESK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    "MESK_TEST_ENVIRONMENT=\"${test_env}\"")
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "MESK_LOG=off;${ARG_ENVIRONMENT}")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A fuzz target: built as a normal program that replays the files in its corpus
