@@ -1,0 +1,26 @@
+#pragma once
+// SVG files as vector layers: every path of the document becomes one
+// free-form path shape, with the document's transforms applied.
+
+#include "mesk/protocol/layer.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mesk::svg {
+struct Group;
+}
+
+namespace mesk::io {
+
+// One "SVG Import" vector layer of the document's size (plain or gzip SVG),
+// or the reader's error text, or "SVG contains no convertible path elements".
+std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes);
+
+// Appends a free-form path shape for every path of the group, depth first.
+void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorShape>& shapes);
+
+}  // namespace mesk::io

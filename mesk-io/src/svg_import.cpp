@@ -1,0 +1,122 @@
+#include "mesk/io/svg_import.hpp"
+
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/rng.hpp"
+#include "mesk/svg/parse.hpp"
+
+#include <cmath>
+
+namespace mesk::io {
+
+namespace {
+
+using protocol::PointF;
+
+// Curves are flattened into eight points each.
+constexpr int kCurveSteps = 8;
+
+PointF to_point(svg::Point p) { return {p.x, p.y}; }
+
+void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes) {
+    if (path.segments.empty()) return;
+    const svg::Transform& t = path.abs_transform;
+    std::vector<PointF> pts;
+    bool closed = false;
+    for (const auto& seg : path.segments) {
+        switch (seg.kind) {
+            case svg::SegmentKind::MoveTo:
+            case svg::SegmentKind::LineTo: pts.push_back(to_point(t.apply(seg.p[0]))); break;
+            case svg::SegmentKind::QuadTo: {
+                const svg::Point e = t.apply(seg.p[1]);
+                if (pts.empty()) {
+                    pts.push_back(to_point(e));
+                    break;
+                }
+                const PointF p0 = pts.back();
+                const svg::Point p1 = t.apply(seg.p[0]);
+                for (int j = 1; j <= kCurveSteps; ++j) {
+                    const float s = static_cast<float>(j) * 0.125f;
+                    const float u = 1.0f - s;
+                    pts.push_back({u * u * p0.x + 2.0f * u * s * p1.x + s * s * e.x,
+                                   u * u * p0.y + 2.0f * u * s * p1.y + s * s * e.y});
+                }
+                break;
+            }
+            case svg::SegmentKind::CubicTo: {
+                const svg::Point e = t.apply(seg.p[2]);
+                if (pts.empty()) {
+                    pts.push_back(to_point(e));
+                    break;
+                }
+                const PointF p0 = pts.back();
+                const svg::Point p1 = t.apply(seg.p[0]);
+                const svg::Point p2 = t.apply(seg.p[1]);
+                for (int j = 1; j <= kCurveSteps; ++j) {
+                    const float s = static_cast<float>(j) * 0.125f;
+                    const float u = 1.0f - s;
+                    pts.push_back({u * u * u * p0.x + 3.0f * u * u * s * p1.x + 3.0f * u * s * s * p2.x + s * s * s * e.x,
+                                   u * u * u * p0.y + 3.0f * u * u * s * p1.y + 3.0f * u * s * s * p2.y + s * s * s * e.y});
+                }
+                break;
+            }
+            case svg::SegmentKind::Close:
+                closed = true;
+                if (!pts.empty()) pts.push_back(pts.front());
+                break;
+        }
+    }
+    if (pts.size() < 2) return;
+    protocol::shape::FreePath shape;
+    shape.pts = std::move(pts);
+    shape.closed = closed;
+    shape.stroke = path.stroke ? path.stroke->width : 1.0f;
+    shape.color = {0, 0, 0, 255};
+    if (path.stroke && path.stroke->paint.color) {
+        const auto& c = *path.stroke->paint.color;
+        shape.color = {c.r, c.g, c.b, 255};
+    }
+    shape.fill_color = {0, 0, 0, 64};
+    if (path.fill) {
+        shape.fill_color = {0, 0, 0, 255};
+        if (path.fill->color) shape.fill_color = {path.fill->color->r, path.fill->color->g, path.fill->color->b, 255};
+    }
+    shape.fill = path.fill.has_value();
+    shape.opacity = 1.0f;
+    shape.hardness = 1.0f;
+    shapes.emplace_back(std::move(shape));
+}
+
+}  // namespace
+
+void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorShape>& shapes) {
+    for (const auto& child : group.children) {
+        if (const auto* g = std::get_if<svg::Group>(&child)) collect_svg_shapes(*g, shapes);
+        else if (const auto* p = std::get_if<svg::Path>(&child)) add_path(*p, shapes);
+    }
+}
+
+std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes) {
+    auto doc = svg::parse(bytes);
+    if (!doc) return std::unexpected(doc.error());
+    const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
+    const auto height = saturating_cast<std::uint32_t>(std::ceil(doc->height));
+    std::vector<protocol::VectorShape> shapes;
+    collect_svg_shapes(doc->root, shapes);
+    if (shapes.empty()) return std::unexpected(std::string("SVG contains no convertible path elements"));
+    // The layer's pixel buffer is allocated here: refuse sizes no buffer can hold.
+    const auto bytes_needed = checked_buffer_size(width, height, 4);
+    if (!bytes_needed) return std::unexpected(std::string("SVG has an invalid size"));
+    protocol::Layer layer;
+    layer.id = rng::thread_rng().next_u64();
+    layer.name = "SVG Import";
+    layer.layer_type = protocol::LayerType::Vector;
+    layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(shapes)});
+    layer.width = width;
+    layer.height = height;
+    layer.pixels.assign(static_cast<std::size_t>(*bytes_needed), 0);
+    std::vector<protocol::Layer> out;
+    out.push_back(std::move(layer));
+    return out;
+}
+
+}  // namespace mesk::io
