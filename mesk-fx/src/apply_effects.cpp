@@ -1,12 +1,29 @@
 #include "mesk/fx/apply_effects.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "mesk/blend/blend_pixel.hpp"
+#include "mesk/fx/emboss.hpp"
+#include "mesk/fx/glow.hpp"
+#include "mesk/fx/helpers.hpp"
+#include "mesk/fx/overlays.hpp"
+#include "mesk/fx/satin.hpp"
+#include "mesk/fx/shadows.hpp"
+#include "mesk/fx/stroke.hpp"
 #include "mesk/protocol/fx_effect.hpp"
-#include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
+#include "plane.hpp"
 
 namespace mesk::fx {
+
+namespace pr = protocol;
+
+bool is_marker_effect(const pr::FxEffect& effect) {
+    const auto* shadow = std::get_if<pr::fx::DropShadow>(&effect);
+    return shadow && shadow->noise == kMarkerNoise;
+}
 
 namespace {
 
@@ -15,25 +32,143 @@ void apply_fill_opacity(std::vector<std::uint8_t>& canvas, float fill_opacity) {
     if (!(fill_opacity < 1.0f)) return;  // also leaves alpha alone for NaN
     for (std::size_t i = 3; i < canvas.size(); i += 4) {
         const float a = std::round(static_cast<float>(canvas[i]) * fill_opacity);
-        canvas[i] = saturating_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f));
+        canvas[i] = detail::to_byte(std::clamp(a, 0.0f, 255.0f));
     }
+}
+
+// The first entry of each kind, when it is enabled.
+struct Chosen {
+    std::array<const pr::FxEffect*, pr::kEffectKindCount> first{};
+
+    explicit Chosen(std::span<const pr::FxEffect> effects) {
+        std::array<bool, pr::kEffectKindCount> seen{};
+        for (const auto& e : effects) {
+            if (is_marker_effect(e)) continue;
+            const auto k = static_cast<std::size_t>(e.kind());
+            if (seen[k]) continue;
+            seen[k] = true;
+            if (e.enabled()) first[k] = &e;
+        }
+    }
+
+    template <class T>
+    const T* get() const {
+        constexpr std::size_t k = pr::FxEffect(T{}).index();
+        return first[k] ? std::get_if<T>(first[k]) : nullptr;
+    }
+};
+
+// Moves the pixels of `image` outside the shape into a new image.
+std::vector<std::uint8_t> split_outer(std::vector<std::uint8_t>& image, std::span<const std::uint8_t> shape) {
+    std::vector<std::uint8_t> outer(image.size(), 0);
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] != 0) continue;
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(i * 4), 4,
+                    outer.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, std::uint8_t{0});
+    }
+    return outer;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                        std::uint32_t height, std::span<const protocol::FxEffect> effects,
-                                        float fill_opacity) {
+std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                        std::span<const pr::FxEffect> effects, float fill_opacity) {
     // The result always has the layer's size, whatever the input length.
-    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
-    std::vector<std::uint8_t> canvas(size, 0);
-    std::copy_n(pixels.begin(), std::min(size, pixels.size()), canvas.begin());
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    std::vector<std::uint8_t> canvas(n * 4, 0);
+    std::copy_n(pixels.begin(), std::min(n * 4, pixels.size()), canvas.begin());
+    if (effects.empty()) {
+        apply_fill_opacity(canvas, fill_opacity);
+        return canvas;
+    }
+
+    std::vector<std::uint8_t> shape(n);
+    for (std::size_t i = 0; i < n; ++i) shape[i] = canvas[i * 4 + 3];
     apply_fill_opacity(canvas, fill_opacity);
-    // The effect passes (shadows, glows, overlays, satin, bevel, stroke) are
-    // drawn here by the layer-effects renderer; until it lands, `effects` adds
-    // nothing to the layer.
-    (void)effects;
-    return canvas;
+    std::vector<std::uint8_t> under(n * 4, 0);
+    const Chosen chosen(effects);
+
+    std::vector<std::uint8_t> outer_highlight;
+    std::vector<std::uint8_t> outer_shadow;
+    const pr::fx::BevelEmboss* bevel = chosen.get<pr::fx::BevelEmboss>();
+    if (bevel) {
+        auto images = render_bevel_emboss(shape, n, width, height, bevel->depth, bevel->size, bevel->soften,
+                                          bevel->angle, bevel->altitude, bevel->direction, bevel->technique,
+                                          bevel->style, bevel->highlight_color, bevel->shadow_color, bevel->contour);
+        if (bevel->style == pr::BevelStyle::OuterBevel || bevel->style == pr::BevelStyle::Emboss) {
+            outer_highlight = split_outer(images.highlight, shape);
+            outer_shadow = split_outer(images.shadow, shape);
+        }
+        blend_effect_layer(canvas, images.highlight, bevel->highlight_blend, bevel->highlight_opacity, n);
+        blend_effect_layer(canvas, images.shadow, bevel->shadow_blend, bevel->shadow_opacity, n);
+    }
+    if (const auto* e = chosen.get<pr::fx::Satin>()) {
+        const auto image = render_satin(shape, width, height, e->angle, e->distance, e->size, e->color, e->invert);
+        blend_effect_layer(canvas, image, e->blend_mode, e->opacity, n);
+    }
+    if (const auto* e = chosen.get<pr::fx::ColorOverlay>())
+        overlay_effect_layer(canvas, render_color_overlay(shape, width, height, e->color), e->blend_mode, e->opacity,
+                             n);
+    if (const auto* e = chosen.get<pr::fx::GradientOverlay>())
+        overlay_effect_layer(canvas, render_gradient_overlay(shape, width, height, e->angle, e->scale, e->gradient),
+                             e->blend_mode, e->opacity, n);
+    if (const auto* e = chosen.get<pr::fx::PatternOverlay>()) {
+        // Patterns are not stored with the document: the overlay shows as mid grey.
+        overlay_effect_layer(canvas, render_color_overlay(shape, width, height, pr::Color{128, 128, 128, 255}),
+                             e->blend_mode, e->opacity, n);
+    }
+    if (const auto* e = chosen.get<pr::fx::InnerGlow>())
+        blend_effect_layer(canvas, render_glow(shape, width, height, e->choke, e->size, e->color, true), e->blend_mode,
+                           e->opacity, n);
+    if (const auto* e = chosen.get<pr::fx::InnerShadow>())
+        blend_effect_layer(
+            canvas, render_inner_shadow(shape, width, height, e->angle, e->distance, e->choke, e->size, e->color),
+            e->blend_mode, e->opacity, n);
+    const pr::fx::Stroke* stroke = chosen.get<pr::fx::Stroke>();
+    if (stroke && stroke->position != pr::StrokePosition::Outside) {
+        auto image =
+            render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color, stroke->opacity);
+        if (stroke->position == pr::StrokePosition::Center) {
+            // The outer half of the band lies over pixels the layer does not
+            // cover, which an overlay never changes: it is blended so that it
+            // can cover them, over the layer's other effects.
+            const auto outer_half = split_outer(image, shape);
+            blend_effect_layer(canvas, outer_half, stroke->blend_mode, 1.0f, n);
+        }
+        overlay_effect_layer(canvas, image, stroke->blend_mode, 1.0f, n);
+    }
+    if (const auto* e = chosen.get<pr::fx::DropShadow>())
+        blend_effect_layer(
+            under, render_drop_shadow(shape, width, height, e->angle, e->distance, e->spread, e->size, e->color),
+            e->blend_mode, e->opacity, n);
+    if (const auto* e = chosen.get<pr::fx::OuterGlow>())
+        blend_effect_layer(under, render_glow(shape, width, height, e->spread, e->size, e->color, false), e->blend_mode,
+                           e->opacity, n);
+    if (stroke && stroke->position == pr::StrokePosition::Outside)
+        blend_effect_layer(
+            under,
+            render_stroke_effect(shape, width, height, stroke->size, stroke->position, stroke->color, stroke->opacity),
+            stroke->blend_mode, 1.0f, n);
+    if (!outer_highlight.empty()) {
+        blend_effect_layer(under, outer_highlight, bevel->highlight_blend, bevel->highlight_opacity, n);
+        blend_effect_layer(under, outer_shadow, bevel->shadow_blend, bevel->shadow_opacity, n);
+    }
+
+    // The layer with its inner effects over everything drawn beneath it.
+    parallel::parallel_for(
+        0, n,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint8_t* src = canvas.data() + i * 4;
+                if (src[3] == 0) continue;
+                std::uint8_t* dst = under.data() + i * 4;
+                detail::store_px(dst, blend::blend_pixel_as<blend::BlendMode::Normal>(detail::load_px(dst),
+                                                                                      detail::load_px(src), 1.0f));
+            }
+        },
+        16384);
+    return under;
 }
 
 }  // namespace mesk::fx

@@ -57,8 +57,8 @@ TEST(Impasto, LightsSlopesByDirectionAndThickness) {
     for (const Case c : {Case{0.0f, 92, 58}, Case{180.0f, 106, 129}}) {
         auto l = step_strip();
         apply_impasto(l.pixels, 4, 1, 0, 0, 4, 1, l.heights, 1.0f, c.angle, 45.0f);
-        const std::vector<std::uint8_t> expected = {100, 100, 100, 255, c.thin,  c.thin,  c.thin,  255,
-                                                    c.thick, c.thick, c.thick, 255, 100, 100, 100, 0};
+        const std::vector<std::uint8_t> expected = {100,     100,     100,     255, c.thin, c.thin, c.thin, 255,
+                                                    c.thick, c.thick, c.thick, 255, 100,    100,    100,    0};
         EXPECT_EQ(l.pixels, expected) << c.angle;
     }
 }

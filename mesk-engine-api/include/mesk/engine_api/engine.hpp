@@ -197,6 +197,18 @@ public:
     CloneStampError refresh_clone_source_snapshot();
     CloneStampError clone_dab(float x, float y, float pressure);
 
+    // --- layer styles (engine_styles.cpp) ---------------------------------------
+    // `styles`, then every `effects` entry of a kind no earlier entry has, as a style.
+    std::vector<protocol::LayerStyle> layer_styles(std::uint64_t id) const;
+    // Replaces the style of its kind (or appends it) and drops the effects of that kind.
+    void set_layer_style(std::uint64_t id, protocol::LayerStyle style);
+    // Removes the styles and effects of kind 0..9, when a style of that kind exists.
+    void remove_layer_style(std::uint64_t id, std::uint32_t kind);
+    // Makes the change of one layer's style lists since `styles_before` and
+    // `effects_before` one undoable history entry named `label`.
+    void record_layer_style_edit(std::uint64_t id, std::vector<protocol::LayerStyle> styles_before,
+                                 std::vector<protocol::LayerEffect> effects_before, std::string label);
+
     // --- lifecycle and history ---------------------------------------------------
     void reset_document();
     void rebuild_caches();

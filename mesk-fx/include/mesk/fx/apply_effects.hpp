@@ -9,12 +9,20 @@
 
 namespace mesk::fx {
 
+// The noise value that marks a placeholder drop shadow: such an entry keeps a
+// layer's effect list non-empty and is never drawn.
+inline constexpr float kMarkerNoise = -999.0f;
+
 // Returns a new RGBA8 buffer of width x height x 4 bytes: the layer's own
 // pixels with the fill opacity applied (alpha = round(alpha x fill_opacity)
 // when fill_opacity < 1; a NaN fill opacity leaves alpha alone) and the listed
-// effects drawn over them. Never fails; the input is not changed.
-std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                        std::uint32_t height, std::span<const protocol::FxEffect> effects,
-                                        float fill_opacity);
+// effects drawn over and under them, cut to the layer's rectangle. For each
+// kind only the first entry is used, and only when it is enabled; marker drop
+// shadows are skipped as if absent. Never fails; the input is not changed.
+std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                                        std::span<const protocol::FxEffect> effects, float fill_opacity);
+
+// True for a drop shadow entry that only marks a layer as styled.
+bool is_marker_effect(const protocol::FxEffect& effect);
 
 }  // namespace mesk::fx

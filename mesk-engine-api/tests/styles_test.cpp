@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.hpp"
+#include "mesk/protocol/contour_curve.hpp"
+
+namespace mesk::engine_api {
+namespace {
+
+namespace pr = protocol;
+using testing::make_engine;
+
+pr::style::DropShadow shadow_style(bool enabled) {
+    pr::style::DropShadow s;
+    s.enabled = enabled;
+    s.opacity = 1.0f;
+    s.angle = 90.0f;
+    s.distance = 2.0f;
+    s.color = {0, 0, 255, 255};
+    s.blend_mode = "Normal";
+    return s;
+}
+
+pr::style::ColorOverlay overlay_style() {
+    pr::style::ColorOverlay s;
+    s.enabled = true;
+    s.opacity = 1.0f;
+    s.color = {255, 0, 0, 255};
+    s.blend_mode = "Normal";
+    return s;
+}
+
+bool is_placeholder(const pr::LayerEffect& e) {
+    const auto* d = std::get_if<pr::effect::DropShadow>(&e);
+    return d && d->noise == -999.0f && !d->enabled;
+}
+
+pr::Layer& only_layer(Engine& e) { return e.document.layers.at(0); }
+
+TEST(LayerStyles, ImportedEffectsListAsStylesUntilAStyleOfTheirKindIsSet) {
+    Engine e = make_engine();
+    pr::Layer& l = only_layer(e);
+    pr::effect::DropShadow imported;
+    imported.enabled = true;
+    imported.blend_mode = "multiply";
+    imported.spread = 12.0f;
+    imported.noise = 3.0f;
+    pr::effect::DropShadow second = imported;
+    second.spread = 40.0f;
+    pr::effect::BevelEmboss bevel;
+    bevel.contour = pr::ContourCurve{{{0, 0}, {0.5f, 0.6f}, {1, 0}}};
+    bevel.technique = pr::BevelTechnique::ChiselSoft;
+    l.effects = {imported, second, bevel};
+
+    auto listed = e.layer_styles(l.id);
+    ASSERT_EQ(listed.size(), 2u);  // the first effect of a kind wins
+    const auto& ds = std::get<pr::style::DropShadow>(listed[0]);
+    EXPECT_EQ(ds.spread, 12.0f);
+    EXPECT_EQ(ds.blend_mode, "multiply");
+    const auto& bv = std::get<pr::style::BevelEmboss>(listed[1]);
+    EXPECT_EQ(bv.contour, "Cone");
+    EXPECT_EQ(bv.technique, "ChiselSoft");
+    EXPECT_EQ(bv.style, "InnerBevel");
+    std::get<pr::effect::BevelEmboss>(l.effects[2]).contour->points[1][1] = 0.5f;
+    EXPECT_EQ(std::get<pr::style::BevelEmboss>(e.layer_styles(l.id)[1]).contour, "Linear");
+    EXPECT_TRUE(e.layer_styles(9999).empty());
+
+    e.set_layer_style(l.id, shadow_style(true));
+    ASSERT_EQ(l.styles.size(), 1u);
+    ASSERT_EQ(l.effects.size(), 1u);  // both imported shadows went; the bevel keeps the list non-empty
+    EXPECT_EQ(l.effects[0].kind(), pr::EffectKind::BevelEmboss);
+    EXPECT_TRUE(e.effect_source_map.contains(l.id));
+    EXPECT_TRUE(e.layer_effects_present);
+    EXPECT_TRUE(l.effects_dirty);
+}
+
+TEST(LayerStyles, PlaceholderFollowsTheEnabledStyles) {
+    Engine e = make_engine();
+    pr::Layer& l = only_layer(e);
+    e.set_layer_style(l.id, shadow_style(false));
+    EXPECT_TRUE(l.effects.empty());
+    e.set_layer_style(l.id, shadow_style(true));
+    ASSERT_EQ(l.effects.size(), 1u);
+    EXPECT_TRUE(is_placeholder(l.effects[0]));
+    e.set_layer_style(l.id, overlay_style());
+    EXPECT_EQ(l.effects.size(), 1u);  // still one placeholder
+    EXPECT_EQ(l.styles.size(), 2u);
+
+    // Removing a kind that exists only in `effects` changes nothing.
+    pr::effect::Stroke stroke;
+    l.effects.push_back(stroke);
+    e.remove_layer_style(l.id, 9);
+    EXPECT_EQ(l.effects.size(), 2u);
+    e.remove_layer_style(l.id, 42);  // out of range
+    EXPECT_EQ(l.styles.size(), 2u);
+
+    // With a real effect entry the placeholder goes; removing the last enabled style empties both.
+    e.remove_layer_style(l.id, 6);
+    ASSERT_EQ(l.effects.size(), 1u);
+    EXPECT_EQ(l.effects[0].kind(), pr::EffectKind::Stroke);
+    l.effects.clear();
+    e.remove_layer_style(l.id, 0);
+    EXPECT_TRUE(l.styles.empty());
+    EXPECT_TRUE(l.effects.empty());
+    EXPECT_FALSE(e.effect_source_map.contains(l.id));
+}
+
+TEST(LayerStyles, BatchEditIsOneUndoableEntryAndRendersAfterSync) {
+    Engine e = make_engine(8, 8, true);
+    pr::Layer& l0 = only_layer(e);
+    Bytes px(8 * 8 * 4, 0);
+    for (std::uint32_t y = 1; y < 4; ++y)
+        for (std::uint32_t x = 1; x < 4; ++x) testing::put_pixel(px, 8, x, y, 0xFFFFFFFFu);
+    l0.pixels = px;
+    const std::uint64_t id = l0.id;
+    const auto cursor = e.document.history.cursor();
+
+    const auto styles_before = l0.styles;
+    const auto effects_before = l0.effects;
+    e.set_layer_style(id, shadow_style(true));
+    e.set_layer_style(id, overlay_style());
+    e.record_layer_style_edit(id, styles_before, effects_before, "Update layer style");
+    EXPECT_EQ(e.document.history.cursor(), cursor + 1);
+
+    // The marker the edit left in `effects` never draws; the real shadow does.
+    const auto styled = e.composite_full();
+    EXPECT_EQ(styled[(5 * 8 + 2) * 4 + 2], 255);  // blue shadow two rows down
+    EXPECT_EQ(styled[(2 * 8 + 2) * 4 + 0], 255);  // red overlay on the layer
+
+    ASSERT_TRUE(e.undo());
+    EXPECT_TRUE(only_layer(e).styles.empty());
+    EXPECT_TRUE(only_layer(e).effects.empty());
+    const auto plain = e.composite_full();
+    EXPECT_EQ(plain[(5 * 8 + 2) * 4 + 3], 0);
+    EXPECT_EQ(plain[(2 * 8 + 2) * 4 + 2], 255);  // white again
+
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(only_layer(e).styles.size(), 2u);
+    EXPECT_EQ(e.composite_full(), styled);
+
+    // A batch that changed nothing records nothing.
+    const auto c = e.document.history.cursor();
+    e.record_layer_style_edit(id, only_layer(e).styles, only_layer(e).effects, "Update layer style");
+    EXPECT_EQ(e.document.history.cursor(), c);
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

@@ -1,0 +1,61 @@
+#include "mesk/fx/asl.hpp"
+
+#include "mesk/fx/descriptor.hpp"
+#include "mesk/fx/lfx2.hpp"
+#include "mesk/support/text.hpp"
+
+namespace mesk::fx {
+
+namespace {
+
+std::uint32_t be32(std::span<const std::uint8_t> b, std::uint64_t p) {
+    return static_cast<std::uint32_t>(b[p]) << 24 | static_cast<std::uint32_t>(b[p + 1]) << 16 |
+           static_cast<std::uint32_t>(b[p + 2]) << 8 | static_cast<std::uint32_t>(b[p + 3]);
+}
+
+}  // namespace
+
+std::expected<std::vector<AslStyle>, std::string> parse_asl(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t L = bytes.size();
+    if (L < 14) return std::unexpected(std::string("ASL data too short"));
+    if (!(bytes[2] == '8' && bytes[3] == 'B' && bytes[4] == 'S' && bytes[5] == 'L'))
+        return std::unexpected("Invalid ASL signature: [" + std::to_string(bytes[2]) + ", " + std::to_string(bytes[3]) +
+                               ", " + std::to_string(bytes[4]) + ", " + std::to_string(bytes[5]) + "]");
+    const std::uint64_t P = be32(bytes, 8);
+    if (16 + P > L) return std::unexpected(std::string("ASL truncated before numStyles"));
+    const std::uint32_t count = be32(bytes, 12 + P);
+    std::uint64_t p = 16 + P;
+
+    // One budget for the whole library: styles may overlap, so hostile data
+    // could otherwise read the same nesting over and over.
+    DescriptorBudget budget;
+    std::vector<AslStyle> styles;
+    for (std::uint32_t s = 0; s < count; ++s) {
+        if (p + 8 > L) break;
+        const std::uint64_t end = p + 4 + be32(bytes, p);
+        p += 4;
+        AslStyle style;
+        bool identity_read = false;
+        if (p + 4 <= end && p + 8 <= L) {
+            if (auto identity = read_descriptor(bytes, p + 4, true, budget)) {
+                identity_read = true;
+                p = identity->end;
+                for (const auto& item : identity->items) {
+                    if (item.key != fourcc("Idnt")) continue;
+                    if (const auto* t = std::get_if<descriptor::Text>(&item.value)) {
+                        style.id = std::string(text::trim(t->value));
+                        break;
+                    }
+                }
+            }
+        }
+        if (identity_read && p + 4 <= end && p + 8 <= L)
+            if (auto effects = read_descriptor(bytes, p + 4, true, budget))
+                style.effects = effects_from_descriptor(std::move(*effects));
+        if (!style.effects.empty()) styles.push_back(std::move(style));
+        p = end;
+    }
+    return styles;
+}
+
+}  // namespace mesk::fx

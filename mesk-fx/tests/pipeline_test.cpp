@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/helpers.hpp"
+#include "mesk/fx/shadows.hpp"
+#include "mesk/protocol/fx_effect.hpp"
+#include "shape.hpp"
+
+namespace mesk::fx {
+namespace {
+
+namespace pr = protocol;
+using test::alpha;
+using test::at;
+using test::Image;
+using test::Px;
+
+pr::fx::DropShadow hard_shadow(float angle, float distance) {
+    return {true, 0, {0, 0, 0, 255}, 1.0f, angle, distance, 0.0f, 0.0f, 0.0f, {}};
+}
+
+std::vector<pr::FxEffect> list(std::initializer_list<pr::FxEffect> e) { return e; }
+
+TEST(Pipeline, EntriesWithoutEffectOnlyTidyTransparentPixels) {
+    Image img(3, 1);
+    img.fill(0, 0, 1, 1, 10, 20, 30, 255).fill(1, 0, 2, 1, 40, 50, 60, 100).fill(2, 0, 3, 1, 70, 80, 90, 0);
+    pr::fx::ColorOverlay off{false, 0, {255, 0, 0, 255}, 1.0f};
+    const auto out = apply_effects(img.pixels, 3, 1, list({off}), 1.0f);
+    EXPECT_EQ(at(out, 3, 0, 0), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(at(out, 3, 1, 0), (Px{40, 50, 60, 100}));
+    EXPECT_EQ(at(out, 3, 2, 0), (Px{0, 0, 0, 0}));
+    EXPECT_TRUE(apply_effects({}, 0, 0, list({off}), 1.0f).empty());
+}
+
+TEST(Pipeline, FirstEntryOfAKindDecidesAndMarkersAreNoShadows) {
+    Image img(4, 8);
+    img.fill(0, 0, 4, 2, 255, 255, 255, 255);
+    auto disabled = hard_shadow(90, 4);
+    disabled.enabled = false;
+    auto marker = hard_shadow(90, 4);
+    marker.enabled = false;
+    marker.noise = kMarkerNoise;
+    auto enabled_marker = marker;
+    enabled_marker.enabled = true;
+    struct Case {
+        std::vector<pr::FxEffect> effects;
+        bool shadow;
+    };
+    const Case cases[] = {
+        {list({hard_shadow(90, 4)}), true},
+        {list({disabled, hard_shadow(90, 4)}), false},  // a disabled first entry hides later ones
+        {list({marker, hard_shadow(90, 4)}), true},     // a marker is not an entry at all
+        {list({enabled_marker}), false},                // and never draws, even when enabled
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto out = apply_effects(img.pixels, 4, 8, cases[i].effects, 1.0f);
+        EXPECT_EQ(alpha(out, 4, 1, 4), cases[i].shadow ? 255 : 0) << i;
+        EXPECT_EQ(at(out, 4, 1, 0), (Px{255, 255, 255, 255})) << i;
+    }
+}
+
+TEST(Pipeline, DropShadowOffsetAndFillOpacity) {
+    Image img(2, 15);
+    img.fill(0, 8, 2, 12, 200, 0, 0, 255);
+    const auto out = apply_effects(img.pixels, 2, 15, list({hard_shadow(90, 5)}), 1.0f);
+    // Rows 8..11 move to 13..16; rows past the last are lost.
+    for (std::uint32_t y = 0; y < 15; ++y) {
+        const Px expected = y >= 8 && y < 12 ? Px{200, 0, 0, 255} : y >= 13 ? Px{0, 0, 0, 255} : Px{0, 0, 0, 0};
+        EXPECT_EQ(at(out, 2, 0, y), expected) << y;
+    }
+    // Fill opacity 0: the layer vanishes, its shadow keeps the input's shape.
+    const auto faded = apply_effects(img.pixels, 2, 15, list({hard_shadow(0, 0)}), 0.0f);
+    EXPECT_EQ(at(faded, 2, 0, 9), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(at(faded, 2, 0, 2), (Px{0, 0, 0, 0}));
+    // Distance 0: the shadow shows only through semi-transparent pixels.
+    Image soft(1, 1);
+    soft.fill(0, 0, 1, 1, 255, 255, 255, 128);
+    const auto under = apply_effects(soft.pixels, 1, 1, list({hard_shadow(0, 0)}), 1.0f);
+    EXPECT_EQ(at(under, 1, 0, 0).a, 192);  // 128 over 128
+    EXPECT_LT(at(under, 1, 0, 0).r, 255);
+}
+
+TEST(Pipeline, ShadowPlanesWorkedValues) {
+    Image img(3, 1);
+    img.fill(0, 0, 1, 1, 0, 0, 0, 255).fill(1, 0, 2, 1, 0, 0, 0, 128).fill(2, 0, 3, 1, 0, 0, 0, 100);
+    const auto shape = img.shape();
+    const pr::Color blue{0, 0, 255, 255};
+    // Inner shadow at distance 0 and size 0: alpha floor(trunc((255 - a) / 2) x a / 255).
+    const auto inner = render_inner_shadow(shape, 3, 1, 0, 0, 0, 0, blue);
+    EXPECT_EQ(at(inner, 3, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(inner, 3, 1, 0), (Px{0, 0, 255, 31}));
+    // Spread: 50 doubles every value, 100 makes every non-zero value full.
+    EXPECT_EQ(alpha(render_drop_shadow(shape, 3, 1, 0, 0, 50, 0, blue), 3, 2, 0), 200);
+    EXPECT_EQ(alpha(render_drop_shadow(shape, 3, 1, 0, 0, 50, 0, blue), 3, 1, 0), 255);
+    EXPECT_EQ(alpha(render_drop_shadow(shape, 3, 1, 0, 0, 100, 0, blue), 3, 2, 0), 255);
+    // Offsets: 90 degrees is straight down, 0 to the left; huge offsets move everything off.
+    EXPECT_EQ(light_offset(90, 10), (std::pair<std::int32_t, std::int32_t>{0, 10}));
+    EXPECT_EQ(light_offset(0, 10), (std::pair<std::int32_t, std::int32_t>{-10, 0}));
+    EXPECT_EQ(light_offset(0, std::nanf("")), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+    const auto gone = render_drop_shadow(shape, 3, 1, 0, 3e9f, 0, 0, blue);
+    EXPECT_EQ(gone, std::vector<std::uint8_t>(12, 0));
+    // A blurred shadow is soft and stays inside the reach of its blur.
+    Image big(40, 1);
+    big.fill(18, 0, 22, 1, 0, 0, 0, 255);
+    const auto blurred = render_drop_shadow(big.shape(), 40, 1, 0, 0, 0, 10, blue);
+    EXPECT_GT(alpha(blurred, 40, 20, 0), alpha(blurred, 40, 24, 0));
+    EXPECT_GT(alpha(blurred, 40, 24, 0), 0);
+    EXPECT_EQ(alpha(blurred, 40, 0, 0), 0);
+}
+
+TEST(Pipeline, StrokePlacesAndCentredStrokeDrawsBothHalves) {
+    // A blue layer over the left half of a 10 x 6 layer; red stroke of size 3.
+    Image img(10, 6);
+    img.fill(0, 0, 5, 6, 0, 0, 255, 255);
+    const auto stroke = [](pr::StrokePosition p) {
+        return pr::FxEffect{pr::fx::Stroke{true, p, pr::StrokeFillType::Color, 0, 1.0f, 3.0f, {255, 0, 0, 255}}};
+    };
+    const auto centred = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Center)}), 1.0f);
+    // Band: x = 4 (inside) and x = 5 (outside) at full coverage, softened by the
+    // radius-1 blur to 170, and 85 one pixel further on each side.
+    EXPECT_EQ(at(centred, 10, 4, 3), (Px{170, 0, 85, 255}));
+    EXPECT_EQ(at(centred, 10, 5, 3), (Px{255, 0, 0, 170}));
+    EXPECT_EQ(at(centred, 10, 6, 3), (Px{255, 0, 0, 85}));
+    EXPECT_EQ(at(centred, 10, 7, 3), (Px{0, 0, 0, 0}));
+
+    const auto inside = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Inside)}), 1.0f);
+    EXPECT_EQ(at(inside, 10, 5, 3), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(inside, 10, 4, 3), (Px{170, 0, 85, 255}));  // over the layer
+    const auto outside = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Outside)}), 1.0f);
+    EXPECT_EQ(at(outside, 10, 4, 3), (Px{0, 0, 255, 255}));  // under the layer
+    EXPECT_EQ(at(outside, 10, 5, 3), (Px{255, 0, 0, 170}));
+}
+
+TEST(Pipeline, OverlaysActOnVisiblePixelsOnly) {
+    Image img(2, 1);
+    img.fill(0, 0, 1, 1, 10, 20, 30, 200);
+    const pr::FxEffect pattern{pr::fx::PatternOverlay{true, 0, 1.0f, 100.0f, "anything"}};
+    const auto grey = apply_effects(img.pixels, 2, 1, list({pattern}), 1.0f);
+    EXPECT_EQ(at(grey, 2, 0, 0), (Px{128, 128, 128, 200}));
+    EXPECT_EQ(at(grey, 2, 1, 0), (Px{0, 0, 0, 0}));
+    const pr::FxEffect colour{pr::fx::ColorOverlay{true, 0, {255, 0, 0, 255}, 0.5f}};
+    EXPECT_EQ(at(apply_effects(img.pixels, 2, 1, list({colour}), 1.0f), 2, 0, 0), (Px{133, 10, 15, 200}));
+    // At fill opacity 0 overlays have nothing to act on.
+    EXPECT_EQ(apply_effects(img.pixels, 2, 1, list({colour, pattern}), 0.0f), std::vector<std::uint8_t>(8, 0));
+}
+
+TEST(Helpers, BoxBlurAndBlends) {
+    const std::vector<float> row = {0, 0, 9, 0, 0};
+    // Radius 1: the window is cut at the borders and averages what is present.
+    EXPECT_EQ(box_blur_plane(row, 5, 1, 1), (std::vector<float>{0, 3, 3, 3, 0}));
+    EXPECT_EQ(box_blur_plane(row, 1, 5, 2), (std::vector<float>{3, 2.25f, 1.8f, 2.25f, 3}));
+    EXPECT_EQ(box_blur_plane(row, 5, 1, 0), row);
+
+    // blend_effect_layer can cover transparent pixels; overlay_effect_layer cannot.
+    std::vector<std::uint8_t> target = {0, 0, 0, 0, 0, 0, 255, 255};
+    const std::vector<std::uint8_t> image = {255, 0, 0, 255, 255, 0, 0, 255};
+    auto blended = target;
+    blend_effect_layer(blended, image, 0, 1.0f, 2);
+    EXPECT_EQ(blended, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 255}));
+    auto overlaid = target;
+    overlay_effect_layer(overlaid, image, 3, 1.0f, 2);  // Multiply
+    EXPECT_EQ(overlaid, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace mesk::fx

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mesk/fx/distance.hpp"
+#include "mesk/fx/emboss.hpp"
+#include "mesk/fx/glow.hpp"
+#include "mesk/fx/overlays.hpp"
+#include "mesk/fx/satin.hpp"
+#include "mesk/fx/stroke.hpp"
+#include "mesk/protocol/contour_curve.hpp"
+#include "shape.hpp"
+
+namespace mesk::fx {
+namespace {
+
+namespace pr = protocol;
+using test::alpha;
+using test::at;
+using test::Image;
+using test::Px;
+
+const pr::Color kRed{255, 0, 0, 255};
+
+TEST(Glow, WorkedValues) {
+    Image img(3, 1);
+    img.fill(0, 0, 1, 1, 0, 0, 0, 255).fill(1, 0, 2, 1, 0, 0, 0, 128);
+    const auto shape = img.shape();
+    // Size 0, spread 0: strength shape x 2 x (255 - shape) / 255, on edge pixels only.
+    const auto outer = render_glow(shape, 3, 1, 0, 0, kRed, false);
+    EXPECT_EQ(at(outer, 3, 0, 0), (Px{0, 0, 0, 0}));
+    EXPECT_EQ(at(outer, 3, 1, 0), (Px{255, 0, 0, 127}));
+    EXPECT_EQ(at(outer, 3, 2, 0), (Px{0, 0, 0, 0}));
+    // Inner glow with choke 0 and size 0 on an opaque shape: none.
+    Image solid(4, 4);
+    solid.fill(0, 0, 4, 4, 0, 0, 0, 255);
+    EXPECT_EQ(render_glow(solid.shape(), 4, 4, 0, 0, kRed, true), std::vector<std::uint8_t>(64, 0));
+
+    // Spread 100: full glow wherever the blur reaches outside the shape, none beyond.
+    Image dot(41, 1);
+    dot.fill(20, 0, 21, 1, 0, 0, 0, 255);
+    const auto hard = render_glow(dot.shape(), 41, 1, 100, 10, kRed, false);  // radius 3, four passes
+    EXPECT_EQ(alpha(hard, 41, 20, 0), 0);
+    EXPECT_EQ(alpha(hard, 41, 21, 0), 255);
+    EXPECT_EQ(alpha(hard, 41, 32, 0), 255);  // 12 pixels away: the reach of four radius-3 passes
+    EXPECT_EQ(alpha(hard, 41, 33, 0), 0);
+}
+
+TEST(Overlays, ColourAndGradient) {
+    Image img(2, 1);
+    img.fill(0, 0, 1, 1, 0, 0, 0, 10);
+    EXPECT_EQ(render_color_overlay(img.shape(), 2, 1, kRed), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 0}));
+
+    Image wide(10, 1);
+    wide.fill(0, 0, 10, 1, 0, 0, 0, 200);
+    const auto shape = wide.shape();
+    const pr::GradientDef plain{};
+    const auto ramp = render_gradient_overlay(shape, 10, 1, 0, 100, plain);
+    EXPECT_EQ(at(ramp, 10, 5, 0), (Px{128, 128, 128, 200}));  // mid grey at the centre
+    // The ramp spans half a diagonal at scale 100: the ends are clamped.
+    EXPECT_EQ(at(ramp, 10, 0, 0).r, 0);
+    EXPECT_EQ(at(ramp, 10, 9, 0).r, 255);
+    for (std::uint32_t x = 3; x < 8; ++x) EXPECT_GT(at(ramp, 10, x, 0).r, at(ramp, 10, x - 1, 0).r);
+    // Stops black at 0 and white at the largest location give the same ramp,
+    // whatever that location is.
+    for (const std::uint32_t end : {4096u, 2048u}) {
+        pr::GradientDef g;
+        g.color_stops = {{0, {0, 0, 0, 255}}, {end, {255, 255, 255, 255}}};
+        EXPECT_EQ(render_gradient_overlay(shape, 10, 1, 0, 100, g), ramp) << end;
+    }
+    // Scale 200 halves the slope: the ends stay away from black and white.
+    const auto half = render_gradient_overlay(shape, 10, 1, 0, 200, plain);
+    EXPECT_GT(at(half, 10, 0, 0).r, at(ramp, 10, 0, 0).r);
+    // Angle 90 runs from top to bottom: a one-row layer is flat.
+    const auto vertical = render_gradient_overlay(shape, 10, 1, 90, 100, plain);
+    EXPECT_EQ(at(vertical, 10, 0, 0), at(vertical, 10, 9, 0));
+    // One stop colours everything.
+    pr::GradientDef one;
+    one.color_stops = {{100, {1, 2, 3, 4}}};
+    EXPECT_EQ(at(render_gradient_overlay(shape, 10, 1, 0, 100, one), 10, 3, 0), (Px{1, 2, 3, 200}));
+}
+
+TEST(Satin, WorkedValuesAndLimits) {
+    Image img(3, 3);
+    img.fill(1, 1, 2, 2, 0, 0, 0, 128);
+    const auto shape = img.shape();
+    // Distance 0: v = shape^2 / 255 (64), inverted 255 - v, both limited to the shape.
+    EXPECT_EQ(at(render_satin(shape, 3, 3, 0, 0, 0, kRed, false), 3, 1, 1), (Px{255, 0, 0, 32}));
+    const auto inverted = render_satin(shape, 3, 3, 0, 0, 0, kRed, true);
+    EXPECT_EQ(at(inverted, 3, 1, 1), (Px{255, 0, 0, 95}));
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x)
+            if (x != 1 || y != 1) EXPECT_EQ(alpha(inverted, 3, x, y), 0);
+}
+
+TEST(Distance, ExactMapsAndNearestPixel) {
+    // One site in the middle of a 5 x 5 plane.
+    Image img(5, 5);
+    img.fill(2, 2, 3, 3, 0, 0, 0, 255);
+    const auto out = outside_distance_map(img.shape(), 5, 5);
+    EXPECT_EQ(out[0], 8.0f);
+    EXPECT_EQ(out[2 * 5 + 4], 4.0f);
+    EXPECT_EQ(out[2 * 5 + 2], 0.0f);
+    const auto in = inside_distance_map(img.shape(), 5, 5);
+    EXPECT_EQ(in[2 * 5 + 2], 1.0f);
+    EXPECT_EQ(in[0], 0.0f);
+    // No site at all: far everywhere; nearest indices all 0.
+    Image empty(3, 2);
+    EXPECT_EQ(outside_distance_map(empty.shape(), 3, 2), std::vector<float>(6, kFar));
+    EXPECT_EQ(nearest_shape_pixel_map(empty.shape(), 3, 2), std::vector<std::uint64_t>(6, 0));
+    // Two sites equally near position 1: the earlier parabola wins the tie.
+    Image two(3, 1);
+    two.fill(0, 0, 1, 1, 0, 0, 0, 255).fill(2, 0, 3, 1, 0, 0, 0, 255);
+    EXPECT_EQ(nearest_shape_pixel_map(two.shape(), 3, 1), (std::vector<std::uint64_t>{0, 0, 2}));
+    std::vector<float> f = {kFar, 0.0f, kFar, kFar};
+    distance_transform_1d(f);
+    EXPECT_EQ(f, (std::vector<float>{1, 0, 1, 4}));
+}
+
+TEST(Stroke, BandWidthsAndDegenerateShapes) {
+    using P = pr::StrokePosition;
+    Image img(12, 12);
+    img.fill(3, 3, 9, 9, 0, 0, 0, 255);
+    const auto shape = img.shape();
+    const auto empty = std::vector<std::uint8_t>(12 * 12 * 4, 0);
+    // Size 1 or less inside or outside, and 2 or less centred, draw nothing.
+    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 1, P::Inside, kRed, 1), empty);
+    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 0.5f, P::Outside, kRed, 1), empty);
+    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 2, P::Center, kRed, 1), empty);
+    EXPECT_NE(render_stroke_effect(shape, 12, 12, 3, P::Center, kRed, 1), empty);
+    // No edge inside the layer, or no shape: nothing for any position.
+    Image full(6, 6);
+    full.fill(0, 0, 6, 6, 0, 0, 0, 255);
+    Image none(6, 6);
+    for (const P p : {P::Inside, P::Center, P::Outside}) {
+        EXPECT_EQ(render_stroke_effect(full.shape(), 6, 6, 4, p, kRed, 1), std::vector<std::uint8_t>(144, 0));
+        EXPECT_EQ(render_stroke_effect(none.shape(), 6, 6, 4, p, kRed, 1), std::vector<std::uint8_t>(144, 0));
+    }
+    // Opacity 0.5 halves every alpha (rounded).
+    const auto whole = render_stroke_effect(shape, 12, 12, 3, P::Outside, kRed, 1);
+    const auto halved = render_stroke_effect(shape, 12, 12, 3, P::Outside, kRed, 0.5f);
+    for (std::size_t i = 3; i < whole.size(); i += 4)
+        EXPECT_EQ(halved[i], static_cast<std::uint8_t>(std::round(whole[i] * 0.5f + 0.0001f))) << i;
+    // An outside stroke around a soft edge is as transparent as that edge.
+    Image soft(9, 1);
+    soft.fill(0, 0, 4, 1, 0, 0, 0, 100);
+    const auto faint = render_stroke_effect(soft.shape(), 9, 1, 4, P::Outside, kRed, 1);
+    EXPECT_EQ(alpha(faint, 9, 5, 0), 100);
+}
+
+TEST(Bevel, FlatLightAndDirection) {
+    using pr::BevelDirection;
+    using pr::BevelStyle;
+    using pr::BevelTechnique;
+    Image img(80, 80);
+    img.fill(10, 10, 70, 70, 0, 0, 0, 255);
+    const auto shape = img.shape();
+    const auto render = [&](BevelStyle style, BevelDirection dir, float depth,
+                            const std::optional<pr::ContourCurve>& contour = std::nullopt) {
+        return render_bevel_emboss(shape, 6400, 80, 80, depth, 20, 0, 120, 30, dir, BevelTechnique::Smooth, style,
+                                   {255, 255, 255, 255}, {0, 0, 0, 255}, contour);
+    };
+    // Depth 0: every band pixel gets s = Lz = sin(30); where the shading blur
+    // stays inside the band the highlight is 0.5 x Lz (alpha 64), no shadow.
+    const auto up = render(BevelStyle::InnerBevel, BevelDirection::Up, 0);
+    EXPECT_EQ(at(up.highlight, 80, 19, 40), (Px{255, 255, 255, 64}));
+    EXPECT_EQ(alpha(up.shadow, 80, 19, 40), 0);
+    EXPECT_EQ(alpha(up.highlight, 80, 40, 40), 0);  // beyond the band
+    EXPECT_EQ(alpha(up.highlight, 80, 5, 40), 0);   // outside the shape
+    // Down negates the shading: min(5 x Lz, 1) of shadow, no highlight.
+    const auto down = render(BevelStyle::InnerBevel, BevelDirection::Down, 0);
+    EXPECT_EQ(at(down.shadow, 80, 19, 40), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(alpha(down.highlight, 80, 19, 40), 0);
+    // Pillow and stroke embosses are drawn as the inner bevel.
+    const auto lit = render(BevelStyle::InnerBevel, BevelDirection::Up, 100);
+    for (const BevelStyle s : {BevelStyle::PillowEmboss, BevelStyle::StrokeEmboss}) {
+        const auto same = render(s, BevelDirection::Up, 100);
+        EXPECT_EQ(same.highlight, lit.highlight);
+        EXPECT_EQ(same.shadow, lit.shadow);
+    }
+    // Light from the upper left (120 degrees): the top edge is lit, the bottom shaded.
+    EXPECT_GT(alpha(lit.highlight, 80, 40, 11), alpha(lit.highlight, 80, 40, 68));
+    EXPECT_GT(alpha(lit.shadow, 80, 40, 68), alpha(lit.shadow, 80, 40, 11));
+    // The outer bevel colours only outside the shape.
+    const auto outer = render(BevelStyle::OuterBevel, BevelDirection::Up, 100);
+    EXPECT_EQ(alpha(outer.highlight, 80, 40, 12), 0);
+    EXPECT_GT(alpha(outer.highlight, 80, 40, 8) + alpha(outer.shadow, 80, 40, 8), 0);
+}
+
+TEST(Bevel, OpaqueLayersAndContours) {
+    using pr::BevelDirection;
+    using pr::BevelStyle;
+    Image full(8, 8);
+    full.fill(0, 0, 8, 8, 0, 0, 0, 200);
+    const auto cone_inverted = pr::contour_from_name("Cone-Inverted");
+    const std::vector<std::uint8_t> blank(256, 0);
+    for (const BevelStyle s : {BevelStyle::InnerBevel, BevelStyle::OuterBevel, BevelStyle::Emboss,
+                               BevelStyle::PillowEmboss, BevelStyle::StrokeEmboss}) {
+        const auto images =
+            render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up,
+                                pr::BevelTechnique::ChiselHard, s, {255, 255, 255, 255}, {0, 0, 0, 255}, cone_inverted);
+        EXPECT_EQ(images.highlight, blank);
+        EXPECT_EQ(images.shadow, blank);
+    }
+    // The exception: a smooth emboss with a contour that lifts 0 colours every
+    // pixel at that value times its alpha.
+    const auto lifted =
+        render_bevel_emboss(full.shape(), 64, 8, 8, 100, 5, 0, 120, 30, BevelDirection::Up, pr::BevelTechnique::Smooth,
+                            BevelStyle::Emboss, {255, 255, 255, 255}, {0, 0, 0, 255}, cone_inverted);
+    EXPECT_EQ(at(lifted.highlight, 8, 4, 4), (Px{255, 255, 255, 200}));
+    EXPECT_EQ(at(lifted.shadow, 8, 4, 4), (Px{0, 0, 0, 200}));
+    // Contour values: linear inside a segment, a step takes its left end, and
+    // values beyond the last point take the last y.
+    const pr::ContourCurve step{{{0, 0}, {0.5f, 0}, {0.5f, 1}, {1, 1}}};
+    EXPECT_EQ(contour_value(step, 0.25f), 0.0f);
+    EXPECT_EQ(contour_value(step, 0.5f), 0.0f);
+    EXPECT_EQ(contour_value(step, 0.75f), 1.0f);
+    EXPECT_EQ(contour_value(*cone_inverted, 0.25f), 0.5f);
+    EXPECT_EQ(contour_value(pr::ContourCurve{{{0.2f, 0.7f}}}, 0.9f), 0.7f);
+}
+
+}  // namespace
+}  // namespace mesk::fx
