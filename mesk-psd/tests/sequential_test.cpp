@@ -122,7 +122,7 @@ TEST(Sequential, TypeToolText) {
     };
     BFile f;
     BLayer l = layer("Title");
-    l.blocks.push_back({"TySh", tysh(u"  Hello\u00e9\xd83d  ", 12.5, 40.0)});
+    l.blocks.push_back({"TySh", tysh(u"  Hello\u00e9\xd83d \r", 12.5, 40.0)});
     BLayer blank = layer("Blank name");
     blank.blocks.push_back({"TySh", tysh(u"   ", 0, 0)});
     f.layers = {l, blank};
@@ -138,6 +138,10 @@ TEST(Sequential, TypeToolText) {
     EXPECT_FLOAT_EQ(t->y, 40.0f);
     EXPECT_FLOAT_EQ(t->angle, 90.0f);
     EXPECT_EQ(r->layers[1].text->text()->text, "Blank name");
+    // The terminating zero unit is dropped with the white space before it.
+    f.layers = {layer("z")};
+    f.layers[0].blocks.push_back({"TySh", tysh(std::u16string(u"Hi\r") + u'\0', 0, 0)});
+    EXPECT_EQ(parse_psd_sequential(build_psd(f))->layers[0].text->text()->text, "Hi");
 }
 
 TEST(Sequential, UserMasks) {
