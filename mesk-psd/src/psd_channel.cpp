@@ -73,7 +73,7 @@ public:
     bool put(std::uint8_t v) {
         if (sub_ == 0) {
             const std::int64_t x = left_ + col_;
-            if (y_ >= 0 && x >= 0 && x < cw_) {
+            if (y_ >= 0 && y_ < ch_ && x >= 0 && x < cw_) {
                 buffer_[static_cast<std::size_t>((static_cast<std::uint64_t>(y_) * cw_ + x) * 4 + lane_)] = v;
             }
         }

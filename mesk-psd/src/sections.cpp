@@ -92,8 +92,12 @@ struct Record {
     std::uint8_t opacity = 255;
     ChannelMap channel_data;
 
-    std::int32_t bottom() const { return stored_bottom == 0 ? 0 : stored_bottom - 1; }
-    std::int32_t right() const { return stored_right == 0 ? 0 : stored_right - 1; }
+    // Inclusive edges; the subtraction wraps like the file's own 32-bit fields.
+    static std::int32_t inclusive(std::int32_t v) {
+        return v == 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(v) - 1u);
+    }
+    std::int32_t bottom() const { return inclusive(stored_bottom); }
+    std::int32_t right() const { return inclusive(stored_right); }
     // Rows the file stores for each channel of this record.
     std::uint64_t rows() const {
         return stored_bottom > top ? static_cast<std::uint64_t>(static_cast<std::int64_t>(stored_bottom) - top) : 0;

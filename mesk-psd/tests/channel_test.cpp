@@ -81,6 +81,10 @@ TEST(LayerRgba, ClipsToTheCanvasInsteadOfWrapping) {
     EXPECT_EQ(at(out, 4, 0, 1, 0), 17);
     EXPECT_EQ(at(out, 4, 3, 1, 0), 20);
     EXPECT_EQ(at(out, 4, 0, 2, 3), 0);  // below the layer
+    // A layer below the canvas places nothing.
+    auto below = layer_at(4, 0, 5, 3, 4, 4);
+    below.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(8, 9)};
+    for (auto v : layer_rgba(below)) ASSERT_EQ(v, 0);
     // Far-away rectangles (beyond 32-bit products) place nothing and do not crash.
     auto far = layer_at(2'000'000'000, 2'000'000'000, 2'000'000'001, 2'000'000'001, 4, 4);
     far.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(4, 9)};

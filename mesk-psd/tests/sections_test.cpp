@@ -211,3 +211,98 @@ TEST(UnicodeString, AlignmentStep) {
 
 }  // namespace
 }  // namespace mesk::psd
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+
+Bytes resource_block(std::uint16_t id, const Bytes& data) {
+    Bytes b;
+    put_str(b, "8BIM");
+    put16(b, id);
+    put16(b, 0);  // empty name, padded
+    put32(b, static_cast<std::uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() % 2) b.push_back(0);
+    return b;
+}
+
+void put_unicode(Bytes& b, const std::u16string& s) {
+    put32(b, static_cast<std::uint32_t>(s.size()));
+    for (char16_t c : s) put16(b, c);
+}
+
+Bytes descriptor(const std::u16string& name) {
+    Bytes d;
+    put_unicode(d, name);
+    put32(d, 0);
+    put_str(d, "null");
+    put32(d, 1);
+    put32(d, 0);
+    put_str(d, "Nm  ");
+    put_str(d, "TEXT");
+    put_unicode(d, u"cell");
+    return d;
+}
+
+TEST(Sections, SlicesResources) {
+    Bytes v7;
+    put32(v7, 7);
+    put32(v7, 16);
+    const Bytes d = descriptor(u"Slices");
+    v7.insert(v7.end(), d.begin(), d.end());
+
+    Bytes v6;
+    put32(v6, 6);
+    v6.insert(v6.end(), 16, 0);
+    put_unicode(v6, u"Group");
+    put32(v6, 2);
+    for (std::uint32_t origin : {1u, 0u}) {
+        v6.insert(v6.end(), 8, 0);
+        put32(v6, origin);
+        if (origin == 1) put32(v6, 99);  // associated layer id
+        put_unicode(v6, u"slice");
+        v6.insert(v6.end(), 20, 0);
+        for (int s = 0; s < 4; ++s) put_unicode(v6, u"");
+        v6.push_back(0);
+        put_unicode(v6, u"");
+        v6.insert(v6.end(), 12, 0);
+        if (origin == 0) {
+            put32(v6, 16);
+            const Bytes sd = descriptor(u"");
+            v6.insert(v6.end(), sd.begin(), sd.end());
+        }
+    }
+
+    BFile f;
+    BLayer l;
+    l.bottom = 1;
+    l.right = 1;
+    l.channels.push_back(raw_channel(0, {1}));
+    f.layers = {l};
+    f.resources = resource_block(1050, v7);
+    const Bytes more = resource_block(1050, v6);
+    f.resources.insert(f.resources.end(), more.begin(), more.end());
+    auto s = parse_psd_sections(build_psd(f));
+    ASSERT_TRUE(s) << s.error().message();
+    ASSERT_EQ(s->slices.size(), 2u);
+    EXPECT_EQ(s->slices[0].name, "Slices");
+    ASSERT_EQ(s->slices[0].descriptors.size(), 1u);
+    EXPECT_TRUE(s->slices[0].descriptors[0]);
+    EXPECT_EQ(s->slices[1].name, "Group");
+    ASSERT_EQ(s->slices[1].descriptors.size(), 2u);
+    EXPECT_FALSE(s->slices[1].descriptors[0]);
+    EXPECT_TRUE(s->slices[1].descriptors[1]);
+
+    // A slices resource cut short fails the import with the resource frame.
+    Bytes cut(v6.begin(), v6.begin() + 40);
+    f.resources = resource_block(1050, cut);
+    auto bad = parse_psd_sections(build_psd(f));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().kind, PsdError::Kind::Resource);
+    EXPECT_NE(bad.error().message().find("Invalid resource descriptor: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mesk::psd
