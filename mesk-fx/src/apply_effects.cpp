@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/fx/emboss.hpp"
 #include "mesk/fx/glow.hpp"
@@ -76,17 +77,18 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
                                         std::span<const pr::FxEffect> effects, float fill_opacity) {
     // The result always has the layer's size, whatever the input length.
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> canvas(n * 4, 0);
+    auto canvas = detail::plane_of<std::uint8_t>(n * 4);
     std::copy_n(pixels.begin(), std::min(n * 4, pixels.size()), canvas.begin());
-    if (effects.empty()) {
+    // Markers are not entries: a list of nothing else is an empty list.
+    if (std::all_of(effects.begin(), effects.end(), is_marker_effect)) {
         apply_fill_opacity(canvas, fill_opacity);
         return canvas;
     }
 
-    std::vector<std::uint8_t> shape(n);
+    auto shape = detail::plane_of<std::uint8_t>(n);
     for (std::size_t i = 0; i < n; ++i) shape[i] = canvas[i * 4 + 3];
     apply_fill_opacity(canvas, fill_opacity);
-    std::vector<std::uint8_t> under(n * 4, 0);
+    auto under = detail::plane_of<std::uint8_t>(n * 4);
     const Chosen chosen(effects);
 
     std::vector<std::uint8_t> outer_highlight;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "buffers.hpp"
 #include "mesk/support/parallel.hpp"
 
 namespace mesk::fx {
@@ -105,7 +106,7 @@ void transform_2d(std::span<float> plane, std::span<std::uint64_t> index, std::u
 }
 
 std::vector<float> sites(std::span<const std::uint8_t> shape, std::size_t n, bool inside_shape) {
-    std::vector<float> plane(n, kFar);
+    auto plane = detail::plane_of<float>(n, kFar);
     if (shape.size() < n) return plane;
     for (std::size_t i = 0; i < n; ++i)
         if ((shape[i] != 0) == inside_shape) plane[i] = 0.0f;
@@ -144,7 +145,7 @@ std::vector<float> outside_distance_map(std::span<const std::uint8_t> shape, std
 
 NearestShape nearest_shape(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    NearestShape out{sites(shape, n, true), std::vector<std::uint64_t>(n, 0)};
+    NearestShape out{sites(shape, n, true), detail::plane_of<std::uint64_t>(n)};
     for (std::size_t i = 0; i < n && i < shape.size(); ++i)
         if (shape[i] != 0) out.index[i] = i;
     // The squared distances carried along are those of the plain transform:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "buffers.hpp"
 #include "mesk/fx/distance.hpp"
 #include "mesk/fx/helpers.hpp"
 #include "mesk/support/parallel.hpp"
@@ -32,7 +33,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
                                 const std::optional<protocol::ContourCurve>& contour) {
     using protocol::BevelStyle;
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    BevelImages out{std::vector<std::uint8_t>(n * 4, 0), std::vector<std::uint8_t>(n * 4, 0)};
+    BevelImages out{detail::plane_of<std::uint8_t>(n * 4), detail::plane_of<std::uint8_t>(n * 4)};
     if (n == 0 || pixel_count < n || shape.size() < n) return out;
 
     const bool outer = style == BevelStyle::OuterBevel;
@@ -77,7 +78,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
     const float lz = sin_el >= 0.1f ? sin_el : 0.1f;  // NaN gives 0.1
 
     // Height field.
-    std::vector<float> H(n, 0.0f);
+    auto H = detail::plane_of<float>(n);
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
@@ -94,7 +95,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
         }
     }
     const std::int32_t r1 = std::max(detail::whole_pixels(soften), emboss ? 2 : 1);
-    std::vector<float> scratch(n);
+    auto scratch = detail::plane_of<float>(n);
     detail::box_blur_in_place(H, scratch, width, height, r1);
     const std::vector<float>& Hb = H;
 
@@ -110,7 +111,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
     };
 
     const float k = depth / -100.0f;
-    std::vector<float> S(n, 0.0f);
+    auto S = detail::plane_of<float>(n);
     parallel::parallel_for(
         0, height,
         [&](std::size_t y0, std::size_t y1) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "plane.hpp"
 
 namespace mesk::fx {
@@ -10,7 +11,7 @@ namespace mesk::fx {
 std::vector<std::uint8_t> render_glow(std::span<const std::uint8_t> shape, std::uint32_t width, std::uint32_t height,
                                       float amount, float size, const protocol::Color& color, bool inner) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     std::vector<float> plane = detail::to_floats(shape.first(n));
     const std::int32_t s = detail::whole_pixels(size);

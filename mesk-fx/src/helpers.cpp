@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/support/parallel.hpp"
 #include "plane.hpp"
@@ -178,9 +179,10 @@ void detail::box_blur_in_place(std::span<float> plane, std::span<float> scratch,
 std::vector<float> box_blur_plane(std::span<const float> plane, std::uint32_t width, std::uint32_t height,
                                   std::int32_t radius) {
     const std::size_t n = std::min(plane.size(), static_cast<std::size_t>(width) * height);
-    std::vector<float> out(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(n));
+    auto out = detail::plane_of<float>(n);
+    std::copy_n(plane.begin(), n, out.begin());
     if (radius <= 0 || n < static_cast<std::size_t>(width) * height) return out;
-    std::vector<float> scratch(n);
+    auto scratch = detail::plane_of<float>(n);
     detail::box_blur_in_place(out, scratch, width, height, radius);
     return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "plane.hpp"
 
 namespace mesk::fx {
@@ -10,7 +11,7 @@ namespace mesk::fx {
 std::vector<std::uint8_t> render_color_overlay(std::span<const std::uint8_t> shape, std::uint32_t width,
                                                std::uint32_t height, const protocol::Color& color) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (shape.size() < n) return image;
     for (std::size_t i = 0; i < n; ++i)
         if (shape[i] != 0) detail::put_coverage(image, i, color.data(), 255);
@@ -57,7 +58,7 @@ std::vector<std::uint8_t> render_gradient_overlay(std::span<const std::uint8_t> 
                                                   std::uint32_t height, float angle, float scale,
                                                   const protocol::GradientDef& gradient) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     const float fw = static_cast<float>(width);
     const float fh = static_cast<float>(height);

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "buffers.hpp"
 #include "mesk/fx/helpers.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -23,13 +24,13 @@ inline std::int32_t whole_pixels(float size) { return round_i32(size > 0.0f ? si
 inline std::uint8_t to_byte(float v) { return saturating_cast<std::uint8_t>(v); }
 
 inline std::vector<float> to_floats(std::span<const std::uint8_t> bytes) {
-    std::vector<float> out(bytes.size());
+    auto out = plane_of<float>(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<float>(bytes[i]);
     return out;
 }
 
 inline std::vector<std::uint8_t> to_bytes(std::span<const float> plane) {
-    std::vector<std::uint8_t> out(plane.size());
+    auto out = plane_of<std::uint8_t>(plane.size());
     for (std::size_t i = 0; i < plane.size(); ++i) out[i] = to_byte(plane[i]);
     return out;
 }
@@ -43,7 +44,7 @@ void box_blur_in_place(std::span<float> plane, std::span<float> scratch, std::ui
 inline std::vector<float> repeat_box_blur(std::vector<float> plane, std::uint32_t width, std::uint32_t height,
                                           std::int32_t radius, int passes) {
     if (radius <= 0 || passes <= 0) return plane;
-    std::vector<float> scratch(plane.size());
+    auto scratch = plane_of<float>(plane.size());
     for (int i = 0; i < passes; ++i) box_blur_in_place(plane, scratch, width, height, radius);
     return plane;
 }

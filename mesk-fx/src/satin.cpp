@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "plane.hpp"
 
 namespace mesk::fx {
@@ -11,7 +12,7 @@ std::vector<std::uint8_t> render_satin(std::span<const std::uint8_t> shape, std:
                                        float angle, float distance, float size, const protocol::Color& color,
                                        bool invert) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     const float a = angle * detail::kDegToRad;
     const std::int64_t cx = detail::round_i32(std::cos(a) * distance);
@@ -22,7 +23,7 @@ std::vector<std::uint8_t> render_satin(std::span<const std::uint8_t> shape, std:
         if (x < 0 || y < 0 || x >= w || y >= h) return 0;
         return shape[static_cast<std::size_t>(y * w + x)];
     };
-    std::vector<std::uint8_t> plane(n);
+    auto plane = detail::plane_of<std::uint8_t>(n);
     for (std::int64_t y = 0; y < h; ++y)
         for (std::int64_t x = 0; x < w; ++x)
             plane[static_cast<std::size_t>(y * w + x)] =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "plane.hpp"
 
 namespace mesk::fx {
@@ -46,10 +47,10 @@ std::vector<std::uint8_t> render_drop_shadow(std::span<const std::uint8_t> shape
                                              std::uint32_t height, float angle, float distance, float spread,
                                              float size, const protocol::Color& color) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     const auto [dx, dy] = light_offset(angle, distance);
-    std::vector<std::uint8_t> plane(n, 0);
+    auto plane = detail::plane_of<std::uint8_t>(n);
     for_each_moved(width, height, dx, dy, [&](std::size_t from, std::size_t to) {
         if (shape[from] != 0) plane[to] = std::max(plane[to], shape[from]);
     });
@@ -63,11 +64,11 @@ std::vector<std::uint8_t> render_inner_shadow(std::span<const std::uint8_t> shap
                                               std::uint32_t height, float angle, float distance, float choke,
                                               float size, const protocol::Color& color) {
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     const auto [dx, dy] = light_offset(angle, distance);
     // Targets that no pixel reaches count as outside the shape.
-    std::vector<std::uint8_t> plane(n, 255);
+    auto plane = detail::plane_of<std::uint8_t>(n, 255);
     for_each_moved(width, height, dx, dy,
                    [&](std::size_t from, std::size_t to) { plane[to] = static_cast<std::uint8_t>(255 - shape[from]); });
     plane = blurred(std::move(plane), width, height, size, 10.0f, 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buffers.hpp"
 #include "mesk/fx/distance.hpp"
 #include "plane.hpp"
 
@@ -19,10 +20,10 @@ std::vector<std::uint8_t> render_stroke_effect(std::span<const std::uint8_t> sha
                                                const protocol::Color& color, float opacity) {
     using protocol::StrokePosition;
     const std::size_t n = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> image(n * 4, 0);
+    auto image = detail::plane_of<std::uint8_t>(n * 4);
     if (n == 0 || shape.size() < n) return image;
     const float w = std::max(size, 1.0f);  // NaN gives 1 too
-    std::vector<float> coverage(n, 0.0f);
+    auto coverage = detail::plane_of<float>(n);
 
     if (position == StrokePosition::Inside) {
         const auto in = inside_distance_map(shape, width, height);
@@ -53,7 +54,7 @@ std::vector<std::uint8_t> render_stroke_effect(std::span<const std::uint8_t> sha
     }
 
     {
-        std::vector<float> scratch(n);
+        auto scratch = detail::plane_of<float>(n);
         detail::box_blur_in_place(coverage, scratch, width, height, 1);
     }
     for (std::size_t i = 0; i < n; ++i)

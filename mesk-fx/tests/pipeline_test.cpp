@@ -61,6 +61,14 @@ TEST(Pipeline, FirstEntryOfAKindDecidesAndMarkersAreNoShadows) {
     }
 }
 
+TEST(Pipeline, AListOfMarkersIsAnEmptyList) {
+    Image img(2, 1);
+    img.fill(0, 0, 1, 1, 1, 2, 3, 255).fill(1, 0, 2, 1, 7, 8, 9, 0);
+    pr::fx::DropShadow marker{};
+    marker.noise = kMarkerNoise;
+    EXPECT_EQ(apply_effects(img.pixels, 2, 1, list({marker}), 1.0f), img.pixels);
+}
+
 TEST(Pipeline, DropShadowOffsetAndFillOpacity) {
     Image img(2, 15);
     img.fill(0, 8, 2, 12, 200, 0, 0, 255);
