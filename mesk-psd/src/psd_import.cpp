@@ -72,6 +72,13 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         log::error(kLogTarget, "parse_psd_sequential failed: {}. Effects will not be imported.", seq_r.error());
     }
 
+    // Every ordinary layer keeps its own copy of the image resources.
+    if (!seq.image_resources.empty() && s.layers.size() > mask_budget / seq.image_resources.size()) {
+        return std::unexpected(fmt::format(
+            "The PSD file is too large to open: its {} layers need more than {} MB of memory", count,
+            limits.max_total_bytes >> 20));
+    }
+
     std::vector<const SequentialLayer*> plain;
     for (const auto& l : seq.layers)
         if (!l.is_group && !l.is_section_end) plain.push_back(&l);

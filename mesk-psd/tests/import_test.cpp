@@ -180,6 +180,15 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 80ULL << 20;
     EXPECT_TRUE(import_psd(build_psd(big), limits));
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
+    // Image resources copied into every layer count against the limit too.
+    BFile resources;
+    resources.layers = {pixel_layer("a", 1), pixel_layer("b", 1)};
+    resources.resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0x10, 0};
+    resources.resources.resize(12 + 0x1000, 0);
+    limits.max_total_bytes = 4096;
+    auto heavy = import_psd(build_psd(resources), limits);
+    ASSERT_FALSE(heavy);
+    EXPECT_NE(heavy.error().find("too large"), std::string::npos);
 }
 
 }  // namespace
