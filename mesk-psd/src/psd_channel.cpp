@@ -86,10 +86,36 @@ public:
         return y_ < ch_;
     }
 
-    // A run of n copies; stops early when the rest cannot land.
-    bool fill(std::uint8_t v, std::uint32_t n) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            if (!put(v)) return false;
+    // n samples at once, a row segment at a time (one byte per sample);
+    // `src` null means n copies of `v`. False once no later sample can land.
+    bool put_run(const std::uint8_t* src, std::uint8_t v, std::uint64_t n) {
+        if (step_ != 1) {
+            for (std::uint64_t i = 0; i < n; ++i)
+                if (!put(src ? src[i] : v)) return false;
+            return true;
+        }
+        while (n > 0) {
+            const std::uint64_t take = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(w_ - col_));
+            if (y_ >= 0 && y_ < ch_) {
+                // Canvas columns of this segment, clipped.
+                const std::int64_t x_first = left_ + col_;
+                const std::int64_t x0 = std::max<std::int64_t>(x_first, 0);
+                const std::int64_t x1 = std::min<std::int64_t>(x_first + static_cast<std::int64_t>(take), cw_);
+                if (x0 < x1) {
+                    std::uint8_t* dst = buffer_.data() + (static_cast<std::uint64_t>(y_) * cw_ + x0) * 4 + lane_;
+                    const std::uint8_t* s = src ? src + (x0 - x_first) : nullptr;
+                    for (std::int64_t x = x0; x < x1; ++x, dst += 4) *dst = s ? *s++ : v;
+                }
+            }
+            if (src) src += take;
+            n -= take;
+            col_ += static_cast<std::int64_t>(take);
+            if (col_ == w_) {
+                col_ = 0;
+                ++y_;
+                if (y_ >= ch_) return false;
+            }
+        }
         return true;
     }
 
@@ -114,8 +140,7 @@ void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer,
     if (!placer.usable() || lane > 3) return;
     const auto& d = channel.bytes;
     if (channel.form == ChannelBytes::Form::Raw) {
-        for (std::uint8_t v : d)
-            if (!placer.put(v)) return;
+        placer.put_run(d.data(), 0, d.size());
         return;
     }
     // PackBits over the whole stream; row boundaries play no part.
@@ -127,12 +152,11 @@ void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer,
         } else if (n >= 0) {
             const std::size_t count = static_cast<std::size_t>(n) + 1;
             if (r + 1 + count > d.size()) return;
-            for (std::size_t i = 0; i < count; ++i)
-                if (!placer.put(d[r + 1 + i])) return;
+            if (!placer.put_run(d.data() + r + 1, 0, count)) return;
             r += count + 1;
         } else {
             if (r + 2 > d.size()) return;
-            if (!placer.fill(d[r + 1], static_cast<std::uint32_t>(1 - n))) return;
+            if (!placer.put_run(nullptr, d[r + 1], static_cast<std::uint64_t>(1 - n))) return;
             r += 2;
         }
     }
