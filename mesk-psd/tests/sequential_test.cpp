@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "mesk/psd/psd_reader.hpp"
 #include "mesk/psd/sequential.hpp"
 #include "mesk/support/log.hpp"
 #include "psd_builder.hpp"
@@ -183,6 +184,58 @@ TEST(Sequential, TruncatedFilesFailWithTheReaderText) {
         auto r = parse_psd_sequential(std::span(b).first(cut));
         ASSERT_FALSE(r);
         EXPECT_NE(r.error().find("exceeds length"), std::string::npos) << r.error();
+    }
+}
+
+}  // namespace
+}  // namespace mesk::psd
+
+#include <filesystem>
+
+#include "mesk/support/files.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+
+// The "lfx2" body of the layered fixture (a drop shadow and a stroke).
+Bytes fixture_lfx2() {
+    auto file = files::read_file(std::filesystem::path(MESK_TEST_DATA_DIR) / "ag_features.psd", 1 << 20);
+    EXPECT_TRUE(file);
+    const std::string_view all(reinterpret_cast<const char*>(file->data()), file->size());
+    const auto at = all.find("8BIMlfx2");
+    EXPECT_NE(at, std::string_view::npos);
+    const std::uint32_t n = be32(file->data() + at + 8);
+    return Bytes(file->begin() + static_cast<std::ptrdiff_t>(at + 12),
+                 file->begin() + static_cast<std::ptrdiff_t>(at + 12 + n));
+}
+
+TEST(Sequential, EffectBlocksLfx2WinsWhenItYieldsEffects) {
+    const Bytes lfx2 = fixture_lfx2();
+    const Bytes short_lrfx{0, 0, 0};
+    struct Case {
+        std::vector<BBlock> blocks;
+        std::size_t effects;
+        bool lrfx_warning;
+        bool lfx2_warning;
+    };
+    const Case cases[] = {
+        {{{"lfx2", lfx2}, {"lrFX", short_lrfx}}, 2, false, false},  // lrFX not read once effects are held
+        {{{"lrFX", short_lrfx}, {"lfx2", lfx2}}, 2, true, false},
+        {{{"lfx2", {1, 2, 3}}}, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        BFile f;
+        BLayer l = layer("fx");
+        l.blocks = c.blocks;
+        f.layers = {l};
+        log::Capture capture;
+        auto r = parse_psd_sequential(build_psd(f));
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(r->layers[0].effects.size(), c.effects);
+        EXPECT_EQ(capture.contains("parse_lrFX failed for layer 'fx': lrFX too short"), c.lrfx_warning);
+        EXPECT_EQ(capture.contains("parse_lfx2 failed for layer 'fx': lfx2 too short"), c.lfx2_warning);
     }
 }
 
