@@ -1,0 +1,27 @@
+#pragma once
+// The one entry to every filter: a filter is named by its id and takes its
+// parameters as a JSON value; an optional selection limits it to the selected
+// pixels. Ids are matched byte for byte.
+
+#include "mesk/filter/image.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace mesk::filter {
+
+// Runs filter `id` on the image. Pixels whose mask byte is 0 are put back as
+// they were. Returns whether any byte changed and sets `dirty` when one did,
+// or returns "malformed filter mask: expected {} bytes, got {}", "Unknown
+// filter: {}" or the filter's own error text, leaving `dirty` alone.
+std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::string_view id,
+                                              const nlohmann::json& params, Mask mask);
+
+// apply_filter without a mask; an error becomes a warning under the target
+// "mesk_filter". Sets `dirty` whatever the outcome.
+void apply_filter_or_log(Image image, bool& dirty, std::string_view id, const nlohmann::json& params);
+
+}  // namespace mesk::filter
