@@ -8,6 +8,7 @@
 #include "mesk/filter/curves.hpp"
 #include "mesk/filter/gradient_map.hpp"
 #include "mesk/filter/unsharp.hpp"
+#include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -128,6 +129,15 @@ void apply_filter_or_log(Image image, bool& dirty, std::string_view id, const Js
     auto r = apply_filter(image, dirty, id, params, std::nullopt);
     if (!r) mesk::log::warn("mesk_filter", "{}", r.error());
     dirty = true;
+}
+
+std::expected<bool, std::string> apply_filter(protocol::Layer& layer, std::string_view id, const Json& params,
+                                              Mask mask) {
+    return apply_filter(Image{layer.pixels, layer.width, layer.height}, layer.dirty, id, params, mask);
+}
+
+void apply_filter_or_log(protocol::Layer& layer, std::string_view id, const Json& params) {
+    apply_filter_or_log(Image{layer.pixels, layer.width, layer.height}, layer.dirty, id, params);
 }
 
 }  // namespace mesk::filter

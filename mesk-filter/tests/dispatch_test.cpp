@@ -1,5 +1,6 @@
 #include "filter_test_util.hpp"
 
+#include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
 
 #include <gtest/gtest.h>
@@ -119,4 +120,25 @@ TEST(Dispatch, OrLogWarnsOnceAndMarksTheLayerDirty) {
     EXPECT_NE(ok.pixels, before);
     EXPECT_TRUE(ok.dirty);
     EXPECT_EQ(capture.records().size(), 1u);
+}
+
+TEST(Dispatch, LayerRecordsAreFilteredInPlace) {
+    mesk::protocol::Layer layer;
+    TestImage src = noise(5, 4, 8);
+    layer.pixels = src.pixels;
+    layer.width = 5;
+    layer.height = 4;
+    layer.dirty = false;
+    std::vector<std::uint8_t> mask(20, 0);
+    EXPECT_FALSE(apply_filter(layer, "invert", Json::object(), mask).value());
+    EXPECT_FALSE(layer.dirty);
+    mask[3] = 255;
+    EXPECT_TRUE(apply_filter(layer, "invert", Json::object(), mask).value());
+    EXPECT_TRUE(layer.dirty);
+    EXPECT_EQ(layer.pixels[12], 255 - src.pixels[12]);
+    EXPECT_EQ(layer.pixels[16], src.pixels[16]);
+
+    layer.dirty = false;
+    apply_filter_or_log(layer, "nope", Json::object());
+    EXPECT_TRUE(layer.dirty);
 }
