@@ -4,7 +4,9 @@
 #include "mesk/filter/util.hpp"
 #include "mesk/support/numeric.hpp"
 #include "params.hpp"
+#include "kernels.hpp"
 #include "pixel.hpp"
+#include "scratch.hpp"
 
 #include <algorithm>
 #include <array>
@@ -36,8 +38,9 @@ void box_blur(Image image, const nlohmann::json& params) {
     // A window wider than the layer is clipped to the whole layer anyway.
     const std::int64_t r = static_cast<std::int64_t>(std::min<std::uint64_t>(radius, std::max(width, height)));
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    const std::uint8_t* src = image.pixels.data();
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    const detail::Scratch<std::uint8_t> source = detail::copy_of(image.pixels);
+    const std::uint8_t* src = source.data();
+    std::uint8_t* out = image.pixels.data();
 
     // Integer sums are exact, so sliding the window along columns and rows gives
     // the same means as summing every window afresh, at a cost independent of r.
@@ -74,7 +77,7 @@ void box_blur(Image image, const nlohmann::json& params) {
                     std::int64_t xhi = std::min<std::int64_t>(width, r);  // exclusive, before x = 0 adds its own
                     for (std::int64_t x = 0; x < xhi; ++x)
                         for (int c = 0; c < 4; ++c) sum[c] += column[x * 4 + c];
-                    std::uint8_t* dst = out.data() + y * stride;
+                    std::uint8_t* dst = out + y * stride;
                     for (std::int64_t x = 0; x < width; ++x) {
                         const std::int64_t nxlo = std::max<std::int64_t>(0, x - r);
                         const std::int64_t nxhi = std::min<std::int64_t>(width, x + r + 1);
@@ -89,13 +92,12 @@ void box_blur(Image image, const nlohmann::json& params) {
             }
         },
         1);
-    image.pixels = std::move(out);
 }
 
 void gaussian_blur(Image image, const nlohmann::json& params) {
     float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
     if (image.width == 0 || image.height == 0) return;
-    image.pixels = gaussian_blur_rgba(image.pixels, image.width, image.height, sigma);
+    detail::gaussian_blur_into(image.pixels.data(), image.pixels.data(), image.width, image.height, sigma);
 }
 
 void motion_blur(Image image, const nlohmann::json& params) {
@@ -113,8 +115,9 @@ void motion_blur(Image image, const nlohmann::json& params) {
     const std::uint32_t height = image.height;
     if (width == 0 || height == 0) return;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    const std::uint8_t* src = image.pixels.data();
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    const detail::Scratch<std::uint8_t> source = detail::copy_of(image.pixels);
+    const std::uint8_t* src = source.data();
+    std::uint8_t* out = image.pixels.data();
 
     // The sample offsets are the same for every pixel.
     std::vector<std::int32_t> ox(samples), oy(samples);
@@ -123,7 +126,7 @@ void motion_blur(Image image, const nlohmann::json& params) {
         oy[i + half] = (i * dy) / c;
     }
     detail::for_each_row(height, [&](std::uint32_t y) {
-        std::uint8_t* dst = out.data() + y * stride;
+        std::uint8_t* dst = out + y * stride;
         for (std::int64_t x = 0; x < width; ++x) {
             std::int32_t sum[4] = {0, 0, 0, 0};
             for (std::int32_t s = 0; s < samples; ++s) {
@@ -136,7 +139,6 @@ void motion_blur(Image image, const nlohmann::json& params) {
                 dst[x * 4 + ch] = static_cast<std::uint8_t>(std::clamp(sum[ch] / samples, 0, 255));
         }
     });
-    image.pixels = std::move(out);
 }
 
 float select_median(std::span<float> values, std::size_t n) {
@@ -224,8 +226,8 @@ void median_filter(Image image, const nlohmann::json& params) {
     if (width == 0 || height == 0) return;
     radius = std::min<std::uint64_t>({radius, kMaxMedianRadius, std::max(width, height)});
     const std::int64_t r = static_cast<std::int64_t>(radius);
-    const std::vector<std::uint8_t>& src = image.pixels;
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    const detail::Scratch<std::uint8_t> src = detail::copy_of(image.pixels);
+    std::uint8_t* out = image.pixels.data();
     const std::size_t side = static_cast<std::size_t>(2 * r + 1);
     const bool by_lists = side * side <= kListMedianMax;
     // Every output pixel depends only on the source, so rows may run in any order.
@@ -233,12 +235,11 @@ void median_filter(Image image, const nlohmann::json& params) {
         0, height,
         [&](std::size_t b, std::size_t e) {
             if (by_lists)
-                median_rows_by_lists(src.data(), out.data(), width, height, r, b, e);
+                median_rows_by_lists(src.data(), out, width, height, r, b, e);
             else
-                median_rows_by_histogram(src.data(), out.data(), width, height, r, b, e);
+                median_rows_by_histogram(src.data(), out, width, height, r, b, e);
         },
         4);
-    image.pixels = std::move(out);
 }
 
 }  // namespace mesk::filter

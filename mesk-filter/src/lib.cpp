@@ -1,6 +1,7 @@
 #include "mesk/filter/filter.hpp"
 
 #include "mask_check.hpp"
+#include "scratch.hpp"
 #include "mesk/filter/auto_adjust.hpp"
 #include "mesk/filter/blur.hpp"
 #include "mesk/filter/blur_gamma.hpp"
@@ -85,7 +86,7 @@ const Entry* find_filter(std::string_view id) {
     return nullptr;
 }
 
-void restore_unselected(std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& before,
+void restore_unselected(std::vector<std::uint8_t>& pixels, std::span<const std::uint8_t> before,
                         std::span<const std::uint8_t> mask) {
     const std::size_t count = std::min({pixels.size() / 4, before.size() / 4, mask.size()});
     for (std::size_t i = 0; i < count; ++i)
@@ -106,7 +107,7 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
         return r;
     }
 
-    const std::vector<std::uint8_t> before = image.pixels;
+    const detail::Scratch<std::uint8_t> before = detail::copy_of(image.pixels);
     if (const auto* op = std::get_if<WithParams>(&entry->op)) {
         (*op)(image, params);
     } else if (const auto* bare = std::get_if<WithoutParams>(&entry->op)) {
@@ -119,8 +120,9 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
         if (!r) return r;
     }
 
-    if (mask) restore_unselected(image.pixels, before, *mask);
-    const bool changed = image.pixels != before;
+    if (mask) restore_unselected(image.pixels, before.view(), *mask);
+    const bool changed = image.pixels.size() != before.size() ||
+                         std::memcmp(image.pixels.data(), before.data(), before.size()) != 0;
     if (changed) dirty = true;
     return changed;
 }

@@ -13,12 +13,14 @@
 
 namespace mesk::filter::detail {
 
-// Rounds half away from zero and clamps to 0..255; NaN gives 0.
+// Rounds half away from zero and clamps to 0..255; NaN gives 0. Clamping
+// first gives the same bytes and keeps the rounding to plain arithmetic that
+// vectorises: v - trunc(v) is exact.
 inline std::uint8_t to_byte(float v) {
-    float r = std::round(v);
-    if (!(r > 0.0f)) return 0;
-    if (r >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(r);
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    const int i = static_cast<int>(v);
+    return static_cast<std::uint8_t>(i + (v - static_cast<float>(i) >= 0.5f ? 1 : 0));
 }
 
 // A value on the 0..1 scale written as a byte: round(x * 255), clamped.

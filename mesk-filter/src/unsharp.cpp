@@ -2,7 +2,9 @@
 
 #include "mesk/filter/util.hpp"
 #include "params.hpp"
+#include "kernels.hpp"
 #include "pixel.hpp"
+#include "scratch.hpp"
 
 #include <algorithm>
 
@@ -12,9 +14,10 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
     const float amount = params::get_f32(params, "amount", 1.0f);
     const float sigma = std::max(params::get_f32(params, "radius", 1.0f), 0.1f);
     if (image.width == 0 || image.height == 0) return;
-    const std::vector<std::uint8_t> blurred = gaussian_blur_rgba(image.pixels, image.width, image.height, sigma);
     std::vector<std::uint8_t>& px = image.pixels;
-    const std::size_t count = std::min(px.size(), blurred.size()) / 4;
+    detail::Scratch<std::uint8_t> blurred(px.size());
+    detail::gaussian_blur_into(px.data(), blurred.data(), image.width, image.height, sigma);
+    const std::size_t count = px.size() / 4;
     mesk::parallel::parallel_for(
         0, count,
         [&](std::size_t b, std::size_t e) {

@@ -2,7 +2,9 @@
 
 #include "mesk/filter/limits.hpp"
 #include "mesk/support/numeric.hpp"
+#include "kernels.hpp"
 #include "pixel.hpp"
+#include "scratch.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -50,43 +52,59 @@ std::vector<float> gaussian_kernel(float sigma) {
     return w;
 }
 
-std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                             std::uint32_t height, float sigma) {
+namespace detail {
+
+// Wider vectors where the processor has them; without fused multiply-add the
+// results are the same bytes either way.
+__attribute__((target_clones("avx2", "default"))) void add_scaled(float* __restrict acc, const float* __restrict s,
+                                                                   float w, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j) acc[j] += w * s[j];
+}
+
+__attribute__((target_clones("avx2", "default"))) void add_scaled_bytes(float* __restrict acc,
+                                                                         const std::uint8_t* __restrict s, float w,
+                                                                         std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j) acc[j] += w * static_cast<float>(s[j]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void add_values(float* __restrict acc, const float* __restrict s,
+                                                                   std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j) acc[j] += s[j];
+}
+
+void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, std::uint32_t height,
+                        float sigma) {
+    if (width == 0 || height == 0) return;
     const std::vector<float> w = gaussian_kernel(sigma);
     const std::size_t r = w.size() / 2;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> mid(pixels.size(), 0);
-    std::vector<std::uint8_t> out(pixels.size(), 0);
-    if (width == 0 || height == 0) return out;
+    Scratch<std::uint8_t> mid(stride * height);
 
     // Horizontal: each row is widened to floats with r repeated edge pixels on
-    // either side, so the taps need no clamping.
+    // either side, so the taps need no clamping. The sums run tap by tap, so
+    // every value still adds its weights in index order.
     mesk::parallel::parallel_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             std::vector<float> line((width + 2 * r) * 4);
             std::vector<float> acc(stride);
             for (std::size_t y = b; y < e; ++y) {
-                const std::uint8_t* row = pixels.data() + y * stride;
+                const std::uint8_t* row = src + y * stride;
                 for (std::size_t x = 0; x < width + 2 * r; ++x) {
                     std::size_t sx = x < r ? 0 : std::min<std::size_t>(x - r, width - 1);
                     for (int c = 0; c < 4; ++c) line[x * 4 + c] = static_cast<float>(row[sx * 4 + c]);
                 }
                 // Channels interleave, so tap i of value j is 4 * i further on.
                 std::fill(acc.begin(), acc.end(), 0.0f);
-                for (std::size_t i = 0; i < w.size(); ++i) {
-                    const float wi = w[i];
-                    const float* s = line.data() + i * 4;
-                    for (std::size_t j = 0; j < stride; ++j) acc[j] += wi * s[j];
-                }
-                std::uint8_t* dst = mid.data() + y * stride;
-                for (std::size_t j = 0; j < stride; ++j) dst[j] = to_byte(acc[j]);
+                for (std::size_t i = 0; i < w.size(); ++i) add_scaled(acc.data(), line.data() + i * 4, w[i], stride);
+                std::uint8_t* out = mid.data() + y * stride;
+                for (std::size_t j = 0; j < stride; ++j) out[j] = to_byte(acc[j]);
             }
         },
         1);
 
     // Vertical: tap i of row y reads row clamp(y + i - r) of the rounded
-    // horizontal result.
+    // horizontal result, so dst may be the source.
     mesk::parallel::parallel_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
@@ -96,15 +114,23 @@ std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixel
                 for (std::size_t i = 0; i < w.size(); ++i) {
                     std::int64_t sy = static_cast<std::int64_t>(y + i) - static_cast<std::int64_t>(r);
                     sy = std::clamp<std::int64_t>(sy, 0, height - 1);
-                    const std::uint8_t* s = mid.data() + static_cast<std::size_t>(sy) * stride;
-                    const float wi = w[i];
-                    for (std::size_t j = 0; j < stride; ++j) acc[j] += wi * static_cast<float>(s[j]);
+                    add_scaled_bytes(acc.data(), mid.data() + static_cast<std::size_t>(sy) * stride, w[i], stride);
                 }
-                std::uint8_t* dst = out.data() + y * stride;
-                for (std::size_t j = 0; j < stride; ++j) dst[j] = to_byte(acc[j]);
+                std::uint8_t* out = dst + y * stride;
+                for (std::size_t j = 0; j < stride; ++j) out[j] = to_byte(acc[j]);
             }
         },
         1);
+}
+
+}  // namespace detail
+
+std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                             std::uint32_t height, float sigma) {
+    std::vector<std::uint8_t> out(pixels.size(), 0);
+    const std::size_t needed = static_cast<std::size_t>(width) * height * 4;
+    if (pixels.size() < needed) return out;
+    detail::gaussian_blur_into(pixels.data(), out.data(), width, height, sigma);
     return out;
 }
 

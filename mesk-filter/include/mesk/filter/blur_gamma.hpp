@@ -8,7 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
-#include <vector>
+#include <span>
 
 namespace mesk::filter {
 
@@ -25,6 +25,6 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params);
 
 // Writes the straight RGBA8 form of a premultiplied image into `image`; a pixel
 // whose alpha is 0 gets colour 0.
-void unpremultiply_to_rgba8(const std::vector<PremultipliedPixel>& premultiplied, Image image);
+void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, Image image);
 
 }  // namespace mesk::filter
