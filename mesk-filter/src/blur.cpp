@@ -34,7 +34,7 @@ void box_blur(Image image, const nlohmann::json& params) {
     if (radius == 0) return;
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (width == 0 || height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     // A window wider than the layer is clipped to the whole layer anyway.
     const std::int64_t r = static_cast<std::int64_t>(std::min<std::uint64_t>(radius, std::max(width, height)));
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
@@ -96,7 +96,7 @@ void box_blur(Image image, const nlohmann::json& params) {
 
 void gaussian_blur(Image image, const nlohmann::json& params) {
     float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
-    if (image.width == 0 || image.height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
     detail::gaussian_blur_into(image.pixels.data(), image.pixels.data(), image.width, image.height, sigma);
 }
 
@@ -113,7 +113,7 @@ void motion_blur(Image image, const nlohmann::json& params) {
     const std::int32_t samples = 2 * half + 1;
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (width == 0 || height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     const detail::Scratch<std::uint8_t> source = detail::copy_of(image.pixels);
     const std::uint8_t* src = source.data();
@@ -223,7 +223,7 @@ void median_filter(Image image, const nlohmann::json& params) {
     if (radius == 0) return;
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (width == 0 || height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     radius = std::min<std::uint64_t>({radius, kMaxMedianRadius, std::max(width, height)});
     const std::int64_t r = static_cast<std::int64_t>(radius);
     const detail::Scratch<std::uint8_t> src = detail::copy_of(image.pixels);

@@ -76,7 +76,7 @@ void box_blur_gamma(Image image, const nlohmann::json& params) {
     if (radius < 1) return;
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (width == 0 || height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     const std::int64_t r = static_cast<std::int64_t>(
         std::min<std::uint64_t>({radius, static_cast<std::uint64_t>(kMaxBoxGammaRadius), std::max(width, height)}));
     Planes src = premultiply(image);
@@ -124,7 +124,7 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
     const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (width == 0 || height == 0) return;
+    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     const std::vector<float> w = gaussian_kernel(sigma);
     const std::int64_t r = static_cast<std::int64_t>(w.size() / 2);
     Planes src = premultiply(image);

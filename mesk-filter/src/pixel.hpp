@@ -26,6 +26,12 @@ inline std::uint8_t to_byte(float v) {
 // A value on the 0..1 scale written as a byte: round(x * 255), clamped.
 inline std::uint8_t unit_to_byte(float x) { return to_byte(x * 255.0f); }
 
+// Whether a buffer of `bytes` bytes holds a whole width x height RGBA8 image;
+// the filters that address rows and columns leave any other buffer alone.
+inline bool has_pixels(std::size_t bytes, std::uint32_t width, std::uint32_t height) {
+    return width != 0 && height != 0 && bytes / 4 / width >= height;
+}
+
 inline float clamp01(float x) {
     if (x < 0.0f) return 0.0f;
     if (x > 1.0f) return 1.0f;

@@ -17,7 +17,7 @@ using detail::to_byte;
 std::vector<std::uint8_t> convolve_3x3(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                        std::uint32_t height, const std::array<float, 9>& weights) {
     std::vector<std::uint8_t> out(pixels.size(), 0);
-    if (width == 0 || height == 0) return out;
+    if (!detail::has_pixels(pixels.size(), width, height)) return out;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     detail::for_each_row(height, [&](std::uint32_t y) {
         const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, height - 1)};
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixel
 
 std::uint32_t sample_bilinear(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                               float x, float y) {
-    if (width == 0 || height == 0) return 0;
+    if (!detail::has_pixels(pixels.size(), width, height)) return 0;
     const float fx0 = std::floor(x);
     const float fy0 = std::floor(y);
     const float tx = x - fx0;

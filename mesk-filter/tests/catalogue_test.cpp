@@ -94,3 +94,18 @@ TEST(Catalogue, EveryFilterHonoursTheSelection) {
         }
     }
 }
+
+TEST(Catalogue, BuffersShorterThanTheirSizeAreNotOverrun) {
+    // Outside the layer model, but a wrong record must not corrupt memory:
+    // the filters that address rows leave it alone, the per-pixel ones work on
+    // the whole pixels it has.
+    for (const Call& c : calls()) {
+        TestImage img = noise(3, 1, 62);
+        img.pixels.resize(10);
+        img.width = 40;
+        img.height = 30;
+        auto r = run(img, c.id, c.params);
+        ASSERT_TRUE(r) << c.id;
+        EXPECT_EQ(img.pixels.size(), 10u) << c.id;
+    }
+}
