@@ -2,7 +2,7 @@
 // Upper bounds on the parameters whose cost grows with their value. Filter
 // parameters come from dialogs, scripts and the assistant; a value above its
 // bound is used as the bound, so no parameter can stall the editor or exhaust
-// memory. Each bound is far above what the dialogs offer.
+// memory. Each bound is at least twice what the filter dialogs offer.
 
 #include <cstdint>
 
