@@ -13,7 +13,11 @@ std::atomic<std::uint64_t> g_next_id{1};
 
 std::optional<std::uint64_t> allocate_layer_id_above(std::optional<std::uint64_t> largest_id) {
     if (largest_id) {
-        const std::uint64_t floor = *largest_id == UINT64_MAX ? UINT64_MAX : *largest_id + 1;
+        // A document already holding an id at the top of the range leaves no fresh
+        // id for itself; refuse it without using up the counter for every other
+        // open document.
+        if (*largest_id >= kLayerIdExhausted - 1) return std::nullopt;
+        const std::uint64_t floor = *largest_id + 1;
         std::uint64_t cur = g_next_id.load();
         while (cur < floor && !g_next_id.compare_exchange_weak(cur, floor)) {
         }

@@ -41,11 +41,13 @@ TEST(LayerId, RaisesAboveTheDocumentBeforeTakingAnId) {
 }
 
 TEST(LayerId, NeverWrapsAtTheTopOfTheRange) {
-    // A document holding the largest id leaves no fresh id: refused, not wrapped to 0.
+    // A document holding the top ids leaves no fresh id for itself: refused, not
+    // wrapped to 0, and the counter stays usable for other documents.
     reset_layer_id_counter_for_tests(5);
     EXPECT_EQ(allocate_layer_id(layers_with_ids({UINT64_MAX})), std::nullopt);
-    EXPECT_EQ(peek_layer_id_counter(), UINT64_MAX);
-    EXPECT_EQ(allocate_layer_id({}), std::nullopt);
+    EXPECT_EQ(allocate_layer_id(layers_with_ids({3, UINT64_MAX - 1})), std::nullopt);
+    EXPECT_EQ(peek_layer_id_counter(), 5u);
+    EXPECT_EQ(allocate_layer_id({}), 5u);
 
     // The last id below the sentinel is still handed out, once.
     reset_layer_id_counter_for_tests(UINT64_MAX - 1);
@@ -53,8 +55,10 @@ TEST(LayerId, NeverWrapsAtTheTopOfTheRange) {
     EXPECT_EQ(allocate_layer_id({}), std::nullopt);
     EXPECT_EQ(peek_layer_id_counter(), UINT64_MAX);
 
+    // The largest id just below: its successor is the last id handed out.
     reset_layer_id_counter_for_tests(1);
-    EXPECT_EQ(allocate_layer_id(layers_with_ids({UINT64_MAX - 1})), std::nullopt);
+    EXPECT_EQ(allocate_layer_id(layers_with_ids({UINT64_MAX - 2})), UINT64_MAX - 1);
+    EXPECT_EQ(allocate_layer_id({}), std::nullopt);
     reset_layer_id_counter_for_tests(1);
 }
 

@@ -145,6 +145,42 @@ TEST(Layer, MovingKeepsTheCacheAndInvalidateEmptiesIt) {
     EXPECT_FALSE(*list[0].effect_cache.lock());
 }
 
+TEST(Layer, PixelAccessHonoursTextOffsetsAndBounds) {
+    Layer l;
+    l.width = 3;
+    l.height = 2;
+    l.pixels.assign(3 * 2 * 4, 0);
+    l.dirty = false;
+    l.put_pixel(2, 1, 0x80402010u);
+    EXPECT_TRUE(l.dirty);
+    EXPECT_EQ(l.pixels[(1 * 3 + 2) * 4 + 0], 0x10);
+    EXPECT_EQ(l.pixels[(1 * 3 + 2) * 4 + 3], 0x80);
+    EXPECT_EQ(l.get_pixel(2, 1), 0x80402010u);
+    for (auto [x, y] : {std::pair{3, 0}, std::pair{0, 2}, std::pair{-1, 0}, std::pair{0, -1}})
+        EXPECT_EQ(l.get_pixel(x, y), 0u) << x << "," << y;
+
+    l.dirty = false;
+    l.put_pixel(3, 0, 0xFFFFFFFFu);  // outside: ignored, nothing marked
+    l.put_pixel(-1, 0, 0xFFFFFFFFu);
+    EXPECT_FALSE(l.dirty);
+
+    // A text layer's buffer sits at its offsets, truncated toward zero.
+    l.data = layer_data::Text{.offset_x = 10.9f, .offset_y = -0.5f};
+    EXPECT_EQ(l.get_pixel(12, 1), 0x80402010u);
+    EXPECT_EQ(l.get_pixel(2, 1), 0u);
+    EXPECT_EQ(l.get_pixel(9, 0), 0u);
+
+    // A buffer shorter than width x height reads as transparent where it ends.
+    Layer s;
+    s.width = 2;
+    s.height = 2;
+    s.pixels.assign(7, 255);
+    EXPECT_EQ(s.get_pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(s.get_pixel(1, 0), 0u);
+    s.put_pixel(1, 1, 1);  // must not write past the end
+    EXPECT_EQ(s.pixels.size(), 7u);
+}
+
 TEST(Layer, AdjustmentStateSwapsTheAdjustmentPart) {
     Layer l = full_layer();
     const auto before = LayerAdjustmentState::from_layer(l);

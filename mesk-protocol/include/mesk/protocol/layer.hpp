@@ -16,6 +16,7 @@
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_data.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/support/numeric.hpp"
 
 namespace mesk::protocol {
 
@@ -101,6 +102,14 @@ public:
     // Marks pixels and effects for re-rendering and empties the effect cache.
     void invalidate();
 
+    // The packed RGBA8 pixel (red in the low byte) at (x, y); a text layer's
+    // buffer is first moved to its offsets (truncated toward zero). Positions
+    // outside the buffer read as 0, transparent black.
+    std::uint32_t get_pixel(std::int32_t x, std::int32_t y) const;
+    // Writes the packed pixel at (x, y) of the buffer (no text offset) and sets
+    // `dirty`. Positions the buffer does not hold are ignored.
+    void put_pixel(std::int32_t x, std::int32_t y, std::uint32_t color);
+
     std::uint64_t id = 0;
     std::string name{};
     LayerType layer_type = LayerType::Raster;
@@ -137,6 +146,32 @@ public:
     bool effects_dirty = true;
     EffectCacheCell effect_cache;
 };
+
+inline std::uint32_t Layer::get_pixel(std::int32_t x, std::int32_t y) const {
+    std::int64_t lx = x, ly = y;
+    if (const auto* t = data.text()) {
+        lx -= saturating_cast<std::int32_t>(t->offset_x);
+        ly -= saturating_cast<std::int32_t>(t->offset_y);
+    }
+    if (lx < 0 || ly < 0 || lx >= width || ly >= height) return 0;
+    const std::uint64_t off = (static_cast<std::uint64_t>(ly) * width + static_cast<std::uint64_t>(lx)) * 4;
+    if (off + 4 > pixels.size()) return 0;
+    const std::uint8_t* p = pixels.data() + off;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void Layer::put_pixel(std::int32_t x, std::int32_t y, std::uint32_t color) {
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width || static_cast<std::uint32_t>(y) >= height) return;
+    const std::uint64_t off = (static_cast<std::uint64_t>(y) * width + static_cast<std::uint64_t>(x)) * 4;
+    if (off + 4 > pixels.size()) return;
+    std::uint8_t* p = pixels.data() + off;
+    p[0] = static_cast<std::uint8_t>(color);
+    p[1] = static_cast<std::uint8_t>(color >> 8);
+    p[2] = static_cast<std::uint8_t>(color >> 16);
+    p[3] = static_cast<std::uint8_t>(color >> 24);
+    dirty = true;
+}
 
 // Deep copies of every layer, in order.
 std::vector<Layer> clone_layers(std::span<const Layer> layers);

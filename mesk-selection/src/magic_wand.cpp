@@ -1,0 +1,54 @@
+#include "mesk/selection/magic_wand.hpp"
+
+#include <cstdlib>
+#include <deque>
+#include <utility>
+
+namespace mesk::selection {
+
+std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                          std::uint32_t height, std::uint32_t seed_x,
+                                                          std::uint32_t seed_y, std::uint8_t tolerance) {
+    auto mask = new_mask(width, height);
+    if (!mask) return mask;
+    const auto pixel_at = [&](std::uint32_t x, std::uint32_t y) -> const std::uint8_t* {
+        const std::uint64_t off = (static_cast<std::uint64_t>(y) * width + x) * 4;
+        return off + 4 <= rgba.size() ? rgba.data() + off : nullptr;
+    };
+    if (seed_x >= width || seed_y >= height) return mask;
+    const std::uint8_t* seed = pixel_at(seed_x, seed_y);
+    if (!seed) return mask;
+    const std::uint8_t ref[4] = {seed[0], seed[1], seed[2], seed[3]};
+    const auto matches = [&](const std::uint8_t* p) {
+        for (int c = 0; c < 4; ++c)
+            if (std::abs(int(p[c]) - int(ref[c])) > tolerance) return false;
+        return true;
+    };
+
+    std::uint8_t* m = mask->data();
+    // Every pixel is compared with the seed's colour, so visiting order does not
+    // change the region; a pixel is marked when queued and so queued once. The
+    // queue only ever holds the current front, so it stays small.
+    std::deque<std::pair<std::uint32_t, std::uint32_t>> queue;
+    m[static_cast<std::uint64_t>(seed_y) * width + seed_x] = 255;
+    queue.emplace_back(seed_x, seed_y);
+    const auto visit = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint64_t i = static_cast<std::uint64_t>(y) * width + x;
+        if (m[i] != 0) return;
+        const std::uint8_t* p = pixel_at(x, y);
+        if (!p || !matches(p)) return;
+        m[i] = 255;
+        queue.emplace_back(x, y);
+    };
+    while (!queue.empty()) {
+        const auto [x, y] = queue.front();
+        queue.pop_front();
+        if (x > 0) visit(x - 1, y);
+        if (x + 1 < width) visit(x + 1, y);
+        if (y > 0) visit(x, y - 1);
+        if (y + 1 < height) visit(x, y + 1);
+    }
+    return mask;
+}
+
+}  // namespace mesk::selection

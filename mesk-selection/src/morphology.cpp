@@ -1,0 +1,158 @@
+#include "mesk/selection/morphology.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace mesk::selection {
+
+namespace {
+
+// Grow and shrink by n four-neighbour steps are thresholds of the city-block
+// distance to the nearest seed pixel: a pixel is reached after n steps exactly
+// when that distance is at most n. Two raster passes give the distance for the
+// whole mask, so the cost does not depend on n. Distances are capped at `cap`
+// (they are only compared with n), which keeps the scratch buffer narrow.
+template <class T>
+std::vector<T> city_block_distance(const SelectionMask& m, std::uint32_t w, std::uint32_t h, bool seeds_nonzero,
+                                   bool outside_is_seed, T cap) {
+    std::vector<T> d(m.size());
+    const auto inc = [cap](T v) -> T { return v >= cap ? cap : static_cast<T>(v + 1); };
+    const T outside = outside_is_seed ? T{0} : cap;
+    for (std::uint64_t y = 0; y < h; ++y) {
+        const std::uint64_t row = y * w;
+        for (std::uint64_t x = 0; x < w; ++x) {
+            const std::uint64_t i = row + x;
+            const bool seed = (m[i] != 0) == seeds_nonzero;
+            T v = seed ? T{0} : cap;
+            v = std::min(v, inc(x > 0 ? d[i - 1] : outside));
+            v = std::min(v, inc(y > 0 ? d[i - w] : outside));
+            d[i] = v;
+        }
+    }
+    for (std::uint64_t y = h; y-- > 0;) {
+        const std::uint64_t row = y * w;
+        for (std::uint64_t x = w; x-- > 0;) {
+            const std::uint64_t i = row + x;
+            T v = d[i];
+            v = std::min(v, inc(x + 1 < w ? d[i + 1] : outside));
+            v = std::min(v, inc(y + 1 < h ? d[i + w] : outside));
+            d[i] = v;
+        }
+    }
+    return d;
+}
+
+// Calls f(distances, n) with distances capped at n + 1 in the narrowest type.
+// Distances within the image never exceed w + h, so a larger n acts like w + h.
+template <class F>
+void with_distances(const SelectionMask& m, std::uint32_t w, std::uint32_t h, bool seeds_nonzero,
+                    bool outside_is_seed, std::uint32_t n, F&& f) {
+    const std::uint64_t n_eff = std::min<std::uint64_t>(n, std::uint64_t{w} + h);
+    const std::uint64_t cap = n_eff + 1;
+    if (cap <= std::numeric_limits<std::uint8_t>::max())
+        f(city_block_distance<std::uint8_t>(m, w, h, seeds_nonzero, outside_is_seed, std::uint8_t(cap)), n_eff);
+    else if (cap <= std::numeric_limits<std::uint16_t>::max())
+        f(city_block_distance<std::uint16_t>(m, w, h, seeds_nonzero, outside_is_seed, std::uint16_t(cap)), n_eff);
+    else if (cap <= std::numeric_limits<std::uint32_t>::max())
+        f(city_block_distance<std::uint32_t>(m, w, h, seeds_nonzero, outside_is_seed, std::uint32_t(cap)), n_eff);
+    else
+        f(city_block_distance<std::uint64_t>(m, w, h, seeds_nonzero, outside_is_seed, cap), n_eff);
+}
+
+}  // namespace
+
+void expand_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
+    if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    with_distances(mask, width, height, /*seeds_nonzero=*/true, /*outside_is_seed=*/false, n,
+                   [&](const auto& d, std::uint64_t steps) {
+                       for (std::size_t i = 0; i < mask.size(); ++i)
+                           if (mask[i] == 0 && d[i] <= steps) mask[i] = 255;
+                   });
+}
+
+void contract_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
+    if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    // The image edge counts as unselected, so every step also eats the pixels touching it.
+    with_distances(mask, width, height, /*seeds_nonzero=*/false, /*outside_is_seed=*/true, n,
+                   [&](const auto& d, std::uint64_t steps) {
+                       for (std::size_t i = 0; i < mask.size(); ++i)
+                           if (d[i] <= steps) mask[i] = 0;
+                   });
+}
+
+void border_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::uint32_t n) {
+    if (n == 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    // Keep exactly what shrinking by n would remove.
+    with_distances(mask, width, height, /*seeds_nonzero=*/false, /*outside_is_seed=*/true, n,
+                   [&](const auto& d, std::uint64_t steps) {
+                       for (std::size_t i = 0; i < mask.size(); ++i)
+                           if (d[i] > steps) mask[i] = 0;
+                   });
+}
+
+namespace {
+
+// Sum over k in [c - r, c + r] of v[clamp(k, 0, n - 1)], from prefix sums
+// (prefix[i] = v[0] + ... + v[i - 1]): the clamped part of the window counts the
+// first or last value once per offset that falls outside.
+template <class Acc, class V>
+Acc clamped_window_sum(const std::vector<Acc>& prefix, const V* v, std::int64_t n, std::int64_t c, std::int64_t r) {
+    const std::int64_t lo = c - r, hi = c + r;
+    Acc s = prefix[static_cast<std::size_t>(std::min(hi, n - 1) + 1)] - prefix[static_cast<std::size_t>(std::max<std::int64_t>(lo, 0))];
+    if (lo < 0) s += static_cast<Acc>(-lo) * static_cast<Acc>(v[0]);
+    if (hi > n - 1) s += static_cast<Acc>(hi - (n - 1)) * static_cast<Acc>(v[n - 1]);
+    return s;
+}
+
+// Box average with edge replication. The window sum is built as a running sum
+// of column totals over the (2r + 1) replicated rows, then a clamped window
+// over those totals along the row, so every pixel costs the same whatever r is.
+// Sums are exact integers; Acc must hold 255 * (2r + 1)^2.
+template <class Acc>
+void smooth_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::int64_t r) {
+    const std::int64_t w = width, h = height;
+    const Acc area = static_cast<Acc>(2 * r + 1) * static_cast<Acc>(2 * r + 1);
+    SelectionMask out(mask.size());
+    std::vector<std::uint64_t> col(static_cast<std::size_t>(w), 0);  // <= 255 * (2r + 1)
+    std::vector<Acc> prefix(static_cast<std::size_t>(w) + 1);
+    const auto row_ptr = [&](std::int64_t y) { return mask.data() + static_cast<std::uint64_t>(y) * width; };
+    const auto add_row = [&](std::int64_t y, std::uint64_t times, bool subtract) {
+        const std::uint8_t* p = row_ptr(y);
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::uint64_t v = times * p[x];
+            col[x] = subtract ? col[x] - v : col[x] + v;
+        }
+    };
+    // Window of row 0: rows [-r, r] clamped.
+    for (std::int64_t y = 0; y <= std::min(r, h - 1); ++y) add_row(y, 1, false);
+    add_row(0, static_cast<std::uint64_t>(r), false);  // rows -r .. -1 replicate row 0
+    if (r > h - 1) add_row(h - 1, static_cast<std::uint64_t>(r - (h - 1)), false);
+
+    for (std::int64_t y = 0; y < h; ++y) {
+        prefix[0] = 0;
+        for (std::int64_t x = 0; x < w; ++x) prefix[x + 1] = prefix[x] + static_cast<Acc>(col[x]);
+        std::uint8_t* o = out.data() + static_cast<std::uint64_t>(y) * width;
+        for (std::int64_t x = 0; x < w; ++x)
+            o[x] = static_cast<std::uint8_t>(clamped_window_sum<Acc>(prefix, col.data(), w, x, r) / area);
+        if (y + 1 < h) {
+            add_row(std::clamp<std::int64_t>(y - r, 0, h - 1), 1, true);
+            add_row(std::clamp<std::int64_t>(y + 1 + r, 0, h - 1), 1, false);
+        }
+    }
+    mask = std::move(out);
+}
+
+}  // namespace
+
+void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::int32_t radius) {
+    if (radius <= 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
+    const std::int64_t r = radius;
+    // 255 * (2r + 1)^2 fits 64 bits up to r of about 134 million.
+    if (r < (std::int64_t{1} << 26))
+        smooth_exact<std::uint64_t>(mask, width, height, r);
+    else
+        smooth_exact<unsigned __int128>(mask, width, height, r);
+}
+
+}  // namespace mesk::selection

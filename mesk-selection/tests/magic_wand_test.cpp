@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mesk/selection/magic_wand.hpp"
+
+using namespace mesk::selection;
+
+namespace {
+
+// One character per pixel: 'a' red, 'b' slightly different red, 'c' blue,
+// 't' transparent red (alpha differs).
+std::vector<std::uint8_t> image(const std::vector<std::string>& rows) {
+    std::vector<std::uint8_t> px;
+    for (const auto& r : rows)
+        for (char c : r) {
+            switch (c) {
+                case 'a': px.insert(px.end(), {200, 10, 10, 255}); break;
+                case 'b': px.insert(px.end(), {205, 10, 10, 255}); break;
+                case 'c': px.insert(px.end(), {10, 10, 200, 255}); break;
+                default: px.insert(px.end(), {200, 10, 10, 0}); break;
+            }
+        }
+    return px;
+}
+
+std::string draw(const SelectionMask& m, std::uint32_t w) {
+    std::string s;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        s += m[i] == 255 ? '#' : m[i] == 0 ? '.' : '?';
+        if ((i + 1) % w == 0) s += '\n';
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(MagicWand, ContiguousRegionWithinToleranceOfTheSeed) {
+    const auto px = image({"aab.", "acca", "ccaa", "a.aa"});
+    // Tolerance 0: only exact matches, never across a diagonal.
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 0, 0, 0), 4), "##..\n#...\n....\n....\n");
+    // Tolerance 5 takes in 'b' but not the transparent pixel (alpha counts).
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 0, 0, 5), 4), "###.\n#...\n....\n....\n");
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 3, 3, 0), 4), "....\n...#\n..##\n..##\n");
+    // Tolerance 255 takes everything connected.
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 1, 1, 255), 4), "####\n####\n####\n####\n");
+}
+
+TEST(MagicWand, OutsideSeedsAndShortBuffers) {
+    const auto px = image({"aaa", "aaa"});
+    EXPECT_EQ(*magic_wand_mask(px, 3, 2, 3, 0, 255), SelectionMask(6, 0));
+    EXPECT_EQ(*magic_wand_mask(px, 3, 2, 0, 2, 255), SelectionMask(6, 0));
+    // Only the first four pixels and three bytes of the fifth are present.
+    std::vector<std::uint8_t> short_px(px.begin(), px.begin() + 19);
+    EXPECT_EQ(draw(*magic_wand_mask(short_px, 3, 2, 0, 0, 0), 3), "###\n#..\n");
+    EXPECT_EQ(*magic_wand_mask(short_px, 3, 2, 2, 1, 0), SelectionMask(6, 0));
+    EXPECT_FALSE(magic_wand_mask(px, 70000, 70000, 0, 0, 0));
+}

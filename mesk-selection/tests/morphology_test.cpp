@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "mesk/selection/morphology.hpp"
+#include "reference.hpp"
+
+using namespace mesk::selection;
+
+namespace {
+
+SelectionMask single(std::uint32_t w, std::uint32_t h, std::uint32_t x, std::uint32_t y, std::uint8_t v) {
+    SelectionMask m(std::size_t{w} * h, 0);
+    m[std::size_t{y} * w + x] = v;
+    return m;
+}
+
+}  // namespace
+
+TEST(Morphology, GrowShrinkAndBorderBasics) {
+    SelectionMask m = single(5, 5, 2, 2, 100);
+    expand_mask(m, 5, 5, 1);
+    EXPECT_EQ(m, (SelectionMask{0, 0, 0,   0,   0, 0, 0,   255, 0,   0, 0, 255, 100, 255, 0,
+                                0, 0, 255, 0,   0, 0, 0,   0,   0,   0}));
+
+    SelectionMask full(4 * 3, 255);
+    contract_mask(full, 4, 3, 1);  // the edge counts as unselected
+    EXPECT_EQ(full, (SelectionMask{0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0}));
+
+    SelectionMask line(5 * 5, 0);
+    for (int x = 0; x < 5; ++x) line[2 * 5 + x] = 255;
+    contract_mask(line, 5, 5, 1);
+    EXPECT_EQ(line, SelectionMask(25, 0));
+
+    SelectionMask b(4 * 4, 255);
+    border_mask(b, 4, 4, 1);
+    EXPECT_EQ(b, (SelectionMask{255, 255, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255}));
+
+    std::mt19937 rng(3);
+    const SelectionMask before = ref::random_mask(rng, 6, 6, 40);
+    for (auto op : {expand_mask, contract_mask, border_mask}) {
+        SelectionMask same = before;
+        op(same, 6, 6, 0);
+        EXPECT_EQ(same, before);
+    }
+}
+
+TEST(Morphology, SmoothAveragesWithReplicatedEdges) {
+    SelectionMask m = single(5, 5, 2, 2, 255);
+    smooth_mask(m, 5, 5, 1);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(m[y * 5 + x], (x >= 1 && x <= 3 && y >= 1 && y <= 3) ? 28 : 0) << x << "," << y;
+
+    // A corner pixel is replicated: at the corner itself it counts four times.
+    SelectionMask c = single(4, 4, 0, 0, 255);
+    smooth_mask(c, 4, 4, 1);
+    EXPECT_EQ(c[0], 4 * 255 / 9);
+    EXPECT_EQ(c[1], 2 * 255 / 9);
+    EXPECT_EQ(c[5], 255 / 9);
+
+    SelectionMask same = c;
+    smooth_mask(same, 4, 4, 0);
+    EXPECT_EQ(same, c);
+    smooth_mask(same, 4, 4, -2);
+    EXPECT_EQ(same, c);
+}
+
+TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
+    std::mt19937 rng(1234);
+    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {7, 5}, {13, 11}, {24, 17}};
+    for (const auto& sz : sizes) {
+        const int w = sz[0], h = sz[1];
+        for (int density : {3, 30, 85}) {
+            const SelectionMask m = ref::random_mask(rng, w, h, density);
+            for (int n : {1, 2, 3, 7, 40}) {
+                SelectionMask a = m;
+                expand_mask(a, w, h, n);
+                EXPECT_EQ(a, ref::expand(m, w, h, n)) << w << "x" << h << " grow " << n;
+                SelectionMask b = m;
+                contract_mask(b, w, h, n);
+                EXPECT_EQ(b, ref::contract(m, w, h, n)) << w << "x" << h << " shrink " << n;
+                SelectionMask c = m;
+                border_mask(c, w, h, n);
+                EXPECT_EQ(c, ref::border(m, w, h, n)) << w << "x" << h << " border " << n;
+            }
+            for (int r : {1, 2, 5, 30}) {
+                SelectionMask s = m;
+                smooth_mask(s, w, h, r);
+                EXPECT_EQ(s, ref::smooth(m, w, h, r)) << w << "x" << h << " smooth " << r;
+            }
+        }
+    }
+}
+
+TEST(Morphology, HugeStepCountsFinish) {
+    SelectionMask m = single(6, 4, 1, 1, 255);
+    expand_mask(m, 6, 4, UINT32_MAX);
+    EXPECT_EQ(m, SelectionMask(24, 255));
+    contract_mask(m, 6, 4, UINT32_MAX);
+    EXPECT_EQ(m, SelectionMask(24, 0));
+    SelectionMask s = single(3, 3, 1, 1, 255);
+    smooth_mask(s, 3, 3, INT32_MAX);  // the window is the replicated centre column and row
+    EXPECT_EQ(s, SelectionMask(9, 0));
+}
+
+TEST(Morphology, WrongLengthMasksAreLeftAlone) {
+    const SelectionMask m(10, 255);
+    for (auto op : {expand_mask, contract_mask, border_mask}) {
+        SelectionMask same = m;
+        op(same, 4, 4, 2);
+        EXPECT_EQ(same, m);
+    }
+    SelectionMask s = m;
+    smooth_mask(s, 4, 4, 1);
+    EXPECT_EQ(s, m);
+}
