@@ -74,9 +74,7 @@ void box_blur(Image image, const nlohmann::json& params) {
                     const std::uint64_t rows = static_cast<std::uint64_t>(hi - lo);
                     std::array<std::uint64_t, 4> sum{};
                     std::int64_t xlo = 0;
-                    std::int64_t xhi = std::min<std::int64_t>(width, r);  // exclusive, before x = 0 adds its own
-                    for (std::int64_t x = 0; x < xhi; ++x)
-                        for (int c = 0; c < 4; ++c) sum[c] += column[x * 4 + c];
+                    std::int64_t xhi = 0;  // exclusive
                     std::uint8_t* dst = out + y * stride;
                     for (std::int64_t x = 0; x < width; ++x) {
                         const std::int64_t nxlo = std::max<std::int64_t>(0, x - r);
