@@ -104,23 +104,29 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
         1);
 
     // Vertical: tap i of row y reads row clamp(y + i - r) of the rounded
-    // horizontal result, so dst may be the source.
+    // horizontal result, so dst may be the source. Each run of rows is walked
+    // one strip of columns at a time, so neighbouring rows find the strip's
+    // source rows still in cache.
+    constexpr std::size_t kStrip = 2048;
     mesk::parallel::parallel_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
-            std::vector<float> acc(stride);
-            for (std::size_t y = b; y < e; ++y) {
-                std::fill(acc.begin(), acc.end(), 0.0f);
-                for (std::size_t i = 0; i < w.size(); ++i) {
-                    std::int64_t sy = static_cast<std::int64_t>(y + i) - static_cast<std::int64_t>(r);
-                    sy = std::clamp<std::int64_t>(sy, 0, height - 1);
-                    add_scaled_bytes(acc.data(), mid.data() + static_cast<std::size_t>(sy) * stride, w[i], stride);
+            std::vector<float> acc(std::min(stride, kStrip));
+            for (std::size_t x0 = 0; x0 < stride; x0 += kStrip) {
+                const std::size_t n = std::min(kStrip, stride - x0);
+                for (std::size_t y = b; y < e; ++y) {
+                    std::fill(acc.begin(), acc.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+                    for (std::size_t i = 0; i < w.size(); ++i) {
+                        std::int64_t sy = static_cast<std::int64_t>(y + i) - static_cast<std::int64_t>(r);
+                        sy = std::clamp<std::int64_t>(sy, 0, height - 1);
+                        add_scaled_bytes(acc.data(), mid.data() + static_cast<std::size_t>(sy) * stride + x0, w[i], n);
+                    }
+                    std::uint8_t* out = dst + y * stride + x0;
+                    for (std::size_t j = 0; j < n; ++j) out[j] = to_byte(acc[j]);
                 }
-                std::uint8_t* out = dst + y * stride;
-                for (std::size_t j = 0; j < stride; ++j) out[j] = to_byte(acc[j]);
             }
         },
-        1);
+        8);
 }
 
 }  // namespace detail
