@@ -56,18 +56,18 @@ namespace detail {
 
 // Wider vectors where the processor has them; without fused multiply-add the
 // results are the same bytes either way.
-__attribute__((target_clones("avx2", "default"))) void add_scaled(float* __restrict acc, const float* __restrict s,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void add_scaled(float* __restrict acc, const float* __restrict s,
                                                                    float w, std::size_t n) {
     for (std::size_t j = 0; j < n; ++j) acc[j] += w * s[j];
 }
 
-__attribute__((target_clones("avx2", "default"))) void add_scaled_bytes(float* __restrict acc,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void add_scaled_bytes(float* __restrict acc,
                                                                          const std::uint8_t* __restrict s, float w,
                                                                          std::size_t n) {
     for (std::size_t j = 0; j < n; ++j) acc[j] += w * static_cast<float>(s[j]);
 }
 
-__attribute__((target_clones("avx2", "default"))) void add_values(float* __restrict acc, const float* __restrict s,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void add_values(float* __restrict acc, const float* __restrict s,
                                                                    std::size_t n) {
     for (std::size_t j = 0; j < n; ++j) acc[j] += s[j];
 }
