@@ -218,3 +218,96 @@ TEST(BlurGamma, BoundedRadiiFinish) {
     EXPECT_FALSE(run(flat, "box_blur_gamma", {{"radius", 1ULL << 40}}).value());
     EXPECT_FALSE(run(flat, "gaussian_blur_gamma", {{"radius", 1e300}}).value());
 }
+
+namespace {
+
+using Premul = std::vector<std::array<float, 4>>;
+
+Premul premultiplied(const TestImage& img) {
+    Premul p(img.pixels.size() / 4);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const float a = img.pixels[i * 4 + 3] / 255.0f;
+        p[i] = {img.pixels[i * 4] / 255.0f * a, img.pixels[i * 4 + 1] / 255.0f * a, img.pixels[i * 4 + 2] / 255.0f * a,
+                a};
+    }
+    return p;
+}
+
+std::vector<std::uint8_t> straight(const Premul& p) {
+    auto b = [](float v) {
+        float r = std::round(v);
+        return static_cast<std::uint8_t>(r <= 0 ? 0 : r >= 255 ? 255 : r);
+    };
+    std::vector<std::uint8_t> out(p.size() * 4);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const float a = p[i][3];
+        for (int c = 0; c < 3; ++c) out[i * 4 + c] = a > 0 ? b((p[i][c] * (1.0f / a)) * 255.0f) : 0;
+        out[i * 4 + 3] = b(a * 255.0f);
+    }
+    return out;
+}
+
+// Both alpha-weighted blurs written out pixel by pixel, in the summation order
+// of their definition.
+std::vector<std::uint8_t> reference_box_gamma(const TestImage& img, long r) {
+    const long W = img.width, H = img.height;
+    const Premul src = premultiplied(img);
+    Premul v(src.size()), h(src.size());
+    for (long y = 0; y < H; ++y)
+        for (long x = 0; x < W; ++x) {
+            const long y0 = std::max(0L, y - r), y1 = std::min(H, y + r + 1);
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (long yy = y0; yy < y1; ++yy) s += src[yy * W + x][c];
+                v[y * W + x][c] = s / static_cast<float>(y1 - y0);
+            }
+        }
+    for (long y = 0; y < H; ++y)
+        for (long x = 0; x < W; ++x) {
+            const long x0 = std::max(0L, x - r), x1 = std::min(W, x + r + 1);
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (long xx = x0; xx < x1; ++xx) s += v[y * W + xx][c];
+                h[y * W + x][c] = s / static_cast<float>(x1 - x0);
+            }
+        }
+    return straight(h);
+}
+
+std::vector<std::uint8_t> reference_gaussian_gamma(const TestImage& img, float sigma) {
+    const std::vector<float> w = gaussian_kernel(sigma);
+    const long r = static_cast<long>(w.size() / 2), W = img.width, H = img.height;
+    const Premul src = premultiplied(img);
+    Premul h(src.size()), v(src.size());
+    for (long y = 0; y < H; ++y)
+        for (long x = 0; x < W; ++x)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (long i = 0; i <= 2 * r; ++i) s += w[i] * src[y * W + std::clamp(x + i - r, 0L, W - 1)][c];
+                h[y * W + x][c] = s;
+            }
+    for (long y = 0; y < H; ++y)
+        for (long x = 0; x < W; ++x)
+            for (int c = 0; c < 4; ++c) {
+                float s = 0;
+                for (long i = 0; i <= 2 * r; ++i) s += w[i] * h[std::clamp(y + i - r, 0L, H - 1) * W + x][c];
+                v[y * W + x][c] = s;
+            }
+    return straight(v);
+}
+
+}  // namespace
+
+TEST(BlurGamma, MatchesTheDirectSumsInTheirOrder) {
+    const TestImage img = noise(29, 21, 30);
+    for (long r : {1L, 2L, 6L, 25L}) {
+        TestImage t = img;
+        run(t, "box_blur_gamma", {{"radius", r}});
+        EXPECT_EQ(t.pixels, reference_box_gamma(img, r)) << r;
+    }
+    for (float sigma : {0.1f, 0.8f, 2.0f, 5.5f}) {
+        TestImage t = img;
+        run(t, "gaussian_blur_gamma", {{"radius", sigma}});
+        EXPECT_EQ(t.pixels, reference_gaussian_gamma(img, sigma)) << sigma;
+    }
+}
