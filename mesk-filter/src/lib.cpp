@@ -26,14 +26,18 @@ namespace {
 using Json = nlohmann::json;
 using Result = std::expected<bool, std::string>;
 
-// The four ways a filter is called.
-using WithParams = void (*)(Image, const Json&);                    // the dispatcher masks
-using WithoutParams = void (*)(Image);                              // the dispatcher masks
-using WithId = void (*)(Image, std::string_view, const Json&);      // one operation for several ids
-struct SelfMasking {                                                // masks and reports on its own
+// How a filter is called. The dispatcher applies the mask and detects the
+// change for all but the self-masking ones.
+using WithParams = void (*)(Image, const Json&);
+using WithoutParams = void (*)(Image);
+// One operation serving several ids; it marks the layer on every call.
+using WithId = void (*)(Image, std::string_view, const Json&);
+// Applies the mask and reports the change itself.
+struct SelfMasking {
     Result (*run)(Image, const Json&, Mask);
 };
-struct Conversion {                                                 // called without a mask; the dispatcher masks
+// A conversion that may fail; called without a mask.
+struct Conversion {
     Result (*run)(Image, const Json&, Mask);
 };
 using Operation = std::variant<WithParams, WithoutParams, WithId, SelfMasking, Conversion>;
@@ -122,7 +126,7 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
 
     if (mask) restore_unselected(image.pixels, before.view(), *mask);
     const bool changed = image.pixels.size() != before.size() ||
-                         std::memcmp(image.pixels.data(), before.data(), before.size()) != 0;
+                         (!before.view().empty() && std::memcmp(image.pixels.data(), before.data(), before.size()) != 0);
     if (changed) dirty = true;
     return changed;
 }
