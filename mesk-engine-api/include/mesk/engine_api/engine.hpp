@@ -1,0 +1,287 @@
+#pragma once
+// The editing engine of one open document: the application, the scripts and
+// the assistant change a document almost only through it. It owns the
+// document, the per-layer tiles and composite caches, the brush and stroke
+// state, the clone stamp, the custom shape library and the font cache.
+// Every operation runs on the main thread.
+//
+// The operations are grouped by concern; each group lives in its own source
+// file of this library.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "mesk/document/document.hpp"
+#include "mesk/engine_api/brush_settings.hpp"
+#include "mesk/engine_api/clone_stamp.hpp"
+#include "mesk/engine_api/custom_shapes.hpp"
+#include "mesk/engine_api/hooks.hpp"
+#include "mesk/engine_api/tool.hpp"
+#include "mesk/protocol/adjustment.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/tile/tiled_layer.hpp"
+
+namespace mesk::engine_api {
+
+using document::Bytes;
+using document::Rect;
+
+// Log targets of the engine.
+inline constexpr std::string_view kLogTarget = "mesk_engine_api";
+inline constexpr std::string_view kCompositeLogTarget = "mesk_engine_api::partial_composite";
+inline constexpr std::string_view kLayerOpsLogTarget = "mesk_engine_api::layer_property_ops";
+inline constexpr std::string_view kStrokeCacheLogTarget = "mesk_engine_api::stroke_cache";
+
+// The stroked layer and, for a vector layer, its shapes at stroke start.
+struct StrokeBefore {
+    std::uint64_t layer_id = 0;
+    std::optional<std::vector<protocol::VectorShape>> shapes;
+};
+
+struct StrokePoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float pressure = 1.0f;
+};
+
+// Canvas area a running stroke may have changed; ends exclusive.
+struct StrokeBounds {
+    std::int32_t x0 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y1 = 0;
+};
+
+// The fonts of text layers behind the lock the text renderer takes too. Empty
+// until the text subsystem loads a font.
+class FontCacheCell {
+public:
+    FontCacheCell() = default;
+    FontCacheCell(FontCacheCell&& other) noexcept : cache(std::move(other.cache)) {}
+    FontCacheCell& operator=(FontCacheCell&& other) noexcept {
+        if (this != &other) cache = std::move(other.cache);
+        return *this;
+    }
+    std::unique_lock<std::mutex> lock() const { return std::unique_lock(mutex_); }
+
+    std::shared_ptr<text::FontCache> cache;  // under the lock
+
+private:
+    mutable std::mutex mutex_;
+};
+
+// The queue of strokes finished on background threads; defined by the stroke code.
+struct FinishedStrokeQueue;
+
+// A view of the composite buffer and the rectangle that was recomposited.
+struct CompositeRegion {
+    std::span<const std::uint8_t> pixels;  // width x height x 4
+    Rect rect;
+};
+
+class Engine {
+public:
+    // A document with one "Background" layer, transparent or opaque white.
+    // Fails for a canvas too large to hold in memory.
+    static std::expected<Engine, std::string> create(std::string name, std::uint32_t width, std::uint32_t height,
+                                                     bool transparent);
+    // A copy of another engine's document with its own caches and an empty history.
+    static std::expected<Engine, std::string> duplicate_document(const Engine& source);
+
+    Engine(Engine&&) noexcept;
+    Engine& operator=(Engine&&) noexcept;
+    ~Engine();
+
+    void set_active_tool(const Tool& tool);
+
+    // --- composites, tiles and caches -------------------------------------
+    // Recomposites the dirty rectangle; nothing when nothing is dirty.
+    std::optional<CompositeRegion> render_composite_region();
+    // The full composite; clears the dirty state.
+    Bytes get_composite_pixels();
+    // The full composite; leaves the dirty state alone.
+    Bytes composite_full();
+    // Brings tiles, vector rasters and effect renders up to date.
+    void sync_dirty_tiles();
+    void pre_tile_all_layers();
+    void invalidate_layer(std::size_t index);
+    void invalidate_effect_caches();
+    // Re-keys tile_layers after a change of the layer list.
+    void reorder_tile_layers(std::span<const std::uint64_t> old_ids);
+
+    // --- layer tree ---------------------------------------------------------
+    std::uint64_t add_layer(std::string name);
+    std::uint64_t add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height);
+    void delete_layer(std::uint64_t id);
+    std::expected<std::uint64_t, document::DocumentError> group_layer(std::uint64_t id, std::string group_name);
+    std::expected<bool, document::DocumentError> ungroup_group(std::uint64_t group_id);
+    std::expected<bool, document::DocumentError> remove_layer_from_group(std::uint64_t id);
+    std::expected<bool, document::DocumentError> move_layer_up(std::uint64_t id);
+    std::expected<bool, document::DocumentError> move_layer_down(std::uint64_t id);
+    bool merge_down();
+    void flatten();
+
+    // --- adjustment layers --------------------------------------------------
+    std::expected<std::uint64_t, protocol::AdjustmentError> try_add_adjustment_layer(std::string name,
+                                                                                     protocol::Adjustment adjustment);
+    std::expected<bool, protocol::AdjustmentError> try_set_layer_adjustment(
+        std::uint64_t id, std::optional<protocol::Adjustment> adjustment);
+    std::optional<protocol::Adjustment> layer_adjustment(std::uint64_t id) const;
+
+    // --- layer masks --------------------------------------------------------
+    void add_layer_mask(std::uint64_t id);
+    void remove_layer_mask(std::uint64_t id);
+    void toggle_layer_mask(std::uint64_t id);
+    void set_layer_mask(std::uint64_t id, Bytes mask, std::optional<protocol::MaskBounds> bounds);
+
+    // --- active layer and properties ----------------------------------------
+    void set_active_layer(std::uint64_t id);
+    void set_layer_visible(std::uint64_t id, bool visible);
+    void set_layer_opacity(std::uint64_t id, float opacity);
+    void set_layer_blend_mode(std::uint64_t id, blend::BlendMode mode);
+    void toggle_layer_collapsed(std::uint64_t id);
+    void rename_layer(std::uint64_t id, std::string name);
+    // (paintable, id of the active layer)
+    std::pair<bool, std::optional<std::uint64_t>> active_layer_is_paintable() const;
+
+    // --- pixel access and edits ----------------------------------------------
+    std::optional<Bytes> layer_pixels(std::uint64_t id) const;
+    void set_layer_pixels(std::uint64_t id, Bytes pixels);
+    std::optional<Bytes> active_layer_pixels() const;
+    void set_active_layer_pixels(Bytes pixels);
+    void record_layer_pixel_edit(Bytes before, std::size_t index, std::string label);
+    void clear_active_layer();
+
+    // --- selections -----------------------------------------------------------
+    void select_all();
+    void deselect();
+    void invert_selection();
+    void select_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
+    void create_selection_lasso(std::span<const std::pair<std::uint32_t, std::uint32_t>> points);
+    void create_selection_polygon(std::span<const std::pair<std::uint32_t, std::uint32_t>> vertices);
+    void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance);
+    void set_selection_mask(Bytes mask);
+    void grow_selection(std::uint32_t n);
+    void shrink_selection(std::uint32_t n);
+    void border_selection(std::uint32_t n);
+    void smooth_selection(std::int32_t radius);
+    void feather_selection(float radius);
+    void clear_selection_pixels();
+    // Per-pixel weight of masked operations: 1 without a mask, else byte / 255.
+    float selection_weight(std::size_t pixel_index) const;
+
+    // --- clone stamp -----------------------------------------------------------
+    CloneStampSettings set_clone_settings(const CloneStampSettings& settings);
+    struct CloneSource {
+        float x = 0.0f;
+        float y = 0.0f;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    std::expected<CloneSource, CloneStampError> set_clone_source(float x, float y);
+    void clear_clone_source();
+    CloneStampError begin_clone_stroke(float x, float y, float pressure);
+    CloneStampError clone_stroke_to(float x, float y, float pressure);
+    CloneStampError end_clone_stroke();
+    void cancel_clone_stroke();
+    CloneStampError refresh_clone_source_snapshot();
+    CloneStampError clone_dab(float x, float y, float pressure);
+
+    // --- lifecycle and history ---------------------------------------------------
+    void reset_document();
+    void rebuild_caches();
+    bool undo();
+    bool redo();
+    void jump_to_history(std::int32_t index);
+    void refresh_text_layers_after_history();
+    // Records strokes that finished in the background and are not in the
+    // history yet; history moves, layer-tree changes, whole-document
+    // transforms, crops and resets call it first, so that a stroke is never
+    // recorded against a layer list it was not painted on.
+    void record_finished_strokes();
+
+    // --- whole-document transforms -------------------------------------------------
+    void resize_canvas(std::uint32_t width, std::uint32_t height);
+    std::expected<bool, std::string> resize_image(std::uint32_t width, std::uint32_t height,
+                                                  std::uint8_t resample_filter, float resolution_ppi);
+    std::expected<bool, std::string> rotate_90_clockwise();
+    std::expected<bool, std::string> rotate_90_counterclockwise();
+    std::expected<bool, std::string> rotate_180();
+    std::expected<bool, std::string> flip_horizontal();
+    std::expected<bool, std::string> flip_vertical();
+    void crop(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+
+    // --- the record ----------------------------------------------------------------
+    document::Document document;
+    FontCacheCell font_cache;
+    BrushSettings brush;
+    std::vector<std::uint32_t> sketch_state;
+    std::optional<StrokeBefore> stroke_before;
+    std::optional<Bytes> stroke_before_buf;
+    std::optional<Bytes> mask_before_buf;
+    std::vector<std::optional<tile::TiledLayer>> tile_layers;
+    std::unordered_map<std::uint64_t, Bytes> layer_source_map;
+    std::optional<std::vector<protocol::LayerEffect>> held_effects;
+    std::optional<std::vector<protocol::LayerStyle>> held_styles;
+    std::optional<Bytes> stroke_mask;
+    std::optional<Bytes> composite_buffer;
+    std::optional<Bytes> stroke_scratch;
+    std::optional<Bytes> below_cache;
+    std::optional<std::size_t> below_cache_active_idx;
+    std::unordered_map<std::uint64_t, Bytes> effect_source_map;
+    std::optional<Bytes> stroke_cache_mask;
+    std::optional<std::string> stroke_label;
+    std::shared_ptr<FinishedStrokeQueue> finished_strokes;  // made by the stroke code
+    CustomShapeLibrary custom_shapes;
+    std::optional<Bytes> wetness_before;
+    std::optional<Bytes> heightmap_before;
+    std::optional<Bytes> stroke_aux_buf;
+    std::optional<StrokePoint> last_stroke_point;
+    std::optional<StrokeBounds> last_stroke_bounds;
+    std::uint32_t brush_color = 0xFF000000u;  // opaque black
+    bool erase = false;
+    float rainbow_hue = 0.0f;
+    float rainbow_hue_step = 0.5f;
+    bool rainbow_enabled = false;
+    bool editing_mask = false;
+    bool below_cache_dirty = true;
+    bool layer_effects_present = false;
+    bool wetness_saved = false;
+    bool heightmap_saved = false;
+    CloneStampState clone_stamp;
+
+private:
+    Engine() = default;
+
+    // The shared steps after a change of the layer list.
+    void tree_refresh(std::span<const std::uint64_t> old_ids);
+    void view_refresh();
+    void drop_below_cache();
+    void whole_canvas_dirty();
+    std::vector<std::uint64_t> layer_ids() const;
+    std::optional<std::size_t> find_layer(std::uint64_t id) const;
+    // The step after undo, redo and jumps.
+    void after_history_step();
+    void forget_clone_source();
+    bool clone_stroke_active() const { return clone_stamp.stroke_layer.has_value(); }
+    CloneStampError take_source_snapshot();
+    void start_clone_stroke_buffers(std::size_t layer_index, float x, float y);
+    void finish_clone_stroke(std::uint64_t layer_id);
+};
+
+// One trace record built from a prepared message (the stroke start and the
+// partial compositor use it).
+void log_dispatch(std::string_view message, std::string_view target, std::string_view module_path,
+                  std::string_view file, std::uint32_t line);
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,240 @@
+// Layer-tree operations of the engine: add, delete, group, ungroup, move,
+// merge down, flatten and adjustment layers. Each calls the document for the
+// change and its history entry, then brings the tiles and caches into line.
+
+#include <algorithm>
+
+#include "mesk/composite/compositor.hpp"
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/log.hpp"
+
+namespace mesk::engine_api {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+namespace {
+
+// A new layer as the document makes them: transparent, canvas-sized, Raster.
+Layer blank_layer(std::uint64_t id, std::string name, std::uint32_t width, std::uint32_t height) {
+    Layer layer;
+    layer.id = id;
+    layer.name = std::move(name);
+    layer.width = width;
+    layer.height = height;
+    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    return layer;
+}
+
+}  // namespace
+
+std::uint64_t Engine::add_layer(std::string name) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    const auto id = document.add_layer(std::move(name));
+    if (!id) return 0;
+    tree_refresh(old_ids);
+    return *id;
+}
+
+std::uint64_t Engine::add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height) {
+    record_finished_strokes();
+    auto& doc = document;
+    const auto old_ids = layer_ids();
+    const auto id = protocol::allocate_layer_id(doc.layers);
+    if (!id) return 0;
+    Layer layer;
+    layer.id = *id;
+    layer.name = name;
+    layer.width = width;
+    layer.height = height;
+    layer.pixels = std::move(pixels);
+    const auto active_before = doc.active_layer_id();
+    const std::size_t at = doc.layers.size();
+    doc.layers.push_back(layer.clone());
+    doc.active_layer = at;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    // The entry keeps the layer with its pixels, so a redo brings back the
+    // filled layer rather than an empty one.
+    doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id,
+                                                                 "Add Layer: " + name, doc.shared_active_layer, at));
+    tree_refresh(old_ids);
+    return *id;
+}
+
+void Engine::delete_layer(std::uint64_t id) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    const auto result = document.delete_layer(id);
+    if (!result) {
+        log::warn(kLayerOpsLogTarget, "delete_layer({}) rejected: {}", id, result.error().message());
+        return;
+    }
+    if (!*result) return;
+    for (const auto old : old_ids) {
+        if (find_layer(old)) continue;
+        layer_source_map.erase(old);
+        effect_source_map.erase(old);
+    }
+    tree_refresh(old_ids);
+}
+
+std::expected<std::uint64_t, document::DocumentError> Engine::group_layer(std::uint64_t id, std::string group_name) {
+    record_finished_strokes();
+    auto& doc = document;
+    if (auto ok = doc.validate_hierarchy(); !ok) return std::unexpected(ok.error());
+    const auto k = find_layer(id);
+    if (!k) return std::unexpected(document::DocumentError::layer_not_found(id));
+    const auto group_id = protocol::allocate_layer_id(doc.layers);
+    if (!group_id) return std::unexpected(document::DocumentError::duplicate_layer_id(protocol::kLayerIdExhausted));
+
+    const auto old_ids = layer_ids();
+    document::LayerList before = protocol::clone_layers(doc.layers);
+    const auto active = doc.active_layer_id();
+
+    Layer group = blank_layer(*group_id, std::move(group_name), doc.width, doc.height);
+    group.layer_type = LayerType::Group;
+    group.parent_id = doc.layers[*k].parent_id;
+    doc.layers[*k].parent_id = *group_id;
+    // The layer's subtree ends at the layer, so the group right after it
+    // keeps the list in postorder.
+    doc.layers.insert(doc.layers.begin() + static_cast<std::ptrdiff_t>(*k + 1), std::move(group));
+    doc.record_hierarchy_change(std::move(before), active, active, "Group Layer");
+    tree_refresh(old_ids);
+    return *group_id;
+}
+
+std::expected<bool, document::DocumentError> Engine::ungroup_group(std::uint64_t group_id) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    auto result = document.ungroup(group_id);
+    if (result && *result) {
+        layer_source_map.erase(group_id);
+        effect_source_map.erase(group_id);
+        tree_refresh(old_ids);
+    }
+    return result;
+}
+
+std::expected<bool, document::DocumentError> Engine::remove_layer_from_group(std::uint64_t id) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    auto result = document.remove_from_group(id);
+    if (result && *result) tree_refresh(old_ids);
+    return result;
+}
+
+std::expected<bool, document::DocumentError> Engine::move_layer_up(std::uint64_t id) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    auto result = document.move_layer_up(id);
+    if (result && *result) tree_refresh(old_ids);
+    return result;
+}
+
+std::expected<bool, document::DocumentError> Engine::move_layer_down(std::uint64_t id) {
+    record_finished_strokes();
+    const auto old_ids = layer_ids();
+    auto result = document.move_layer_down(id);
+    if (result && *result) tree_refresh(old_ids);
+    return result;
+}
+
+bool Engine::merge_down() {
+    record_finished_strokes();
+    auto& doc = document;
+    const std::size_t a = doc.active_layer;
+    if (a == 0 || a >= doc.layers.size()) return false;
+    const Layer& upper = doc.layers[a];
+    const Layer& lower = doc.layers[a - 1];
+    // A group as either layer would be merged as a bare buffer and its
+    // subtree lost; a lower layer that is not canvas-sized could not hold the
+    // canvas-sized result.
+    if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
+    if (lower.width != doc.width || lower.height != doc.height) return false;
+
+    // Vector and effect content must be current before it is baked in.
+    sync_dirty_tiles();
+    const std::uint64_t upper_id = doc.layers[a].id;
+    const std::uint64_t lower_id = doc.layers[a - 1].id;
+    Bytes kept = doc.layers[a - 1].pixels;
+    std::vector<Layer> pair;
+    pair.push_back(doc.layers[a - 1].clone());
+    pair.push_back(doc.layers[a].clone());
+    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height);
+    pair.clear();
+    if (auto i = find_layer(lower_id)) {
+        doc.layers[*i].pixels = std::move(merged);
+        doc.layers[*i].dirty = true;
+    }
+    delete_layer(upper_id);
+    if (auto i = find_layer(lower_id)) doc.record_pixel_edit(*i, std::move(kept), std::nullopt, "Merge Down");
+    doc.modified = true;
+    doc.composite_dirty = true;
+    tile_layers.clear();
+    drop_below_cache();
+    return true;
+}
+
+void Engine::flatten() {
+    record_finished_strokes();
+    auto& doc = document;
+    sync_dirty_tiles();
+    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    doc.layers.clear();
+    if (doc.add_layer("Background")) {
+        doc.layers.back().pixels = std::move(composite);
+        doc.layers.back().dirty = true;
+    }
+    doc.active_layer = 0;
+    doc.clear_history();
+    doc.modified = true;
+    doc.composite_dirty = true;
+    tile_layers.clear();
+    drop_below_cache();
+}
+
+std::expected<std::uint64_t, protocol::AdjustmentError> Engine::try_add_adjustment_layer(
+    std::string name, protocol::Adjustment adjustment) {
+    auto valid = protocol::Adjustment::validate(std::move(adjustment));
+    if (!valid) return std::unexpected(valid.error());
+    record_finished_strokes();
+    auto& doc = document;
+    const auto id = protocol::allocate_layer_id(doc.layers);
+    if (!id) return 0;
+    const auto old_ids = layer_ids();
+    Layer layer = blank_layer(*id, name, doc.width, doc.height);
+    layer.adjustment = std::move(*valid);
+    const auto active_before = doc.active_layer_id();
+    const std::size_t at = doc.layers.size();
+    doc.layers.push_back(layer.clone());
+    doc.active_layer = at;
+    whole_canvas_dirty();
+    doc.modified = true;
+    doc.composite_dirty = true;
+    doc.history.push(std::make_unique<document::AddLayerCommand>(
+        std::move(layer), active_before, *id, "Add Adjustment Layer: " + name, doc.shared_active_layer, at));
+    tree_refresh(old_ids);
+    return *id;
+}
+
+std::expected<bool, protocol::AdjustmentError> Engine::try_set_layer_adjustment(
+    std::uint64_t id, std::optional<protocol::Adjustment> adjustment) {
+    auto result = document.set_layer_adjustment(id, std::move(adjustment));
+    if (result && *result) {
+        document.composite_dirty = true;
+        whole_canvas_dirty();
+        drop_below_cache();
+    }
+    return result;
+}
+
+std::optional<protocol::Adjustment> Engine::layer_adjustment(std::uint64_t id) const {
+    const auto i = find_layer(id);
+    if (!i) return std::nullopt;
+    return document.layers[*i].adjustment;
+}
+
+}  // namespace mesk::engine_api

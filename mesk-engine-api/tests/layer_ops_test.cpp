@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine_fixture.hpp"
+#include "mesk/support/log.hpp"
+
+namespace mesk::engine_api {
+namespace {
+
+using namespace testing;
+using protocol::LayerType;
+
+std::vector<std::string> labels(const Engine& e) { return e.document.history.names(); }
+
+TEST(LayerTree, AddWithPixelsRedoesTheFilledLayer) {
+    Engine e = make_engine(4, 4);
+    const Bytes px = solid(2, 3, 10, 20, 30, 255);
+    const auto id = e.add_layer_with_pixels("pasted", px, 2, 3);
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.active_layer, 1u);
+    EXPECT_EQ(labels(e).back(), "Add Layer: pasted");
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers.size(), 1u);
+    ASSERT_TRUE(e.redo());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    const auto& l = e.document.layers[1];
+    EXPECT_EQ(l.id, id);
+    EXPECT_EQ(l.width, 2u);
+    EXPECT_EQ(l.height, 3u);
+    EXPECT_EQ(l.pixels, px);
+    EXPECT_EQ(e.document.active_layer, 1u);
+}
+
+TEST(LayerTree, DeleteUnknownIdIsLoggedAndChangesNothing) {
+    Engine e = make_engine();
+    log::Capture capture;
+    e.delete_layer(12345678);
+    EXPECT_TRUE(capture.contains("delete_layer(12345678) rejected: layer 12345678 was not found"));
+    EXPECT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.history.size(), 0u);
+}
+
+TEST(LayerTree, DeleteDropsTheSourceMapsOfTheRemovedLayers) {
+    Engine e = make_engine();
+    const auto id = e.add_layer("a");
+    e.layer_source_map[id] = Bytes{1};
+    e.effect_source_map[id] = Bytes{2};
+    e.delete_layer(id);
+    EXPECT_FALSE(e.layer_source_map.contains(id));
+    EXPECT_FALSE(e.effect_source_map.contains(id));
+    EXPECT_EQ(labels(e).back(), "Delete Layer: a");
+}
+
+TEST(LayerTree, GroupTakesTheLayersParentAndFollowsIt) {
+    Engine e = make_engine();
+    const auto a = e.add_layer("a");
+    const auto outer = e.group_layer(a, "outer").value();
+    const auto inner = e.group_layer(a, "inner").value();
+    const auto& layers = e.document.layers;
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers[1].id, a);
+    EXPECT_EQ(layers[2].id, inner);
+    EXPECT_EQ(layers[3].id, outer);
+    EXPECT_EQ(layers[1].parent_id, inner);
+    EXPECT_EQ(layers[2].parent_id, outer);
+    EXPECT_EQ(layers[2].layer_type, LayerType::Group);
+    EXPECT_EQ(e.document.active_layer, 1u);  // the grouped layer stays active
+    EXPECT_TRUE(e.document.validate_hierarchy().has_value());
+    EXPECT_EQ(labels(e).back(), "Group Layer");
+    EXPECT_EQ(e.group_layer(999999, "x").error(), document::DocumentError::layer_not_found(999999));
+
+    ASSERT_TRUE(e.ungroup_group(inner).value());
+    EXPECT_EQ(e.document.layers.size(), 3u);
+    EXPECT_EQ(e.document.layers[1].parent_id, outer);
+    ASSERT_TRUE(e.remove_layer_from_group(a).value());
+    EXPECT_FALSE(e.document.layers[e.document.active_layer].parent_id.has_value());
+}
+
+TEST(LayerTree, MergeDownCompositesThePairIntoTheLowerLayer) {
+    Engine e = make_engine(2, 1);
+    auto& bg = e.document.layers[0];
+    bg.pixels = solid(2, 1, 0, 0, 255, 255);
+    const auto top = e.add_layer_with_pixels("top", solid(2, 1, 255, 0, 0, 128), 2, 1);
+    const auto bottom = e.document.layers[0].id;
+    ASSERT_TRUE(e.merge_down());
+    ASSERT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.layers[0].id, bottom);
+    Bytes expect = solid(2, 1, 0, 0, 255, 255);
+    {
+        std::vector<protocol::Layer> pair;
+        pair.push_back(protocol::Layer(e.document.layers[0]));
+        pair[0].pixels = solid(2, 1, 0, 0, 255, 255);
+        protocol::Layer t;
+        t.width = 2, t.height = 1, t.pixels = solid(2, 1, 255, 0, 0, 128);
+        pair.push_back(std::move(t));
+        expect = composite::composite_layers_parallel(pair, 2, 1);
+    }
+    EXPECT_EQ(e.document.layers[0].pixels, expect);
+    const auto names = labels(e);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "Delete Layer: top");
+    EXPECT_EQ(names.back(), "Merge Down");
+    EXPECT_TRUE(e.tile_layers.empty());
+
+    // Two undos bring both layers back as they were.
+    ASSERT_TRUE(e.undo());
+    ASSERT_TRUE(e.undo());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.layers[0].pixels, solid(2, 1, 0, 0, 255, 255));
+    EXPECT_EQ(e.document.layers[1].id, top);
+
+    e.set_active_layer(bottom);
+    EXPECT_FALSE(e.merge_down());  // nothing below
+}
+
+TEST(LayerTree, MergeDownOntoAHiddenLayerKeepsOnlyTheUpperContribution) {
+    Engine e = make_engine(1, 1);
+    e.document.layers[0].pixels = solid(1, 1, 0, 0, 255, 255);
+    e.set_layer_visible(e.document.layers[0].id, false);
+    e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 255), 1, 1);
+    ASSERT_TRUE(e.merge_down());
+    EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 255, 0, 0, 255));
+}
+
+TEST(LayerTree, MergeDownRefusesGroups) {
+    Engine e = make_engine(2, 2);
+    const auto a = e.add_layer("a");
+    const auto g = e.group_layer(a, "G").value();
+    // Active group over its child.
+    e.set_active_layer(g);
+    const auto before = e.document.layers.size();
+    const auto entries = e.document.history.size();
+    EXPECT_FALSE(e.merge_down());
+    // A layer above the group, whose lower neighbour is the group.
+    e.add_layer("b");
+    EXPECT_FALSE(e.merge_down());
+    EXPECT_EQ(e.document.layers.size(), before + 1);
+    EXPECT_EQ(e.document.history.size(), entries + 1);
+}
+
+TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
+    engine_hooks().rasterize_vector_shapes = [](protocol::Layer& l) {
+        for (std::size_t i = 0; i < l.pixels.size(); i += 4) l.pixels[i] = 200, l.pixels[i + 3] = 255;
+    };
+    for (const bool flatten : {false, true}) {
+        Engine e = make_engine(2, 2);
+        e.add_layer("shapes");
+        auto& v = e.document.layers[1];
+        v.layer_type = LayerType::Vector;
+        v.data = protocol::layer_data::Vector{};
+        v.dirty = true;  // a shape edit, not yet drawn
+        if (flatten)
+            e.flatten();
+        else
+            ASSERT_TRUE(e.merge_down());
+        ASSERT_EQ(e.document.layers.size(), 1u);
+        EXPECT_EQ(e.document.layers[0].pixels, solid(2, 2, 200, 0, 0, 255)) << flatten;
+    }
+    engine_hooks().rasterize_vector_shapes = nullptr;
+}
+
+TEST(LayerTree, FlattenLeavesOneBackgroundAndNoHistory) {
+    Engine e = make_engine(3, 3, false);
+    e.add_layer("a");
+    e.add_layer("b");
+    const Bytes composite = reference(e);
+    e.flatten();
+    ASSERT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.layers[0].name, "Background");
+    EXPECT_EQ(e.document.layers[0].pixels, composite);
+    EXPECT_EQ(e.document.active_layer, 0u);
+    EXPECT_EQ(e.document.history.size(), 0u);
+    EXPECT_FALSE(e.undo());
+}
+
+TEST(LayerTree, FinishedStrokesAreRecordedBeforeTreeChangesAndHistoryMoves) {
+    // A stand-in for the stroke finisher: records one pending pixel edit.
+    static bool pending = false;
+    engine_hooks().apply_finished_strokes = [](Engine& e) {
+        if (!pending) return;
+        pending = false;
+        Bytes before = e.document.layers[0].pixels;
+        before[0] ^= 0xFF;
+        e.document.record_pixel_edit(0, std::move(before), std::nullopt, "Brush Stroke");
+    };
+    Engine e = make_engine(2, 2);
+    pending = true;
+    e.add_layer("after stroke");
+    EXPECT_EQ(labels(e), (std::vector<std::string>{"Brush Stroke", "Add Layer: after stroke"}));
+
+    pending = true;
+    ASSERT_TRUE(e.undo());  // undoes the stroke recorded just now
+    EXPECT_EQ(e.document.history.cursor(), 1);
+    EXPECT_EQ(labels(e).back(), "Brush Stroke");
+
+    // Every other operation that moves the history or changes the layer list
+    // drains the queue before it starts.
+    const std::vector<std::pair<const char*, std::function<void(Engine&)>>> ops = {
+        {"redo", [](Engine& x) { x.redo(); }},
+        {"jump", [](Engine& x) { x.jump_to_history(0); }},
+        {"delete", [](Engine& x) { x.delete_layer(x.document.layers.back().id); }},
+        {"move", [](Engine& x) { (void)x.move_layer_down(x.document.layers.back().id); }},
+        {"group", [](Engine& x) { (void)x.group_layer(x.document.layers.back().id, "G"); }},
+        {"flatten", [](Engine& x) { x.flatten(); }},
+        {"rotate", [](Engine& x) { (void)x.rotate_180(); }},
+        {"crop", [](Engine& x) { x.crop(0, 0, 1, 1); }},
+        {"reset", [](Engine& x) { x.reset_document(); }},
+    };
+    for (const auto& [name, op] : ops) {
+        Engine f = make_engine(2, 2);
+        f.add_layer("a");
+        f.add_layer("b");
+        pending = true;
+        op(f);
+        EXPECT_FALSE(pending) << name;
+    }
+    engine_hooks().apply_finished_strokes = nullptr;
+}
+
+TEST(AdjustmentLayers, AddSetAndRead) {
+    Engine e = make_engine(2, 2);
+    const auto bad = e.try_add_adjustment_layer("x", protocol::adjustment::Curves{Bytes(10), Bytes(256), Bytes(256)});
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(e.document.layers.size(), 1u);
+
+    const auto id = e.try_add_adjustment_layer("BC", protocol::adjustment::BrightnessContrast{500.0f, -5.0f}).value();
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.active_layer, 1u);
+    EXPECT_EQ(labels(e).back(), "Add Adjustment Layer: BC");
+    const auto adj = e.layer_adjustment(id);
+    ASSERT_TRUE(adj.has_value());
+    EXPECT_EQ(std::get<protocol::adjustment::BrightnessContrast>(*adj).brightness, 100.0f);
+    EXPECT_FALSE(e.active_layer_is_paintable().first);
+
+    EXPECT_TRUE(e.try_set_layer_adjustment(id, protocol::adjustment::HueSaturation{10, 0, 0}).value());
+    EXPECT_EQ(labels(e).back(), "Edit Layer Adjustment");
+    EXPECT_TRUE(e.below_cache_dirty);
+    ASSERT_TRUE(e.undo());
+    ASSERT_TRUE(e.redo());
+    ASSERT_TRUE(e.undo());
+    ASSERT_TRUE(e.undo());
+    ASSERT_TRUE(e.redo());  // the adjustment layer comes back with its adjustment
+    ASSERT_TRUE(e.layer_adjustment(id).has_value());
+}
+
+TEST(LayerMasks, AddRemoveToggleAndEditingFlag) {
+    Engine e = make_engine(3, 2);
+    const auto bg = e.document.layers[0].id;
+    const auto top = e.add_layer("top");
+    e.add_layer_mask(bg);
+    const auto& l = e.document.layers[0];
+    ASSERT_TRUE(l.mask.has_value());
+    EXPECT_EQ(*l.mask, Bytes(6, 255));
+    EXPECT_EQ(l.mask_bounds, (protocol::MaskBounds{0, 0, 2, 3}));
+    EXPECT_EQ(e.document.active_layer, 0u);
+    EXPECT_TRUE(e.editing_mask);
+
+    e.document.layers[0].mask->at(0) = 7;
+    e.add_layer_mask(bg);  // keeps the mask
+    EXPECT_EQ(e.document.layers[0].mask->at(0), 7);
+    e.set_active_layer(top);
+    EXPECT_FALSE(e.editing_mask);
+
+    e.toggle_layer_mask(bg);
+    EXPECT_FALSE(e.document.layers[0].mask.has_value());
+    e.toggle_layer_mask(bg);
+    EXPECT_TRUE(e.document.layers[0].mask.has_value());
+    EXPECT_TRUE(e.editing_mask);
+    e.remove_layer_mask(bg);
+    EXPECT_FALSE(e.editing_mask);
+    EXPECT_EQ(e.document.history.size(), 1u);  // only the added layer
+}
+
+TEST(LayerProperties, SettersClampAndMarkTheView) {
+    Engine e = make_engine(2, 2);
+    const auto id = e.document.layers[0].id;
+    e.render_composite_region();
+    e.set_layer_opacity(id, 1.5f);
+    EXPECT_EQ(e.document.layers[0].opacity, 1.0f);
+    e.set_layer_opacity(id, -0.2f);
+    EXPECT_EQ(e.document.layers[0].opacity, 0.0f);
+
+    e.render_composite_region();
+    e.below_cache_dirty = false;
+    e.set_layer_opacity(424242, 0.5f);  // unknown id: the canvas is still marked
+    EXPECT_EQ(e.document.dirty_bounds, (Rect{0, 0, 2, 2}));
+    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_FALSE(e.document.composite_dirty);
+
+    e.render_composite_region();
+    e.rename_layer(id, "Paper");
+    EXPECT_EQ(e.document.layers[0].name, "Paper");
+    EXPECT_FALSE(e.document.composite_dirty);
+    EXPECT_FALSE(e.document.dirty_bounds.has_value());
+
+    e.toggle_layer_collapsed(id);
+    EXPECT_TRUE(e.document.layers[0].collapsed);
+    e.set_layer_blend_mode(id, blend::BlendMode::Overlay);
+    EXPECT_EQ(e.document.layers[0].blend_mode, blend::BlendMode::Overlay);
+    EXPECT_EQ(e.document.history.size(), 0u);
+
+    e.set_layer_visible(id, false);
+    EXPECT_EQ(labels(e).back(), "Toggle Visibility: Paper");
+}
+
+TEST(LayerProperties, PaintableCheck) {
+    Engine e = make_engine(2, 2);
+    EXPECT_EQ(e.active_layer_is_paintable(), std::pair(true, std::optional(e.document.layers[0].id)));
+    struct Case {
+        const char* name;
+        std::function<void(protocol::Layer&)> change;
+        bool paintable;
+    };
+    const std::vector<Case> cases = {
+        {"locked", [](auto& l) { l.locked = true; }, false},
+        {"mask", [](auto& l) { l.layer_type = LayerType::Mask; }, false},
+        {"group", [](auto& l) { l.layer_type = LayerType::Group; }, false},
+        {"text", [](auto& l) { l.layer_type = LayerType::Text; }, true},
+        {"vector", [](auto& l) { l.layer_type = LayerType::Vector; }, true},
+    };
+    for (const auto& c : cases) {
+        Engine f = make_engine(2, 2);
+        c.change(f.document.layers[0]);
+        EXPECT_EQ(f.active_layer_is_paintable().first, c.paintable) << c.name;
+    }
+    e.document.active_layer = 5;
+    EXPECT_EQ(e.active_layer_is_paintable(), std::pair(false, std::optional<std::uint64_t>()));
+}
+
+TEST(LayerPixels, AccessEditsAndHistory) {
+    Engine e = make_engine(2, 1, false);
+    const auto id = e.document.layers[0].id;
+    EXPECT_EQ(e.layer_pixels(id), Bytes(8, 255));
+    EXPECT_FALSE(e.layer_pixels(77777).has_value());
+
+    e.pre_tile_all_layers();
+    e.set_layer_pixels(id, solid(2, 1, 1, 2, 3, 4));
+    EXPECT_EQ(e.tile_layers[0]->tile(0, 0)->pixels[0], 1);
+    EXPECT_TRUE(e.document.modified);
+
+    e.set_active_layer_pixels(solid(2, 1, 9, 9, 9, 9));
+    EXPECT_EQ(e.active_layer_pixels(), solid(2, 1, 9, 9, 9, 9));
+    EXPECT_EQ(e.document.history.size(), 0u);
+
+    e.record_layer_pixel_edit(solid(2, 1, 9, 9, 9, 9), 0, "Same");  // unchanged: nothing recorded
+    EXPECT_EQ(e.document.history.size(), 0u);
+    e.record_layer_pixel_edit(solid(2, 1, 1, 1, 1, 1), 0, "Paste");
+    EXPECT_EQ(labels(e), std::vector<std::string>{"Paste"});
+
+    e.clear_active_layer();
+    EXPECT_EQ(e.active_layer_pixels(), Bytes(8, 0));
+    EXPECT_EQ(labels(e).back(), "Clear Layer");
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.active_layer_pixels(), solid(2, 1, 9, 9, 9, 9));
+}
+
+}  // namespace
+}  // namespace mesk::engine_api
