@@ -82,10 +82,8 @@ bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active)
 
 }  // namespace
 
-// (id, copy of pixels) of every layer with an enabled effect entry whose
-// source copy is not kept yet.
-static std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
-    const std::vector<Layer>& layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
+std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
+    std::span<const Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
     std::vector<std::pair<std::uint64_t, Bytes>> out;
     for (const auto& l : layers)
         if (has_enabled_entry(l) && !l.pixels.empty() && !sources.contains(l.id)) out.emplace_back(l.id, l.pixels);

@@ -279,6 +279,11 @@ private:
     void finish_clone_stroke(std::uint64_t layer_id);
 };
 
+// (id, copy of pixels) of every layer with an enabled effect or style entry,
+// non-empty pixels and no entry in `sources` yet, in layer order.
+std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
+    std::span<const protocol::Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources);
+
 // One trace record built from a prepared message (the stroke start and the
 // partial compositor use it).
 void log_dispatch(std::string_view message, std::string_view target, std::string_view module_path,
