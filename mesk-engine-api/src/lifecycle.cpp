@@ -11,6 +11,8 @@
 namespace mesk::engine_api {
 
 void Engine::record_finished_strokes() {
+    // Strokes still finishing on their threads are waited for.
+    apply_all_finished_strokes();
     if (const auto drain = engine_hooks().apply_finished_strokes) drain(*this);
 }
 
