@@ -104,7 +104,11 @@ void coverage_ellipse(const Canvas& cv, const Dab& d, float p, std::uint32_t col
             if (m <= 0.0f) continue;
             const float q = q2 * r * r;
             const float f = q <= hh ? 1.0f : std::clamp(1.0f - (q - hh) / (r * r - hh + 1e-6f), 0.0f, 1.0f);
-            const float c = raise_coverage((*stroke.coverage)[i], m * f * o * a_col, cap);
+            std::uint8_t& cov = (*stroke.coverage)[i];
+            const std::uint8_t old = cov;
+            const float c = raise_coverage(cov, m * f * o * a_col, cap);
+            // The pixel already holds the colour laid at this coverage.
+            if (cov == old && old != 0) continue;
             std::uint8_t* out = cv.pixels.data() + i * 4;
             const std::uint8_t* base = stroke.before ? stroke.before->data() + i * 4 : out;
             coverage_write(out, base, color, c, d.erase);
@@ -169,7 +173,12 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
             const float f = tip_or_falloff(tip, t_side, static_cast<float>(px), static_cast<float>(py), x, y, r, size,
                                            d2, hard * hard);
             if (!(f > 0.0f)) continue;
-            const float c = raise_coverage((*stroke.coverage)[i], m / 255.0f * f * opacity * a_col, coverage_cap);
+            std::uint8_t& cov = (*stroke.coverage)[i];
+            const std::uint8_t old = cov;
+            const float c = raise_coverage(cov, m / 255.0f * f * opacity * a_col, coverage_cap);
+            // Overlapping dabs of one stroke mostly leave the coverage where
+            // it was: the pixel already holds the colour laid at it.
+            if (cov == old && old != 0) continue;
             std::uint8_t* out = cv.pixels.data() + i * 4;
             const std::uint8_t* base = stroke.before->data() + i * 4;
             if (erase) {
