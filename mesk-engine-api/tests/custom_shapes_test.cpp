@@ -69,7 +69,9 @@ TEST(CustomShapes, UserFilesAreKeptAndFiltered) {
             ++stars;
             EXPECT_EQ(s.svg, "<svg>mine</svg>");
         }
-        if (s.name == "my_shape") EXPECT_EQ(s.display_name, "My Shape");
+        if (s.name == "my_shape") {
+            EXPECT_EQ(s.display_name, "My Shape");
+        }
     }
     EXPECT_EQ(stars, 1);
     std::ifstream in(dir / "star.svg");

@@ -189,8 +189,11 @@ TEST(Lifecycle, CropNeverLeavesOldSizedCaches) {
     e.below_cache_dirty = false;
     e.crop(2, 2, 4, 3);
     EXPECT_EQ(e.document.width, 4u);
-    for (const auto& t : e.tile_layers)
-        if (t) EXPECT_EQ(t->width, 4u);
+    for (const auto& t : e.tile_layers) {
+        if (t) {
+            EXPECT_EQ(t->width, 4u);
+        }
+    }
     EXPECT_TRUE(canvas_matches(e));
     // A tick right after the crop, from whatever cache there is.
     auto& top = e.document.layers[1];

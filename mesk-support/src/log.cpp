@@ -185,14 +185,14 @@ Filter parse_filter(std::string_view spec, std::vector<std::string>* warnings) {
             } else if (valid_target(item)) {
                 f.directives.push_back({std::string(item), Level::Trace});
             } else if (warnings) {
-                warnings->push_back(fmt::format("invalid logging spec '{}', ignoring it", item));
+                warnings->push_back(fmt::format("invalid log filter directive '{}', ignoring it", item));
             }
             continue;
         }
         auto target = item.substr(0, eq);
         auto lvl = parse_level(item.substr(eq + 1));
         if (!lvl || !valid_target(target)) {
-            if (warnings) warnings->push_back(fmt::format("invalid logging spec '{}', ignoring it", item));
+            if (warnings) warnings->push_back(fmt::format("invalid log filter directive '{}', ignoring it", item));
             continue;
         }
         f.directives.push_back({std::string(target), *lvl});

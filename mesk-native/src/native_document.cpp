@@ -1,0 +1,558 @@
+#include "mesk/native/native_document.hpp"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "mesk/native/header.hpp"
+#include "mesk/support/files.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/parallel.hpp"
+
+namespace mesk::native {
+
+namespace p = mesk::protocol;
+
+namespace {
+
+constexpr std::string_view kTarget = "mesk_native";
+constexpr char kMagic[4] = {'M', 'E', 'S', 'K'};
+constexpr std::uint32_t kWriteVersion = 4;
+constexpr std::string_view kShortRead = "failed to fill whole buffer";
+
+std::uint32_t read_u32le(const std::uint8_t* b) {
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void put_u32le(std::uint8_t* b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// ---------------------------------------------------------------------------
+// zlib
+
+std::expected<std::vector<std::uint8_t>, std::string> deflate_buffer(std::span<const std::uint8_t> in) {
+    z_stream zs{};
+    if (deflateInit(&zs, 6) != Z_OK) return std::unexpected(std::string("failed to start compression"));
+    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(in.size())));
+    // zlib counts in 32-bit units: feed and drain in steps that fit.
+    constexpr std::size_t kStep = 1u << 30;
+    std::size_t in_done = 0;
+    std::size_t out_done = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const std::size_t in_now = std::min(kStep, in.size() - in_done);
+        zs.next_in = const_cast<Bytef*>(in.data() + in_done);
+        zs.avail_in = static_cast<uInt>(in_now);
+        if (out.size() - out_done < 64) out.resize(out.size() * 2 + 64);
+        zs.next_out = out.data() + out_done;
+        zs.avail_out = static_cast<uInt>(std::min(kStep, out.size() - out_done));
+        const bool last = in_done + in_now == in.size();
+        rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+        in_done += in_now - zs.avail_in;
+        out_done = static_cast<std::size_t>(zs.next_out - out.data());
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            return std::unexpected(fmt::format("compression failed: {}", zs.msg ? zs.msg : "zlib error"));
+        }
+    }
+    deflateEnd(&zs);
+    out.resize(out_done);
+    return out;
+}
+
+struct Inflated {
+    std::vector<std::uint8_t> bytes;
+    bool more = false;  // the stream holds more than the limit
+};
+
+// Decodes into a buffer of at most `limit` bytes; `reserve` is the size the
+// caller expects.
+std::expected<Inflated, std::string> inflate_limited(std::span<const std::uint8_t> in, std::uint64_t limit,
+                                                     std::uint64_t reserve) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
+    Inflated res;
+    res.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(reserve, 32768), limit)));
+    constexpr std::size_t kStep = 1u << 30;
+    std::size_t in_done = 0;
+    std::size_t out_done = 0;
+    for (;;) {
+        if (out_done == res.bytes.size()) {
+            if (res.bytes.size() >= limit) {
+                // Full: find out whether the stream goes on.
+                std::uint8_t probe;
+                zs.next_in = const_cast<Bytef*>(in.data() + in_done);
+                zs.avail_in = static_cast<uInt>(std::min(kStep, in.size() - in_done));
+                zs.next_out = &probe;
+                zs.avail_out = 1;
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                res.more = zs.avail_out == 0 || (rc == Z_OK && zs.avail_in > 0);
+                break;
+            }
+            res.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(res.bytes.size() * 2, limit)));
+        }
+        zs.next_in = const_cast<Bytef*>(in.data() + in_done);
+        zs.avail_in = static_cast<uInt>(std::min(kStep, in.size() - in_done));
+        zs.next_out = res.bytes.data() + out_done;
+        zs.avail_out = static_cast<uInt>(std::min(kStep, res.bytes.size() - out_done));
+        const auto avail_before = zs.avail_in;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        in_done += avail_before - zs.avail_in;
+        out_done = static_cast<std::size_t>(zs.next_out - res.bytes.data());
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_BUF_ERROR && in_done == in.size()) break;  // cut short: keep what was decoded
+        if (rc == Z_OK || rc == Z_BUF_ERROR) continue;
+        const std::string why = rc == Z_DATA_ERROR ? "corrupt deflate stream"
+                                : rc == Z_MEM_ERROR ? "out of memory"
+                                                    : (zs.msg ? zs.msg : "zlib error");
+        inflateEnd(&zs);
+        return std::unexpected(fmt::format("MESK pixel decompression failed: {}", why));
+    }
+    inflateEnd(&zs);
+    res.bytes.resize(out_done);
+    res.bytes.shrink_to_fit();
+    return res;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+struct LayerStreams {
+    std::vector<std::uint8_t> pixels;
+    std::optional<std::vector<std::uint8_t>> mask, heightmap, wetness;
+};
+
+MeskLayerMeta layer_meta(const p::Layer& l) {
+    MeskLayerMeta m;
+    m.id = l.id;
+    m.name = l.name;
+    m.layer_type = l.layer_type;
+    m.data = l.data;
+    m.width = l.width;
+    m.height = l.height;
+    m.visible = l.visible;
+    m.opacity = l.opacity;
+    m.blend_mode = l.blend_mode;
+    m.locked = l.locked;
+    m.parent_id = l.parent_id;
+    m.styles = l.styles;
+    m.clipping_mask = l.clipping_mask;
+    m.collapsed = l.collapsed;
+    m.effects = l.effects;
+    m.fill_opacity = l.fill_opacity;
+    m.mask_bounds = l.mask_bounds;
+    m.mask_default_color = l.mask_default_color;
+    m.adjustment = l.adjustment;
+    m.adjustment_raw = l.adjustment_raw;
+    m.curve_points = l.curve_points;
+    m.is_section_divider = l.is_section_divider;
+    m.impasto_depth = l.impasto_depth;
+    m.impasto_angle = l.impasto_angle;
+    m.impasto_altitude = l.impasto_altitude;
+    m.wetness_updated_unix_ms = l.wetness_updated_unix_ms;
+    m.drying_half_life_secs = l.drying_half_life_secs;
+    return m;
+}
+
+struct Encoded {
+    std::string header;
+    std::vector<LayerStreams> streams;
+};
+
+std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, const std::optional<NativePreview>& preview) {
+    Encoded enc;
+    enc.streams.resize(doc.layers.size());
+    // Every buffer is compressed on its own, so the streams are independent
+    // and can be made side by side; the bytes are the same either way.
+    std::vector<std::string> errors(doc.layers.size() * 4);
+    mesk::parallel::parallel_for_each(0, doc.layers.size() * 4, [&](std::size_t job) {
+        const auto& l = doc.layers[job / 4];
+        auto& s = enc.streams[job / 4];
+        const std::vector<std::uint8_t>* src = nullptr;
+        std::optional<std::vector<std::uint8_t>>* dst = nullptr;
+        switch (job % 4) {
+            case 0: src = &l.pixels; break;
+            case 1: src = l.mask ? &*l.mask : nullptr; dst = &s.mask; break;
+            case 2: src = l.heightmap ? &*l.heightmap : nullptr; dst = &s.heightmap; break;
+            case 3: src = l.wetness_map ? &*l.wetness_map : nullptr; dst = &s.wetness; break;
+        }
+        if (!src) return;
+        try {
+            auto z = deflate_buffer(*src);
+            if (!z) {
+                errors[job] = std::move(z.error());
+                return;
+            }
+            if (dst) *dst = std::move(*z);
+            else s.pixels = std::move(*z);
+        } catch (const std::bad_alloc&) {
+            errors[job] = "out of memory";
+        }
+    });
+    for (auto& e : errors)
+        if (!e.empty()) return std::unexpected(std::move(e));
+
+    MeskDocumentMeta meta;
+    meta.name = doc.name;
+    meta.canvas_width = doc.canvas_width;
+    meta.canvas_height = doc.canvas_height;
+    meta.resolution_ppi = doc.resolution_ppi;
+    meta.active_layer_id = doc.active_layer_id;
+    meta.color_mode = doc.color_mode;
+    meta.bits_per_channel = doc.bits_per_channel;
+    meta.palette = doc.palette;
+    meta.layers.reserve(doc.layers.size());
+    std::uint64_t offset = 0;
+    const auto place = [&offset](const std::vector<std::uint8_t>& bytes, std::optional<std::uint64_t>& off,
+                                 std::optional<std::uint64_t>& len) {
+        off = offset;
+        len = bytes.size();
+        offset += bytes.size();
+    };
+    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
+        auto m = layer_meta(doc.layers[i]);
+        const auto& s = enc.streams[i];
+        m.pixel_offset = offset;
+        m.pixel_len = s.pixels.size();
+        offset += s.pixels.size();
+        if (s.mask) place(*s.mask, m.mask_offset, m.mask_len);
+        if (s.heightmap) place(*s.heightmap, m.heightmap_offset, m.heightmap_len);
+        if (s.wetness) place(*s.wetness, m.wetness_map_offset, m.wetness_map_len);
+        meta.layers.push_back(std::move(m));
+    }
+    if (preview) meta.preview = MeskPreviewMeta{preview->width, preview->height, offset, preview->bytes.size()};
+    meta.pixel_compression = "zlib";
+    enc.header = write_document_meta_json(meta);
+    if (enc.header.size() > 0xFFFFFFFFull)
+        return std::unexpected(fmt::format("The document header is too large to save ({} bytes)", enc.header.size()));
+    return enc;
+}
+
+std::array<std::uint8_t, 12> file_head(std::size_t header_len) {
+    std::array<std::uint8_t, 12> head{};
+    std::memcpy(head.data(), kMagic, 4);
+    put_u32le(head.data() + 4, kWriteVersion);
+    put_u32le(head.data() + 8, static_cast<std::uint32_t>(header_len));
+    return head;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool in_area(std::uint64_t offset, std::uint64_t len, std::uint64_t area) {
+    std::uint64_t end = 0;
+    return !__builtin_add_overflow(offset, len, &end) && end <= area;
+}
+
+class Loader {
+public:
+    Loader(std::span<const std::uint8_t> area, bool compressed, const NativeLoadLimits& limits)
+        : area_(area), compressed_(compressed), limits_(limits) {}
+
+    std::expected<void, std::string> charge(std::uint64_t bytes) {
+        if (bytes > limits_.max_total_bytes - std::min(total_, limits_.max_total_bytes))
+            return std::unexpected(fmt::format("The document's layers need more than {} MiB of memory, more than can be opened",
+                                               limits_.max_total_bytes >> 20));
+        total_ += bytes;
+        return {};
+    }
+
+    // Checks a layer's pixel buffer size and books it against the budget;
+    // gives the size, always width x height x 4 bytes.
+    std::expected<std::uint64_t, std::string> reserve_pixels(const MeskLayerMeta& m) {
+        const auto expected = checked_buffer_size(m.width, m.height, 4, limits_.max_buffer_bytes);
+        if (!expected)
+            return std::unexpected(fmt::format("Layer '{}' is too large to open ({} x {} pixels)", m.name, m.width, m.height));
+        if (auto c = charge(*expected); !c) return std::unexpected(c.error());
+        return *expected;
+    }
+
+    // The pixel buffer of a reserved size. Safe to call for several layers at
+    // once: it only reads the area.
+    std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
+        std::vector<std::uint8_t> out;
+        bool longer = false;
+        if (m.pixel_len != 0 && in_area(m.pixel_offset, m.pixel_len, area_.size())) {
+            const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
+            if (compressed_) {
+                auto z = inflate_limited(src, expected, expected);
+                if (!z) return std::unexpected(z.error());
+                out = std::move(z->bytes);
+                longer = z->more;
+            } else {
+                const auto n = std::min<std::uint64_t>(src.size(), expected);
+                out.assign(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n));
+                longer = src.size() > expected;
+            }
+            // The rest of the editor relies on exact sizes: fit the buffer,
+            // and say so.
+            if (longer || out.size() != expected)
+                log::warn(kTarget, "Layer '{}' stores {} pixel bytes where {} x {} pixels need {}; the buffer was {}",
+                          m.name, longer ? std::string("more") : std::to_string(out.size()), m.width, m.height,
+                          expected, longer ? "cut" : "padded with transparent pixels");
+        }
+        out.resize(static_cast<std::size_t>(expected), 0);
+        return out;
+    }
+
+    // A mask, heightmap or wetness map: absent unless both numbers are given
+    // and address bytes of the area.
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_buffer(
+        const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len) {
+        if (!offset || !len || !in_area(*offset, *len, area_.size())) return std::nullopt;
+        const auto src = area_.subspan(static_cast<std::size_t>(*offset), static_cast<std::size_t>(*len));
+        const std::uint64_t room =
+            std::min(limits_.max_buffer_bytes, limits_.max_total_bytes - std::min(total_, limits_.max_total_bytes));
+        std::vector<std::uint8_t> out;
+        if (compressed_) {
+            auto z = inflate_limited(src, room, 0);
+            if (!z) return std::unexpected(z.error());
+            if (z->more)
+                return std::unexpected(fmt::format("MESK pixel decompression failed: the data is larger than {} bytes", room));
+            out = std::move(z->bytes);
+        } else {
+            if (src.size() > room)
+                return std::unexpected(fmt::format("The document's layers need more than {} MiB of memory, more than can be opened",
+                                                   limits_.max_total_bytes >> 20));
+            out.assign(src.begin(), src.end());
+        }
+        total_ += out.size();
+        return out;
+    }
+
+private:
+    std::span<const std::uint8_t> area_;
+    bool compressed_;
+    const NativeLoadLimits& limits_;
+    std::uint64_t total_ = 0;
+};
+
+std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loader,
+                                                 std::expected<std::vector<std::uint8_t>, std::string> px) {
+    p::Layer l;
+    l.id = m.id;
+    l.name = m.name;
+    l.layer_type = m.layer_type;
+    l.data = std::move(m.data);
+    l.width = m.width;
+    l.height = m.height;
+    l.visible = m.visible;
+    l.opacity = m.opacity;
+    l.blend_mode = m.blend_mode;
+    l.locked = m.locked;
+    l.parent_id = m.parent_id;
+    l.styles = std::move(m.styles);
+    l.clipping_mask = m.clipping_mask;
+    l.collapsed = m.collapsed;
+    l.effects = std::move(m.effects);
+    l.fill_opacity = m.fill_opacity;
+    l.adjustment = std::move(m.adjustment);
+    l.adjustment_raw = std::move(m.adjustment_raw);
+    l.curve_points = std::move(m.curve_points);
+    l.is_section_divider = m.is_section_divider;
+    l.impasto_depth = m.impasto_depth;
+    l.impasto_angle = m.impasto_angle;
+    l.impasto_altitude = m.impasto_altitude;
+    l.wetness_updated_unix_ms = m.wetness_updated_unix_ms;
+    l.drying_half_life_secs = m.drying_half_life_secs;
+    l.dirty = true;
+    l.effects_dirty = true;
+
+    if (!px) return std::unexpected(px.error());
+    l.pixels = std::move(*px);
+    auto mask = loader.optional_buffer(m.mask_offset, m.mask_len);
+    if (!mask) return std::unexpected(mask.error());
+    if (*mask) {
+        l.mask = std::move(*mask);
+        l.mask_bounds = m.mask_bounds;
+        l.mask_default_color = m.mask_default_color;
+    }
+    auto hm = loader.optional_buffer(m.heightmap_offset, m.heightmap_len);
+    if (!hm) return std::unexpected(hm.error());
+    l.heightmap = std::move(*hm);
+    auto wm = loader.optional_buffer(m.wetness_map_offset, m.wetness_map_len);
+    if (!wm) return std::unexpected(wm.error());
+    l.wetness_map = std::move(*wm);
+    return l;
+}
+
+std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> file, const NativeLoadLimits& limits) {
+    if (file.size() < 4) return std::unexpected(std::string(kShortRead));
+    if (std::memcmp(file.data(), kMagic, 4) != 0) return std::unexpected(std::string("Not a valid MESK file"));
+    if (file.size() < 8) return std::unexpected(std::string(kShortRead));
+    const std::uint32_t version = read_u32le(file.data() + 4);
+    if (version < 1 || version > 4) return std::unexpected(fmt::format("Unsupported MESK version: {}", version));
+    if (file.size() < 12) return std::unexpected(std::string(kShortRead));
+    const std::uint64_t header_len = read_u32le(file.data() + 8);
+    if (header_len > file.size() - 12) return std::unexpected(std::string(kShortRead));
+    const std::string_view header(reinterpret_cast<const char*>(file.data() + 12), static_cast<std::size_t>(header_len));
+    auto meta = parse_document_meta(header);
+    if (!meta) return std::unexpected(json_error_message(meta.error()));
+    const auto area = file.subspan(static_cast<std::size_t>(12 + header_len));
+    Loader loader(area, meta->pixel_compression && *meta->pixel_compression == "zlib", limits);
+
+    // Pixel buffers are booked in order, then inflated side by side; errors
+    // are still reported in layer order.
+    const std::size_t n = meta->layers.size();
+    std::vector<std::uint64_t> sizes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto size = loader.reserve_pixels(meta->layers[i]);
+        if (!size) return std::unexpected(size.error());
+        sizes[i] = *size;
+    }
+    std::vector<std::expected<std::vector<std::uint8_t>, std::string>> pixels(n);
+    mesk::parallel::parallel_for_each(0, n, [&](std::size_t i) {
+        try {
+            pixels[i] = loader.pixels(meta->layers[i], sizes[i]);
+        } catch (const std::bad_alloc&) {
+            pixels[i] = std::unexpected(std::string("Not enough memory to open the document"));
+        }
+    });
+    NativeDocument doc;
+    doc.layers.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto layer = build_layer(meta->layers[i], loader, std::move(pixels[i]));
+        if (!layer) return std::unexpected(layer.error());
+        doc.layers.push_back(std::move(*layer));
+    }
+    if (meta->preview && in_area(meta->preview->offset, meta->preview->len, area.size())) {
+        const auto src = area.subspan(static_cast<std::size_t>(meta->preview->offset), static_cast<std::size_t>(meta->preview->len));
+        doc.preview = NativePreview{meta->preview->width, meta->preview->height, {src.begin(), src.end()}};
+    }
+    doc.active_layer_id = meta->active_layer_id;
+    doc.name = std::move(meta->name);
+    doc.palette = std::move(meta->palette);
+    doc.canvas_width = meta->canvas_width;
+    doc.canvas_height = meta->canvas_height;
+    doc.resolution_ppi = meta->resolution_ppi;
+    doc.bits_per_channel = meta->bits_per_channel;
+    doc.color_mode = meta->color_mode;
+    return doc;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::uint64_t NativeLoadLimits::default_total_limit() {
+    // No more than the machine's memory, whatever the file asks for.
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page_size <= 0) return 16ULL << 30;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
+std::string json_error_message(const json::Error& error) { return json::error_message(error); }
+
+std::string io_error_message(const std::error_code& error) { return error.message(); }
+
+std::expected<std::vector<std::uint8_t>, std::string> inflate_layer_data(std::span<const std::uint8_t> bytes,
+                                                                         std::uint64_t max_bytes) {
+    try {
+        auto z = inflate_limited(bytes, max_bytes, 0);
+        if (!z) return std::unexpected(z.error());
+        if (z->more)
+            return std::unexpected(fmt::format("MESK pixel decompression failed: the data is larger than {} bytes", max_bytes));
+        return std::move(z->bytes);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
+    }
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_native_document(const NativeDocument& document,
+                                                                            const std::optional<NativePreview>& preview) {
+    try {
+        auto enc = encode_parts(document, preview);
+        if (!enc) return std::unexpected(enc.error());
+        std::vector<std::uint8_t> out;
+        const auto head = file_head(enc->header.size());
+        out.insert(out.end(), head.begin(), head.end());
+        out.insert(out.end(), enc->header.begin(), enc->header.end());
+        for (const auto& s : enc->streams) {
+            out.insert(out.end(), s.pixels.begin(), s.pixels.end());
+            for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
+                if (*o) out.insert(out.end(), (*o)->begin(), (*o)->end());
+        }
+        if (preview) out.insert(out.end(), preview->bytes.begin(), preview->bytes.end());
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to save the document"));
+    }
+}
+
+std::expected<void, std::string> save_native_document(const NativeDocument& document,
+                                                      const std::optional<NativePreview>& preview,
+                                                      const std::filesystem::path& path) {
+    try {
+        auto enc = encode_parts(document, preview);
+        if (!enc) return std::unexpected(enc.error());
+        return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
+            const auto put = [&](const void* data, std::size_t n) {
+                return n == 0 || std::fwrite(data, 1, n, f) == n;
+            };
+            const auto head = file_head(enc->header.size());
+            bool ok = put(head.data(), head.size()) && put(enc->header.data(), enc->header.size());
+            for (const auto& s : enc->streams) {
+                ok = ok && put(s.pixels.data(), s.pixels.size());
+                for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
+                    if (*o) ok = ok && put((*o)->data(), (*o)->size());
+            }
+            if (preview) ok = ok && put(preview->bytes.data(), preview->bytes.size());
+            if (!ok) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
+            return {};
+        });
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to save the document"));
+    }
+}
+
+std::expected<NativeDocument, std::string> decode_native_document(std::span<const std::uint8_t> file,
+                                                                  const NativeLoadLimits& limits) {
+    try {
+        return decode(file, limits);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the document"));
+    }
+}
+
+std::expected<NativeDocument, std::string> load_native_document(const std::filesystem::path& path,
+                                                                const NativeLoadLimits& limits) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    try {
+        // Check the fixed head before reading a large file whole.
+        std::uint8_t head[12];
+        const std::size_t n = std::fread(head, 1, sizeof head, f);
+        if (n < sizeof head && std::ferror(f)) {
+            error = io_error_message(std::error_code(errno, std::generic_category()));
+        } else {
+            bytes.assign(head, head + n);
+            if (n == sizeof head && std::memcmp(head, kMagic, 4) == 0) {
+                struct stat st {};
+                if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+                std::uint8_t buf[1 << 16];
+                std::size_t got;
+                while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + got);
+                if (std::ferror(f)) error = io_error_message(std::error_code(errno, std::generic_category()));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        error = "Not enough memory to open the document";
+    }
+    std::fclose(f);
+    if (!error.empty()) return std::unexpected(error);
+    return decode_native_document(bytes, limits);
+}
+
+}  // namespace mesk::native

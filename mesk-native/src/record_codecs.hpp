@@ -1,0 +1,571 @@
+#pragma once
+// How the records a layer carries (content, shapes, text effects, styles,
+// effects, adjustments) are read from and written to the native header. Each
+// record's fields are declared once here and drive both directions.
+
+#include <string>
+#include <string_view>
+
+#include "mesk/native/names.hpp"
+#include "mesk/protocol/adjustment.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_data.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/json.hpp"
+
+namespace mesk::native::codecs {
+
+namespace json = mesk::json;
+namespace p = mesk::protocol;
+
+using U8 = json::Codec<std::uint8_t>;
+using U32 = json::Codec<std::uint32_t>;
+using F32 = json::F32<0.0f>;
+using F32One = json::F32<1.0f>;
+
+// A point of a free path: "an array of length 2" of numbers.
+struct PointCodec {
+    static json::Status read(json::Reader& r, p::PointF& v) {
+        std::array<float, 2> a{};
+        auto s = json::ArrayOf<F32, 2>::read(r, a);
+        if (s) v = {a[0], a[1]};
+        return s;
+    }
+    static void write(json::Writer& w, const p::PointF& v) {
+        w.begin_array();
+        w.f32(v.x);
+        w.f32(v.y);
+        w.end_array();
+    }
+};
+using PathPointsCodec = json::ListOf<PointCodec>;
+
+// Contour points are pairs: "a tuple of size 2".
+using ContourPointsCodec = json::ListOf<json::ArrayOf<F32, 2, true>>;
+
+struct ColorStopCodec {
+    static json::Status read(json::Reader& r, p::ColorStop& v) {
+        std::pair<std::uint32_t, p::Color> pr{};
+        auto s = json::PairOf<U32, json::Codec<p::Color>>::read(r, pr);
+        if (s) v = {pr.first, pr.second};
+        return s;
+    }
+    static void write(json::Writer& w, const p::ColorStop& v) {
+        json::PairOf<U32, json::Codec<p::Color>>::write(w, std::pair{v.location, v.color});
+    }
+};
+
+struct TransparencyStopCodec {
+    static json::Status read(json::Reader& r, p::TransparencyStop& v) {
+        std::pair<std::uint32_t, std::uint8_t> pr{};
+        auto s = json::PairOf<U32, U8>::read(r, pr);
+        if (s) v = {pr.first, pr.second};
+        return s;
+    }
+    static void write(json::Writer& w, const p::TransparencyStop& v) {
+        json::PairOf<U32, U8>::write(w, std::pair{v.location, v.opacity});
+    }
+};
+
+// Mask bounds: four signed integers in the layer's order.
+struct MaskBoundsCodec {
+    static json::Status read(json::Reader& r, p::MaskBounds& v) {
+        std::array<std::int32_t, 4> a{};
+        auto s = json::Codec<std::array<std::int32_t, 4>>::read(r, a);
+        if (s) v = {a[0], a[1], a[2], a[3]};
+        return s;
+    }
+    static void write(json::Writer& w, const p::MaskBounds& v) {
+        json::Codec<std::array<std::int32_t, 4>>::write(w, std::array<std::int32_t, 4>{v.top, v.left, v.bottom, v.right});
+    }
+};
+
+// The raw adjustment block: [[k, e, y, s], [bytes...]].
+struct AdjustmentRawCodec {
+    using Pair = std::pair<std::array<std::uint8_t, 4>, std::vector<std::uint8_t>>;
+    static json::Status read(json::Reader& r, p::AdjustmentRaw& v) {
+        Pair pr;
+        auto s = json::Codec<Pair>::read(r, pr);
+        if (s) v = {pr.first, std::move(pr.second)};
+        return s;
+    }
+    static void write(json::Writer& w, const p::AdjustmentRaw& v) {
+        w.begin_array();
+        json::Codec<std::array<std::uint8_t, 4>>::write(w, v.key);
+        json::Codec<std::vector<std::uint8_t>>::write(w, v.bytes);
+        w.end_array();
+    }
+};
+
+using LineCapCodec = json::UnitEnum<kLineCapNames>;
+
+template <class T>
+using Body = json::RecordOf<T>;
+
+}  // namespace mesk::native::codecs
+
+namespace mesk::json {
+
+namespace nc = mesk::native::codecs;
+namespace np = mesk::protocol;
+
+// --- small records -----------------------------------------------------------
+
+template <>
+struct Record<np::ContourCurve> {
+    static const RecordForm<np::ContourCurve>& form() {
+        using T = np::ContourCurve;
+        static const Field<T> f[] = {field<&T::points, nc::ContourPointsCodec>("points")};
+        static const RecordForm<T> s{"struct ContourCurve", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::GradientDef> {
+    static const RecordForm<np::GradientDef>& form() {
+        using T = np::GradientDef;
+        static const Field<T> f[] = {
+            field<&T::color_stops, ListOf<nc::ColorStopCodec>>("color_stops"),
+            field<&T::transparency_stops, ListOf<nc::TransparencyStopCodec>>("transparency_stops"),
+            field<&T::midpoint>("midpoint"),
+            field<&T::angle>("angle"),
+            field<&T::scale>("scale"),
+            field<&T::gradient_type>("gradient_type"),
+        };
+        static const RecordForm<T> s{"struct GradientDef", f};
+        return s;
+    }
+};
+
+// --- layer styles --------------------------------------------------------------
+
+#define MESK_STYLE_FORM(Kind, ...)                                                    \
+    template <>                                                                       \
+    struct Record<np::style::Kind> {                                                  \
+        static const RecordForm<np::style::Kind>& form() {                            \
+            using T = np::style::Kind;                                                \
+            static const Field<T> f[] = {__VA_ARGS__};                                \
+            static const RecordForm<T> s{"struct variant LayerStyle::" #Kind, f};     \
+            return s;                                                                 \
+        }                                                                             \
+    };
+
+MESK_STYLE_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
+                field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+MESK_STYLE_FORM(InnerShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
+                field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+MESK_STYLE_FORM(OuterGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
+                field<&T::size>("size"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+MESK_STYLE_FORM(InnerGlow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
+                field<&T::size>("size"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+MESK_STYLE_FORM(BevelEmboss, field<&T::enabled>("enabled"), field<&T::depth>("depth"), field<&T::size>("size"),
+                field<&T::angle>("angle"), field<&T::altitude>("altitude"),
+                field<&T::highlight_opacity>("highlight_opacity"), field<&T::shadow_opacity>("shadow_opacity"),
+                field<&T::direction>("direction"), field<&T::style>("style"), field<&T::technique>("technique"),
+                field<&T::soften>("soften"), field<&T::highlight_blend_mode>("highlight_blend_mode"),
+                field<&T::highlight_color>("highlight_color"), field<&T::shadow_blend_mode>("shadow_blend_mode"),
+                field<&T::shadow_color>("shadow_color"), field<&T::contour>("contour"))
+MESK_STYLE_FORM(Satin, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                field<&T::distance>("distance"), field<&T::size>("size"), field<&T::color>("color"),
+                field<&T::invert>("invert"))
+MESK_STYLE_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+                field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+MESK_STYLE_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+                field<&T::blend_mode>("blend_mode"), field<&T::angle>("angle"), field<&T::scale>("scale"),
+                field<&T::gradient_type>("gradient_type"))
+MESK_STYLE_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"),
+                field<&T::blend_mode>("blend_mode"), field<&T::scale>("scale"),
+                field<&T::pattern_name>("pattern_name"))
+MESK_STYLE_FORM(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), field<&T::position>("position"),
+                field<&T::opacity>("opacity"), field<&T::color>("color"), field<&T::blend_mode>("blend_mode"))
+#undef MESK_STYLE_FORM
+
+// --- layer effects -------------------------------------------------------------
+
+// The contour is none when its key is missing from an object body, but its
+// element is required in an array body.
+#define MESK_CONTOUR field<&T::contour>("contour", Absent::NoneIfMissingKey)
+
+#define MESK_EFFECT_FORM(Kind, ...)                                                   \
+    template <>                                                                       \
+    struct Record<np::effect::Kind> {                                                 \
+        static const RecordForm<np::effect::Kind>& form() {                           \
+            using T = np::effect::Kind;                                               \
+            static const Field<T> f[] = {__VA_ARGS__};                                \
+            static const RecordForm<T> s{"struct variant LayerEffect::" #Kind, f};    \
+            return s;                                                                 \
+        }                                                                             \
+    };
+
+MESK_EFFECT_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                 field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
+                 field<&T::noise>("noise"), MESK_CONTOUR)
+MESK_EFFECT_FORM(InnerShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                 field<&T::distance>("distance"), field<&T::choke>("choke"), field<&T::size>("size"),
+                 field<&T::noise>("noise"), MESK_CONTOUR)
+MESK_EFFECT_FORM(OuterGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::spread>("spread"),
+                 field<&T::size>("size"), field<&T::noise>("noise"), MESK_CONTOUR)
+MESK_EFFECT_FORM(InnerGlow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::choke>("choke"),
+                 field<&T::size>("size"), field<&T::noise>("noise"), MESK_CONTOUR, field<&T::source>("source"))
+MESK_EFFECT_FORM(BevelEmboss, field<&T::enabled>("enabled"),
+                 field<&T::style, UnitEnum<mesk::native::kBevelStyleNames>>("style"),
+                 field<&T::technique, UnitEnum<mesk::native::kBevelTechniqueNames>>("technique"),
+                 field<&T::depth>("depth"),
+                 field<&T::direction, UnitEnum<mesk::native::kBevelDirectionNames>>("direction"),
+                 field<&T::size>("size"), field<&T::soften>("soften"), field<&T::angle>("angle"),
+                 field<&T::altitude>("altitude"), field<&T::highlight_blend>("highlight_blend"),
+                 field<&T::highlight_color>("highlight_color"), field<&T::highlight_opacity>("highlight_opacity"),
+                 field<&T::shadow_blend>("shadow_blend"), field<&T::shadow_color>("shadow_color"),
+                 field<&T::shadow_opacity>("shadow_opacity"), MESK_CONTOUR)
+MESK_EFFECT_FORM(Satin, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
+                 field<&T::distance>("distance"), field<&T::size>("size"), field<&T::invert>("invert"), MESK_CONTOUR)
+MESK_EFFECT_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::color>("color"), field<&T::opacity>("opacity"))
+MESK_EFFECT_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::opacity>("opacity"), field<&T::angle>("angle"), field<&T::scale>("scale"),
+                 field<&T::gradient>("gradient"))
+MESK_EFFECT_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
+                 field<&T::opacity>("opacity"), field<&T::scale>("scale"), field<&T::pattern_id>("pattern_id"))
+MESK_EFFECT_FORM(Stroke, field<&T::enabled>("enabled"),
+                 field<&T::position, UnitEnum<mesk::native::kStrokePositionNames>>("position"),
+                 field<&T::fill_type, UnitEnum<mesk::native::kStrokeFillTypeNames>>("fill_type"),
+                 field<&T::blend_mode>("blend_mode"), field<&T::opacity>("opacity"), field<&T::size>("size"),
+                 field<&T::color>("color"))
+#undef MESK_EFFECT_FORM
+#undef MESK_CONTOUR
+
+// --- adjustments ---------------------------------------------------------------
+
+template <>
+struct Record<np::adjustment::Curves> {
+    static const RecordForm<np::adjustment::Curves>& form() {
+        using T = np::adjustment::Curves;
+        static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
+        static const RecordForm<T> s{"struct variant Adjustment::Curves", f};
+        return s;
+    }
+};
+template <>
+struct Record<np::adjustment::GradientMap> {
+    static const RecordForm<np::adjustment::GradientMap>& form() {
+        using T = np::adjustment::GradientMap;
+        static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
+        static const RecordForm<T> s{"struct variant Adjustment::GradientMap", f};
+        return s;
+    }
+};
+template <>
+struct Record<np::adjustment::HueSaturation> {
+    static const RecordForm<np::adjustment::HueSaturation>& form() {
+        using T = np::adjustment::HueSaturation;
+        static const Field<T> f[] = {field<&T::hue>("hue"), field<&T::saturation>("saturation"),
+                                     field<&T::lightness>("lightness")};
+        static const RecordForm<T> s{"struct variant Adjustment::HueSaturation", f};
+        return s;
+    }
+};
+template <>
+struct Record<np::adjustment::BrightnessContrast> {
+    static const RecordForm<np::adjustment::BrightnessContrast>& form() {
+        using T = np::adjustment::BrightnessContrast;
+        static const Field<T> f[] = {field<&T::brightness>("brightness"), field<&T::contrast>("contrast")};
+        static const RecordForm<T> s{"struct variant Adjustment::BrightnessContrast", f};
+        return s;
+    }
+};
+
+// --- text ------------------------------------------------------------------------
+
+template <>
+struct Record<np::text_effect::Rotation> {
+    static const RecordForm<np::text_effect::Rotation>& form() {
+        using T = np::text_effect::Rotation;
+        static const Field<T> f[] = {field<&T::angle>("angle")};
+        static const RecordForm<T> s{"struct variant TextEffect::Rotation", f};
+        return s;
+    }
+};
+template <>
+struct Record<np::text_effect::Warp> {
+    static const RecordForm<np::text_effect::Warp>& form() {
+        using T = np::text_effect::Warp;
+        static const Field<T> f[] = {field<&T::kind>("kind"), field<&T::amount>("amount")};
+        static const RecordForm<T> s{"struct variant TextEffect::Warp", f};
+        return s;
+    }
+};
+template <>
+struct Record<np::text_effect::Extrude3D> {
+    static const RecordForm<np::text_effect::Extrude3D>& form() {
+        using T = np::text_effect::Extrude3D;
+        static const Field<T> f[] = {field<&T::depth>("depth"), field<&T::angle>("angle"), field<&T::light>("light")};
+        static const RecordForm<T> s{"struct variant TextEffect::Extrude3D", f};
+        return s;
+    }
+};
+
+}  // namespace mesk::json
+
+namespace mesk::native::codecs {
+
+using TextEffectCodec =
+    json::TaggedOf<p::TextEffect, kTextEffectNames, Body<p::text_effect::Rotation>, Body<p::text_effect::Warp>,
+                   Body<p::text_effect::Extrude3D>>;
+
+}  // namespace mesk::native::codecs
+
+namespace mesk::json {
+
+template <>
+struct Record<np::layer_data::Text> {
+    static const RecordForm<np::layer_data::Text>& form() {
+        using T = np::layer_data::Text;
+        static const Field<T> f[] = {
+            field<&T::text>("text"),
+            field<&T::font>("font"),
+            field<&T::size>("size"),
+            field<&T::color>("color"),
+            field<&T::x>("x"),
+            field<&T::y>("y"),
+            field<&T::angle>("angle", Absent::Default),
+            field<&T::alignment, UnitEnum<mesk::native::kTextAlignmentNames>>("alignment", Absent::Default),
+            field<&T::orientation, UnitEnum<mesk::native::kTextOrientationNames>>("orientation", Absent::Default),
+            field<&T::effects, ListOf<nc::TextEffectCodec>>("effects", Absent::Default),
+            field<&T::offset_x>("offset_x", Absent::Default),
+            field<&T::offset_y>("offset_y", Absent::Default),
+            field<&T::unrotated_w>("unrotated_w", Absent::Default),
+            field<&T::unrotated_h>("unrotated_h", Absent::Default),
+        };
+        static const RecordForm<T> s{"struct variant LayerData::Text", f};
+        return s;
+    }
+};
+
+// --- vector shapes -------------------------------------------------------------
+
+namespace shape_fields {
+
+template <class T>
+void white_fill(T& v) {
+    v.fill_color = {255, 255, 255, 255};
+}
+
+// name, x1, y1, x2, y2 (every kind but FreePath starts with these).
+#define MESK_SHAPE_HEAD                                                                           \
+    field<&T::name>("name", Absent::Default), field<&T::x1>("x1"), field<&T::y1>("y1"),          \
+        field<&T::x2>("x2"), field<&T::y2>("y2")
+#define MESK_SHAPE_FILL                                                                           \
+    field<&T::fill_color>("fill_color", Absent::Default, &white_fill<T>), field<&T::fill>("fill")
+#define MESK_SHAPE_TAIL                                                                           \
+    field<&T::opacity, nc::F32One>("opacity", Absent::Default),                                   \
+        field<&T::hardness, nc::F32One>("hardness", Absent::Default)
+
+inline std::string expecting(std::string_view kind) { return "struct variant VectorShape::" + std::string(kind); }
+
+}  // namespace shape_fields
+
+template <>
+struct Record<np::shape::Line> {
+    static const RecordForm<np::shape::Line>& form() {
+        using T = np::shape::Line;
+        static const Field<T> f[] = {
+            MESK_SHAPE_HEAD, field<&T::stroke>("stroke"), field<&T::color>("color"),
+            field<&T::angle>("angle", Absent::Default),
+            field<&T::cap_start, nc::LineCapCodec>("cap_start", Absent::Default),
+            field<&T::cap_end, nc::LineCapCodec>("cap_end", Absent::Default), MESK_SHAPE_TAIL};
+        static const RecordForm<T> s{"struct variant VectorShape::Line", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::Rect> {
+    static const RecordForm<np::shape::Rect>& form() {
+        using namespace shape_fields;
+        using T = np::shape::Rect;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::radius>("radius"),
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL};
+        static const RecordForm<T> s{"struct variant VectorShape::Rect", f};
+        return s;
+    }
+};
+
+template <np::ShapeKind K>
+struct Record<np::shape::BoxFigure<K>> {
+    static const RecordForm<np::shape::BoxFigure<K>>& form() {
+        using namespace shape_fields;
+        using T = np::shape::BoxFigure<K>;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL};
+        static const std::string text = expecting(mesk::native::kShapeKindNames[static_cast<std::size_t>(K)]);
+        static const RecordForm<T> s{text, f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::Arrow> {
+    static const RecordForm<np::shape::Arrow>& form() {
+        using namespace shape_fields;
+        using T = np::shape::Arrow;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL,
+                                     field<&T::thick>("thick", Absent::Default)};
+        static const RecordForm<T> s{"struct variant VectorShape::Arrow", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::Star> {
+    static const RecordForm<np::shape::Star>& form() {
+        using namespace shape_fields;
+        using T = np::shape::Star;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL,
+                                     field<&T::points>("points", Absent::Default, [](T& v) { v.points = 0; }),
+                                     field<&T::inner_radius>("inner_radius", Absent::Default,
+                                                             [](T& v) { v.inner_radius = 0.0f; })};
+        static const RecordForm<T> s{"struct variant VectorShape::Star", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::Polygon> {
+    static const RecordForm<np::shape::Polygon>& form() {
+        using namespace shape_fields;
+        using T = np::shape::Polygon;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL,
+                                     field<&T::sides>("sides", Absent::Default, [](T& v) { v.sides = 0; })};
+        static const RecordForm<T> s{"struct variant VectorShape::Polygon", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::SvgShape> {
+    static const RecordForm<np::shape::SvgShape>& form() {
+        using namespace shape_fields;
+        using T = np::shape::SvgShape;
+        static const Field<T> f[] = {MESK_SHAPE_HEAD,
+                                     field<&T::kind>("kind"),
+                                     field<&T::svg>("svg"),
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     field<&T::angle>("angle", Absent::Default),
+                                     MESK_SHAPE_TAIL};
+        static const RecordForm<T> s{"struct variant VectorShape::SvgShape", f};
+        return s;
+    }
+};
+
+template <>
+struct Record<np::shape::FreePath> {
+    static const RecordForm<np::shape::FreePath>& form() {
+        using namespace shape_fields;
+        using T = np::shape::FreePath;
+        static const Field<T> f[] = {field<&T::name>("name", Absent::Default),
+                                     field<&T::pts, nc::PathPointsCodec>("pts"),
+                                     field<&T::closed>("closed"),
+                                     field<&T::stroke>("stroke"),
+                                     field<&T::color>("color"),
+                                     MESK_SHAPE_FILL,
+                                     MESK_SHAPE_TAIL};
+        static const RecordForm<T> s{"struct variant VectorShape::FreePath", f};
+        return s;
+    }
+};
+
+#undef MESK_SHAPE_HEAD
+#undef MESK_SHAPE_FILL
+#undef MESK_SHAPE_TAIL
+
+}  // namespace mesk::json
+
+namespace mesk::native::codecs {
+
+namespace s = mesk::protocol::shape;
+
+using VectorShapeCodec =
+    json::TaggedOf<p::VectorShape, kShapeKindNames, Body<s::Line>, Body<s::Rect>, Body<s::Circle>, Body<s::Arrow>,
+                   Body<s::Star>, Body<s::Polygon>, Body<s::Rhombus>, Body<s::Cylinder>, Body<s::Heart>,
+                   Body<s::Bubble>, Body<s::Gear>, Body<s::Cross>, Body<s::Crescent>, Body<s::Bolt>,
+                   Body<s::Arrow4>, Body<s::SvgShape>, Body<s::FreePath>>;
+
+}  // namespace mesk::native::codecs
+
+namespace mesk::json {
+
+template <>
+struct Record<np::layer_data::Vector> {
+    static const RecordForm<np::layer_data::Vector>& form() {
+        using T = np::layer_data::Vector;
+        static const Field<T> f[] = {field<&T::shapes, ListOf<nc::VectorShapeCodec>>("shapes")};
+        static const RecordForm<T> s{"struct variant LayerData::Vector", f};
+        return s;
+    }
+};
+
+}  // namespace mesk::json
+
+namespace mesk::native::codecs {
+
+namespace st = mesk::protocol::style;
+namespace ef = mesk::protocol::effect;
+namespace ad = mesk::protocol::adjustment;
+
+using LayerDataCodec = json::TaggedOf<p::LayerData, kLayerDataNames, json::UnitBody<p::layer_data::Raster>,
+                                      Body<p::layer_data::Vector>, Body<p::layer_data::Text>>;
+
+using LayerStyleCodec =
+    json::TaggedOf<p::LayerStyle, kEffectKindNames, Body<st::DropShadow>, Body<st::InnerShadow>, Body<st::OuterGlow>,
+                   Body<st::InnerGlow>, Body<st::BevelEmboss>, Body<st::Satin>, Body<st::ColorOverlay>,
+                   Body<st::GradientOverlay>, Body<st::PatternOverlay>, Body<st::Stroke>>;
+
+using LayerEffectCodec =
+    json::TaggedOf<p::LayerEffect, kEffectKindNames, Body<ef::DropShadow>, Body<ef::InnerShadow>, Body<ef::OuterGlow>,
+                   Body<ef::InnerGlow>, Body<ef::BevelEmboss>, Body<ef::Satin>, Body<ef::ColorOverlay>,
+                   Body<ef::GradientOverlay>, Body<ef::PatternOverlay>, Body<ef::Stroke>>;
+
+using AdjustmentCodec =
+    json::TaggedOf<p::Adjustment, kAdjustmentNames, Body<ad::Curves>, Body<ad::GradientMap>, Body<ad::HueSaturation>,
+                   Body<ad::BrightnessContrast>>;
+
+using StyleListCodec = json::ListOf<LayerStyleCodec>;
+using EffectListCodec = json::ListOf<LayerEffectCodec>;
+using ShapeListCodec = json::ListOf<VectorShapeCodec>;
+
+}  // namespace mesk::native::codecs
