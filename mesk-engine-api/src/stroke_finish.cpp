@@ -272,6 +272,8 @@ bool Engine::apply_finished_strokes() {
     return any;
 }
 
+void Engine::release_held_effects() { restore_held_effects(*this); }
+
 bool Engine::apply_all_finished_strokes() {
     if (!finished_strokes) return false;
     {

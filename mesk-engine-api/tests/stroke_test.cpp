@@ -192,6 +192,35 @@ TEST(Finisher, HeldEffectsGoBackToTheirOwnLayer) {
     EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
 }
 
+TEST(Finisher, HeldEffectsSurviveALayerTreeChangeMidStroke) {
+    Engine e = make_engine(16, 16);
+    const auto a = e.add_layer("a");
+    e.document.layers[1].effects.push_back(protocol::LayerEffect{protocol::effect::ColorOverlay{}});
+    e.begin_stroke(a, 3, 3);
+    e.delete_layer(a);
+    e.end_stroke_async(a);
+    ASSERT_TRUE(e.undo());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
+}
+
+TEST(Finisher, BoundsStayInsideASmallerLayer) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer_with_pixels("small", Bytes(8 * 8 * 4, 0), 8, 8);
+    const auto index = e.document.layers.size() - 1;
+    e.brush.size = 6;
+    e.brush.hardness = 1.0f;
+    const Bytes before = e.document.layers[index].pixels;
+    e.begin_stroke(id, 7, 7);
+    e.stroke_to(id, 7, 7, 1.0f);
+    e.stroke_to(id, 12, 12, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    EXPECT_EQ(alpha_at(e.document.layers[index], 7, 7), 255u);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[index].pixels, before);
+}
+
 TEST(ProgrammaticStroke, ConsecutiveCallsAreSeparateStrokes) {
     Engine e = make_engine(16, 16);
     e.add_layer("paint");

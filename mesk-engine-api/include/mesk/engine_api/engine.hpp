@@ -214,6 +214,8 @@ public:
     bool apply_finished_strokes();
     // Waits for every stroke still finishing, then records them all.
     bool apply_all_finished_strokes();
+    // Gives effects and styles held aside by a stroke back to their layer.
+    void release_held_effects();
     // Whole strokes and shapes painted on request, each one history entry.
     void stroke_points(std::span<const brush_engine::PressurePoint> points);
     void draw_ellipse(float cx, float cy, float rx, float ry);
