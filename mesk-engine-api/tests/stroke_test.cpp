@@ -81,6 +81,53 @@ TEST(Stroke, PressureScalesTheDab) {
     e.end_stroke_async(id);
 }
 
+TEST(Stroke, CyclicColourAndStrokeDynamics) {
+    Engine e = make_engine(64, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 4;
+    e.brush.hardness = 1.0f;
+    e.brush_color = 0x80000000u;
+    e.rainbow_enabled = true;
+    e.rainbow_hue_step = 120.0f;
+    e.begin_stroke(id, 4, 8);
+    const std::uint32_t expected[] = {0x0000FF00u, 0x00FF0000u, 0x000000FFu};  // hues 120, 240, 0
+    for (int i = 0; i < 3; ++i) {
+        const float x = 4.0f + 20.0f * static_cast<float>(i);
+        e.stroke_to(id, x, 8, 1.0f);
+        const auto px = e.document.layers[1].get_pixel(static_cast<std::int32_t>(x), 8);
+        EXPECT_EQ(px & 0x00FFFFFFu, expected[i]) << i;
+        EXPECT_EQ(px >> 24, 128u);
+    }
+    e.end_stroke_async(id);
+
+    // Size factors run from start to end over 250 px of travel.
+    Engine d = make_engine(400, 40);
+    const auto did = d.add_layer("paint");
+    d.brush.size = 10;
+    d.brush.hardness = 1.0f;
+    d.brush.time_enabled = true;
+    d.brush.time_size_start = 0.2f;
+    d.brush.time_size_end = 2.0f;
+    d.begin_stroke(did, 10, 20);
+    d.stroke_to(did, 10, 20, 1.0f);   // no travel: 2 px
+    d.stroke_to(did, 300, 20, 1.0f);  // 290 px: 20 px
+    const auto& l = d.document.layers[1];
+    EXPECT_EQ(alpha_at(l, 10, 20), 255u);
+    EXPECT_EQ(alpha_at(l, 10, 23), 0u);
+    EXPECT_EQ(alpha_at(l, 300, 28), 255u);
+    d.end_stroke_async(did);
+}
+
+TEST(Stroke, SegmentBrushWithoutAStartPaintsNothing) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.brush_type = 1;
+    e.stroke_to(id, 8, 8, 1.0f);
+    EXPECT_EQ(e.document.layers[1].pixels, Bytes(16 * 16 * 4, 0));
+    ASSERT_TRUE(e.last_stroke_point.has_value());
+    EXPECT_EQ(e.last_stroke_point->x, 8.0f);
+}
+
 TEST(Stroke, MaskStrokeCreatesTheMaskAndIsUndoable) {
     Engine e = make_engine(16, 16);
     const auto id = e.add_layer("paint");
