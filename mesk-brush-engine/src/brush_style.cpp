@@ -1,4 +1,5 @@
 #include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/brush_engine/brush_json.hpp"
 
 #include <utility>
 
@@ -19,13 +20,6 @@ constexpr std::array<std::uint32_t, kBrushTypeCount> make_style_table() {
     return t;
 }
 
-constexpr std::array<std::string_view, kBrushStyleCount> kVariantNames = {
-    "Round",  "Square", "HardRound", "SoftRound", "Star",   "Noise",   "Texture",  "Spray",     "Pencil",
-    "Pen",    "Calligraphy", "Oil",  "Charcoal",  "Leaf",   "Rock",    "Meadow",   "Wood",      "Watercolor",
-    "Marker", "Sketch", "Hatch",     "Glow",      "Airbrush", "Crayon", "WetPaint", "InkPen",   "Clouds",
-    "Dirt",   "Tree",   "Bristle",   "Mixer",     "Blender", "Bitmap", "Hairy",    "Smudge",    "PaletteKnife",
-    "DryBrush", "RoundFan", "FlatBrush",
-};
 }  // namespace
 
 const std::array<std::uint32_t, kBrushTypeCount> brush_style_for_type = make_style_table();
@@ -46,7 +40,7 @@ std::string_view brush_type_name(std::uint32_t brush_type) {
 
 std::string_view style_variant_name(BrushStyle style) {
     const auto i = static_cast<std::uint32_t>(style);
-    return i < kBrushStyleCount ? kVariantNames[i] : kVariantNames[0];
+    return i < kBrushStyleCount ? kBrushStyleVariantNames[i] : kBrushStyleVariantNames[0];
 }
 
 BrushPreset BrushPreset::make(std::string id, std::string name, std::string category, BrushTip tip) {
