@@ -332,6 +332,20 @@ TEST(BelowCache, TickCompositeMatchesTheFullComposite) {
         {"semi-transparent layer below", [](Engine& e) { e.document.layers[1].opacity = 0.5f; }},
         {"one pixel not opaque",
          [](Engine& e) { e.document.layers[1].pixels[3] = 254; }},
+        {"active layer in a half-opaque group",
+         [](Engine& e) {
+             const auto top = e.document.layers[2].id;
+             ASSERT_TRUE(e.group_layer(top, "G").has_value());
+             e.document.layers[3].opacity = 0.5f;
+             e.set_active_layer(top);
+         }},
+        {"active layer in a pass-through group",
+         [](Engine& e) {
+             const auto top = e.document.layers[2].id;
+             ASSERT_TRUE(e.group_layer(top, "G").has_value());
+             e.document.layers[3].blend_mode = blend::BlendMode::PassThrough;
+             e.set_active_layer(top);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
