@@ -193,6 +193,50 @@ TEST(Finisher, RecordsKeepStrokeOrderAndFollowTheLayerById) {
     EXPECT_EQ(alpha_at(e.document.layers[1], 4, 4), 0u);
 }
 
+TEST(Finisher, ARecordWaitsForEveryStrokeThatEndedBeforeIt) {
+    Engine e = make_engine(4, 4);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 2;
+    e.begin_stroke(id, 1, 1);
+    e.stroke_to(id, 1, 1, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    const auto entries = e.document.history.size();
+    auto& q = *e.finished_strokes;
+    // Stroke 2 is queued while stroke 1 is still being finished.
+    auto make = [&](const char* label) {
+        FinishedStroke r;
+        r.label = label;
+        r.layer_id = id;
+        r.region = true;
+        r.bounds = {0, 0, 1, 1};
+        r.before = {0, 0, 0, 0};
+        r.after = {1, 2, 3, 4};
+        return r;
+    };
+    {
+        const std::lock_guard lock(q.mutex);
+        const auto first = q.next_sequence++;
+        const auto second = q.next_sequence++;
+        q.in_flight = 1;
+        q.ready.emplace(second, make("second"));
+        EXPECT_TRUE(q.ready.count(first) == 0);
+    }
+    EXPECT_TRUE(e.has_finished_strokes());
+    EXPECT_FALSE(e.apply_finished_strokes());
+    EXPECT_EQ(e.document.history.size(), entries);
+    {
+        const std::lock_guard lock(q.mutex);
+        q.ready.emplace(q.next_to_record, make("first"));
+        q.in_flight = 0;
+    }
+    EXPECT_TRUE(e.apply_finished_strokes());
+    const auto names = e.document.history.names();
+    ASSERT_EQ(names.size(), entries + 2);
+    EXPECT_EQ(names[entries], "first");
+    EXPECT_EQ(names[entries + 1], "second");
+}
+
 TEST(Finisher, NextStrokeOnTheSameLayerDoesNotLeakIntoTheFirstRecord) {
     Engine e = make_engine(16, 16);
     const auto id = e.add_layer("paint");
