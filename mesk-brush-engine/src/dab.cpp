@@ -24,6 +24,17 @@ Box box_of(float x, float y, float r, std::uint32_t w, std::uint32_t h) {
     return {lo(std::floor(x - r), w), lo(std::floor(y - r), h), lo(std::ceil(x + r), w), lo(std::ceil(y + r), h)};
 }
 
+// The columns of row py that can lie within r of the centre, one wider on
+// each side than the disc so the exact distance test inside decides.
+std::pair<std::uint32_t, std::uint32_t> row_span(const Box& b, float x, float y, float r, std::uint32_t py) {
+    const float dy = static_cast<float>(py) - y;
+    const float half = std::sqrt(std::max(r * r - dy * dy, 0.0f));
+    const auto lo = saturating_cast<std::int64_t>(std::floor(x - half)) - 1;
+    const auto hi = saturating_cast<std::int64_t>(std::ceil(x + half)) + 1;
+    return {static_cast<std::uint32_t>(std::max<std::int64_t>(lo, b.x0)),
+            static_cast<std::uint32_t>(std::min<std::int64_t>(hi, b.x1))};
+}
+
 float tip_or_falloff(const TipMask* tip, std::uint32_t t_side, float px, float py, float x, float y, float r,
                      float size, float d2, float hard2) {
     if (tip) {
@@ -127,8 +138,9 @@ void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardn
     const Box b = box_of(x, y, r, cv.width, cv.height);
     const float hard = hardness * r;
     const float a_col = alpha_of(color) / 255.0f;
-    for (std::uint32_t py = b.y0; py <= b.y1; ++py)
-        for (std::uint32_t px = b.x0; px <= b.x1; ++px) {
+    for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
+        const auto [sx0, sx1] = row_span(b, x, y, r, py);
+        for (std::uint32_t px = sx0; px <= sx1; ++px) {
             const float fx = static_cast<float>(px) - x, fy = static_cast<float>(py) - y;
             const float d2 = fx * fx + fy * fy;
             if (d2 > r * r) continue;
@@ -145,6 +157,7 @@ void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardn
             else
                 paint_write(p, color, a);
         }
+    }
 }
 
 void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
@@ -162,8 +175,9 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
     const Box b = box_of(x, y, r, cv.width, cv.height);
     const float hard = hardness * r;
     const float a_col = alpha_of(color) / 255.0f;
-    for (std::uint32_t py = b.y0; py <= b.y1; ++py)
-        for (std::uint32_t px = b.x0; px <= b.x1; ++px) {
+    for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
+        const auto [sx0, sx1] = row_span(b, x, y, r, py);
+        for (std::uint32_t px = sx0; px <= sx1; ++px) {
             const float fx = static_cast<float>(px) - x, fy = static_cast<float>(py) - y;
             const float d2 = fx * fx + fy * fy;
             if (d2 > r * r) continue;
@@ -187,6 +201,7 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
                 coverage_write(out, base, color, c, false);
             }
         }
+    }
 }
 
 std::optional<std::uint32_t> sample_canvas_color(std::span<const std::uint8_t> pixels, std::uint32_t width,

@@ -24,7 +24,14 @@ struct Canvas {
     bool usable() const { return width != 0 && height != 0 && pixels.size() >= pixel_count() * 4; }
 };
 
-inline std::uint8_t clamp_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// clamp(round(v), 0, 255) with halves rounded away from zero; NaN gives 0.
+// Written out because the library round is a call in the hottest loop.
+inline std::uint8_t clamp_byte(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    const auto i = static_cast<std::uint32_t>(v);
+    return static_cast<std::uint8_t>(v - static_cast<float>(i) >= 0.5f ? i + 1 : i);
+}
 
 // Source-over of colour (r, g, b) with alpha byte a onto the pixel at p.
 inline void paint_write(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
