@@ -222,7 +222,7 @@ CloneStampError Engine::begin_clone_stroke(float x, float y, float pressure) {
             c.aligned_origin = origin;
     }
     c.saved_modified = doc.modified;
-    start_clone_stroke_buffers(*find_layer(layer_id), x, y);
+    begin_stroke(layer_id, x, y);
     last_stroke_bounds.reset();
     stroke_label = "Clone Stamp";
 
@@ -281,7 +281,7 @@ CloneStampError Engine::end_clone_stroke() {
         c.dab_count = 0;
         c.spacing_remainder = 0.0f;
         c.color_offsets = {};
-        finish_clone_stroke(layer_id);
+        end_stroke_async(layer_id);
     } else {
         cancel_clone_stroke();
     }
@@ -437,50 +437,4 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
 }
 
 // --- stroke buffers ----------------------------------------------------------------------
-// The parts of a brush-stroke start and end that a clone stroke relies on:
-// the stroke-start copy of the layer, the coverage buffer, the selection, the
-// layer's effects held aside, and one history entry at the end.
-
-void Engine::start_clone_stroke_buffers(std::size_t index, float x, float y) {
-    auto& doc = document;
-    auto& layer = doc.layers[index];
-    stroke_label.reset();
-    last_stroke_point = StrokePoint{x, y, 1.0f};
-    sketch_state.clear();
-    stroke_aux_buf.reset();
-    stroke_before_buf = layer.pixels;
-    stroke_mask.emplace(static_cast<std::size_t>(doc.width) * doc.height, 0);
-    held_effects = std::move(layer.effects);
-    held_styles = std::move(layer.styles);
-    layer.effects.clear();
-    layer.styles.clear();
-    layer.effect_cache.clear();
-    stroke_cache_mask = doc.selection_mask;
-    stroke_before = StrokeBefore{layer.id, std::nullopt};
-}
-
-void Engine::finish_clone_stroke(std::uint64_t layer_id) {
-    auto& doc = document;
-    const auto index = find_layer(layer_id);
-    if (index) {
-        auto& layer = doc.layers[*index];
-        const bool had = (held_effects && !held_effects->empty()) || (held_styles && !held_styles->empty());
-        if (held_effects) layer.effects = std::move(*held_effects);
-        if (held_styles) layer.styles = std::move(*held_styles);
-        if (had) layer.effects_dirty = true;
-    }
-    held_effects.reset();
-    held_styles.reset();
-    stroke_before.reset();
-    doc.composite_dirty = true;
-    if (index && stroke_before_buf)
-        doc.record_pixel_edit(*index, std::move(*stroke_before_buf), std::nullopt,
-                              stroke_label.value_or("Clone Stamp"));
-    stroke_before_buf.reset();
-    stroke_label.reset();
-    last_stroke_point.reset();
-    last_stroke_bounds.reset();
-    stroke_cache_mask.reset();
-}
-
 }  // namespace mesk::engine_api

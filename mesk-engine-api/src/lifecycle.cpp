@@ -11,6 +11,10 @@
 namespace mesk::engine_api {
 
 void Engine::record_finished_strokes() {
+    // Strokes still finishing on their threads are waited for, and effects a
+    // running stroke holds aside go back first, so the step records them.
+    apply_all_finished_strokes();
+    release_held_effects();
     if (const auto drain = engine_hooks().apply_finished_strokes) drain(*this);
 }
 

@@ -184,6 +184,7 @@ TEST(CloneStamp, FinishedStrokeIsOneHistoryEntry) {
     EXPECT_TRUE(e.document.dirty_bounds.has_value());
     ASSERT_EQ(e.end_clone_stroke(), E::Ok);
     EXPECT_FALSE(e.stroke_before.has_value());
+    e.apply_all_finished_strokes();  // the stroke is finished on its own thread
     EXPECT_EQ(e.document.history.size(), entries + 1);
     EXPECT_EQ(e.document.history.names().back(), "Clone Stamp");
     EXPECT_EQ(red_at(e, 30, 2), 10);

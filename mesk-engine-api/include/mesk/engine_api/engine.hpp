@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "mesk/brush_engine/dab.hpp"
+#include "mesk/brush_engine/media_models.hpp"
+#include "mesk/brush_engine/stroke.hpp"
 #include "mesk/document/document.hpp"
 #include "mesk/engine_api/brush_settings.hpp"
 #include "mesk/engine_api/clone_stamp.hpp"
@@ -210,6 +213,33 @@ public:
     void record_layer_style_edit(std::uint64_t id, std::vector<protocol::LayerStyle> styles_before,
                                  std::vector<protocol::LayerEffect> effects_before, std::string label);
 
+    // --- brush strokes -----------------------------------------------------------
+    // An interactive stroke: begin_stroke on the press, stroke_to for every
+    // point, end_stroke_async on release. The stroke is recorded as one history
+    // entry by apply_finished_strokes once its finisher thread has queued it.
+    void begin_stroke(std::uint64_t layer_id, float x, float y);
+    void stroke_to(std::uint64_t layer_id, float x, float y, float pressure);
+    void end_stroke_async(std::uint64_t layer_id);
+    // Whether a finished stroke waits to be recorded (or is still being finished).
+    bool has_finished_strokes() const;
+    // Records the finished strokes that are ready, in the order the strokes
+    // ended; true when at least one record was taken.
+    bool apply_finished_strokes();
+    // Waits for every stroke still finishing, then records them all.
+    bool apply_all_finished_strokes();
+    // Gives effects and styles held aside by a stroke back to their layer.
+    void release_held_effects();
+    // Whole strokes and shapes painted on request, each one history entry.
+    void stroke_points(std::span<const brush_engine::PressurePoint> points);
+    void draw_ellipse(float cx, float cy, float rx, float ry);
+    void fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t color);
+    void draw_rectangle(float x0, float y0, float x1, float y1);
+    void draw_line(float x0, float y0, float x1, float y1);
+    // A line of the brush colour with no history entry.
+    void paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure);
+    bool dry_paint_layer();
+    void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance);
+
     // --- lifecycle and history ---------------------------------------------------
     void reset_document();
     void rebuild_caches();
@@ -340,6 +370,10 @@ public:
     bool wetness_saved = false;
     bool heightmap_saved = false;
     CloneStampState clone_stamp;
+    // Stroke state beside the fields above.
+    std::optional<brush_engine::WetBrushState> wet_paint_state;
+    brush_engine::SketchContext sketch_points;
+    std::optional<std::uint64_t> held_effects_layer;  // the layer held_effects and held_styles belong to
 
 private:
     Engine() = default;
@@ -356,8 +390,6 @@ private:
     void forget_clone_source();
     bool clone_stroke_active() const { return clone_stamp.stroke_layer.has_value(); }
     CloneStampError take_source_snapshot();
-    void start_clone_stroke_buffers(std::size_t layer_index, float x, float y);
-    void finish_clone_stroke(std::uint64_t layer_id);
 };
 
 // (id, copy of pixels) of every layer with an enabled effect or style entry,

@@ -1,0 +1,24 @@
+#pragma once
+// Drawing primitives shared by the dab models, and the models built on them
+// alone: the square dab and the bristle fan.
+
+#include <cstdint>
+
+#include "mesk/brush_engine/canvas.hpp"
+
+namespace mesk::brush_engine {
+
+// Round stamps whose diameter runs linearly from w0 to w1 along the line.
+void stamp_tapered_line(const Canvas& canvas, float x0, float y0, float x1, float y1, float w0, float w1,
+                        std::uint32_t color, float opacity, bool erase);
+// One rotated elliptical soft dab; roundness is the minor/major axis ratio.
+void stamp_ellipse_dab(const Canvas& canvas, float x, float y, float size, float hardness, float angle,
+                       float roundness, std::uint32_t color, float opacity, bool erase);
+// A square dab with a linear falloff of the Chebyshev distance.
+void render_square_dab(const Canvas& canvas, float x, float y, float size, float pressure, std::uint32_t color,
+                       float opacity, float hardness, bool erase);
+// A fan of short tapered bristle lines across the angle.
+void render_bristle_dab(const Canvas& canvas, float x, float y, float size, float pressure, std::uint32_t color,
+                        float opacity, float angle, bool erase);
+
+}  // namespace mesk::brush_engine

@@ -1,0 +1,24 @@
+#pragma once
+// The engine's brush settings painted as dabs along a polyline.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/engine_api/brush_settings.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/raster_ops.hpp"
+
+namespace mesk::engine_api {
+
+// The tip the dab painter paints with: every tip field from the settings
+// field of the same name, the style from the brush type.
+brush_engine::BrushTip brush_tip_of(const BrushSettings& settings);
+// Dabs every clamp(spacing, 0.01, 5) x size pixels (one point, one dab);
+// sets the layer's dirty flag.
+void paint_dabs_with_brush(protocol::Layer& layer, std::span<const protocol::DabPoint> points, std::uint32_t color,
+                           const BrushSettings& settings, bool erase, const std::vector<std::uint8_t>* mask,
+                           std::vector<std::uint8_t>* coverage, const std::vector<std::uint8_t>* before);
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,228 @@
+// Strokes and shapes painted on request of code (scripts, the assistant, the
+// batch interface, brush previews): each paints in one call and records its
+// own history entry, except the window's line painter.
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesk/engine_api/paint_dabs.hpp"
+#include <fmt/format.h>
+
+#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/support/numeric.hpp"
+#include "stroke_internal.hpp"
+
+namespace mesk::engine_api {
+
+using protocol::Layer;
+using namespace stroke_detail;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000FFu;
+
+const Bytes* opt(const std::optional<Bytes>& b) { return b ? &*b : nullptr; }
+
+std::optional<document::MapPair> pair_of(std::optional<Bytes> before, const std::optional<Bytes>& after) {
+    if (!before && !after) return std::nullopt;
+    if (before && after && *before == *after) return std::nullopt;
+    return document::MapPair{std::move(before), after};
+}
+
+void grow_dirty(document::Document& doc, float x, float y, float radius) {
+    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(doc.width) && y < static_cast<float>(doc.height))) return;
+    doc.expand_dirty_bounds(saturating_cast<std::uint32_t>(x), saturating_cast<std::uint32_t>(y), radius);
+}
+
+}  // namespace
+
+void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) {
+    wet_paint_state.reset();
+    if (points.empty()) return;
+    auto& doc = document;
+    const BrushSettings b = brush;
+    const std::uint32_t c = stroke_color(*this);
+    if (doc.active_layer >= doc.layers.size()) return;
+    const std::size_t index = doc.active_layer;
+    Layer& l = doc.layers[index];
+    const std::size_t n = static_cast<std::size_t>(l.width) * l.height;
+    const bool render = uses_renderer(b.brush_type);
+    const Bytes before = l.pixels.size() == n * 4 ? l.pixels : Bytes(n * 4, 0);
+    std::optional<Bytes> wet_before, height_before;
+    if (render) {
+        wet_before = l.wetness_map;
+        height_before = l.heightmap;
+    }
+    const auto impasto_before = document::ImpastoState::of(l);
+    apply_paint_settings(l, b);
+
+    // Each call is a stroke of its own: its coverage starts from zero, so two
+    // calls in a row do not share what the first one laid down. A running
+    // interactive stroke keeps its own buffer.
+    Bytes local_coverage;
+    Bytes* coverage = &local_coverage;
+    if (!stroke_before) {
+        if (!stroke_mask || stroke_mask->size() != n) stroke_mask.emplace(n, 0);
+        std::fill(stroke_mask->begin(), stroke_mask->end(), std::uint8_t{0});
+        coverage = &*stroke_mask;
+    } else {
+        local_coverage.assign(n, 0);
+    }
+
+    if (render) {
+        std::optional<Bytes> wetness = std::move(l.wetness_map);
+        l.wetness_map.reset();
+        const bool wet = is_wet(b);
+        if (wet) {
+            if (!wetness && n > 0) wetness.emplace(n, 0);
+            if (wetness && l.wetness_updated_unix_ms > 0) {
+                l.wetness_map = std::move(wetness);
+                dry_wetness_map(l);
+                wetness = std::move(l.wetness_map);
+                l.wetness_map.reset();
+            }
+            if (b.drying_half_life_secs > 0.0f) l.drying_half_life_secs = b.drying_half_life_secs;
+        }
+        auto q = stroke_request(b, c, erase);
+        q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
+        q.stroke = {coverage, &before};
+        q.stroke_start = true;
+        q.heightmap = l.heightmap ? &*l.heightmap : nullptr;
+        q.wetness_map = &wetness;
+        q.wet_state = &wet_paint_state;
+        if (!wet) q.wetness_deposit = q.pickup_rate = q.pigment_mix = q.streak_preservation = 0.0f;
+        brush_engine::render_stroke({l.pixels, l.width, l.height, opt(stroke_cache_mask)}, points, q);
+        l.wetness_map = std::move(wetness);
+        if (wet) l.wetness_updated_unix_ms = now_unix_ms();
+        l.dirty = true;
+    } else {
+        std::vector<protocol::DabPoint> dabs;
+        dabs.reserve(points.size());
+        for (const auto& p : points) dabs.push_back({p.x, p.y, p.pressure});
+        paint_dabs_with_brush(l, dabs, c, b, erase, opt(stroke_cache_mask), coverage, &before);
+    }
+    if (!l.effects.empty() || !l.styles.empty()) l.effects_dirty = true;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    BrushSettings margin_brush = b;
+    if (!render) margin_brush.brush_type = 0;  // the dab types reach as far as a round dab
+    const float m = stroke_margin(margin_brush);
+    for (const auto& p : points) grow_dirty(doc, p.x, p.y, m);
+    wet_paint_state.reset();
+
+    std::optional<document::MapPair> wet_pair, height_pair;
+    if (render) {
+        wet_pair = pair_of(std::move(wet_before), l.wetness_map);
+        height_pair = pair_of(std::move(height_before), l.heightmap);
+    }
+    doc.record_paint_edit(index, before, l.pixels, document::Rect{0, 0, l.width, l.height},
+                          fmt::format("Brush Stroke ({})", brush_engine::brush_type_name(b.brush_type)),
+                          std::move(wet_pair), std::move(height_pair), impasto_before,
+                          document::ImpastoState::of(l));
+}
+
+namespace {
+
+template <typename Paint>
+void shape_edit(Engine& e, const char* label, Paint&& paint) {
+    auto& doc = e.document;
+    if (doc.active_layer >= doc.layers.size()) return;
+    Layer& l = doc.layers[doc.active_layer];
+    Bytes before = l.pixels;
+    paint(l, opt(e.stroke_cache_mask));
+    l.dirty = true;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, label);
+}
+
+}  // namespace
+
+void Engine::draw_ellipse(float cx, float cy, float rx, float ry) {
+    shape_edit(*this, "Ellipse",
+               [&](Layer& l, const Bytes* mask) { protocol::fill_ellipse(l, cx, cy, rx, ry, kRed, mask); });
+}
+
+void Engine::fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t color) {
+    shape_edit(*this, "Fill Rectangle", [&](Layer& l, const Bytes* mask) {
+        protocol::fill_rect(l, static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
+                            static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1)), color, mask);
+    });
+}
+
+void Engine::draw_rectangle(float x0, float y0, float x1, float y1) {
+    shape_edit(*this, "Rectangle",
+               [&](Layer& l, const Bytes* mask) { protocol::fill_rect(l, x0, y0, x1, y1, kRed, mask); });
+}
+
+void Engine::draw_line(float x0, float y0, float x1, float y1) {
+    shape_edit(*this, "Line", [&](Layer& l, const Bytes* mask) {
+        const float len = std::hypot(x1 - x0, y1 - y0);
+        if (!(len > 0.0f)) return;
+        const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
+        for (std::uint32_t i = 0; i <= n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n);
+            protocol::fill_circle(l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1.0f, kRed, mask);
+        }
+    });
+}
+
+void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure) {
+    auto& doc = document;
+    std::uint32_t c = stroke_color(*this);
+    const float a = std::round(pressure * brush.opacity * static_cast<float>(brush_color >> 24));
+    c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(std::clamp(a, 0.0f, 255.0f)) << 24);
+    Layer* l = nullptr;
+    for (auto& layer : doc.layers)
+        if (layer.id == layer_id) l = &layer;
+    if (l) {
+        const float len = std::hypot(x1 - x0, y1 - y0);
+        if (len > 0.0f) {
+            const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
+            for (std::uint32_t i = 0; i <= n; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(n);
+                protocol::fill_circle(*l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, brush.size / 2.0f, c,
+                                      opt(stroke_cache_mask));
+            }
+        }
+        l->dirty = true;
+        if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
+        const float r = std::trunc(std::max(brush.size, 2.0f));
+        grow_dirty(doc, x0, y0, r);
+        grow_dirty(doc, x1, y1, r);
+    }
+    doc.modified = true;
+    doc.composite_dirty = true;
+}
+
+bool Engine::dry_paint_layer() {
+    auto& doc = document;
+    if (doc.active_layer >= doc.layers.size()) return false;
+    Layer& l = doc.layers[doc.active_layer];
+    if (!l.wetness_map || std::all_of(l.wetness_map->begin(), l.wetness_map->end(), [](auto v) { return v == 0; }))
+        return false;
+    Bytes wet_before = *l.wetness_map;
+    const auto impasto_before = document::ImpastoState::of(l);
+    std::fill(l.wetness_map->begin(), l.wetness_map->end(), std::uint8_t{0});
+    l.wetness_updated_unix_ms = now_unix_ms();
+    doc.record_paint_edit(doc.active_layer, l.pixels, l.pixels, document::Rect{0, 0, l.width, l.height},
+                          "Dry Paint Layer", document::MapPair{std::move(wet_before), *l.wetness_map},
+                          std::nullopt, impasto_before, document::ImpastoState::of(l));
+    doc.modified = true;
+    doc.composite_dirty = true;
+    return true;
+}
+
+void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance) {
+    auto& doc = document;
+    if (doc.active_layer >= doc.layers.size()) return;
+    Layer& l = doc.layers[doc.active_layer];
+    Bytes before = l.pixels;
+    protocol::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask));
+    l.dirty = true;
+    doc.modified = true;
+    doc.composite_dirty = true;
+    doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Flood Fill");
+}
+
+}  // namespace mesk::engine_api

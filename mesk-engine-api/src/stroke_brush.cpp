@@ -1,0 +1,356 @@
+// The middle of an interactive stroke: each call paints the newest piece of
+// the stroke (one dab, or the segment from the previous point) into the
+// layer or its mask, and grows the rectangles the canvas refresh and the
+// finisher read. Nothing is composited here.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mesk/engine_api/paint_dabs.hpp"
+#include "mesk/support/numeric.hpp"
+#include "stroke_internal.hpp"
+
+namespace mesk::engine_api {
+
+using protocol::Layer;
+
+namespace stroke_detail {
+
+void grow_square(std::optional<StrokeBounds>& bounds, std::uint32_t px, std::uint32_t py, float radius,
+                 std::uint32_t width, std::uint32_t height) {
+    const std::int64_t r = std::max<std::int64_t>(1, saturating_cast<std::int32_t>(radius));
+    const std::int64_t x = px, y = py, w = width, h = height;
+    // Ends are exclusive: they may reach the width and height themselves, so
+    // the last column and row belong to the rectangle.
+    const StrokeBounds s{
+        static_cast<std::int32_t>(std::max<std::int64_t>(x - r, 0)),
+        static_cast<std::int32_t>(std::max<std::int64_t>(y - r, 0)),
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(x + r + 1, 0, w)),
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(y + r + 1, 0, h)),
+    };
+    if (!bounds) {
+        bounds = s;
+        return;
+    }
+    bounds->x0 = std::min(bounds->x0, s.x0);
+    bounds->y0 = std::min(bounds->y0, s.y0);
+    bounds->x1 = std::max(bounds->x1, s.x1);
+    bounds->y1 = std::max(bounds->y1, s.y1);
+}
+
+std::uint32_t stroke_color(Engine& e) {
+    if (!e.rainbow_enabled) return e.brush_color;
+    e.rainbow_hue = std::fmod(e.rainbow_hue + e.rainbow_hue_step, 360.0f);
+    const float h = std::fmod(e.rainbow_hue, 360.0f);
+    const float x = 1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f);
+    float r = 1, g = 0, b = x;
+    if (h < 60) r = 1, g = x, b = 0;
+    else if (h < 120) r = x, g = 1, b = 0;
+    else if (h < 180) r = 0, g = 1, b = x;
+    else if (h < 240) r = 0, g = x, b = 1;
+    else if (h < 300) r = x, g = 0, b = 1;
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f)); };
+    return byte(r) | (byte(g) << 8) | (byte(b) << 16) | (e.brush_color & 0xFF000000u);
+}
+
+void apply_paint_settings(Layer& layer, const BrushSettings& b) {
+    if (!(b.paint_thickness > 0.0f) && !(b.impasto_depth > 0.0f)) return;
+    layer.impasto_depth = b.impasto_depth;
+    layer.impasto_angle = b.impasto_angle;
+    layer.impasto_altitude = b.impasto_altitude;
+    if (b.paint_thickness > 0.0f && !layer.heightmap)
+        layer.heightmap.emplace(static_cast<std::size_t>(layer.width) * layer.height, 0);
+}
+
+float stroke_margin(const BrushSettings& b) {
+    const std::uint32_t t = b.brush_type;
+    if (t == 7) return std::max(std::max(b.spray_particle_size, 0.0f) * 0.5f + b.size + 2.0f, 2.0f);
+    float f = 1.0f;
+    if (t == 4) f = 1.8f;
+    else if (t == 13 || t == 15) f = 3.0f;
+    else if (t == 17) f = 1.4f;
+    else if (t == 24) f = 1.2f;
+    else if (t == 26 || t == 28) f = 2.5f;
+    const float jitter = std::isnan(b.jitter_amount) ? 0.0f : std::max(b.jitter_amount, 0.0f);
+    const float scatter = std::isnan(b.scatter_amount) ? 0.0f : std::max(b.scatter_amount, 0.0f);
+    return std::max((jitter * 0.5f + scatter * 0.3f + f) * b.size, 2.0f);
+}
+
+bool uses_renderer(std::uint32_t t) { return t == 1 || (t >= 4 && t <= 31); }
+
+bool is_wet(const BrushSettings& b) {
+    const std::uint32_t t = b.brush_type;
+    return b.wetness_deposit > 0.0f || t == 11 || t == 24 || t == 30 || t == 31;
+}
+
+brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t color, bool erase) {
+    brush_engine::StrokeRequest q;
+    q.style = static_cast<std::uint32_t>(brush_engine::style_for_type(b.brush_type));
+    q.size = b.size;
+    q.hardness = b.hardness;
+    q.color = color;
+    q.opacity = b.opacity;
+    q.spacing = b.spacing;
+    q.erase = erase;
+    q.spray_particle_size = b.spray_particle_size;
+    q.spray_density = b.spray_density;
+    q.color_variant = b.color_variant;
+    q.variant_amount = b.variant_amount;
+    q.density = b.density;
+    q.jitter_amount = b.jitter_amount;
+    q.scatter_amount = b.scatter_amount;
+    q.angle = b.angle;
+    q.roundness = b.roundness;
+    q.rotation_random = b.rotation_random;
+    q.drawing_angle = b.drawing_angle;
+    q.smudge_rate = b.smudge_rate;
+    q.color_rate = b.color_rate;
+    q.paint_thickness = b.paint_thickness;
+    q.ink_depletion = b.ink_depletion;
+    q.wetness_deposit = b.wetness_deposit;
+    q.pickup_rate = b.pickup_rate;
+    q.pigment_mix = b.pigment_mix;
+    q.streak_preservation = b.streak_preservation;
+    return q;
+}
+
+}  // namespace stroke_detail
+
+brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
+    brush_engine::BrushTip t;
+    t.bitmap_pixels = s.bitmap_pixels;
+    t.style = brush_engine::style_for_type(s.brush_type);
+    t.size = s.size;
+    t.opacity = s.opacity;
+    t.hardness = s.hardness;
+    t.spacing = s.spacing;
+    t.flow = s.flow;
+    t.jitter_amount = s.jitter_amount;
+    t.scatter_amount = s.scatter_amount;
+    t.angle = s.angle;
+    t.roundness = s.roundness;
+    t.spray_particle_size = s.spray_particle_size;
+    t.spray_density = s.spray_density;
+    t.bitmap_w = s.bitmap_w;
+    t.bitmap_h = s.bitmap_h;
+    t.color_variant = s.color_variant;
+    t.variant_amount = s.variant_amount;
+    t.density = s.density;
+    t.drawing_angle = s.drawing_angle;
+    t.rotation_random = s.rotation_random;
+    t.smudge_rate = s.smudge_rate;
+    t.color_rate = s.color_rate;
+    t.paint_thickness = s.paint_thickness;
+    t.impasto_depth = s.impasto_depth;
+    t.impasto_angle = s.impasto_angle;
+    t.impasto_altitude = s.impasto_altitude;
+    t.bristle_ink = s.bristle_ink;
+    t.ink_depletion = s.ink_depletion;
+    t.wetness_deposit = s.wetness_deposit;
+    t.pickup_rate = s.pickup_rate;
+    t.pigment_mix = s.pigment_mix;
+    t.streak_preservation = s.streak_preservation;
+    t.drying_half_life_secs = s.drying_half_life_secs;
+    return t;
+}
+
+void paint_dabs_with_brush(Layer& layer, std::span<const protocol::DabPoint> points, std::uint32_t color,
+                           const BrushSettings& settings, bool erase, const std::vector<std::uint8_t>* mask,
+                           std::vector<std::uint8_t>* coverage, const std::vector<std::uint8_t>* before) {
+    protocol::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before);
+    layer.dirty = true;
+}
+
+namespace {
+
+using namespace stroke_detail;
+
+Layer* layer_by_id(Engine& e, std::uint64_t id) {
+    for (auto& l : e.document.layers)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+const Bytes* opt(const std::optional<Bytes>& b) { return b ? &*b : nullptr; }
+Bytes* opt(std::optional<Bytes>& b) { return b ? &*b : nullptr; }
+
+void grow_both(Engine& e, float x, float y, float radius) {
+    auto& doc = e.document;
+    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(doc.width) && y < static_cast<float>(doc.height))) return;
+    const auto px = saturating_cast<std::uint32_t>(x), py = saturating_cast<std::uint32_t>(y);
+    doc.expand_dirty_bounds(px, py, radius);
+    grow_square(e.last_stroke_bounds, px, py, radius, doc.width, doc.height);
+}
+
+// A cropped mask spread over the canvas; a missing one made all 255.
+void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    if (!layer.mask) {
+        layer.mask.emplace(n, 255);
+        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+        layer.mask_default_color = 255;
+        return;
+    }
+    if (layer.mask->size() == n) return;
+    Bytes full(n, layer.mask_default_color);
+    if (layer.mask_bounds) {
+        const auto& mb = *layer.mask_bounds;
+        const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
+        if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size())
+            for (std::int64_t r = 0; r < rows; ++r) {
+                const std::int64_t y = mb.top + r;
+                if (y < 0 || y >= h) continue;
+                for (std::int64_t c = 0; c < cols; ++c) {
+                    const std::int64_t x = mb.left + c;
+                    if (x < 0 || x >= w) break;
+                    full[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+                        (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
+                }
+            }
+    }
+    layer.mask = std::move(full);
+    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+}
+
+// Paints into the layer mask through an RGBA scratch: the mask as grey
+// pixels, painted like a layer, read back as luma weighted by alpha.
+template <typename Paint>
+void paint_mask(Engine& e, Layer& layer, Paint&& paint) {
+    auto& doc = e.document;
+    const std::uint32_t w = doc.width, h = doc.height;
+    expand_mask_to_canvas(layer, w, h);
+    std::uint32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (e.last_stroke_bounds) {
+        const auto& b = *e.last_stroke_bounds;
+        x0 = static_cast<std::uint32_t>(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{b.x0} - 15, 0), w));
+        y0 = static_cast<std::uint32_t>(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{b.y0} - 15, 0), h));
+        x1 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{b.x1} + 15, 0, w));
+        y1 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{b.y1} + 15, 0, h));
+    }
+    Bytes scratch = e.stroke_scratch ? std::move(*e.stroke_scratch) : Bytes{};
+    scratch.resize(static_cast<std::size_t>(w) * h * 4, 0);
+    auto& mask = *layer.mask;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            std::uint8_t* p = scratch.data() + i * 4;
+            p[0] = p[1] = p[2] = mask[i];
+            p[3] = 255;
+        }
+    paint(scratch);
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            const std::uint8_t* p = scratch.data() + i * 4;
+            const std::uint32_t luma = (299u * p[0] + 587u * p[1] + 114u * p[2]) / 1000u;
+            mask[i] = static_cast<std::uint8_t>(p[3] * luma / 255u);
+        }
+    layer.dirty = true;
+    e.stroke_scratch = std::move(scratch);
+}
+
+}  // namespace
+
+void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure) {
+    auto& doc = document;
+    BrushSettings b = brush;
+    if (b.time_enabled) {
+        float d = 0.0f;
+        if (last_stroke_point) d = std::hypot(x - last_stroke_point->x, y - last_stroke_point->y);
+        const float t = std::clamp(d / std::max(d, 250.0f), 0.0f, 1.0f);
+        b.size *= brush.time_size_start + t * (brush.time_size_end - brush.time_size_start);
+        b.opacity *= brush.time_opacity_start + t * (brush.time_opacity_end - brush.time_opacity_start);
+        b.angle *= brush.time_angle_start + t * (brush.time_angle_end - brush.time_angle_start);
+    }
+    const std::uint32_t c = stroke_color(*this);
+    if (Layer* l = layer_by_id(*this, layer_id)) apply_paint_settings(*l, b);
+
+    if (!uses_renderer(b.brush_type)) {
+        const float r = std::max(b.size, 2.0f);
+        if (last_stroke_point) grow_both(*this, last_stroke_point->x, last_stroke_point->y, r);
+        grow_both(*this, x, y, r);
+        const protocol::DabPoint pt{x, y, pressure};
+        if (editing_mask) {
+            if (Layer* l = layer_by_id(*this, layer_id)) {
+                paint_mask(*this, *l, [&](Bytes& scratch) {
+                    Layer temp;
+                    temp.name = "temp";
+                    temp.width = doc.width;
+                    temp.height = doc.height;
+                    temp.pixels = std::move(scratch);
+                    paint_dabs_with_brush(temp, std::span(&pt, 1), c, b, erase, opt(stroke_cache_mask),
+                                          opt(stroke_mask), opt(stroke_before_buf));
+                    scratch = std::move(temp.pixels);
+                });
+            }
+        } else if (Layer* l = layer_by_id(*this, layer_id)) {
+            paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase, opt(stroke_cache_mask), opt(stroke_mask),
+                                  opt(stroke_before_buf));
+            if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
+        }
+        doc.modified = true;
+        doc.composite_dirty = true;
+        last_stroke_point = StrokePoint{x, y, pressure};
+        return;
+    }
+
+    if (!last_stroke_point) {
+        last_stroke_point = StrokePoint{x, y, pressure};
+        return;
+    }
+    const StrokePoint last = *last_stroke_point;
+    brush_engine::PressurePoint pts[2] = {{last.x, last.y, last.pressure}, {x, y, pressure}};
+    std::span<const brush_engine::PressurePoint> points(pts, 2);
+    if (std::fabs(last.x - x) < 0.001f && std::fabs(last.y - y) < 0.001f) points = std::span(pts + 1, 1);
+    const float m = stroke_margin(b);
+    grow_both(*this, last.x, last.y, m);
+    grow_both(*this, x, y, m);
+
+    Layer* l = layer_by_id(*this, layer_id);
+    auto q = stroke_request(b, c, erase);
+    q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
+    q.stroke = {opt(stroke_mask), opt(stroke_before_buf)};
+    if (editing_mask) {
+        if (l) {
+            q.wetness_deposit = q.pickup_rate = q.pigment_mix = q.streak_preservation = 0.0f;
+            std::optional<brush_engine::WetBrushState> fresh;
+            q.wet_state = &fresh;
+            paint_mask(*this, *l, [&](Bytes& scratch) {
+                brush_engine::render_stroke({scratch, doc.width, doc.height, opt(stroke_cache_mask)}, points, q);
+            });
+        }
+    } else if (l && is_wet(b)) {
+        if (!l->wetness_map)
+            l->wetness_map.emplace(static_cast<std::size_t>(l->width) * l->height, 0);
+        else if (l->wetness_updated_unix_ms < 1)
+            l->wetness_updated_unix_ms = now_unix_ms();
+        else
+            dry_wetness_map(*l);
+        if (b.drying_half_life_secs > 0.0f) l->drying_half_life_secs = b.drying_half_life_secs;
+        std::optional<Bytes> wetness = std::move(l->wetness_map);
+        l->wetness_map.reset();
+        q.heightmap = opt(l->heightmap);
+        q.wetness_map = &wetness;
+        q.wet_state = &wet_paint_state;
+        brush_engine::render_stroke({l->pixels, l->width, l->height, opt(stroke_cache_mask)}, points, q);
+        l->dirty = true;
+        l->wetness_map = std::move(wetness);
+        l->wetness_updated_unix_ms = now_unix_ms();
+    } else if (l) {
+        q.wetness_deposit = q.pickup_rate = q.pigment_mix = q.streak_preservation = 0.0f;
+        std::optional<Bytes> no_wetness;
+        std::optional<brush_engine::WetBrushState> fresh;
+        q.heightmap = opt(l->heightmap);
+        q.wetness_map = &no_wetness;
+        q.wet_state = &fresh;
+        brush_engine::render_stroke({l->pixels, l->width, l->height, opt(stroke_cache_mask)}, points, q);
+        l->dirty = true;
+    }
+    if (l && (!l->effects.empty() || !l->styles.empty())) l->effect_cache.clear();
+    doc.modified = true;
+    doc.composite_dirty = true;
+    last_stroke_point = StrokePoint{x, y, pressure};
+}
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,290 @@
+// The start of a brush stroke: snapshots of the stroked layer, the stroke's
+// coverage buffer and selection copy, the layer's effects held aside, and the
+// composite of the layers below the active one that every tick of the stroke
+// recomposites on.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "mesk/composite/tiled.hpp"
+#include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
+#include "stroke_internal.hpp"
+
+namespace mesk::engine_api {
+
+using protocol::Layer;
+
+namespace stroke_detail {
+
+std::int64_t now_unix_ms() {
+    const auto t = std::chrono::system_clock::now().time_since_epoch();
+    return std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(t).count(), 0);
+}
+
+void dry_wetness_map(Layer& layer) {
+    const std::int64_t u = layer.wetness_updated_unix_ms;
+    const float h = layer.drying_half_life_secs;
+    if (!layer.wetness_map || u <= 0 || !(h > 0.0f)) return;
+    const std::int64_t now = now_unix_ms();
+    if (layer.wetness_map->empty() || now <= u) return;
+    const float f = std::exp(static_cast<float>(now - u) / 1000.0f * -0.6931472f / h);
+    for (auto& v : *layer.wetness_map) {
+        if (v == 0) continue;
+        const float x = static_cast<float>(v) * f;
+        v = x < 0.5f ? 0 : static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0f, 255.0f));
+    }
+    layer.wetness_updated_unix_ms = now;
+}
+
+void restore_held_effects(Engine& e) {
+    if (!e.held_effects && !e.held_styles) return;
+    auto& layers = e.document.layers;
+    const auto it = e.held_effects_layer ? std::find_if(layers.begin(), layers.end(),
+                                                        [&](const Layer& l) { return l.id == *e.held_effects_layer; })
+                                         : layers.end();
+    if (it != layers.end()) {
+        if (e.held_effects) it->effects = std::move(*e.held_effects);
+        if (e.held_styles) it->styles = std::move(*e.held_styles);
+        if (!it->effects.empty() || !it->styles.empty()) {
+            it->effects_dirty = true;
+            it->effect_cache.clear();
+            e.document.composite_dirty = true;
+        }
+        e.held_effects.reset();
+        e.held_styles.reset();
+        e.held_effects_layer.reset();
+    }
+    // A layer that is gone (deleted mid-stroke) leaves them held; the next
+    // hold replaces them only after trying to give them back again.
+}
+
+FinishedStrokeQueue& queue(Engine& e) {
+    if (!e.finished_strokes) e.finished_strokes = std::make_shared<FinishedStrokeQueue>();
+    return *e.finished_strokes;
+}
+
+}  // namespace stroke_detail
+
+namespace {
+
+using namespace stroke_detail;
+
+bool layer_is_opaque(std::span<const std::uint8_t> pixels) {
+    std::atomic<bool> opaque{true};
+    constexpr std::size_t kChunk = 1 << 16;  // pixels
+    const std::size_t n = pixels.size() / 4;
+    parallel::parallel_for(0, (n + kChunk - 1) / kChunk, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e && opaque.load(std::memory_order_relaxed); ++c) {
+            const std::size_t hi = std::min((c + 1) * kChunk, n);
+            for (std::size_t i = c * kChunk; i < hi; ++i)
+                if (pixels[i * 4 + 3] != 255) {
+                    opaque.store(false, std::memory_order_relaxed);
+                    return;
+                }
+        }
+    });
+    return opaque.load();
+}
+
+// Whether the layer right below the active one alone is the composite of
+// everything below: a plain, opaque, canvas-sized raster layer that blends
+// Normal at full opacity at the active layer's own level of the tree, so the
+// layers under it are hidden whatever they are.
+bool below_fast_path(const document::Document& doc, std::size_t a, std::size_t canvas_bytes) {
+    const Layer& l = doc.layers[a - 1];
+    const Layer& active = doc.layers[a];
+    return l.visible && l.blend_mode == blend::BlendMode::Normal && std::fabs(l.opacity - 1.0f) < 1.1920929e-7f &&
+           std::fabs(l.fill_opacity - 1.0f) < 1.1920929e-7f && !l.adjustment && l.effects.empty() &&
+           l.styles.empty() && !l.clipping_mask && !l.mask &&
+           (l.layer_type == protocol::LayerType::Raster || l.layer_type == protocol::LayerType::Vector) &&
+           l.parent_id == active.parent_id && l.width == doc.width && l.height == doc.height &&
+           l.pixels.size() == canvas_bytes && layer_is_opaque(l.pixels);
+}
+
+void build_below_cache(Engine& e) {
+    auto& doc = e.document;
+    const std::size_t a = doc.active_layer;
+    const std::size_t c = static_cast<std::size_t>(doc.width) * doc.height * 4;
+    const bool reuse = !e.below_cache_dirty && e.below_cache_active_idx == a && a != 0 && e.below_cache &&
+                       e.below_cache->size() == c;
+    log::trace(kStrokeCacheLogTarget,
+               "[begin_stroke] below_cache state: active_idx={}, reuse={}, dirty={}, existing_cache={}, "
+               "existing_active_idx={}",
+               a, reuse, e.below_cache_dirty, e.below_cache.has_value(),
+               e.below_cache_active_idx ? fmt::format("Some({})", *e.below_cache_active_idx) : "None");
+    if (reuse) {
+        log::trace(kStrokeCacheLogTarget, "[begin_stroke] REUSING below_cache for active_idx={}", a);
+        e.below_cache_dirty = false;
+        return;
+    }
+    if (a == 0 || a >= doc.layers.size()) {
+        log::trace(kStrokeCacheLogTarget, "[begin_stroke] active_idx=0 (bottom layer), no below_cache");
+        e.below_cache.reset();
+        e.below_cache_active_idx.reset();
+        e.below_cache_dirty = false;
+        return;
+    }
+    auto& layers = doc.layers;
+    if (e.tile_layers.size() < layers.size()) e.tile_layers.resize(layers.size());
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < a; ++i)
+        if (!layers[i].pixels.empty() && !e.tile_layers[i]) missing.push_back(i);
+    if (!missing.empty()) {
+        std::vector<std::optional<tile::TiledLayer>> built(missing.size());
+        parallel::parallel_for_each(0, missing.size(), [&](std::size_t k) {
+            const Layer& l = layers[missing[k]];
+            built[k] = tile::TiledLayer::from_pixels(l.pixels, l.width, l.height);
+        });
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            e.tile_layers[missing[k]] = std::move(built[k]);
+            log::trace(kStrokeCacheLogTarget, "[begin_stroke] built tile for below layer[{}] id={}", missing[k],
+                       layers[missing[k]].id);
+        }
+    }
+    if (below_fast_path(doc, a, c)) {
+        const auto& src = layers[a - 1].pixels;
+        if (e.below_cache && e.below_cache->size() == c)
+            std::memcpy(e.below_cache->data(), src.data(), c);
+        else
+            e.below_cache = src;
+        e.below_cache_active_idx = a;
+        e.below_cache_dirty = false;
+        log::trace(kStrokeCacheLogTarget,
+                   "[begin_stroke] below_cache fast-path: topmost below layer[{}] opaque Normal, skip compositing",
+                   a - 1);
+        return;
+    }
+    if (e.below_cache && e.below_cache->size() == c) {
+        auto& buf = *e.below_cache;
+        constexpr std::size_t kPiece = 65536;
+        parallel::parallel_for(0, (c + kPiece - 1) / kPiece, [&buf, c](std::size_t b, std::size_t en) {
+            std::memset(buf.data() + b * kPiece, 0, std::min(en * kPiece, c) - b * kPiece);
+        });
+    } else {
+        e.below_cache.emplace(c, 0);
+    }
+    const std::size_t tiles = std::min(a, e.tile_layers.size());
+    composite::composite_tiled(std::span(layers).first(a), std::span(e.tile_layers).first(tiles), doc.width,
+                               doc.height, 0, 0, doc.width, doc.height, *e.below_cache);
+    e.below_cache_active_idx = a;
+    e.below_cache_dirty = false;
+}
+
+// Fills `slot` with n bytes of `value`, reusing a buffer of the right length.
+void refill(std::optional<Bytes>& slot, std::size_t n, std::uint8_t value) {
+    if (slot && slot->size() == n)
+        std::fill(slot->begin(), slot->end(), value);
+    else
+        slot.emplace(n, value);
+}
+
+void copy_into(std::optional<Bytes>& slot, const Bytes& src) {
+    if (slot && slot->size() == src.size())
+        std::memcpy(slot->data(), src.data(), src.size());
+    else
+        slot = src;
+}
+
+}  // namespace
+
+void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
+    stroke_label.reset();
+    last_stroke_point = StrokePoint{x, y, 1.0f};
+    sketch_points.clear();
+    wet_paint_state.reset();
+    const auto index = find_layer(layer_id);
+    if (!index) return;
+    // Tiles of lower layers edited since the last tick are brought up to date
+    // first, so that the cache below is built from them and stays valid.
+    sync_dirty_tiles();
+    auto& doc = document;
+    Layer& layer = doc.layers[*index];
+    dry_wetness_map(layer);
+    const std::size_t n = static_cast<std::size_t>(layer.width) * layer.height;
+    refill(stroke_mask, n, 0);
+
+    // Effects held for an earlier stroke go back to their own layer first.
+    restore_held_effects(*this);
+    if (!layer.effects.empty() || !layer.styles.empty()) {
+        if (!layer.effects.empty()) held_effects = std::move(layer.effects);
+        if (!layer.styles.empty()) held_styles = std::move(layer.styles);
+        layer.effects.clear();
+        layer.styles.clear();
+        layer.effect_cache.clear();
+        held_effects_layer = layer.id;
+    }
+
+    last_stroke_bounds.reset();
+    grow_square(last_stroke_bounds, saturating_cast<std::uint32_t>(x), saturating_cast<std::uint32_t>(y),
+                std::max(brush.size, 2.0f) * 1.3f, layer.width, layer.height);
+
+    if (editing_mask) {
+        if (layer.mask && layer.mask->size() != n) {
+            Bytes full(n, layer.mask_default_color);
+            if (layer.mask_bounds) {
+                const auto& mb = *layer.mask_bounds;
+                const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
+                if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size()) {
+                    for (std::int64_t r = 0; r < rows; ++r) {
+                        const std::int64_t y0 = mb.top + r;
+                        if (y0 < 0 || y0 >= layer.height) continue;
+                        for (std::int64_t c = 0; c < cols; ++c) {
+                            const std::int64_t x0 = mb.left + c;
+                            if (x0 < 0 || x0 >= layer.width) continue;
+                            full[static_cast<std::size_t>(y0) * layer.width + static_cast<std::size_t>(x0)] =
+                                (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
+                        }
+                    }
+                }
+            }
+            layer.mask = std::move(full);
+            layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(layer.height),
+                                                     static_cast<std::int32_t>(layer.width)};
+        }
+        refill(stroke_before_buf, n * 4, 255);
+        refill(mask_before_buf, n, 255);
+        if (layer.mask) {
+            copy_into(mask_before_buf, *layer.mask);
+            auto& buf = *stroke_before_buf;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint8_t m = (*layer.mask)[i];
+                buf[i * 4] = buf[i * 4 + 1] = buf[i * 4 + 2] = m;
+            }
+        }
+    } else if (layer.pixels.size() == n * 4) {
+        copy_into(stroke_before_buf, layer.pixels);
+    } else {
+        refill(stroke_before_buf, n * 4, 0);
+    }
+
+    stroke_before = StrokeBefore{layer.id, layer.data.is_vector() && layer.data.shapes() ? std::optional(*layer.data.shapes()) : std::nullopt};
+    wetness_saved = heightmap_saved = false;
+    if (!editing_mask) {
+        if (layer.wetness_map) {
+            copy_into(wetness_before, *layer.wetness_map);
+            wetness_saved = true;
+        }
+        if (layer.heightmap) {
+            copy_into(heightmap_before, *layer.heightmap);
+            heightmap_saved = true;
+        }
+    }
+    stroke_cache_mask = doc.selection_mask;
+    build_below_cache(*this);
+}
+
+bool Engine::has_finished_strokes() const {
+    if (!finished_strokes) return false;
+    auto& q = *finished_strokes;
+    const std::lock_guard lock(q.mutex);
+    if (q.in_flight > 0) return true;
+    return std::any_of(q.ready.begin(), q.ready.end(), [](const auto& kv) { return kv.second.has_value(); });
+}
+
+}  // namespace mesk::engine_api

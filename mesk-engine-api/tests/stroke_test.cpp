@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine_fixture.hpp"
+#include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/support/rng.hpp"
+
+namespace mesk::engine_api {
+namespace {
+
+using namespace testing;
+using brush_engine::PressurePoint;
+
+std::uint32_t alpha_at(const protocol::Layer& l, std::uint32_t x, std::uint32_t y) { return l.get_pixel(x, y) >> 24; }
+
+// Paint in the last column or the last row of the layer.
+bool edge_painted(const protocol::Layer& l) {
+    for (std::uint32_t y = 0; y < l.height; ++y)
+        if (alpha_at(l, l.width - 1, y) != 0) return true;
+    for (std::uint32_t x = 0; x < l.width; ++x)
+        if (alpha_at(l, x, l.height - 1) != 0) return true;
+    return false;
+}
+
+// A stroke through the canvas from the middle to the bottom-right corner,
+// with varying pressure, a wide spacing and position jitter.
+void paint_stroke(Engine& e, std::uint64_t id) {
+    e.begin_stroke(id, 8, 8);
+    const float pts[][3] = {{8, 8, 0.4f}, {14, 12, 0.7f}, {22, 18, 1.0f}, {31, 23, 0.9f}, {31, 23, 1.0f}};
+    for (const auto& p : pts) e.stroke_to(id, p[0], p[1], p[2]);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+}
+
+TEST(Stroke, EveryEngineStyleIsOneUndoableEntryReachingTheLastColumnAndRow) {
+    rng::set_test_seed(11);
+    // Brush types painted through the renderer or as the engine's own dabs.
+    for (const std::uint32_t type : {0u, 1u, 2u, 3u, 9u, 10u, 18u, 25u, 29u, 32u, 33u, 34u, 35u, 36u, 37u, 38u, 39u}) {
+        SCOPED_TRACE(type);
+        Engine e = make_engine(32, 24);
+        const auto id = e.add_layer("paint");
+        e.brush.brush_type = type;
+        e.brush.size = 8;
+        e.brush.hardness = 1.0f;
+        e.brush.spacing = 0.3f;
+        e.brush.jitter_amount = 0.2f;
+        e.brush_color = 0xFF2040E0u;
+        const Bytes before = e.document.layers[1].pixels;
+        const auto entries = e.document.history.size();
+        paint_stroke(e, id);
+        const auto& l = e.document.layers[1];
+        EXPECT_NE(l.pixels, before);
+        EXPECT_TRUE(edge_painted(l));
+        ASSERT_EQ(e.document.history.size(), entries + 1);
+        EXPECT_EQ(e.document.history.names().back(),
+                  "Brush Stroke (" + std::string(brush_engine::brush_type_name(type)) + ")");
+        EXPECT_FALSE(e.has_finished_strokes());
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.document.layers[1].pixels, before) << "undo restores every pixel, the last row and column too";
+        ASSERT_TRUE(e.redo());
+        EXPECT_TRUE(edge_painted(e.document.layers[1]));
+    }
+    rng::clear_test_seed();
+}
+
+TEST(Stroke, PressureScalesTheDab) {
+    Engine e = make_engine(40, 20);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 12;
+    e.brush.hardness = 1.0f;
+    e.begin_stroke(id, 10, 10);
+    e.stroke_to(id, 10, 10, 0.25f);
+    e.stroke_to(id, 30, 10, 1.0f);
+    const auto& l = e.document.layers[1];
+    EXPECT_EQ(alpha_at(l, 10, 10), 64u);   // opacity follows pressure
+    EXPECT_EQ(alpha_at(l, 10, 13), 0u);    // a 3 px dab
+    EXPECT_EQ(alpha_at(l, 30, 15), 255u);  // a 12 px dab
+    e.end_stroke_async(id);
+}
+
+TEST(Stroke, CyclicColourAndStrokeDynamics) {
+    Engine e = make_engine(64, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 4;
+    e.brush.hardness = 1.0f;
+    e.brush_color = 0x80000000u;
+    e.rainbow_enabled = true;
+    e.rainbow_hue_step = 120.0f;
+    e.begin_stroke(id, 4, 8);
+    const std::uint32_t expected[] = {0x0000FF00u, 0x00FF0000u, 0x000000FFu};  // hues 120, 240, 0
+    for (int i = 0; i < 3; ++i) {
+        const float x = 4.0f + 20.0f * static_cast<float>(i);
+        e.stroke_to(id, x, 8, 1.0f);
+        const auto px = e.document.layers[1].get_pixel(static_cast<std::int32_t>(x), 8);
+        EXPECT_EQ(px & 0x00FFFFFFu, expected[i]) << i;
+        EXPECT_EQ(px >> 24, 128u);
+    }
+    e.end_stroke_async(id);
+
+    // Size factors run from start to end over 250 px of travel.
+    Engine d = make_engine(400, 40);
+    const auto did = d.add_layer("paint");
+    d.brush.size = 10;
+    d.brush.hardness = 1.0f;
+    d.brush.time_enabled = true;
+    d.brush.time_size_start = 0.2f;
+    d.brush.time_size_end = 2.0f;
+    d.begin_stroke(did, 10, 20);
+    d.stroke_to(did, 10, 20, 1.0f);   // no travel: 2 px
+    d.stroke_to(did, 300, 20, 1.0f);  // 290 px: 20 px
+    const auto& l = d.document.layers[1];
+    EXPECT_EQ(alpha_at(l, 10, 20), 255u);
+    EXPECT_EQ(alpha_at(l, 10, 23), 0u);
+    EXPECT_EQ(alpha_at(l, 300, 28), 255u);
+    d.end_stroke_async(did);
+}
+
+TEST(Stroke, SegmentBrushWithoutAStartPaintsNothing) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.brush_type = 1;
+    e.stroke_to(id, 8, 8, 1.0f);
+    EXPECT_EQ(e.document.layers[1].pixels, Bytes(16 * 16 * 4, 0));
+    ASSERT_TRUE(e.last_stroke_point.has_value());
+    EXPECT_EQ(e.last_stroke_point->x, 8.0f);
+}
+
+TEST(Stroke, MaskStrokeCreatesTheMaskAndIsUndoable) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer("paint");
+    e.editing_mask = true;
+    e.brush_color = 0xFF000000u;
+    e.brush.size = 4;
+    e.brush.hardness = 1.0f;
+    e.begin_stroke(id, 15, 15);
+    e.stroke_to(id, 15, 15, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    auto& l = e.document.layers[1];
+    ASSERT_TRUE(l.mask.has_value());
+    EXPECT_EQ((*l.mask)[15 * 16 + 15], 0);
+    EXPECT_EQ((*l.mask)[0], 255);
+    EXPECT_EQ(e.document.history.names().back(), "Mask Edit (Round)");
+    ASSERT_TRUE(e.undo());
+    const auto& m = e.document.layers[1].mask;
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ((*m)[15 * 16 + 15], 255);
+}
+
+TEST(Stroke, UnchangedStrokeRecordsNothing) {
+    Engine e = make_engine(16, 16, false);  // opaque white background
+    const auto id = e.document.layers[0].id;
+    e.brush_color = 0xFFFFFFFFu;
+    const auto entries = e.document.history.size();
+    paint_stroke(e, id);
+    EXPECT_EQ(e.document.history.size(), entries);
+    EXPECT_FALSE(e.has_finished_strokes());
+    // Ending twice only clears state.
+    e.end_stroke_async(id);
+    EXPECT_FALSE(e.apply_finished_strokes());
+}
+
+TEST(Finisher, RecordsKeepStrokeOrderAndFollowTheLayerById) {
+    Engine e = make_engine(16, 16);
+    const auto a = e.add_layer("a");
+    const auto b = e.add_layer("b");
+    e.brush.size = 4;
+    e.brush.hardness = 1.0f;
+    const auto entries = e.document.history.size();
+    e.brush_color = 0xFF0000FFu;
+    e.begin_stroke(a, 4, 4);
+    e.stroke_to(a, 4, 4, 1.0f);
+    e.end_stroke_async(a);
+    e.brush.brush_type = 3;
+    e.begin_stroke(b, 4, 4);
+    e.stroke_to(b, 4, 4, 1.0f);
+    e.end_stroke_async(b);
+    // Both records wait; the layer order changes before they are recorded.
+    ASSERT_TRUE(e.move_layer_up(a).has_value());
+    const auto names = e.document.history.names();
+    ASSERT_EQ(names.size(), entries + 3);
+    EXPECT_EQ(names[entries], "Brush Stroke (Round)");
+    EXPECT_EQ(names[entries + 1], "Brush Stroke (Soft Round)");
+    // Undo the move, then stroke b, then stroke a: each removes its own paint.
+    ASSERT_TRUE(e.undo());
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(alpha_at(e.document.layers[2], 4, 4), 0u);
+    EXPECT_GT(alpha_at(e.document.layers[1], 4, 4), 0u);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(alpha_at(e.document.layers[1], 4, 4), 0u);
+}
+
+TEST(Finisher, ARecordWaitsForEveryStrokeThatEndedBeforeIt) {
+    Engine e = make_engine(4, 4);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 2;
+    e.begin_stroke(id, 1, 1);
+    e.stroke_to(id, 1, 1, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    const auto entries = e.document.history.size();
+    auto& q = *e.finished_strokes;
+    // Stroke 2 is queued while stroke 1 is still being finished.
+    auto make = [&](const char* label) {
+        FinishedStroke r;
+        r.label = label;
+        r.layer_id = id;
+        r.region = true;
+        r.bounds = {0, 0, 1, 1};
+        r.before = {0, 0, 0, 0};
+        r.after = {1, 2, 3, 4};
+        return r;
+    };
+    {
+        const std::lock_guard lock(q.mutex);
+        const auto first = q.next_sequence++;
+        const auto second = q.next_sequence++;
+        q.in_flight = 1;
+        q.ready.emplace(second, make("second"));
+        EXPECT_TRUE(q.ready.count(first) == 0);
+    }
+    EXPECT_TRUE(e.has_finished_strokes());
+    EXPECT_FALSE(e.apply_finished_strokes());
+    EXPECT_EQ(e.document.history.size(), entries);
+    {
+        const std::lock_guard lock(q.mutex);
+        q.ready.emplace(q.next_to_record, make("first"));
+        q.in_flight = 0;
+    }
+    EXPECT_TRUE(e.apply_finished_strokes());
+    const auto names = e.document.history.names();
+    ASSERT_EQ(names.size(), entries + 2);
+    EXPECT_EQ(names[entries], "first");
+    EXPECT_EQ(names[entries + 1], "second");
+}
+
+TEST(Finisher, NextStrokeOnTheSameLayerDoesNotLeakIntoTheFirstRecord) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer("paint");
+    e.brush.size = 6;
+    e.brush.hardness = 1.0f;
+    e.brush_color = 0xFF0000FFu;
+    e.begin_stroke(id, 5, 5);
+    e.stroke_to(id, 5, 5, 1.0f);
+    e.end_stroke_async(id);
+    // The second stroke paints the same pixels before the first is recorded.
+    e.brush_color = 0xFF00FF00u;
+    e.begin_stroke(id, 5, 5);
+    const Bytes second_start = e.document.layers[1].pixels;
+    e.stroke_to(id, 5, 5, 1.0f);
+    e.apply_all_finished_strokes();
+    ASSERT_TRUE(e.stroke_before_buf.has_value());
+    EXPECT_EQ(*e.stroke_before_buf, second_start) << "a handed-back buffer never replaces a running snapshot";
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[1].get_pixel(5, 5), 0xFF0000FFu);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[1].get_pixel(5, 5), 0u);
+}
+
+TEST(Finisher, HeldEffectsGoBackToTheirOwnLayer) {
+    Engine e = make_engine(16, 16);
+    const auto a = e.add_layer("a");
+    const auto b = e.add_layer("b");
+    e.document.layers[1].effects.push_back(protocol::LayerEffect{protocol::effect::ColorOverlay{}});
+    e.begin_stroke(a, 3, 3);
+    EXPECT_TRUE(e.document.layers[1].effects.empty()) << "held aside while the stroke runs";
+    // Ended for another layer: the effects still return to a.
+    e.end_stroke_async(b);
+    EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
+    EXPECT_TRUE(e.document.layers[2].effects.empty());
+
+    // A new stroke on b while a's effects are held gives them back first.
+    e.begin_stroke(a, 3, 3);
+    e.begin_stroke(b, 3, 3);
+    EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
+    EXPECT_TRUE(e.document.layers[2].effects.empty());
+    e.end_stroke_async(b);
+    EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
+}
+
+TEST(Finisher, HeldEffectsSurviveALayerTreeChangeMidStroke) {
+    Engine e = make_engine(16, 16);
+    const auto a = e.add_layer("a");
+    e.document.layers[1].effects.push_back(protocol::LayerEffect{protocol::effect::ColorOverlay{}});
+    e.begin_stroke(a, 3, 3);
+    e.delete_layer(a);
+    e.end_stroke_async(a);
+    ASSERT_TRUE(e.undo());
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.document.layers[1].effects.size(), 1u);
+}
+
+TEST(Finisher, BoundsStayInsideASmallerLayer) {
+    Engine e = make_engine(16, 16);
+    const auto id = e.add_layer_with_pixels("small", Bytes(8 * 8 * 4, 0), 8, 8);
+    const auto index = e.document.layers.size() - 1;
+    e.brush.size = 6;
+    e.brush.hardness = 1.0f;
+    const Bytes before = e.document.layers[index].pixels;
+    e.begin_stroke(id, 7, 7);
+    e.stroke_to(id, 7, 7, 1.0f);
+    e.stroke_to(id, 12, 12, 1.0f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    EXPECT_EQ(alpha_at(e.document.layers[index], 7, 7), 255u);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[index].pixels, before);
+}
+
+TEST(ProgrammaticStroke, ConsecutiveCallsAreSeparateStrokes) {
+    Engine e = make_engine(16, 16);
+    e.add_layer("paint");
+    e.brush.size = 6;
+    e.brush.hardness = 1.0f;
+    e.brush.opacity = 0.5f;
+    const std::vector<PressurePoint> dot{{8, 8, 1.0f}};
+    const auto entries = e.document.history.size();
+    e.stroke_points(dot);
+    const auto first = alpha_at(e.document.layers[1], 8, 8);
+    EXPECT_EQ(first, 128u);
+    e.stroke_points(dot);
+    EXPECT_GT(alpha_at(e.document.layers[1], 8, 8), first);
+    EXPECT_EQ(e.document.history.size(), entries + 2);
+    EXPECT_EQ(e.document.history.names().back(), "Brush Stroke (Round)");
+
+    // A renderer brush type with one point: one dab, labelled by type.
+    e.brush.brush_type = 1;
+    e.stroke_points(dot);
+    EXPECT_EQ(e.document.history.names().back(), "Brush Stroke (Square)");
+    e.stroke_points({});
+    EXPECT_EQ(e.document.history.size(), entries + 3);
+}
+
+TEST(ProgrammaticStroke, Shapes) {
+    Engine e = make_engine(16, 16);
+    e.add_layer("paint");
+    e.fill_rect(10, 12, 0, 5, 0xFF00FF00u);
+    EXPECT_EQ(e.document.history.names().back(), "Fill Rectangle");
+    EXPECT_EQ(e.document.layers[1].get_pixel(0, 5), 0xFF00FF00u);
+    EXPECT_EQ(e.document.layers[1].get_pixel(9, 11), 0xFF00FF00u);
+    EXPECT_EQ(e.document.layers[1].get_pixel(10, 11), 0u);
+    e.draw_line(0, 0, 3, 4);
+    EXPECT_EQ(e.document.history.names().back(), "Line");
+    EXPECT_EQ(e.document.layers[1].get_pixel(3, 4), 0xFF0000FFu);
+    e.draw_ellipse(8, 8, 2, 2);
+    EXPECT_EQ(e.document.history.names().back(), "Ellipse");
+    const auto entries = e.document.history.size();
+    e.paint_line_on_layer(e.document.layers[1].id, 1, 14, 14, 14, 1.0f);
+    EXPECT_EQ(e.document.history.size(), entries);
+    EXPECT_GT(alpha_at(e.document.layers[1], 8, 14), 0u);
+    EXPECT_FALSE(e.dry_paint_layer());
+    e.flood_fill(15, 0, 0xFFFF0000u, 0);
+    EXPECT_EQ(e.document.history.names().back(), "Flood Fill");
+}
+
+// The picture a stroke tick shows equals a full composite, whatever lies
+// below the active layer.
+TEST(BelowCache, TickCompositeMatchesTheFullComposite) {
+    struct Case {
+        const char* name;
+        void (*setup)(Engine&);
+    };
+    const Case cases[] = {
+        {"opaque plain layer below", [](Engine&) {}},
+        {"opaque layer below with a mask",
+         [](Engine& e) {
+             auto& l = e.document.layers[1];
+             l.mask = Bytes(16 * 16, 0);
+             l.mask_bounds = protocol::MaskBounds{0, 0, 16, 16};
+         }},
+        {"semi-transparent layer below", [](Engine& e) { e.document.layers[1].opacity = 0.5f; }},
+        {"one pixel not opaque",
+         [](Engine& e) { e.document.layers[1].pixels[3] = 254; }},
+        {"active layer in a half-opaque group",
+         [](Engine& e) {
+             const auto top = e.document.layers[2].id;
+             ASSERT_TRUE(e.group_layer(top, "G").has_value());
+             e.document.layers[3].opacity = 0.5f;
+             e.set_active_layer(top);
+         }},
+        {"active layer in a pass-through group",
+         [](Engine& e) {
+             const auto top = e.document.layers[2].id;
+             ASSERT_TRUE(e.group_layer(top, "G").has_value());
+             e.document.layers[3].blend_mode = blend::BlendMode::PassThrough;
+             e.set_active_layer(top);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e = make_engine(16, 16);
+        e.document.layers[0].pixels = solid(16, 16, 255, 0, 0, 255);
+        const auto mid = e.add_layer("middle");
+        e.document.layers[1].pixels = solid(16, 16, 0, 0, 255, 255);
+        const auto top = e.add_layer("top");
+        c.setup(e);
+        e.invalidate_layer(0);
+        e.invalidate_layer(1);
+        ASSERT_EQ(e.document.active_layer, 2u);
+        (void)mid;
+        e.render_composite_region();
+        e.begin_stroke(top, 8, 8);
+        e.stroke_to(top, 8, 8, 1.0f);
+        const auto region = e.render_composite_region();
+        ASSERT_TRUE(region.has_value());
+        const Bytes tick(region->pixels.begin(), region->pixels.end());
+        EXPECT_EQ(tick, e.composite_full());
+        e.end_stroke_async(top);
+    }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

@@ -1,0 +1,229 @@
+#include "mesk/protocol/raster_ops.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "mesk/blend/blend_pixel.hpp"
+#include "mesk/brush_engine/canvas.hpp"
+#include "mesk/brush_engine/dab.hpp"
+#include "mesk/brush_engine/tip_mask.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/rng.hpp"
+
+namespace mesk::protocol {
+namespace {
+
+bool selected(const Layer& l, const SelectionBytes* mask, std::uint32_t x, std::uint32_t y) {
+    if (!mask) return true;
+    const std::uint32_t i = y * l.width + x;  // wraps as the mask's indexing does
+    return i < mask->size() && (*mask)[i] != 0;
+}
+
+std::uint8_t* pixel(Layer& l, std::uint32_t x, std::uint32_t y) {
+    const std::uint64_t off = (static_cast<std::uint64_t>(y) * l.width + x) * 4;
+    return off + 4 <= l.pixels.size() ? l.pixels.data() + off : nullptr;
+}
+
+std::uint32_t read(const std::uint8_t* p) {
+    return p[0] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16) |
+           (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void store(std::uint8_t* p, std::uint32_t c) {
+    p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8);
+    p[2] = static_cast<std::uint8_t>(c >> 16), p[3] = static_cast<std::uint8_t>(c >> 24);
+}
+
+void blend_into(Layer& l, std::uint32_t x, std::uint32_t y, std::uint32_t color) {
+    if (std::uint8_t* p = pixel(l, x, y)) {
+        store(p, blend::blend_pixel(read(p), color, static_cast<std::uint32_t>(blend::BlendMode::Normal), 1.0f));
+        l.dirty = true;
+    }
+}
+
+bool within(std::uint32_t a, std::uint32_t b, std::uint8_t tol) {
+    for (int i = 0; i < 4; ++i) {
+        const int ca = (a >> (8 * i)) & 255, cb = (b >> (8 * i)) & 255;
+        if (std::abs(ca - cb) > tol) return false;
+    }
+    return true;
+}
+
+// NaN-ignoring min and max, as the rectangle corners need.
+float fmin_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+}  // namespace
+
+void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
+                const SelectionBytes* mask) {
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= layer.width || static_cast<std::uint32_t>(y) >= layer.height)
+        return;
+    const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
+    if (!selected(layer, mask, ux, uy)) return;
+    const std::uint8_t* seed_px = pixel(layer, ux, uy);
+    if (!seed_px) return;
+    const std::uint32_t seed = read(seed_px);
+    if (within(color, seed, tolerance)) return;
+    std::vector<std::array<std::uint32_t, 2>> stack;
+    stack.reserve(1);
+    stack.push_back({ux, uy});
+    while (!stack.empty()) {
+        const auto [px, py] = stack.back();
+        stack.pop_back();
+        std::uint8_t* p = pixel(layer, px, py);
+        if (!p || !within(read(p), seed, tolerance)) continue;
+        if (!selected(layer, mask, px, py)) continue;
+        store(p, color);
+        layer.dirty = true;
+        if (px > 0) stack.push_back({px - 1, py});
+        if (px + 1 < layer.width) stack.push_back({px + 1, py});
+        if (py > 0) stack.push_back({px, py - 1});
+        if (py + 1 < layer.height) stack.push_back({px, py + 1});
+    }
+}
+
+void fill_rect(Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,
+               const SelectionBytes* mask) {
+    const auto left = saturating_cast<std::uint32_t>(std::floor(std::max(fmin_nan(x0, x1), 0.0f)));
+    const auto right = saturating_cast<std::uint32_t>(std::ceil(std::min(fmax_nan(x0, x1), static_cast<float>(layer.width))));
+    const auto top = saturating_cast<std::uint32_t>(std::floor(std::max(fmin_nan(y0, y1), 0.0f)));
+    const auto bottom =
+        saturating_cast<std::uint32_t>(std::ceil(std::min(fmax_nan(y0, y1), static_cast<float>(layer.height))));
+    if (top >= bottom || left >= right) return;
+    for (std::uint32_t y = top; y < bottom; ++y)
+        for (std::uint32_t x = left; x < right; ++x)
+            if (selected(layer, mask, x, y)) blend_into(layer, x, y, color);
+}
+
+void fill_circle(Layer& layer, float cx, float cy, float radius, std::uint32_t color, const SelectionBytes* mask) {
+    const std::int32_t r = saturating_cast<std::int32_t>(std::ceil(radius));
+    const float alpha = static_cast<float>(color >> 24);
+    for (std::int64_t dy = -static_cast<std::int64_t>(r); dy <= r; ++dy) {
+        const std::int32_t y = saturating_cast<std::int32_t>(std::round(cy + static_cast<float>(dy)));
+        if (y < 0 || static_cast<std::uint32_t>(y) >= layer.height) continue;
+        const float fdy = static_cast<float>(dy);
+        const std::int32_t h = saturating_cast<std::int32_t>(std::ceil(std::sqrt(radius * radius - fdy * fdy)));
+        for (std::int64_t dx = -static_cast<std::int64_t>(h); dx <= h; ++dx) {
+            const std::int32_t x = saturating_cast<std::int32_t>(std::round(cx + static_cast<float>(dx)));
+            if (x < 0 || static_cast<std::uint32_t>(x) >= layer.width) continue;
+            if (!selected(layer, mask, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))) continue;
+            const float fdx = static_cast<float>(dx);
+            const float k = 1.0f - std::clamp(std::sqrt(fdx * fdx + fdy * fdy) - (radius - 1.0f), 0.0f, 1.0f);
+            if (!(k > 0.0f)) continue;
+            const auto a = static_cast<std::uint32_t>(std::clamp(std::round(k * alpha), 0.0f, 255.0f));
+            blend_into(layer, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), (color & 0x00FFFFFFu) | (a << 24));
+        }
+    }
+}
+
+void fill_ellipse(Layer& layer, float cx, float cy, float rx, float ry, std::uint32_t color,
+                  const SelectionBytes* mask) {
+    const auto left = saturating_cast<std::uint32_t>(std::floor(std::max(cx - rx, 0.0f)));
+    const auto right = saturating_cast<std::uint32_t>(std::ceil(std::min(cx + rx, static_cast<float>(layer.width))));
+    const auto top = saturating_cast<std::uint32_t>(std::floor(std::max(cy - ry, 0.0f)));
+    const auto bottom = saturating_cast<std::uint32_t>(std::ceil(std::min(cy + ry, static_cast<float>(layer.height))));
+    if (top >= bottom || left >= right) return;
+    for (std::uint32_t y = top; y < bottom; ++y)
+        for (std::uint32_t x = left; x < right; ++x) {
+            const float u = (static_cast<float>(x) - cx) / rx, v = (static_cast<float>(y) - cy) / ry;
+            if (u * u + v * v <= 1.0f && selected(layer, mask, x, y)) blend_into(layer, x, y, color);
+        }
+}
+
+std::uint32_t jitter_dab_color(std::uint32_t color, float amount) {
+    const float a = std::clamp(amount, 0.0f, 1.0f);
+    if (!(a > 0.0f)) return color;
+    struct Offsets {
+        float h = 0, l = 0, s = 0;
+    };
+    thread_local std::unordered_map<std::uint32_t, Offsets> cache;
+    const float r = (color & 255) / 255.0f, g = ((color >> 8) & 255) / 255.0f, b = ((color >> 16) & 255) / 255.0f;
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const float lum = (mx + mn) / 2.0f;
+    float hue = 0, sat = 0;
+    if (mx != mn) {
+        const float d = mx - mn;
+        sat = lum > 0.5f ? d / (2.0f - mx - mn) : d / (mx + mn);
+        if (mx == r)
+            hue = 60.0f * std::fmod((g - b) / d + (g < b ? 6.0f : 0.0f), 6.0f);
+        else if (mx == g)
+            hue = 60.0f * ((b - r) / d + 2.0f);
+        else
+            hue = 60.0f * ((r - g) / d + 4.0f);
+    }
+    auto& rng = rng::thread_rng();
+    auto u = [&] { return static_cast<float>(rng.next_u32() >> 8) / 16777215.0f * 2.0f - 1.0f; };
+    Offsets& o = cache[color];
+    const float u1 = u(), u2 = u(), u3 = u();
+    o.h = std::clamp(o.h + 18.0f * a * u1, -60.0f * a, 60.0f * a);
+    o.l = std::clamp(o.l + 0.12f * a * u2, -0.35f * a, 0.35f * a);
+    o.s = std::clamp(o.s + 0.1f * a * u3, -0.25f * a, 0.25f * a);
+    float hn = std::fmod(hue + o.h, 360.0f);
+    if (hn < 0) hn += 360.0f;
+    const float ln = std::clamp(lum + o.l, 0.0f, 1.0f), sn = std::clamp(sat + o.s, 0.0f, 1.0f);
+    const float c = (1.0f - std::fabs(2.0f * ln - 1.0f)) * sn;
+    const float x = c * (1.0f - std::fabs(std::fmod(hn / 60.0f, 2.0f) - 1.0f));
+    const float m = ln - c / 2.0f;
+    float v[3];
+    if (hn < 60) v[0] = c, v[1] = x, v[2] = 0;
+    else if (hn < 120) v[0] = x, v[1] = c, v[2] = 0;
+    else if (hn < 180) v[0] = 0, v[1] = c, v[2] = x;
+    else if (hn < 240) v[0] = 0, v[1] = x, v[2] = c;
+    else if (hn < 300) v[0] = x, v[1] = 0, v[2] = c;
+    else v[0] = c, v[1] = 0, v[2] = x;
+    std::uint32_t out = color & 0xFF000000u;
+    for (int i = 0; i < 3; ++i)
+        out |= static_cast<std::uint32_t>(std::clamp(std::round((v[i] + m) * 255.0f), 0.0f, 255.0f)) << (8 * i);
+    return out;
+}
+
+void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,
+                bool erase, const SelectionBytes* mask, SelectionBytes* coverage,
+                const std::vector<std::uint8_t>* before) {
+    if (points.empty()) return;
+    const float s = tip.size;
+    const float step = std::min(std::max(tip.spacing, 0.01f), 5.0f) * s;
+    const float o = tip.opacity;
+    const bool jitter_colour = tip.color_variant && tip.variant_amount > 0.0f;
+    brush_engine::TipMask tip_mask;
+    const bool has_mask = tip.style == brush_engine::BrushStyle::Bitmap && !tip.bitmap_pixels.empty() &&
+                          tip.bitmap_w != 0 && tip.bitmap_h != 0;
+    if (has_mask) tip_mask = brush_engine::build_tip_mask(tip);
+    const brush_engine::Canvas canvas{layer.pixels, layer.width, layer.height, mask};
+    const brush_engine::StrokeBuffers stroke{coverage, before};
+    auto& rng = rng::thread_rng();
+    auto dab = [&](float x, float y, float p) {
+        if (tip.jitter_amount > 0.0f) {
+            const float th = 2.0f * std::numbers::pi_v<float> * rng.next_f32();
+            x += std::cos(th) * s * tip.jitter_amount * 0.5f;
+            y += std::sin(th) * s * tip.jitter_amount * 0.5f;
+        }
+        std::uint32_t c = jitter_colour ? jitter_dab_color(color, tip.variant_amount) : color;
+        const float alpha = std::clamp(std::round(static_cast<float>(c >> 24) * std::clamp(p, 0.0f, 1.0f) * o), 0.0f, 255.0f);
+        c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
+        brush_engine::stamp_tip_dab(canvas, x, y, std::max(p, 0.1f) * s, tip.hardness, c, 1.0f, erase, stroke, o,
+                                    has_mask ? &tip_mask : nullptr);
+    };
+    DabPoint prev = points[0];
+    dab(prev.x, prev.y, prev.pressure);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const DabPoint& pt = points[i];
+        const float dx = pt.x - prev.x, dy = pt.y - prev.y;
+        if (dx * dx + dy * dy == 0.0f) continue;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        // A tip of size 0 has no step; one dab at the end keeps the count finite.
+        const std::int32_t n = step > 0.0f ? saturating_cast<std::int32_t>(std::ceil(std::max(d / step, 1.0f))) : 1;
+        for (std::int32_t k = 1; k <= n; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(n);
+            dab(prev.x + static_cast<float>(k) * (dx / static_cast<float>(n)),
+                prev.y + static_cast<float>(k) * (dy / static_cast<float>(n)), t * pt.pressure + (1.0f - t) * prev.pressure);
+        }
+        prev = pt;
+    }
+}
+
+}  // namespace mesk::protocol

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mesk/protocol/raster_ops.hpp"
+
+using namespace mesk::protocol;
+
+namespace {
+Layer layer_of(std::uint32_t w, std::uint32_t h, std::uint32_t fill = 0) {
+    Layer l;
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < l.pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c) l.pixels[i + c] = static_cast<std::uint8_t>(fill >> (8 * c));
+    l.dirty = false;
+    return l;
+}
+int painted(const Layer& l) {
+    int n = 0;
+    for (std::size_t i = 3; i < l.pixels.size(); i += 4) n += l.pixels[i] != 0;
+    return n;
+}
+}  // namespace
+
+TEST(FloodFill, FillsTheFourConnectedMatchingRegion) {
+    Layer l = layer_of(4, 4);
+    // A checkerboard: tolerance 0 fills only the seed.
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) l.put_pixel(x, y, (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+    l.dirty = false;
+    flood_fill(l, 0, 0, 0xFF0000FFu, 0);
+    EXPECT_EQ(l.get_pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(l.get_pixel(1, 1), 0xFF000000u);
+    EXPECT_TRUE(l.dirty);
+
+    Layer plain = layer_of(5, 5);
+    flood_fill(plain, 2, 2, 0xFF00FF00u, 0);
+    EXPECT_EQ(painted(plain), 25);
+}
+
+TEST(FloodFill, NoChangeCases) {
+    Layer l = layer_of(4, 4, 0xFF101010u);
+    flood_fill(l, 1, 1, 0xFF121212u, 2);  // already within tolerance
+    flood_fill(l, 1, 1, 0x00000000u, 255);
+    flood_fill(l, 9, 1, 0xFF0000FFu, 0);  // seed outside the layer
+    SelectionBytes mask(16, 0);
+    flood_fill(l, 1, 1, 0xFF0000FFu, 0, &mask);  // seed unselected
+    EXPECT_FALSE(l.dirty);
+    EXPECT_EQ(l.get_pixel(1, 1), 0xFF101010u);
+
+    SelectionBytes short_mask(8, 255);  // rows 0..1 only
+    flood_fill(l, 1, 1, 0xFF0000FFu, 0, &short_mask);
+    EXPECT_EQ(l.get_pixel(3, 1), 0xFF0000FFu);
+    EXPECT_EQ(l.get_pixel(1, 2), 0xFF101010u);
+}
+
+TEST(ShapeFills, RectangleCoversTouchedPixels) {
+    Layer l = layer_of(4, 4);
+    fill_rect(l, 1.5f, 1.5f, 0.5f, 0.5f, 0xFF0000FFu);
+    EXPECT_EQ(painted(l), 4);
+    EXPECT_EQ(l.get_pixel(1, 1), 0xFF0000FFu);
+    Layer z = layer_of(4, 4);
+    fill_rect(z, 3, 0, 3, 4, 0xFF0000FFu);
+    EXPECT_EQ(painted(z), 0);
+    fill_rect(z, -5, -5, 50, 50, 0xFF0000FFu);
+    EXPECT_EQ(painted(z), 16);
+}
+
+TEST(ShapeFills, CircleEdgesAndEllipse) {
+    struct Case {
+        float radius;
+        int painted;
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{0.5f, 1}, Case{1.0f, 1}, Case{2.0f, 9}}) {
+        Layer l = layer_of(9, 9);
+        fill_circle(l, 4, 4, c.radius, 0xFF0000FFu);
+        EXPECT_EQ(painted(l), c.painted) << c.radius;
+    }
+    Layer half = layer_of(3, 3);
+    fill_circle(half, 1, 1, 0.5f, 0xFF0000FFu);
+    EXPECT_EQ(half.get_pixel(1, 1) >> 24, 128u);
+    Layer two = layer_of(9, 9);
+    fill_circle(two, 4, 4, 2.0f, 0xFF0000FFu);
+    EXPECT_EQ(two.get_pixel(4, 3) >> 24, 255u);
+    EXPECT_EQ(two.get_pixel(3, 3) >> 24, static_cast<std::uint32_t>(std::round((2 - std::sqrt(2.0f)) * 255)));
+
+    Layer e = layer_of(9, 9);
+    fill_ellipse(e, 4, 4, 0, 2, 0xFF0000FFu);
+    EXPECT_EQ(painted(e), 0);
+    fill_ellipse(e, 4, 4, 3, 1, 0xFF0000FFu);
+    EXPECT_EQ(e.get_pixel(6, 4) >> 24, 255u);
+    EXPECT_EQ(e.get_pixel(7, 4) >> 24, 0u);  // the right end cx + rx is exclusive
+    EXPECT_EQ(e.get_pixel(4, 6) >> 24, 0u);
+}
+
+TEST(PaintDabs, DabCountsAlongThePolyline) {
+    mesk::brush_engine::BrushTip tip;
+    tip.size = 2;
+    tip.spacing = 1;  // step 2
+    tip.hardness = 1;
+    // Dabs of diameter 2 at 2-px steps on a row leave a pixel at every even x.
+    Layer l = layer_of(40, 3);
+    const std::vector<DabPoint> pts{{5, 1, 1}, {5, 1, 1}, {25, 1, 1}};
+    paint_dabs(l, pts, 0xFF0000FFu, tip, false);
+    for (int x = 5; x <= 25; ++x) EXPECT_GT(l.get_pixel(x, 1) >> 24, 0u) << x;
+    EXPECT_EQ(l.get_pixel(2, 1) >> 24, 0u);
+    EXPECT_EQ(l.get_pixel(28, 1) >> 24, 0u);
+}
+
+TEST(PaintDabs, CoverageCapsTheStroke) {
+    mesk::brush_engine::BrushTip tip;
+    tip.size = 6;
+    tip.opacity = 0.5f;
+    tip.hardness = 1;
+    Layer l = layer_of(20, 20);
+    const auto before = l.pixels;
+    SelectionBytes coverage(400, 0);
+    const std::vector<DabPoint> pts{{10, 10, 1}, {10.5f, 10, 1}, {11, 10, 1}};
+    paint_dabs(l, pts, 0xFF0000FFu, tip, false, nullptr, &coverage, &before);
+    EXPECT_EQ(coverage[10 * 20 + 10], 128);
+    EXPECT_EQ(l.get_pixel(10, 10) >> 24, 128u);
+    // Without the stroke buffers the dabs pile up.
+    Layer piled = layer_of(20, 20);
+    paint_dabs(piled, pts, 0xFF0000FFu, tip, false);
+    EXPECT_GT(piled.get_pixel(10, 10) >> 24, 200u);
+}
+
+TEST(PaintDabs, JitterDabColorKeepsAlphaAndAmountZeroIsIdentity) {
+    EXPECT_EQ(jitter_dab_color(0x80336699u, 0.0f), 0x80336699u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(jitter_dab_color(0x80336699u, 1.0f) >> 24, 0x80u);
+}
