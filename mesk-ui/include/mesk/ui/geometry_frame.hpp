@@ -1,0 +1,53 @@
+#pragma once
+// Recorded drawing of a canvas program: fills, strokes and texts in the
+// canvas's own coordinates (origin at its top-left corner).
+
+#include <mesk/ui/path.hpp>
+#include <mesk/ui/renderer.hpp>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mesk::ui {
+
+struct CanvasText {
+    std::string content;
+    Point position;  // top-left of the text box
+    Color color = Color::White;
+    float size = 16;
+    Font font;
+    Alignment horizontal = Alignment::Start;
+    Alignment vertical = Alignment::Start;
+};
+
+struct Geometry {
+    struct Fill { Path path; Color color; FillRule rule; };
+    struct StrokeCmd { Path path; Stroke stroke; };
+    struct TextCmd { CanvasText text; };
+    std::vector<std::variant<Fill, StrokeCmd, TextCmd>> commands;
+
+    // Draws the recorded commands with the canvas's top-left at `origin`.
+    void draw(Renderer& renderer, Point origin) const;
+};
+
+class Frame {
+public:
+    explicit Frame(Size size) : size_(size) {}
+    Size size() const { return size_; }
+    Point center() const { return {size_.width / 2, size_.height / 2}; }
+    void fill(Path path, Color color, FillRule rule = FillRule::NonZero) {
+        geometry_.commands.push_back(Geometry::Fill{std::move(path), color, rule});
+    }
+    void stroke(Path path, Stroke stroke) { geometry_.commands.push_back(Geometry::StrokeCmd{std::move(path), std::move(stroke)}); }
+    void fill_rectangle(Point top_left, Size size, Color color) { fill(Path::make_rectangle(top_left, size), color); }
+    void fill_text(CanvasText text) { geometry_.commands.push_back(Geometry::TextCmd{std::move(text)}); }
+    Geometry into_geometry() && { return std::move(geometry_); }
+    const Geometry& geometry() const { return geometry_; }
+
+private:
+    Size size_;
+    Geometry geometry_;
+};
+
+}  // namespace mesk::ui

@@ -1,0 +1,51 @@
+#pragma once
+// Visual records shared by the widgets' style functions.
+
+#include <mesk/ui/color.hpp>
+#include <mesk/ui/geometry.hpp>
+
+#include <optional>
+
+namespace mesk::ui {
+
+struct Radius {
+    float top_left = 0;
+    float top_right = 0;
+    float bottom_right = 0;
+    float bottom_left = 0;
+    constexpr Radius() = default;
+    constexpr Radius(float all) : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}
+    constexpr Radius(float tl, float tr, float br, float bl) : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
+    friend bool operator==(const Radius&, const Radius&) = default;
+};
+
+struct Border {
+    Color color = Color::Transparent;
+    float width = 0;
+    Radius radius;
+    friend bool operator==(const Border&, const Border&) = default;
+};
+
+struct Shadow {
+    Color color = Color::Transparent;
+    Vector offset;
+    float blur_radius = 0;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
+};
+
+// The look of a box: background, border, shadow, and the text colour
+// inherited by the texts inside it.
+struct BoxStyle {
+    std::optional<Color> text_color;
+    std::optional<Color> background;
+    Border border;
+    Shadow shadow;
+    friend bool operator==(const BoxStyle&, const BoxStyle&) = default;
+};
+
+// Inherited while drawing: the text colour of the nearest enclosing box.
+struct DrawStyle {
+    Color text_color = Color::rgb(0.88f, 0.88f, 0.88f);
+};
+
+}  // namespace mesk::ui

@@ -1,0 +1,161 @@
+#pragma once
+// A multi-line text editor. The application owns the content and applies
+// the editor's actions to it in update (content.perform(action)); the key
+// binding that turns key presses into actions can be replaced, so an
+// application can add its own shortcuts or send messages of its own.
+//
+// The element refers to the content it was built from; the runtime drops
+// elements before it calls update, so the content may change there.
+
+#include <mesk/ui/builder.hpp>
+#include <mesk/ui/text_input.hpp>
+#include <mesk/ui/widget.hpp>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mesk::ui {
+
+enum class Motion : unsigned char {
+    Left, Right, Up, Down, WordLeft, WordRight, Home, End, PageUp, PageDown, DocumentStart, DocumentEnd
+};
+
+struct EditorAction {
+    struct Move { Motion motion; };
+    struct Select { Motion motion; };
+    struct SelectWord {};
+    struct SelectLine {};
+    struct SelectAll {};
+    struct Insert { std::string text; };
+    struct Paste { std::string text; };
+    struct Enter {};
+    struct Backspace {};
+    struct Delete {};
+    struct Click { std::size_t index; };  // byte index in the text
+    struct Drag { std::size_t index; };
+    std::variant<Move, Select, SelectWord, SelectLine, SelectAll, Insert, Paste, Enter, Backspace, Delete, Click, Drag> kind;
+
+    bool is_edit() const {
+        return std::holds_alternative<Insert>(kind) || std::holds_alternative<Paste>(kind) ||
+               std::holds_alternative<Enter>(kind) || std::holds_alternative<Backspace>(kind) ||
+               std::holds_alternative<Delete>(kind);
+    }
+};
+
+class TextEditorContent {
+public:
+    explicit TextEditorContent(std::string text = {}) : text_(std::move(text)) {}
+
+    const std::string& text() const { return text_; }
+    std::size_t cursor() const { return cursor_; }
+    std::optional<std::size_t> anchor() const { return anchor_; }
+    // Selected text, none when the selection is empty.
+    std::optional<std::string> selection() const;
+    std::size_t line_count() const;
+    // Line and column (in characters) of the cursor.
+    std::pair<std::size_t, std::size_t> cursor_position() const;
+    void perform(const EditorAction& action);
+
+private:
+    std::size_t target(Motion m) const;
+    void replace_selection(std::string_view with);
+    std::string text_;
+    std::size_t cursor_ = 0;
+    std::optional<std::size_t> anchor_;
+};
+
+struct KeyPress {
+    enum class Status : unsigned char { Focused, Active };
+    Key key;
+    Modifiers modifiers;
+    std::string text;
+    Status status = Status::Focused;
+};
+
+struct Binding {
+    struct Unfocus {};
+    struct Copy {};
+    struct Cut {};
+    struct Paste {};
+    struct Custom { Msg message; };
+    struct Sequence { std::vector<Binding> bindings; };
+    std::variant<Unfocus, Copy, Cut, Paste, EditorAction, Custom, Sequence> kind;
+
+    static Binding action(EditorAction a) { return Binding{std::move(a)}; }
+    template <class M>
+    static Binding custom(M m) { return Binding{Custom{Msg(std::move(m))}}; }
+    // The standard bindings: arrows (with Shift to select, Control by word),
+    // Home/End, Enter, Backspace, Delete, Escape, Control+A/C/X/V, typing.
+    static std::optional<Binding> from_key_press(const KeyPress& press);
+};
+
+class TextEditor final : public Widget {
+public:
+    using StyleFn = std::function<TextInputStyle(TextInputStatus)>;
+
+    struct State : Focusable {
+        bool focused = false;
+        bool dragging = false;
+        float scroll_y = 0;
+        std::chrono::steady_clock::time_point last_click{};
+        int click_count = 0;
+        Point last_click_pos;
+        bool is_focused() const override { return focused; }
+        void focus() override { focused = true; }
+        void unfocus() override { focused = false; dragging = false; }
+    };
+
+    explicit TextEditor(const TextEditorContent& content) : content_(&content) {}
+    template <class F>
+    TextEditor&& on_action(F f) && { on_action_ = erase_message<EditorAction>(std::move(f)); return std::move(*this); }
+    TextEditor&& key_binding(std::function<std::optional<Binding>(const KeyPress&)> f) && {
+        key_binding_ = std::move(f);
+        return std::move(*this);
+    }
+    MESK_UI_SETTER(TextEditor, id, std::optional<WidgetId>, id_)
+    MESK_UI_SETTER(TextEditor, font, std::optional<Font>, font_)
+    MESK_UI_SETTER(TextEditor, size, std::optional<float>, size_)
+    MESK_UI_SETTER(TextEditor, line_height, LineHeight, line_height_)
+    MESK_UI_SETTER(TextEditor, padding, Padding, padding_)
+    MESK_UI_SETTER(TextEditor, height, Length, height_)
+    MESK_UI_SETTER(TextEditor, width, Length, width_)
+    TextEditor&& style(StyleFn f) && { style_ = std::move(f); return std::move(*this); }
+
+    Sizing size() const override { return {width_, height_}; }
+    Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
+    void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
+              const Rect& viewport) const override;
+    Tag tag() const override { return Tag::of<State>(); }
+    std::any state() const override { return State{}; }
+    void operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) override;
+    Status on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer& renderer, Shell& shell,
+                    const Rect& viewport) override;
+    Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport,
+                                  Renderer& renderer) const override;
+
+private:
+    TextSpec text_spec(const Renderer& renderer, std::string_view line) const;
+    float line_height(const Renderer& renderer) const;
+    std::size_t hit(Renderer& renderer, const State& st, Layout layout, Point p) const;
+    void apply(const Binding& b, State& st, Shell& shell) const;
+
+    const TextEditorContent* content_;
+    std::function<Msg(EditorAction)> on_action_;
+    std::function<std::optional<Binding>(const KeyPress&)> key_binding_;
+    std::optional<WidgetId> id_;
+    std::optional<Font> font_;
+    std::optional<float> size_;
+    LineHeight line_height_;
+    Padding padding_{5};
+    Length width_ = Length::fill();
+    Length height_ = Length::shrink();
+    StyleFn style_;
+};
+
+inline TextEditor text_editor(const TextEditorContent& content) { return TextEditor(content); }
+
+}  // namespace mesk::ui

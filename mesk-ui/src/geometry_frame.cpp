@@ -1,0 +1,73 @@
+#include <mesk/ui/geometry_frame.hpp>
+
+#include <cmath>
+
+namespace mesk::ui {
+
+Path& Path::circle(Point c, float r) {
+    // Four cubic quarter arcs; k is the usual control-point distance.
+    const float k = 0.5522847498f * r;
+    move_to({c.x + r, c.y});
+    cubic_to({c.x + r, c.y + k}, {c.x + k, c.y + r}, {c.x, c.y + r});
+    cubic_to({c.x - k, c.y + r}, {c.x - r, c.y + k}, {c.x - r, c.y});
+    cubic_to({c.x - r, c.y - k}, {c.x - k, c.y - r}, {c.x, c.y - r});
+    cubic_to({c.x + k, c.y - r}, {c.x + r, c.y - k}, {c.x + r, c.y});
+    return close();
+}
+
+Path& Path::rectangle(Point tl, Size s) {
+    move_to(tl);
+    line_to({tl.x + s.width, tl.y});
+    line_to({tl.x + s.width, tl.y + s.height});
+    line_to({tl.x, tl.y + s.height});
+    return close();
+}
+
+Path& Path::rounded_rectangle(Point tl, Size s, float r) {
+    r = std::clamp(r, 0.0f, std::min(s.width, s.height) / 2);
+    if (r <= 0) return rectangle(tl, s);
+    const float k = 0.5522847498f * r;
+    float x0 = tl.x, y0 = tl.y, x1 = tl.x + s.width, y1 = tl.y + s.height;
+    move_to({x0 + r, y0});
+    line_to({x1 - r, y0});
+    cubic_to({x1 - r + k, y0}, {x1, y0 + r - k}, {x1, y0 + r});
+    line_to({x1, y1 - r});
+    cubic_to({x1, y1 - r + k}, {x1 - r + k, y1}, {x1 - r, y1});
+    line_to({x0 + r, y1});
+    cubic_to({x0 + r - k, y1}, {x0, y1 - r + k}, {x0, y1 - r});
+    line_to({x0, y0 + r});
+    cubic_to({x0, y0 + r - k}, {x0 + r - k, y0}, {x0 + r, y0});
+    return close();
+}
+
+void Geometry::draw(Renderer& renderer, Point origin) const {
+    renderer.push_translation({origin.x, origin.y});
+    for (const auto& c : commands) {
+        std::visit(
+            [&](const auto& cmd) {
+                using T = std::decay_t<decltype(cmd)>;
+                if constexpr (std::is_same_v<T, Fill>) {
+                    renderer.fill_path(cmd.path, cmd.color, cmd.rule);
+                } else if constexpr (std::is_same_v<T, StrokeCmd>) {
+                    renderer.stroke_path(cmd.path, cmd.stroke);
+                } else {
+                    TextSpec text_spec;
+                    text_spec.content = cmd.text.content;
+                    text_spec.font = cmd.text.font;
+                    text_spec.size = cmd.text.size;
+                    text_spec.wrapping = Wrapping::None;
+                    Size m = renderer.measure_text(text_spec, {Infinity, Infinity});
+                    Point p = cmd.text.position;
+                    if (cmd.text.horizontal == Alignment::Center) p.x -= m.width / 2;
+                    else if (cmd.text.horizontal == Alignment::End) p.x -= m.width;
+                    if (cmd.text.vertical == Alignment::Center) p.y -= m.height / 2;
+                    else if (cmd.text.vertical == Alignment::End) p.y -= m.height;
+                    renderer.fill_text(text_spec, Rect::from(p, m), cmd.text.color, Rect{-Infinity, -Infinity, Infinity, Infinity});
+                }
+            },
+            c);
+    }
+    renderer.pop_translation();
+}
+
+}  // namespace mesk::ui

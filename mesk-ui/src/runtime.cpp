@@ -1,0 +1,664 @@
+#include <mesk/ui/runtime.hpp>
+
+#include <mesk/support/log.hpp>
+
+#include "qt_events.hpp"
+#include "qt_renderer.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QTouchEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace mesk::ui {
+
+namespace detail {
+void log_foreign_message(const std::type_info& type) {
+    mesk::log::error("mesk_ui::runtime", "dropped a message of foreign type {}", type.name());
+}
+}  // namespace detail
+
+namespace {
+
+constexpr const char* kTarget = "mesk_ui::runtime";
+
+QSurfaceFormat gl_format() {
+    QSurfaceFormat f;
+    f.setVersion(3, 3);
+    f.setProfile(QSurfaceFormat::CoreProfile);
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    return f;
+}
+
+bool opengl_available() {
+    if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal") return false;
+    QOpenGLContext context;
+    context.setFormat(gl_format());
+    if (!context.create()) return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+    auto v = context.format().version();
+    context.doneCurrent();
+    return v >= qMakePair(3, 3);
+}
+
+class SystemClipboard final : public Clipboard {
+public:
+    std::string read() override { return QGuiApplication::clipboard()->text().toStdString(); }
+    void write(std::string text) override { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+};
+
+class QtGpuContext final : public GpuContext {
+public:
+    QtGpuContext(QOpenGLExtraFunctions& f, unsigned fbo, int w, int h) : f_(f), fbo_(fbo), w_(w), h_(h) {}
+    QOpenGLExtraFunctions& gl() override { return f_; }
+    unsigned framebuffer() const override { return fbo_; }
+    int framebuffer_width() const override { return w_; }
+    int framebuffer_height() const override { return h_; }
+
+private:
+    QOpenGLExtraFunctions& f_;
+    unsigned fbo_;
+    int w_, h_;
+};
+
+WindowScreenshot to_screenshot(const QImage& image, float scale) {
+    QImage img = image.convertToFormat(QImage::Format_RGBA8888);
+    WindowScreenshot s;
+    s.width = static_cast<std::uint32_t>(img.width());
+    s.height = static_cast<std::uint32_t>(img.height());
+    s.scale = scale;
+    s.rgba.resize(static_cast<std::size_t>(img.width()) * img.height() * 4);
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(s.rgba.data() + static_cast<std::size_t>(y) * img.width() * 4, img.constScanLine(y),
+                    static_cast<std::size_t>(img.width()) * 4);
+    return s;
+}
+
+}  // namespace
+
+struct Inbox {
+    std::mutex mutex;
+    Runtime::Impl* impl = nullptr;
+};
+
+class HostHooks {
+public:
+    virtual ~HostHooks() = default;
+    virtual void host_event(Event e) = 0;
+    // Paints a frame; returns the cursor the widgets ask for.
+    virtual Interaction host_paint(QPainter& painter, QWidget& widget, bool gl) = 0;
+    // Whether a close request from the window manager closes the window.
+    virtual bool accept_close() = 0;
+};
+
+// The window surface: one QPainter surface, OpenGL-backed when a context can
+// be had. The same event code serves both bases.
+template <class Base>
+class Host final : public Base {
+public:
+    Host(HostHooks& hooks, bool gl) : hooks_(hooks), gl_(gl) {
+        this->setMouseTracking(true);
+        this->setAttribute(Qt::WA_InputMethodEnabled, true);
+        this->setAttribute(Qt::WA_AcceptTouchEvents, true);
+        this->setFocusPolicy(Qt::StrongFocus);
+        if constexpr (!std::is_same_v<Base, QOpenGLWidget>) this->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    }
+
+protected:
+    void paint_now() {
+        QPainter painter(this);
+        interaction_ = hooks_.host_paint(painter, *this, gl_);
+        update_cursor();
+    }
+    // A frameless window keeps the usual resizing by its edges.
+    Qt::Edges edges_at(QPointF p) const {
+        Qt::Edges e;
+        if (this->isMaximized() || this->isFullScreen() || !this->isWindow() ||
+            !this->windowFlags().testFlag(Qt::FramelessWindowHint))
+            return e;
+        constexpr double band = 5;
+        if (p.x() < band) e |= Qt::LeftEdge;
+        if (p.x() >= this->width() - band) e |= Qt::RightEdge;
+        if (p.y() < band) e |= Qt::TopEdge;
+        if (p.y() >= this->height() - band) e |= Qt::BottomEdge;
+        return e;
+    }
+    void update_cursor() {
+        Qt::Edges e = edges_at(this->mapFromGlobal(QCursor::pos()));
+        Qt::CursorShape shape = to_cursor_shape(interaction_);
+        if (e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge)) shape = Qt::SizeFDiagCursor;
+        else if (e == (Qt::RightEdge | Qt::TopEdge) || e == (Qt::LeftEdge | Qt::BottomEdge)) shape = Qt::SizeBDiagCursor;
+        else if (e & (Qt::LeftEdge | Qt::RightEdge)) shape = Qt::SizeHorCursor;
+        else if (e & (Qt::TopEdge | Qt::BottomEdge)) shape = Qt::SizeVerCursor;
+        if (this->cursor().shape() != shape) this->setCursor(shape);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if constexpr (std::is_same_v<Base, QOpenGLWidget>) Base::paintEvent(e);
+        else paint_now();
+    }
+    void paintGL() {
+        if constexpr (std::is_same_v<Base, QOpenGLWidget>) paint_now();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        hooks_.host_event(window::Resized{Size{static_cast<float>(this->width()), static_cast<float>(this->height())}});
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
+        update_cursor();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) {
+            if (Qt::Edges edges = edges_at(e->position()); edges && this->windowHandle()) {
+                this->windowHandle()->startSystemResize(edges);
+                return;
+            }
+        }
+        hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
+        hooks_.host_event(mouse::ButtonPressed{to_button(e->button())});
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        hooks_.host_event(mouse::ButtonReleased{to_button(e->button())});
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (!e->pixelDelta().isNull()) {
+            hooks_.host_event(mouse::WheelScrolled{mouse::WheelScrolled::Unit::Pixels,
+                                                   Vector{static_cast<float>(e->pixelDelta().x()), static_cast<float>(e->pixelDelta().y())}});
+        } else {
+            hooks_.host_event(mouse::WheelScrolled{mouse::WheelScrolled::Unit::Lines,
+                                                   Vector{e->angleDelta().x() / 120.0f, e->angleDelta().y() / 120.0f}});
+        }
+    }
+    void enterEvent(QEnterEvent*) override { hooks_.host_event(mouse::CursorEntered{}); }
+    void leaveEvent(QEvent*) override { hooks_.host_event(mouse::CursorLeft{}); }
+    void keyPressEvent(QKeyEvent* e) override {
+        Modifiers mods = to_modifiers(e->modifiers());
+        if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
+            hooks_.host_event(keyboard::ModifiersChanged{mods});
+        std::string text;
+        if (!e->text().isEmpty() && e->text()[0].isPrint()) text = e->text().toStdString();
+        hooks_.host_event(keyboard::KeyPressed{to_key(*e), mods, std::move(text), e->isAutoRepeat()});
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        Modifiers mods = to_modifiers(e->modifiers());
+        if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control || e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
+            hooks_.host_event(keyboard::ModifiersChanged{mods});
+        hooks_.host_event(keyboard::KeyReleased{to_key(*e), mods});
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (!e->commitString().isEmpty()) hooks_.host_event(input_method::Commit{e->commitString().toStdString()});
+        hooks_.host_event(input_method::Preedit{e->preeditString().toStdString(), 0});
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        Base::focusInEvent(e);
+        hooks_.host_event(window::Focused{});
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Base::focusOutEvent(e);
+        hooks_.host_event(window::Unfocused{});
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (closing_ || hooks_.accept_close()) {
+            Base::closeEvent(e);
+            return;
+        }
+        hooks_.host_event(window::CloseRequested{});
+        e->ignore();
+    }
+
+public:
+    // A close asked for by the program itself always goes through.
+    void close_now() {
+        closing_ = true;
+        this->close();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TouchCancel: {
+                auto* te = static_cast<QTouchEvent*>(e);
+                for (const auto& p : te->points()) {
+                    Point pos{static_cast<float>(p.position().x()), static_cast<float>(p.position().y())};
+                    auto id = static_cast<std::uint64_t>(p.id());
+                    if (e->type() == QEvent::TouchCancel) hooks_.host_event(touch::FingerLost{id, pos});
+                    else if (p.state() == QEventPoint::Pressed) hooks_.host_event(touch::FingerPressed{id, pos});
+                    else if (p.state() == QEventPoint::Released) hooks_.host_event(touch::FingerLifted{id, pos});
+                    else if (p.state() == QEventPoint::Updated) hooks_.host_event(touch::FingerMoved{id, pos});
+                }
+                e->accept();
+                return true;
+            }
+            default: return Base::event(e);
+        }
+    }
+
+private:
+    HostHooks& hooks_;
+    bool gl_;
+    bool closing_ = false;
+    Interaction interaction_ = Interaction::None;
+};
+
+struct Runtime::Impl final : HostHooks {
+    struct Running {
+        std::unique_ptr<QTimer> timer;
+        std::shared_ptr<Msg> message;
+        Subscription::Listener listener;
+        bool is_listener = false;
+    };
+
+    ProgramBase& program;
+    WindowSettings settings;
+    UserInterface ui;
+    QtRenderer measure;
+    std::vector<Event> events;
+    std::deque<Msg> messages;
+    bool scheduled = false;
+    bool processing = false;
+    bool dirty = true;
+    Cursor cursor;
+    std::map<std::string, Running> running;
+    std::vector<std::unique_ptr<Operation>> operations;
+    std::vector<window_action::Action> window_actions;
+    std::unique_ptr<QObject> context;
+    QPointer<QWidget> host;
+    bool gl = false;
+    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    MemoryClipboard memory_clipboard;
+    SystemClipboard system_clipboard;
+    PrimitiveStorage gpu_storage;
+
+    Impl(ProgramBase& p, WindowSettings s) : program(p), settings(std::move(s)), ui(settings.size) {
+        ensure_gui_application();
+        measure.set_default_font(settings.default_font);
+        measure.set_default_size(settings.default_text_size);
+        context = std::make_unique<QObject>();
+        inbox->impl = this;
+        diff_subscriptions(program.subscription());
+        ui.rebuild(program.view(), measure);
+        dirty = false;
+    }
+
+    ~Impl() override {
+        {
+            std::lock_guard lock(inbox->mutex);
+            inbox->impl = nullptr;
+        }
+        running.clear();
+        if (host) delete host.data();
+    }
+
+    Clipboard& clipboard() { return host ? static_cast<Clipboard&>(system_clipboard) : memory_clipboard; }
+
+    void schedule() {
+        if (scheduled) return;
+        scheduled = true;
+        QTimer::singleShot(0, context.get(), [this] { process(); });
+    }
+
+    bool accept_close() override {
+        if (settings.exit_on_close_request) events.push_back(window::CloseRequested{});
+        return settings.exit_on_close_request;
+    }
+
+    void host_event(Event e) override {
+        events.push_back(std::move(e));
+        schedule();
+    }
+
+    // Posts a message from any thread into the queue, unless aborted.
+    static void post(const std::weak_ptr<Inbox>& weak, Msg m, std::vector<std::shared_ptr<std::atomic<bool>>> aborts) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, m = std::move(m), aborts = std::move(aborts)]() mutable {
+                for (const auto& a : aborts)
+                    if (a->load()) return;
+                auto inbox = weak.lock();
+                if (!inbox || !inbox->impl) return;
+                inbox->impl->messages.push_back(std::move(m));
+                inbox->impl->schedule();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void run_task(Task task) {
+        for (auto& entry : task.entries()) {
+            if (entry.is_aborted()) continue;
+            auto aborts = entry.aborts;
+            std::visit(
+                [&](auto& a) {
+                    using T = std::decay_t<decltype(a)>;
+                    if constexpr (std::is_same_v<T, Task::Ready>) {
+                        messages.push_back(std::move(a.message));
+                    } else if constexpr (std::is_same_v<T, Task::Delayed>) {
+                        std::weak_ptr<Inbox> weak = inbox;
+                        QTimer::singleShot(a.delay, context.get(), [weak, m = std::move(a.message), aborts]() mutable {
+                            for (const auto& f : aborts)
+                                if (f->load()) return;
+                            if (auto in = weak.lock(); in && in->impl) {
+                                in->impl->messages.push_back(std::move(m));
+                                in->impl->schedule();
+                            }
+                        });
+                    } else if constexpr (std::is_same_v<T, Task::Work>) {
+                        std::weak_ptr<Inbox> weak = inbox;
+                        QThreadPool::globalInstance()->start([weak, run = std::move(a.run), aborts]() mutable {
+                            for (const auto& f : aborts)
+                                if (f->load()) return;
+                            post(weak, run(), aborts);
+                        });
+                    } else if constexpr (std::is_same_v<T, Task::Stream>) {
+                        std::weak_ptr<Inbox> weak = inbox;
+                        std::thread([weak, run = std::move(a.run), aborts]() mutable {
+                            struct Sender final : StreamSender {
+                                std::weak_ptr<Inbox> weak;
+                                std::vector<std::shared_ptr<std::atomic<bool>>> aborts;
+                                void send(Msg m) override {
+                                    if (!is_aborted()) post(weak, std::move(m), aborts);
+                                }
+                                bool is_aborted() const override {
+                                    for (const auto& f : aborts)
+                                        if (f->load()) return true;
+                                    return weak.expired();
+                                }
+                            } sender;
+                            sender.weak = weak;
+                            sender.aborts = aborts;
+                            run(sender);
+                        }).detach();
+                    } else if constexpr (std::is_same_v<T, Task::WidgetOperation>) {
+                        operations.push_back(a.make());
+                    } else if constexpr (std::is_same_v<T, Task::Window>) {
+                        window_actions.push_back(std::move(a.action));
+                    }
+                },
+                entry.action);
+        }
+    }
+
+    void diff_subscriptions(Subscription subs) {
+        std::map<std::string, const Subscription::Recipe*> wanted;
+        for (const auto& r : subs.recipes()) wanted.emplace(r.identity, &r);
+        for (auto it = running.begin(); it != running.end();) {
+            if (!wanted.count(it->first)) it = running.erase(it);
+            else ++it;
+        }
+        for (auto& [id, recipe] : wanted) {
+            auto it = running.find(id);
+            if (auto* timer = std::get_if<Subscription::Timer>(&recipe->kind)) {
+                if (it != running.end()) {
+                    *it->second.message = timer->message;  // keep the phase, take the latest message
+                    continue;
+                }
+                Running r;
+                r.message = std::make_shared<Msg>(timer->message);
+                r.timer = std::make_unique<QTimer>();
+                r.timer->setInterval(timer->interval);
+                r.timer->setTimerType(Qt::PreciseTimer);
+                auto msg = r.message;
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, msg] {
+                    messages.push_back(*msg);
+                    schedule();
+                });
+                r.timer->start();
+                running.emplace(id, std::move(r));
+            } else {
+                const auto& l = std::get<Subscription::Listener>(recipe->kind);
+                if (it != running.end()) {
+                    it->second.listener = l;
+                    continue;
+                }
+                Running r;
+                r.listener = l;
+                r.is_listener = true;
+                running.emplace(id, std::move(r));
+            }
+        }
+    }
+
+    void process() {
+        if (processing) return;
+        processing = true;
+        scheduled = false;
+
+        std::vector<Event> batch;
+        batch.swap(events);
+        std::vector<Msg> produced;
+        for (const auto& e : batch) {
+            if (auto* m = event_as<mouse::CursorMoved>(e)) cursor = Cursor::at(m->position);
+            if (event_as<mouse::CursorLeft>(e)) cursor = Cursor::unavailable();
+            if (auto* r = event_as<window::Resized>(e)) ui.resize(r->size, measure);
+            Status status = ui.update(e, cursor, measure, clipboard(), produced);
+            for (auto& [id, run] : running)
+                if (run.is_listener && run.listener.on_event)
+                    if (auto m = run.listener.on_event(e, status)) produced.push_back(std::move(*m));
+        }
+        for (auto& m : produced) messages.push_back(std::move(m));
+
+        bool changed = dirty || !messages.empty();
+        if (!messages.empty()) ui.release_root();
+        std::size_t guard = 0;
+        while (!messages.empty() && guard++ < 100000) {
+            Msg m = std::move(messages.front());
+            messages.pop_front();
+            run_task(program.update(std::move(m)));
+        }
+        if (changed) {
+            diff_subscriptions(program.subscription());
+            ui.rebuild(program.view(), measure);
+            dirty = false;
+        }
+        bool operated = false;
+        while (!operations.empty()) {
+            auto ops = std::move(operations);
+            operations.clear();
+            for (auto& op : ops) {
+                std::unique_ptr<Operation> current = std::move(op);
+                for (int steps = 0; current && steps < 8; ++steps) {
+                    ui.operate(measure, *current);
+                    current = current->next();
+                }
+            }
+            operated = true;
+        }
+        if (operated) ui.resize(ui.bounds(), measure);
+        // Any input may change how widgets look (hover, pressed), so a batch
+        // of events always repaints.
+        if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) host->update();
+        auto actions = std::move(window_actions);
+        window_actions.clear();
+        for (auto& a : actions) run_window_action(a);
+
+        processing = false;
+        if (!events.empty() || !messages.empty()) schedule();
+    }
+
+    float scale() const { return host ? static_cast<float>(host->devicePixelRatioF()) : 1.0f; }
+
+    RgbaImage render_frame() {
+        return render_to_image(ui, 1.0f, cursor, settings.background);
+    }
+
+    WindowScreenshot screenshot() {
+        if (host) {
+            QImage img = gl ? static_cast<QOpenGLWidget*>(host.data())->grabFramebuffer() : host->grab().toImage();
+            return to_screenshot(img, scale());
+        }
+        RgbaImage frame = render_frame();
+        WindowScreenshot s;
+        s.width = frame.width;
+        s.height = frame.height;
+        s.rgba = std::move(frame.pixels);
+        return s;
+    }
+
+    void run_window_action(window_action::Action& action) {
+        std::visit(
+            [&](auto& a) {
+                using T = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<T, window_action::Screenshot>) {
+                    messages.push_back(a.to_message(screenshot()));
+                    schedule();
+                } else if constexpr (std::is_same_v<T, window_action::GetId>) {
+                    messages.push_back(a.to_message(host ? static_cast<WindowId>(host->winId()) : 0));
+                    schedule();
+                } else if (host) {
+                    if constexpr (std::is_same_v<T, window_action::Drag>) {
+                        if (auto* w = host->windowHandle()) w->startSystemMove();
+                    } else if constexpr (std::is_same_v<T, window_action::Minimize>) {
+                        if (a.minimized) host->showMinimized();
+                        else host->showNormal();
+                    } else if constexpr (std::is_same_v<T, window_action::ToggleMaximize>) {
+                        if (host->isMaximized()) host->showNormal();
+                        else host->showMaximized();
+                    } else if constexpr (std::is_same_v<T, window_action::SetFullscreen>) {
+                        if (a.fullscreen) host->showFullScreen();
+                        else host->showNormal();
+                    } else if constexpr (std::is_same_v<T, window_action::Close>) {
+                        if (gl) static_cast<Host<QOpenGLWidget>*>(host.data())->close_now();
+                        else static_cast<Host<QWidget>*>(host.data())->close_now();
+                    }
+                }
+            },
+            action);
+    }
+
+    Interaction host_paint(QPainter& painter, QWidget& widget, bool with_gl) override {
+        float dpr = static_cast<float>(widget.devicePixelRatioF());
+        QtRenderer renderer(&painter, dpr);
+        renderer.set_default_font(settings.default_font);
+        renderer.set_default_size(settings.default_text_size);
+        if (with_gl) {
+            auto* glw = static_cast<QOpenGLWidget*>(&widget);
+            renderer.set_primitive_drawer([this, glw, dpr](QPainter& p, const std::shared_ptr<Primitive>& prim,
+                                                           const Rect& bounds) {
+                QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
+                int fw = static_cast<int>(std::lround(glw->width() * dpr));
+                int fh = static_cast<int>(std::lround(glw->height() * dpr));
+                PhysicalRect clip{static_cast<int>(std::lround(dev.x() * dpr)), static_cast<int>(std::lround(dev.y() * dpr)),
+                                  static_cast<int>(std::lround(dev.width() * dpr)),
+                                  static_cast<int>(std::lround(dev.height() * dpr))};
+                if (clip.width <= 0 || clip.height <= 0) return;
+                p.beginNativePainting();
+                auto* f = glw->context()->extraFunctions();
+                QtGpuContext gpu(*f, glw->defaultFramebufferObject(), fw, fh);
+                Rect window_bounds{static_cast<float>(dev.x()), static_cast<float>(dev.y()), static_cast<float>(dev.width()),
+                                   static_cast<float>(dev.height())};
+                prim->prepare(gpu, gpu_storage, window_bounds, Viewport{Size{static_cast<float>(glw->width()), static_cast<float>(glw->height())}, dpr});
+                f->glBindFramebuffer(GL_FRAMEBUFFER, glw->defaultFramebufferObject());
+                // GL counts rows from the bottom.
+                int gy = fh - clip.y - clip.height;
+                f->glViewport(clip.x, gy, clip.width, clip.height);
+                f->glEnable(GL_SCISSOR_TEST);
+                f->glScissor(clip.x, gy, clip.width, clip.height);
+                f->glDisable(GL_DEPTH_TEST);
+                prim->render(gpu, gpu_storage, clip);
+                f->glDisable(GL_SCISSOR_TEST);
+                p.endNativePainting();
+            });
+        }
+        painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(settings.background));
+        return ui.draw(renderer, DrawStyle{}, cursor);
+    }
+
+    void create_host() {
+        gl = opengl_available();
+        QWidget* w;
+        if (gl) {
+            auto* glw = new Host<QOpenGLWidget>(*this, true);
+            glw->setFormat(gl_format());
+            w = glw;
+        } else {
+            w = new Host<QWidget>(*this, false);
+        }
+        mesk::log::info(kTarget, "window surface: {}", gl ? "OpenGL 3.3" : "software");
+        w->setWindowTitle(QString::fromStdString(settings.title));
+        if (!settings.decorations) w->setWindowFlag(Qt::FramelessWindowHint, true);
+        w->resize(static_cast<int>(settings.size.width), static_cast<int>(settings.size.height));
+        if (settings.icon && settings.icon->pixels()) {
+            const auto* px = settings.icon->pixels();
+            QImage img(px->bytes.data(), static_cast<int>(px->width), static_cast<int>(px->height),
+                       static_cast<qsizetype>(px->width) * 4, QImage::Format_RGBA8888);
+            w->setWindowIcon(QIcon(QPixmap::fromImage(img.copy())));
+        }
+        host = w;
+    }
+};
+
+Runtime::Runtime(ProgramBase& program, WindowSettings settings)
+    : impl_(std::make_unique<Impl>(program, std::move(settings))) {
+    if (!impl_->settings.headless) impl_->create_host();
+}
+
+Runtime::~Runtime() = default;
+
+int Runtime::exec() {
+    if (!impl_->host) return 0;
+    impl_->host->show();
+    return QApplication::exec();
+}
+
+void Runtime::show() {
+    if (impl_->host) impl_->host->show();
+}
+
+void Runtime::push_event(Event event) { impl_->host_event(std::move(event)); }
+void Runtime::push_message(Msg message) {
+    impl_->messages.push_back(std::move(message));
+    impl_->schedule();
+}
+void Runtime::process() { impl_->process(); }
+
+bool Runtime::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+RgbaImage Runtime::render() { return impl_->render_frame(); }
+UserInterface& Runtime::user_interface() { return impl_->ui; }
+Cursor Runtime::cursor() const { return impl_->cursor; }
+bool Runtime::has_window() const { return impl_->host; }
+bool Runtime::uses_opengl() const { return impl_->gl; }
+Clipboard& Runtime::clipboard() { return impl_->clipboard(); }
+
+std::vector<std::string> Runtime::subscription_identities() const {
+    std::vector<std::string> ids;
+    for (const auto& [id, r] : impl_->running) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace mesk::ui

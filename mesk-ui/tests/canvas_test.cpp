@@ -1,0 +1,149 @@
+#include "harness.hpp"
+#include "solid_primitive.hpp"
+
+#include <mesk/ui/canvas.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/image.hpp>
+#include <mesk/ui/offscreen.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/tooltip.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace mesk::ui;
+using mesk::ui::test::Harness;
+
+namespace {
+
+// Draws a filled disc; a press inside starts a drag that reports moves.
+struct Dot {
+    struct State {
+        bool dragging = false;
+    };
+    Color color = Color::rgb(1, 1, 0);
+
+    std::vector<Geometry> draw(const State&, Renderer&, const Rect& bounds, Cursor) const {
+        Frame f(bounds.size());
+        f.fill(Path::make_circle(f.center(), 20), color);
+        return {std::move(f).into_geometry()};
+    }
+    std::pair<Status, std::optional<Point>> update(State& st, const Event& e, const Rect& bounds, Cursor cursor) const {
+        if (is_button_press(e, MouseButton::Left) && cursor.is_over(bounds)) {
+            st.dragging = true;
+            return {Status::Captured, std::nullopt};
+        }
+        if (auto* m = event_as<mouse::CursorMoved>(e); m && st.dragging)
+            return {Status::Captured, Point{m->position.x - bounds.x, m->position.y - bounds.y}};
+        if (is_button_release(e, MouseButton::Left) && st.dragging) {
+            st.dragging = false;
+            return {Status::Captured, std::nullopt};
+        }
+        return {Status::Ignored, std::nullopt};
+    }
+    Interaction mouse_interaction(const State& st, const Rect& bounds, Cursor cursor) const {
+        return st.dragging || cursor.is_over(bounds) ? Interaction::Crosshair : Interaction::None;
+    }
+};
+
+TEST(Canvas, DrawsGeometryAndKeepsItsStateAcrossRebuilds) {
+    Harness h({200, 100});
+    auto view = [] { return container(canvas(Dot{}).width(Length::fixed(100)).height(Length::fixed(100))).padding(Padding(0, 0, 0, 50)); };
+    h.build(view());
+    h.move(100, 50);
+    EXPECT_EQ(h.press(), Status::Captured);
+    EXPECT_EQ(h.ui.mouse_interaction(*h.renderer, h.cursor), Interaction::Crosshair);
+    h.build(view());  // the drag survives a rebuild
+    h.move(190, 90);  // outside the canvas: the drag goes on
+    auto got = h.take<Point>();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Point{140, 90}));
+
+    RgbaImage img = render_to_image(h.ui, 1, Cursor::unavailable(), Color::Black);
+    EXPECT_EQ(img.at(100, 50), (std::array<std::uint8_t, 4>{255, 255, 0, 255}));  // disc centre
+    EXPECT_EQ(img.at(60, 5), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+TEST(Canvas, ShaderPrimitiveTakesTheSoftwarePathHeadless) {
+    Element e = container(shader(test::SolidProgram{}).width(Length::fixed(20)).height(Length::fixed(10))).padding(Padding(5));
+    RgbaImage img = render_element(e, {40, 30}, 2.0f);
+    ASSERT_EQ(img.width, 80u);
+    EXPECT_EQ(img.at(20, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));  // (10, 7.5) logical
+    EXPECT_EQ(img.at(5, 5), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+TEST(Render, ImageFromRgbaAndBoxStylesAtKnownPixels) {
+    // A 2 x 1 image: red then green, scaled up without smoothing.
+    auto handle = ImageHandle::from_rgba(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+    ASSERT_TRUE(handle);
+    ImageHandle copy = *handle;
+    EXPECT_EQ(copy.id(), handle->id());
+    EXPECT_FALSE(ImageHandle::from_rgba(2, 2, {1, 2, 3}));
+
+    Element e = row(image(*handle).width(Length::fixed(40)).height(Length::fixed(20)).filter_method(FilterMethod::Nearest),
+                    container(Space(Length::fixed(20), Length::fixed(20)))
+                        .padding(Padding(0))
+                        .style(BoxStyle{std::nullopt, Color::rgb(0, 0, 1), Border{Color::White, 2, Radius(0)}, {}}));
+    RgbaImage img = render_element(e, {60, 20});
+    EXPECT_EQ(img.at(10, 10), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(img.at(30, 10), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(img.at(50, 10), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));  // background
+    EXPECT_EQ(img.at(40, 10), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));  // 2 px border
+    EXPECT_EQ(img.at(59, 10), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
+
+TEST(Render, SvgIconIsTinted) {
+    auto icon = SvgHandle::from_memory(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect x='0' y='0' width='10' height='10' fill='#123456'/></svg>");
+    Element e = svg(icon).width(Length::fixed(16)).height(Length::fixed(16)).tint(Color::rgb(1, 0, 0));
+    RgbaImage img = render_element(e, {16, 16});
+    EXPECT_EQ(img.at(8, 8), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST(Tooltip, BubblePlacementBySide) {
+    // Content 40 x 20 at (100, 100); text 30 x 16; gap 14, padding 7; window 400 x 300.
+    Rect c{100, 100, 40, 20};
+    Size t{30, 16};
+    Size win{400, 300};
+    struct Case {
+        TooltipPosition side;
+        Rect bubble;
+    };
+    // The text's corner is gap + padding away from the content; the bubble grows it by the padding.
+    const Case cases[] = {
+        {TooltipPosition::Top, {98, 56, 44, 30}},      // text at (105, 100 - 16 - 21)
+        {TooltipPosition::Bottom, {98, 134, 44, 30}},  // text at (105, 120 + 21)
+        {TooltipPosition::Left, {42, 95, 44, 30}},     // text at (100 - 30 - 21, 102)
+        {TooltipPosition::Right, {154, 95, 44, 30}},   // text at (140 + 21, 102)
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(tooltip_bubble(c, t, k.side, 14, 7, true, {}, win), k.bubble) << static_cast<int>(k.side);
+    // Near the right edge the bubble is pushed back inside; near the top-left it touches the edge.
+    EXPECT_EQ(tooltip_bubble({380, 100, 20, 20}, t, TooltipPosition::Right, 14, 7, true, {}, win).x, 400 - 44);
+    EXPECT_EQ(tooltip_bubble({0, 0, 20, 20}, t, TooltipPosition::Top, 14, 7, true, {}, win).y, 0);
+    EXPECT_LT(tooltip_bubble({0, 0, 20, 20}, t, TooltipPosition::Top, 14, 7, false, {}, win).y, 0);
+}
+
+TEST(Tooltip, ShownOnlyWhileHoveredAndNeverTakesThePointer) {
+    Harness h({300, 200});
+    BoxStyle bubble_style{Color::White, Color::rgb(0.2f, 0.2f, 0.2f), Border{Color::rgb(0.5f, 0.5f, 0.5f), 1, Radius(5)}, {}};
+    h.build(column(Space(Length::fixed(10), Length::fixed(50)),
+                   tooltip(Space(Length::fixed(40), Length::fixed(20)), text("Hint").size(12.0f), TooltipPosition::Bottom)
+                       .gap(14)
+                       .padding(7)
+                       .style([bubble_style] { return bubble_style; })));
+    RgbaImage before = render_to_image(h.ui, 1, h.cursor, Color::Black);
+    h.move(20, 60);
+    RgbaImage after = render_to_image(h.ui, 1, h.cursor, Color::Black);
+    // The bubble's top edge sits 14 px below the content (y = 70 + 14).
+    EXPECT_EQ(before.at(20, 90), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(after.at(20, 85), (std::array<std::uint8_t, 4>{51, 51, 51, 255}));
+    EXPECT_EQ(after.at(20, 84), (std::array<std::uint8_t, 4>{128, 128, 128, 255}));  // 1 px border
+    EXPECT_EQ(h.ui.mouse_interaction(*h.renderer, Cursor::at({20, 90})), Interaction::None);
+    h.move(200, 150);
+    RgbaImage gone = render_to_image(h.ui, 1, h.cursor, Color::Black);
+    EXPECT_EQ(gone.at(20, 90), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/runtime.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <variant>
+
+using namespace mesk::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+WindowSettings window_settings(Size size, bool headless) {
+    WindowSettings s;
+    s.size = size;
+    s.headless = headless;
+    return s;
+}
+
+struct App {
+    struct Tick {};
+    struct Add { int n; };
+    struct SetTimers { bool fast; bool slow; };
+    struct Typed { std::string value; };
+    struct KeySeen { bool captured; };
+    struct Start { Task task; };
+    struct Shot { WindowScreenshot image; };
+    using Message = std::variant<Tick, Add, SetTimers, Typed, KeySeen, Start, Shot>;
+
+    int ticks = 0;
+    std::vector<int> added;
+    bool fast = true;
+    bool slow = false;
+    std::string value;
+    std::vector<bool> keys;
+    int views = 0;
+    std::optional<WindowScreenshot> shot;
+
+    Task update(Message m) {
+        return std::visit(
+            [&](auto& msg) -> Task {
+                using T = std::decay_t<decltype(msg)>;
+                if constexpr (std::is_same_v<T, Tick>) ++ticks;
+                else if constexpr (std::is_same_v<T, Add>) added.push_back(msg.n);
+                else if constexpr (std::is_same_v<T, SetTimers>) { fast = msg.fast; slow = msg.slow; }
+                else if constexpr (std::is_same_v<T, Typed>) value = msg.value;
+                else if constexpr (std::is_same_v<T, KeySeen>) keys.push_back(msg.captured);
+                else if constexpr (std::is_same_v<T, Start>) return std::move(msg.task);
+                else if constexpr (std::is_same_v<T, Shot>) shot = std::move(msg.image);
+                return Task::none();
+            },
+            m);
+    }
+    Element view() const {
+        ++const_cast<App*>(this)->views;
+        return column(container(Space(Length::fixed(100), Length::fixed(50)))
+                          .style(BoxStyle{std::nullopt, Color::rgb(1, 0, 0), {}, {}}),
+                      text_input("", value).id(WidgetId("name")).on_input([](std::string s) { return Message(Typed{s}); }));
+    }
+    Subscription subscription() const {
+        std::vector<Subscription> subs;
+        if (fast) subs.push_back(Subscription::every(5ms, Message(Tick{})));
+        if (slow) subs.push_back(Subscription::every(1000ms, Message(Tick{})));
+        subs.push_back(Subscription::listen("keys", [](const Event& e, Status s) -> std::optional<Message> {
+            if (!event_as<keyboard::KeyPressed>(e)) return std::nullopt;
+            return Message(KeySeen{s == Status::Captured});
+        }));
+        return Subscription::batch(std::move(subs));
+    }
+};
+
+struct Fixture : ::testing::Test {
+    App app;
+    ProgramAdapter<App> program{app};
+    Runtime runtime{program, window_settings({300, 200}, true)};
+
+    void send(App::Message m) { runtime.push_message(Msg(std::move(m))); }
+};
+
+using RuntimeTest = Fixture;
+
+TEST_F(RuntimeTest, SubscriptionsAreDiffedByIdentity) {
+    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"every:5:", "listen:keys"}));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ticks >= 3; }, 2000ms));
+
+    send(App::SetTimers{false, true});
+    runtime.process();
+    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"every:1000:", "listen:keys"}));
+    int ticks = app.ticks;
+    runtime.wait_until([] { return false; }, 60ms);
+    EXPECT_EQ(app.ticks, ticks);  // the 5 ms timer stopped, the 1 s one has not fired yet
+
+    send(App::SetTimers{false, false});
+    runtime.process();
+    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"listen:keys"}));
+}
+
+TEST_F(RuntimeTest, ReadyAndBatchedMessagesRunInOrderAndDelayedOnesLater) {
+    send(App::SetTimers{false, false});
+    send(App::Start{Task::batch({Task::done(App::Message(App::Add{1})), Task::delayed(30ms, App::Message(App::Add{100})),
+                                 Task::done(App::Message(App::Add{2}))})});
+    runtime.process();
+    EXPECT_EQ(app.added, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 3; }, 2000ms));
+    EXPECT_EQ(app.added.back(), 100);
+}
+
+TEST_F(RuntimeTest, WorkRunsOffTheMainThreadAndStreamsStopWhenAborted) {
+    send(App::SetTimers{false, false});
+    auto main_thread = std::this_thread::get_id();
+    send(App::Start{Task::perform([main_thread] { return App::Message(App::Add{std::this_thread::get_id() == main_thread ? -1 : 7}); })});
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.added.empty(); }, 2000ms));
+    EXPECT_EQ(app.added, (std::vector<int>{7}));
+
+    app.added.clear();
+    auto [task, handle] = Task::stream([](StreamSender& s) {
+                              for (int i = 0; i < 1000 && !s.is_aborted(); ++i) {
+                                  s.send(Msg(App::Message(App::Add{i})));
+                                  std::this_thread::sleep_for(2ms);
+                              }
+                          }).abortable();
+    send(App::Start{std::move(task)});
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() >= 3; }, 2000ms));
+    handle.abort();
+    runtime.wait_until([] { return false; }, 20ms);
+    std::size_t n = app.added.size();
+    runtime.wait_until([] { return false; }, 50ms);
+    EXPECT_EQ(app.added.size(), n);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(app.added[i], static_cast<int>(i));  // in order
+}
+
+TEST_F(RuntimeTest, FocusByIdAndListenersSeeCaptureStatus) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    runtime.push_event(keyboard::KeyPressed{Key::from_character("a"), {}, "a", false});
+    runtime.process();
+    send(App::Start{widget_ops::focus("name")});
+    runtime.process();
+    runtime.push_event(keyboard::KeyPressed{Key::from_character("b"), {}, "b", false});
+    runtime.process();
+    EXPECT_EQ(app.value, "b");
+    EXPECT_EQ(app.keys, (std::vector<bool>{false, true}));
+}
+
+TEST_F(RuntimeTest, OneBatchUpdatesEachMessageAndRebuildsTheViewOnce) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    int views = app.views;
+    send(App::Add{1});
+    send(App::Add{2});
+    send(App::Add{3});
+    runtime.process();
+    EXPECT_EQ(app.added, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(app.views, views + 1);
+}
+
+TEST_F(RuntimeTest, FrameRendersOffscreen) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    RgbaImage img = runtime.render();
+    ASSERT_EQ(img.width, 300u);
+    ASSERT_EQ(img.height, 200u);
+    auto red = img.at(50, 25);
+    EXPECT_EQ(red[0], 255);
+    EXPECT_EQ(red[1], 0);
+    EXPECT_EQ(red[2], 0);
+    auto bg = img.at(250, 150);  // window background
+    EXPECT_EQ(bg[0], 28);
+    EXPECT_EQ(bg[1], 28);
+    // The text input's border is drawn just below the red box.
+    auto border = img.at(150, 50);
+    EXPECT_NE(border, bg);
+}
+
+TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
+    App app;
+    app.fast = false;
+    ProgramAdapter<App> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    ASSERT_TRUE(runtime.has_window());
+    EXPECT_FALSE(runtime.uses_opengl());  // the offscreen platform has no OpenGL
+    runtime.show();
+    runtime.push_message(Msg(App::Message(App::Start{window_ops::screenshot([](WindowScreenshot s) {
+        return App::Message(App::Shot{std::move(s)});
+    })})));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 3000ms));
+    ASSERT_GE(app.shot->width, 300u);
+    std::size_t i = (static_cast<std::size_t>(25 * app.shot->scale) * app.shot->width + static_cast<std::size_t>(50 * app.shot->scale)) * 4;
+    EXPECT_EQ(app.shot->rgba[i], 255);
+    EXPECT_EQ(app.shot->rgba[i + 1], 0);
+    runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
+    runtime.process();
+}
+
+}  // namespace
