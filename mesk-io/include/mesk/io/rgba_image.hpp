@@ -1,0 +1,16 @@
+#pragma once
+// A flat 8-bit RGBA picture: straight alpha, rows top to bottom, exactly
+// width x height x 4 bytes.
+
+#include <cstdint>
+#include <vector>
+
+namespace mesk::io {
+
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+}  // namespace mesk::io

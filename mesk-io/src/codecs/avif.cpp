@@ -1,0 +1,56 @@
+// AVIF writing through libavif (AVIF files are recognised but not read).
+// Full-resolution chroma, high colour quality, lossless alpha.
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "codecs/codecs.hpp"
+
+namespace mesk::io::detail {
+
+namespace {
+
+struct AvifImageFree {
+    void operator()(avifImage* p) const { avifImageDestroy(p); }
+};
+struct AvifEncoderFree {
+    void operator()(avifEncoder* p) const { avifEncoderDestroy(p); }
+};
+
+}  // namespace
+
+EncodeResult encode_avif(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > 65536 || height > 65536)
+        return std::unexpected(ImageError::encoding(ImageFormat::Avif, "AVIF pictures are 1 to 65536 pixels a side"));
+    std::unique_ptr<avifImage, AvifImageFree> image(avifImageCreate(width, height, 8, AVIF_PIXEL_FORMAT_YUV444));
+    if (!image) return std::unexpected(ImageError::encoding(ImageFormat::Avif, "out of memory"));
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    rgb.pixels = const_cast<std::uint8_t*>(rgba);
+    rgb.rowBytes = width * 4;
+    if (avifResult r = avifImageRGBToYUV(image.get(), &rgb); r != AVIF_RESULT_OK)
+        return std::unexpected(ImageError::encoding(ImageFormat::Avif, avifResultToString(r)));
+
+    std::unique_ptr<avifEncoder, AvifEncoderFree> encoder(avifEncoderCreate());
+    if (!encoder) return std::unexpected(ImageError::encoding(ImageFormat::Avif, "no AV1 encoder is available"));
+    encoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    encoder->speed = 6;
+    encoder->minQuantizer = 8;
+    encoder->maxQuantizer = 8;
+    encoder->minQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (avifResult r = avifEncoderWrite(encoder.get(), image.get(), &output); r != AVIF_RESULT_OK) {
+        avifRWDataFree(&output);
+        return std::unexpected(ImageError::encoding(ImageFormat::Avif, avifResultToString(r)));
+    }
+    std::vector<std::uint8_t> bytes(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return bytes;
+}
+
+}  // namespace mesk::io::detail

@@ -1,0 +1,79 @@
+#pragma once
+// The decoders and encoders of each format. A decoder returns its samples in
+// the form the file holds them (grey or colour, with or without alpha, 8 or 16
+// bits, or 32-bit float); to_rgba8 then applies the one set of conversions.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "mesk/io/codec.hpp"
+#include "mesk/io/image_error.hpp"
+#include "mesk/io/rgba_image.hpp"
+
+namespace mesk::io::detail {
+
+enum class SampleLayout { L8, La8, Rgb8, Rgba8, L16, La16, Rgb16, Rgba16, Rgb32F, Rgba32F };
+
+int channel_count(SampleLayout layout);
+int bytes_per_sample(SampleLayout layout);
+
+// 16-bit and float samples are stored in native byte order.
+struct Decoded {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    SampleLayout layout = SampleLayout::Rgba8;
+    std::vector<std::uint8_t> samples;
+};
+
+using DecodeResult = std::expected<Decoded, ImageError>;
+using EncodeResult = std::expected<std::vector<std::uint8_t>, ImageError>;
+using Bytes = std::span<const std::uint8_t>;
+
+// Bytes of a width x height picture of `bytes_per_pixel`, or the limit error
+// when it (or the 8-bit RGBA result) would pass the decoding limit.
+std::expected<std::size_t, ImageError> decode_buffer_size(std::uint64_t width, std::uint64_t height,
+                                                          std::uint64_t bytes_per_pixel);
+
+// Allocates the sample buffer after decode_buffer_size; bad_alloc becomes the limit error.
+std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64_t height, SampleLayout layout);
+
+RgbaImage to_rgba8(Decoded&& decoded);
+
+DecodeResult decode_png(Bytes data);
+DecodeResult decode_jpeg(Bytes data);
+DecodeResult decode_gif(Bytes data);
+DecodeResult decode_webp(Bytes data);
+DecodeResult decode_tiff(Bytes data);
+DecodeResult decode_tga(Bytes data);
+DecodeResult decode_bmp(Bytes data);
+DecodeResult decode_hdr(Bytes data);
+DecodeResult decode_exr(Bytes data);
+DecodeResult decode_qoi(Bytes data);
+DecodeResult decode_farbfeld(Bytes data);
+DecodeResult decode_pnm(Bytes data);
+DecodeResult decode_ico(Bytes data);
+DecodeResult decode_dds(Bytes data);
+
+// Every encoder takes 8-bit RGBA, width x height x 4 bytes.
+EncodeResult encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_jpeg(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_gif(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_webp(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_tiff(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_tga(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_bmp(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_hdr(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_exr(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_avif(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_qoi(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_farbfeld(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_pnm(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+EncodeResult encode_ico(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+
+// The RGB float form handed to the HDR and OpenEXR encoders: alpha dropped,
+// each channel times 1/255.
+std::vector<float> rgb_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+
+}  // namespace mesk::io::detail

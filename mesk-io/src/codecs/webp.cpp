@@ -1,0 +1,118 @@
+// WebP through libwebp. An animation yields its first frame on the full canvas.
+// Writing is lossless and keeps the colour of fully transparent pixels, so a
+// saved picture reads back exactly.
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include <cstring>
+
+#include "codecs/codecs.hpp"
+
+namespace mesk::io::detail {
+
+DecodeResult decode_webp(Bytes data) {
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
+        return std::unexpected(ImageError::decoding(ImageFormat::WebP, "invalid WebP header"));
+    if (features.width <= 0 || features.height <= 0)
+        return std::unexpected(ImageError::decoding(ImageFormat::WebP, "invalid dimensions"));
+
+    // For an animation these are the canvas size, which the animation decoder
+    // allocates as soon as it is created.
+    if (auto size = decode_buffer_size(static_cast<std::uint64_t>(features.width),
+                                       static_cast<std::uint64_t>(features.height), 4);
+        !size)
+        return std::unexpected(size.error());
+
+    if (features.has_animation) {
+        WebPData wd{data.data(), data.size()};
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options))
+            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "decoder version mismatch"));
+        options.color_mode = MODE_RGBA;
+        options.use_threads = 0;
+        WebPAnimDecoder* dec = WebPAnimDecoderNew(&wd, &options);
+        if (!dec) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "invalid animation"));
+        WebPAnimInfo info{};
+        WebPAnimDecoderGetInfo(dec, &info);
+        auto made = make_decoded(info.canvas_width, info.canvas_height, SampleLayout::Rgba8);
+        if (!made) {
+            WebPAnimDecoderDelete(dec);
+            return std::unexpected(made.error());
+        }
+        std::uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(dec, &frame, &timestamp) || !frame) {
+            WebPAnimDecoderDelete(dec);
+            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "cannot decode the first frame"));
+        }
+        std::memcpy(made->samples.data(), frame, made->samples.size());
+        WebPAnimDecoderDelete(dec);
+        return std::move(*made);
+    }
+
+    auto made = make_decoded(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
+                             features.has_alpha ? SampleLayout::Rgba8 : SampleLayout::Rgb8);
+    if (!made) return std::unexpected(made.error());
+    const int stride = features.width * (features.has_alpha ? 4 : 3);
+    const auto* ok = features.has_alpha
+                         ? WebPDecodeRGBAInto(data.data(), data.size(), made->samples.data(), made->samples.size(), stride)
+                         : WebPDecodeRGBInto(data.data(), data.size(), made->samples.data(), made->samples.size(), stride);
+    if (!ok) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
+    return std::move(*made);
+}
+
+namespace {
+
+int write_bytes(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr);
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (...) {
+        return 0;
+    }
+    return 1;
+}
+
+const char* encode_error_text(WebPEncodingError e) {
+    switch (e) {
+        case VP8_ENC_ERROR_OUT_OF_MEMORY:
+        case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return "out of memory";
+        case VP8_ENC_ERROR_BAD_DIMENSION: return "WebP pictures are 1 to 16383 pixels a side";
+        case VP8_ENC_ERROR_BAD_WRITE: return "cannot write the encoded data";
+        default: return "the encoder refused the picture";
+    }
+}
+
+}  // namespace
+
+EncodeResult encode_webp(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width > WEBP_MAX_DIMENSION || height > WEBP_MAX_DIMENSION)
+        return std::unexpected(ImageError::encoding(ImageFormat::WebP, encode_error_text(VP8_ENC_ERROR_BAD_DIMENSION)));
+    WebPConfig config;
+    if (!WebPConfigInit(&config))
+        return std::unexpected(ImageError::encoding(ImageFormat::WebP, "encoder version mismatch"));
+    config.lossless = 1;
+    config.exact = 1;
+    WebPPicture picture;
+    if (!WebPPictureInit(&picture))
+        return std::unexpected(ImageError::encoding(ImageFormat::WebP, "encoder version mismatch"));
+    picture.use_argb = 1;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    std::vector<std::uint8_t> bytes;
+    if (!WebPPictureImportRGBA(&picture, rgba, static_cast<int>(width) * 4)) {
+        WebPPictureFree(&picture);
+        return std::unexpected(ImageError::encoding(ImageFormat::WebP, "out of memory"));
+    }
+    picture.writer = write_bytes;
+    picture.custom_ptr = &bytes;
+    const bool ok = WebPEncode(&config, &picture) != 0;
+    const auto error = picture.error_code;
+    WebPPictureFree(&picture);
+    if (!ok) return std::unexpected(ImageError::encoding(ImageFormat::WebP, encode_error_text(error)));
+    return bytes;
+}
+
+}  // namespace mesk::io::detail

@@ -1,0 +1,166 @@
+#include "sample_convert.hpp"
+
+#include <cstring>
+#include <new>
+
+#include "codecs/codecs.hpp"
+#include "mesk/support/numeric.hpp"
+
+namespace mesk::io::detail {
+
+int channel_count(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::L8:
+        case SampleLayout::L16: return 1;
+        case SampleLayout::La8:
+        case SampleLayout::La16: return 2;
+        case SampleLayout::Rgb8:
+        case SampleLayout::Rgb16:
+        case SampleLayout::Rgb32F: return 3;
+        case SampleLayout::Rgba8:
+        case SampleLayout::Rgba16:
+        case SampleLayout::Rgba32F: return 4;
+    }
+    return 4;
+}
+
+int bytes_per_sample(SampleLayout layout) {
+    switch (layout) {
+        case SampleLayout::L8:
+        case SampleLayout::La8:
+        case SampleLayout::Rgb8:
+        case SampleLayout::Rgba8: return 1;
+        case SampleLayout::L16:
+        case SampleLayout::La16:
+        case SampleLayout::Rgb16:
+        case SampleLayout::Rgba16: return 2;
+        case SampleLayout::Rgb32F:
+        case SampleLayout::Rgba32F: return 4;
+    }
+    return 1;
+}
+
+std::expected<std::size_t, ImageError> decode_buffer_size(std::uint64_t width, std::uint64_t height,
+                                                          std::uint64_t bytes_per_pixel) {
+    const auto bytes = checked_buffer_size(width, height, bytes_per_pixel, kDecodeAllocationLimit);
+    const auto rgba = checked_buffer_size(width, height, 4, kDecodeAllocationLimit);
+    if (!bytes || !rgba) return std::unexpected(ImageError::limits());
+    return static_cast<std::size_t>(*bytes);
+}
+
+std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64_t height, SampleLayout layout) {
+    const auto size =
+        decode_buffer_size(width, height, static_cast<std::uint64_t>(channel_count(layout) * bytes_per_sample(layout)));
+    if (!size) return std::unexpected(size.error());
+    Decoded d;
+    d.width = static_cast<std::uint32_t>(width);
+    d.height = static_cast<std::uint32_t>(height);
+    d.layout = layout;
+    try {
+        d.samples.resize(*size);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(ImageError::limits());
+    }
+    return d;
+}
+
+namespace {
+
+template <typename T>
+T load(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Converts every pixel with `fetch(source pixel pointer, out)` writing RGBA8.
+template <typename Fetch>
+void convert_pixels(const std::vector<std::uint8_t>& src, std::size_t src_stride, std::size_t count,
+                    std::uint8_t* out, Fetch fetch) {
+    const std::uint8_t* p = src.data();
+    for (std::size_t i = 0; i < count; ++i, p += src_stride, out += 4) fetch(p, out);
+}
+
+}  // namespace
+
+RgbaImage to_rgba8(Decoded&& d) {
+    RgbaImage img;
+    img.width = d.width;
+    img.height = d.height;
+    if (d.layout == SampleLayout::Rgba8) {
+        img.pixels = std::move(d.samples);
+        return img;
+    }
+    const std::size_t count = static_cast<std::size_t>(d.width) * d.height;
+    img.pixels.resize(count * 4);
+    std::uint8_t* out = img.pixels.data();
+    const std::size_t stride = static_cast<std::size_t>(channel_count(d.layout) * bytes_per_sample(d.layout));
+    switch (d.layout) {
+        case SampleLayout::L8:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = p[0];
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::La8:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = p[0];
+                o[3] = p[1];
+            });
+            break;
+        case SampleLayout::Rgb8:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = p[0];
+                o[1] = p[1];
+                o[2] = p[2];
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba8: break;
+        case SampleLayout::L16:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::La16:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                o[0] = o[1] = o[2] = u16_to_u8(load<std::uint16_t>(p));
+                o[3] = u16_to_u8(load<std::uint16_t>(p + 2));
+            });
+            break;
+        case SampleLayout::Rgb16:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 3; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba16:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 4; ++c) o[c] = u16_to_u8(load<std::uint16_t>(p + 2 * c));
+            });
+            break;
+        case SampleLayout::Rgb32F:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 3; ++c) o[c] = f32_to_u8(load<float>(p + 4 * c));
+                o[3] = 255;
+            });
+            break;
+        case SampleLayout::Rgba32F:
+            convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
+                for (int c = 0; c < 4; ++c) o[c] = f32_to_u8(load<float>(p + 4 * c));
+            });
+            break;
+    }
+    return img;
+}
+
+std::vector<float> rgb_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::vector<float> out(count * 3);
+    for (std::size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) out[i * 3 + c] = u8_to_f32(rgba[i * 4 + c]);
+    return out;
+}
+
+}  // namespace mesk::io::detail

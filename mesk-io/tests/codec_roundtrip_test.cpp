@@ -1,0 +1,144 @@
+#include <avif/avif.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "mesk/io/codec.hpp"
+#include "test_support.hpp"
+
+namespace mesk::io {
+namespace {
+
+using test::max_difference;
+using test::opaque_reference;
+using test::reference_picture;
+
+struct RoundTrip {
+    ImageFormat format;
+    bool keeps_alpha;
+    int tolerance;  // per colour channel
+};
+
+class CodecRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CodecRoundTrip, ReadsBackWhatItWrote) {
+    const auto [format, keeps_alpha, tolerance] = GetParam();
+    const RgbaImage source = reference_picture();
+    auto encoded = encode_picture(source.pixels.data(), source.width, source.height, format);
+    ASSERT_TRUE(encoded) << encoded.error().text;
+    auto decoded = decode_picture(*encoded, format);
+    ASSERT_TRUE(decoded) << decoded.error().text;
+    ASSERT_EQ(decoded->width, 8u);
+    ASSERT_EQ(decoded->height, 8u);
+    if (keeps_alpha) {
+        EXPECT_LE(max_difference(source, *decoded), tolerance);
+    } else {
+        // Alpha is dropped on the way out and comes back as 255; the stored
+        // colour of even fully transparent pixels is kept.
+        EXPECT_LE(max_difference(opaque_reference(), *decoded), tolerance);
+    }
+    // What the decoder reads back is also what guessing the format finds.
+    if (format != ImageFormat::Tga) {
+        auto guessed = decode_picture_guessed(*encoded);
+        ASSERT_TRUE(guessed) << guessed.error().text;
+        EXPECT_EQ(guessed->pixels, decoded->pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllWritableFormats, CodecRoundTrip,
+    ::testing::Values(RoundTrip{ImageFormat::Png, true, 0}, RoundTrip{ImageFormat::Farbfeld, true, 0},
+                      RoundTrip{ImageFormat::Bmp, true, 0}, RoundTrip{ImageFormat::Tiff, true, 0},
+                      RoundTrip{ImageFormat::Ico, true, 0}, RoundTrip{ImageFormat::Pnm, true, 0},
+                      RoundTrip{ImageFormat::Qoi, true, 0}, RoundTrip{ImageFormat::Tga, true, 0},
+                      RoundTrip{ImageFormat::WebP, true, 0}, RoundTrip{ImageFormat::OpenExr, false, 0},
+                      RoundTrip{ImageFormat::Hdr, false, 1}, RoundTrip{ImageFormat::Jpeg, false, 40}),
+    [](const auto& info) { return std::string(format_name(info.param.format)).substr(0, 3) + std::to_string(info.index); });
+
+TEST(CodecRoundTrip, GifKeepsExactColoursAndBinaryTransparency) {
+    RgbaImage source = reference_picture();
+    for (std::size_t i = 3; i < source.pixels.size(); i += 4) source.pixels[i] = source.pixels[i] >= 128 ? 255 : 0;
+    auto encoded = encode_picture(source.pixels.data(), 8, 8, ImageFormat::Gif);
+    ASSERT_TRUE(encoded) << encoded.error().text;
+    auto decoded = decode_picture(*encoded, ImageFormat::Gif);
+    ASSERT_TRUE(decoded) << decoded.error().text;
+    EXPECT_EQ(max_difference(source, *decoded), 0);
+}
+
+TEST(CodecRoundTrip, GifReducesManyColoursToAClosePalette) {
+    RgbaImage source{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            std::uint8_t* p = source.pixels.data() + (y * 64 + x) * 4;
+            p[0] = static_cast<std::uint8_t>(x * 4);
+            p[1] = static_cast<std::uint8_t>(y * 4);
+            p[2] = static_cast<std::uint8_t>((x + y) * 2);
+            p[3] = 255;
+        }
+    auto encoded = encode_picture(source.pixels.data(), 64, 64, ImageFormat::Gif);
+    ASSERT_TRUE(encoded) << encoded.error().text;
+    auto decoded = decode_picture(*encoded, ImageFormat::Gif);
+    ASSERT_TRUE(decoded);
+    EXPECT_LE(max_difference(source, *decoded), 24);
+}
+
+TEST(CodecRoundTrip, PnmIsPlainPpmWhenOpaqueAndPamWithAlpha) {
+    const RgbaImage opaque = opaque_reference();
+    auto ppm = encode_picture(opaque.pixels.data(), 8, 8, ImageFormat::Pnm);
+    ASSERT_TRUE(ppm);
+    EXPECT_EQ(std::string(ppm->begin(), ppm->begin() + 2), "P6");
+    EXPECT_EQ(ppm->size(), std::string("P6\n8 8\n255\n").size() + 8 * 8 * 3);
+    const RgbaImage clear = reference_picture();
+    auto pam = encode_picture(clear.pixels.data(), 8, 8, ImageFormat::Pnm);
+    ASSERT_TRUE(pam);
+    EXPECT_EQ(std::string(pam->begin(), pam->begin() + 2), "P7");
+}
+
+TEST(CodecRoundTrip, AvifIsWrittenButNotRead) {
+    const RgbaImage source = reference_picture();
+    auto encoded = encode_picture(source.pixels.data(), 8, 8, ImageFormat::Avif);
+    ASSERT_TRUE(encoded) << encoded.error().text;
+    auto ours = decode_picture(*encoded, ImageFormat::Avif);
+    ASSERT_FALSE(ours);
+    EXPECT_EQ(ours.error().kind, ImageErrorKind::Unsupported);
+
+    // Another decoder sees the picture with its alpha.
+    avifDecoder* decoder = avifDecoderCreate();
+    avifImage* image = avifImageCreateEmpty();
+    ASSERT_EQ(avifDecoderReadMemory(decoder, image, encoded->data(), encoded->size()), AVIF_RESULT_OK);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    avifRGBImageAllocatePixels(&rgb);
+    ASSERT_EQ(avifImageYUVToRGB(image, &rgb), AVIF_RESULT_OK);
+    RgbaImage back{8, 8, std::vector<std::uint8_t>(rgb.pixels, rgb.pixels + 8 * 8 * 4)};
+    avifRGBImageFreePixels(&rgb);
+    avifImageDestroy(image);
+    avifDecoderDestroy(decoder);
+    EXPECT_LE(max_difference(source, back), 16);
+}
+
+TEST(CodecRoundTrip, EncodersRefuseWhatTheirFormatCannotHold) {
+    std::vector<std::uint8_t> big(300 * 300 * 4, 255);
+    auto ico = encode_picture(big.data(), 300, 300, ImageFormat::Ico);
+    ASSERT_FALSE(ico);
+    EXPECT_EQ(ico.error().kind, ImageErrorKind::Encoding);
+    auto at_limit = encode_picture(big.data(), 256, 256, ImageFormat::Ico);
+    ASSERT_TRUE(at_limit);
+    EXPECT_EQ((*at_limit)[6], 0);  // 256 is stored as 0 in the directory
+    auto back = decode_picture(*at_limit, ImageFormat::Ico);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 256u);
+
+    auto dds = encode_picture(big.data(), 4, 4, ImageFormat::Dds);
+    ASSERT_FALSE(dds);
+    EXPECT_EQ(dds.error().kind, ImageErrorKind::Unsupported);
+
+    for (ImageFormat f : {ImageFormat::Png, ImageFormat::Gif, ImageFormat::WebP, ImageFormat::Tiff, ImageFormat::Jpeg,
+                          ImageFormat::OpenExr, ImageFormat::Ico})
+        EXPECT_FALSE(encode_picture(big.data(), 0, 0, f)) << format_name(f);
+}
+
+}  // namespace
+}  // namespace mesk::io

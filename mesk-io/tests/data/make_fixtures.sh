@@ -1,0 +1,52 @@
+#!/bin/sh
+# Regenerates the pictures "written by other programs" that the decoder tests
+# read. Needs ImageMagick 6 and the webp tools; the build never runs this.
+set -eu
+cd "$(dirname "$0")"
+IM=/usr/bin/convert
+
+# The 8x8 reference picture: a colour ramp whose alpha is 255 in the top half,
+# 128 in the third row pair and 0 in the last two rows.
+python3 - <<'PY'
+w = h = 8
+rows = []
+for y in range(h):
+    for x in range(w):
+        a = 255 if y < 4 else (128 if y < 6 else 0)
+        rows += [x * 32, y * 32, 255 - x * 16, a]
+open("ref.pam", "wb").write(b"P7\nWIDTH 8\nHEIGHT 8\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" + bytes(rows))
+# 16-bit grey samples 65535, 128, 129 and 0.
+g = [65535, 128, 129, 0]
+open("grey16.pgm", "wb").write(b"P5\n4 1\n65535\n" + b"".join(v.to_bytes(2, "big") for v in g))
+PY
+
+$IM ref.pam ref.png
+$IM ref.pam -alpha off opaque.ppm
+$IM grey16.pgm -depth 16 grey16.png
+$IM ref.pam PNG64:rgba16.png
+$IM ref.pam PNG8:palette.png
+$IM ref.pam -colorspace Gray -depth 8 grey_alpha.png
+$IM ref.pam -interlace PNG interlaced.png
+$IM opaque.ppm -quality 95 rgb.jpg
+$IM opaque.ppm -colorspace Gray -quality 95 grey.jpg
+$IM opaque.ppm -colorspace CMYK -quality 95 cmyk.jpg
+$IM opaque.ppm -interlace JPEG -quality 95 progressive.jpg
+$IM ref.pam \( ref.pam -negate \) -set dispose background -loop 0 anim.gif
+cwebp -quiet -lossless ref.png -o lossless.webp
+cwebp -quiet -q 95 ref.png -o lossy.webp
+$IM ref.pam -depth 16 rgba16.tif
+$IM ref.pam -define tiff:tile-geometry=16x16 tiled.tif
+$IM opaque.ppm -colorspace Gray -depth 8 grey.tif
+$IM ref.pam -orient TopLeft -compress RLE rle.tga
+$IM opaque.ppm BMP3:rgb24.bmp
+$IM ref.pam \( -clone 0 -resize 4x4 \) multi.ico
+$IM opaque.ppm ref.hdr
+$IM ref.pam half.exr
+$IM ref.pam -define dds:compression=dxt1 -define dds:mipmaps=0 dxt1.dds
+$IM ref.pam -define dds:compression=dxt5 -define dds:mipmaps=0 dxt5.dds
+$IM ref.pam -define dds:compression=none -define dds:mipmaps=0 plain.dds
+$IM opaque.ppm -depth 16 rgb16.ppm
+rm -f grey16.pgm
+# How ImageMagick itself decodes its block-compressed files, to compare against.
+$IM dxt1.dds dxt1_decoded.pam
+$IM dxt5.dds dxt5_decoded.pam

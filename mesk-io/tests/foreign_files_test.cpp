@@ -1,0 +1,182 @@
+// Pictures written by other programs (the fixtures of tests/data, made by
+// ImageMagick and the WebP tools; see make_fixtures.sh) and by the codec
+// libraries themselves.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include "mesk/io/codec.hpp"
+#include "mesk/io/picture_format.hpp"
+#include "test_support.hpp"
+
+namespace mesk::io {
+namespace {
+
+using test::max_difference;
+
+enum class Reference {
+    Exact,        // the reference picture, alpha included
+    Opaque,       // the reference with alpha 255 (the format keeps no alpha)
+    BinaryAlpha,  // alpha thresholded to 0 or 255 (palette transparency)
+};
+
+struct Fixture {
+    const char* file;
+    ImageFormat format;
+    Reference reference;
+    int tolerance;                  // per colour channel
+    const char* decoded = nullptr;  // compare with this PAM (how the writing program decodes it) instead
+};
+
+RgbaImage reference_for(Reference r) {
+    RgbaImage img = r == Reference::Opaque ? test::opaque_reference() : test::reference_picture();
+    if (r == Reference::BinaryAlpha)
+        for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = img.pixels[i] >= 128 ? 255 : 0;
+    return img;
+}
+
+class ForeignFile : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(ForeignFile, DecodesToTheReferencePicture) {
+    const auto& f = GetParam();
+    auto img = decode_picture(test::read_fixture(f.file), f.format);
+    ASSERT_TRUE(img) << f.file << ": " << img.error().text;
+    RgbaImage expected = reference_for(f.reference);
+    if (f.decoded) {
+        auto theirs = decode_picture(test::read_fixture(f.decoded), ImageFormat::Pnm);
+        ASSERT_TRUE(theirs);
+        expected = *theirs;
+    }
+    EXPECT_LE(max_difference(expected, *img), f.tolerance) << f.file;
+}
+
+using R = Reference;
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageMagickAndWebpTools, ForeignFile,
+    ::testing::Values(Fixture{"ref.pam", ImageFormat::Pnm, R::Exact, 0}, Fixture{"ref.png", ImageFormat::Png, R::Exact, 0},
+                      Fixture{"rgba16.png", ImageFormat::Png, R::Exact, 0},
+                      Fixture{"palette.png", ImageFormat::Png, R::BinaryAlpha, 0},
+                      Fixture{"interlaced.png", ImageFormat::Png, R::Exact, 0},
+                      Fixture{"opaque.ppm", ImageFormat::Pnm, R::Opaque, 0},
+                      Fixture{"rgb16.ppm", ImageFormat::Pnm, R::Opaque, 0},
+                      Fixture{"rgb.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+                      Fixture{"progressive.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+                      Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24},
+                      Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
+                      Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
+                      Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40},
+                      Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
+                      Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1},
+                      Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0},
+                      Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
+                      Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
+                      Fixture{"ref.hdr", ImageFormat::Hdr, R::Opaque, 2},
+                      Fixture{"half.exr", ImageFormat::OpenExr, R::Exact, 1},
+                      Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
+                      Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
+                      Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (auto& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(ForeignFile, GreyBecomesRgbAndSixteenBitsRound) {
+    auto grey16 = decode_picture(test::read_fixture("grey16.png"), ImageFormat::Png);
+    ASSERT_TRUE(grey16);
+    EXPECT_EQ(grey16->pixels,
+              (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 1, 1, 1, 255, 0, 0, 0, 255}));
+
+    auto grey_alpha = decode_picture(test::read_fixture("grey_alpha.png"), ImageFormat::Png);
+    ASSERT_TRUE(grey_alpha);
+    for (std::size_t i = 0; i < grey_alpha->pixels.size(); i += 4) {
+        EXPECT_EQ(grey_alpha->pixels[i], grey_alpha->pixels[i + 1]);
+        EXPECT_EQ(grey_alpha->pixels[i], grey_alpha->pixels[i + 2]);
+    }
+    EXPECT_EQ(grey_alpha->pixels[3], 255);
+    EXPECT_EQ(grey_alpha->pixels[8 * 8 * 4 - 1], 0);
+
+    for (const auto& [file, format] : {std::pair{"grey.jpg", ImageFormat::Jpeg}, std::pair{"grey.tif", ImageFormat::Tiff}}) {
+        auto img = decode_picture(test::read_fixture(file), format);
+        ASSERT_TRUE(img) << file;
+        for (std::size_t i = 0; i < img->pixels.size(); i += 4) {
+            EXPECT_EQ(img->pixels[i], img->pixels[i + 2]) << file;
+            EXPECT_EQ(img->pixels[i + 3], 255) << file;
+        }
+    }
+}
+
+// A float TIFF and a 16-bit grey TIFF as libtiff writes them.
+std::vector<std::uint8_t> tiff_file(std::uint16_t bits, std::uint16_t format, std::uint16_t spp, std::uint16_t photometric,
+                                    const void* row, std::size_t row_bytes, std::uint32_t width) {
+    const auto path = std::filesystem::temp_directory_path() / ("mesk-io-" + std::to_string(::getpid()) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, format);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_DEFLATE);
+    std::vector<std::uint8_t> buf(static_cast<const std::uint8_t*>(row), static_cast<const std::uint8_t*>(row) + row_bytes);
+    TIFFWriteScanline(tif, buf.data(), 0, 0);
+    TIFFClose(tif);
+    auto bytes = test::read_bytes(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
+    const float rgb[] = {0.5f, -0.2f, 3.0f};
+    auto f = decode_picture(tiff_file(32, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, rgb, sizeof rgb, 1), ImageFormat::Tiff);
+    ASSERT_TRUE(f) << f.error().text;
+    EXPECT_EQ(f->pixels, (std::vector<std::uint8_t>{128, 0, 255, 255}));
+
+    const std::uint16_t grey[] = {65535, 128, 129};
+    auto g = decode_picture(tiff_file(16, SAMPLEFORMAT_UINT, 1, PHOTOMETRIC_MINISBLACK, grey, sizeof grey, 3),
+                            ImageFormat::Tiff);
+    ASSERT_TRUE(g) << g.error().text;
+    EXPECT_EQ(g->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255, 1, 1, 1, 255}));
+
+    const std::uint8_t white_is_zero[] = {0, 255};
+    auto w = decode_picture(tiff_file(8, SAMPLEFORMAT_UINT, 1, PHOTOMETRIC_MINISWHITE, white_is_zero, 2, 2),
+                            ImageFormat::Tiff);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+}
+
+TEST(ForeignFile, AnimatedGifYieldsItsFirstFrame) {
+    // The second frame of anim.gif is the negative; the decoded picture is the first.
+    auto img = decode_picture(test::read_fixture("anim.gif"), ImageFormat::Gif);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixels[0], 0);
+    EXPECT_EQ(img->pixels[2], 255);
+}
+
+TEST(ForeignFile, TruncatedFilesFailWithADecodingError) {
+    // Formats whose decoders must notice a missing tail. The JPEG and BMP
+    // decoders fill a missing tail in, but still refuse a file cut inside its
+    // header; TGA has too little header to tell (GIF stops after its first frame).
+    for (const auto* name : {"ref.png", "lossless.webp", "rgba16.tif", "half.exr", "multi.ico", "dxt5.dds",
+                             "ref.pam", "ref.hdr"}) {
+        auto bytes = test::read_fixture(name);
+        const auto format = guess_format(bytes.data(), bytes.size());
+        ASSERT_TRUE(format) << name;
+        bytes.resize(bytes.size() * 2 / 3);
+        auto img = decode_picture(bytes, *format);
+        ASSERT_FALSE(img) << name;
+        EXPECT_EQ(img.error().kind, ImageErrorKind::Decoding) << name << ": " << img.error().text;
+    }
+    for (const auto* name : {"rgb.jpg", "rgb24.bmp"}) {
+        auto bytes = test::read_fixture(name);
+        bytes.resize(20);
+        const auto format = load_format_for_extension(std::string(name).substr(std::string(name).rfind('.') + 1));
+        EXPECT_FALSE(decode_picture(bytes, *format)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace mesk::io

@@ -1,0 +1,200 @@
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+#include <ImfOutputFile.h>
+#include <gtest/gtest.h>
+
+#include "mesk/io/codec.hpp"
+#include "mesk/io/picture_io.hpp"
+#include "mesk/support/log.hpp"
+#include "test_support.hpp"
+
+namespace mesk::io {
+namespace {
+
+using test::ScratchDir;
+
+std::vector<std::uint8_t> png_of(const RgbaImage& img) {
+    auto bytes = encode_picture(img.pixels.data(), img.width, img.height, ImageFormat::Png);
+    EXPECT_TRUE(bytes);
+    return *bytes;
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    RgbaImage picture = test::reference_picture();
+};
+
+TEST_F(PictureFiles, LoadPicksTheDecoderByLowerCasedExtensionAndNamesByStem) {
+    test::write_bytes(dir / "Photo.PNG", png_of(picture));
+    test::write_bytes(dir / "archive.tar.png", png_of(picture));
+    auto photo = load_picture(dir / "Photo.PNG");
+    ASSERT_TRUE(photo) << photo.error();
+    EXPECT_EQ(photo->name, "Photo");
+    EXPECT_EQ(photo->image.pixels, picture.pixels);
+    auto archive = load_picture(dir / "archive.tar.png");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->name, "archive.tar");
+}
+
+TEST_F(PictureFiles, LoadNeverGuessesFromContent) {
+    for (const char* name : {"noext", "pic.jpgx", ".jpg"}) test::write_bytes(dir / name, png_of(picture));
+    const std::pair<const char*, const char*> cases[] = {
+        {"noext", "The image format could not be determined"},
+        {"pic.jpgx", "The file extension `.jpgx` was not recognized as an image format"},
+        {".jpg", "The image format could not be determined"},
+    };
+    for (auto [name, text] : cases) {
+        auto result = load_picture(dir / name);
+        ASSERT_FALSE(result) << name;
+        EXPECT_EQ(result.error(), text);
+    }
+    // A PNG named otherwise goes to that format's decoder and fails there.
+    for (const auto& [ext, decoder] : {std::pair{"jpg", "JPEG"}, std::pair{"bmp", "BMP"}, std::pair{"tga", "TGA"},
+                                       std::pair{"gif", "GIF"}, std::pair{"qoi", "QOI"}}) {
+        const auto path = dir / (std::string("wrong.") + ext);
+        test::write_bytes(path, png_of(picture));
+        auto wrong = load_picture(path);
+        ASSERT_FALSE(wrong) << ext;
+        EXPECT_TRUE(wrong.error().starts_with(std::string("Format error decoding ") + decoder)) << wrong.error();
+    }
+}
+
+TEST_F(PictureFiles, AvifIsWrittenButNotRead) {
+    ASSERT_TRUE(save_picture(picture.pixels, 8, 8, dir / "out.avif", "avif"));
+    EXPECT_GT(std::filesystem::file_size(dir / "out.avif"), 0u);
+    auto loaded = load_picture(dir / "out.avif");
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), "The image format AVIF is not supported");
+}
+
+TEST_F(PictureFiles, LoadFailuresAreLoggedWithTheirText) {
+    log::Capture capture;
+    auto missing = load_picture(dir / "missing.png");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(capture.contains("[mesk-io] load_image: path='" + (dir / "missing.png").string() + "'"));
+    EXPECT_TRUE(capture.contains("[mesk-io] load_image: open_and_decode FAILED: " + missing.error()));
+    test::write_bytes(dir / "ok.png", png_of(picture));
+    ASSERT_TRUE(load_picture(dir / "ok.png"));
+    EXPECT_TRUE(capture.contains("[mesk-io] load_image: rgba8 8x8"));
+    for (const auto& r : capture.records()) EXPECT_EQ(r.target, "mesk_io");
+}
+
+TEST_F(PictureFiles, SaveChecksTheBufferAndTheExtension) {
+    const std::vector<std::uint8_t> short_buffer(399, 7), long_buffer(401, 7);
+    EXPECT_EQ(save_picture(short_buffer, 10, 10, dir / "a.png", "png").error(), "Invalid pixel buffer");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+    ASSERT_TRUE(save_picture(long_buffer, 10, 10, dir / "a.png", "png"));
+    auto back = load_picture(dir / "a.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->image.pixels, std::vector<std::uint8_t>(400, 7));
+
+    EXPECT_EQ(save_picture(long_buffer, 0xffffffffu, 0xffffffffu, dir / "b.png", "png").error(), "Invalid pixel buffer");
+    EXPECT_EQ(save_picture(long_buffer, 10, 10, dir / "b.bmp ", "bmp ").error(), "Unsupported format: bmp ");
+    EXPECT_EQ(save_picture(long_buffer, 10, 10, dir / "b.PAM", "PAM").error(), "Unsupported format: PAM");
+    EXPECT_FALSE(std::filesystem::exists(dir / "b.bmp "));
+}
+
+TEST_F(PictureFiles, SaveExtensionIsCaseInsensitive) {
+    const std::pair<const char*, std::string_view> cases[] = {
+        {"PNG", "\x89PNG"}, {"Png", "\x89PNG"}, {"png", "\x89PNG"}, {"jpg", "\xff\xd8\xff"}, {"JPEG", "\xff\xd8\xff"},
+        {"farbfeld", "farbfeld"}, {"ff", "farbfeld"}, {"TIF", "II*"}, {"Qoi", "qoif"},
+    };
+    for (auto [ext, magic] : cases) {
+        const auto path = dir / (std::string("x.") + ext);
+        ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, ext)) << ext;
+        const auto bytes = test::read_bytes(path);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes.data()), magic.size()), magic) << ext;
+    }
+}
+
+TEST_F(PictureFiles, JpegDropsAlphaWithoutBlending) {
+    std::vector<std::uint8_t> clear(16 * 16 * 4);
+    for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = 200, clear[i + 1] = 40, clear[i + 2] = 90;
+    ASSERT_TRUE(save_picture(clear, 16, 16, dir / "c.jpg", "jpg"));
+    auto back = load_picture(dir / "c.jpg");
+    ASSERT_TRUE(back);
+    for (std::size_t i = 0; i < back->image.pixels.size(); i += 4) {
+        EXPECT_NEAR(back->image.pixels[i], 200, 3);
+        EXPECT_NEAR(back->image.pixels[i + 1], 40, 3);
+        EXPECT_NEAR(back->image.pixels[i + 2], 90, 3);
+        EXPECT_EQ(back->image.pixels[i + 3], 255);
+    }
+}
+
+TEST_F(PictureFiles, ExrHoldsRgbFloatsAndNoAlpha) {
+    const std::vector<std::uint8_t> px{255, 0, 51, 128};
+    ASSERT_TRUE(save_picture(px, 1, 1, dir / "p.exr", "exr"));
+    Imf::InputFile file((dir / "p.exr").c_str());
+    const auto& channels = file.header().channels();
+    EXPECT_EQ(channels.findChannel("A"), nullptr);
+    float rgb[3] = {};
+    Imf::FrameBuffer fb;
+    const char* names[] = {"R", "G", "B"};
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_NE(channels.findChannel(names[c]), nullptr);
+        EXPECT_EQ(channels.findChannel(names[c])->type, Imf::FLOAT);
+        fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(&rgb[c]), sizeof(float), sizeof(float)));
+    }
+    file.setFrameBuffer(fb);
+    file.readPixels(0, 0);
+    EXPECT_EQ(rgb[0], 1.0f);
+    EXPECT_EQ(rgb[1], 0.0f);
+    EXPECT_EQ(rgb[2], 51.0f * (1.0f / 255.0f));
+}
+
+TEST_F(PictureFiles, FloatSamplesClampAndRound) {
+    // Written by the OpenEXR library itself: one 32-bit float RGB row.
+    const float row[3][3] = {{0.5f, -0.2f, 3.0f}, {0.0f, 1.0f, 0.25f}, {2.0f, 0.001f, 0.999f}};
+    {
+        Imf::Header header(3, 1);
+        for (const char* n : {"R", "G", "B"}) header.channels().insert(n, Imf::Channel(Imf::FLOAT));
+        Imf::OutputFile out((dir / "f.exr").c_str(), header);
+        Imf::FrameBuffer fb;
+        const char* names[] = {"R", "G", "B"};
+        for (int c = 0; c < 3; ++c)
+            fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(&row[0][c])),
+                                           sizeof row[0], 0));
+        out.setFrameBuffer(fb);
+        out.writePixels(1);
+    }
+    auto back = load_picture(dir / "f.exr");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{128, 0, 255, 255, 0, 255, 64, 255, 255, 0, 255, 255}));
+}
+
+TEST_F(PictureFiles, FailedSavesLeaveTheOldFileUntouched) {
+    const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+    const std::vector<std::uint8_t> big(300 * 300 * 4, 9);
+    for (const char* name : {"keep.dds", "keep.ico"}) test::write_bytes(dir / name, old);
+    EXPECT_EQ(save_picture(picture.pixels, 8, 8, dir / "keep.dds", "dds").error(), "Writing DDS images is not supported");
+    auto ico = save_picture(big, 300, 300, dir / "keep.ico", "ico");
+    ASSERT_FALSE(ico);
+    EXPECT_EQ(ico.error(), "Format error encoding ICO: ICO pictures are 1 to 256 pixels a side");
+    for (const char* name : {"keep.dds", "keep.ico"}) EXPECT_EQ(test::read_bytes(dir / name), old) << name;
+
+    // A target that cannot be created: its folder is a plain file.
+    test::write_bytes(dir / "not_a_dir", old);
+    auto unwritable = save_picture(picture.pixels, 8, 8, dir / "not_a_dir" / "x.png", "png");
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(test::read_bytes(dir / "not_a_dir"), old);
+    // No temporary files are left beside the targets.
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 3u);
+}
+
+TEST_F(PictureFiles, FilesAboveTheDecodingLimitAreRefused) {
+    // A sparse file: large on paper, nothing written.
+    const auto path = dir / "huge.qoi";
+    test::write_bytes(path, {'q', 'o', 'i', 'f'});
+    std::filesystem::resize_file(path, kDecodeAllocationLimit + 1);
+    auto result = load_picture(path);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "The image is too large to decode: it would need more than 512 MiB of memory");
+}
+
+}  // namespace
+}  // namespace mesk::io
