@@ -290,6 +290,8 @@ void QtRenderer::draw_image(const ImageHandle& image, const Rect& bounds, Filter
 void QtRenderer::draw_svg(const SvgHandle& svg, std::optional<Color> tint, const Rect& bounds) {
     if (!painter_ || svg.id() == 0 || bounds.width <= 0 || bounds.height <= 0) return;
     auto& cache = thread_caches().svgs;
+    // Views that make new handles on every build would grow the table forever.
+    if (cache.size() > 512 && !cache.count(svg.id())) cache.clear();
     auto& entry = cache[svg.id()];
     if (!entry.svg) {
         entry.svg = std::make_unique<QSvgRenderer>(QByteArray::fromStdString(svg.bytes()));
