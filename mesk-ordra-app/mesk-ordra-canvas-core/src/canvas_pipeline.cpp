@@ -160,6 +160,7 @@ void prepare_canvas(const CanvasFrame& f, CanvasGpu& gpu, std::optional<CanvasSh
     }
     if (f.selection_dirty && f.selection_mask)
         slot->upload_selection_mask(gpu, *f.selection_mask, f.canvas_w, f.canvas_h);
+    if (f.upload_ticket) f.upload_ticket->store(true);
 
     gpu.write_uniforms(shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, f.bounds.width,
                                                       f.bounds.height, f.anim_time, f.selection_mask != nullptr,

@@ -49,6 +49,7 @@ void CanvasShaderPrimitive::render_software(ui::SoftwareTarget& target, ui::Prim
     CanvasFrame frame = frame_;
     frame.bounds = {bounds.x, bounds.y, bounds.width, bounds.height};
     render_canvas_software(frame, target);
+    if (frame_.upload_ticket) frame_.upload_ticket->store(true);
 }
 
 void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {

@@ -239,3 +239,25 @@ TEST(CanvasShaderMath, AntsDoNotJumpWhenThePhaseWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasPipeline, PreparedAndSoftwareFramesConfirmTheirUploads) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(4, 2));
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> slot;
+    CanvasFrame f = frame_for(4, 2, shared);
+    f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    prepare_canvas(f, gpu, slot);
+    EXPECT_TRUE(f.upload_ticket->load());
+
+    f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    f.bounds = {0, 0, 40, 20};
+    CanvasShaderPrimitive primitive(f);
+    SoftwareCanvas c;
+    mesk::ui::PrimitiveStorage storage;
+    primitive.render_software(c.target, storage, {0, 0, 40, 20});
+    EXPECT_TRUE(f.upload_ticket->load());
+}
+
+}  // namespace

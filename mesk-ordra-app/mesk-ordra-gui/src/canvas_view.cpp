@@ -24,8 +24,21 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const DocumentTab& tab, float 
                                                   std::uint32_t modifiers, bool space_held) {
     ordra_canvas_core::ShaderCanvas c;
     const auto& doc = tab.document.document;
-    const std::optional<DirtyRect> pending = std::exchange(tab.dirty_region, std::nullopt);
+    // A frame that was built but never drawn leaves its changes to this one.
+    if (tab.upload_ticket && !tab.upload_ticket->load()) {
+        if (tab.unconfirmed_full) tab.full_upload = true;
+        if (tab.unconfirmed_selection) tab.selection_dirty = true;
+        if (tab.unconfirmed_region)
+            tab.dirty_region = tab.dirty_region ? ordra_canvas_core::unite(*tab.dirty_region, *tab.unconfirmed_region)
+                                                : *tab.unconfirmed_region;
+    }
+    std::optional<DirtyRect> pending = std::exchange(tab.dirty_region, std::nullopt);
     const bool full = std::exchange(tab.full_upload, false);
+    if (full) pending.reset();
+    tab.unconfirmed_region = pending;
+    tab.unconfirmed_full = full;
+    tab.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    c.upload_ticket = tab.upload_ticket;
     if (!full && pending) {
         auto packed = ordra_canvas_core::texture_update::pack_dirty_region(tab.composite, doc.width, *pending);
         if (packed) {
@@ -46,6 +59,7 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const DocumentTab& tab, float 
     c.full_upload = full;
     c.space_held = space_held;
     c.selection_dirty = std::exchange(tab.selection_dirty, false);
+    tab.unconfirmed_selection = c.selection_dirty;
     c.quick_mask = tab.quick_mask;
     return c;
 }

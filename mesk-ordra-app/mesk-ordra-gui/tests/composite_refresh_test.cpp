@@ -27,7 +27,7 @@ void paint(App& app, DirtyRect r, std::uint8_t red) {
 TEST(CompositeRefresh, AnEditStagesOnlyItsRectangle) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
-    canvas::shader_canvas_for(tab, 0, 0, false);  // the first frame takes the full upload
+    canvas::shader_canvas_for(tab, 0, 0, false).upload_ticket->store(true);  // the first frame, drawn
     const auto generation = tab.composite_generation;
 
     paint(app, {10, 10, 20, 20}, 200);
@@ -52,6 +52,7 @@ TEST(CompositeRefresh, AnEditStagesOnlyItsRectangle) {
     EXPECT_EQ(program.texture_update->pixels->size(), 30u * 15 * 4);
     EXPECT_FALSE(program.full_upload);
     EXPECT_FALSE(tab.dirty_region);
+    program.upload_ticket->store(true);
     // Nothing pending: the next frame carries no update.
     EXPECT_FALSE(canvas::shader_canvas_for(tab, 0, 0, false).texture_update);
 }
@@ -132,6 +133,31 @@ TEST(Thumbnails, HeightFollowsTheAspect) {
     std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
     auto t = panels::thumbnails::layer_thumbnail(px, 2, 1, 1, 1);
     EXPECT_EQ(t, (std::vector<std::uint8_t>{255, 0, 0, 128}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasFrames, ChangesOfAFrameThatWasNeverDrawnReachTheNextOne) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    auto first = canvas::shader_canvas_for(tab, 0, 0, false);
+    first.upload_ticket->store(true);  // drawn
+
+    paint(app, {10, 10, 20, 20}, 200);
+    app.render_composite_region();
+    auto lost = canvas::shader_canvas_for(tab, 0, 0, false);  // rebuilt again before any draw
+    ASSERT_TRUE(lost.texture_update);
+    paint(app, {50, 50, 60, 55}, 100);
+    app.render_composite_region();
+    auto next = canvas::shader_canvas_for(tab, 0, 0, false);
+    ASSERT_TRUE(next.texture_update);
+    EXPECT_EQ(next.texture_update->region, (DirtyRect{10, 10, 60, 55}));
+
+    // Once drawn, nothing is handed on.
+    next.upload_ticket->store(true);
+    EXPECT_FALSE(canvas::shader_canvas_for(tab, 0, 0, false).texture_update);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ struct CanvasFrame {
     bool selection_dirty = false;
     float anim_time = 0;
     bool quick_mask = false;
+    // Set once this frame's uploads have reached the screen (prepared on the
+    // GPU, or drawn by the software path). A view rebuilt before the frame
+    // was drawn finds it unset and hands the same changes on again.
+    std::shared_ptr<std::atomic<bool>> upload_ticket;
 };
 
 struct CanvasTile {

@@ -69,6 +69,7 @@ struct ShaderCanvas {
     bool space_held = false;
     bool selection_dirty = false;
     bool quick_mask = false;
+    std::shared_ptr<std::atomic<bool>> upload_ticket;
 
     // The frame description the primitive is made of.
     CanvasFrame frame(const State& state, const ui::Rect& bounds) const;

@@ -8,6 +8,7 @@
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/layer_info.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,12 @@ struct DocumentTab {
     // Cells the canvas view takes once per frame.
     mutable std::optional<DirtyRect> dirty_region;
     mutable bool full_upload = true;
+    // What the last canvas frame was asked to upload, kept until that frame
+    // confirms it reached the screen.
+    mutable std::shared_ptr<std::atomic<bool>> upload_ticket;
+    mutable std::optional<DirtyRect> unconfirmed_region;
+    mutable bool unconfirmed_full = false;
+    mutable bool unconfirmed_selection = false;
     std::uint64_t composite_generation = 0;
     // The canvas view.
     float zoom = 1.0f;
