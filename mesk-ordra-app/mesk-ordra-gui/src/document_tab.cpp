@@ -9,7 +9,7 @@ namespace mesk::ordra_gui {
 DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string name,
                                        std::optional<std::filesystem::path> path, bool unsaved) {
     engine.pre_tile_all_layers();
-    DocumentTab tab{.document = std::move(engine)};
+    DocumentTab tab(std::move(engine));
     tab.composite = tab.document.get_composite_pixels();
     tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);
     tab.name = std::move(name);

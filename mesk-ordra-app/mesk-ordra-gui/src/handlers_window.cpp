@@ -29,8 +29,9 @@ ui::Task window(App& app, msg::WindowOpened& m) {
 ui::Task window(App& app, msg::CaptureScreenshot&) {
     if (!app.screenshot) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        app.screenshot = ScreenshotRequest{.output = default_screenshot_path(
-                                               std::chrono::duration_cast<std::chrono::seconds>(now).count())};
+        ScreenshotRequest request;
+        request.output = default_screenshot_path(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        app.screenshot = std::move(request);
     }
     if (!app.window_id) {
         log::error(kAppLogTarget, "cannot capture screenshot before the window is initialized");

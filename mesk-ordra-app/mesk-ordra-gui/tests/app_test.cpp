@@ -13,6 +13,12 @@ namespace ui = mesk::ui;
 
 namespace {
 
+ScreenshotRequest shot_to(std::filesystem::path output) {
+    ScreenshotRequest r;
+    r.output = std::move(output);
+    return r;
+}
+
 App boot(std::optional<std::filesystem::path> file = std::nullopt, std::optional<ScreenshotRequest> shot = std::nullopt) {
     return std::move(App::create(std::move(file), std::move(shot)).first);
 }
@@ -161,7 +167,7 @@ TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
     EXPECT_TRUE(plain.update(Message(msg::WindowOpened{7})).is_none());
     EXPECT_EQ(plain.window_id, 7u);
 
-    App shot = boot(std::nullopt, ScreenshotRequest{.output = "out.png"});
+    App shot = boot(std::nullopt, shot_to("out.png"));
     ui::Task t = shot.update(Message(msg::WindowOpened{7}));
     ASSERT_EQ(t.entries().size(), 1u);
     auto* delayed = std::get_if<ui::Task::Delayed>(&t.entries()[0].action);
@@ -170,14 +176,14 @@ TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
     EXPECT_TRUE(std::holds_alternative<msg::CaptureScreenshot>(*delayed->message.as<Message>()));
 
     // Before the window is known, a capture only logs.
-    App early = boot(std::nullopt, ScreenshotRequest{.output = "out.png"});
+    App early = boot(std::nullopt, shot_to("out.png"));
     EXPECT_TRUE(early.update(Message(msg::CaptureScreenshot{})).is_none());
     EXPECT_TRUE(early.screenshot);
 }
 
 TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     auto dir = test::scratch_dir("shot");
-    App app = boot(std::nullopt, ScreenshotRequest{.output = dir / "sub" / "out.png"});
+    App app = boot(std::nullopt, shot_to(dir / "sub" / "out.png"));
     app.update(Message(msg::WindowOpened{1}));
     ui::WindowScreenshot image{2, 1, 1.0f, {255, 0, 0, 255, 0, 0, 255, 128}};
     ui::Task job = app.update(Message(msg::ScreenshotCaptured{image}));

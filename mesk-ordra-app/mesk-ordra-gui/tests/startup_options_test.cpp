@@ -74,11 +74,15 @@ TEST(StartupOptionsParse, Successes) {
     auto shot = parse({"--screenshot", "--help"});
     ASSERT_TRUE(shot);
     EXPECT_FALSE(shot->help);
-    EXPECT_EQ(shot->screenshot, (ScreenshotRequest{.output = "--help"}));
+    ScreenshotRequest expected;
+    expected.output = "--help";
+    EXPECT_EQ(shot->screenshot, expected);
 
     auto menu = parse({"--screenshot-menu", "File", "out.png", "pic.png"});
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->screenshot, (ScreenshotRequest{.output = "out.png", .menu = "File"}));
+    expected.output = "out.png";
+    expected.menu = "File";
+    EXPECT_EQ(menu->screenshot, expected);
     EXPECT_EQ(*menu->file, "pic.png");
 
     auto floating = parse({"--screenshot-floating", "Layers", "f.png"});

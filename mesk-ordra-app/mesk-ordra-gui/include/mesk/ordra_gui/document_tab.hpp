@@ -30,6 +30,8 @@ struct LayerThumbnail {
 };
 
 struct DocumentTab {
+    explicit DocumentTab(engine_api::Engine engine) : document(std::move(engine)) {}
+
     engine_api::Engine document;
     ordra_canvas_core::SharedComposite composite_pixels;
     std::vector<std::uint8_t> composite;
