@@ -1,0 +1,38 @@
+#pragma once
+// The canvas shader: a screen-space checkerboard, the composite over it and
+// the selection overlay (tint inside, marching ants on the border). The GLSL
+// text runs on the GPU; shade_fragment is the same arithmetic for the
+// software path, so both paths draw the same picture.
+
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
+
+#include <array>
+#include <string_view>
+
+namespace mesk::ordra_canvas_core::canvas_shader {
+
+// Dashes of 8 canvas pixels, gaps of 4. The ants travel 24 canvas pixels per
+// second: the outline phase wraps every 2 s (anim_time runs 0..2), and 48 px
+// is four whole dash cycles, so the wrap lands on the same pattern and the
+// outline never jumps.
+inline constexpr float kDashLength = 8.0f;
+inline constexpr float kDashCycle = 12.0f;
+inline constexpr float kAntSpeed = 24.0f;
+inline constexpr float kAnimPeriod = 2.0f;
+
+extern const std::string_view kVertexShader;
+extern const std::string_view kFragmentShader;
+
+struct Rgba {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+Rgba checker_color(float screen_x, float screen_y, float checker_size);
+
+// One fragment: `composite` is the straight-alpha sample in 0..1, `mask` the
+// selection sample in 0..1 (ignored without a selection), canvas_x/y the
+// continuous canvas position.
+Rgba shade_fragment(const Uniforms& u, float screen_x, float screen_y, float canvas_x, float canvas_y, Rgba composite,
+                    float mask);
+
+}  // namespace mesk::ordra_canvas_core::canvas_shader

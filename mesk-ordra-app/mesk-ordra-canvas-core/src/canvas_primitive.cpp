@@ -1,0 +1,96 @@
+#include <mesk/ordra_canvas_core/canvas_primitive.hpp>
+
+#include "gl_canvas_gpu.hpp"
+
+#include <mesk/ordra_canvas_core/canvas_shader.hpp>
+
+#include <cmath>
+
+namespace mesk::ordra_canvas_core {
+namespace {
+
+// What the renderer keeps between frames: the GL objects and the textures.
+struct GlCanvasState {
+    GlCanvasGpu gpu;
+    std::optional<CanvasShaderPipeline> pipeline;
+};
+using GlCanvasSlot = std::shared_ptr<GlCanvasState>;
+
+std::uint8_t to_byte(float v) {
+    v = v < 0 ? 0 : (v > 1 ? 1 : v);
+    return static_cast<std::uint8_t>(std::lround(v * 255.0f));
+}
+
+}  // namespace
+
+void CanvasShaderPrimitive::prepare(ui::GpuContext& gpu, ui::PrimitiveStorage& storage, const ui::Rect& bounds,
+                                    const ui::Viewport&) {
+    GlCanvasSlot* slot = storage.get<GlCanvasSlot>();
+    if (!slot) slot = &storage.store(std::make_shared<GlCanvasState>());
+    (*slot)->gpu.bind(gpu.gl());
+    CanvasFrame frame = frame_;
+    frame.bounds = {bounds.x, bounds.y, bounds.width, bounds.height};
+    prepare_canvas(frame, (*slot)->gpu, (*slot)->pipeline);
+}
+
+void CanvasShaderPrimitive::render(ui::GpuContext& gpu, ui::PrimitiveStorage& storage, const ui::PhysicalRect&) {
+    GlCanvasSlot* slot = storage.get<GlCanvasSlot>();
+    if (!slot) {
+        std::optional<CanvasShaderPipeline> none;
+        GlCanvasGpu unused;
+        render_canvas(unused, none);
+        return;
+    }
+    (*slot)->gpu.bind(gpu.gl());
+    render_canvas((*slot)->gpu, (*slot)->pipeline);
+}
+
+void CanvasShaderPrimitive::render_software(ui::SoftwareTarget& target, ui::PrimitiveStorage&, const ui::Rect& bounds) {
+    CanvasFrame frame = frame_;
+    frame.bounds = {bounds.x, bounds.y, bounds.width, bounds.height};
+    render_canvas_software(frame, target);
+    if (frame_.upload_ticket) frame_.upload_ticket->store(true);
+}
+
+void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
+    const float bw = f.bounds.width, bh = f.bounds.height;
+    if (!(bw > 0) || !(bh > 0) || !(t.scale > 0) || f.canvas_w == 0 || f.canvas_h == 0 || !f.composite_pixels) return;
+    const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
+                                                       f.anim_time, f.selection_mask != nullptr, f.quick_mask);
+    const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
+    const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
+    const std::vector<std::uint8_t>* mask =
+        f.selection_mask && f.selection_mask->size() == pixel_count ? f.selection_mask.get() : nullptr;
+    f.composite_pixels->read([&](std::span<const std::uint8_t> px) {
+        const bool have_pixels = px.size() == pixel_count * 4;
+        const int x_end = std::min(t.clip.x + t.clip.width, t.width);
+        const int y_end = std::min(t.clip.y + t.clip.height, t.height);
+        for (int py = std::max(t.clip.y, 0); py < y_end; ++py) {
+            const float ly = (static_cast<float>(py - t.clip.y) + 0.5f) / t.scale;
+            const float cy = (ly - origin.y) / f.zoom;
+            if (!(cy >= 0) || cy >= static_cast<float>(f.canvas_h)) continue;
+            const auto iy = static_cast<std::size_t>(cy);
+            std::uint8_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
+            for (int px_ = std::max(t.clip.x, 0); px_ < x_end; ++px_) {
+                const float lx = (static_cast<float>(px_ - t.clip.x) + 0.5f) / t.scale;
+                const float cx = (lx - origin.x) / f.zoom;
+                if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;
+                const std::size_t i = iy * f.canvas_w + static_cast<std::size_t>(cx);
+                canvas_shader::Rgba sample;
+                if (have_pixels)
+                    sample = {px[i * 4] / 255.0f, px[i * 4 + 1] / 255.0f, px[i * 4 + 2] / 255.0f, px[i * 4 + 3] / 255.0f};
+                const float m = mask ? (*mask)[i] / 255.0f : 0.0f;
+                canvas_shader::Rgba c = canvas_shader::shade_fragment(u, lx, ly, cx, cy, sample, m);
+                std::uint8_t* out = row + static_cast<std::size_t>(px_) * 4;
+                // Premultiplied, laid over what the target holds (source-over).
+                const float keep = 1.0f - c.a;
+                out[0] = to_byte(c.r * c.a + out[0] / 255.0f * keep);
+                out[1] = to_byte(c.g * c.a + out[1] / 255.0f * keep);
+                out[2] = to_byte(c.b * c.a + out[2] / 255.0f * keep);
+                out[3] = to_byte(c.a + out[3] / 255.0f * keep);
+            }
+        }
+    });
+}
+
+}  // namespace mesk::ordra_canvas_core

@@ -1,0 +1,96 @@
+#include <mesk/ordra_canvas_core/canvas_shader.hpp>
+
+#include <cmath>
+
+namespace mesk::ordra_canvas_core::canvas_shader {
+
+// GLSL 3.30: the uniform block matches Uniforms (std140 packs twelve floats
+// without gaps). `tile_rect` places one texture tile of a canvas that is
+// larger than the GPU's largest texture: its origin and size as fractions of
+// the canvas. Positions of the unit quad become canvas coordinates first.
+const std::string_view kVertexShader = R"(#version 330 core
+layout(std140) uniform Uniforms {
+    float scale_x; float scale_y; float translate_x; float translate_y;
+    float canvas_w; float canvas_h; float viewport_w; float viewport_h;
+    float checker_size; float anim_time; float has_selection; float quick_mask;
+} uniforms;
+uniform vec4 tile_rect;
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec2 uv;
+out vec2 v_uv;
+out vec2 v_tile_uv;
+out vec2 v_screen_pos;
+void main() {
+    vec2 canvas_uv = tile_rect.xy + position * tile_rect.zw;
+    float ndc_x = canvas_uv.x * uniforms.scale_x + uniforms.translate_x;
+    float ndc_y = canvas_uv.y * uniforms.scale_y + uniforms.translate_y;
+    gl_Position = vec4(ndc_x, ndc_y, 0.0, 1.0);
+    v_uv = canvas_uv;
+    v_tile_uv = uv;
+    v_screen_pos = vec2((ndc_x * 0.5 + 0.5) * uniforms.viewport_w, (0.5 - ndc_y * 0.5) * uniforms.viewport_h);
+}
+)";
+
+const std::string_view kFragmentShader = R"(#version 330 core
+layout(std140) uniform Uniforms {
+    float scale_x; float scale_y; float translate_x; float translate_y;
+    float canvas_w; float canvas_h; float viewport_w; float viewport_h;
+    float checker_size; float anim_time; float has_selection; float quick_mask;
+} uniforms;
+uniform sampler2D composite_texture;
+uniform sampler2D selection_texture;
+in vec2 v_uv;
+in vec2 v_tile_uv;
+in vec2 v_screen_pos;
+out vec4 frag_color;
+void main() {
+    int column = int(floor(v_screen_pos.x / uniforms.checker_size));
+    int row = int(floor(v_screen_pos.y / uniforms.checker_size));
+    vec3 checker = ((column + row) & 1) == 0 ? vec3(0.70) : vec3(0.50);
+    vec4 s = texture(composite_texture, v_tile_uv);
+    vec4 color = vec4(mix(checker, s.rgb, s.a), 1.0);
+    if (uniforms.has_selection > 0.5) {
+        float m = texture(selection_texture, v_tile_uv).r;
+        if (m > 0.75) {
+            float canvas_x = v_uv.x * uniforms.canvas_w;
+            float canvas_y = v_uv.y * uniforms.canvas_h;
+            float p = mod(canvas_x + canvas_y + uniforms.anim_time * 24.0, 12.0);
+            color = p < 8.0 ? vec4(1.0, 1.0, 1.0, 0.9) : vec4(0.0, 0.0, 0.0, 0.8);
+        } else if (m > 0.25) {
+            if (uniforms.quick_mask > 0.5) color.rgb = mix(color.rgb, vec3(1.0, 0.1, 0.1), 0.35);
+            else color.rgb = mix(color.rgb, vec3(0.4, 0.5, 1.0), 0.12);
+        }
+    }
+    frag_color = color;
+}
+)";
+
+Rgba checker_color(float sx, float sy, float size) {
+    auto column = static_cast<long long>(std::floor(sx / size));
+    auto row = static_cast<long long>(std::floor(sy / size));
+    float v = ((column + row) & 1) == 0 ? 0.70f : 0.50f;
+    return {v, v, v, 1.0f};
+}
+
+namespace {
+float mix(float a, float b, float t) { return a * (1.0f - t) + b * t; }
+}  // namespace
+
+Rgba shade_fragment(const Uniforms& u, float sx, float sy, float canvas_x, float canvas_y, Rgba s, float m) {
+    Rgba c = checker_color(sx, sy, u.checker_size);
+    Rgba out{mix(c.r, s.r, s.a), mix(c.g, s.g, s.a), mix(c.b, s.b, s.a), 1.0f};
+    if (u.has_selection > 0.5f) {
+        if (m > 0.75f) {
+            float v = canvas_x + canvas_y + u.anim_time * kAntSpeed;
+            float p = v - kDashCycle * std::floor(v / kDashCycle);  // GLSL mod
+            return p < kDashLength ? Rgba{1.0f, 1.0f, 1.0f, 0.9f} : Rgba{0.0f, 0.0f, 0.0f, 0.8f};
+        }
+        if (m > 0.25f) {
+            if (u.quick_mask > 0.5f) out = {mix(out.r, 1.0f, 0.35f), mix(out.g, 0.1f, 0.35f), mix(out.b, 0.1f, 0.35f), 1.0f};
+            else out = {mix(out.r, 0.4f, 0.12f), mix(out.g, 0.5f, 0.12f), mix(out.b, 1.0f, 0.12f), 1.0f};
+        }
+    }
+    return out;
+}
+
+}  // namespace mesk::ordra_canvas_core::canvas_shader

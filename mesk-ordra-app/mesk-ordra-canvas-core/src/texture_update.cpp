@@ -1,0 +1,65 @@
+#include <mesk/ordra_canvas_core/texture_update.hpp>
+
+#include <mesk/ordra_canvas_core/perf.hpp>
+
+#include <cstring>
+
+namespace mesk::ordra_canvas_core {
+
+void SharedCompositePixels::replace(std::span<const std::uint8_t> source) {
+    std::unique_lock lock(mutex_);
+    pixels_.assign(source.begin(), source.end());
+}
+
+namespace texture_update {
+
+std::expected<void, std::string> validate_dirty_rect(std::size_t source_len, std::uint32_t canvas_width,
+                                                     const DirtyRect& r) {
+    if (canvas_width == 0 || r.x1 > canvas_width || r.x0 >= r.x1 || r.y0 >= r.y1)
+        return std::unexpected("invalid dirty rectangle");
+    const std::uint64_t row = static_cast<std::uint64_t>(canvas_width) * 4;
+    if (source_len % row != 0) return std::unexpected("source length does not match canvas width");
+    if (r.y1 > source_len / row) return std::unexpected("dirty rectangle exceeds canvas height");
+    return {};
+}
+
+namespace {
+// Copies each row of the rectangle from `src` to `dst`; `dst_row_offset(y)`
+// gives where row y starts in the destination.
+template <class RowOffset>
+void copy_rows(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, const DirtyRect& r,
+               RowOffset dst_row_offset) {
+    const std::size_t row_bytes = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
+        std::size_t from = (static_cast<std::size_t>(y) * width + r.x0) * 4;
+        std::memcpy(dst + dst_row_offset(y), src + from, row_bytes);
+    }
+}
+}  // namespace
+
+std::expected<std::uint64_t, std::string> write_dirty_region_to_shared(SharedCompositePixels& shared,
+                                                                       std::span<const std::uint8_t> source,
+                                                                       std::uint32_t width, const DirtyRect& r) {
+    if (auto ok = validate_dirty_rect(source.size(), width, r); !ok) return std::unexpected(ok.error());
+    return shared.write([&](std::vector<std::uint8_t>& pixels) -> std::expected<std::uint64_t, std::string> {
+        if (pixels.size() != source.size()) return std::unexpected("shared composite length does not match source");
+        copy_rows(source.data(), pixels.data(), width, r,
+                  [&](std::uint32_t y) { return (static_cast<std::size_t>(y) * width + r.x0) * 4; });
+        return static_cast<std::uint64_t>(r.x1 - r.x0) * 4 * (r.y1 - r.y0);
+    });
+}
+
+std::expected<TextureUpdate, std::string> pack_dirty_region(std::span<const std::uint8_t> source, std::uint32_t width,
+                                                            const DirtyRect& r) {
+    auto start = std::chrono::steady_clock::now();
+    if (auto ok = validate_dirty_rect(source.size(), width, r); !ok) return std::unexpected(ok.error());
+    const std::size_t row_bytes = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>(row_bytes * (r.y1 - r.y0));
+    copy_rows(source.data(), buffer->data(), width, r, [&](std::uint32_t y) { return (y - r.y0) * row_bytes; });
+    TextureUpdate update{r, static_cast<std::uint32_t>(row_bytes), std::move(buffer), perf::last_input_instant()};
+    perf::record_duration("dirty_pack", std::chrono::steady_clock::now() - start);
+    return update;
+}
+
+}  // namespace texture_update
+}  // namespace mesk::ordra_canvas_core

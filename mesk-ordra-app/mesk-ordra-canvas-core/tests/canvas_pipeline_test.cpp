@@ -1,0 +1,263 @@
+#include "recording_gpu.hpp"
+
+#include <mesk/ordra_canvas_core/canvas_pipeline.hpp>
+#include <mesk/ordra_canvas_core/canvas_primitive.hpp>
+#include <mesk/ordra_canvas_core/canvas_shader.hpp>
+#include <mesk/ordra_canvas_core/texture_update.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace mesk::ordra_canvas_core;
+using test::RecordingGpu;
+
+namespace {
+
+std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h, std::uint8_t salt = 0) {
+    std::vector<std::uint8_t> v(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::uint8_t>(i * 7 + salt);
+    return v;
+}
+
+CanvasFrame frame_for(std::uint32_t w, std::uint32_t h, SharedComposite pixels) {
+    CanvasFrame f;
+    f.canvas_w = w;
+    f.canvas_h = h;
+    f.composite_pixels = std::move(pixels);
+    f.bounds = {0, 0, 400, 300};
+    return f;
+}
+
+// Reassembles the canvas from the fake's tile textures.
+std::vector<std::uint8_t> texture_image(const RecordingGpu& gpu, const CanvasShaderPipeline& p) {
+    std::vector<std::uint8_t> out(std::size_t(p.canvas_w()) * p.canvas_h() * 4);
+    for (const CanvasTile& t : p.tiles()) {
+        const auto& tex = gpu.textures.at(t.composite);
+        for (std::uint32_t y = 0; y < t.height; ++y)
+            std::copy_n(tex.pixels.begin() + std::size_t(y) * t.width * 4, t.width * 4,
+                        out.begin() + ((t.y0 + y) * std::size_t(p.canvas_w()) + t.x0) * 4);
+    }
+    return out;
+}
+
+TEST(CanvasPipeline, AfterAnEditOnlyThePackedRectangleIsUploaded) {
+    auto composite = pattern(64, 32);
+    auto shared = std::make_shared<SharedCompositePixels>(composite);
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> slot;
+
+    // First frame: the pipeline is made and the initial upload is the only
+    // one, even with a full upload and an update requested.
+    CanvasFrame first = frame_for(64, 32, shared);
+    first.full_upload = true;
+    first.texture_update = *texture_update::pack_dirty_region(composite, 64, {0, 0, 4, 4});
+    prepare_canvas(first, gpu, slot);
+    ASSERT_TRUE(slot);
+    ASSERT_EQ(gpu.writes.size(), 1u);
+    EXPECT_EQ(gpu.writes[0].bytes, composite);
+    ASSERT_TRUE(gpu.uniforms);
+
+    // An edit changes a rectangle; the next frame uploads exactly it.
+    for (std::uint32_t y = 10; y < 14; ++y)
+        for (std::uint32_t x = 20; x < 27; ++x) composite[(y * 64 + x) * 4] = 0xEE;
+    DirtyRect rect{20, 10, 27, 14};
+    ASSERT_TRUE(texture_update::write_dirty_region_to_shared(*shared, composite, 64, rect));
+    CanvasFrame edit = frame_for(64, 32, shared);
+    edit.texture_update = *texture_update::pack_dirty_region(composite, 64, rect);
+    gpu.writes.clear();
+    prepare_canvas(edit, gpu, slot);
+    ASSERT_EQ(gpu.writes.size(), 1u);
+    const auto& w = gpu.writes[0];
+    EXPECT_EQ((std::array{w.x, w.y, w.width, w.height}), (std::array<std::uint32_t, 4>{20, 10, 7, 4}));
+    EXPECT_EQ(w.bytes, *edit.texture_update->pixels);
+    EXPECT_EQ(texture_image(gpu, *slot), composite);
+
+    // A frame with nothing pending uploads nothing but still writes uniforms.
+    gpu.writes.clear();
+    gpu.uniforms.reset();
+    prepare_canvas(frame_for(64, 32, shared), gpu, slot);
+    EXPECT_TRUE(gpu.writes.empty());
+    EXPECT_TRUE(gpu.uniforms);
+}
+
+TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(16, 16));
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> slot;
+    prepare_canvas(frame_for(16, 16, shared), gpu, slot);
+
+    auto bigger = pattern(20, 10, 3);
+    shared->replace(bigger);
+    CanvasFrame f = frame_for(20, 10, shared);
+    f.texture_update = *texture_update::pack_dirty_region(bigger, 20, {0, 0, 2, 2});
+    gpu.writes.clear();
+    prepare_canvas(f, gpu, slot);
+    ASSERT_EQ(gpu.writes.size(), 1u);
+    EXPECT_EQ(gpu.writes[0].bytes, bigger);
+    EXPECT_EQ(slot->canvas_w(), 20u);
+    EXPECT_EQ(gpu.textures.size(), 2u);  // the old pair was released
+}
+
+TEST(CanvasPipeline, InconsistentCompositesAndMasksAreRefused) {
+    auto shared = std::make_shared<SharedCompositePixels>(std::vector<std::uint8_t>(10, 1));
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> slot;
+    prepare_canvas(frame_for(4, 4, shared), gpu, slot);  // wrong length: stays transparent
+    EXPECT_TRUE(gpu.writes.empty());
+
+    CanvasFrame f = frame_for(4, 4, shared);
+    f.full_upload = true;
+    f.selection_dirty = true;
+    f.selection_mask = std::make_shared<std::vector<std::uint8_t>>(15, 128);  // w * h - 1
+    prepare_canvas(f, gpu, slot);
+    EXPECT_TRUE(gpu.writes.empty());
+    EXPECT_EQ(gpu.uniforms->has_selection, 1.0f);
+
+    // A zero-sized canvas still gets 1 x 1 textures.
+    std::optional<CanvasShaderPipeline> empty;
+    prepare_canvas(frame_for(0, 0, std::make_shared<SharedCompositePixels>()), gpu, empty);
+    ASSERT_EQ(empty->tiles().size(), 1u);
+    EXPECT_EQ(empty->tiles()[0].width, 1u);
+}
+
+TEST(CanvasPipeline, CanvasLargerThanTheLargestTextureIsTiled) {
+    const std::uint32_t w = 150, h = 70;
+    auto composite = pattern(w, h);
+    auto shared = std::make_shared<SharedCompositePixels>(composite);
+    RecordingGpu gpu(64);
+    std::optional<CanvasShaderPipeline> slot;
+    prepare_canvas(frame_for(w, h, shared), gpu, slot);
+    ASSERT_EQ(slot->tiles().size(), 6u);  // 64 + 64 + 22 across, 64 + 6 down
+    for (const auto& [id, tex] : gpu.textures) {
+        EXPECT_LE(tex.width, 64u);
+        EXPECT_LE(tex.height, 64u);
+    }
+    EXPECT_EQ(texture_image(gpu, *slot), composite);
+
+    // A dirty rectangle across four tiles lands in each of them.
+    for (std::uint32_t y = 60; y < 68; ++y)
+        for (std::uint32_t x = 60; x < 70; ++x) composite[(y * w + x) * 4 + 1] = 0x11;
+    CanvasFrame f = frame_for(w, h, shared);
+    f.texture_update = *texture_update::pack_dirty_region(composite, w, {60, 60, 70, 68});
+    gpu.writes.clear();
+    prepare_canvas(f, gpu, slot);
+    EXPECT_EQ(gpu.writes.size(), 4u);
+    EXPECT_EQ(texture_image(gpu, *slot), composite);
+
+    // The selection mask is cut the same way, and every tile is drawn at
+    // its place in the canvas.
+    std::vector<std::uint8_t> mask(std::size_t(w) * h, 0);
+    mask[65 * w + 100] = 255;
+    f = frame_for(w, h, shared);
+    f.selection_dirty = true;
+    f.selection_mask = std::make_shared<std::vector<std::uint8_t>>(mask);
+    prepare_canvas(f, gpu, slot);
+    gpu.draws.clear();
+    render_canvas(gpu, slot);
+    ASSERT_EQ(gpu.draws.size(), 6u);
+    float covered = 0;
+    for (const auto& d : gpu.draws) covered += d.tile.width * d.tile.height;
+    EXPECT_NEAR(covered, 1.0f, 1e-5);
+    const CanvasTile& t = slot->tiles()[4];  // second row, second column
+    EXPECT_EQ(gpu.textures.at(t.selection).pixels[(65 - t.y0) * t.width + (100 - t.x0)], 255);
+}
+
+TEST(CanvasPipeline, RenderWithoutPipelineDrawsNothing) {
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> none;
+    render_canvas(gpu, none);
+    EXPECT_TRUE(gpu.draws.empty());
+}
+
+// The software path: a 4 x 2 canvas at zoom 10 in a 40 x 20 widget fills it.
+struct SoftwareCanvas {
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(40 * 20 * 4, 0);
+    mesk::ui::SoftwareTarget target{image.data(), 40, 20, 160, 1.0f, {0, 0, 40, 20}};
+    std::array<int, 4> at(int x, int y) const {
+        const std::uint8_t* p = &image[(y * 40 + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+TEST(SoftwareCanvas, CheckerboardShowsThroughTransparentPixels) {
+    std::vector<std::uint8_t> px(4 * 2 * 4, 0);
+    px[4 * 4 + 0] = 255;  // pixel (0, 1): red at half alpha
+    px[4 * 4 + 3] = 128;
+    CanvasFrame f = frame_for(4, 2, std::make_shared<SharedCompositePixels>(px));
+    f.zoom = 10;
+    f.bounds = {0, 0, 40, 20};
+    SoftwareCanvas c;
+    render_canvas_software(f, c.target);
+    EXPECT_EQ(c.at(5, 5), (std::array<int, 4>{179, 179, 179, 255}));   // light square at the top left
+    EXPECT_EQ(c.at(25, 5), (std::array<int, 4>{128, 128, 128, 255}));  // the next square is dark
+    auto red = c.at(5, 15);                                             // over a light square
+    EXPECT_NEAR(red[0], 0.7 * 255 * (1 - 128 / 255.0) + 128, 1.5);
+    EXPECT_NEAR(red[1], 0.7 * 255 * (1 - 128 / 255.0), 1.5);
+    EXPECT_EQ(red[3], 255);
+}
+
+TEST(SoftwareCanvas, ZeroSizedWidgetDrawsNothing) {
+    CanvasFrame f = frame_for(4, 2, std::make_shared<SharedCompositePixels>(std::vector<std::uint8_t>(32, 255)));
+    f.bounds = {0, 0, 0, 0};
+    SoftwareCanvas c;
+    render_canvas_software(f, c.target);
+    EXPECT_EQ(c.at(0, 0), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST(CanvasShaderMath, InsideTintAndMarchingAnts) {
+    Uniforms u;
+    u.checker_size = 20;
+    u.has_selection = 1;
+    u.quick_mask = 1;
+    // Quick mask moves an opaque mid grey 35 % of the way toward red.
+    auto c = canvas_shader::shade_fragment(u, 5, 5, 0, 0, {0.5f, 0.5f, 0.5f, 1.0f}, 128 / 255.0f);
+    EXPECT_NEAR(c.r, 0.675f, 1e-5);
+    EXPECT_NEAR(c.g, 0.36f, 1e-5);
+    // Border pixel at canvas (0, 0): white dash, then a black gap later on.
+    u.anim_time = 0;
+    EXPECT_EQ(canvas_shader::shade_fragment(u, 0, 0, 0, 0, {}, 1).a, 0.9f);
+    u.anim_time = 0.4f;
+    EXPECT_EQ(canvas_shader::shade_fragment(u, 0, 0, 0, 0, {}, 1).a, 0.8f);
+    // Without a selection the mask is not looked at.
+    u.has_selection = 0;
+    EXPECT_EQ(canvas_shader::shade_fragment(u, 5, 5, 0, 0, {}, 1).a, 1.0f);
+}
+
+TEST(CanvasShaderMath, AntsDoNotJumpWhenThePhaseWraps) {
+    // The outline phase runs 0..1 and anim_time is twice it; the pattern at
+    // the end of one period must match the start of the next at every pixel.
+    Uniforms u;
+    u.has_selection = 1;
+    for (float x = 0; x < 24; x += 0.5f) {
+        u.anim_time = canvas_shader::kAnimPeriod;
+        auto end = canvas_shader::shade_fragment(u, 0, 0, x, 3, {}, 1);
+        u.anim_time = 0;
+        auto start = canvas_shader::shade_fragment(u, 0, 0, x, 3, {}, 1);
+        EXPECT_EQ(end.a, start.a) << x;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasPipeline, PreparedAndSoftwareFramesConfirmTheirUploads) {
+    auto shared = std::make_shared<SharedCompositePixels>(pattern(4, 2));
+    RecordingGpu gpu;
+    std::optional<CanvasShaderPipeline> slot;
+    CanvasFrame f = frame_for(4, 2, shared);
+    f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    prepare_canvas(f, gpu, slot);
+    EXPECT_TRUE(f.upload_ticket->load());
+
+    f.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    f.bounds = {0, 0, 40, 20};
+    CanvasShaderPrimitive primitive(f);
+    SoftwareCanvas c;
+    mesk::ui::PrimitiveStorage storage;
+    primitive.render_software(c.target, storage, {0, 0, 40, 20});
+    EXPECT_TRUE(f.upload_ticket->load());
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// The one application state. Created by App::create at start-up, changed only
+// by App::update (which dispatches to one handler file per message group) and
+// read by App::view and App::subscription.
+
+#include <mesk/engine_api/tool.hpp>
+#include <mesk/ordra_gui/document_tab.hpp>
+#include <mesk/ordra_gui/message.hpp>
+#include <mesk/ordra_gui/startup_options.hpp>
+#include <mesk/ui/subscription.hpp>
+#include <mesk/ui/task.hpp>
+#include <mesk/ui/widget.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// Packed RGBA, red in the lowest byte.
+using PackedColor = std::uint32_t;
+constexpr PackedColor pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+
+struct RecentFileEntry {
+    std::string path;
+    std::string name;
+    friend bool operator==(const RecentFileEntry&, const RecentFileEntry&) = default;
+};
+
+inline constexpr std::string_view kVersionText = "3.0.0-alpha.1+build.32690";
+inline constexpr std::string_view kAppLogTarget = "mesk_ordra_gui::app";
+
+struct ToolState {
+    engine_api::Tool tool;  // Brush
+    bool stroke_active = false;
+    bool space_held = false;
+    std::optional<Instant> last_stroke_time;
+    std::optional<std::pair<float, float>> last_stroke_point;
+    float velocity_pressure = 1.0f;
+    Instant created_at;
+    Instant last_input_instant;
+
+    static ToolState create();
+};
+
+class App {
+public:
+    // Builds the state and the start-up task (App::new).
+    static std::pair<App, ui::Task> create(std::optional<std::filesystem::path> file,
+                                           std::optional<ScreenshotRequest> screenshot);
+
+    ui::Task update(Message message);
+    ui::Element view() const;
+    ui::Subscription subscription() const;
+
+    // Recomposites what changed in the active document and stages it for the
+    // GPU canvas; hands a changed selection to the canvas.
+    void render_composite_region();
+    // Rebuilds the layer rows, stale thumbnails and history names of the
+    // active document.
+    void panel_cache_refresh();
+
+    DocumentTab& active_tab() { return documents.at(active_document); }
+    const DocumentTab& active_tab() const { return documents.at(active_document); }
+
+    // Documents, files and window.
+    std::vector<DocumentTab> documents;
+    std::size_t active_document = 0;
+    std::vector<RecentFileEntry> recent_files;
+    std::optional<ScreenshotRequest> screenshot;
+    std::optional<ui::WindowId> window_id;
+    std::string version_text{kVersionText};
+    std::pair<float, float> window_size{1280.0f, 800.0f};
+
+    // Colours.
+    PackedColor primary_color = pack_rgba(0, 0, 0, 255);
+    PackedColor secondary_color = pack_rgba(255, 255, 255, 255);
+    std::vector<PackedColor> recent_colors;
+
+    // Tools and input.
+    ToolState tool_state;
+    std::uint32_t modifiers = 0;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
+    float selection_phase = 0.0f;
+    Instant last_update_instant;
+
+    // Start-up work, run once the window is up.
+    ui::Task startup_task;
+
+private:
+    App() = default;
+    // Moves the selection outline phase on by the time since the last update.
+    void advance_selection_phase();
+};
+
+// The application folder ("mesk-ordra" under the user's configuration
+// folder), created when missing.
+std::filesystem::path config_dir();
+
+// Opens a file into an engine by its extension; the loader's error text on
+// failure.
+std::expected<engine_api::Engine, std::string> open_document_file(const std::filesystem::path& path);
+// The extension as the openers see it: after the file name's last dot,
+// lower-cased; none for dot-files, ".." or a name without a dot.
+std::optional<std::string> file_extension(const std::filesystem::path& path);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,98 @@
+#pragma once
+// One open document as the application holds it: the engine plus what the
+// window needs per document (the composite copy and the cells through which
+// changes reach the GPU canvas, the panel caches, the synced selection and
+// the canvas view).
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/ordra_canvas_core/shared_composite.hpp>
+#include <mesk/protocol/layer_info.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+using ordra_canvas_core::DirtyRect;
+
+struct LayerThumbnail {
+    std::uint32_t width = 48;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct DocumentTab {
+    explicit DocumentTab(engine_api::Engine engine) : document(std::move(engine)) {}
+
+    engine_api::Engine document;
+    ordra_canvas_core::SharedComposite composite_pixels;
+    std::vector<std::uint8_t> composite;
+    std::string name;
+    std::optional<std::filesystem::path> path;
+    std::vector<protocol::LayerInfo> layer_rows;
+    std::vector<std::pair<std::size_t, std::string>> history_names;
+    std::optional<std::vector<std::uint8_t>> reselect_mask;
+    std::unordered_map<std::uint64_t, LayerThumbnail> thumbnails;
+    std::unordered_set<std::uint64_t> dirty_layers;
+
+    bool unsaved = false;
+    // Cells the canvas view takes once per frame.
+    mutable std::optional<DirtyRect> dirty_region;
+    mutable bool full_upload = true;
+    // What the last canvas frame was asked to upload, kept until that frame
+    // confirms it reached the screen.
+    mutable std::shared_ptr<std::atomic<bool>> upload_ticket;
+    mutable std::optional<DirtyRect> unconfirmed_region;
+    mutable bool unconfirmed_full = false;
+    mutable bool unconfirmed_selection = false;
+    std::uint64_t composite_generation = 0;
+    // The canvas view.
+    float zoom = 1.0f;
+    std::pair<float, float> pan_offset{0.0f, 0.0f};
+    std::pair<float, float> viewport_size{800.0f, 600.0f};
+    // Panel caches.
+    std::int32_t history_cursor_seen = -1;
+    std::uint64_t thumbnail_generation = 0;
+    // The selection as the canvas shows it.
+    std::shared_ptr<const std::vector<std::uint8_t>> selection_mask;
+    std::shared_ptr<const std::vector<std::uint8_t>> selection_overlay;
+    std::optional<DirtyRect> selection_bounds;
+    mutable bool selection_dirty = false;
+    bool selection_sync_pending = false;
+    bool quick_mask = false;
+
+    // Pre-tiles the engine's layers and takes its full composite.
+    static DocumentTab from_document(engine_api::Engine engine, std::string name,
+                                     std::optional<std::filesystem::path> path, bool unsaved);
+    // Installs a selection mask (taken over); a mask of the wrong size or
+    // with nothing selected clears the selection.
+    void set_selection(std::optional<std::vector<std::uint8_t>> mask);
+    // The next frame uploads the whole composite.
+    void clear_overlay_caches();
+    // Rebuilds history_names and history_cursor_seen from the engine.
+    void rebuild_history_names();
+};
+
+namespace selection {
+struct OverlayMask {
+    std::vector<std::uint8_t> overlay;  // 0 outside, 128 inside, 255 on the border
+    std::optional<DirtyRect> bounds;    // end-exclusive box of the selected pixels
+};
+// Pixels of at least 128 are selected; a selected pixel with an unselected
+// neighbour (of the eight inside the image) is on the border.
+OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
+}  // namespace selection
+
+// Two decimals, then trailing zeros and a trailing point removed.
+std::string format_trimmed_number(float value);
+std::string lowercase_ascii(std::string text);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,18 @@
+#pragma once
+// The plain functions the event listeners run: each turns one event into an
+// optional message without seeing the application state.
+
+#include <mesk/ordra_gui/message.hpp>
+#include <mesk/ui/event.hpp>
+
+#include <optional>
+
+namespace mesk::ordra_gui {
+
+std::uint32_t modifier_bits(ui::Modifiers m);
+// Modifier changes and window size changes.
+std::optional<Message> window_event_message(const ui::Event& event, ui::Status status);
+// Space pressed and released, captured or not.
+std::optional<Message> space_key_message(const ui::Event& event, ui::Status status);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,62 @@
+// What the run loop listens to in the current state.
+#include <mesk/ordra_gui/app.hpp>
+#include <mesk/ordra_gui/subscription_messages.hpp>
+
+#include <chrono>
+
+namespace mesk::ordra_gui {
+
+using namespace std::chrono_literals;
+
+std::uint32_t modifier_bits(ui::Modifiers m) {
+    std::uint32_t bits = 0;
+    if (m.shift()) bits |= kModShift;
+    if (m.control()) bits |= kModControl;
+    if (m.alt()) bits |= kModAlt;
+    if (m.logo()) bits |= kModLogo;
+    return bits;
+}
+
+std::optional<Message> window_event_message(const ui::Event& event, ui::Status) {
+    if (auto* m = ui::event_as<ui::keyboard::ModifiersChanged>(event))
+        return Message(msg::ModifiersChanged{modifier_bits(m->modifiers)});
+    if (auto* r = ui::event_as<ui::window::Resized>(event))
+        return Message(msg::WindowResized{r->size.width, r->size.height});
+    return std::nullopt;
+}
+
+std::optional<Message> space_key_message(const ui::Event& event, ui::Status) {
+    if (auto* p = ui::event_as<ui::keyboard::KeyPressed>(event); p && p->key.is(ui::NamedKey::Space))
+        return Message(msg::SpaceHeld{true});
+    if (auto* r = ui::event_as<ui::keyboard::KeyReleased>(event); r && r->key.is(ui::NamedKey::Space))
+        return Message(msg::SpaceHeld{false});
+    return std::nullopt;
+}
+
+bool is_painting_tool(const engine_api::Tool& tool) {
+    using K = engine_api::ToolKind;
+    switch (tool.kind) {
+    case K::Pen:
+    case K::Brush:
+    case K::Eraser:
+    case K::Spray:
+    case K::Recolor:
+    case K::CloneStamp: return true;
+    default: return false;
+    }
+}
+
+ui::Subscription App::subscription() const {
+    std::vector<ui::Subscription> entries;
+    entries.push_back(ui::Subscription::listen("window_event_message", window_event_message));
+    entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));
+    const bool any_selection = std::any_of(documents.begin(), documents.end(),
+                                           [](const DocumentTab& t) { return t.selection_bounds.has_value(); });
+    if (any_selection && !tool_state.stroke_active)
+        entries.push_back(ui::Subscription::every(50ms, Message(msg::RenderTick{}), "selection"));
+    if (tool_state.stroke_active && is_painting_tool(tool_state.tool))
+        entries.push_back(ui::Subscription::every(16ms, Message(msg::RenderTick{}), "stroke"));
+    return ui::Subscription::batch(std::move(entries));
+}
+
+}  // namespace mesk::ordra_gui

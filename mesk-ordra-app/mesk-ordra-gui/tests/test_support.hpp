@@ -1,0 +1,37 @@
+#pragma once
+// Small fixtures shared by the application tests.
+
+#include <mesk/io/codec.hpp>
+#include <mesk/ordra_gui/app.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace mesk::ordra_gui::test {
+
+inline std::filesystem::path scratch_dir(const std::string& name) {
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("mesk-gui-" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A w x h PNG whose pixel (x, y) is (x, y, 200, 255).
+inline std::filesystem::path write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    auto bytes = io::encode_picture(px.data(), w, h, io::ImageFormat::Png);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return path;
+}
+
+}  // namespace mesk::ordra_gui::test
