@@ -1,0 +1,82 @@
+// bench-filter: filters on a 4096 x 4096 layer through the dispatcher, as the
+// editor runs them (each call copies the layer once and compares the result).
+
+#include "mesk/filter/filter.hpp"
+#include "mesk/filter/util.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/rng.hpp"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSide = 4096;
+
+// A photo-like picture: smooth gradients with some grain, opaque.
+std::vector<std::uint8_t> picture() {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kSide) * kSide * 4);
+    mesk::rng::Rng rng(42);
+    for (std::uint32_t y = 0; y < kSide; ++y)
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * kSide + x) * 4;
+            const std::uint32_t grain = rng.next_u32() >> 28;
+            p[0] = static_cast<std::uint8_t>((x >> 4) + grain);
+            p[1] = static_cast<std::uint8_t>((y >> 4) + grain);
+            p[2] = static_cast<std::uint8_t>(((x + y) >> 5) + grain);
+            p[3] = 255;
+        }
+    return px;
+}
+
+mesk::protocol::Layer& layer() {
+    static mesk::protocol::Layer l = [] {
+        mesk::protocol::Layer made;
+        made.pixels = picture();
+        made.width = kSide;
+        made.height = kSide;
+        return made;
+    }();
+    return l;
+}
+
+void run_filter(benchmark::State& state, const char* id, const nlohmann::json& params) {
+    auto& l = layer();
+    for (auto _ : state) {
+        auto r = mesk::filter::apply_filter(l, id, params, std::nullopt);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSide) * kSide);
+}
+
+void BM_GaussianBlurSigma10(benchmark::State& s) { run_filter(s, "gaussian_blur", {{"radius", 10.0}}); }
+void BM_BoxBlurRadius10(benchmark::State& s) { run_filter(s, "box_blur", {{"radius", 10}}); }
+void BM_Levels(benchmark::State& s) {
+    run_filter(s, "levels", {{"shadows", 8}, {"midtones", 45}, {"highlights", 92}});
+}
+void BM_HueSaturation(benchmark::State& s) {
+    run_filter(s, "hue_saturation", {{"hue", 30}, {"saturation", 1.2}, {"lightness", 0.05}});
+}
+void BM_AutoTone(benchmark::State& s) { run_filter(s, "auto_tone", nlohmann::json::object()); }
+
+// The kernel alone, without the dispatcher's copy and comparison.
+void BM_GaussianKernelSigma10(benchmark::State& state) {
+    const auto& l = layer();
+    for (auto _ : state) {
+        auto out = mesk::filter::gaussian_blur_rgba(l.pixels, kSide, kSide, 10.0f);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSide) * kSide);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GaussianBlurSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianKernelSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxBlurRadius10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Levels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueSaturation)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoTone)->Unit(benchmark::kMillisecond)->UseRealTime();

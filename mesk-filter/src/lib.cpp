@@ -1,0 +1,149 @@
+#include "mesk/filter/filter.hpp"
+
+#include "mask_check.hpp"
+#include "scratch.hpp"
+#include "mesk/filter/auto_adjust.hpp"
+#include "mesk/filter/blur.hpp"
+#include "mesk/filter/blur_gamma.hpp"
+#include "mesk/filter/color_adj.hpp"
+#include "mesk/filter/curves.hpp"
+#include "mesk/filter/gradient_map.hpp"
+#include "mesk/filter/unsharp.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/log.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <variant>
+#include <vector>
+
+namespace mesk::filter {
+
+namespace {
+
+using Json = nlohmann::json;
+using Result = std::expected<bool, std::string>;
+
+// How a filter is called. The dispatcher applies the mask and detects the
+// change for all but the self-masking ones.
+using WithParams = void (*)(Image, const Json&);
+using WithoutParams = void (*)(Image);
+// One operation serving several ids; it marks the layer on every call.
+using WithId = void (*)(Image, std::string_view, const Json&);
+// Applies the mask and reports the change itself.
+struct SelfMasking {
+    Result (*run)(Image, const Json&, Mask);
+};
+// A conversion that may fail; called without a mask.
+struct Conversion {
+    Result (*run)(Image, const Json&, Mask);
+};
+using Operation = std::variant<WithParams, WithoutParams, WithId, SelfMasking, Conversion>;
+
+struct Entry {
+    std::string_view id;
+    Operation op;
+};
+
+// The catalogue. An id that is not listed is answered with "Unknown filter".
+const Entry kCatalogue[] = {
+    {"box_blur", WithParams{box_blur}},
+    {"gaussian_blur", WithParams{gaussian_blur}},
+    {"motion_blur", WithParams{motion_blur}},
+    {"median_filter", WithParams{median_filter}},
+    {"box_blur_gamma", WithParams{box_blur_gamma}},
+    {"gaussian_blur_gamma", WithParams{gaussian_blur_gamma}},
+    {"unsharp_mask", WithParams{unsharp_mask}},
+
+    {"levels", WithParams{levels}},
+    {"curves", WithParams{curves}},
+    {"exposure", WithParams{exposure}},
+    {"gamma_correction", WithParams{gamma_correction}},
+    {"posterize", WithParams{posterize}},
+    {"threshold", WithParams{threshold}},
+    {"brightness_contrast", WithParams{brightness_contrast}},
+    {"brightness_contrast_ps", WithParams{brightness_contrast}},
+    {"invert", WithoutParams{invert}},
+    {"grayscale", WithoutParams{grayscale}},
+
+    {"hue_saturation", WithParams{hue_saturation}},
+    {"vibrance", WithParams{vibrance}},
+
+    {"auto_tone", SelfMasking{auto_tone}},
+    {"auto_color", SelfMasking{auto_color}},
+    {"auto_contrast", SelfMasking{auto_contrast}},
+
+    {"channel_mixer", WithParams{channel_mixer}},
+    {"black_and_white", WithParams{black_and_white}},
+    {"extract_channel", WithParams{extract_channel}},
+    {"selective_color", WithParams{selective_color}},
+
+    {"gradient_map", WithParams{gradient_map}},
+};
+
+// Ids are short: compare lengths first, then the bytes.
+const Entry* find_filter(std::string_view id) {
+    for (const Entry& e : kCatalogue)
+        if (e.id.size() == id.size() && std::memcmp(e.id.data(), id.data(), id.size()) == 0) return &e;
+    return nullptr;
+}
+
+void restore_unselected(std::vector<std::uint8_t>& pixels, std::span<const std::uint8_t> before,
+                        std::span<const std::uint8_t> mask) {
+    const std::size_t count = std::min({pixels.size() / 4, before.size() / 4, mask.size()});
+    for (std::size_t i = 0; i < count; ++i)
+        if (mask[i] == 0) std::memcpy(pixels.data() + i * 4, before.data() + i * 4, 4);
+}
+
+}  // namespace
+
+std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::string_view id, const Json& params,
+                                              Mask mask) {
+    if (auto err = detail::check_mask(image, mask)) return std::unexpected(std::move(*err));
+    const Entry* entry = find_filter(id);
+    if (!entry) return std::unexpected(fmt::format("Unknown filter: {}", id));
+
+    if (const auto* self = std::get_if<SelfMasking>(&entry->op)) {
+        Result r = self->run(image, params, mask);
+        if (r && *r) dirty = true;
+        return r;
+    }
+
+    const detail::Scratch<std::uint8_t> before = detail::copy_of(image.pixels);
+    if (const auto* op = std::get_if<WithParams>(&entry->op)) {
+        (*op)(image, params);
+    } else if (const auto* bare = std::get_if<WithoutParams>(&entry->op)) {
+        (*bare)(image);
+    } else if (const auto* named = std::get_if<WithId>(&entry->op)) {
+        (*named)(image, id, params);
+        dirty = true;  // these operations mark the layer on every call
+    } else if (const auto* conversion = std::get_if<Conversion>(&entry->op)) {
+        Result r = conversion->run(image, params, std::nullopt);
+        if (!r) return r;
+    }
+
+    if (mask) restore_unselected(image.pixels, before.view(), *mask);
+    const bool changed = image.pixels.size() != before.size() ||
+                         (!before.view().empty() && std::memcmp(image.pixels.data(), before.data(), before.size()) != 0);
+    if (changed) dirty = true;
+    return changed;
+}
+
+void apply_filter_or_log(Image image, bool& dirty, std::string_view id, const Json& params) {
+    auto r = apply_filter(image, dirty, id, params, std::nullopt);
+    if (!r) mesk::log::warn("mesk_filter", "{}", r.error());
+    dirty = true;
+}
+
+std::expected<bool, std::string> apply_filter(protocol::Layer& layer, std::string_view id, const Json& params,
+                                              Mask mask) {
+    return apply_filter(Image{layer.pixels, layer.width, layer.height}, layer.dirty, id, params, mask);
+}
+
+void apply_filter_or_log(protocol::Layer& layer, std::string_view id, const Json& params) {
+    apply_filter_or_log(Image{layer.pixels, layer.width, layer.height}, layer.dirty, id, params);
+}
+
+}  // namespace mesk::filter
