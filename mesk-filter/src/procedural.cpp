@@ -502,6 +502,34 @@ std::expected<bool, std::string> sky_replacement(Image image, const nlohmann::js
     return true;
 }
 
+nlohmann::json texture_preset_params(std::string_view id) {
+    using nlohmann::json;
+    const json woods{{"scale", 1.0}, {"roughness", 0.5}, {"ring_density", 1.0}};
+    const json metals{{"scale", 1.0}, {"roughness", 0.5}, {"angle_deg", 0.0}};
+    const std::pair<std::string_view, json> presets[] = {
+        {"texture_clouds", {{"scale", 1.0}, {"roughness", 0.5}}},
+        {"texture_grass", {{"scale", 1.0}, {"roughness", 0.5}}},
+        {"texture_sand", {{"scale", 1.0}, {"roughness", 0.5}, {"angle_deg", 0.0}}},
+        {"texture_dirt", {{"scale", 1.0}, {"roughness", 0.5}, {"darkness", 0.0}}},
+        {"texture_water", {{"scale", 1.0}, {"roughness", 0.5}, {"depth", 0.0}}},
+        {"texture_rain", {{"scale", 1.0}, {"density", 0.5}, {"angle_deg", 45.0}, {"drop_len", 10.0}}},
+        {"texture_stone", {{"scale", 1.0}, {"roughness", 0.5}}},
+        {"texture_bricks", {{"mortar_thick", 1.0}, {"brick_w", 40.0}, {"brick_h", 20.0}}},
+        {"texture_wood_oak", woods},
+        {"texture_wood_pine", woods},
+        {"texture_wood_dark", woods},
+        {"texture_metal_steel", metals},
+        {"texture_metal_gold", metals},
+        {"texture_metal_copper", metals},
+        {"texture_linen", {{"scale", 1.0}, {"roughness", 0.5}, {"thread_density", 5.0}}},
+        {"texture_glass", {{"roughness", 0.5}, {"cell_size", 30.0}, {"tint_blue", 0.5}}},
+        {"sky_replacement", {{"tolerance", 0.5}, {"feather", 0u}, {"light_match", false}, {"sky_path", ""}}},
+    };
+    for (const auto& [name, params] : presets)
+        if (name == id) return params;
+    return nullptr;
+}
+
 void procedural_texture(Image image, std::string_view id, const nlohmann::json& params) {
     const std::uint32_t seed = mesk::rng::thread_rng().next_u32();
     if (id == "sky_replacement") {

@@ -47,6 +47,19 @@ TEST(Textures, OpaqueExceptRainAndGlassAndFreshPerCall) {
         ASSERT_TRUE(clouds.pixels[i] == clouds.pixels[i + 1] && clouds.pixels[i] == clouds.pixels[i + 2]);
 }
 
+TEST(Textures, PresetsGiveTheDefaults) {
+    // A preset run gives exactly what the defaults give.
+    for (const char* id : {"texture_rain", "texture_bricks", "texture_wood_dark", "texture_glass", "texture_sand"}) {
+        const Json preset = texture_preset_params(id);
+        ASSERT_TRUE(preset.is_object()) << id;
+        EXPECT_EQ(texture(id, preset, 4).pixels, texture(id, Json::object(), 4).pixels) << id;
+    }
+    const Json sky = texture_preset_params("sky_replacement");
+    EXPECT_TRUE(sky["feather"].is_number_unsigned());
+    EXPECT_EQ(sky["sky_path"], "");
+    EXPECT_TRUE(texture_preset_params("texture_marble").is_null());
+}
+
 TEST(Textures, ValueNoiseMachinery) {
     const ValueNoiseTable t = value_noise_table(9);
     ASSERT_EQ(t.size(), 65536u);

@@ -43,6 +43,10 @@ FeaturePointGrid feature_point_grid(float cell, std::int32_t cols, std::int32_t 
 // The nearest and second-nearest feature distances from (x, y).
 std::pair<float, float> cellular_distances(float x, float y, float cell, const FeaturePointGrid& grid);
 
+// The parameters a texture dialog starts from for one of the seventeen ids:
+// every key the filter reads, at its default. Null for any other id.
+nlohmann::json texture_preset_params(std::string_view id);
+
 // Serves the sixteen "texture_*" ids and "sky_replacement". A sky failure is
 // only logged here; sky_replacement itself returns it.
 void procedural_texture(Image image, std::string_view id, const nlohmann::json& params);
