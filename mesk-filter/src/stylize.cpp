@@ -97,22 +97,31 @@ void oil_paint(Image image, const nlohmann::json& p) {
     }
     std::vector<std::uint8_t> out(image.pixels.size(), 0);
     const std::int64_t wi = w, hi = h;
+    // The window slides along the row: moving one pixel right drops the
+    // column clamp(x - r) and adds clamp(x + 1 + r), so each step costs one
+    // column in and one out instead of the whole window. The counts and sums
+    // are integers, so the result is the same as summing every window.
     detail::for_each_row(h, [&](std::uint32_t y) {
-        for (std::uint32_t x = 0; x < w; ++x) {
-            std::uint64_t sums[16][3] = {};
-            std::uint64_t counts[16] = {};
+        std::uint64_t sums[16][3] = {};
+        std::uint64_t counts[16] = {};
+        auto column = [&](std::int64_t cx, std::int64_t sign) {
+            const auto xx = static_cast<std::uint32_t>(std::clamp<std::int64_t>(cx, 0, wi - 1));
             for (std::int64_t dy = -r; dy <= r; ++dy) {
                 const auto yy = static_cast<std::uint32_t>(std::clamp<std::int64_t>(y + dy, 0, hi - 1));
-                for (std::int64_t dx = -r; dx <= r; ++dx) {
-                    const auto xx = static_cast<std::uint32_t>(std::clamp<std::int64_t>(x + dx, 0, wi - 1));
-                    const std::size_t i = static_cast<std::size_t>(yy) * w + xx;
-                    const std::uint8_t* q = src + i * 4;
-                    const std::uint8_t l = level[i];
-                    sums[l][0] += q[0];
-                    sums[l][1] += q[1];
-                    sums[l][2] += q[2];
-                    ++counts[l];
-                }
+                const std::size_t i = static_cast<std::size_t>(yy) * w + xx;
+                const std::uint8_t* q = src + i * 4;
+                const std::uint8_t l = level[i];
+                sums[l][0] += static_cast<std::uint64_t>(sign * q[0]);
+                sums[l][1] += static_cast<std::uint64_t>(sign * q[1]);
+                sums[l][2] += static_cast<std::uint64_t>(sign * q[2]);
+                counts[l] += static_cast<std::uint64_t>(sign);
+            }
+        };
+        for (std::int64_t dx = -r; dx <= r; ++dx) column(dx, 1);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (x > 0) {
+                column(std::int64_t{x} - 1 - r, -1);
+                column(std::int64_t{x} + r, 1);
             }
             int best = 0;
             for (int l = 1; l < 16; ++l)

@@ -69,6 +69,28 @@ TEST(Stylize, OilPaintTakesTheCommonestLevel) {
     const auto before = same.pixels;
     run(same, "oil_paint", {{"radius", 0}});
     EXPECT_EQ(same.pixels, before);
+    // The sliding window gives what summing every window gives.
+    TestImage slid = noise(23, 11, 5);
+    const TestImage src = slid;
+    run(slid, "oil_paint", {{"radius", 3}});
+    for (std::uint32_t y = 0; y < 11; ++y)
+        for (std::uint32_t x = 0; x < 23; ++x) {
+            std::uint64_t sums[16][3] = {}, counts[16] = {};
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const Rgba q = src.at(std::clamp<int>(x + dx, 0, 22), std::clamp<int>(y + dy, 0, 10));
+                    const float in = (0.587f * q[1] + 0.299f * q[0]) + 0.114f * q[2];
+                    const unsigned l = std::min((static_cast<unsigned>(in) * 16) >> 8, 15u);
+                    for (int c = 0; c < 3; ++c) sums[l][c] += q[c];
+                    ++counts[l];
+                }
+            int best = 0;
+            for (int l = 1; l < 16; ++l)
+                if (counts[l] > counts[best]) best = l;
+            const Rgba want{std::uint8_t(sums[best][0] / counts[best]), std::uint8_t(sums[best][1] / counts[best]),
+                            std::uint8_t(sums[best][2] / counts[best]), src.at(x, y)[3]};
+            ASSERT_EQ(slid.at(x, y), want) << x << "," << y;
+        }
     // A radius beyond the cap is used as the cap and finishes.
     TestImage big = noise(3, 2, 9);
     EXPECT_TRUE(run(big, "oil_paint", {{"radius", 4000000000u}}));

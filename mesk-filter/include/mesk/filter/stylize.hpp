@@ -12,7 +12,7 @@ namespace mesk::filter {
 
 // "oil_paint" radii above this are used as this: the window already spans
 // 401 x 401 pixels, far beyond any painterly effect, and the cost grows with
-// the square of the radius.
+// the radius.
 inline constexpr std::int32_t kMaxOilPaintRadius = 200;
 
 void emboss(Image image);
