@@ -128,8 +128,9 @@ void rain_texture(Image image, const nlohmann::json& p, std::uint32_t seed) {
 }
 
 FeaturePointGrid grid_for(Image image, float cell, std::uint32_t seed) {
-    const std::int32_t cols = i32_sat(std::ceil(static_cast<float>(image.width) / cell)) + 2;
-    const std::int32_t rows = i32_sat(std::ceil(static_cast<float>(image.height) / cell)) + 2;
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max() - 2;
+    const std::int32_t cols = std::min(i32_sat(std::ceil(static_cast<float>(image.width) / cell)), kMost) + 2;
+    const std::int32_t rows = std::min(i32_sat(std::ceil(static_cast<float>(image.height) / cell)), kMost) + 2;
     return feature_point_grid(cell, cols, rows, seed);
 }
 
