@@ -9,6 +9,14 @@
 #include "mesk/filter/curves.hpp"
 #include "mesk/filter/gradient_map.hpp"
 #include "mesk/filter/unsharp.hpp"
+#include "mesk/filter/color_mode.hpp"
+#include "mesk/filter/dehaze.hpp"
+#include "mesk/filter/distort.hpp"
+#include "mesk/filter/noise.hpp"
+#include "mesk/filter/procedural.hpp"
+#include "mesk/filter/quantize.hpp"
+#include "mesk/filter/stylize.hpp"
+#include "mesk/support/rng.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
 
@@ -41,6 +49,21 @@ struct Conversion {
     Result (*run)(Image, const Json&, Mask);
 };
 using Operation = std::variant<WithParams, WithoutParams, WithId, SelfMasking, Conversion>;
+
+// The palette that "indexed" builds is only for the colour-mode conversion.
+Result run_indexed(Image image, const Json& params, Mask mask) {
+    auto r = indexed(image, params, mask);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return r->changed;
+}
+
+// The sky picture may be missing or unreadable; that is reported to the
+// caller instead of being only logged. The call seed every procedural call
+// draws is drawn here too, so the thread's generator advances alike.
+Result run_sky_replacement(Image image, const Json& params, Mask) {
+    (void)mesk::rng::thread_rng().next_u32();
+    return sky_replacement(image, params);
+}
 
 struct Entry {
     std::string_view id;
@@ -81,6 +104,45 @@ const Entry kCatalogue[] = {
     {"selective_color", WithParams{selective_color}},
 
     {"gradient_map", WithParams{gradient_map}},
+
+    {"noise_pattern", WithParams{noise_pattern}},
+    {"clouds", WithParams{clouds}},
+    {"add_noise", WithParams{add_noise}},
+
+    {"cmyk", Conversion{cmyk}},
+    {"bitmap", Conversion{bitmap}},
+    {"indexed", Conversion{run_indexed}},
+    {"reduce_colors", SelfMasking{reduce_colors}},
+
+    {"mosaic", WithParams{mosaic}},
+    {"oil_paint", WithParams{oil_paint}},
+    {"crystallize", WithParams{crystallize}},
+    {"border", WithParams{border}},
+    {"emboss", WithoutParams{emboss}},
+    {"sharpen", WithoutParams{sharpen}},
+    {"find_edges", WithoutParams{find_edges}},
+
+    {"pinch", WithParams{pinch}},
+    {"twirl", WithParams{twirl}},
+    {"dehaze", WithParams{dehaze}},
+
+    {"texture_clouds", WithId{procedural_texture}},
+    {"texture_grass", WithId{procedural_texture}},
+    {"texture_sand", WithId{procedural_texture}},
+    {"texture_dirt", WithId{procedural_texture}},
+    {"texture_water", WithId{procedural_texture}},
+    {"texture_rain", WithId{procedural_texture}},
+    {"texture_stone", WithId{procedural_texture}},
+    {"texture_bricks", WithId{procedural_texture}},
+    {"texture_wood_oak", WithId{procedural_texture}},
+    {"texture_wood_pine", WithId{procedural_texture}},
+    {"texture_wood_dark", WithId{procedural_texture}},
+    {"texture_metal_steel", WithId{procedural_texture}},
+    {"texture_metal_gold", WithId{procedural_texture}},
+    {"texture_metal_copper", WithId{procedural_texture}},
+    {"texture_linen", WithId{procedural_texture}},
+    {"texture_glass", WithId{procedural_texture}},
+    {"sky_replacement", Conversion{run_sky_replacement}},
 };
 
 // Ids are short: compare lengths first, then the bytes.

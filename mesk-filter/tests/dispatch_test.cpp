@@ -9,7 +9,7 @@ using namespace mesk::filter;
 using namespace mesk::filter::testing;
 
 TEST(Dispatch, IdsOutsideTheCatalogueAreRefusedWithTheTextPassed) {
-    for (std::string id : {"Box_Blur", "box_blur ", "box_blu", "gaussian", "", "clouds", "dehaze", "texture_bricks"}) {
+    for (std::string id : {"Box_Blur", "box_blur ", "box_blu", "gaussian", "", "Clouds", "dehaze ", "texture_brick"}) {
         TestImage img = noise(4, 3, 1);
         const auto before = img.pixels;
         auto r = run(img, id, {{"radius", 1}});

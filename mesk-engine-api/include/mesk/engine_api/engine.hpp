@@ -35,6 +35,8 @@
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace mesk::engine_api {
 
 using document::Bytes;
@@ -91,6 +93,15 @@ struct FinishedStrokeQueue;
 struct CompositeRegion {
     std::span<const std::uint8_t> pixels;  // width x height x 4
     Rect rect;
+};
+
+// Options of a colour-mode conversion: the palette name and colour count of
+// Indexed, its dithering, and the threshold of Bitmap.
+struct ColorModeOptions {
+    std::string palette = "adaptive";
+    std::uint16_t colors = 256;
+    bool dither = false;
+    std::uint8_t threshold = 128;
 };
 
 class Engine {
@@ -332,6 +343,31 @@ public:
     // with `message` ("... {}") and the layer keeps the importer's pixels.
     void rerender_imported_text_layers(std::string_view message);
 
+    // --- filters, colour modes and Apply Image (engine_filters.cpp, apply_image.cpp) ---
+    // Filters the active layer (inside the selection, when its mask fits the
+    // layer) and records "Filter: {id}". No checks of kind or lock: the
+    // callers make them. A failing filter only logs a warning.
+    void apply_filter_to_active_layer(std::string_view id, const nlohmann::json& params);
+    // The same after checking that the active layer is an unlocked raster
+    // layer; returns whether the pixels changed or the text to show.
+    std::expected<bool, std::string> try_apply_filter_to_active_layer(std::string_view id,
+                                                                      const nlohmann::json& params);
+    // apply_filter_to_active_layer without a history entry (previews).
+    void apply_filter_without_history(std::string_view id, const nlohmann::json& params);
+    // Converts every unlocked raster layer to the mode and records it as one
+    // history entry that also restores mode, depth and palette. On a filter
+    // error every layer is put back and the error returned.
+    std::expected<bool, std::string> convert_color_mode(document::ColorMode target, const ColorModeOptions& options);
+    // Blends the raster layer `source_id` into the active raster layer,
+    // weighted by opacity and the selection; records "Apply Image".
+    // channel: 0 RGB, 1 red, 2 green, 3 blue, 4 alpha.
+    std::expected<bool, std::string> apply_image(std::uint64_t source_id, std::uint8_t channel,
+                                                 std::uint8_t blend_mode, float opacity, bool invert);
+    // Moves a raster layer's content to an edge (0 left, 1 right, 2 top,
+    // 3 bottom) or the centre (4, 5) of a canvas-sized buffer.
+    void align_layer(std::uint64_t id, std::uint8_t mode);
+    void align_active_layer(std::uint8_t mode);
+
     // --- the record ----------------------------------------------------------------
     document::Document document;
     FontCacheCell font_cache;
@@ -396,6 +432,19 @@ private:
 // non-empty pixels and no entry in `sources` yet, in layer order.
 std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
     std::span<const protocol::Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources);
+
+// Runs filter `id` on an RGBA8 buffer of width x height pixels without a
+// mask; a failing filter is logged and leaves the pixels as they were.
+void run_filter_on_pixels(std::string_view id, const nlohmann::json& params, Bytes& pixels, std::uint32_t width,
+                          std::uint32_t height);
+// Runs filter `id` with an optional selection mask; the buffer is written
+// back only when it changed. Returns the changed flag or the filter's error.
+std::expected<bool, std::string> run_filter_on_pixels_masked(std::string_view id, const nlohmann::json& params,
+                                                             Bytes& pixels, std::uint32_t width,
+                                                             std::uint32_t height,
+                                                             std::optional<std::span<const std::uint8_t>> mask);
+// The per-pixel blend of Apply Image; Pass Through (27) blends as Normal.
+std::uint32_t blend_pixel_by_mode(std::uint32_t backdrop, std::uint32_t source, std::uint8_t mode, float opacity);
 
 // One trace record built from a prepared message (the stroke start and the
 // partial compositor use it).

@@ -1,0 +1,160 @@
+// Apply Image (one raster layer blended into the active one) and the
+// alignment of a layer's content on the canvas.
+
+#include "mesk/engine_api/engine.hpp"
+
+#include "mesk/blend/blend_pixel.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace mesk::engine_api {
+
+namespace {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+constexpr std::uint8_t kPassThrough = 27;
+
+std::uint32_t load(const Bytes& px, std::size_t i) {
+    std::uint32_t v = 0;
+    for (int c = 0; c < 4; ++c) v |= std::uint32_t{px[i * 4 + c]} << (8 * c);
+    return v;
+}
+
+void store(Bytes& px, std::size_t i, std::uint32_t v) {
+    for (int c = 0; c < 4; ++c) px[i * 4 + c] = static_cast<std::uint8_t>(v >> (8 * c));
+}
+
+// The colour Apply Image feeds to the blend for one source pixel.
+std::uint32_t fed_colour(std::uint32_t s, std::uint8_t channel, bool invert) {
+    std::uint8_t r = s & 0xFF, g = (s >> 8) & 0xFF, b = (s >> 16) & 0xFF, a = (s >> 24) & 0xFF;
+    switch (channel) {
+    case 1: g = b = r; break;
+    case 2: r = b = g; break;
+    case 3: r = g = b; break;
+    case 4:
+        r = g = b = a;
+        a = 255;
+        break;
+    default: break;
+    }
+    if (invert) {
+        r = static_cast<std::uint8_t>(255 - r);
+        g = static_cast<std::uint8_t>(255 - g);
+        b = static_cast<std::uint8_t>(255 - b);
+    }
+    return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);
+}
+
+}  // namespace
+
+std::uint32_t blend_pixel_by_mode(std::uint32_t backdrop, std::uint32_t source, std::uint8_t mode, float opacity) {
+    const std::uint32_t index = mode < kPassThrough ? mode : 0;
+    return blend::blend_pixel(backdrop, source, index, opacity);
+}
+
+std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, std::uint8_t channel,
+                                                     std::uint8_t blend_mode, float opacity, bool invert) {
+    auto fail = [](const char* text) { return std::unexpected(std::string(text)); };
+    if (!std::isfinite(opacity) || opacity < 0.0f || opacity > 1.0f)
+        return fail("Opacity must be between 0% and 100%");
+    if (blend_mode == kPassThrough) return fail("Pass Through is not valid for Apply Image");
+    const std::optional<std::size_t> source_index = find_layer(source_id);
+    if (!source_index) return fail("The selected source layer no longer exists");
+    const Layer& source = document.layers[*source_index];
+    if (source.layer_type != LayerType::Raster) return fail("The source layer must be a raster layer");
+    if (document.active_layer >= document.layers.size()) return fail("No active target layer");
+    const std::size_t target_index = document.active_layer;
+    const Layer& target = document.layers[target_index];
+    if (target.layer_type != LayerType::Raster) return fail("The active target must be a raster layer");
+    if (target.locked) return fail("The active target layer is locked");
+    if (source.width != target.width || source.height != target.height)
+        return fail("Source and target layer dimensions must match");
+    const std::uint64_t count = std::uint64_t{target.width} * target.height;
+    if (count > (std::uint64_t{1} << 62) - 1) return fail("Layer dimensions overflow addressable memory");
+    auto starting = [this](const Layer& l) -> const Bytes& {
+        auto it = effect_source_map.find(l.id);
+        return it != effect_source_map.end() ? it->second : l.pixels;
+    };
+    const Bytes& src_px = starting(source);
+    const Bytes& tgt_px = starting(target);
+    if (src_px.size() / 4 != count || src_px.size() % 4 != 0 || tgt_px.size() / 4 != count || tgt_px.size() % 4 != 0)
+        return fail("Source or target pixel buffer is invalid");
+    if (document.selection_mask && document.selection_mask->size() != count)
+        return fail("Selection mask dimensions do not match the target layer");
+
+    const Bytes s = src_px;
+    Bytes before = tgt_px;
+    Bytes out = before;
+    const std::uint32_t w = target.width;
+    std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    bool changed = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float weight = selection_weight(i) * opacity;
+        if (!(weight > 0.0f)) continue;
+        const std::uint32_t o = load(out, i);
+        const std::uint32_t r = blend_pixel_by_mode(o, fed_colour(load(s, i), channel, invert), blend_mode, weight);
+        if (r == o) continue;
+        store(out, i, r);
+        changed = true;
+        const auto x = static_cast<std::uint32_t>(i % w), y = static_cast<std::uint32_t>(i / w);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
+    if (!changed) return false;
+    document.layers[target_index].pixels = std::move(out);
+    document.record_pixel_edit(target_index, std::move(before), std::nullopt, "Apply Image");
+    invalidate_layer(target_index);
+    document.dirty_bounds = Rect{x0, y0, x1, y1};
+    return true;
+}
+
+void Engine::align_layer(std::uint64_t id, std::uint8_t mode) {
+    const std::optional<std::size_t> index = find_layer(id);
+    if (!index) return;
+    Layer& layer = document.layers[*index];
+    if (layer.layer_type != LayerType::Raster) return;
+    const std::int64_t cw = document.width, ch = document.height, lw = layer.width, lh = layer.height;
+    std::int64_t ox = (cw - lw) / 2, oy = (ch - lh) / 2;
+    switch (mode) {
+    case 0: ox = 0; break;
+    case 1: ox = cw - lw; break;
+    case 2: oy = 0; break;
+    case 3: oy = ch - lh; break;
+    default: break;
+    }
+    ox = std::max<std::int64_t>(ox, 0);
+    oy = std::max<std::int64_t>(oy, 0);
+    Bytes out(static_cast<std::size_t>(cw * ch * 4), 0);
+    const std::int64_t rows = std::min(ch, lh), cols = std::min(cw, lw);
+    for (std::int64_t j = 0; j < rows; ++j) {
+        const std::int64_t y = oy + j;
+        if (y >= ch) break;
+        for (std::int64_t k = 0; k < cols; ++k) {
+            const std::int64_t x = ox + k;
+            if (x >= cw) break;
+            const auto from = static_cast<std::size_t>((j * lw + k) * 4);
+            if (from + 4 > layer.pixels.size()) continue;
+            std::memcpy(out.data() + (y * cw + x) * 4, layer.pixels.data() + from, 4);
+        }
+    }
+    layer.width = document.width;
+    layer.height = document.height;
+    layer.pixels = std::move(out);
+    layer.dirty = true;
+    document.modified = true;
+    document.composite_dirty = true;
+}
+
+void Engine::align_active_layer(std::uint8_t mode) {
+    if (document.active_layer >= document.layers.size()) return;
+    const std::uint64_t id = document.layers[document.active_layer].id;
+    if (id != 0) align_layer(id, mode);
+}
+
+}  // namespace mesk::engine_api

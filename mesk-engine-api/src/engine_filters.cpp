@@ -1,0 +1,189 @@
+// The engine's bridges to the filters: filtering the active layer with or
+// without history, and the colour-mode conversion of the whole document.
+
+#include "mesk/engine_api/engine.hpp"
+
+#include "mesk/filter/color_mode.hpp"
+#include "mesk/filter/filter.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mesk::engine_api {
+
+namespace {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+// A throw-away layer holding a copy of the caller's pixels.
+Layer filter_layer(const Bytes& pixels, std::uint32_t width, std::uint32_t height) {
+    Layer layer;
+    layer.width = width;
+    layer.height = height;
+    layer.pixels = pixels;
+    return layer;
+}
+
+void copy_back(const Bytes& from, Bytes& to) {
+    std::memcpy(to.data(), from.data(), std::min(from.size(), to.size()));
+}
+
+// Puts back the pixels outside the selection; a mask that does not fit the
+// layer is ignored, so the whole layer stays filtered.
+void restore_unselected(Layer& layer, const Bytes& before, const std::optional<Bytes>& mask) {
+    if (!mask || layer.height == 0) return;
+    const std::uint64_t count = std::uint64_t{layer.width} * layer.height;
+    if (mask->size() != count || before.size() < count * 4 || layer.pixels.size() < count * 4) return;
+    for (std::size_t i = 0; i < count; ++i)
+        if ((*mask)[i] == 0) std::memcpy(layer.pixels.data() + i * 4, before.data() + i * 4, 4);
+}
+
+}  // namespace
+
+void run_filter_on_pixels(std::string_view id, const nlohmann::json& params, Bytes& pixels, std::uint32_t width,
+                          std::uint32_t height) {
+    Layer layer = filter_layer(pixels, width, height);
+    filter::apply_filter_or_log(layer, id, params);
+    copy_back(layer.pixels, pixels);
+}
+
+std::expected<bool, std::string> run_filter_on_pixels_masked(std::string_view id, const nlohmann::json& params,
+                                                             Bytes& pixels, std::uint32_t width,
+                                                             std::uint32_t height,
+                                                             std::optional<std::span<const std::uint8_t>> mask) {
+    if (pixels.size() != std::uint64_t{width} * height * 4)
+        return std::unexpected(std::string("Layer pixel buffer does not match its dimensions"));
+    Layer layer = filter_layer(pixels, width, height);
+    auto r = filter::apply_filter(layer, id, params, mask);
+    if (r && *r) copy_back(layer.pixels, pixels);
+    return r;
+}
+
+void Engine::apply_filter_to_active_layer(std::string_view id, const nlohmann::json& params) {
+    const std::optional<Bytes> mask = document.selection_mask;
+    if (document.active_layer >= document.layers.size()) return;
+    const std::size_t index = document.active_layer;
+    Layer& layer = document.layers[index];
+    Bytes before = layer.pixels;
+    run_filter_on_pixels(id, params, layer.pixels, layer.width, layer.height);
+    restore_unselected(layer, before, mask);
+    layer.dirty = true;
+    document.record_pixel_edit(index, std::move(before), std::nullopt, fmt::format("Filter: {}", id));
+    document.modified = true;
+    document.composite_dirty = true;
+}
+
+std::expected<bool, std::string> Engine::try_apply_filter_to_active_layer(std::string_view id,
+                                                                          const nlohmann::json& params) {
+    if (document.active_layer >= document.layers.size()) return std::unexpected(std::string("No active layer"));
+    const std::size_t index = document.active_layer;
+    Layer& layer = document.layers[index];
+    if (layer.layer_type != LayerType::Raster)
+        return std::unexpected(std::string("The active layer is not an editable raster layer"));
+    if (layer.locked) return std::unexpected(std::string("The active layer is locked"));
+    const std::optional<Bytes> mask = document.selection_mask;
+    Bytes before = layer.pixels;
+    std::optional<std::span<const std::uint8_t>> view;
+    if (mask) view = std::span<const std::uint8_t>(*mask);
+    auto r = run_filter_on_pixels_masked(id, params, layer.pixels, layer.width, layer.height, view);
+    if (!r || !*r) return r;
+    document.record_pixel_edit(index, std::move(before), std::nullopt, fmt::format("Filter: {}", id));
+    invalidate_layer(index);
+    return true;
+}
+
+void Engine::apply_filter_without_history(std::string_view id, const nlohmann::json& params) {
+    const std::optional<Bytes> mask = document.selection_mask;
+    if (document.active_layer >= document.layers.size()) return;
+    Layer& layer = document.layers[document.active_layer];
+    const Bytes before = layer.pixels;
+    run_filter_on_pixels(id, params, layer.pixels, layer.width, layer.height);
+    restore_unselected(layer, before, mask);
+    layer.dirty = true;
+    document.composite_dirty = true;
+}
+
+std::expected<bool, std::string> Engine::convert_color_mode(document::ColorMode target,
+                                                            const ColorModeOptions& options) {
+    using document::ColorMode;
+    std::vector<std::pair<std::size_t, Bytes>> editable = document.editable_raster_layers();
+    if (editable.empty()) return std::unexpected(std::string("No editable raster layers to convert"));
+
+    nlohmann::json params = nlohmann::json::object();
+    if (target == ColorMode::Indexed) {
+        params["colors"] = std::clamp<std::uint32_t>(options.colors, 2, 256);
+        params["palette"] = options.palette;
+        params["dither"] = options.dither;
+    } else if (target == ColorMode::Bitmap) {
+        params["threshold"] = std::uint32_t{options.threshold};
+    }
+
+    document::Palette converted_palette;
+    bool any_changed = false;
+    std::vector<std::size_t> changed_layers;
+    for (const auto& [index, before] : editable) {
+        if (index >= document.layers.size()) continue;
+        Layer& layer = document.layers[index];
+        const std::optional<Bytes> mask = document.selection_mask;
+        filter::Mask view;
+        if (mask) view = std::span<const std::uint8_t>(*mask);
+        const filter::Image image{layer.pixels, layer.width, layer.height};
+        std::expected<bool, std::string> r = false;
+        switch (target) {
+        case ColorMode::Grayscale: r = filter::apply_filter(layer, "grayscale", params, view); break;
+        case ColorMode::Indexed: {
+            auto ir = filter::indexed(image, params, view);
+            if (!ir) {
+                r = std::unexpected(std::move(ir.error()));
+            } else {
+                r = ir->changed;
+                if (converted_palette.empty() && !ir->palette.empty())
+                    converted_palette.assign(ir->palette.begin(), ir->palette.end());
+            }
+            break;
+        }
+        case ColorMode::Bitmap: r = filter::bitmap(image, params, view); break;
+        case ColorMode::Cmyk: r = filter::cmyk(image, params, view); break;
+        case ColorMode::Rgb: break;
+        }
+        if (!r) {
+            // Put back what was already converted: a half-converted document
+            // with no history entry could not be undone.
+            for (const auto& [done_index, done_before] : editable) {
+                if (done_index >= document.layers.size()) continue;
+                if (document.layers[done_index].pixels != done_before) {
+                    document.layers[done_index].pixels = done_before;
+                    document.layers[done_index].dirty = true;
+                    invalidate_layer(done_index);
+                }
+            }
+            document.composite_dirty = true;
+            return std::unexpected(std::move(r.error()));
+        }
+        if (*r) {
+            any_changed = true;
+            changed_layers.push_back(index);
+        }
+    }
+    for (std::size_t index : changed_layers) {
+        document.layers[index].dirty = true;
+        invalidate_layer(index);
+    }
+
+    std::vector<document::MultiLayerEntry> entries;
+    for (auto& [index, before] : editable) {
+        if (index >= document.layers.size()) continue;
+        entries.push_back({std::move(before), index, document.layers[index].pixels});
+    }
+    document.record_color_mode_conversion(std::move(entries), target, std::move(converted_palette),
+                                          fmt::format("Convert to {}", document::color_mode_name(target)));
+    document.composite_dirty = true;
+    return any_changed;
+}
+
+}  // namespace mesk::engine_api
