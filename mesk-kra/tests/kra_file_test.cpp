@@ -1,0 +1,365 @@
+#include "mesk/composite/compositor.hpp"
+#include "mesk/io/codec.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using mesk::protocol::Layer;
+using mesk::protocol::LayerType;
+using mesk::blend::BlendMode;
+namespace kra = mesk::kra;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+class KraFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mesk-kra-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path make_zip(const Entries& entries, const std::string& file = "a.kra") {
+        const fs::path p = dir_ / file;
+        int err = 0;
+        zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        EXPECT_NE(za, nullptr);
+        for (const auto& [name, bytes] : entries) {
+            zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+            zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        }
+        EXPECT_EQ(zip_close(za), 0);
+        return p;
+    }
+    fs::path dir_;
+};
+
+std::string maindoc(const std::string& image_attrs, const std::string& layers) {
+    return "<?xml version=\"1.0\"?><DOC><IMAGE " + image_attrs + "><layers>" + layers + "</layers></IMAGE></DOC>";
+}
+
+std::string png_of(std::uint32_t w, std::uint32_t h, std::uint32_t rgba) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        for (int c = 0; c < 4; ++c) px[i + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+    auto png = mesk::io::encode_picture(px.data(), w, h, mesk::io::ImageFormat::Png);
+    return std::string(png->begin(), png->end());
+}
+
+Layer paint(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t h, std::uint32_t rgba) {
+    Layer l;
+    l.id = id;
+    l.name = std::move(name);
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < l.pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c) l.pixels[i + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+    return l;
+}
+
+}  // namespace
+
+TEST_F(KraFiles, RealTemplateOpensAndMatchesItsMergedImage) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "texture256.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 2u);
+    // Postorder: the bottom-most layer first.
+    EXPECT_EQ((*layers)[0].name, "Layer 1");
+    EXPECT_EQ((*layers)[1].name, "Layer 2");
+    for (const auto& l : *layers) {
+        EXPECT_EQ(l.width, 256u);
+        EXPECT_EQ(l.height, 256u);
+        EXPECT_FALSE(l.parent_id);
+    }
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    auto png = archive->read("mergedimage.png", 1 << 20);
+    ASSERT_TRUE(png);
+    auto merged = mesk::io::decode_picture(*png, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(merged);
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, 256, 256);
+    ASSERT_EQ(ours.size(), merged->pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - merged->pixels[i]));
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(KraFiles, UnsupportedColourSpaceIsRefused) {
+    auto r = kra::kra_import::open_kra(fs::path(MESK_TEST_DATA_DIR) / "gray_float.kra");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Unsupported KRA color space: 'GRAYAF32' (only RGBA/RGB/RGBA16/RGB16 is supported)");
+}
+
+TEST_F(KraFiles, DocumentErrorsAndFallback) {
+    const std::string png = png_of(3, 2, 0x80402010u);
+    struct Case {
+        const char* what;
+        Entries entries;
+        std::string error;  // empty: success expected
+    };
+    const std::vector<Case> cases = {
+        {"merged image only", {{"mergedimage.png", png}}, ""},
+        {"nothing to read", {{"x/mergedimage.png", png}}, "No maindoc.xml or mergedimage.png found in KRA file"},
+        {"document without layers beats the merged image",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"", "")}, {"mergedimage.png", png}},
+         "No valid layers found in maindoc.xml"},
+        {"bad depth", {{"maindoc.xml", maindoc("channeldepth=\"F32\"", "")}},
+         "Unsupported KRA channel depth: 'F32' (only U8/U16 is supported)"},
+        {"colour space checked first",
+         {{"maindoc.xml", maindoc("colorspacename=\"rgba\" channeldepth=\"F32\"", "")}},
+         "Unsupported KRA color space: 'rgba' (only RGBA/RGB/RGBA16/RGB16 is supported)"},
+        {"huge canvas",
+         {{"maindoc.xml", maindoc("width=\"4000000000\" height=\"4000000000\"",
+                                  "<layer filename=\"l1\" nodetype=\"paintlayer\"/>")},
+          {"d/layers/l1", png}},
+         "Unsupported KRA canvas size 4000000000x4000000000"},
+        {"adjustment without filter name",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"", "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\"/>")}},
+         "Malformed KRA adjustment layer 'A' has no filtername"},
+        {"adjustment with wrong version",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                  "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\" "
+                                  "filtername=\"hsvadjustment\" filterversion=\"1\"/>")}},
+         "Unsupported KRA adjustment filter 'hsvadjustment' version 1 on layer 'A'"},
+        {"adjustment without configuration",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                  "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\" "
+                                  "filtername=\"perchannel\" filterversion=\"1\"/>")}},
+         "Malformed KRA adjustment layer 'A' is missing l1.filterconfig"},
+    };
+    for (const auto& c : cases) {
+        auto r = kra::kra_import::open_kra(make_zip(c.entries));
+        if (c.error.empty()) {
+            ASSERT_TRUE(r) << c.what << ": " << r.error();
+            ASSERT_EQ(r->size(), 1u);
+            const Layer& l = r->front();
+            EXPECT_EQ(l.name, "Krita Import");
+            EXPECT_EQ(l.width, 3u);
+            EXPECT_EQ(l.height, 2u);
+            EXPECT_EQ(l.pixels[0], 0x10);
+            EXPECT_EQ(l.pixels[3], 0x80);
+        } else {
+            ASSERT_FALSE(r) << c.what;
+            EXPECT_EQ(r.error(), c.error) << c.what;
+        }
+    }
+}
+
+TEST_F(KraFiles, HostileFilesFailCleanly) {
+    EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "missing.kra"));
+    {
+        std::ofstream(dir_ / "png.kra", std::ios::binary) << png_of(2, 2, 0xFFFFFFFFu);
+        EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "png.kra"));
+    }
+    // Many layer elements on a large canvas are refused before any buffer is made.
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "<layer filename=\"l" + std::to_string(i) + "\" nodetype=\"paintlayer\"/>";
+    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos);
+    // Damaged tile data costs only the pixels.
+    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                                                     "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
+                                            {"d/layers/l1", "VERSION 2\nTILEWIDTH 64\nnonsense"}}));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->front().pixels, std::vector<std::uint8_t>(64, 0));
+}
+
+TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
+    const std::string png = png_of(10, 10, 0xFF0000FFu);
+    const std::string layers =
+        "<layer name=\"T\" filename=\"t\" nodetype=\"paintlayer\" opacity=\"128\" visible=\"FALSE\" locked=\"FALSE\"/>"
+        "<layer name=\"G\" filename=\"g\" nodetype=\"grouplayer\" passthrough=\"true\" compositeop=\"multiply\" collapsed=\"0\"><layers>"
+        "<layer name=\"C1\" filename=\"c1\" nodetype=\"paintlayer\" compositeop=\"multiply\" passthrough=\"1\"/>"
+        "<layer name=\"no file\" nodetype=\"paintlayer\"/>"
+        "<layer name=\"C2 &amp; &lt;x&gt;\" filename=\"c2\" nodetype=\"paintlayer\" x=\"-5\" y=\"3\" opacity=\"abc\"/>"
+        "</layers></layer>"
+        "<LAYER name=\"B\" filename=\"b\" nodetype=\"paintlayer\" locked=\"\" opacity=\"510\"/>";
+    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8\" height=\"8\"", layers)},
+                                                 {"d/layers/t", png}, {"d/layers/c1", png}, {"d/layers/c2", png},
+                                                 {"d/layers/b", png}}));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 5u);
+    const auto& L = *r;
+    EXPECT_EQ(L[0].name, "B");
+    EXPECT_EQ(L[1].name, "C2 & <x>");
+    EXPECT_EQ(L[2].name, "C1");
+    EXPECT_EQ(L[3].name, "G");
+    EXPECT_EQ(L[4].name, "T");
+    EXPECT_EQ(L[3].layer_type, LayerType::Group);
+    EXPECT_EQ(L[3].blend_mode, BlendMode::PassThrough);
+    EXPECT_EQ(L[2].blend_mode, BlendMode::Multiply);
+    EXPECT_EQ(L[1].parent_id, L[3].id);
+    EXPECT_EQ(L[2].parent_id, L[3].id);
+    EXPECT_FALSE(L[0].parent_id);
+    EXPECT_FALSE(L[4].parent_id);
+    EXPECT_FLOAT_EQ(L[4].opacity, 128.0f / 255.0f);
+    EXPECT_FALSE(L[4].visible);
+    EXPECT_TRUE(L[4].locked);
+    EXPECT_TRUE(L[0].locked);
+    EXPECT_FLOAT_EQ(L[0].opacity, 2.0f);
+    EXPECT_FLOAT_EQ(L[1].opacity, 1.0f);
+    // The 10x10 picture at (-5, 3): columns 5..9 land in 0..4, rows 0..4 in 3..7.
+    const auto& px = L[1].pixels;
+    auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 8 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 3), 255);
+    EXPECT_EQ(alpha(4, 7), 255);
+    EXPECT_EQ(alpha(5, 3), 0);
+    EXPECT_EQ(alpha(0, 2), 0);
+}
+
+TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
+    constexpr std::uint32_t W = 70, H = 40;  // more than one tile across
+    std::vector<Layer> layers;
+    Layer bottom = paint(11, "Bottom \"quoted\" & 'single' <tag>\x01", W, H, 0xFF3366CCu);
+    bottom.opacity = 0.5f;
+    bottom.blend_mode = BlendMode::ColorDodge;
+    bottom.locked = true;
+    bottom.mask = std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 255);
+    for (std::uint32_t x = 0; x < 20; ++x) (*bottom.mask)[x] = 0;
+    layers.push_back(bottom.clone());
+    Layer child = paint(12, "Child", W, H, 0x80102030u);
+    child.parent_id = 14;
+    child.visible = false;
+    child.blend_mode = BlendMode::Multiply;
+    layers.push_back(child.clone());
+    Layer adj;
+    adj.id = 13;
+    adj.name = "Curves";
+    adj.width = W;
+    adj.height = H;
+    adj.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    adj.parent_id = 14;
+    mesk::protocol::adjustment::Curves curves;
+    for (int i = 0; i < 256; ++i) {
+        curves.lut_r.push_back(static_cast<std::uint8_t>(255 - i));
+        curves.lut_g.push_back(static_cast<std::uint8_t>(i));
+        curves.lut_b.push_back(static_cast<std::uint8_t>(i));
+    }
+    adj.adjustment = mesk::protocol::Adjustment{curves};
+    layers.push_back(adj.clone());
+    Layer group;
+    group.id = 14;
+    group.name = "Group";
+    group.layer_type = LayerType::Group;
+    group.width = W;
+    group.height = H;
+    group.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    group.blend_mode = BlendMode::PassThrough;
+    group.collapsed = true;
+    layers.push_back(group.clone());
+    Layer divider;
+    divider.id = 11;  // shares an id with a layer: dividers are never written
+    divider.is_section_divider = true;
+    layers.push_back(std::move(divider));
+
+    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "round.kra";
+    auto saved = kra::kra_export::export_kra(layers, W, H, composite, path);
+    ASSERT_TRUE(saved) << saved.error();
+    // Saved twice through the reader, a name never grows.
+    for (int pass = 0; pass < 2; ++pass) {
+        auto back = kra::kra_import::open_kra(path);
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->size(), 4u);
+        const auto& B = *back;
+        EXPECT_EQ(B[0].name, "Bottom \"quoted\" & 'single' <tag>");
+        EXPECT_EQ(B[0].pixels, bottom.pixels);
+        EXPECT_EQ(B[0].mask, bottom.mask);
+        EXPECT_FLOAT_EQ(B[0].opacity, 128.0f / 255.0f);
+        EXPECT_EQ(B[0].blend_mode, BlendMode::ColorDodge);
+        EXPECT_TRUE(B[0].locked);
+        EXPECT_EQ(B[1].name, "Child");
+        EXPECT_EQ(B[1].pixels, child.pixels);
+        EXPECT_FALSE(B[1].visible);
+        EXPECT_EQ(B[1].blend_mode, BlendMode::Multiply);
+        EXPECT_EQ(B[1].parent_id, B[3].id);
+        EXPECT_EQ(B[2].name, "Curves");
+        ASSERT_TRUE(B[2].adjustment);
+        EXPECT_EQ(std::get<mesk::protocol::adjustment::Curves>(*B[2].adjustment), curves);
+        EXPECT_EQ(B[2].parent_id, B[3].id);
+        EXPECT_EQ(B[3].layer_type, LayerType::Group);
+        EXPECT_EQ(B[3].blend_mode, BlendMode::PassThrough);
+        EXPECT_TRUE(B[3].collapsed);
+        std::vector<Layer> again;
+        for (const auto& l : B) again.push_back(l.clone());
+        ASSERT_TRUE(kra::kra_export::export_kra(again, W, H, composite, path));
+    }
+}
+
+TEST_F(KraFiles, ExportRefusesBadHierarchiesAndKeepsTheOldFile) {
+    const fs::path path = dir_ / "keep.kra";
+    std::ofstream(path) << "old";
+    const std::vector<std::uint8_t> composite(4 * 4 * 4, 0);
+    auto run = [&](std::vector<Layer> layers, std::span<const std::uint8_t> comp) {
+        return kra::kra_export::export_kra(layers, 4, 4, comp, path);
+    };
+    std::vector<Layer> dup;
+    dup.push_back(paint(5, "a", 4, 4, 0));
+    dup.push_back(paint(5, "b", 4, 4, 0));
+    EXPECT_EQ(run(std::move(dup), composite).error(), "Cannot export KRA hierarchy with duplicate layer id 5");
+    std::vector<Layer> orphan;
+    orphan.push_back(paint(1, "a", 4, 4, 0));
+    orphan.back().parent_id = 9;
+    EXPECT_EQ(run(std::move(orphan), composite).error(), "Cannot export KRA layer 'a' with missing parent 9");
+    std::vector<Layer> not_group;
+    not_group.push_back(paint(1, "a", 4, 4, 0));
+    not_group.push_back(paint(2, "b", 4, 4, 0));
+    not_group.back().parent_id = 1;
+    EXPECT_EQ(run(std::move(not_group), composite).error(), "Cannot export KRA layer 'b' because parent 1 is not a group");
+    std::vector<Layer> cycle;
+    cycle.push_back(paint(1, "g1", 4, 4, 0));
+    cycle.back().layer_type = LayerType::Group;
+    cycle.back().parent_id = 2;
+    cycle.push_back(paint(2, "g2", 4, 4, 0));
+    cycle.back().layer_type = LayerType::Group;
+    cycle.back().parent_id = 1;
+    EXPECT_EQ(run(std::move(cycle), composite).error(),
+              "Cannot export KRA hierarchy because one or more layers are unreachable");
+    std::vector<Layer> one;
+    one.push_back(paint(1, "a", 4, 4, 0));
+    EXPECT_EQ(run(std::move(one), std::span(composite).first(composite.size() - 1)).error(),
+              "Failed to create merged image for KRA");
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "old");
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename(), "keep.kra");
+}
+
+TEST_F(KraFiles, EntryNamesNeverLeaveTheDocumentFolder) {
+    const std::vector<std::uint8_t> composite(4, 0);
+    std::vector<Layer> layers;
+    layers.push_back(paint(1, "a", 1, 1, 0xFFFFFFFFu));
+    const fs::path path = dir_ / "..\\evil\x01name..kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, 1, 1, composite, path));
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->names().front(), "mimetype");
+    for (const auto& n : archive->names()) {
+        EXPECT_EQ(n.find(".."), std::string::npos) << n;
+        EXPECT_EQ(n.find('\\'), std::string::npos) << n;
+        EXPECT_EQ(n.find('\x01'), std::string::npos) << n;
+        EXPECT_LE(std::count(n.begin(), n.end(), '/'), 2) << n;
+    }
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / "My & Co.kra"), "My & Co");
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / "a.b.kra"), "a.b");
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / ".kra"), ".kra");
+}
