@@ -297,6 +297,12 @@ public:
     // with `message` ("... {}") and the layer keeps the importer's pixels.
     void rerender_imported_text_layers(std::string_view message);
 
+    // --- KRA files (engine_kra.cpp) ---------------------------------------------------
+    // Reads the whole archive first: a failure leaves the document as it was.
+    std::expected<void, std::string> import_kra(const std::filesystem::path& path);
+    // Writes the layers atomically; the document is not changed.
+    std::expected<void, std::string> export_kra(const std::filesystem::path& path);
+
     // --- the record ----------------------------------------------------------------
     document::Document document;
     FontCacheCell font_cache;
