@@ -1,7 +1,9 @@
 #include "mesk/kra/kra_export.hpp"
 
 #include "mesk/io/codec.hpp"
+#include "mesk/fx/impasto.hpp"
 #include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/protocol/layer.hpp"
@@ -190,7 +192,8 @@ private:
     std::deque<std::vector<std::uint8_t>> data_;
 };
 
-std::expected<void, std::string> write_archive(const std::filesystem::path& tmp, std::span<const Layer> copies,
+std::expected<void, std::string> write_archive(const std::filesystem::path& tmp, std::span<const Layer> layers,
+                                               std::span<const Layer> copies,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png) {
@@ -204,6 +207,7 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
         return std::unexpected(s);
     }
     ArchiveWriter w(za);
+    SidecarManifest manifest;
     const std::string_view mime = "application/x-krita";
     if (auto r = w.add("mimetype", std::vector<std::uint8_t>(mime.begin(), mime.end()), true); !r) return r;
     if (auto r = w.add("maindoc.xml", maindoc); !r) return r;
@@ -232,6 +236,23 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
         }
         if (auto r = w.add(base + ".icc", builtin_profile(), false); !r) return r;
         if (auto r = w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false); !r) return r;
+        if (!l.heightmap && !l.wetness_map) continue;
+        // The tiles hold the lit pixels; the sidecars keep what the editor paints on.
+        const std::string side = fmt::format("{}/layers/mesk_layer_{}", doc, l.id);
+        if (auto r = w.add(side + ".meskraw", layers[p].pixels, false); !r) return r;
+        if (l.heightmap)
+            if (auto r = w.add(side + ".meskheightmap", *l.heightmap, false); !r) return r;
+        if (auto r = w.add(side + ".meskimpasto", kra_export::impasto_text(l)); !r) return r;
+        if (l.wetness_map)
+            if (auto r = w.add(side + ".meskwetness", *l.wetness_map, false); !r) return r;
+        if (auto r = w.add(side + ".meskphysics", kra_export::physics_text(l)); !r) return r;
+        manifest.entries.push_back({fmt::format("layer{}", p + 1), l.id, l.heightmap.has_value(),
+                                    l.wetness_map.has_value()});
+    }
+    if (!manifest.entries.empty()) {
+        auto json = write_sidecar_manifest(manifest);
+        if (!json) return std::unexpected(json.error());
+        if (auto r = w.add(std::string(kSidecarManifestName), *json); !r) return r;
     }
     return w.close();
 }
@@ -336,6 +357,12 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         std::vector<Layer> copies;
         copies.reserve(layers.size());
         for (const auto& l : layers) copies.push_back(l.clone());
+        for (auto& c : copies) {
+            if (c.impasto_depth > 0.0f && c.heightmap &&
+                c.heightmap->size() == static_cast<std::uint64_t>(c.width) * c.height && !c.pixels.empty())
+                fx::apply_impasto(c.pixels, c.width, c.height, 0, 0, c.width, c.height, *c.heightmap, c.impasto_depth,
+                                  c.impasto_angle, c.impasto_altitude);
+        }
         std::vector<std::optional<KraFilterConfig>> configs;
         configs.reserve(copies.size());
         for (const auto& c : copies) {
@@ -408,7 +435,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // leaves a damaged file where the old one was.
         std::filesystem::path tmp = path;
         tmp += fmt::format(".tmp-{:016x}", rng::thread_rng().next_u64());
-        auto written_ok = write_archive(tmp, copies, configs, doc, xml, info, std::move(*png));
+        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png));
         std::error_code ec;
         if (!written_ok) {
             std::filesystem::remove(tmp, ec);

@@ -164,6 +164,9 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
         else log::warn(kLogTarget, "KRA import: image decode failed for layer '{}': {}", node.name,
                        io::image_error_message(img.error()));
     }
+    if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end())
+        apply_sidecars(layer, *ctx.archive, ctx.entry_names, ctx.manifest, node.filename, it->second,
+                       ctx.canvas_width, ctx.canvas_height);
     return layer;
 }
 
@@ -332,6 +335,7 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     ctx.canvas_width = walk->width;
     ctx.canvas_height = walk->height;
     ctx.entry_names = archive.names();
+    if (const std::string* m = archive.find_suffix(kSidecarManifestName)) ctx.manifest = read_sidecar_manifest(archive, *m);
     const auto canvas = checked_buffer_size(ctx.canvas_width, ctx.canvas_height, 4, kMaxCanvasBytes);
     if (!canvas || *canvas == 0)
         return std::unexpected(

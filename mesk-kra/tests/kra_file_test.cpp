@@ -2,6 +2,7 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 
@@ -362,4 +363,82 @@ TEST_F(KraFiles, EntryNamesNeverLeaveTheDocumentFolder) {
     EXPECT_EQ(kra::kra_export::document_name(dir_ / "My & Co.kra"), "My & Co");
     EXPECT_EQ(kra::kra_export::document_name(dir_ / "a.b.kra"), "a.b");
     EXPECT_EQ(kra::kra_export::document_name(dir_ / ".kra"), ".kra");
+}
+
+TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
+    constexpr std::uint32_t W = 6, H = 5;
+    std::vector<Layer> layers;
+    Layer lit = paint(101, "Impasto", W, H, 0xFF808080u);
+    lit.heightmap = std::vector<std::uint8_t>(W * H);
+    for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 9);
+    lit.impasto_depth = 0.5f;
+    lit.impasto_angle = 45.0f;
+    lit.impasto_altitude = 30.0f;
+    lit.wetness_updated_unix_ms = -1234567890123;
+    lit.drying_half_life_secs = 2.5f;
+    layers.push_back(lit.clone());
+    Layer wet = paint(102, "Wet", W, H, 0xFF00FF00u);
+    wet.wetness_map = std::vector<std::uint8_t>{1, 2, 3};
+    layers.push_back(wet.clone());
+    layers.push_back(paint(103, "Plain", W, H, 0xFF0000FFu));
+    layers.back().impasto_depth = 0.7f;  // no maps: not saved
+    const std::vector<std::uint8_t> composite(W * H * 4, 0);
+    const fs::path path = dir_ / "side.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->names().back(), "mesk_sidecar_manifest.json");
+    auto manifest = archive->read("mesk_sidecar_manifest.json", 4096);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(std::string(manifest->begin(), manifest->end()),
+              "{\"version\":1,\"entries\":[{\"kra_filename\":\"layer1\",\"layer_id\":101,\"has_heightmap\":true,"
+              "\"has_wetness\":false},{\"kra_filename\":\"layer2\",\"layer_id\":102,\"has_heightmap\":false,"
+              "\"has_wetness\":true}]}");
+    auto impasto = archive->read("side/layers/mesk_layer_101.meskimpasto", 64);
+    ASSERT_TRUE(impasto);
+    EXPECT_EQ(std::string(impasto->begin(), impasto->end()), "0.5 45 30");
+    EXPECT_FALSE(archive->find_suffix("mesk_layer_102.meskheightmap"));
+
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 3u);
+    const auto& B = *back;
+    EXPECT_EQ(B[0].pixels, lit.pixels);  // unlit, from the raw sidecar
+    EXPECT_EQ(B[0].heightmap, lit.heightmap);
+    EXPECT_FLOAT_EQ(B[0].impasto_depth, 0.5f);
+    EXPECT_FLOAT_EQ(B[0].impasto_altitude, 30.0f);
+    EXPECT_EQ(B[0].wetness_updated_unix_ms, -1234567890123);
+    EXPECT_FLOAT_EQ(B[0].drying_half_life_secs, 2.5f);
+    EXPECT_EQ(B[1].wetness_map, wet.wetness_map);
+    EXPECT_FALSE(B[1].heightmap);
+    EXPECT_FLOAT_EQ(B[2].impasto_depth, 0.0f);
+}
+
+TEST(KraSidecarManifest, StrictReading) {
+    const std::string entry = R"({"kra_filename":"layer1","layer_id":7,"has_heightmap":true,"has_wetness":false})";
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"{\"version\":1,\"entries\":[" + entry + "]}", true},
+        {"{\"extra\":[1,{}],\"entries\":[" + entry + "],\"version\":3}", true},
+        {"[1,[[\"layer1\",7,true,false]]]", true},
+        {" {\"version\":1,\"entries\":[]}\n", true},
+        {"{\"version\":1,\"version\":1,\"entries\":[]}", false},
+        {"{\"version\":-1,\"entries\":[]}", false},
+        {"{\"version\":1,\"entries\":[]} x", false},
+        {"{\"version\":1}", false},
+        {"{\"version\":\"1\",\"entries\":[]}", false},
+        {"{\"version\":1,\"entries\":[{\"kra_filename\":\"a\",\"layer_id\":1.5,\"has_heightmap\":true,\"has_wetness\":false}]}", false},
+        {"[1]", false},
+    };
+    for (const auto& c : cases) {
+        auto m = kra::kra_import::parse_sidecar_manifest(c.text);
+        EXPECT_EQ(m.has_value(), c.ok) << c.text;
+    }
+    auto m = kra::kra_import::parse_sidecar_manifest("[1,[[\"layer1\",7,true,false]]]");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->entries.at(0).layer_id, 7u);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The KRA reader: archive opening, the document walk and the layer records.
 
+#include "mesk/kra/sidecar.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ struct KraImportContext {
     std::uint32_t canvas_height = 600;
     std::vector<std::string> entry_names;
     std::map<std::string, std::uint64_t, std::less<>> id_map;
+    std::optional<SidecarManifest> manifest;
 };
 
 namespace kra_import {
