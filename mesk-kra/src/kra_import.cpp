@@ -2,7 +2,11 @@
 
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/adjustments.hpp"
+#include "mesk/fx/asl.hpp"
 #include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/layer_styles.hpp"
+#include "mesk/protocol/fx_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/kra/zip_reader.hpp"
@@ -87,6 +91,14 @@ const std::string* find_entry(const std::vector<std::string>& names, std::string
     return nullptr;
 }
 
+void apply_style(const KraImportContext& ctx, const KraLayerNode& node, protocol::Layer& layer) {
+    if (node.layer_style.empty()) return;
+    auto it = ctx.style_map.find(node.layer_style);
+    if (it == ctx.style_map.end()) return;
+    layer.effects = it->second;
+    layer.styles = styles_from_effects(layer.effects);
+}
+
 std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportContext& ctx, const KraLayerNode& node) {
     if (node.filter_name.empty())
         return std::unexpected(fmt::format("Malformed KRA adjustment layer '{}' has no filtername", node.name));
@@ -121,6 +133,7 @@ std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportCont
         layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
                                                  static_cast<std::int32_t>(ctx.canvas_width)};
     }
+    apply_style(ctx, node, layer);
     return layer;
 }
 
@@ -164,6 +177,7 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
         else log::warn(kLogTarget, "KRA import: image decode failed for layer '{}': {}", node.name,
                        io::image_error_message(img.error()));
     }
+    apply_style(ctx, node, layer);
     if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end())
         apply_sidecars(layer, *ctx.archive, ctx.entry_names, ctx.manifest, node.filename, it->second,
                        ctx.canvas_width, ctx.canvas_height);
@@ -340,6 +354,17 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     if (!canvas || *canvas == 0)
         return std::unexpected(
             fmt::format("Unsupported KRA canvas size {}x{}", ctx.canvas_width, ctx.canvas_height));
+    if (const std::string* lib = archive.find_suffix("layerstyles.asl")) {
+        if (auto bytes = archive.read(*lib, kMaxKraEntryBytes)) {
+            if (auto styles = fx::parse_asl(*bytes)) {
+                for (auto& st : *styles) {
+                    std::vector<protocol::LayerEffect> effects;
+                    for (const auto& fx : st.effects) effects.push_back(fx.to_layer_effect());
+                    ctx.style_map.insert_or_assign(st.id, std::move(effects));
+                }
+            }
+        }
+    }
     std::uint64_t layer_nodes = 0;
     for (const auto& n : walk->nodes) {
         if (n.node_type != "transparencymask") {

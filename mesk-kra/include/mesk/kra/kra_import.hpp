@@ -2,6 +2,7 @@
 // The KRA reader: archive opening, the document walk and the layer records.
 
 #include "mesk/kra/sidecar.hpp"
+#include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct KraImportContext {
     std::vector<std::string> entry_names;
     std::map<std::string, std::uint64_t, std::less<>> id_map;
     std::optional<SidecarManifest> manifest;
+    std::map<std::string, std::vector<protocol::LayerEffect>, std::less<>> style_map;
 };
 
 namespace kra_import {
