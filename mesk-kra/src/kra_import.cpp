@@ -5,6 +5,7 @@
 #include "mesk/fx/asl.hpp"
 #include "mesk/kra/composite_op.hpp"
 #include "mesk/kra/layer_styles.hpp"
+#include "mesk/kra/shape_layer.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/kra/tiles.hpp"
@@ -163,9 +164,10 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
     protocol::Layer layer = fresh_layer(ctx, node);
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
-        // Shape content is not read by this reader: the layer keeps transparent pixels.
-        log::warn(kLogTarget, "KRA import: SVG rasterization failed for layer '{}': {}", node.name,
-                  "shape layers are not supported");
+        // The shapes arrive as pixels; the layer stays a paint layer.
+        auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
+        if (px) layer.pixels = std::move(*px);
+        else log::warn(kLogTarget, "KRA import: SVG rasterization failed for layer '{}': {}", node.name, px.error());
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
                                    read_default_pixel(*ctx.archive, node.filename));

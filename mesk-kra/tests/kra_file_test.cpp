@@ -442,3 +442,32 @@ TEST(KraSidecarManifest, StrictReading) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->entries.at(0).layer_id, 7u);
 }
+
+TEST_F(KraFiles, TemplateWithGroupsAndShapesMatchesItsMergedImage) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "manga.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    const std::uint32_t w = layers->front().width, h = layers->front().height;
+    bool group = false;
+    for (const auto& l : *layers) {
+        if (l.layer_type == LayerType::Group) group = true;
+    }
+    EXPECT_TRUE(group);
+    EXPECT_EQ(layers->back().name, "Page0");
+    EXPECT_EQ(layers->back().layer_type, LayerType::Group);
+    EXPECT_EQ((*layers)[1].parent_id, layers->back().id);
+    auto archive = kra::ZipReader::open_file(path);
+    auto merged = mesk::io::decode_picture(*archive->read("mergedimage.png", 1 << 24), mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->width, w);
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, w, h);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(ours[i + c] - merged->pixels[i + c]));
+        if (d > 16) ++differing;
+    }
+    // The panel borders are a shape layer drawn by our own rasteriser: its
+    // edges may differ slightly, nothing else.
+    EXPECT_LT(differing, ours.size() / 4 / 100);
+}
