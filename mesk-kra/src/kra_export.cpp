@@ -358,6 +358,22 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         copies.reserve(layers.size());
         for (const auto& l : layers) copies.push_back(l.clone());
         for (auto& c : copies) {
+            if (c.data.text() && !c.is_section_divider) {
+                // A text layer's buffer sits at its offsets: written as canvas pixels.
+                const auto sz = checked_buffer_size(width, height, 4);
+                if (!sz) return std::unexpected(std::string("Failed to create merged image for KRA"));
+                std::vector<std::uint8_t> px(static_cast<std::size_t>(*sz));
+                for (std::uint32_t y = 0; y < height; ++y)
+                    for (std::uint32_t x = 0; x < width; ++x) {
+                        const std::uint32_t v = c.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                        const std::size_t o = (static_cast<std::size_t>(y) * width + x) * 4;
+                        for (int k = 0; k < 4; ++k) px[o + k] = static_cast<std::uint8_t>(v >> (8 * k));
+                    }
+                c.pixels = std::move(px);
+                c.width = width;
+                c.height = height;
+                c.data = protocol::LayerData{};
+            }
             if (c.impasto_depth > 0.0f && c.heightmap &&
                 c.heightmap->size() == static_cast<std::uint64_t>(c.width) * c.height && !c.pixels.empty())
                 fx::apply_impasto(c.pixels, c.width, c.height, 0, 0, c.width, c.height, *c.heightmap, c.impasto_depth,

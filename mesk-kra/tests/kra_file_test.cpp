@@ -471,3 +471,32 @@ TEST_F(KraFiles, TemplateWithGroupsAndShapesMatchesItsMergedImage) {
     // edges may differ slightly, nothing else.
     EXPECT_LT(differing, ours.size() / 4 / 100);
 }
+
+TEST_F(KraFiles, VectorAndTextLayersKeepWhatTheyShow) {
+    constexpr std::uint32_t W = 8, H = 6;
+    std::vector<Layer> layers;
+    Layer vec = paint(1, "Shapes", W, H, 0xFF00FF00u);
+    vec.layer_type = LayerType::Vector;
+    vec.data = mesk::protocol::layer_data::Vector{};
+    layers.push_back(vec.clone());
+    Layer text = paint(2, "Words", 2, 2, 0xFF0000FFu);
+    text.layer_type = LayerType::Text;
+    mesk::protocol::layer_data::Text t;
+    t.text = "Hi";
+    t.offset_x = 3;
+    t.offset_y = 4;
+    text.data = t;
+    layers.push_back(text.clone());
+    const std::vector<std::uint8_t> composite(W * H * 4, 0);
+    const fs::path path = dir_ / "shapes.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 2u);
+    EXPECT_EQ((*back)[0].pixels, vec.pixels);
+    const Layer& words = (*back)[1];
+    ASSERT_EQ(words.width, W);
+    for (std::int32_t y = 0; y < static_cast<std::int32_t>(H); ++y)
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(W); ++x)
+            EXPECT_EQ(words.get_pixel(x, y), text.get_pixel(x, y)) << x << "," << y;
+}
