@@ -500,3 +500,25 @@ TEST_F(KraFiles, VectorAndTextLayersKeepWhatTheyShow) {
         for (std::int32_t x = 0; x < static_cast<std::int32_t>(W); ++x)
             EXPECT_EQ(words.get_pixel(x, y), text.get_pixel(x, y)) << x << "," << y;
 }
+
+TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
+    auto r = kra::kra_import::open_kra(fs::path(MESK_TEST_DATA_DIR) / "archive_corpus" / "small.kra");
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 3u);
+    const Layer& shape = (*r)[0];
+    const Layer& paint_layer = (*r)[1];
+    const Layer& group = (*r)[2];
+    EXPECT_EQ(group.name, "G & co");
+    EXPECT_EQ(group.blend_mode, BlendMode::PassThrough);
+    EXPECT_EQ(shape.name, "S");
+    EXPECT_EQ(shape.parent_id, group.id);
+    EXPECT_EQ(paint_layer.parent_id, group.id);
+    EXPECT_TRUE(paint_layer.mask.has_value());
+    EXPECT_FLOAT_EQ(paint_layer.impasto_depth, 0.5f);
+    // The rect at (2, 2) of a 35 x 20 view box lands at (4, 4) on the 70 x 40 canvas.
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return shape.get_pixel(static_cast<int>(x), static_cast<int>(y)); };
+    EXPECT_EQ(at(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(at(22, 17), 0xFF0000FFu);
+    EXPECT_EQ(at(30, 10) >> 24, 0u);
+    EXPECT_EQ(at(1, 1) >> 24, 0u);
+}
