@@ -164,10 +164,26 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
     protocol::Layer layer = fresh_layer(ctx, node);
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
-        // The shapes arrive as pixels; the layer stays a paint layer.
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
         if (px) layer.pixels = std::move(*px);
         else log::warn(kLogTarget, "KRA import: SVG rasterization failed for layer '{}': {}", node.name, px.error());
+        const std::string_view svg(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        std::optional<protocol::layer_data::Text> text_record;
+        if (text::is_valid_utf8(svg) && svg.find("<text") != std::string_view::npos)
+            text_record = parse_text_elements(svg);
+        if (text_record) {
+            layer.layer_type = protocol::LayerType::Text;
+            layer.data = std::move(*text_record);
+        } else {
+            layer.layer_type = protocol::LayerType::Vector;
+            // Shapes use the same view-box-to-canvas scale as the pixels above.
+            const auto [w, h] = read_svg_size(*bytes);
+            const bool sized = w > 0.0f && h > 0.0f;
+            const float sx = sized ? static_cast<float>(ctx.canvas_width) / w : 1.0f;
+            const float sy = sized ? static_cast<float>(ctx.canvas_height) / h : 1.0f;
+            layer.data = protocol::layer_data::Vector{parse_shape_layer_svg(*bytes, sx, sy)};
+            layer.adjustment_raw = protocol::AdjustmentRaw{{'s', 'v', 'g', ' '}, *bytes};
+        }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
                                    read_default_pixel(*ctx.archive, node.filename));

@@ -511,6 +511,13 @@ TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
     EXPECT_EQ(group.name, "G & co");
     EXPECT_EQ(group.blend_mode, BlendMode::PassThrough);
     EXPECT_EQ(shape.name, "S");
+    EXPECT_EQ(shape.layer_type, LayerType::Vector);
+    ASSERT_TRUE(shape.data.is_vector());
+    const auto& rect = std::get<mesk::protocol::shape::Rect>(std::get<mesk::protocol::layer_data::Vector>(shape.data).shapes.at(0));
+    EXPECT_EQ(rect.x1, 4.0f);
+    EXPECT_EQ(rect.x2, 24.0f);
+    ASSERT_TRUE(shape.adjustment_raw);
+    EXPECT_EQ(shape.adjustment_raw->key, (std::array<std::uint8_t, 4>{'s', 'v', 'g', ' '}));
     EXPECT_EQ(shape.parent_id, group.id);
     EXPECT_EQ(paint_layer.parent_id, group.id);
     EXPECT_TRUE(paint_layer.mask.has_value());
