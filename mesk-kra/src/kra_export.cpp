@@ -3,6 +3,7 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/fx/impasto.hpp"
 #include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/shape_svg.hpp"
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
@@ -42,13 +43,16 @@ std::string uuid() {
                        r2 >> 48, r2 & 0xFFFFFFFFFFFFULL);
 }
 
-// Vector and text layers are written as paint layers of their rendered
-// pixels, so nothing that was drawn is lost and the file opens everywhere.
-bool is_paint(const Layer& l) { return l.layer_type != LayerType::Group; }
+// Vector and text layers with shape or text content become shape layers; one
+// without (its pixels only) is written as a paint layer, so nothing is lost.
+bool is_shape(const Layer& l) {
+    return (l.layer_type == LayerType::Vector || l.layer_type == LayerType::Text) && !l.data.is_raster();
+}
 
 std::string_view node_type(const Layer& l, bool adjustment) {
     if (adjustment) return "adjustmentlayer";
-    return l.layer_type == LayerType::Group ? "grouplayer" : "paintlayer";
+    if (l.layer_type == LayerType::Group) return "grouplayer";
+    return is_shape(l) ? "shapelayer" : "paintlayer";
 }
 
 void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -171,6 +175,11 @@ public:
         }
         return finish_entry(idx, stored);
     }
+    std::expected<void, std::string> add_folder(const std::string& name) {
+        const zip_int64_t idx = zip_dir_add(za_, name.c_str(), ZIP_FL_ENC_UTF_8);
+        if (idx < 0) return std::unexpected(std::string(zip_strerror(za_)));
+        return finish_entry(idx, true);
+    }
     std::expected<void, std::string> add(const std::string& name, std::string_view text) {
         return add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
     }
@@ -196,7 +205,8 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
                                                std::span<const Layer> copies,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
-                                               const std::string& info, std::vector<std::uint8_t> png) {
+                                               const std::string& info, std::vector<std::uint8_t> png,
+                                               std::uint32_t width, std::uint32_t height) {
     int err = 0;
     zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za) {
@@ -227,7 +237,14 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
             }
             continue;
         }
-        if (!is_paint(l)) continue;
+        if (l.layer_type == LayerType::Group) continue;
+        if (is_shape(l)) {
+            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
+                                                  : shapes_to_svg(*l.data.shapes(), width, height);
+            if (auto r = w.add_folder(base + ".shapelayer/"); !r) return r;
+            if (auto r = w.add(base + ".shapelayer/content.svg", svg); !r) return r;
+            continue;
+        }
         if (auto r = w.add(base, write_paint_layer_tiles(l), false); !r) return r;
         if (l.mask) {
             if (auto r = w.add(base + "_mask", write_mask_tiles(l, *l.mask), false); !r) return r;
@@ -358,7 +375,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         copies.reserve(layers.size());
         for (const auto& l : layers) copies.push_back(l.clone());
         for (auto& c : copies) {
-            if (c.data.text() && !c.is_section_divider) {
+            if (c.data.text() && !c.is_section_divider && !is_shape(c)) {
                 // A text layer's buffer sits at its offsets: written as canvas pixels.
                 const auto sz = checked_buffer_size(width, height, 4);
                 if (!sz) return std::unexpected(std::string("Failed to create merged image for KRA"));
@@ -451,7 +468,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // leaves a damaged file where the old one was.
         std::filesystem::path tmp = path;
         tmp += fmt::format(".tmp-{:016x}", rng::thread_rng().next_u64());
-        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png));
+        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
         std::error_code ec;
         if (!written_ok) {
             std::filesystem::remove(tmp, ec);

@@ -359,8 +359,10 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
     const auto size = find_svg_attribute(svg, "font-size");
     if (!x || !y || !size) return std::nullopt;
     protocol::layer_data::Text t;
-    t.text = std::string(svg.substr(open + gt + 1, close - open - gt - 1));
-    t.font = std::string(find_svg_attribute(svg, "font-family").value_or("Arial"));
+    // Text and font are unescaped, so "&" does not grow on each save.
+    auto unescaped = [](std::string_view raw) { return xml_unescape(raw).value_or(std::string(raw)); };
+    t.text = unescaped(svg.substr(open + gt + 1, close - open - gt - 1));
+    t.font = unescaped(find_svg_attribute(svg, "font-family").value_or("Arial"));
     t.size = num(*size, 12.0f);
     const std::string_view fill = find_svg_attribute(svg, "fill").value_or("#000000");
     t.color = {0, 0, 0, 255};

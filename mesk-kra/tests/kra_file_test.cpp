@@ -472,33 +472,67 @@ TEST_F(KraFiles, TemplateWithGroupsAndShapesMatchesItsMergedImage) {
     EXPECT_LT(differing, ours.size() / 4 / 100);
 }
 
-TEST_F(KraFiles, VectorAndTextLayersKeepWhatTheyShow) {
-    constexpr std::uint32_t W = 8, H = 6;
+TEST_F(KraFiles, VectorAndTextLayersRoundTripTheirContent) {
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 80, H = 60;
     std::vector<Layer> layers;
-    Layer vec = paint(1, "Shapes", W, H, 0xFF00FF00u);
+    Layer vec = paint(1, "Shapes", W, H, 0);
     vec.layer_type = LayerType::Vector;
-    vec.data = mesk::protocol::layer_data::Vector{};
+    sh::Rect rect;
+    rect.x1 = 50; rect.y1 = 10; rect.x2 = 20; rect.y2 = 40;
+    rect.stroke = 2; rect.color = {255, 0, 0, 255}; rect.fill = true; rect.fill_color = {0, 128, 255, 255};
+    sh::Line line;
+    line.x1 = 1; line.y1 = 2; line.x2 = 30.5f; line.y2 = 40; line.stroke = 3; line.color = {1, 2, 3, 255};
+    sh::Star star;  // no element of its own: kept as the path of its outline
+    star.x1 = 10; star.y1 = 10; star.x2 = 30; star.y2 = 30; star.stroke = 1; star.color = {0, 0, 0, 255};
+    vec.data = mesk::protocol::layer_data::Vector{{rect, line, star}};
     layers.push_back(vec.clone());
     Layer text = paint(2, "Words", 2, 2, 0xFF0000FFu);
     text.layer_type = LayerType::Text;
     mesk::protocol::layer_data::Text t;
-    t.text = "Hi";
-    t.offset_x = 3;
-    t.offset_y = 4;
+    t.text = "Tom & Jerry";
+    t.font = "Sans";
+    t.size = 12;
+    t.color = {10, 20, 30, 255};
+    t.x = 10.5f;
+    t.y = 20;
+    t.angle = 30;
     text.data = t;
     layers.push_back(text.clone());
+    Layer flat = paint(3, "Pixels only", W, H, 0xFF00FF00u);
+    flat.layer_type = LayerType::Vector;  // no shapes: its pixels are what it shows
+    layers.push_back(flat.clone());
     const std::vector<std::uint8_t> composite(W * H * 4, 0);
     const fs::path path = dir_ / "shapes.kra";
-    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
-    auto back = kra::kra_import::open_kra(path);
-    ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 2u);
-    EXPECT_EQ((*back)[0].pixels, vec.pixels);
-    const Layer& words = (*back)[1];
-    ASSERT_EQ(words.width, W);
-    for (std::int32_t y = 0; y < static_cast<std::int32_t>(H); ++y)
-        for (std::int32_t x = 0; x < static_cast<std::int32_t>(W); ++x)
-            EXPECT_EQ(words.get_pixel(x, y), text.get_pixel(x, y)) << x << "," << y;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+        auto back = kra::kra_import::open_kra(path);
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->size(), 3u);
+        const auto* shapes = (*back)[0].data.shapes();
+        ASSERT_TRUE(shapes);
+        ASSERT_EQ(shapes->size(), 3u);
+        const auto& r = std::get<sh::Rect>((*shapes)[0]);
+        EXPECT_EQ((std::array{r.x1, r.y1, r.x2, r.y2}), (std::array{20.0f, 10.0f, 50.0f, 40.0f}));
+        EXPECT_TRUE(r.fill);
+        EXPECT_EQ(r.fill_color, (mesk::protocol::Color{0, 128, 255, 255}));
+        EXPECT_EQ(std::get<sh::Line>((*shapes)[1]).x2, 30.5f);
+        EXPECT_EQ(std::get<sh::Line>((*shapes)[1]).color, (mesk::protocol::Color{1, 2, 3, 255}));
+        EXPECT_GT(std::get<sh::FreePath>((*shapes)[2]).pts.size(), 4u);
+        EXPECT_NE((*back)[0].pixels[(20 * W + 30) * 4 + 3], 0);  // drawn, not only listed
+        const auto* words = (*back)[1].data.text();
+        ASSERT_TRUE(words);
+        EXPECT_EQ((*back)[1].layer_type, LayerType::Text);
+        EXPECT_EQ(words->text, "Tom & Jerry");
+        EXPECT_EQ(words->font, "Sans");
+        EXPECT_EQ(words->color, t.color);
+        EXPECT_EQ(words->angle, 30.0f);
+        EXPECT_EQ(words->x, 10.5f);
+        EXPECT_EQ((*back)[2].pixels, flat.pixels);
+        layers.clear();
+        for (const auto& l : *back) layers.push_back(l.clone());
+        layers[0].adjustment_raw.reset();
+    }
 }
 
 TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
