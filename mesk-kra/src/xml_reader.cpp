@@ -58,17 +58,33 @@ std::expected<std::string, std::string> xml_unescape(std::string_view raw) {
     return out;
 }
 
-std::string xml_escape(std::string_view text) {
+std::string xml_escape(std::string_view raw) {
+    // Characters XML 1.0 forbids (most C0 controls, U+FFFE, U+FFFF, broken
+    // UTF-8) are never written; tab and line breaks become character
+    // references so attribute values keep them.
+    const std::string text = text::is_valid_utf8(raw) ? std::string(raw) : text::from_utf8_lossy(raw);
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+            i += 2;
+            continue;
+        }
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default:
+                if (u < 0x20) break;
+                out += c;
         }
     }
     return out;

@@ -368,6 +368,12 @@ public:
     void align_layer(std::uint64_t id, std::uint8_t mode);
     void align_active_layer(std::uint8_t mode);
 
+    // --- KRA files (engine_kra.cpp) ---------------------------------------------------
+    // Reads the whole archive first: a failure leaves the document as it was.
+    std::expected<void, std::string> import_kra(const std::filesystem::path& path);
+    // Writes the layers atomically; the document is not changed.
+    std::expected<void, std::string> export_kra(const std::filesystem::path& path);
+
     // --- the record ----------------------------------------------------------------
     document::Document document;
     FontCacheCell font_cache;

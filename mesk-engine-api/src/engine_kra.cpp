@@ -1,0 +1,47 @@
+// KRA documents entering and leaving the engine.
+#include "mesk/composite/compositor.hpp"
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+
+namespace mesk::engine_api {
+
+std::expected<void, std::string> Engine::import_kra(const std::filesystem::path& path) {
+    // The whole archive is read before anything changes, so a file that
+    // cannot be read leaves the open document as it was.
+    auto layers = kra::kra_import::open_kra(path);
+    if (!layers) return std::unexpected(layers.error());
+    const std::uint32_t width = layers->empty() ? document.width : layers->front().width;
+    const std::uint32_t height = layers->empty() ? document.height : layers->front().height;
+    reset_document();
+    document.width = width;
+    document.height = height;
+    for (auto& layer : *layers) {
+        if (layer.layer_type == protocol::LayerType::Vector && layer.adjustment_raw) {
+            auto raw = std::move(*layer.adjustment_raw);
+            layer.adjustment_raw.reset();
+            if (raw.key == std::array<std::uint8_t, 4>{'s', 'v', 'g', ' '})
+                layer_source_map.insert_or_assign(layer.id, std::move(raw.bytes));
+        }
+        adopt_loaded_layer(std::move(layer));
+    }
+    rerender_imported_text_layers("Failed to refresh imported Krita text layer: {}");
+    document.modified = false;
+    document.composite_dirty = true;
+    layer_effects_present = false;
+    for (const auto& layer : document.layers)
+        if (!layer.styles.empty() || !layer.effects.empty()) layer_effects_present = true;
+    pre_tile_all_layers();
+    return {};
+}
+
+std::expected<void, std::string> Engine::export_kra(const std::filesystem::path& path) {
+    // Strokes still held in tiles reach the layer pixels before they are written.
+    sync_dirty_tiles();
+    auto composite = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path);
+}
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,43 @@
+#pragma once
+// The KRA writer: maindoc.xml, the layer entries and the archive itself.
+
+#include "mesk/kra/adjustments.hpp"
+#include "mesk/protocol/layer_fwd.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mesk::kra::kra_export {
+
+// Writes the document as a KRA archive, atomically: a failure leaves any
+// existing file at `path` untouched.
+std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
+                                            std::uint32_t height, std::span<const std::uint8_t> composite,
+                                            const std::filesystem::path& path);
+
+// Appends the element of layer `index` and its subtree to `xml`.
+std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer> layers,
+                                                 std::span<const std::optional<KraFilterConfig>> configs,
+                                                 std::size_t index, std::size_t depth,
+                                                 std::set<std::uint64_t>& visiting_ids,
+                                                 std::set<std::uint64_t>& written_ids);
+
+// The folder name of the layer entries: the file stem with every character
+// that could leave the folder or break an entry name replaced.
+std::string document_name(const std::filesystem::path& path);
+
+std::uint8_t opacity_byte(float opacity);
+
+// The built-in linear sRGB display profile written beside every paint layer.
+const std::vector<std::uint8_t>& builtin_profile();
+inline constexpr std::string_view kProfileName = "mesk-srgb-linear.icc";
+inline constexpr std::string_view kGrayProfileName = "mesk-gray-linear.icc";
+
+}  // namespace mesk::kra::kra_export

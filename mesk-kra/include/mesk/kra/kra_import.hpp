@@ -1,0 +1,68 @@
+#pragma once
+// The KRA reader: archive opening, the document walk and the layer records.
+
+#include "mesk/kra/sidecar.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_fwd.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mesk::kra {
+
+class ZipReader;
+
+struct KraLayerNode {
+    std::string name;
+    std::string filename;
+    std::string node_type;
+    std::string composite_op = "normal";
+    std::string layer_style;
+    std::string filter_name;
+    std::optional<std::string> parent_filename;
+    float opacity = 1.0f;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t filter_version = 0;
+    bool visible = true;
+    bool collapsed = false;
+    bool locked = false;
+    bool pass_through = false;
+};
+
+struct KraImportContext {
+    ZipReader* archive = nullptr;
+    std::uint32_t canvas_width = 800;
+    std::uint32_t canvas_height = 600;
+    std::vector<std::string> entry_names;
+    std::map<std::string, std::uint64_t, std::less<>> id_map;
+    std::optional<SidecarManifest> manifest;
+    std::map<std::string, std::vector<protocol::LayerEffect>, std::less<>> style_map;
+};
+
+namespace kra_import {
+
+// The layers in postorder (every group after its children), never empty, or
+// an error text.
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path);
+// The same over an archive in memory (used by tests and fuzzing).
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes);
+
+// The layers of an open archive; empty when it has no document entry.
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive);
+
+std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
+                                            std::string_view node_type);
+
+std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
+                                                                           const KraLayerNode& node);
+
+}  // namespace kra_import
+}  // namespace mesk::kra

@@ -1,0 +1,41 @@
+#pragma once
+// Shape layers read from the SVG content a KRA archive keeps for them.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mesk::kra::kra_import {
+
+// The SVG drawn into a width x height straight RGBA buffer, its view box
+// fitted to the canvas the same way shape coordinates are read.
+std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<const std::uint8_t> svg,
+                                                                    std::uint32_t width, std::uint32_t height);
+
+}  // namespace mesk::kra::kra_import
+
+#include "mesk/protocol/layer_data.hpp"
+#include "mesk/protocol/vector_shape.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace mesk::kra::kra_import {
+
+// The SVG's size: the view box's width and height, else its width and height
+// attributes; (0, 0) when neither gives a positive size.
+std::pair<float, float> read_svg_size(std::span<const std::uint8_t> svg);
+float parse_svg_length(std::string_view value);
+std::array<std::uint8_t, 4> parse_svg_color(std::string_view value);
+// Lines, rects, circles, ellipses, polygons and polylines as vector shapes,
+// scaled from SVG units to canvas pixels.
+std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::uint8_t> svg, float scale_x,
+                                                         float scale_y);
+// The first text element as a text layer record, or nothing.
+std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg);
+
+}  // namespace mesk::kra::kra_import

@@ -1,0 +1,18 @@
+#pragma once
+// Vector and text layers written as the SVG content of a KRA shape layer.
+
+#include "mesk/protocol/layer_data.hpp"
+#include "mesk/protocol/vector_shape.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace mesk::kra::kra_export {
+
+// Lines, rects, circles and free paths as their SVG elements; every other
+// kind as a path of its outline, so nothing drawn is lost.
+std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height);
+std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height);
+
+}  // namespace mesk::kra::kra_export

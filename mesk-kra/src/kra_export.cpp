@@ -1,0 +1,489 @@
+#include "mesk/kra/kra_export.hpp"
+
+#include "mesk/io/codec.hpp"
+#include "mesk/fx/impasto.hpp"
+#include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/shape_svg.hpp"
+#include "mesk/kra/sidecar.hpp"
+#include "mesk/kra/tiles.hpp"
+#include "mesk/kra/xml_reader.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/rng.hpp"
+#include "mesk/support/text.hpp"
+
+#include <zip.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <new>
+#include <system_error>
+
+namespace mesk::kra::kra_export {
+
+namespace {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+constexpr std::string_view kDocDtd = "http://www.calligra.org/DTD/krita-2.0.dtd";
+constexpr std::string_view kDocNs = "http://www.calligra.org/DTD/krita";
+constexpr std::string_view kInfoDtd = "http://www.calligra.org/DTD/document-info-1.1.dtd";
+constexpr std::string_view kInfoNs = "http://www.calligra.org/DTD/document-info";
+
+std::string uuid() {
+    auto& r = rng::thread_rng();
+    const std::uint64_t r1 = r.next_u64();
+    const std::uint64_t r2 = r.next_u64();
+    return fmt::format("{{{:08x}-{:04x}-{:04x}-{:04x}-{:012x}}}", r1 >> 32, (r1 >> 16) & 0xFFFF, r1 & 0xFFFF,
+                       r2 >> 48, r2 & 0xFFFFFFFFFFFFULL);
+}
+
+// Vector and text layers with shape or text content become shape layers; one
+// without (its pixels only) is written as a paint layer, so nothing is lost.
+bool is_shape(const Layer& l) {
+    return (l.layer_type == LayerType::Vector || l.layer_type == LayerType::Text) && !l.data.is_raster();
+}
+
+std::string_view node_type(const Layer& l, bool adjustment) {
+    if (adjustment) return "adjustmentlayer";
+    if (l.layer_type == LayerType::Group) return "grouplayer";
+    return is_shape(l) ? "shapelayer" : "paintlayer";
+}
+
+void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v >> 24);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 16);
+    b[at + 2] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 3] = static_cast<std::uint8_t>(v);
+}
+void append_tag(std::vector<std::uint8_t>& b, std::string_view sig) { b.insert(b.end(), sig.begin(), sig.end()); }
+void append_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.resize(b.size() + 4);
+    put_u32(b, b.size() - 4, v);
+}
+std::uint32_t s15(double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536.0))); }
+
+std::vector<std::uint8_t> make_profile() {
+    // ICC v2.1 RGB display profile: D50-adapted sRGB primaries, linear curves.
+    struct Tag { std::string_view sig; std::vector<std::uint8_t> data; };
+    auto xyz = [](double x, double y, double z) {
+        std::vector<std::uint8_t> d;
+        append_tag(d, "XYZ ");
+        append_u32(d, 0);
+        append_u32(d, s15(x));
+        append_u32(d, s15(y));
+        append_u32(d, s15(z));
+        return d;
+    };
+    std::vector<std::uint8_t> desc;
+    {
+        const std::string_view text = "MESK linear sRGB";
+        append_tag(desc, "desc");
+        append_u32(desc, 0);
+        append_u32(desc, static_cast<std::uint32_t>(text.size() + 1));
+        desc.insert(desc.end(), text.begin(), text.end());
+        desc.push_back(0);
+        append_u32(desc, 0);  // unicode language
+        append_u32(desc, 0);  // unicode count
+        desc.push_back(0);
+        desc.push_back(0);  // scriptcode code
+        desc.push_back(0);  // scriptcode count
+        desc.resize(desc.size() + 67, 0);
+    }
+    std::vector<std::uint8_t> cprt;
+    append_tag(cprt, "text");
+    append_u32(cprt, 0);
+    for (char c : std::string_view("No copyright")) cprt.push_back(static_cast<std::uint8_t>(c));
+    cprt.push_back(0);
+    std::vector<std::uint8_t> curve;
+    append_tag(curve, "curv");
+    append_u32(curve, 0);
+    append_u32(curve, 0);  // no entries: identity, gamma 1.0
+    std::vector<Tag> tags = {
+        {"desc", desc},
+        {"cprt", cprt},
+        {"wtpt", xyz(0.9642, 1.0, 0.8249)},
+        {"rXYZ", xyz(0.4360747, 0.2225045, 0.0139322)},
+        {"gXYZ", xyz(0.3850649, 0.7168786, 0.0971045)},
+        {"bXYZ", xyz(0.1430804, 0.0606169, 0.7141733)},
+        {"rTRC", curve},
+    };
+    std::vector<std::uint8_t> b(128, 0);
+    append_u32(b, static_cast<std::uint32_t>(tags.size() + 2));
+    const std::size_t table = b.size();
+    b.resize(table + (tags.size() + 2) * 12, 0);
+    std::size_t curve_at = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        while (b.size() % 4) b.push_back(0);
+        const std::size_t at = b.size();
+        if (tags[i].sig == "rTRC") curve_at = at;
+        b.insert(b.end(), tags[i].data.begin(), tags[i].data.end());
+        std::copy(tags[i].sig.begin(), tags[i].sig.end(), b.begin() + static_cast<std::ptrdiff_t>(table + i * 12));
+        put_u32(b, table + i * 12 + 4, static_cast<std::uint32_t>(at));
+        put_u32(b, table + i * 12 + 8, static_cast<std::uint32_t>(tags[i].data.size()));
+    }
+    // gTRC and bTRC share the red curve's data.
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::size_t e = table + (tags.size() + k) * 12;
+        const std::string_view sig = k == 0 ? "gTRC" : "bTRC";
+        std::copy(sig.begin(), sig.end(), b.begin() + static_cast<std::ptrdiff_t>(e));
+        put_u32(b, e + 4, static_cast<std::uint32_t>(curve_at));
+        put_u32(b, e + 8, static_cast<std::uint32_t>(curve.size()));
+    }
+    while (b.size() % 4) b.push_back(0);
+    put_u32(b, 0, static_cast<std::uint32_t>(b.size()));
+    put_u32(b, 8, 0x02100000u);  // version 2.1
+    std::copy_n("mntrRGB XYZ ", 12, b.begin() + 12);
+    put_u32(b, 24, (1980u << 16) | 1u);  // date: 1980-01-01
+    put_u32(b, 28, (1u << 16));
+    std::copy_n("acsp", 4, b.begin() + 36);
+    put_u32(b, 68, s15(0.9642));  // illuminant D50
+    put_u32(b, 72, s15(1.0));
+    put_u32(b, 76, s15(0.8249));
+    return b;
+}
+
+void attr(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+// Entries kept alive until the archive is closed (libzip reads them then).
+class ArchiveWriter {
+public:
+    explicit ArchiveWriter(zip_t* za) : za_(za) {}
+    ~ArchiveWriter() {
+        if (za_) zip_discard(za_);
+    }
+    std::expected<void, std::string> add(const std::string& name, std::vector<std::uint8_t> bytes, bool stored) {
+        data_.push_back(std::move(bytes));
+        const auto& d = data_.back();
+        zip_source_t* src = zip_source_buffer(za_, d.empty() ? nullptr : d.data(), d.size(), 0);
+        if (!src) return std::unexpected(std::string(zip_strerror(za_)));
+        const zip_int64_t idx = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            return std::unexpected(std::string(zip_strerror(za_)));
+        }
+        return finish_entry(idx, stored);
+    }
+    std::expected<void, std::string> add_folder(const std::string& name) {
+        const zip_int64_t idx = zip_dir_add(za_, name.c_str(), ZIP_FL_ENC_UTF_8);
+        if (idx < 0) return std::unexpected(std::string(zip_strerror(za_)));
+        return finish_entry(idx, true);
+    }
+    std::expected<void, std::string> add(const std::string& name, std::string_view text) {
+        return add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
+    }
+    std::expected<void, std::string> close() {
+        if (zip_close(za_) != 0) return std::unexpected(std::string(zip_strerror(za_)));
+        za_ = nullptr;
+        return {};
+    }
+
+private:
+    std::expected<void, std::string> finish_entry(zip_int64_t idx, bool stored) {
+        const auto i = static_cast<zip_uint64_t>(idx);
+        if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
+            zip_file_set_dostime(za_, i, 0, (0 << 9) | (1 << 5) | 1, 0) != 0)
+            return std::unexpected(std::string(zip_strerror(za_)));
+        return {};
+    }
+    zip_t* za_;
+    std::deque<std::vector<std::uint8_t>> data_;
+};
+
+std::expected<void, std::string> write_archive(const std::filesystem::path& tmp, std::span<const Layer> layers,
+                                               std::span<const Layer> copies,
+                                               std::span<const std::optional<KraFilterConfig>> configs,
+                                               const std::string& doc, const std::string& maindoc,
+                                               const std::string& info, std::vector<std::uint8_t> png,
+                                               std::uint32_t width, std::uint32_t height) {
+    int err = 0;
+    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        std::string s = zip_error_strerror(&e);
+        zip_error_fini(&e);
+        return std::unexpected(s);
+    }
+    ArchiveWriter w(za);
+    SidecarManifest manifest;
+    const std::string_view mime = "application/x-krita";
+    if (auto r = w.add("mimetype", std::vector<std::uint8_t>(mime.begin(), mime.end()), true); !r) return r;
+    if (auto r = w.add("maindoc.xml", maindoc); !r) return r;
+    if (auto r = w.add("documentinfo.xml", info); !r) return r;
+    if (auto r = w.add("mergedimage.png", png, false); !r) return r;
+    if (auto r = w.add("preview.png", std::move(png), false); !r) return r;
+    for (std::size_t p = 0; p < copies.size(); ++p) {
+        const Layer& l = copies[p];
+        if (l.is_section_divider) continue;
+        const std::string base = fmt::format("{}/layers/layer{}", doc, p + 1);
+        if (configs[p]) {
+            if (auto r = w.add(base + ".filterconfig", configs[p]->xml); !r) return r;
+            if (l.mask) {
+                if (auto r = w.add(base + ".pixelselection", write_mask_tiles(l, *l.mask), false); !r) return r;
+                if (auto r = w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
+                    return r;
+            }
+            continue;
+        }
+        if (l.layer_type == LayerType::Group) continue;
+        if (is_shape(l)) {
+            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
+                                                  : shapes_to_svg(*l.data.shapes(), width, height);
+            if (auto r = w.add_folder(base + ".shapelayer/"); !r) return r;
+            if (auto r = w.add(base + ".shapelayer/content.svg", svg); !r) return r;
+            continue;
+        }
+        if (auto r = w.add(base, write_paint_layer_tiles(l), false); !r) return r;
+        if (l.mask) {
+            if (auto r = w.add(base + "_mask", write_mask_tiles(l, *l.mask), false); !r) return r;
+            if (auto r = w.add(base + "_mask.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
+                return r;
+        }
+        if (auto r = w.add(base + ".icc", builtin_profile(), false); !r) return r;
+        if (auto r = w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false); !r) return r;
+        if (!l.heightmap && !l.wetness_map) continue;
+        // The tiles hold the lit pixels; the sidecars keep what the editor paints on.
+        const std::string side = fmt::format("{}/layers/mesk_layer_{}", doc, l.id);
+        if (auto r = w.add(side + ".meskraw", layers[p].pixels, false); !r) return r;
+        if (l.heightmap)
+            if (auto r = w.add(side + ".meskheightmap", *l.heightmap, false); !r) return r;
+        if (auto r = w.add(side + ".meskimpasto", kra_export::impasto_text(l)); !r) return r;
+        if (l.wetness_map)
+            if (auto r = w.add(side + ".meskwetness", *l.wetness_map, false); !r) return r;
+        if (auto r = w.add(side + ".meskphysics", kra_export::physics_text(l)); !r) return r;
+        manifest.entries.push_back({fmt::format("layer{}", p + 1), l.id, l.heightmap.has_value(),
+                                    l.wetness_map.has_value()});
+    }
+    if (!manifest.entries.empty()) {
+        auto json = write_sidecar_manifest(manifest);
+        if (!json) return std::unexpected(json.error());
+        if (auto r = w.add(std::string(kSidecarManifestName), *json); !r) return r;
+    }
+    return w.close();
+}
+
+}  // namespace
+
+const std::vector<std::uint8_t>& builtin_profile() {
+    static const std::vector<std::uint8_t> profile = make_profile();
+    return profile;
+}
+
+std::uint8_t opacity_byte(float opacity) {
+    if (std::isnan(opacity)) return 0;
+    const float c = std::clamp(opacity, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(std::clamp(std::lround(c * 255.0f), 0L, 255L));
+}
+
+std::string document_name(const std::filesystem::path& path) {
+    std::string stem = text::from_utf8_lossy(path.filename().empty() ? std::string() : path.stem().string());
+    std::string out;
+    for (char c : stem) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) ? '_' : c;
+    }
+    for (std::size_t at = out.find(".."); at != std::string::npos; at = out.find("..", at)) out.replace(at, 2, "__");
+    if (out.empty()) out = "image";
+    return out;
+}
+
+std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer> layers,
+                                                 std::span<const std::optional<KraFilterConfig>> configs,
+                                                 std::size_t index, std::size_t depth,
+                                                 std::set<std::uint64_t>& visiting_ids,
+                                                 std::set<std::uint64_t>& written_ids) {
+    const Layer& l = layers[index];
+    if (written_ids.contains(l.id)) return {};
+    if (!visiting_ids.insert(l.id).second)
+        return std::unexpected(fmt::format("Cannot export cyclic KRA hierarchy at layer '{}'", l.name));
+    const auto& cfg = configs[index];
+    const std::string file = fmt::format("layer{}", index + 1);
+    const std::string pad(4 * depth + 6, ' ');
+    xml += pad;
+    xml += "<layer";
+    attr(xml, "name", xml_escape(l.name));
+    attr(xml, "filename", file);
+    attr(xml, "nodetype", node_type(l, cfg.has_value()));
+    attr(xml, "visible", l.visible ? "1" : "0");
+    attr(xml, "opacity", std::to_string(opacity_byte(l.opacity)));
+    attr(xml, "uuid", uuid());
+    attr(xml, "compositeop", l.blend_mode == blend::BlendMode::PassThrough ? std::string_view("normal")
+                                                                             : composite_op_name(l.blend_mode));
+    attr(xml, "colorspacename", "RGBA");
+    attr(xml, "channeldepth", "U8");
+    attr(xml, "profile", kProfileName);
+    attr(xml, "x", "0");
+    attr(xml, "y", "0");
+    attr(xml, "locked", l.locked ? "1" : "0");
+    attr(xml, "collapsed", l.collapsed ? "1" : "0");
+    if (cfg) {
+        attr(xml, "filtername", cfg->filter_name);
+        attr(xml, "filterversion", std::to_string(cfg->filter_version));
+    }
+    if (l.layer_type == LayerType::Group && l.blend_mode == blend::BlendMode::PassThrough) attr(xml, "passthrough", "1");
+    xml += ">\n";
+    std::vector<std::size_t> children;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i].is_section_divider && layers[i].parent_id && *layers[i].parent_id == l.id) children.push_back(i);
+    const bool mask = !cfg && l.mask.has_value();
+    if (!children.empty() || mask) {
+        const std::string inner(4 * depth + 10, ' ');
+        xml += inner + "<layers>\n";
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto r = write_layer_xml(xml, layers, configs, *it, depth + 1, visiting_ids, written_ids); !r) return r;
+        if (mask) {
+            xml += std::string(4 * depth + 14, ' ') + "<layer";
+            attr(xml, "name", "Transparency Mask");
+            attr(xml, "filename", file + "_mask");
+            attr(xml, "nodetype", "transparencymask");
+            attr(xml, "visible", "1");
+            attr(xml, "opacity", "255");
+            attr(xml, "uuid", uuid());
+            attr(xml, "compositeop", "normal");
+            attr(xml, "colorspacename", "GRAYA");
+            attr(xml, "channeldepth", "U8");
+            attr(xml, "profile", kGrayProfileName);
+            attr(xml, "x", "0");
+            attr(xml, "y", "0");
+            xml += " />\n";
+        }
+        xml += inner + "</layers>\n";
+    }
+    xml += pad + "</layer>\n";
+    visiting_ids.erase(l.id);
+    written_ids.insert(l.id);
+    return {};
+}
+
+std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
+                                            std::span<const std::uint8_t> composite,
+                                            const std::filesystem::path& path) {
+    try {
+        std::vector<Layer> copies;
+        copies.reserve(layers.size());
+        for (const auto& l : layers) copies.push_back(l.clone());
+        for (auto& c : copies) {
+            if (c.data.text() && !c.is_section_divider && !is_shape(c)) {
+                // A text layer's buffer sits at its offsets: written as canvas pixels.
+                const auto sz = checked_buffer_size(width, height, 4);
+                if (!sz) return std::unexpected(std::string("Failed to create merged image for KRA"));
+                std::vector<std::uint8_t> px(static_cast<std::size_t>(*sz));
+                for (std::uint32_t y = 0; y < height; ++y)
+                    for (std::uint32_t x = 0; x < width; ++x) {
+                        const std::uint32_t v = c.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                        const std::size_t o = (static_cast<std::size_t>(y) * width + x) * 4;
+                        for (int k = 0; k < 4; ++k) px[o + k] = static_cast<std::uint8_t>(v >> (8 * k));
+                    }
+                c.pixels = std::move(px);
+                c.width = width;
+                c.height = height;
+                c.data = protocol::LayerData{};
+            }
+            if (c.impasto_depth > 0.0f && c.heightmap &&
+                c.heightmap->size() == static_cast<std::uint64_t>(c.width) * c.height && !c.pixels.empty())
+                fx::apply_impasto(c.pixels, c.width, c.height, 0, 0, c.width, c.height, *c.heightmap, c.impasto_depth,
+                                  c.impasto_angle, c.impasto_altitude);
+        }
+        std::vector<std::optional<KraFilterConfig>> configs;
+        configs.reserve(copies.size());
+        for (const auto& c : copies) {
+            auto cfg = kra_adjustments::write_filter_config(c);
+            if (!cfg) return std::unexpected(cfg.error());
+            configs.push_back(std::move(*cfg));
+        }
+        const std::string doc = document_name(path);
+        std::map<std::uint64_t, std::size_t> ids;
+        std::size_t exportable = 0;
+        for (std::size_t p = 0; p < copies.size(); ++p) {
+            if (copies[p].is_section_divider) continue;
+            ++exportable;
+            if (!ids.emplace(copies[p].id, p).second)
+                return std::unexpected(fmt::format("Cannot export KRA hierarchy with duplicate layer id {}", copies[p].id));
+        }
+        for (const auto& c : copies) {
+            if (c.is_section_divider || !c.parent_id) continue;
+            auto it = ids.find(*c.parent_id);
+            if (it == ids.end())
+                return std::unexpected(fmt::format("Cannot export KRA layer '{}' with missing parent {}", c.name, *c.parent_id));
+            if (copies[it->second].layer_type != LayerType::Group)
+                return std::unexpected(
+                    fmt::format("Cannot export KRA layer '{}' because parent {} is not a group", c.name, *c.parent_id));
+        }
+        const std::string escaped = xml_escape(doc);
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        xml += fmt::format("<!DOCTYPE DOC PUBLIC '-//KDE//DTD krita 2.0//EN' '{}'>\n", kDocDtd);
+        xml += "<DOC";
+        attr(xml, "xmlns", kDocNs);
+        attr(xml, "editor", "Krita");
+        attr(xml, "kritaVersion", "6.0.1");
+        attr(xml, "syntaxVersion", "2.0");
+        xml += ">\n  <IMAGE";
+        attr(xml, "width", std::to_string(width));
+        attr(xml, "height", std::to_string(height));
+        attr(xml, "name", escaped);
+        attr(xml, "mime", "application/x-kra");
+        attr(xml, "colorspacename", "RGBA");
+        attr(xml, "channeldepth", "U8");
+        attr(xml, "profile", kProfileName);
+        attr(xml, "x-res", "100");
+        attr(xml, "y-res", "100");
+        xml += ">\n    <layers>\n";
+        std::set<std::uint64_t> visiting, written;
+        for (std::size_t p = copies.size(); p-- > 0;) {
+            if (copies[p].is_section_divider || copies[p].parent_id) continue;
+            if (auto r = write_layer_xml(xml, copies, configs, p, 0, visiting, written); !r) return r;
+        }
+        if (written.size() != exportable)
+            return std::unexpected(std::string("Cannot export KRA hierarchy because one or more layers are unreachable"));
+        xml += "    </layers>\n  </IMAGE>\n</DOC>\n";
+
+        std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        info += fmt::format("<!DOCTYPE document-info PUBLIC '-//KDE//DTD document-info 1.1//EN' '{}'>\n", kInfoDtd);
+        info += "<document-info";
+        attr(info, "xmlns", kInfoNs);
+        info += ">\n <about>\n";
+        info += fmt::format("  <title>{}</title>\n", escaped);
+        info += "  <initial-creator>meskara</initial-creator>\n  <editing-cycles>1</editing-cycles>\n"
+                "  <creation-date>2026-01-01T00:00:00</creation-date>\n </about>\n</document-info>\n";
+
+        const auto need = checked_mul(static_cast<std::uint64_t>(width) * 4, height);
+        if (!need || *need > composite.size() || width == 0 || height == 0)
+            return std::unexpected(std::string("Failed to create merged image for KRA"));
+        auto png = io::encode_picture(composite.data(), width, height, io::ImageFormat::Png);
+        if (!png) return std::unexpected(io::image_error_message(png.error()));
+
+        // Written beside the target and renamed over it, so a failure never
+        // leaves a damaged file where the old one was.
+        std::filesystem::path tmp = path;
+        tmp += fmt::format(".tmp-{:016x}", rng::thread_rng().next_u64());
+        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
+        std::error_code ec;
+        if (!written_ok) {
+            std::filesystem::remove(tmp, ec);
+            return written_ok;
+        }
+        std::filesystem::rename(tmp, path, ec);
+        if (ec) {
+            std::error_code ignored;
+            std::filesystem::remove(tmp, ignored);
+            return std::unexpected(fmt::format("Cannot write '{}': {} (os error {})", path.string(), ec.message(), ec.value()));
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Cannot export KRA: not enough memory"));
+    }
+}
+
+}  // namespace mesk::kra::kra_export

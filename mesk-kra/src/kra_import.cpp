@@ -1,0 +1,465 @@
+#include "mesk/kra/kra_import.hpp"
+
+#include "mesk/io/codec.hpp"
+#include "mesk/kra/adjustments.hpp"
+#include "mesk/fx/asl.hpp"
+#include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/layer_styles.hpp"
+#include "mesk/kra/shape_layer.hpp"
+#include "mesk/protocol/fx_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/kra/tiles.hpp"
+#include "mesk/kra/xml_reader.hpp"
+#include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/numeric.hpp"
+#include "mesk/support/rng.hpp"
+#include "mesk/support/text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+
+namespace mesk::kra::kra_import {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "mesk_kra";
+// Every layer buffer is canvas-sized; a hostile document with many layers on
+// a huge canvas must not exhaust memory before it is refused.
+constexpr std::uint64_t kMaxCanvasBytes = 0xFFFFFFFFULL;
+constexpr std::uint64_t kMaxDocumentBytes = 8ULL << 30;
+constexpr std::uint64_t kMaxDocumentEntryBytes = 256ULL << 20;
+
+template <typename T>
+std::optional<T> parse_int(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    T v{};
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parse_float(std::string_view s) {
+    s = text::trim(s);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// Attribute values are taken with their entities resolved, so names that
+// hold & < > " ' read back as written and never grow on each save. A value
+// whose references cannot be resolved is kept as written.
+std::string attr_value(const XmlAttribute& a) {
+    if (!text::is_valid_utf8(a.raw_value)) return {};
+    if (auto v = xml_unescape(a.raw_value)) return std::move(*v);
+    return std::string(a.raw_value);
+}
+
+bool is_layer_element(std::string_view n) {
+    return n == "layer" || n == "filllayer" || n == "paintlayer" || n == "shapelayer" || n == "grouplayer" ||
+           n == "vectorlayer" || n == "filterlayer" || n == "adjustmentlayer";
+}
+
+protocol::Layer fresh_layer(const KraImportContext& ctx, const KraLayerNode& node) {
+    protocol::Layer layer;
+    layer.name = node.name;
+    layer.width = ctx.canvas_width;
+    layer.height = ctx.canvas_height;
+    layer.pixels.assign(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
+    if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end()) layer.id = it->second;
+    if (node.parent_filename)
+        if (auto it = ctx.id_map.find(*node.parent_filename); it != ctx.id_map.end()) layer.parent_id = it->second;
+    layer.visible = node.visible;
+    layer.opacity = node.opacity;
+    layer.locked = node.locked;
+    layer.collapsed = node.collapsed;
+    layer.blend_mode = blend_mode_from_composite_op(node.composite_op);
+    return layer;
+}
+
+const std::string* find_entry(const std::vector<std::string>& names, std::string_view suffix, bool in_layers) {
+    for (const auto& n : names)
+        if (std::string_view(n).ends_with(suffix) && (!in_layers || n.find("/layers/") != std::string::npos))
+            return &n;
+    return nullptr;
+}
+
+void apply_style(const KraImportContext& ctx, const KraLayerNode& node, protocol::Layer& layer) {
+    if (node.layer_style.empty()) return;
+    auto it = ctx.style_map.find(node.layer_style);
+    if (it == ctx.style_map.end()) return;
+    layer.effects = it->second;
+    layer.styles = styles_from_effects(layer.effects);
+}
+
+std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportContext& ctx, const KraLayerNode& node) {
+    if (node.filter_name.empty())
+        return std::unexpected(fmt::format("Malformed KRA adjustment layer '{}' has no filtername", node.name));
+    struct Known { std::string_view name; std::int32_t version; };
+    static constexpr Known kKnown[] = {
+        {"hsvadjustment", 0}, {"perchannel", 1}, {"brightnesscontrast", 1}, {"gradientmap", 2}};
+    for (const auto& k : kKnown)
+        if (node.filter_name == k.name && node.filter_version != k.version)
+            return std::unexpected(fmt::format("Unsupported KRA adjustment filter '{}' version {} on layer '{}'",
+                                               node.filter_name, node.filter_version, node.name));
+    const std::string* cfg = find_entry(ctx.entry_names, node.filename + ".filterconfig", true);
+    if (!cfg)
+        return std::unexpected(
+            fmt::format("Malformed KRA adjustment layer '{}' is missing {}.filterconfig", node.name, node.filename));
+    auto bytes = ctx.archive->read(*cfg, kMaxDocumentEntryBytes);
+    if (!bytes) return std::unexpected(bytes.error());
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!text::is_valid_utf8(text))
+        return std::unexpected(fmt::format("Archive entry '{}' is not valid UTF-8", *cfg));
+    auto adj = kra_adjustments::parse_filter_config(node.filter_name, text);
+    if (!adj) return std::unexpected(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()));
+    protocol::Layer layer = fresh_layer(ctx, node);
+    layer.adjustment = std::move(*adj);
+    if (const std::string* sel = find_entry(ctx.entry_names, node.filename + ".pixelselection", true)) {
+        auto sb = ctx.archive->read(*sel, kMaxKraEntryBytes);
+        if (!sb) return std::unexpected(sb.error());
+        auto mask = read_tiled_layer(*sb, ctx.canvas_width, ctx.canvas_height, node.x, node.y, std::nullopt);
+        if (!mask)
+            return std::unexpected(fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name,
+                                               mask.error()));
+        layer.mask = std::move(*mask);
+        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
+                                                 static_cast<std::int32_t>(ctx.canvas_width)};
+    }
+    apply_style(ctx, node, layer);
+    return layer;
+}
+
+void place_picture(protocol::Layer& layer, const io::RgbaImage& img, std::int32_t x, std::int32_t y) {
+    for (std::uint32_t r = 0; r < img.height; ++r) {
+        const std::int64_t ty = static_cast<std::int64_t>(y) + r;
+        if (ty < 0 || ty >= layer.height) continue;
+        const std::int64_t c0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(x));
+        const std::int64_t c1 = std::min<std::int64_t>(img.width, static_cast<std::int64_t>(layer.width) - x);
+        if (c1 <= c0) continue;
+        const std::size_t src = (static_cast<std::size_t>(r) * img.width + static_cast<std::size_t>(c0)) * 4;
+        const std::size_t dst =
+            (static_cast<std::size_t>(ty) * layer.width + static_cast<std::size_t>(x + c0)) * 4;
+        std::copy_n(img.pixels.data() + src, static_cast<std::size_t>(c1 - c0) * 4, layer.pixels.data() + dst);
+    }
+}
+
+std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const KraLayerNode& node) {
+    auto entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type);
+    if (!entry) {
+        log::warn(kLogTarget, "KRA import: layer file not found for '{}' (filename={}, type={})", node.name,
+                  node.filename, node.node_type);
+        return std::nullopt;
+    }
+    auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
+    if (!bytes) return std::nullopt;
+    protocol::Layer layer = fresh_layer(ctx, node);
+    const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
+    if (shape) {
+        auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
+        if (px) layer.pixels = std::move(*px);
+        else log::warn(kLogTarget, "KRA import: SVG rasterization failed for layer '{}': {}", node.name, px.error());
+        const std::string_view svg(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        std::optional<protocol::layer_data::Text> text_record;
+        if (text::is_valid_utf8(svg) && svg.find("<text") != std::string_view::npos)
+            text_record = parse_text_elements(svg);
+        if (text_record) {
+            layer.layer_type = protocol::LayerType::Text;
+            layer.data = std::move(*text_record);
+        } else {
+            layer.layer_type = protocol::LayerType::Vector;
+            // Shapes use the same view-box-to-canvas scale as the pixels above.
+            const auto [w, h] = read_svg_size(*bytes);
+            const bool sized = w > 0.0f && h > 0.0f;
+            const float sx = sized ? static_cast<float>(ctx.canvas_width) / w : 1.0f;
+            const float sy = sized ? static_cast<float>(ctx.canvas_height) / h : 1.0f;
+            layer.data = protocol::layer_data::Vector{parse_shape_layer_svg(*bytes, sx, sy)};
+            layer.adjustment_raw = protocol::AdjustmentRaw{{'s', 'v', 'g', ' '}, *bytes};
+        }
+    } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
+        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
+                                   read_default_pixel(*ctx.archive, node.filename));
+        if (px) layer.pixels = std::move(*px);
+        else log::warn(kLogTarget, "KRA import: VERS tile parse failed for layer '{}': {}", node.name, px.error());
+    } else {
+        auto img = io::decode_picture_guessed(*bytes);
+        if (img) place_picture(layer, *img, node.x, node.y);
+        else log::warn(kLogTarget, "KRA import: image decode failed for layer '{}': {}", node.name,
+                       io::image_error_message(img.error()));
+    }
+    apply_style(ctx, node, layer);
+    if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end())
+        apply_sidecars(layer, *ctx.archive, ctx.entry_names, ctx.manifest, node.filename, it->second,
+                       ctx.canvas_width, ctx.canvas_height);
+    return layer;
+}
+
+void attach_transparency_masks(const KraImportContext& ctx, const std::vector<KraLayerNode>& nodes,
+                               std::vector<std::pair<std::string, protocol::Layer>>& pairs) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        const KraLayerNode& node = *it;
+        if (node.node_type != "transparencymask" || !node.parent_filename) continue;
+        auto entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type);
+        if (!entry) continue;
+        auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
+        if (!bytes || bytes->empty()) continue;
+        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
+                                     read_default_pixel(*ctx.archive, node.filename));
+        if (!mask) continue;
+        for (auto& [filename, layer] : pairs) {
+            if (filename == *node.parent_filename) {
+                layer.mask = std::move(*mask);
+                break;
+            }
+        }
+    }
+}
+
+struct Walk {
+    std::uint32_t width = 800;
+    std::uint32_t height = 600;
+    std::vector<KraLayerNode> nodes;
+};
+
+std::expected<Walk, std::string> walk_document(std::string_view doc) {
+    Walk w;
+    std::vector<std::string> open;  // filenames of open recorded layer elements
+    std::vector<bool> pushed;       // per open layer element: did it push a filename
+    XmlReader reader(doc);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) {
+            if (reader.last_error_was_attribute()) return std::unexpected(fmt::format("XML attr error: {}", ev.error()));
+            return std::unexpected(fmt::format("XML parse error: {}", ev.error()));
+        }
+        if (ev->kind == XmlEvent::Kind::Eof) break;
+        const bool start = ev->kind == XmlEvent::Kind::Start;
+        const bool empty = ev->kind == XmlEvent::Kind::Empty;
+        if (ev->kind == XmlEvent::Kind::End) {
+            const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+            if ((is_layer_element(name) || name == "mask") && !pushed.empty()) {
+                if (pushed.back()) open.pop_back();
+                pushed.pop_back();
+            }
+            continue;
+        }
+        if (!start && !empty) continue;
+        const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (name == "image") {
+            std::optional<std::string> colour, depth;
+            for (const auto& a : ev->attributes) {
+                if (a.name == "width") w.width = parse_int<std::uint32_t>(a.raw_value).value_or(800);
+                else if (a.name == "height") w.height = parse_int<std::uint32_t>(a.raw_value).value_or(600);
+                else if (a.name == "channeldepth") depth = attr_value(a);
+                else if (a.name == "colorspacename") colour = attr_value(a);
+            }
+            if (colour && *colour != "RGB" && *colour != "RGBA" && *colour != "RGB16" && *colour != "RGBA16")
+                return std::unexpected(fmt::format(
+                    "Unsupported KRA color space: '{}' (only RGBA/RGB/RGBA16/RGB16 is supported)", *colour));
+            if (depth && *depth != "U8" && *depth != "U16")
+                return std::unexpected(
+                    fmt::format("Unsupported KRA channel depth: '{}' (only U8/U16 is supported)", *depth));
+            continue;
+        }
+        const bool layer_el = is_layer_element(name);
+        if (!layer_el && name != "mask") continue;
+        KraLayerNode node;
+        node.node_type = name;
+        bool has_filename = false;
+        for (const auto& a : ev->attributes) {
+            const std::string_view n = a.name;
+            const std::string_view raw = a.raw_value;
+            if (n == "x") node.x = parse_int<std::int32_t>(raw).value_or(0);
+            else if (n == "y") node.y = parse_int<std::int32_t>(raw).value_or(0);
+            else if (n == "name") node.name = attr_value(a);
+            else if (n == "nodetype") node.node_type = attr_value(a);
+            else if (n == "filename") { node.filename = attr_value(a); has_filename = true; }
+            else if (n == "compositeop") node.composite_op = attr_value(a);
+            else if (n == "filtername") node.filter_name = attr_value(a);
+            else if (n == "layerstyle") {
+                std::string v = attr_value(a);
+                const auto b = v.find_first_not_of("{}");
+                const auto e = v.find_last_not_of("{}");
+                node.layer_style = b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+            } else if (n == "opacity") {
+                auto v = parse_float(raw);
+                node.opacity = v ? static_cast<float>(*v / 255.0) : 1.0f;
+            } else if (n == "visible") node.visible = !(raw == "0" || text::ascii_lower(raw) == "false");
+            else if (n == "locked") node.locked = !(raw == "false" || raw == "0");
+            else if (n == "collapsed") node.collapsed = !(raw == "false" || raw == "0");
+            else if (n == "passthrough") node.pass_through = !(raw == "false" || raw == "0");
+            else if (n == "filterversion") node.filter_version = parse_int<std::int32_t>(raw).value_or(0);
+        }
+        // Masks written as "mask" elements are read when they are transparency masks.
+        const bool record = has_filename && !node.filename.empty() &&
+                            (layer_el || node.node_type == "transparencymask");
+        if (record) {
+            if (!open.empty()) node.parent_filename = open.back();
+            if (start) open.push_back(node.filename);
+            w.nodes.push_back(std::move(node));
+        }
+        if (start) pushed.push_back(record);
+    }
+    return w;
+}
+
+}  // namespace
+
+std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
+                                            std::string_view node_type) {
+    const std::string f(filename);
+    const std::string suffixes[] = {"/layers/" + f, "/" + f, f + ".png", f + ".tiff", f + ".tif"};
+    for (const auto& n : names) {
+        if (n == f) return n;
+        for (const auto& s : suffixes)
+            if (std::string_view(n).ends_with(s)) return n;
+    }
+    if (node_type == "vectorlayer" || node_type == "shapelayer") {
+        const std::string s = f + ".shapelayer/content.svg";
+        for (const auto& n : names)
+            if (std::string_view(n).ends_with(s)) return n;
+    }
+    return std::nullopt;
+}
+
+std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& ctx,
+                                                                           const KraLayerNode& node) {
+    if (node.node_type == "grouplayer") {
+        protocol::Layer layer = fresh_layer(ctx, node);
+        layer.layer_type = protocol::LayerType::Group;
+        if (node.pass_through) layer.blend_mode = blend::BlendMode::PassThrough;
+        return layer;
+    }
+    if (node.node_type == "filterlayer" || node.node_type == "adjustmentlayer") {
+        auto layer = adjustment_layer(ctx, node);
+        if (!layer) return std::unexpected(layer.error());
+        return std::move(*layer);
+    }
+    if (node.node_type == "transparencymask") return std::nullopt;
+    return data_layer(ctx, node);
+}
+
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive) {
+    auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
+        const auto& names = archive.names();
+        if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
+        return archive.read(name, kMaxDocumentEntryBytes);
+    };
+    auto doc = read_doc("maindoc.xml");
+    if (!doc) doc = read_doc("layers.xml");
+    if (!doc) return std::vector<protocol::Layer>{};
+    if (!*doc) return std::unexpected((*doc).error());
+    const std::string_view text((const char*)(*doc)->data(), (*doc)->size());
+    if (!text::is_valid_utf8(text)) return std::unexpected(std::string("Document entry is not valid UTF-8"));
+    auto walk = walk_document(text);
+    if (!walk) return std::unexpected(walk.error());
+
+    KraImportContext ctx;
+    ctx.archive = &archive;
+    ctx.canvas_width = walk->width;
+    ctx.canvas_height = walk->height;
+    ctx.entry_names = archive.names();
+    if (const std::string* m = archive.find_suffix(kSidecarManifestName)) ctx.manifest = read_sidecar_manifest(archive, *m);
+    const auto canvas = checked_buffer_size(ctx.canvas_width, ctx.canvas_height, 4, kMaxCanvasBytes);
+    if (!canvas || *canvas == 0)
+        return std::unexpected(
+            fmt::format("Unsupported KRA canvas size {}x{}", ctx.canvas_width, ctx.canvas_height));
+    if (const std::string* lib = archive.find_suffix("layerstyles.asl")) {
+        if (auto bytes = archive.read(*lib, kMaxKraEntryBytes)) {
+            if (auto styles = fx::parse_asl(*bytes)) {
+                for (auto& st : *styles) {
+                    std::vector<protocol::LayerEffect> effects;
+                    for (const auto& fx : st.effects) effects.push_back(fx.to_layer_effect());
+                    ctx.style_map.insert_or_assign(st.id, std::move(effects));
+                }
+            }
+        }
+    }
+    std::uint64_t layer_nodes = 0;
+    for (const auto& n : walk->nodes) {
+        if (n.node_type != "transparencymask") {
+            ctx.id_map[n.filename] = rng::thread_rng().next_u64();
+            ++layer_nodes;
+        }
+    }
+    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > kMaxDocumentBytes)
+        return std::unexpected(fmt::format("Unsupported KRA document: {} layers of {}x{} pixels are too large",
+                                           layer_nodes, ctx.canvas_width, ctx.canvas_height));
+
+    std::vector<std::pair<std::string, protocol::Layer>> pairs;
+    try {
+        for (auto it = walk->nodes.rbegin(); it != walk->nodes.rend(); ++it) {
+            auto layer = layer_from_node(ctx, *it);
+            if (!layer) return std::unexpected(layer.error());
+            if (*layer) pairs.emplace_back(it->filename, std::move(**layer));
+        }
+        attach_transparency_masks(ctx, walk->nodes, pairs);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    }
+    if (pairs.empty()) return std::unexpected(std::string("No valid layers found in maindoc.xml"));
+    std::vector<protocol::Layer> out;
+    out.reserve(pairs.size());
+    for (auto& p : pairs) out.push_back(std::move(p.second));
+    return out;
+}
+
+namespace {
+
+std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive) {
+    auto layers = import_kra_archive(archive);
+    if (!layers) return std::unexpected(layers.error());
+    if (!layers->empty()) return layers;
+    const auto& names = archive.names();
+    if (std::find(names.begin(), names.end(), "mergedimage.png") == names.end())
+        return std::unexpected(std::string("No maindoc.xml or mergedimage.png found in KRA file"));
+    auto bytes = archive.read("mergedimage.png", kMaxKraEntryBytes);
+    if (!bytes) return std::unexpected(bytes.error());
+    auto img = io::decode_picture(*bytes, io::ImageFormat::Png);
+    if (!img) return std::unexpected(io::image_error_message(img.error()));
+    protocol::Layer layer;
+    layer.name = "Krita Import";
+    layer.width = img->width;
+    layer.height = img->height;
+    layer.pixels = std::move(img->pixels);
+    layer.id = rng::thread_rng().next_u64();
+    std::vector<protocol::Layer> out;
+    out.push_back(std::move(layer));
+    return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
+                                           ec ? ec.message() : std::string("No such file")));
+    auto archive = ZipReader::open_file(path);
+    if (!archive) return std::unexpected(archive.error());
+    try {
+        return open_archive(*archive);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    }
+}
+
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes) {
+    auto archive = ZipReader::open_memory(bytes);
+    if (!archive) return std::unexpected(archive.error());
+    try {
+        return open_archive(*archive);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    }
+}
+
+}  // namespace mesk::kra::kra_import

@@ -1,0 +1,383 @@
+#include "mesk/kra/shape_layer.hpp"
+
+#include "mesk/protocol/layer.hpp"
+#include "mesk/svg/parse.hpp"
+#include "mesk/vector/fill.hpp"
+#include "mesk/vector/stroke.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace mesk::kra::kra_import {
+
+namespace {
+
+constexpr int kCurveSteps = 16;
+
+struct Target {
+    protocol::Layer& layer;
+    float sx;
+    float sy;
+};
+
+std::uint32_t pack(const svg::Rgb& c) {
+    return static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8) |
+           (static_cast<std::uint32_t>(c.b) << 16) | 0xFF000000u;
+}
+
+// Each subpath flattened to canvas points.
+std::vector<std::pair<std::vector<protocol::PointF>, bool>> flatten(const svg::Path& path, float sx, float sy) {
+    std::vector<std::pair<std::vector<protocol::PointF>, bool>> out;
+    auto map = [&](svg::Point p) {
+        const svg::Point d = path.abs_transform.apply(p);
+        return protocol::PointF{d.x * sx, d.y * sy};
+    };
+    svg::Point cur{}, start{};
+    for (const auto& seg : path.segments) {
+        switch (seg.kind) {
+            case svg::SegmentKind::MoveTo:
+                out.push_back({{map(seg.p[0])}, false});
+                cur = start = seg.p[0];
+                break;
+            case svg::SegmentKind::LineTo:
+                if (out.empty()) out.push_back({{map(cur)}, false});
+                out.back().first.push_back(map(seg.p[0]));
+                cur = seg.p[0];
+                break;
+            case svg::SegmentKind::QuadTo:
+            case svg::SegmentKind::CubicTo: {
+                if (out.empty()) out.push_back({{map(cur)}, false});
+                const bool quad = seg.kind == svg::SegmentKind::QuadTo;
+                for (int i = 1; i <= kCurveSteps; ++i) {
+                    const float t = static_cast<float>(i) / kCurveSteps;
+                    const float u = 1.0f - t;
+                    svg::Point p;
+                    if (quad) {
+                        p = {u * u * cur.x + 2 * u * t * seg.p[0].x + t * t * seg.p[1].x,
+                             u * u * cur.y + 2 * u * t * seg.p[0].y + t * t * seg.p[1].y};
+                    } else {
+                        p = {u * u * u * cur.x + 3 * u * u * t * seg.p[0].x + 3 * u * t * t * seg.p[1].x +
+                                 t * t * t * seg.p[2].x,
+                             u * u * u * cur.y + 3 * u * u * t * seg.p[0].y + 3 * u * t * t * seg.p[1].y +
+                                 t * t * t * seg.p[2].y};
+                    }
+                    out.back().first.push_back(map(p));
+                }
+                cur = seg.end();
+                break;
+            }
+            case svg::SegmentKind::Close:
+                if (!out.empty()) out.back().second = true;
+                cur = start;
+                break;
+        }
+    }
+    return out;
+}
+
+void draw(const svg::Group& group, const Target& t) {
+    for (const auto& node : group.children) {
+        if (const auto* g = std::get_if<svg::Group>(&node)) {
+            draw(*g, t);
+            continue;
+        }
+        const auto& path = std::get<svg::Path>(node);
+        const auto parts = flatten(path, t.sx, t.sy);
+        if (path.fill && path.fill->color)
+            for (const auto& [pts, closed] : parts) vector::fill_polygon(t.layer, pts, pack(*path.fill->color));
+        if (path.stroke && path.stroke->paint.color && path.stroke->width > 0.0f) {
+            // The stroke width follows the transform's average scale.
+            const auto& m = path.abs_transform;
+            const float det = std::sqrt(std::abs(m.sx * m.sy - m.kx * m.ky));
+            const float width = path.stroke->width * det * std::sqrt(t.sx * t.sy);
+            const std::uint32_t color = pack(*path.stroke->paint.color);
+            for (const auto& [pts, closed] : parts) {
+                for (std::size_t i = 1; i < pts.size(); ++i)
+                    vector::stroke_segment(t.layer, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, color, width);
+                if (closed && pts.size() > 2)
+                    vector::stroke_segment(t.layer, pts.back().x, pts.back().y, pts[0].x, pts[0].y, color, width);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<const std::uint8_t> bytes,
+                                                                    std::uint32_t width, std::uint32_t height) {
+    auto doc = svg::parse(bytes);
+    if (!doc) return std::unexpected(fmt::format("SVG parse error: {}", doc.error()));
+    if (width == 0 || height == 0 || width > 536'870'911u)
+        return std::unexpected(fmt::format("Failed to create {}x{} pixmap", width, height));
+    protocol::Layer layer;
+    layer.width = width;
+    layer.height = height;
+    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    // The SVG's own size is fitted to the canvas, as shape coordinates are.
+    const float sx = doc->width > 0.0f ? static_cast<float>(width) / doc->width : 1.0f;
+    const float sy = doc->height > 0.0f ? static_cast<float>(height) / doc->height : 1.0f;
+    draw(doc->root, Target{layer, sx, sy});
+    return std::move(layer.pixels);
+}
+
+}  // namespace mesk::kra::kra_import
+
+#include "mesk/kra/xml_reader.hpp"
+#include "mesk/support/number_text.hpp"
+#include "mesk/support/text.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace mesk::kra::kra_import {
+
+namespace {
+
+float num(std::string_view s, float fallback = 0.0f) {
+    return number_text::parse_f32(s).value_or(fallback);
+}
+float trimmed(std::string_view s, float fallback = 0.0f) { return num(text::trim(s), fallback); }
+
+std::vector<std::string_view> split_ws(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        const std::size_t b = i;
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_char(std::string_view s, char c) {
+    std::vector<std::string_view> out;
+    std::size_t b = 0;
+    for (;;) {
+        const auto e = s.find(c, b);
+        out.push_back(s.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+        if (e == std::string_view::npos) break;
+        b = e + 1;
+    }
+    return out;
+}
+
+int hex_pair(std::string_view s, std::size_t at) {
+    if (at + 2 > s.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + 2; ++i) {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+std::string attr_text(const XmlAttribute& a) {
+    return text::is_valid_utf8(a.raw_value) ? std::string(a.raw_value) : std::string();
+}
+
+std::optional<std::string_view> find_svg_attribute(std::string_view svg, std::string_view name) {
+    const std::string key = std::string(name) + "=\"";
+    const auto at = svg.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const auto b = at + key.size();
+    const auto e = svg.find('"', b);
+    if (e == std::string_view::npos) return std::nullopt;
+    return svg.substr(b, e - b);
+}
+
+}  // namespace
+
+float parse_svg_length(std::string_view value) {
+    value = text::trim(value);
+    std::size_t n = 0;
+    while (n < value.size() && (value[n] == '-' || value[n] == '.' || (value[n] >= '0' && value[n] <= '9'))) ++n;
+    return num(value.substr(0, n));
+}
+
+std::array<std::uint8_t, 4> parse_svg_color(std::string_view value) {
+    value = text::trim(value);
+    if (value.empty() || value == "none") return {0, 0, 0, 0};
+    if (value.front() != '#' || value.size() < 7) return {0, 0, 0, 255};
+    auto byte = [&](std::size_t at, int fallback) {
+        const int v = hex_pair(value, at);
+        return static_cast<std::uint8_t>(v < 0 ? fallback : v);
+    };
+    return {byte(1, 0), byte(3, 0), byte(5, 0), value.size() >= 9 ? byte(7, 255) : std::uint8_t{255}};
+}
+
+std::pair<float, float> read_svg_size(std::span<const std::uint8_t> bytes) {
+    const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    XmlReader reader(doc);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev || ev->kind == XmlEvent::Kind::Eof) return {0.0f, 0.0f};
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        if (text::ascii_lower(ev->name) != "svg") continue;
+        std::optional<std::string> w, h, vb;
+        for (const auto& a : ev->attributes) {
+            if (a.name == "width") w = attr_text(a);
+            else if (a.name == "height") h = attr_text(a);
+            else if (a.name == "viewBox") vb = attr_text(a);
+        }
+        if (vb) {
+            const auto parts = split_ws(*vb);
+            if (parts.size() >= 4) {
+                const float vw = num(parts[2]), vh = num(parts[3]);
+                if (vw > 0.0f && vh > 0.0f) return {vw, vh};
+            }
+        }
+        if (w && h) {
+            const float pw = parse_svg_length(*w), ph = parse_svg_length(*h);
+            if (pw > 0.0f && ph > 0.0f) return {pw, ph};
+        }
+        return {0.0f, 0.0f};
+    }
+}
+
+std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::uint8_t> bytes, float sx, float sy) {
+    namespace shape = protocol::shape;
+    std::vector<protocol::VectorShape> out;
+    const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    XmlReader reader(doc);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) break;  // the reader cannot go on past a syntax error
+        if (ev->kind == XmlEvent::Kind::Eof) break;
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (name != "line" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
+            name != "polyline")
+            continue;
+        // A repeated name keeps its first value; names differing only in case: the later wins.
+        std::map<std::string, std::string> at;
+        std::vector<std::string_view> seen;
+        for (const auto& a : ev->attributes) {
+            if (std::find(seen.begin(), seen.end(), a.name) != seen.end()) continue;
+            seen.push_back(a.name);
+            const std::string key = text::is_valid_utf8(a.name) ? text::ascii_lower(a.name) : std::string();
+            at[key] = attr_text(a);
+        }
+        auto get = [&](const char* k) -> const std::string* {
+            auto it = at.find(k);
+            return it == at.end() ? nullptr : &it->second;
+        };
+        auto val = [&](const char* k) { const auto* v = get(k); return v ? trimmed(*v) : 0.0f; };
+        float tx = 0.0f, ty = 0.0f;
+        if (const auto* t = get("transform")) {
+            const auto b = t->find("translate(");
+            if (b != std::string::npos) {
+                const auto e = t->find(')', b);
+                if (e != std::string::npos) {
+                    const auto parts = split_char(std::string_view(*t).substr(b + 10, e - b - 10), ',');
+                    tx = trimmed(parts[0]);
+                    if (parts.size() > 1) ty = trimmed(parts[1]);
+                }
+            }
+        }
+        const auto* sc = get("stroke");
+        const protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 255};
+        const auto* sw = get("stroke-width");
+        const float stroke = (sw ? trimmed(*sw, 1.0f) : 1.0f) * sx;
+        const auto* fl = get("fill");
+        const bool fill = fl && *fl != "none";
+        const protocol::Color fill_color = fl ? parse_svg_color(*fl) : protocol::Color{255, 255, 255, 255};
+        auto px = [&](float x) { return (x + tx) * sx; };
+        auto py = [&](float y) { return (y + ty) * sy; };
+        if (name == "line") {
+            shape::Line l;
+            l.x1 = px(val("x1"));
+            l.y1 = py(val("y1"));
+            l.x2 = px(val("x2"));
+            l.y2 = py(val("y2"));
+            l.stroke = stroke;
+            l.color = stroke_color;
+            out.emplace_back(std::move(l));
+        } else if (name == "rect") {
+            const float w = val("width") * sx, h = val("height") * sy;
+            if (!(w > 0.0f) || !(h > 0.0f)) continue;
+            shape::Rect r;
+            r.x1 = px(val("x"));
+            r.y1 = py(val("y"));
+            r.x2 = r.x1 + w;
+            r.y2 = r.y1 + h;
+            r.stroke = stroke;
+            r.color = stroke_color;
+            r.fill_color = fill_color;
+            r.fill = fill;
+            out.emplace_back(std::move(r));
+        } else if (name == "circle" || name == "ellipse") {
+            const float rx = (name == "circle" ? val("r") : val("rx")) * sx;
+            const float ry = name == "circle" ? rx : val("ry") * sy;
+            if (!(rx > 0.0f) || !(ry > 0.0f)) continue;
+            const float cx = px(val("cx")), cy = py(val("cy"));
+            shape::Circle c;
+            c.x1 = cx - rx;
+            c.y1 = cy - ry;
+            c.x2 = cx + rx;
+            c.y2 = cy + ry;
+            c.stroke = stroke;
+            c.color = stroke_color;
+            c.fill_color = fill_color;
+            c.fill = fill;
+            out.emplace_back(std::move(c));
+        } else {
+            const auto* pts = get("points");
+            if (!pts) continue;
+            shape::FreePath f;
+            for (auto tok : split_ws(*pts)) {
+                const auto pieces = split_char(tok, ',');
+                if (pieces.size() < 2) continue;
+                f.pts.push_back({px(trimmed(pieces[0])), py(trimmed(pieces[1]))});
+            }
+            if (f.pts.size() < 2) continue;
+            f.closed = name == "polygon";
+            f.stroke = stroke;
+            f.color = stroke_color;
+            f.fill_color = fill_color;
+            f.fill = fill;
+            out.emplace_back(std::move(f));
+        }
+    }
+    return out;
+}
+
+std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg) {
+    const auto open = svg.find("<text");
+    const auto close = svg.find("</text>");
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    const auto gt = svg.substr(open, close - open).find('>');
+    if (gt == std::string_view::npos) return std::nullopt;
+    const auto x = find_svg_attribute(svg, "x");
+    const auto y = find_svg_attribute(svg, "y");
+    const auto size = find_svg_attribute(svg, "font-size");
+    if (!x || !y || !size) return std::nullopt;
+    protocol::layer_data::Text t;
+    // Text and font are unescaped, so "&" does not grow on each save.
+    auto unescaped = [](std::string_view raw) { return xml_unescape(raw).value_or(std::string(raw)); };
+    t.text = unescaped(svg.substr(open + gt + 1, close - open - gt - 1));
+    t.font = unescaped(find_svg_attribute(svg, "font-family").value_or("Arial"));
+    t.size = num(*size, 12.0f);
+    const std::string_view fill = find_svg_attribute(svg, "fill").value_or("#000000");
+    t.color = {0, 0, 0, 255};
+    if (fill.size() == 7 && fill.front() == '#')
+        for (int c = 0; c < 3; ++c) {
+            const int v = hex_pair(fill, 1 + 2 * static_cast<std::size_t>(c));
+            t.color[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
+        }
+    t.x = num(*x);
+    t.y = num(*y);
+    if (const auto tr = find_svg_attribute(svg, "transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
+        const auto parts = split_ws(tr->substr(7, tr->size() - 8));
+        if (!parts.empty()) t.angle = num(parts[0]);
+    }
+    return t;
+}
+
+}  // namespace mesk::kra::kra_import

@@ -1,0 +1,107 @@
+#include "mesk/kra/shape_svg.hpp"
+
+#include "mesk/kra/xml_reader.hpp"
+#include "mesk/support/number_text.hpp"
+#include "mesk/vector/rasterize.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace mesk::kra::kra_export {
+
+namespace {
+
+constexpr std::string_view kSvgNs = "http://www.w3.org/2000/svg";
+
+std::string n(float v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    return number_text::format_f32_plain(v);
+}
+std::string colour(const protocol::Color& c) { return fmt::format("#{:02x}{:02x}{:02x}", c[0], c[1], c[2]); }
+std::string fill_piece(bool fill, const protocol::Color& c) {
+    return fill ? fmt::format("fill='{}'", colour(c)) : std::string("fill='none'");
+}
+float smaller(float a, float b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return std::min(a, b);
+}
+
+// Free paths are written as polygons (closed) or polylines (open), the
+// elements the shape reader reads back.
+std::string poly_line(std::span<const protocol::PointF> pts, bool closed, bool fill, const protocol::Color& fill_color,
+                      const protocol::Color& color, float stroke) {
+    std::string list;
+    for (const auto& p : pts) list += fmt::format("{}{},{}", list.empty() ? "" : " ", n(p.x), n(p.y));
+    return fmt::format("  <{} points='{}' {} stroke='{}' stroke-width='{}' />\n", closed ? "polygon" : "polyline",
+                       list, fill_piece(fill, fill_color), colour(color), n(stroke));
+}
+
+// Kinds without an SVG element of their own: the outline the rasteriser
+// draws as a polygon, turned by the shape's angle about its box centre.
+std::string outline_path(const protocol::VectorShape& shape) {
+    return std::visit(
+        [&](const auto& s) -> std::string {
+            if constexpr (requires { s.fill_color; s.angle; s.x1; }) {
+                auto outline = vector::shape_outline(shape);
+                if (outline.empty()) return {};
+                const float cx = (s.x1 + s.x2) * 0.5f, cy = (s.y1 + s.y2) * 0.5f;
+                const float a = s.angle * 3.14159265f / 180.0f;
+                const float ca = std::cos(a), sa = std::sin(a);
+                if (s.angle != 0.0f)
+                    for (auto& p : outline) {
+                        const float dx = p.x - cx, dy = p.y - cy;
+                        p = {cx + dx * ca - dy * sa, cy + dx * sa + dy * ca};
+                    }
+                return poly_line(outline, true, s.fill, s.fill_color, s.color, s.stroke);
+            } else {
+                return {};
+            }
+        },
+        static_cast<const protocol::VectorShape::variant&>(shape));
+}
+
+}  // namespace
+
+std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height) {
+    namespace sh = protocol::shape;
+    std::string out = fmt::format("<svg width='{}' height='{}' xmlns='{}'>\n", width, height, kSvgNs);
+    for (const auto& shape : shapes) {
+        if (const auto* l = std::get_if<sh::Line>(&shape)) {
+            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' stroke='{}' stroke-width='{}' />\n", n(l->x1),
+                               n(l->y1), n(l->x2), n(l->y2), colour(l->color), n(l->stroke));
+        } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
+            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} stroke='{}' stroke-width='{}' />\n",
+                               n(smaller(r->x1, r->x2)), n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)),
+                               n(std::abs(r->y2 - r->y1)), fill_piece(r->fill, r->fill_color), colour(r->color),
+                               n(r->stroke));
+        } else if (const auto* c = std::get_if<sh::Circle>(&shape)) {
+            const float rr = 0.5f * smaller(std::abs(c->x2 - c->x1), std::abs(c->y2 - c->y1));
+            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} stroke='{}' stroke-width='{}' />\n",
+                               n((c->x1 + c->x2) * 0.5f), n((c->y1 + c->y2) * 0.5f), n(rr), n(rr),
+                               fill_piece(c->fill, c->fill_color), colour(c->color), n(c->stroke));
+        } else if (const auto* f = std::get_if<sh::FreePath>(&shape)) {
+            out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke);
+        } else {
+            out += outline_path(shape);
+        }
+    }
+    out += "</svg>";
+    return out;
+}
+
+std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t width, std::uint32_t height) {
+    // Double quotes, so the text reader finds the attributes again.
+    std::string rotation;
+    if (t.angle != 0.0f || std::isnan(t.angle))
+        rotation = fmt::format(" transform=\"rotate({} {} {})\"", n(t.angle), n(t.x), n(t.y));
+    return fmt::format(
+        "<svg xmlns=\"{}\" width=\"{}\" height=\"{}\"><text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" "
+        "fill=\"{}\"{}>{}</text></svg>",
+        kSvgNs, width, height, n(t.x), n(t.y), xml_escape(t.font), n(t.size), colour(t.color), rotation,
+        xml_escape(t.text));
+}
+
+}  // namespace mesk::kra::kra_export

@@ -1,0 +1,565 @@
+#include "mesk/composite/compositor.hpp"
+#include "mesk/io/codec.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/sidecar.hpp"
+#include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using mesk::protocol::Layer;
+using mesk::protocol::LayerType;
+using mesk::blend::BlendMode;
+namespace kra = mesk::kra;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+class KraFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("mesk-kra-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path make_zip(const Entries& entries, const std::string& file = "a.kra") {
+        const fs::path p = dir_ / file;
+        int err = 0;
+        zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        EXPECT_NE(za, nullptr);
+        for (const auto& [name, bytes] : entries) {
+            zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+            zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        }
+        EXPECT_EQ(zip_close(za), 0);
+        return p;
+    }
+    fs::path dir_;
+};
+
+std::string maindoc(const std::string& image_attrs, const std::string& layers) {
+    return "<?xml version=\"1.0\"?><DOC><IMAGE " + image_attrs + "><layers>" + layers + "</layers></IMAGE></DOC>";
+}
+
+std::string png_of(std::uint32_t w, std::uint32_t h, std::uint32_t rgba) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        for (int c = 0; c < 4; ++c) px[i + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+    auto png = mesk::io::encode_picture(px.data(), w, h, mesk::io::ImageFormat::Png);
+    return std::string(png->begin(), png->end());
+}
+
+Layer paint(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t h, std::uint32_t rgba) {
+    Layer l;
+    l.id = id;
+    l.name = std::move(name);
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < l.pixels.size(); i += 4)
+        for (int c = 0; c < 4; ++c) l.pixels[i + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+    return l;
+}
+
+}  // namespace
+
+TEST_F(KraFiles, RealTemplateOpensAndMatchesItsMergedImage) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "texture256.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 2u);
+    // Postorder: the bottom-most layer first.
+    EXPECT_EQ((*layers)[0].name, "Layer 1");
+    EXPECT_EQ((*layers)[1].name, "Layer 2");
+    for (const auto& l : *layers) {
+        EXPECT_EQ(l.width, 256u);
+        EXPECT_EQ(l.height, 256u);
+        EXPECT_FALSE(l.parent_id);
+    }
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    auto png = archive->read("mergedimage.png", 1 << 20);
+    ASSERT_TRUE(png);
+    auto merged = mesk::io::decode_picture(*png, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(merged);
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, 256, 256);
+    ASSERT_EQ(ours.size(), merged->pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - merged->pixels[i]));
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(KraFiles, UnsupportedColourSpaceIsRefused) {
+    auto r = kra::kra_import::open_kra(fs::path(MESK_TEST_DATA_DIR) / "gray_float.kra");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Unsupported KRA color space: 'GRAYAF32' (only RGBA/RGB/RGBA16/RGB16 is supported)");
+}
+
+TEST_F(KraFiles, DocumentErrorsAndFallback) {
+    const std::string png = png_of(3, 2, 0x80402010u);
+    struct Case {
+        const char* what;
+        Entries entries;
+        std::string error;  // empty: success expected
+    };
+    const std::vector<Case> cases = {
+        {"merged image only", {{"mergedimage.png", png}}, ""},
+        {"nothing to read", {{"x/mergedimage.png", png}}, "No maindoc.xml or mergedimage.png found in KRA file"},
+        {"document without layers beats the merged image",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"", "")}, {"mergedimage.png", png}},
+         "No valid layers found in maindoc.xml"},
+        {"bad depth", {{"maindoc.xml", maindoc("channeldepth=\"F32\"", "")}},
+         "Unsupported KRA channel depth: 'F32' (only U8/U16 is supported)"},
+        {"colour space checked first",
+         {{"maindoc.xml", maindoc("colorspacename=\"rgba\" channeldepth=\"F32\"", "")}},
+         "Unsupported KRA color space: 'rgba' (only RGBA/RGB/RGBA16/RGB16 is supported)"},
+        {"huge canvas",
+         {{"maindoc.xml", maindoc("width=\"4000000000\" height=\"4000000000\"",
+                                  "<layer filename=\"l1\" nodetype=\"paintlayer\"/>")},
+          {"d/layers/l1", png}},
+         "Unsupported KRA canvas size 4000000000x4000000000"},
+        {"adjustment without filter name",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"", "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\"/>")}},
+         "Malformed KRA adjustment layer 'A' has no filtername"},
+        {"adjustment with wrong version",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                  "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\" "
+                                  "filtername=\"hsvadjustment\" filterversion=\"1\"/>")}},
+         "Unsupported KRA adjustment filter 'hsvadjustment' version 1 on layer 'A'"},
+        {"adjustment without configuration",
+         {{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                  "<layer name=\"A\" filename=\"l1\" nodetype=\"adjustmentlayer\" "
+                                  "filtername=\"perchannel\" filterversion=\"1\"/>")}},
+         "Malformed KRA adjustment layer 'A' is missing l1.filterconfig"},
+    };
+    for (const auto& c : cases) {
+        auto r = kra::kra_import::open_kra(make_zip(c.entries));
+        if (c.error.empty()) {
+            ASSERT_TRUE(r) << c.what << ": " << r.error();
+            ASSERT_EQ(r->size(), 1u);
+            const Layer& l = r->front();
+            EXPECT_EQ(l.name, "Krita Import");
+            EXPECT_EQ(l.width, 3u);
+            EXPECT_EQ(l.height, 2u);
+            EXPECT_EQ(l.pixels[0], 0x10);
+            EXPECT_EQ(l.pixels[3], 0x80);
+        } else {
+            ASSERT_FALSE(r) << c.what;
+            EXPECT_EQ(r.error(), c.error) << c.what;
+        }
+    }
+}
+
+TEST_F(KraFiles, HostileFilesFailCleanly) {
+    EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "missing.kra"));
+    {
+        std::ofstream(dir_ / "png.kra", std::ios::binary) << png_of(2, 2, 0xFFFFFFFFu);
+        EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "png.kra"));
+    }
+    // Many layer elements on a large canvas are refused before any buffer is made.
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += "<layer filename=\"l" + std::to_string(i) + "\" nodetype=\"paintlayer\"/>";
+    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos);
+    // Damaged tile data costs only the pixels.
+    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
+                                                                     "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
+                                            {"d/layers/l1", "VERSION 2\nTILEWIDTH 64\nnonsense"}}));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->front().pixels, std::vector<std::uint8_t>(64, 0));
+}
+
+TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
+    const std::string png = png_of(10, 10, 0xFF0000FFu);
+    const std::string layers =
+        "<layer name=\"T\" filename=\"t\" nodetype=\"paintlayer\" opacity=\"128\" visible=\"FALSE\" locked=\"FALSE\"/>"
+        "<layer name=\"G\" filename=\"g\" nodetype=\"grouplayer\" passthrough=\"true\" compositeop=\"multiply\" collapsed=\"0\"><layers>"
+        "<layer name=\"C1\" filename=\"c1\" nodetype=\"paintlayer\" compositeop=\"multiply\" passthrough=\"1\"/>"
+        "<layer name=\"no file\" nodetype=\"paintlayer\"/>"
+        "<layer name=\"C2 &amp; &lt;x&gt;\" filename=\"c2\" nodetype=\"paintlayer\" x=\"-5\" y=\"3\" opacity=\"abc\"/>"
+        "</layers></layer>"
+        "<LAYER name=\"B\" filename=\"b\" nodetype=\"paintlayer\" locked=\"\" opacity=\"510\"/>";
+    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8\" height=\"8\"", layers)},
+                                                 {"d/layers/t", png}, {"d/layers/c1", png}, {"d/layers/c2", png},
+                                                 {"d/layers/b", png}}));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 5u);
+    const auto& L = *r;
+    EXPECT_EQ(L[0].name, "B");
+    EXPECT_EQ(L[1].name, "C2 & <x>");
+    EXPECT_EQ(L[2].name, "C1");
+    EXPECT_EQ(L[3].name, "G");
+    EXPECT_EQ(L[4].name, "T");
+    EXPECT_EQ(L[3].layer_type, LayerType::Group);
+    EXPECT_EQ(L[3].blend_mode, BlendMode::PassThrough);
+    EXPECT_EQ(L[2].blend_mode, BlendMode::Multiply);
+    EXPECT_EQ(L[1].parent_id, L[3].id);
+    EXPECT_EQ(L[2].parent_id, L[3].id);
+    EXPECT_FALSE(L[0].parent_id);
+    EXPECT_FALSE(L[4].parent_id);
+    EXPECT_FLOAT_EQ(L[4].opacity, 128.0f / 255.0f);
+    EXPECT_FALSE(L[4].visible);
+    EXPECT_TRUE(L[4].locked);
+    EXPECT_TRUE(L[0].locked);
+    EXPECT_FLOAT_EQ(L[0].opacity, 2.0f);
+    EXPECT_FLOAT_EQ(L[1].opacity, 1.0f);
+    // The 10x10 picture at (-5, 3): columns 5..9 land in 0..4, rows 0..4 in 3..7.
+    const auto& px = L[1].pixels;
+    auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 8 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 3), 255);
+    EXPECT_EQ(alpha(4, 7), 255);
+    EXPECT_EQ(alpha(5, 3), 0);
+    EXPECT_EQ(alpha(0, 2), 0);
+}
+
+TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
+    constexpr std::uint32_t W = 70, H = 40;  // more than one tile across
+    std::vector<Layer> layers;
+    Layer bottom = paint(11, "Bottom \"quoted\" & 'single' <tag>\x01", W, H, 0xFF3366CCu);
+    bottom.opacity = 0.5f;
+    bottom.blend_mode = BlendMode::ColorDodge;
+    bottom.locked = true;
+    bottom.mask = std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 255);
+    for (std::uint32_t x = 0; x < 20; ++x) (*bottom.mask)[x] = 0;
+    layers.push_back(bottom.clone());
+    Layer child = paint(12, "Child", W, H, 0x80102030u);
+    child.parent_id = 14;
+    child.visible = false;
+    child.blend_mode = BlendMode::Multiply;
+    layers.push_back(child.clone());
+    Layer adj;
+    adj.id = 13;
+    adj.name = "Curves";
+    adj.width = W;
+    adj.height = H;
+    adj.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    adj.parent_id = 14;
+    mesk::protocol::adjustment::Curves curves;
+    for (int i = 0; i < 256; ++i) {
+        curves.lut_r.push_back(static_cast<std::uint8_t>(255 - i));
+        curves.lut_g.push_back(static_cast<std::uint8_t>(i));
+        curves.lut_b.push_back(static_cast<std::uint8_t>(i));
+    }
+    adj.adjustment = mesk::protocol::Adjustment{curves};
+    layers.push_back(adj.clone());
+    Layer group;
+    group.id = 14;
+    group.name = "Group";
+    group.layer_type = LayerType::Group;
+    group.width = W;
+    group.height = H;
+    group.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    group.blend_mode = BlendMode::PassThrough;
+    group.collapsed = true;
+    layers.push_back(group.clone());
+    Layer divider;
+    divider.id = 11;  // shares an id with a layer: dividers are never written
+    divider.is_section_divider = true;
+    layers.push_back(std::move(divider));
+
+    const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "round.kra";
+    auto saved = kra::kra_export::export_kra(layers, W, H, composite, path);
+    ASSERT_TRUE(saved) << saved.error();
+    // Saved twice through the reader, a name never grows.
+    for (int pass = 0; pass < 2; ++pass) {
+        auto back = kra::kra_import::open_kra(path);
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->size(), 4u);
+        const auto& B = *back;
+        EXPECT_EQ(B[0].name, "Bottom \"quoted\" & 'single' <tag>");
+        EXPECT_EQ(B[0].pixels, bottom.pixels);
+        EXPECT_EQ(B[0].mask, bottom.mask);
+        EXPECT_FLOAT_EQ(B[0].opacity, 128.0f / 255.0f);
+        EXPECT_EQ(B[0].blend_mode, BlendMode::ColorDodge);
+        EXPECT_TRUE(B[0].locked);
+        EXPECT_EQ(B[1].name, "Child");
+        EXPECT_EQ(B[1].pixels, child.pixels);
+        EXPECT_FALSE(B[1].visible);
+        EXPECT_EQ(B[1].blend_mode, BlendMode::Multiply);
+        EXPECT_EQ(B[1].parent_id, B[3].id);
+        EXPECT_EQ(B[2].name, "Curves");
+        ASSERT_TRUE(B[2].adjustment);
+        EXPECT_EQ(std::get<mesk::protocol::adjustment::Curves>(*B[2].adjustment), curves);
+        EXPECT_EQ(B[2].parent_id, B[3].id);
+        EXPECT_EQ(B[3].layer_type, LayerType::Group);
+        EXPECT_EQ(B[3].blend_mode, BlendMode::PassThrough);
+        EXPECT_TRUE(B[3].collapsed);
+        std::vector<Layer> again;
+        for (const auto& l : B) again.push_back(l.clone());
+        ASSERT_TRUE(kra::kra_export::export_kra(again, W, H, composite, path));
+    }
+}
+
+TEST_F(KraFiles, ExportRefusesBadHierarchiesAndKeepsTheOldFile) {
+    const fs::path path = dir_ / "keep.kra";
+    std::ofstream(path) << "old";
+    const std::vector<std::uint8_t> composite(4 * 4 * 4, 0);
+    auto run = [&](std::vector<Layer> layers, std::span<const std::uint8_t> comp) {
+        return kra::kra_export::export_kra(layers, 4, 4, comp, path);
+    };
+    std::vector<Layer> dup;
+    dup.push_back(paint(5, "a", 4, 4, 0));
+    dup.push_back(paint(5, "b", 4, 4, 0));
+    EXPECT_EQ(run(std::move(dup), composite).error(), "Cannot export KRA hierarchy with duplicate layer id 5");
+    std::vector<Layer> orphan;
+    orphan.push_back(paint(1, "a", 4, 4, 0));
+    orphan.back().parent_id = 9;
+    EXPECT_EQ(run(std::move(orphan), composite).error(), "Cannot export KRA layer 'a' with missing parent 9");
+    std::vector<Layer> not_group;
+    not_group.push_back(paint(1, "a", 4, 4, 0));
+    not_group.push_back(paint(2, "b", 4, 4, 0));
+    not_group.back().parent_id = 1;
+    EXPECT_EQ(run(std::move(not_group), composite).error(), "Cannot export KRA layer 'b' because parent 1 is not a group");
+    std::vector<Layer> cycle;
+    cycle.push_back(paint(1, "g1", 4, 4, 0));
+    cycle.back().layer_type = LayerType::Group;
+    cycle.back().parent_id = 2;
+    cycle.push_back(paint(2, "g2", 4, 4, 0));
+    cycle.back().layer_type = LayerType::Group;
+    cycle.back().parent_id = 1;
+    EXPECT_EQ(run(std::move(cycle), composite).error(),
+              "Cannot export KRA hierarchy because one or more layers are unreachable");
+    std::vector<Layer> one;
+    one.push_back(paint(1, "a", 4, 4, 0));
+    EXPECT_EQ(run(std::move(one), std::span(composite).first(composite.size() - 1)).error(),
+              "Failed to create merged image for KRA");
+    std::ifstream in(path);
+    std::string content((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(content, "old");
+    for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename(), "keep.kra");
+}
+
+TEST_F(KraFiles, EntryNamesNeverLeaveTheDocumentFolder) {
+    const std::vector<std::uint8_t> composite(4, 0);
+    std::vector<Layer> layers;
+    layers.push_back(paint(1, "a", 1, 1, 0xFFFFFFFFu));
+    const fs::path path = dir_ / "..\\evil\x01name..kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, 1, 1, composite, path));
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->names().front(), "mimetype");
+    for (const auto& n : archive->names()) {
+        EXPECT_EQ(n.find(".."), std::string::npos) << n;
+        EXPECT_EQ(n.find('\\'), std::string::npos) << n;
+        EXPECT_EQ(n.find('\x01'), std::string::npos) << n;
+        EXPECT_LE(std::count(n.begin(), n.end(), '/'), 2) << n;
+    }
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / "My & Co.kra"), "My & Co");
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / "a.b.kra"), "a.b");
+    EXPECT_EQ(kra::kra_export::document_name(dir_ / ".kra"), ".kra");
+}
+
+TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
+    constexpr std::uint32_t W = 6, H = 5;
+    std::vector<Layer> layers;
+    Layer lit = paint(101, "Impasto", W, H, 0xFF808080u);
+    lit.heightmap = std::vector<std::uint8_t>(W * H);
+    for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 9);
+    lit.impasto_depth = 0.5f;
+    lit.impasto_angle = 45.0f;
+    lit.impasto_altitude = 30.0f;
+    lit.wetness_updated_unix_ms = -1234567890123;
+    lit.drying_half_life_secs = 2.5f;
+    layers.push_back(lit.clone());
+    Layer wet = paint(102, "Wet", W, H, 0xFF00FF00u);
+    wet.wetness_map = std::vector<std::uint8_t>{1, 2, 3};
+    layers.push_back(wet.clone());
+    layers.push_back(paint(103, "Plain", W, H, 0xFF0000FFu));
+    layers.back().impasto_depth = 0.7f;  // no maps: not saved
+    const std::vector<std::uint8_t> composite(W * H * 4, 0);
+    const fs::path path = dir_ / "side.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->names().back(), "mesk_sidecar_manifest.json");
+    auto manifest = archive->read("mesk_sidecar_manifest.json", 4096);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(std::string(manifest->begin(), manifest->end()),
+              "{\"version\":1,\"entries\":[{\"kra_filename\":\"layer1\",\"layer_id\":101,\"has_heightmap\":true,"
+              "\"has_wetness\":false},{\"kra_filename\":\"layer2\",\"layer_id\":102,\"has_heightmap\":false,"
+              "\"has_wetness\":true}]}");
+    auto impasto = archive->read("side/layers/mesk_layer_101.meskimpasto", 64);
+    ASSERT_TRUE(impasto);
+    EXPECT_EQ(std::string(impasto->begin(), impasto->end()), "0.5 45 30");
+    EXPECT_FALSE(archive->find_suffix("mesk_layer_102.meskheightmap"));
+
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 3u);
+    const auto& B = *back;
+    EXPECT_EQ(B[0].pixels, lit.pixels);  // unlit, from the raw sidecar
+    EXPECT_EQ(B[0].heightmap, lit.heightmap);
+    EXPECT_FLOAT_EQ(B[0].impasto_depth, 0.5f);
+    EXPECT_FLOAT_EQ(B[0].impasto_altitude, 30.0f);
+    EXPECT_EQ(B[0].wetness_updated_unix_ms, -1234567890123);
+    EXPECT_FLOAT_EQ(B[0].drying_half_life_secs, 2.5f);
+    EXPECT_EQ(B[1].wetness_map, wet.wetness_map);
+    EXPECT_FALSE(B[1].heightmap);
+    EXPECT_FLOAT_EQ(B[2].impasto_depth, 0.0f);
+}
+
+TEST(KraSidecarManifest, StrictReading) {
+    const std::string entry = R"({"kra_filename":"layer1","layer_id":7,"has_heightmap":true,"has_wetness":false})";
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"{\"version\":1,\"entries\":[" + entry + "]}", true},
+        {"{\"extra\":[1,{}],\"entries\":[" + entry + "],\"version\":3}", true},
+        {"[1,[[\"layer1\",7,true,false]]]", true},
+        {" {\"version\":1,\"entries\":[]}\n", true},
+        {"{\"version\":1,\"version\":1,\"entries\":[]}", false},
+        {"{\"version\":-1,\"entries\":[]}", false},
+        {"{\"version\":1,\"entries\":[]} x", false},
+        {"{\"version\":1}", false},
+        {"{\"version\":\"1\",\"entries\":[]}", false},
+        {"{\"version\":1,\"entries\":[{\"kra_filename\":\"a\",\"layer_id\":1.5,\"has_heightmap\":true,\"has_wetness\":false}]}", false},
+        {"[1]", false},
+    };
+    for (const auto& c : cases) {
+        auto m = kra::kra_import::parse_sidecar_manifest(c.text);
+        EXPECT_EQ(m.has_value(), c.ok) << c.text;
+    }
+    auto m = kra::kra_import::parse_sidecar_manifest("[1,[[\"layer1\",7,true,false]]]");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->entries.at(0).layer_id, 7u);
+}
+
+TEST_F(KraFiles, TemplateWithGroupsAndShapesMatchesItsMergedImage) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "manga.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    const std::uint32_t w = layers->front().width, h = layers->front().height;
+    bool group = false;
+    for (const auto& l : *layers) {
+        if (l.layer_type == LayerType::Group) group = true;
+    }
+    EXPECT_TRUE(group);
+    EXPECT_EQ(layers->back().name, "Page0");
+    EXPECT_EQ(layers->back().layer_type, LayerType::Group);
+    EXPECT_EQ((*layers)[1].parent_id, layers->back().id);
+    auto archive = kra::ZipReader::open_file(path);
+    auto merged = mesk::io::decode_picture(*archive->read("mergedimage.png", 1 << 24), mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->width, w);
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, w, h);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < ours.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(ours[i + c] - merged->pixels[i + c]));
+        if (d > 16) ++differing;
+    }
+    // The panel borders are a shape layer drawn by our own rasteriser: its
+    // edges may differ slightly, nothing else.
+    EXPECT_LT(differing, ours.size() / 4 / 100);
+}
+
+TEST_F(KraFiles, VectorAndTextLayersRoundTripTheirContent) {
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 80, H = 60;
+    std::vector<Layer> layers;
+    Layer vec = paint(1, "Shapes", W, H, 0);
+    vec.layer_type = LayerType::Vector;
+    sh::Rect rect;
+    rect.x1 = 50; rect.y1 = 10; rect.x2 = 20; rect.y2 = 40;
+    rect.stroke = 2; rect.color = {255, 0, 0, 255}; rect.fill = true; rect.fill_color = {0, 128, 255, 255};
+    sh::Line line;
+    line.x1 = 1; line.y1 = 2; line.x2 = 30.5f; line.y2 = 40; line.stroke = 3; line.color = {1, 2, 3, 255};
+    sh::Star star;  // no element of its own: kept as the path of its outline
+    star.x1 = 10; star.y1 = 10; star.x2 = 30; star.y2 = 30; star.stroke = 1; star.color = {0, 0, 0, 255};
+    vec.data = mesk::protocol::layer_data::Vector{{rect, line, star}};
+    layers.push_back(vec.clone());
+    Layer text = paint(2, "Words", 2, 2, 0xFF0000FFu);
+    text.layer_type = LayerType::Text;
+    mesk::protocol::layer_data::Text t;
+    t.text = "Tom & Jerry";
+    t.font = "Sans";
+    t.size = 12;
+    t.color = {10, 20, 30, 255};
+    t.x = 10.5f;
+    t.y = 20;
+    t.angle = 30;
+    text.data = t;
+    layers.push_back(text.clone());
+    Layer flat = paint(3, "Pixels only", W, H, 0xFF00FF00u);
+    flat.layer_type = LayerType::Vector;  // no shapes: its pixels are what it shows
+    layers.push_back(flat.clone());
+    const std::vector<std::uint8_t> composite(W * H * 4, 0);
+    const fs::path path = dir_ / "shapes.kra";
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+        auto back = kra::kra_import::open_kra(path);
+        ASSERT_TRUE(back) << back.error();
+        ASSERT_EQ(back->size(), 3u);
+        const auto* shapes = (*back)[0].data.shapes();
+        ASSERT_TRUE(shapes);
+        ASSERT_EQ(shapes->size(), 3u);
+        const auto& r = std::get<sh::Rect>((*shapes)[0]);
+        EXPECT_EQ((std::array{r.x1, r.y1, r.x2, r.y2}), (std::array{20.0f, 10.0f, 50.0f, 40.0f}));
+        EXPECT_TRUE(r.fill);
+        EXPECT_EQ(r.fill_color, (mesk::protocol::Color{0, 128, 255, 255}));
+        EXPECT_EQ(std::get<sh::Line>((*shapes)[1]).x2, 30.5f);
+        EXPECT_EQ(std::get<sh::Line>((*shapes)[1]).color, (mesk::protocol::Color{1, 2, 3, 255}));
+        EXPECT_GT(std::get<sh::FreePath>((*shapes)[2]).pts.size(), 4u);
+        EXPECT_NE((*back)[0].pixels[(20 * W + 30) * 4 + 3], 0);  // drawn, not only listed
+        const auto* words = (*back)[1].data.text();
+        ASSERT_TRUE(words);
+        EXPECT_EQ((*back)[1].layer_type, LayerType::Text);
+        EXPECT_EQ(words->text, "Tom & Jerry");
+        EXPECT_EQ(words->font, "Sans");
+        EXPECT_EQ(words->color, t.color);
+        EXPECT_EQ(words->angle, 30.0f);
+        EXPECT_EQ(words->x, 10.5f);
+        EXPECT_EQ((*back)[2].pixels, flat.pixels);
+        layers.clear();
+        for (const auto& l : *back) layers.push_back(l.clone());
+        layers[0].adjustment_raw.reset();
+    }
+}
+
+TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
+    auto r = kra::kra_import::open_kra(fs::path(MESK_TEST_DATA_DIR) / "archive_corpus" / "small.kra");
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->size(), 3u);
+    const Layer& shape = (*r)[0];
+    const Layer& paint_layer = (*r)[1];
+    const Layer& group = (*r)[2];
+    EXPECT_EQ(group.name, "G & co");
+    EXPECT_EQ(group.blend_mode, BlendMode::PassThrough);
+    EXPECT_EQ(shape.name, "S");
+    EXPECT_EQ(shape.layer_type, LayerType::Vector);
+    ASSERT_TRUE(shape.data.is_vector());
+    const auto& rect = std::get<mesk::protocol::shape::Rect>(std::get<mesk::protocol::layer_data::Vector>(shape.data).shapes.at(0));
+    EXPECT_EQ(rect.x1, 4.0f);
+    EXPECT_EQ(rect.x2, 24.0f);
+    ASSERT_TRUE(shape.adjustment_raw);
+    EXPECT_EQ(shape.adjustment_raw->key, (std::array<std::uint8_t, 4>{'s', 'v', 'g', ' '}));
+    EXPECT_EQ(shape.parent_id, group.id);
+    EXPECT_EQ(paint_layer.parent_id, group.id);
+    EXPECT_TRUE(paint_layer.mask.has_value());
+    EXPECT_FLOAT_EQ(paint_layer.impasto_depth, 0.5f);
+    // The rect at (2, 2) of a 35 x 20 view box lands at (4, 4) on the 70 x 40 canvas.
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return shape.get_pixel(static_cast<int>(x), static_cast<int>(y)); };
+    EXPECT_EQ(at(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(at(22, 17), 0xFF0000FFu);
+    EXPECT_EQ(at(30, 10) >> 24, 0u);
+    EXPECT_EQ(at(1, 1) >> 24, 0u);
+}
