@@ -223,6 +223,11 @@ public:
     // recorded against a layer list it was not painted on.
     void record_finished_strokes();
 
+    // --- PSD import ------------------------------------------------------------------
+    // Reads the whole PSD file first, then replaces the document with its
+    // layers and colour mode; on failure the document is left as it was.
+    std::expected<void, std::string> import_psd(const std::string& path);
+
     // --- whole-document transforms -------------------------------------------------
     void resize_canvas(std::uint32_t width, std::uint32_t height);
     std::expected<bool, std::string> resize_image(std::uint32_t width, std::uint32_t height,

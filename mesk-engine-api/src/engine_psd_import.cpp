@@ -1,0 +1,55 @@
+// Opening a PSD file: the file is read and converted whole before the
+// document is touched, so a failure leaves the document as it was.
+
+#include <algorithm>
+
+#include "mesk/document/transform_kind.hpp"
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/psd/psd_import.hpp"
+#include "mesk/support/log.hpp"
+
+namespace mesk::engine_api {
+
+std::expected<void, std::string> Engine::import_psd(const std::string& path) {
+    auto imported = psd::import_psd_file(path);
+    if (!imported) return std::unexpected(std::move(imported.error()));
+    auto& doc = document;
+    auto& layers = imported->layers;
+
+    // Only the new canvas size survives the reset; a failed resize keeps the old size.
+    if (!layers.empty())
+        (void)doc.resize_canvas(layers.front().width, layers.front().height, document::CanvasAnchor::Start,
+                                document::CanvasAnchor::Start);
+    reset_document();
+    doc.color_mode = imported->color_mode;
+
+    for (auto& layer : layers) {
+        if (!layer.styles.empty() || !layer.effects.empty()) {
+            layer.effects_dirty = true;
+            if (!layer.pixels.empty() && !effect_source_map.contains(layer.id))
+                effect_source_map.emplace(layer.id, layer.pixels);
+        }
+        doc.layers.push_back(std::move(layer));
+    }
+
+    {
+        const auto rerender = engine_hooks().rerender_text_layer;
+        auto lock = font_cache.lock();
+        for (auto& layer : doc.layers) {
+            if (layer.layer_type != protocol::LayerType::Text || !rerender) continue;
+            if (auto ok = rerender(font_cache.cache.get(), layer); !ok)
+                log::error(kLogTarget, "Failed to refresh imported PSD text layer: {}", ok.error());
+        }
+    }
+
+    doc.modified = false;
+    doc.composite_dirty = true;
+    layer_effects_present = std::any_of(doc.layers.begin(), doc.layers.end(), [](const protocol::Layer& l) {
+        return !l.styles.empty() || !l.effects.empty();
+    });
+    doc.publish_shared_state();
+    pre_tile_all_layers();
+    return {};
+}
+
+}  // namespace mesk::engine_api

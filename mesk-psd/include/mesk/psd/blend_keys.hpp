@@ -1,0 +1,42 @@
+#pragma once
+// PSD blend-mode vocabularies: the 4-byte keys of layer records, the values of
+// the descriptor blend-mode enumeration, and the reader's own enumeration.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "mesk/blend/blend_mode.hpp"
+
+namespace mesk::psd {
+
+using Key4 = std::array<std::uint8_t, 4>;
+
+// PassThrough first, then the other 27 in BlendMode order.
+enum class PsdBlendMode : std::uint8_t {
+    PassThrough = 0, Normal, Dissolve, Darken, Multiply, ColorBurn, LinearBurn, DarkerColor, Lighten, Screen,
+    ColorDodge, LinearDodge, LighterColor, Overlay, SoftLight, HardLight, VividLight, LinearLight, PinLight,
+    HardMix, Difference, Exclusion, Subtract, Divide, Hue, Saturation, Color, Luminosity,
+};
+
+// The variant name ("PassThrough", "Multiply", ...).
+std::string_view psd_blend_mode_name(PsdBlendMode mode);
+
+// The mode of a layer-record key (with the two alias keys), or nothing.
+std::optional<PsdBlendMode> psd_blend_key_from_bytes(const Key4& key);
+
+// "Invalid PSD blend key length: {}" or "Unknown PSD blend key: [a, b, c, d]".
+std::expected<blend::BlendMode, std::string> blend_mode_from_key(std::span<const std::uint8_t> key);
+
+// The first of the 28 names the text contains, tried longest-first; Normal otherwise.
+blend::BlendMode blend_mode_from_psd_name(std::string_view name);
+
+// What the writer puts in a layer record and in a descriptor for a mode.
+Key4 psd_blend_key(blend::BlendMode mode);
+Key4 psd_descriptor_blend_value(blend::BlendMode mode);
+
+}  // namespace mesk::psd

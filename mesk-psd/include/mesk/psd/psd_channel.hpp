@@ -1,0 +1,91 @@
+#pragma once
+// Layer channels as a PSD file stores them, and their assembly into the
+// editor's canvas-sized RGBA8 buffers.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesk/psd/blend_keys.hpp"
+
+namespace mesk::psd {
+
+// The low byte of the stored channel id.
+enum class PsdChannelKind : std::uint8_t {
+    Red = 0,
+    Green = 1,
+    Blue = 2,
+    TransparencyMask = 255,
+    UserSuppliedLayerMask = 254,
+    RealUserSuppliedLayerMask = 253,
+};
+
+std::optional<PsdChannelKind> channel_kind_from_id(std::int16_t id);
+std::string_view channel_kind_name(PsdChannelKind kind);
+
+// One channel's stored samples: raw bytes, or the PackBits packets of all its
+// rows back to back (the row byte-count table removed).
+struct ChannelBytes {
+    enum class Form : std::uint8_t { Raw, Rle };
+    Form form = Form::Raw;
+    std::vector<std::uint8_t> bytes{};
+    bool operator==(const ChannelBytes&) const = default;
+};
+
+using ChannelMap = std::map<PsdChannelKind, ChannelBytes>;
+
+struct PsdLayerError {
+    enum class Kind : std::uint8_t { MissingChannel, InvalidChannel, UnknownBlendMode, InvalidCompression };
+    Kind kind = Kind::MissingChannel;
+    PsdChannelKind channel = PsdChannelKind::Red;
+    std::int16_t channel_id = 0;
+    Key4 blend_key{};
+    std::uint16_t compression = 0;
+
+    std::string message() const;
+};
+
+// One layer of the section parse, top layer first.
+struct PsdLayer {
+    std::string name;
+    std::optional<std::uint32_t> parent_group_id;
+    // bottom and right are inclusive (the stored value minus 1; a stored 0 stays 0).
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+    // False when the stored rectangle is empty (bottom <= top or right <= left).
+    bool has_area = false;
+    std::uint32_t psd_width = 0;
+    std::uint32_t psd_height = 0;
+    // 1 for 8-bit files, 2 for 16-bit files (big-endian samples).
+    std::uint8_t bytes_per_sample = 1;
+    bool hidden = false;
+    bool clipping_base = true;
+    PsdBlendMode blend_mode = PsdBlendMode::Normal;
+    std::uint8_t opacity = 255;
+    std::optional<std::vector<std::uint8_t>> mesk_block;
+    ChannelMap channel_data;
+};
+
+// The layer's canvas-sized RGBA8 image (psd_width x psd_height x 4). Samples
+// are placed in 64-bit arithmetic and clipped to the canvas; of 16-bit samples
+// the high byte is kept. Without a transparency channel the layer is opaque
+// inside its own rectangle and transparent elsewhere.
+std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer);
+
+// Writes one channel's samples into byte lane `lane` (0..3) of a canvas-sized buffer.
+void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer, std::uint8_t lane,
+                          const ChannelBytes& channel);
+
+// Row-oriented PackBits: `data` is the row byte-count table followed by the
+// packets; returns width x height bytes.
+std::expected<std::vector<std::uint8_t>, std::string> unpack_bits(std::span<const std::uint8_t> data,
+                                                                  std::uint32_t width, std::uint32_t height);
+
+}  // namespace mesk::psd

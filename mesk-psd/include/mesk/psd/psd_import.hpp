@@ -1,0 +1,32 @@
+#pragma once
+// PSD import: a PSD file (version 1) as the editor's layer records, bottom
+// first in postorder, with the file's colour mode.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mesk/document/color_mode.hpp"
+#include "mesk/protocol/layer.hpp"
+
+namespace mesk::psd {
+
+struct PsdImport {
+    std::vector<protocol::Layer> layers;
+    document::ColorMode color_mode = document::ColorMode::Rgb;
+};
+
+struct ImportLimits {
+    // Every layer and group owns a canvas-sized buffer; masks count too.
+    std::uint64_t max_total_bytes = 12ULL << 30;
+    std::uint64_t max_file_bytes = 3ULL << 30;
+};
+
+std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits = {});
+std::expected<PsdImport, std::string> import_psd_file(const std::filesystem::path& path,
+                                                      const ImportLimits& limits = {});
+
+}  // namespace mesk::psd

@@ -1,0 +1,88 @@
+#pragma once
+// The PSD container parser: header checks, the layer records with their
+// channel data, the group tree, the composite image check and the image
+// resources walk.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mesk/fx/descriptor.hpp"
+#include "mesk/psd/psd_channel.hpp"
+#include "mesk/psd/psd_reader.hpp"
+
+namespace mesk::psd {
+
+struct PsdGroup {
+    std::uint32_t id = 0;
+    std::string name;
+    std::optional<std::uint32_t> parent_group_id;
+    std::int32_t top = 0;
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+    std::uint32_t psd_width = 0;
+    std::uint32_t psd_height = 0;
+    bool hidden = false;
+    bool clipping_base = true;
+    PsdBlendMode blend_mode = PsdBlendMode::Normal;
+    std::uint8_t opacity = 255;
+    std::uint64_t first_layer = 0;
+    std::uint64_t end_layer = 0;
+};
+
+// The decoded slices resource (id 1050); the import keeps it unused.
+struct SlicesResource {
+    std::string name;
+    std::vector<std::optional<fx::ActionDescriptor>> descriptors;
+};
+
+struct PsdImageData {
+    enum class Compression : std::uint8_t { Raw, Rle };
+    Compression compression = Compression::Raw;
+    std::optional<ChannelBytes> red, green, blue, alpha;
+};
+
+struct PsdSections {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t channel_count = 0;
+    std::uint8_t depth = 0;
+    std::uint8_t color_mode = 0;
+    std::vector<PsdLayer> layers;  // top layer first, dividers left out
+    std::map<std::uint32_t, PsdGroup> groups;
+    std::vector<std::uint32_t> group_order;  // in the order the groups close, top-down
+    std::vector<SlicesResource> slices;
+    PsdImageData image_data;
+};
+
+struct PsdHeaderError {
+    enum class Kind : std::uint8_t {
+        TooShort, InvalidFileSignature, InvalidVersion, NonZeroReserved, InvalidChannelCount, InvalidWidth,
+        InvalidHeight, InvalidDepth, InvalidColorMode,
+    };
+    Kind kind = Kind::TooShort;
+    std::uint64_t value = 0;
+    std::string message() const;
+};
+
+struct PsdError {
+    enum class Kind : std::uint8_t { Header, LayerParse, DataSection, Resource };
+    Kind kind = Kind::Header;
+    std::string inner;  // the cause's text
+    std::string message() const;
+};
+
+// Depth and data-section texts shared with the driver.
+std::string unsupported_depth_text();
+
+std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file);
+
+// A u32 count of UTF-16 units, then the units; skips to a multiple of `step`.
+std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, std::uint32_t step);
+
+}  // namespace mesk::psd

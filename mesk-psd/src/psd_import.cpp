@@ -1,0 +1,219 @@
+#include "mesk/psd/psd_import.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+#include "mesk/psd/blend_keys.hpp"
+#include "mesk/psd/psd_channel.hpp"
+#include "mesk/psd/psd_reader.hpp"
+#include "mesk/psd/sections.hpp"
+#include "mesk/psd/sequential.hpp"
+#include "mesk/support/files.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/rng.hpp"
+
+namespace mesk::psd {
+
+namespace {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+// The editor's own painting state of a layer, when it matches the canvas.
+void apply_mesk_block(const std::vector<std::uint8_t>& b, std::uint32_t W, std::uint32_t H, Layer& layer) {
+    if (b.size() < 50 || std::memcmp(b.data(), "MESK", 4) != 0) return;
+    const std::uint32_t w = be32(b.data() + 6), h = be32(b.data() + 10);
+    const std::uint64_t P = be32(b.data() + 14), Hm = be32(b.data() + 18), Wm = be32(b.data() + 22);
+    if (w != W || h != H || P != static_cast<std::uint64_t>(w) * h * 4) return;
+    if (50 + P + Hm + Wm > b.size()) return;
+    const auto* d = b.data();
+    layer.pixels.assign(d + 50, d + 50 + P);
+    if (Hm != 0) layer.heightmap.emplace(d + 50 + P, d + 50 + P + Hm);
+    if (Wm != 0) layer.wetness_map.emplace(d + 50 + P + Hm, d + 50 + P + Hm + Wm);
+    layer.wetness_updated_unix_ms =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(be32(d + 26)) << 32) | be32(d + 30));
+    auto f32 = [&](std::size_t off) { return std::bit_cast<float>(be32(d + off)); };
+    layer.drying_half_life_secs = f32(34);
+    layer.impasto_depth = f32(38);
+    layer.impasto_angle = f32(42);
+    layer.impasto_altitude = f32(46);
+}
+
+std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits) {
+    auto sections = parse_psd_sections(data);
+    if (!sections) return std::unexpected(sections.error().message());
+    PsdSections& s = *sections;
+    if (s.layers.empty()) return std::unexpected(std::string("No layers found in PSD"));
+    const std::uint32_t W = s.width, H = s.height;
+
+    // Every returned layer owns a canvas-sized buffer: check the whole before any is made.
+    const std::uint64_t canvas_bytes = static_cast<std::uint64_t>(W) * H * 4;
+    const std::uint64_t count = s.layers.size() + s.groups.size();
+    if (count > limits.max_total_bytes / canvas_bytes) {
+        return std::unexpected(fmt::format(
+            "The PSD file is too large to open: its {} layers of {} x {} pixels need more than {} MB of memory", count,
+            W, H, limits.max_total_bytes >> 20));
+    }
+    const std::uint64_t mask_budget = limits.max_total_bytes - count * canvas_bytes;
+
+    auto seq_r = parse_psd_sequential(data, mask_budget);
+    SequentialPsd seq;
+    if (seq_r) {
+        seq = std::move(*seq_r);
+    } else {
+        log::error(kLogTarget, "parse_psd_sequential failed: {}. Effects will not be imported.", seq_r.error());
+    }
+
+    std::vector<const SequentialLayer*> plain;
+    for (const auto& l : seq.layers)
+        if (!l.is_group && !l.is_section_end) plain.push_back(&l);
+
+    auto& rng = rng::thread_rng();
+    std::unordered_map<std::uint32_t, std::uint64_t> group_ids;
+    for (const auto& [gid, g] : s.groups) group_ids.emplace(gid, rng.next_u64());
+    auto parent_of = [&](const std::optional<std::uint32_t>& p) -> std::optional<std::uint64_t> {
+        if (!p) return std::nullopt;
+        auto it = group_ids.find(*p);
+        if (it == group_ids.end()) return std::nullopt;
+        return it->second;
+    };
+
+    // Pair each group with the folder record that opens it: the k-th group closed
+    // in a top-down walk of the records is the k-th of group_order.
+    std::unordered_map<std::uint32_t, const SequentialLayer*> folders;
+    {
+        std::vector<const SequentialLayer*> open;
+        std::size_t closed = 0;
+        for (auto it = seq.layers.rbegin(); it != seq.layers.rend(); ++it) {
+            if (it->is_group) {
+                open.push_back(&*it);
+            } else if (it->is_section_end && !open.empty()) {
+                if (closed < s.group_order.size()) folders.emplace(s.group_order[closed], open.back());
+                ++closed;
+                open.pop_back();
+            }
+        }
+    }
+
+    auto build_group = [&](const PsdGroup& g) {
+        Layer l;
+        l.layer_type = LayerType::Group;
+        l.name = g.name;
+        l.pixels.assign(static_cast<std::size_t>(canvas_bytes), 0);
+        l.width = W;
+        l.height = H;
+        l.id = group_ids.at(g.id);
+        l.parent_id = parent_of(g.parent_group_id);
+        if (auto f = folders.find(g.id); f != folders.end()) {
+            const SequentialLayer& rec = *f->second;
+            l.visible = rec.visible;
+            l.opacity = rec.opacity;
+            l.collapsed = rec.collapsed;
+            l.blend_mode = rec.blend_mode;
+            if (rec.section_blend_key) {
+                const auto& k = *rec.section_blend_key;
+                auto m = blend_mode_from_key({reinterpret_cast<const std::uint8_t*>(k.data()), k.size()});
+                if (m) l.blend_mode = *m;
+            }
+        } else {
+            l.visible = !g.hidden;
+            l.opacity = static_cast<float>(g.opacity) / 255.0f;
+            l.blend_mode = blend_mode_from_psd_name(psd_blend_mode_name(g.blend_mode));
+        }
+        return l;
+    };
+
+    auto build_layer = [&](const PsdLayer& p, std::size_t i) {
+        Layer l;
+        l.name = p.name;
+        l.pixels = layer_rgba(p);
+        l.width = W;
+        l.height = H;
+        l.opacity = static_cast<float>(p.opacity) / 255.0f;
+        l.visible = !p.hidden;
+        l.clipping_mask = !p.clipping_base;
+        l.blend_mode = blend_mode_from_psd_name(psd_blend_mode_name(p.blend_mode));
+        l.id = rng.next_u64();
+        l.parent_id = parent_of(p.parent_group_id);
+        if (p.mesk_block) apply_mesk_block(*p.mesk_block, W, H, l);
+        if (!plain.empty()) {
+            const SequentialLayer& rec = *plain[i < plain.size() ? plain.size() - 1 - i : 0];
+            if (rec.name != p.name) {
+                log::warn(kLogTarget,
+                          "PSD import layer name mismatch at index {}: psd.layers name='{}' vs parsed name='{}'", i,
+                          p.name, rec.name);
+            }
+            l.adjustment = rec.adjustment;
+            l.adjustment_raw = rec.adjustment_raw;
+            l.mask = rec.mask;
+            l.mask_bounds = rec.mask_bounds;
+            l.mask_default_color = rec.mask_default_color;
+            l.curve_points = rec.curve_points;
+            l.fill_opacity = rec.fill_opacity;
+            l.effects.reserve(rec.effects.size());
+            for (const auto& e : rec.effects) l.effects.push_back(e.to_layer_effect());
+            if (rec.is_text) {
+                l.layer_type = LayerType::Text;
+                if (rec.text) l.data = *rec.text;
+            }
+        }
+        l.psd_image_resources = seq.image_resources;
+        return l;
+    };
+
+    // Groups that start at a layer come just before it, outer ones first: group
+    // ids count folders in top-down opening order, so ascending ids give that
+    // order (empty groups included). Groups that start after the last layer
+    // come last.
+    std::map<std::uint64_t, std::vector<std::uint32_t>> starting;
+    for (const auto& [gid, g] : s.groups) starting[std::min<std::uint64_t>(g.first_layer, s.layers.size())].push_back(gid);
+    std::vector<Layer> work;
+    work.reserve(static_cast<std::size_t>(count));
+    auto emit_groups = [&](std::uint64_t i) {
+        auto it = starting.find(i);
+        if (it == starting.end()) return;
+        for (std::uint32_t gid : it->second) work.push_back(build_group(s.groups.at(gid)));
+    };
+    for (std::size_t i = 0; i < s.layers.size(); ++i) {
+        emit_groups(i);
+        work.push_back(build_layer(s.layers[i], i));
+        s.layers[i].channel_data.clear();  // decoded: release the stored samples early
+    }
+    emit_groups(s.layers.size());
+    std::reverse(work.begin(), work.end());
+    return PsdImport{std::move(work), seq.color_mode};
+}
+
+}  // namespace
+
+std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits) {
+    try {
+        return import_bytes(data, limits);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to import the PSD file"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("Not enough memory to import the PSD file"));
+    }
+}
+
+std::expected<PsdImport, std::string> import_psd_file(const std::filesystem::path& path, const ImportLimits& limits) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        auto r = files::read_file(path, limits.max_file_bytes);
+        if (!r) return std::unexpected(r.error());
+        bytes = std::move(*r);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to import the PSD file"));
+    }
+    return import_psd(bytes, limits);
+}
+
+}  // namespace mesk::psd

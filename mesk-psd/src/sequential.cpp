@@ -1,0 +1,312 @@
+#include "mesk/psd/sequential.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "mesk/fx/lfx2.hpp"
+#include "mesk/fx/lrfx.hpp"
+#include "mesk/psd/adjustments.hpp"
+#include "mesk/psd/blend_keys.hpp"
+#include "mesk/psd/psd_channel.hpp"
+#include "mesk/psd/psd_reader.hpp"
+#include "mesk/support/log.hpp"
+#include "mesk/support/text.hpp"
+
+namespace mesk::psd {
+
+namespace {
+
+using document::ColorMode;
+
+struct Pending {
+    std::vector<std::pair<std::int16_t, std::uint32_t>> channels;
+    bool has_mask_data = false;
+    std::int32_t mask_top = 0, mask_left = 0, mask_bottom = 0, mask_right = 0;
+    std::uint8_t mask_default = 0;
+};
+
+ColorMode color_mode_of(std::uint16_t v) {
+    switch (v) {
+        case 0: return ColorMode::Bitmap;
+        case 1: return ColorMode::Grayscale;
+        case 2: return ColorMode::Indexed;
+        case 4: return ColorMode::Cmyk;
+        default: return ColorMode::Rgb;
+    }
+}
+
+bool key_is(std::span<const std::uint8_t> k, const char* s) { return std::memcmp(k.data(), s, 4) == 0; }
+
+// The type tool data's transform and first "Txt " / "TEXT" string.
+void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) {
+    const std::size_t n = body.size();
+    if (n < 50 || be16(body.data()) != 1) return;
+    auto f64 = [&](std::size_t off) {
+        const std::uint64_t bits = (static_cast<std::uint64_t>(be32(body.data() + off)) << 32) | be32(body.data() + off + 4);
+        return std::bit_cast<double>(bits);
+    };
+    const double xx = f64(2), xy = f64(10), tx = f64(34), ty = f64(42);
+    const float angle = static_cast<float>(std::atan2(xy, xx) * 57.29577951308232);
+    std::optional<std::string> found;
+    for (std::size_t j = 0; j + 13 <= n; ++j) {
+        if (std::memcmp(body.data() + j, "Txt ", 4) != 0 || std::memcmp(body.data() + j + 4, "TEXT", 4) != 0) continue;
+        const std::uint64_t c = be32(body.data() + j + 8);
+        if (j + 12 + 2 * c > n) continue;
+        std::string s;
+        for (std::uint64_t u = 0; u < c; ++u) {
+            const char32_t unit = be16(body.data() + j + 12 + 2 * u);
+            if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+            text::append_utf8(s, unit);
+        }
+        // The string's own terminator is not part of the text.
+        while (!s.empty() && s.back() == '\0') s.pop_back();
+        found = std::string(text::trim(s));
+        break;
+    }
+    std::string content = found ? *found : std::string();
+    if (content.empty()) content = layer.name;
+    protocol::layer_data::Text t;
+    t.text = std::move(content);
+    t.font = "Arial";
+    t.size = 24.0f;
+    t.color = protocol::Color{0, 0, 0, 255};
+    t.x = static_cast<float>(tx);
+    t.y = static_cast<float>(ty);
+    t.angle = angle;
+    layer.text = protocol::LayerData(std::move(t));
+}
+
+void handle_block(std::span<const std::uint8_t> key, std::span<const std::uint8_t> body, SequentialLayer& layer,
+                  std::expected<void, std::string>& fatal) {
+    const protocol::AdjustmentRaw raw{{key[0], key[1], key[2], key[3]}, {body.begin(), body.end()}};
+    if (key_is(key, "lsct")) {
+        if (body.size() < 4) return;
+        const std::uint32_t type = be32(body.data());
+        if (type == 1 || type == 2) {
+            layer.is_group = true;
+            layer.collapsed = type == 2;
+            if (body.size() >= 12 && std::memcmp(body.data() + 4, "8BIM", 4) == 0)
+                layer.section_blend_key = text::from_utf8_lossy(body.subspan(8, 4));
+        } else if (type == 3) {
+            layer.is_section_end = true;
+            layer.is_group = false;
+        } else if (type != 0) {
+            fatal = std::unexpected(fmt::format("Unsupported PSD section-divider type {}", type));
+        }
+    } else if (key_is(key, "curv")) {
+        auto r = parse_curv_block(body);
+        if (r) {
+            layer.adjustment = std::move(r->adjustment);
+            layer.curve_points = std::move(r->points);
+        } else {
+            log::warn(kLogTarget, "curv block for layer '{}' stored as raw data: {}", layer.name, r.error());
+        }
+        layer.adjustment_raw = raw;
+    } else if (key_is(key, "grdm") || key_is(key, "hue2") || key_is(key, "brit")) {
+        auto r = key_is(key, "grdm") ? parse_grdm_block(body)
+                 : key_is(key, "hue2") ? parse_hue2_block(body)
+                                       : parse_brit_block(body);
+        if (r) {
+            layer.adjustment = std::move(*r);
+        } else {
+            log::warn(kLogTarget, "{} block for layer '{}' stored as raw data: {}",
+                      std::string_view(reinterpret_cast<const char*>(key.data()), 4), layer.name, r.error());
+        }
+        layer.adjustment_raw = raw;
+    } else if (key_is(key, "iOpa")) {
+        if (!body.empty()) layer.fill_opacity = static_cast<float>(body[0]) / 255.0f;
+    } else if (key_is(key, "TySh")) {
+        layer.is_text = true;
+        read_type_tool(body, layer);
+    } else if (key_is(key, "lfx2")) {
+        auto r = fx::parse_lfx2(body);
+        if (!r) {
+            log::warn(kLogTarget, "parse_lfx2 failed for layer '{}': {}", layer.name, r.error());
+        } else if (!r->empty()) {
+            layer.effects = std::move(*r);
+        }
+    } else if (key_is(key, "lrFX")) {
+        if (!layer.effects.empty()) return;
+        auto r = fx::parse_lrFX(body);
+        if (r) {
+            layer.effects = std::move(*r);
+        } else {
+            log::warn(kLogTarget, "parse_lrFX failed for layer '{}': {}", layer.name, r.error());
+        }
+    }
+}
+
+bool has_handler(std::span<const std::uint8_t> k) {
+    for (const char* h : {"lsct", "curv", "grdm", "hue2", "brit", "iOpa", "TySh", "lfx2", "lrFX"})
+        if (key_is(k, h)) return true;
+    return false;
+}
+
+#define TRY(var, expr)                                 \
+    auto var##_r = (expr);                             \
+    if (!var##_r) return std::unexpected(var##_r.error()); \
+    auto var = std::move(*var##_r)
+
+std::expected<void, std::string> read_record(PsdReader& r, SequentialLayer& layer, Pending& pending) {
+    TRY(rect, r.read_bytes(16));
+    (void)rect;
+    TRY(nch, r.read_u16());
+    pending.channels.reserve(nch);
+    for (std::uint32_t c = 0; c < nch; ++c) {
+        TRY(id, r.read_i16());
+        TRY(len, r.read_u32());
+        pending.channels.emplace_back(id, len);
+    }
+    TRY(sig, r.read_bytes(4));
+    (void)sig;
+    TRY(key, r.read_bytes(4));
+    TRY(opacity, r.read_u8());
+    TRY(clipping, r.read_u8());
+    TRY(flags, r.read_u8());
+    TRY(mode, blend_mode_from_key(key));
+    layer.blend_mode = mode;
+    layer.opacity = static_cast<float>(opacity) / 255.0f;
+    layer.clipping_mask = clipping != 0;
+    layer.visible = (flags & 2) == 0;
+    TRY(filler, r.read_u8());
+    (void)filler;
+    TRY(extra_len, r.read_u32());
+    const std::uint64_t extra_end = r.position() + extra_len;
+    TRY(mask_len, r.read_u32());
+    if (mask_len >= 18) {
+        TRY(mt, r.read_i32());
+        TRY(ml, r.read_i32());
+        TRY(mb, r.read_i32());
+        TRY(mr, r.read_i32());
+        TRY(def, r.read_u8());
+        TRY(mflags, r.read_u8());
+        (void)mflags;
+        TRY(rest, r.read_bytes(mask_len - 18));
+        (void)rest;
+        pending.has_mask_data = true;
+        pending.mask_top = mt;
+        pending.mask_left = ml;
+        pending.mask_bottom = mb;
+        pending.mask_right = mr;
+        pending.mask_default = def;
+    } else {
+        TRY(skip, r.read_bytes(mask_len));
+        (void)skip;
+    }
+    TRY(ranges_len, r.read_u32());
+    TRY(ranges, r.read_bytes(ranges_len));
+    (void)ranges;
+    TRY(name_len, r.read_u8());
+    TRY(name, r.read_bytes(name_len));
+    layer.name = text::from_utf8_lossy(name);
+    TRY(pad, r.read_bytes((3u - name_len % 4u) % 4u));
+    (void)pad;
+
+    while (r.position() < extra_end) {
+        TRY(bsig, r.read_bytes(4));
+        if (!key_is(bsig, "8BIM") && !key_is(bsig, "8B64")) break;
+        TRY(bkey, r.read_bytes(4));
+        TRY(blen, r.read_u32());
+        const std::uint64_t start = r.position();
+        if (has_handler(bkey)) {
+            TRY(body, r.read_bytes(blen));
+            std::expected<void, std::string> fatal;
+            handle_block(bkey, body, layer, fatal);
+            if (!fatal) return fatal;
+        }
+        if (auto ok = r.seek(start + blen); !ok) return ok;
+        if (blen % 2 == 1) {
+            TRY(padding, r.read_u8());
+            (void)padding;
+        }
+    }
+    return r.seek(extra_end);
+}
+
+// Keeps the high byte of each 16-bit sample.
+std::vector<std::uint8_t> high_bytes(std::span<const std::uint8_t> two_byte) {
+    std::vector<std::uint8_t> out(two_byte.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = two_byte[2 * i];
+    return out;
+}
+
+std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer, const Pending& p,
+                                            std::uint32_t bytes_per_sample, std::uint64_t& budget) {
+    for (const auto& [id, len] : p.channels) {
+        const bool mask_channel = id == -2 || id == -3;
+        const std::int64_t w = static_cast<std::int64_t>(p.mask_right) - p.mask_left;
+        const std::int64_t h = static_cast<std::int64_t>(p.mask_bottom) - p.mask_top;
+        if (!mask_channel || layer.mask || !p.has_mask_data || len < 3 || w <= 0 || h <= 0) {
+            TRY(skip, r.read_bytes(len));
+            (void)skip;
+            continue;
+        }
+        TRY(code, r.read_u16());
+        TRY(body, r.read_bytes(len - 2));
+        const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+        // A mask larger than the budget allows is left out, like one that does not decode.
+        if (pixels * bytes_per_sample > budget || code > 1) continue;
+        std::optional<std::vector<std::uint8_t>> mask;
+        if (code == 0) {
+            if (bytes_per_sample == 2) {
+                mask = high_bytes(body);
+            } else {
+                mask.emplace(body.begin(), body.end());
+            }
+            // One byte per pixel of the mask rectangle, whatever the data held.
+            mask->resize(static_cast<std::size_t>(pixels), 0);
+        } else {
+            auto decoded = unpack_bits(body, static_cast<std::uint32_t>(w * bytes_per_sample), static_cast<std::uint32_t>(h));
+            if (!decoded) continue;
+            mask = bytes_per_sample == 2 ? high_bytes(*decoded) : std::move(*decoded);
+        }
+        budget -= pixels * bytes_per_sample;
+        layer.mask = std::move(mask);
+        layer.mask_bounds = protocol::MaskBounds{p.mask_top, p.mask_left, p.mask_bottom, p.mask_right};
+        layer.mask_default_color = p.mask_default;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::expected<SequentialPsd, std::string> parse_psd_sequential(std::span<const std::uint8_t> file,
+                                                               std::uint64_t mask_budget) {
+    PsdReader r(file);
+    SequentialPsd out;
+    TRY(head, r.read_bytes(24));
+    const std::uint32_t bytes_per_sample = be16(head.data() + 22) == 16 ? 2 : 1;
+    TRY(mode, r.read_u16());
+    out.color_mode = color_mode_of(mode);
+    TRY(mode_len, r.read_u32());
+    TRY(mode_data, r.read_bytes(mode_len));
+    (void)mode_data;
+    TRY(res_len, r.read_u32());
+    TRY(res, r.read_bytes(res_len));
+    out.image_resources.assign(res.begin(), res.end());
+    TRY(layer_len, r.read_u32());
+    (void)layer_len;
+    TRY(info_len, r.read_u32());
+    (void)info_len;
+    TRY(count, r.read_i16());
+    const std::uint32_t n = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(count)));
+    std::vector<Pending> pending;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        SequentialLayer layer;
+        Pending p;
+        if (auto ok = read_record(r, layer, p); !ok) return std::unexpected(ok.error());
+        out.layers.push_back(std::move(layer));
+        pending.push_back(std::move(p));
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (auto ok = read_masks(r, out.layers[i], pending[i], bytes_per_sample, mask_budget); !ok)
+            return std::unexpected(ok.error());
+    return out;
+}
+
+#undef TRY
+
+}  // namespace mesk::psd

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "mesk/psd/psd_channel.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+PsdLayer layer_at(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right, std::uint32_t w = 10,
+                  std::uint32_t h = 10) {
+    PsdLayer l;
+    l.top = top;
+    l.left = left;
+    l.bottom = bottom;
+    l.right = right;
+    l.has_area = bottom >= top && right >= left;
+    l.psd_width = w;
+    l.psd_height = h;
+    return l;
+}
+
+std::uint8_t at(const Bytes& b, std::uint32_t w, std::uint32_t x, std::uint32_t y, int lane) {
+    return b[(y * w + x) * 4 + lane];
+}
+
+TEST(LayerRgba, PlacesSamplesAtTheRectangleOnly) {
+    auto l = layer_at(2, 3, 3, 5);
+    for (auto [kind, base] : {std::pair{PsdChannelKind::Red, 10}, {PsdChannelKind::Green, 20},
+                              {PsdChannelKind::Blue, 30}, {PsdChannelKind::TransparencyMask, 40}}) {
+        Bytes s;
+        for (int i = 0; i < 6; ++i) s.push_back(static_cast<std::uint8_t>(base + i));
+        l.channel_data[kind] = ChannelBytes{ChannelBytes::Form::Raw, s};
+    }
+    const Bytes out = layer_rgba(l);
+    ASSERT_EQ(out.size(), 400u);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 10; ++x) {
+            const bool inside = y >= 2 && y <= 3 && x >= 3 && x <= 5;
+            const int i = static_cast<int>((y - 2) * 3 + (x - 3));
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ(at(out, 10, x, y, lane), inside ? 10 * (lane + 1) + i : 0) << x << "," << y << "," << lane;
+        }
+}
+
+TEST(LayerRgba, WithoutTransparencyOpaqueOnlyInsideItsRectangle) {
+    auto l = layer_at(2, 3, 3, 5);
+    l.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(6, 7)};
+    const Bytes out = layer_rgba(l);
+    int opaque = 0;
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 10; ++x) {
+            const bool inside = y >= 2 && y <= 3 && x >= 3 && x <= 5;
+            EXPECT_EQ(at(out, 10, x, y, 3), inside ? 255 : 0);
+            opaque += at(out, 10, x, y, 3) == 255;
+            // Only red: green and blue copy it (grey).
+            EXPECT_EQ(at(out, 10, x, y, 1), at(out, 10, x, y, 0));
+            EXPECT_EQ(at(out, 10, x, y, 2), at(out, 10, x, y, 0));
+        }
+    EXPECT_EQ(opaque, 6);
+
+    // An empty rectangle without transparency is fully transparent.
+    auto empty = layer_at(0, 0, 0, 0);
+    empty.has_area = false;
+    const Bytes e = layer_rgba(empty);
+    for (std::size_t i = 3; i < e.size(); i += 4) ASSERT_EQ(e[i], 0);
+}
+
+TEST(LayerRgba, ClipsToTheCanvasInsteadOfWrapping) {
+    // Two columns left of the canvas and one right of it: none of those
+    // samples may land in a neighbouring row.
+    auto l = layer_at(-1, -2, 1, 4, 4, 4);  // 7 wide, 3 high
+    Bytes s(21);
+    for (int i = 0; i < 21; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+    l.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, s};
+    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(21, 255)};
+    const Bytes out = layer_rgba(l);
+    // Row 0 of the canvas is layer row 1: samples 7..13, columns -2..4 -> canvas 0..3 get 10..13.
+    EXPECT_EQ(at(out, 4, 0, 0, 0), 10);
+    EXPECT_EQ(at(out, 4, 3, 0, 0), 13);
+    EXPECT_EQ(at(out, 4, 0, 1, 0), 17);
+    EXPECT_EQ(at(out, 4, 3, 1, 0), 20);
+    EXPECT_EQ(at(out, 4, 0, 2, 3), 0);  // below the layer
+    // Far-away rectangles (beyond 32-bit products) place nothing and do not crash.
+    auto far = layer_at(2'000'000'000, 2'000'000'000, 2'000'000'001, 2'000'000'001, 4, 4);
+    far.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(4, 9)};
+    const Bytes f = layer_rgba(far);
+    for (auto v : f) ASSERT_EQ(v, 0);
+}
+
+TEST(LayerRgba, RleStreamsAndSixteenBitHighBytes) {
+    auto l = layer_at(0, 0, 0, 5, 6, 1);
+    l.channel_data[PsdChannelKind::Red] =
+        ChannelBytes{ChannelBytes::Form::Rle, Bytes{0x80, 0x02, 10, 20, 30, 0xFE, 7, 0x03, 1, 2}};
+    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(6, 255)};
+    Bytes out = layer_rgba(l);
+    const Bytes expect{10, 20, 30, 7, 7, 7};
+    for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(at(out, 6, x, 0, 0), expect[x]);
+
+    auto deep = layer_at(0, 0, 0, 2, 3, 1);
+    deep.bytes_per_sample = 2;
+    deep.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes{0xAB, 0x01, 0xCD, 0xFF, 0x12, 0x34}};
+    deep.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Rle, Bytes{0xFB, 0xFF}};
+    out = layer_rgba(deep);
+    EXPECT_EQ(at(out, 3, 0, 0, 0), 0xAB);
+    EXPECT_EQ(at(out, 3, 1, 0, 0), 0xCD);
+    EXPECT_EQ(at(out, 3, 2, 0, 0), 0x12);
+    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(at(out, 3, x, 0, 3), 0xFF);
+}
+
+TEST(UnpackBits, RowsAndErrors) {
+    EXPECT_EQ(*unpack_bits({}, 4, 2), Bytes(8, 0));
+    // Rows: [literal 1 2], [empty], [run of 3 x 9]
+    const Bytes good{0, 3, 0, 0, 0, 2, 1, 1, 2, 0xFE, 9};
+    EXPECT_EQ(*unpack_bits(good, 3, 3), (Bytes{1, 2, 0, 0, 0, 0, 9, 9, 9}));
+
+    struct Case {
+        Bytes data;
+        std::uint32_t w, h;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{0x00, 0x02, 0x02, 9}, 3, 1, "PackBits: Out of bounds literal copy"},
+        {{0x00, 0x02, 0xFD, 5}, 2, 1, "PackBits: Out of bounds repeat copy"},
+        {{0x00, 0x05, 0x00, 1}, 4, 1, "PackBits: Row length exceeds source"},
+        {{0x00, 0x01, 0x00, 0x01}, 1, 3, "read(2) at pos 4 exceeds length 4"},
+    };
+    for (const auto& c : cases) {
+        auto r = unpack_bits(c.data, c.w, c.h);
+        ASSERT_FALSE(r) << c.error;
+        EXPECT_EQ(r.error(), c.error);
+    }
+}
+
+TEST(PsdLayerError, Texts) {
+    PsdLayerError e{PsdLayerError::Kind::InvalidChannel};
+    e.channel_id = -4;
+    EXPECT_EQ(e.message(), "-4 is an invalid channel id, must be 0, 1, 2, -1, -2, or -3.");
+    e = {PsdLayerError::Kind::InvalidCompression};
+    e.compression = 4;
+    EXPECT_EQ(e.message(), "4 is an invalid layer channel compression. Must be 0, 1, 2 or 3");
+    e = {PsdLayerError::Kind::UnknownBlendMode};
+    e.blend_key = {1, 2, 3, 4};
+    EXPECT_EQ(e.message(), "Unknown blending mode: [\n    1,\n    2,\n    3,\n    4,\n]");
+    e = {PsdLayerError::Kind::MissingChannel};
+    e.channel = PsdChannelKind::Green;
+    EXPECT_EQ(e.message(), "Could not combine Red, Green, Blue and Alpha.\n        This layer is missing channel: Green");
+}
+
+}  // namespace
+}  // namespace mesk::psd

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/psd/psd_import.hpp"
+#include "mesk/support/log.hpp"
+#include "psd_builder.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+using protocol::Layer;
+using protocol::LayerType;
+
+BLayer pixel_layer(const std::string& name, std::uint8_t value) {
+    BLayer l;
+    l.bottom = 2;
+    l.right = 2;
+    l.name = name;
+    for (std::int16_t id : {-1, 0, 1, 2}) l.channels.push_back(raw_channel(id, Bytes(4, value)));
+    return l;
+}
+
+BLayer folder(const std::string& name, std::uint32_t type = 1, const std::string& key = "") {
+    BLayer l;
+    l.name = name;
+    l.blocks.push_back(lsct(type, key));
+    return l;
+}
+
+BLayer divider() { return folder("</Layer group>", 3); }
+
+const Layer& by_name(const PsdImport& r, const std::string& name) {
+    for (const auto& l : r.layers)
+        if (l.name == name) return l;
+    throw std::runtime_error("no layer " + name);
+}
+
+TEST(Import, NestedGroupsComeBackInPostorderWithTheirFolderProperties) {
+    // Top to bottom: O { I { i1 }, o1 }, H (hidden, empty), x
+    BFile f;
+    BLayer hidden = folder("H", 1);
+    hidden.flags = 2;
+    BLayer outer = folder("O", 2, "pass");
+    BLayer inner = folder("I", 1, "bad!");
+    inner.blend_key = "scrn";
+    inner.opacity = 128;
+    f.layers = {pixel_layer("x", 1), divider(), hidden, divider(), pixel_layer("o1", 2), divider(),
+                pixel_layer("i1", 3), inner, outer};
+    auto r = import_psd(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    std::vector<std::string> names;
+    for (const auto& l : r->layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "H", "o1", "i1", "I", "O"}));
+    const Layer& O = by_name(*r, "O");
+    const Layer& I = by_name(*r, "I");
+    const Layer& H = by_name(*r, "H");
+    EXPECT_EQ(O.layer_type, LayerType::Group);
+    EXPECT_TRUE(O.collapsed);
+    EXPECT_EQ(O.blend_mode, blend::BlendMode::PassThrough);
+    EXPECT_FALSE(O.parent_id);
+    EXPECT_EQ(I.parent_id, O.id);
+    EXPECT_EQ(I.blend_mode, blend::BlendMode::Screen);  // bad key: the folder record's own mode
+    EXPECT_NEAR(I.opacity, 128.0f / 255.0f, 1e-6);
+    EXPECT_FALSE(H.visible);
+    EXPECT_EQ(by_name(*r, "i1").parent_id, I.id);
+    EXPECT_EQ(by_name(*r, "o1").parent_id, O.id);
+    EXPECT_FALSE(by_name(*r, "x").parent_id);
+    for (const auto& l : r->layers) {
+        EXPECT_EQ(l.width, 4u);
+        EXPECT_EQ(l.pixels.size(), 64u);
+        ASSERT_TRUE(l.layer_type == LayerType::Group || l.psd_image_resources);
+    }
+}
+
+TEST(Import, PairsRecordDataWithLayers) {
+    BFile f;
+    f.resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 0};
+    BLayer adj = pixel_layer("adj", 5);
+    Bytes curv;
+    for (std::uint32_t v : {1u, 1u, 2u, 0u, 0u, 255u, 255u}) put16(curv, v);
+    adj.blocks.push_back({"curv", curv});
+    adj.blocks.push_back({"iOpa", {51, 0}});
+    adj.clipping = 1;
+    BLayer named = pixel_layer("plain", 6);
+    named.blocks.push_back(unicode_name(u"pl\u00e4in"));
+    f.layers = {adj, named};
+    log::Capture capture;
+    auto r = import_psd(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    const Layer& a = r->layers[0];
+    EXPECT_EQ(a.layer_type, LayerType::Raster);
+    ASSERT_TRUE(a.adjustment);
+    EXPECT_TRUE(std::holds_alternative<protocol::adjustment::Curves>(*a.adjustment));
+    EXPECT_EQ(a.curve_points.size(), 2u);
+    ASSERT_TRUE(a.adjustment_raw);
+    EXPECT_EQ(a.adjustment_raw->bytes, curv);
+    EXPECT_FLOAT_EQ(a.fill_opacity, 0.2f);
+    EXPECT_TRUE(a.clipping_mask);
+    EXPECT_EQ(a.psd_image_resources, f.resources);
+    EXPECT_EQ(r->layers[1].name, "pl\u00e4in");
+    EXPECT_TRUE(capture.contains("PSD import layer name mismatch at index 0"));
+}
+
+TEST(Import, SequentialFailureStillImportsFromTheSections) {
+    BFile f;
+    BLayer a = pixel_layer("a", 5);
+    a.blocks.push_back({"iOpa", {0, 0}});
+    a.blocks.push_back(lsct(5));  // the sections parse stores it as "no divider"
+    f.layers = {a};
+    f.mode = 4;
+    log::Capture capture;
+    auto r = import_psd(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->color_mode, document::ColorMode::Rgb);
+    EXPECT_FLOAT_EQ(r->layers[0].fill_opacity, 1.0f);
+    EXPECT_TRUE(r->layers[0].psd_image_resources->empty());
+    EXPECT_TRUE(capture.contains("parse_psd_sequential failed: Unsupported PSD section-divider type 5"));
+}
+
+TEST(Import, PaintingDataBlock) {
+    auto block = [](std::uint32_t w, std::uint32_t h, std::uint32_t hm) {
+        Bytes b;
+        put_str(b, "MESK");
+        put16(b, 1);
+        put32(b, w);
+        put32(b, h);
+        put32(b, w * h * 4);
+        put32(b, hm);
+        put32(b, 0);
+        put32(b, 0);
+        put32(b, 1234);
+        for (float v : {2.0f, 0.5f, 30.0f, 60.0f}) put32(b, std::bit_cast<std::uint32_t>(v));
+        b.insert(b.end(), w * h * 4, 77);
+        b.insert(b.end(), hm, 9);
+        return b;
+    };
+    BFile f;
+    BLayer good = pixel_layer("good", 1);
+    good.blocks.push_back({"MESK", block(4, 4, 16)});
+    BLayer wrong = pixel_layer("wrong", 1);
+    wrong.blocks.push_back({"MESK", block(3, 4, 0)});
+    f.layers = {good, wrong};
+    auto r = import_psd(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    const Layer& g = r->layers[0];
+    EXPECT_EQ(g.pixels, Bytes(64, 77));
+    EXPECT_EQ(g.heightmap, Bytes(16, 9));
+    EXPECT_FALSE(g.wetness_map);
+    EXPECT_EQ(g.wetness_updated_unix_ms, 1234);
+    EXPECT_FLOAT_EQ(g.drying_half_life_secs, 2.0f);
+    EXPECT_FLOAT_EQ(g.impasto_altitude, 60.0f);
+    const Layer& w = r->layers[1];
+    EXPECT_EQ(w.pixels[0], 1);
+    EXPECT_FLOAT_EQ(w.impasto_angle, 45.0f);
+}
+
+TEST(Import, Refusals) {
+    BFile none;
+    none.no_layer_section = true;
+    EXPECT_EQ(import_psd(build_psd(none)).error(), "No layers found in PSD");
+    BFile only_groups;
+    only_groups.layers = {divider(), folder("g")};
+    EXPECT_EQ(import_psd(build_psd(only_groups)).error(), "No layers found in PSD");
+    // The whole result is checked against the memory limit before anything is made.
+    BFile big;
+    big.width = 3000;
+    big.height = 3000;
+    big.image_data = Bytes{0, 1};
+    big.layers = {pixel_layer("a", 1), pixel_layer("b", 1)};
+    ImportLimits limits;
+    limits.max_total_bytes = 64ULL << 20;
+    auto r = import_psd(build_psd(big), limits);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos);
+    limits.max_total_bytes = 80ULL << 20;
+    EXPECT_TRUE(import_psd(build_psd(big), limits));
+    EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
+}
+
+}  // namespace
+}  // namespace mesk::psd

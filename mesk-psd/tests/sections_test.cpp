@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "mesk/psd/sections.hpp"
+#include "psd_builder.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+
+BLayer plain(const std::string& name, std::uint8_t value = 100) {
+    BLayer l;
+    l.top = 0;
+    l.left = 0;
+    l.bottom = 2;
+    l.right = 2;
+    l.name = name;
+    for (std::int16_t id : {-1, 0, 1, 2}) l.channels.push_back(raw_channel(id, Bytes(4, value)));
+    return l;
+}
+
+BLayer folder(const std::string& name, std::uint32_t type = 1, std::uint8_t flags = 0) {
+    BLayer l;
+    l.name = name;
+    l.flags = flags;
+    l.blocks.push_back(lsct(type));
+    return l;
+}
+
+BLayer divider(std::uint8_t opacity = 255, std::uint8_t flags = 0) {
+    BLayer l = folder("</Layer group>", 3, flags);
+    l.opacity = opacity;
+    return l;
+}
+
+TEST(Sections, HeaderChecksInOrder) {
+    struct Case {
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, {'8', 'B', 'P', 'X'}, "Failed to parse PSD header: 'The first four bytes (indices 0-3) of a PSD must always equal [56, 66, 80, 83],\n         which in string form is '8BPS'.'."},
+        {4, {0, 2}, "Failed to parse PSD header: 'Bytes 5 and 6 (indices 4-5) must always be [0, 1], Representing a PSD version of 1.'."},
+        {8, {1}, "Failed to parse PSD header: 'Bytes 7-12 (indices 6-11) must be zeroes'."},
+        {12, {1, 57}, "Failed to parse PSD header: 'Invalid channel count: 57. Must be 1 <= channel count <= 56'."},
+        // Bad height and width: the height is reported.
+        {14, {0, 0, 0, 0, 0, 0, 0x75, 0x31}, "Failed to parse PSD header: 'Invalid height: 0. Must be 1 <= height <= 30,000'."},
+        {18, {0, 0, 0x75, 0x31}, "Failed to parse PSD header: 'Invalid width: 30001. Must be 1 <= width <= 30,000'."},
+        {22, {0, 12}, "Failed to parse PSD header: 'Depth 12 is invalid. Must be 1, 8, 16 or 32'."},
+        {24, {0, 5}, "Failed to parse PSD header: 'Invalid color mode 5. Must be 0, 1, 2, 3, 4, 7, 8 or 9'."},
+    };
+    for (const auto& c : cases) {
+        BFile f;
+        f.layers.push_back(plain("a"));
+        Bytes b = build_psd(f);
+        std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        auto r = parse_psd_sections(b);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message(), c.text);
+    }
+    EXPECT_EQ(parse_psd_sections(Bytes(25, 0)).error().message(),
+              "Failed to parse PSD header: 'A file section header is comprised of 26 bytes, you provided 25 bytes.'.");
+    // Section lengths that run past the end are refused, not read.
+    BFile f;
+    f.layers.push_back(plain("a"));
+    Bytes b = build_psd(f);
+    b[33] = 0xFF;  // image resources length
+    EXPECT_FALSE(parse_psd_sections(b));
+    b.resize(28);
+    EXPECT_FALSE(parse_psd_sections(b));
+}
+
+TEST(Sections, GroupsNestAndTakeTheirFlagsFromTheDivider) {
+    // Top to bottom: A { C { c }, a }, B { b }. File order is bottom first.
+    BFile f;
+    f.layers = {divider(), plain("b"), folder("B"), divider(128), plain("a"), divider(), plain("c"), folder("C"),
+                folder("A", 2, 2)};
+    auto s = parse_psd_sections(build_psd(f));
+    ASSERT_TRUE(s) << s.error().message();
+    ASSERT_EQ(s->layers.size(), 3u);
+    EXPECT_EQ(s->layers[0].name, "c");
+    EXPECT_EQ(s->layers[1].name, "a");
+    EXPECT_EQ(s->layers[2].name, "b");
+    EXPECT_EQ(s->group_order, (std::vector<std::uint32_t>{2, 1, 3}));
+    const PsdGroup& a = s->groups.at(1);
+    const PsdGroup& c = s->groups.at(2);
+    const PsdGroup& b = s->groups.at(3);
+    EXPECT_EQ(a.name, "A");
+    EXPECT_FALSE(a.hidden);  // the folder record is hidden, the divider is not
+    EXPECT_EQ(a.opacity, 128);
+    EXPECT_EQ(a.first_layer, 0u);
+    EXPECT_EQ(a.end_layer, 2u);
+    EXPECT_EQ(c.parent_group_id, 1u);
+    EXPECT_EQ(c.end_layer, 1u);
+    EXPECT_FALSE(b.parent_group_id);
+    EXPECT_EQ(b.first_layer, 2u);
+    EXPECT_EQ(s->layers[0].parent_group_id, 2u);
+    EXPECT_EQ(s->layers[1].parent_group_id, 1u);
+    EXPECT_EQ(s->layers[2].parent_group_id, 3u);
+}
+
+TEST(Sections, LayerRecordFields) {
+    BFile f;
+    BLayer l = plain("plain-name");
+    l.blend_key = "SmT ";
+    l.flags = 2;
+    l.clipping = 1;
+    l.opacity = 77;
+    l.blocks.push_back(unicode_name(u"Ünïcode"));
+    l.channels[1] = rle_channel(0, {{1, 2}, {3, 4}});
+    f.layers = {l};
+    f.layer_count = -1;
+    auto s = parse_psd_sections(build_psd(f));
+    ASSERT_TRUE(s) << s.error().message();
+    const PsdLayer& p = s->layers.at(0);
+    EXPECT_EQ(p.name, "Ünïcode");
+    EXPECT_EQ(p.blend_mode, PsdBlendMode::Luminosity);
+    EXPECT_TRUE(p.hidden);
+    EXPECT_FALSE(p.clipping_base);
+    EXPECT_EQ(p.opacity, 77);
+    EXPECT_EQ(p.bottom, 1);
+    EXPECT_EQ(p.right, 1);
+    const auto& red = p.channel_data.at(PsdChannelKind::Red);
+    EXPECT_EQ(red.form, ChannelBytes::Form::Rle);
+    EXPECT_EQ(red.bytes, (Bytes{1, 1, 2, 1, 3, 4}));  // row table removed
+}
+
+TEST(Sections, LayerErrors) {
+    struct Case {
+        std::function<void(BLayer&)> change;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](BLayer& l) { l.channels[0].id = 3; },
+         "Failed to parse PSD layer: '3 is an invalid channel id, must be 0, 1, 2, -1, -2, or -3.'."},
+        {[](BLayer& l) { l.blend_key = "Norm"; },
+         "Failed to parse PSD layer: 'Unknown blending mode: [\n    78,\n    111,\n    114,\n    109,\n]'."},
+        {[](BLayer& l) { l.channels[0] = BChannel{-1, 7, {}}; },
+         "Failed to parse PSD layer: '7 is an invalid layer channel compression. Must be 0, 1, 2 or 3'."},
+        {[](BLayer& l) { l.channels[0] = BChannel{-1, 3, {1, 2, 3, 4}}; },
+         "Failed to parse PSD layer: 'ZIP-compressed layer channels are not supported'."},
+    };
+    for (const auto& c : cases) {
+        BFile f;
+        BLayer l = plain("x");
+        c.change(l);
+        f.layers = {l};
+        auto r = parse_psd_sections(build_psd(f));
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message(), c.text);
+    }
+    // A ZIP-coded channel without data is plain empty data.
+    BFile f;
+    BLayer l = plain("x");
+    l.channels[0] = BChannel{-1, 2, {}};
+    f.layers = {l};
+    EXPECT_TRUE(parse_psd_sections(build_psd(f)));
+}
+
+TEST(Sections, OneAndThirtyTwoBitLayersAreRefused) {
+    for (std::uint16_t depth : {1, 32}) {
+        BFile f;
+        f.depth = depth;
+        f.layers = {plain("x")};
+        f.image_data = Bytes{0, 1, 0, 0};
+        auto r = parse_psd_sections(build_psd(f));
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().message().find("Only 8 and 16 bit depths are supported"), std::string::npos);
+    }
+    // Without layers the depth only matters to a raw composite.
+    BFile f;
+    f.depth = 32;
+    f.no_layer_section = true;
+    f.image_data = Bytes{0, 0, 1, 2, 3};
+    EXPECT_EQ(parse_psd_sections(build_psd(f)).error().kind, PsdError::Kind::DataSection);
+    f.image_data = Bytes{0, 1};
+    EXPECT_TRUE(parse_psd_sections(build_psd(f)));
+}
+
+TEST(Sections, ImageResources) {
+    BFile f;
+    f.layers = {plain("x")};
+    // One block with an empty name (2 bytes) and 3 bytes of data (padded to 4).
+    f.resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 3, 1, 2, 3, 0};
+    EXPECT_TRUE(parse_psd_sections(build_psd(f)));
+    f.resources[3] = 'X';
+    auto bad = parse_psd_sections(build_psd(f));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message(),
+              "Failed to parse PSD resource section: 'The first four bytes (indices 0-3) must always equal [56, 66, "
+              "73, 77],\n         which in string form is '8BIM'.'.");
+    // A layer fault is reported before a resource fault.
+    f.layers[0].blend_key = "????";
+    EXPECT_EQ(parse_psd_sections(build_psd(f)).error().kind, PsdError::Kind::LayerParse);
+}
+
+TEST(UnicodeString, AlignmentStep) {
+    const std::uint8_t bytes[] = {0, 0, 0, 3, 0, 'a', 0, 'b', 0, 0, 0xEE, 0xEE};
+    PsdReader r(bytes);
+    auto s = read_unicode_string(r, 1);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(*s, std::string("ab\0", 3));
+    EXPECT_EQ(r.position(), 10u);
+    PsdReader r4(bytes);
+    ASSERT_TRUE(read_unicode_string(r4, 4));
+    EXPECT_EQ(r4.position(), 12u);
+}
+
+}  // namespace
+}  // namespace mesk::psd

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "mesk/psd/sequential.hpp"
+#include "mesk/support/log.hpp"
+#include "psd_builder.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+
+BLayer layer(const std::string& name) {
+    BLayer l;
+    l.bottom = 1;
+    l.right = 1;
+    l.name = name;
+    l.channels.push_back(raw_channel(0, {9}));
+    return l;
+}
+
+Bytes hue2(std::int16_t hue) {
+    Bytes b(16, 0);
+    b[1] = 2;
+    b[10] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(hue) >> 8);
+    b[11] = static_cast<std::uint8_t>(hue);
+    return b;
+}
+
+Bytes mask_data(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right, std::uint8_t def) {
+    Bytes b;
+    for (auto v : {top, left, bottom, right}) put32(b, static_cast<std::uint32_t>(v));
+    b.push_back(def);
+    b.push_back(0);
+    b.push_back(0);
+    b.push_back(0);
+    return b;
+}
+
+TEST(Sequential, BlocksOfOneLayer) {
+    BFile f;
+    f.mode = 4;
+    f.resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 0};
+    BLayer l = layer("adj");
+    l.blend_key = "mul ";
+    l.opacity = 51;
+    l.clipping = 1;
+    l.flags = 2;
+    l.blocks.push_back({"iOpa", {128, 0, 0, 0}});
+    l.blocks.push_back({"hue2", hue2(10)});
+    l.blocks.push_back({"brit", Bytes(7, 0)});  // the last adjustment block wins
+    l.blocks.push_back({"curv", {1, 2, 3}});     // unreadable: raw, no adjustment change
+    l.blocks.push_back({"abcd", {1}});           // odd length, no handler: skipped with its pad byte
+    l.blocks.push_back({"iOpa", {}});
+    f.layers = {l, layer("next")};
+    log::Capture capture;
+    auto r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->color_mode, document::ColorMode::Cmyk);
+    EXPECT_EQ(r->image_resources, f.resources);
+    ASSERT_EQ(r->layers.size(), 2u);
+    const SequentialLayer& s = r->layers[0];
+    EXPECT_EQ(s.blend_mode, blend::BlendMode::Multiply);
+    EXPECT_FLOAT_EQ(s.opacity, 0.2f);
+    EXPECT_TRUE(s.clipping_mask);
+    EXPECT_FALSE(s.visible);
+    EXPECT_FLOAT_EQ(s.fill_opacity, 128.0f / 255.0f);
+    ASSERT_TRUE(s.adjustment);
+    EXPECT_TRUE(std::holds_alternative<protocol::adjustment::BrightnessContrast>(*s.adjustment));
+    ASSERT_TRUE(s.adjustment_raw);
+    EXPECT_EQ(s.adjustment_raw->bytes, (Bytes{1, 2, 3}));
+    EXPECT_TRUE(capture.contains("curv block for layer 'adj' stored as raw data: "));
+    EXPECT_EQ(r->layers[1].name, "next");
+}
+
+TEST(Sequential, ForeignBytesEndTheBlocksAndTheNextRecordStillReads) {
+    BFile f;
+    BLayer l = layer("a");
+    l.blocks.push_back({"iOpa", {0, 0}});
+    l.trailing = {'x', 'x', 'x', 'x', 0, 0, 0, 0};
+    f.layers = {l, layer("b")};
+    auto r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_FLOAT_EQ(r->layers[0].fill_opacity, 0.0f);
+    EXPECT_EQ(r->layers[1].name, "b");
+}
+
+TEST(Sequential, SectionDividersAndTheirErrors) {
+    BFile f;
+    BLayer open = layer("g");
+    open.blocks.push_back(lsct(2, "pass"));
+    BLayer end = layer("end");
+    end.blocks.push_back(lsct(3));
+    f.layers = {end, open};
+    auto r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->layers[0].is_section_end);
+    EXPECT_TRUE(r->layers[1].is_group);
+    EXPECT_TRUE(r->layers[1].collapsed);
+    EXPECT_EQ(r->layers[1].section_blend_key, "pass");
+    f.layers[1].blocks = {lsct(5)};
+    EXPECT_EQ(parse_psd_sequential(build_psd(f)).error(), "Unsupported PSD section-divider type 5");
+    f.layers[1].blend_key = "xxxx";
+    EXPECT_EQ(parse_psd_sequential(build_psd(f)).error(), "Unknown PSD blend key: [120, 120, 120, 120]");
+}
+
+TEST(Sequential, TypeToolText) {
+    auto tysh = [](const std::u16string& text, double tx, double ty) {
+        Bytes b;
+        put16(b, 1);
+        auto f64 = [&](double v) {
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            put32(b, static_cast<std::uint32_t>(bits >> 32));
+            put32(b, static_cast<std::uint32_t>(bits));
+        };
+        for (double v : {0.0, 1.0, -1.0, 0.0, tx, ty}) f64(v);  // rotated 90 degrees
+        put_str(b, "junkTxt TEXT");
+        put32(b, static_cast<std::uint32_t>(text.size()));
+        for (char16_t c : text) put16(b, c);
+        return b;
+    };
+    BFile f;
+    BLayer l = layer("Title");
+    l.blocks.push_back({"TySh", tysh(u"  Hello\u00e9\xd83d \r", 12.5, 40.0)});
+    BLayer blank = layer("Blank name");
+    blank.blocks.push_back({"TySh", tysh(u"   ", 0, 0)});
+    f.layers = {l, blank};
+    auto r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->layers[0].is_text);
+    const auto* t = r->layers[0].text->text();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text, "Hello\u00e9");
+    EXPECT_EQ(t->font, "Arial");
+    EXPECT_FLOAT_EQ(t->size, 24.0f);
+    EXPECT_FLOAT_EQ(t->x, 12.5f);
+    EXPECT_FLOAT_EQ(t->y, 40.0f);
+    EXPECT_FLOAT_EQ(t->angle, 90.0f);
+    EXPECT_EQ(r->layers[1].text->text()->text, "Blank name");
+    // The terminating zero unit is dropped with the white space before it.
+    f.layers = {layer("z")};
+    f.layers[0].blocks.push_back({"TySh", tysh(std::u16string(u"Hi\r") + u'\0', 0, 0)});
+    EXPECT_EQ(parse_psd_sequential(build_psd(f))->layers[0].text->text()->text, "Hi");
+}
+
+TEST(Sequential, UserMasks) {
+    BFile f;
+    BLayer raw = layer("raw");
+    raw.mask_data = mask_data(1, 1, 3, 3, 255);
+    raw.channels.push_back(raw_channel(-2, {1, 2, 3, 4}));
+    BLayer rle = layer("rle");
+    rle.mask_data = mask_data(0, 0, 2, 2, 0);
+    rle.channels.push_back(BChannel{-3, 1, {0, 2, 0, 2, 0xFF, 7, 1, 5, 6}});  // bad first (row 1 too long)
+    rle.channels.push_back(rle_channel(-2, {{5, 6}, {7, 8}}));
+    BLayer zip = layer("zip");
+    zip.mask_data = mask_data(0, 0, 1, 1, 0);
+    zip.channels.push_back(BChannel{-2, 2, {1, 2, 3}});
+    BLayer empty_rect = layer("empty");
+    empty_rect.mask_data = mask_data(0, 0, 2, 0, 0);
+    empty_rect.channels.push_back(raw_channel(-2, {1, 2}));
+    f.layers = {raw, rle, zip, empty_rect, layer("last")};
+    auto r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->layers[0].mask, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(r->layers[0].mask_bounds, (protocol::MaskBounds{1, 1, 3, 3}));
+    EXPECT_EQ(r->layers[0].mask_default_color, 255);
+    EXPECT_EQ(r->layers[1].mask, (Bytes{5, 6, 7, 8}));
+    EXPECT_FALSE(r->layers[2].mask);
+    EXPECT_FALSE(r->layers[3].mask);
+    EXPECT_EQ(r->layers[4].name, "last");
+    // A mask larger than the budget is left out.
+    auto tight = parse_psd_sequential(build_psd(f), 3);
+    ASSERT_TRUE(tight);
+    EXPECT_FALSE(tight->layers[0].mask);
+}
+
+TEST(Sequential, TruncatedFilesFailWithTheReaderText) {
+    BFile f;
+    f.layers = {layer("a")};
+    Bytes b = build_psd(f);
+    for (std::size_t cut : {10u, 40u, 60u}) {
+        auto r = parse_psd_sequential(std::span(b).first(cut));
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().find("exceeds length"), std::string::npos) << r.error();
+    }
+}
+
+}  // namespace
+}  // namespace mesk::psd
