@@ -128,10 +128,11 @@ void glow_tail(Bytes& out, const E& e, float spread_or_choke) {
     percent(out, "Nose", e.noise);
 }
 
+// The chisel values are the ones the effect reader maps back.
 std::string_view technique_value(BevelTechnique t) {
     switch (t) {
-        case BevelTechnique::ChiselHard: return "CisL";
-        case BevelTechnique::ChiselSoft: return "CisS";
+        case BevelTechnique::ChiselHard: return "SfHL";
+        case BevelTechnique::ChiselSoft: return "SfSL";
         default: return "SfBL";
     }
 }
@@ -161,7 +162,8 @@ void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
     angle(out, "Lald", e.altitude);
     unit_item(out, "srgR", "#Prc", static_cast<double>(clampf(e.depth, 0.0f, 1000.0f) / 10.0f));
     pixels(out, "blur", e.size);
-    enum_item(out, "bvlD", "BESs", e.direction == BevelDirection::Down ? "In  " : "Out ");
+    // Raised bevels are "In  " in the format, sunken ones "Out ".
+    enum_item(out, "bvlD", "BESs", e.direction == BevelDirection::Down ? "Out " : "In  ");
     write_curve_descriptor(out, "TrnS");
     bool_item(out, "antialiasGloss", false);
     pixels(out, "Sftn", e.soften);
@@ -193,7 +195,8 @@ void satin(Bytes& out, const protocol::fx::Satin& e) {
 }
 
 void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
-    begin(out, "sofi", 4);
+    // "SoFi" with its capitals: readers, ours included, know no other key.
+    begin(out, "SoFi", 4);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);

@@ -69,16 +69,18 @@ TEST(CurvesPayload, StoredPointsAreKeptInStoredOrderWhenTheyReproduceTheTables) 
 TEST(CurvesPayload, ReadsBackAsTheSameTables) {
     // Per-channel shapes the greedy search has to work for.
     const Lut line = evaluate_curve(std::vector<CurvePoint>{{50, 0}, {200, 255}});
-    const Lut s_curve = evaluate_curve(std::vector<CurvePoint>{{0, 0}, {90, 128}, {255, 255}});
-    const Lut lifted = evaluate_curve(std::vector<CurvePoint>{{0, 0}, {190, 128}, {255, 255}});
-    const Lut* tables[] = {&line, &s_curve, &lifted};
+    const Lut flat = evaluate_curve(std::vector<CurvePoint>{{90, 0}, {90, 255}});
+    // A table whose greedy reduction needs a third point at input 128.
+    Lut lifted = identity();
+    lifted[128] = 160;
+    const Lut* tables[] = {&line, &flat, &lifted};
     for (int i = 0; i < 3; ++i) {
         auto points = curve_points_from_lut(*tables[i]);
         ASSERT_TRUE(points) << i;
         EXPECT_EQ(evaluate_curve(*points), *tables[i]);
     }
     EXPECT_EQ(curve_points_from_lut(line)->size(), 2u);
-    const adj::Curves curves{line, s_curve, lifted};
+    const adj::Curves curves{line, flat, lifted};
     auto p = write_adjustment_payload(Adjustment{curves}, {});
     ASSERT_TRUE(p) << p.error();
     auto back = psd::parse_curv_block(p->bytes);
