@@ -65,14 +65,13 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
         copies.push_back(std::move(copy));
     }
 
-    const std::vector<std::uint8_t>* resources = nullptr;
-    for (const Layer& l : copies)
+    std::optional<Bytes> kept_resources;
+    for (Layer& l : copies)
         if (l.psd_image_resources) {
-            resources = &*l.psd_image_resources;
+            kept_resources = std::move(l.psd_image_resources);
             break;
         }
-    const Bytes defaults = resources ? Bytes{} : default_image_resources();
-    const std::span<const std::uint8_t> resource_bytes = resources ? std::span(*resources) : std::span(defaults);
+    const Bytes resource_bytes = kept_resources ? std::move(*kept_resources) : default_image_resources();
     if (resource_bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD image resources exceed the format's 4 GiB section limit"));
 
