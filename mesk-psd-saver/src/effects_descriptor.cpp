@@ -160,7 +160,8 @@ void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
     bool_item(out, "uglg", false);
     angle(out, "lagl", e.angle);
     angle(out, "Lald", e.altitude);
-    unit_item(out, "srgR", "#Prc", static_cast<double>(clampf(e.depth, 0.0f, 1000.0f) / 10.0f));
+    // Depth is a percentage both in the document and in the file.
+    unit_item(out, "srgR", "#Prc", static_cast<double>(clampf(e.depth, 0.0f, 1000.0f)));
     pixels(out, "blur", e.size);
     // Raised bevels are "In  " in the format, sunken ones "Out ".
     enum_item(out, "bvlD", "BESs", e.direction == BevelDirection::Down ? "Out " : "In  ");

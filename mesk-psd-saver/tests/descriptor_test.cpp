@@ -108,6 +108,7 @@ TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
     EXPECT_EQ(be.style, BevelStyle::Emboss);
     EXPECT_EQ(be.technique, BevelTechnique::ChiselHard);
     EXPECT_EQ(be.direction, BevelDirection::Down);
+    EXPECT_FLOAT_EQ(be.depth, 250.0f);
     const auto& st = std::get<protocol::fx::Stroke>((*parsed)[9]);
     EXPECT_EQ(st.position, StrokePosition::Outside);
     EXPECT_FLOAT_EQ(st.size, 3.0f);
@@ -143,7 +144,7 @@ TEST(EffectsDescriptor, ConvertsAndClampsValues) {
     EXPECT_TRUE(contains(lfx2, unit_item("Opct", "#Prc", 100.0)));
     EXPECT_TRUE(contains(lfx2, unit_item("Opct", "#Prc", 0.0)));
     EXPECT_EQ(count_of(lfx2, unit_item("Nose", "#Prc", 100.0)), 2u);
-    EXPECT_TRUE(contains(lfx2, unit_item("srgR", "#Prc", 100.0)));
+    EXPECT_TRUE(contains(lfx2, unit_item("srgR", "#Prc", 1000.0)));
     EXPECT_TRUE(contains(lfx2, header("FrFX", 8)));
     EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0xFF, 0xFF, 0xFF, 0xD3})})));
     EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0, 0, 0, 0})})));

@@ -196,6 +196,24 @@ TEST_F(PsdExport, RoundTripsThroughTheImporter) {
         for (std::size_t i = 0; i < want.effects.size(); ++i) {
             EXPECT_EQ(got->effects[i].kind(), want.effects[i].kind());
             EXPECT_EQ(got->effects[i].enabled(), want.effects[i].enabled());
+            const auto normal = [](const LayerEffect& e) {
+                FxEffect fx = FxEffect::from_layer_effect(e);
+                std::visit(
+                    [](auto& v) {
+                        if constexpr (requires { v.contour; }) v.contour.reset();
+                        if constexpr (requires { v.color; }) v.color[3] = 255;
+                        // Values the effect reader does not take from the file.
+                        if constexpr (requires { v.noise; }) v.noise = 0.0f;
+                        if constexpr (requires { v.source; }) v.source = 0;
+                        if constexpr (requires { v.pattern_id; }) v.pattern_id.clear();
+                        if constexpr (requires { v.gradient; }) v.gradient = {v.gradient.color_stops,
+                                                                              v.gradient.transparency_stops};
+                    },
+                    static_cast<FxEffect::variant&>(fx));
+                return fx;
+            };
+            const FxEffect a = normal(got->effects[i]), b = normal(want.effects[i]);
+            EXPECT_TRUE(a == b) << i << " kind " << static_cast<int>(a.kind());
         }
     }
     // The composite image in the file is the document's, without its alpha.
