@@ -150,19 +150,41 @@ std::expected<std::optional<AdjustmentPayload>, std::string> adjustment_block(co
     return std::move(*payload);
 }
 
+// The type tool block: transform, then the text in a "TxLr" descriptor and an
+// empty warp, the structure other readers expect. Font, size and colour stay
+// in the layer's rendered pixels.
 Bytes text_block(const protocol::layer_data::Text& t) {
-    const auto units = to_utf16(t.text);
     Bytes out;
-    out.reserve(62 + units.size() * 2);
+    out.reserve(256 + t.text.size() * 2);
     put_u16(out, 1);
     const double a = static_cast<double>(t.angle) * std::numbers::pi / 180.0;
     for (double v : {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), static_cast<double>(t.x),
                      static_cast<double>(t.y)})
         put_f64(out, v);
-    put_chars(out, "Txt ");
+    const auto enum_item = [&](std::string_view key, std::string_view type, std::string_view value) {
+        write_id(out, key);
+        write_enum_value(out, type, value);
+    };
+    put_u16(out, 50);
+    put_u32(out, 16);
+    write_descriptor_header(out, "TxLr", 4);
+    write_id(out, "Txt ");
     put_chars(out, "TEXT");
-    put_u32(out, static_cast<std::uint32_t>(units.size()));
-    for (char16_t u : units) put_u16(out, u);
+    write_unicode_string(out, t.text);
+    enum_item("textGridding", "textGridding", "None");
+    enum_item("Ornt", "Ornt", "Hrzn");
+    enum_item("AntA", "Annt", "AnCr");
+    put_u16(out, 1);
+    put_u32(out, 16);
+    write_descriptor_header(out, "warp", 5);
+    enum_item("warpStyle", "warpStyle", "warpNone");
+    for (std::string_view key : {"warpValue", "warpPerspective", "warpPerspectiveOther"}) {
+        write_id(out, key);
+        put_chars(out, "doub");
+        put_f64(out, 0.0);
+    }
+    enum_item("warpRotate", "Ornt", "Hrzn");
+    for (int i = 0; i < 4; ++i) put_i32(out, 0);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "layer_info_reader.hpp"
 #include "mesk/protocol/layer_effect.hpp"
@@ -228,8 +229,15 @@ TEST(LayerRecords, TextEffectsFillOpacityAndPaintingData) {
     const auto recs = read_layer_info(*info);
 
     const V& tysh = *recs[0].block("TySh");
-    ASSERT_EQ(tysh.size(), 62u + 2u * 4u);
-    EXPECT_EQ(V(tysh.begin() + 50, tysh.begin() + 62), (V{'T', 'x', 't', ' ', 'T', 'E', 'X', 'T', 0, 0, 0, 4}));
+    const V sin90 = [] {
+        V b;
+        put_f64(b, std::sin(std::numbers::pi / 2));
+        return b;
+    }();
+    EXPECT_EQ(V(tysh.begin() + 10, tysh.begin() + 18), sin90);
+    EXPECT_EQ(V(tysh.begin() + 50, tysh.begin() + 56), (V{0, 50, 0, 0, 0, 16}));
+    const V text_item{'T', 'x', 't', ' ', 'T', 'E', 'X', 'T', 0, 0, 0, 4, 0, 'H', 0, 'i', 0xD8, 0x3D, 0xDE, 0x00};
+    EXPECT_NE(std::search(tysh.begin(), tysh.end(), text_item.begin(), text_item.end()), tysh.end());
     EXPECT_EQ(*recs[0].block("luni"), (V{0, 0, 0, 2, 0, 'T', 0, 0xE9}));
     EXPECT_EQ(recs[0].block("iOpa"), nullptr);
     EXPECT_EQ(recs[0].block("lfx2"), nullptr);
