@@ -45,20 +45,37 @@ std::expected<AdjustmentPayload, std::string> curves_payload(const protocol::adj
     if (c.lut_r.size() != 256 || c.lut_g.size() != 256 || c.lut_b.size() != 256)
         return std::unexpected(lut_length_error("Curves", c.lut_r.size(), c.lut_g.size(), c.lut_b.size()));
     AdjustmentPayload p{{'c', 'u', 'r', 'v'}, {}};
-    put_u16(p.bytes, 4);
-    if (c.lut_r == c.lut_g && c.lut_r == c.lut_b && stored_points_match(curve_points, c.lut_r)) {
+    const char* const too_many =
+        "PSD Curves supports at most 19 control points per channel; this LUT cannot be represented losslessly";
+    if (c.lut_r == c.lut_g && c.lut_r == c.lut_b) {
+        // One curve drives all channels: the composite curve in the common
+        // layout (a flag byte, version 1, a channel bit mask) followed by its
+        // "Crv " extra record, which every reader, ours included, accepts.
+        std::vector<CurvePoint> points;
+        if (stored_points_match(curve_points, c.lut_r)) {
+            points.assign(curve_points.begin(), curve_points.end());
+        } else {
+            auto reduced = curve_points_from_lut(c.lut_r);
+            if (!reduced) return std::unexpected(std::string(too_many));
+            points = std::move(*reduced);
+        }
+        put_u8(p.bytes, 0);
         put_u16(p.bytes, 1);
-        put_curve(p.bytes, curve_points);
+        put_u32(p.bytes, 1);
+        put_curve(p.bytes, points);
+        put_chars(p.bytes, "Crv ");
+        put_u16(p.bytes, 4);
+        put_u32(p.bytes, 1);
+        put_u16(p.bytes, 0);
+        put_curve(p.bytes, points);
         return p;
     }
+    put_u16(p.bytes, 4);
     std::array<std::vector<CurvePoint>, 3> channels;
     const std::array<const std::vector<std::uint8_t>*, 3> luts{&c.lut_r, &c.lut_g, &c.lut_b};
     for (std::size_t i = 0; i < 3; ++i) {
         auto points = curve_points_from_lut(*luts[i]);
-        if (!points)
-            return std::unexpected(std::string(
-                "PSD Curves supports at most 19 control points per channel; this LUT cannot be represented "
-                "losslessly"));
+        if (!points) return std::unexpected(std::string(too_many));
         channels[i] = std::move(*points);
     }
     put_u16(p.bytes, 4);

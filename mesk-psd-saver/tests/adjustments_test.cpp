@@ -38,12 +38,13 @@ std::vector<std::vector<CurvePoint>> curves_of(const std::vector<std::uint8_t>& 
     return out;
 }
 
-TEST(CurvesPayload, IdentityAndInvertedTablesNeedOnlyEndPoints) {
+TEST(CurvesPayload, OneCurveForEqualTablesInTheCommonLayout) {
     auto p = write_adjustment_payload(Adjustment{adj::Curves{identity(), identity(), identity()}}, {});
     ASSERT_TRUE(p);
     EXPECT_EQ(key(*p), "curv");
-    const std::vector<CurvePoint> ends{{0, 0}, {255, 255}};
-    EXPECT_EQ(curves_of(p->bytes), (std::vector<std::vector<CurvePoint>>(4, ends)));
+    EXPECT_EQ(p->bytes, (std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 255, 0, 255,
+                                                   'C', 'r', 'v', ' ', 0, 4, 0, 0, 0, 1, 0, 0,
+                                                   0, 2, 0, 0, 0, 0, 0, 255, 0, 255}));
 
     Lut inverted(256);
     for (int i = 0; i < 256; ++i) inverted[i] = static_cast<std::uint8_t>(255 - i);
@@ -55,7 +56,10 @@ TEST(CurvesPayload, StoredPointsAreKeptInStoredOrderWhenTheyReproduceTheTables) 
     const Lut t = evaluate_curve(stored);
     auto p = write_adjustment_payload(Adjustment{adj::Curves{t, t, t}}, stored);
     ASSERT_TRUE(p);
-    EXPECT_EQ(curves_of(p->bytes), (std::vector<std::vector<CurvePoint>>{stored}));
+    auto back = psd::parse_curv_block(p->bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->points, stored);
+    EXPECT_EQ(back->adjustment, (Adjustment{adj::Curves{t, t, t}}));
 
     // Two points on one input: reduced from the tables instead.
     const std::vector<CurvePoint> clashing{{0, 0}, {100, 100}, {101, 100}, {255, 255}};
@@ -63,7 +67,7 @@ TEST(CurvesPayload, StoredPointsAreKeptInStoredOrderWhenTheyReproduceTheTables) 
     ASSERT_EQ(evaluate_curve(clashing), id);
     auto reduced = write_adjustment_payload(Adjustment{adj::Curves{id, id, id}}, clashing);
     ASSERT_TRUE(reduced);
-    EXPECT_EQ(curves_of(reduced->bytes).size(), 4u);
+    EXPECT_EQ(psd::parse_curv_block(reduced->bytes)->points, (std::vector<CurvePoint>{{0, 0}, {255, 255}}));
 }
 
 TEST(CurvesPayload, ReadsBackAsTheSameTables) {

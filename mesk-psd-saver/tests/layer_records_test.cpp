@@ -6,6 +6,7 @@
 
 #include "layer_info_reader.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/psd/adjustments.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 
@@ -183,7 +184,7 @@ TEST(LayerRecords, AdjustmentRecordsAndKeptBlocks) {
     EXPECT_EQ(*recs[0].block("curv"), (V{1, 2, 3, 0}));
     EXPECT_EQ(recs[1].block("hue2"), nullptr);
     ASSERT_NE(recs[1].block("curv"), nullptr);
-    EXPECT_EQ(recs[1].block("curv")->size(), 2u + 2u + 4u * (2u + 8u));
+    EXPECT_EQ(psd::parse_curv_block(*recs[1].block("curv"))->adjustment, kept_other.adjustment);
     EXPECT_EQ(*recs[2].block("levl"), (V{4, 5}));
     for (const auto& r : recs) {
         EXPECT_EQ((std::array{r.top, r.left, r.bottom, r.right}), (std::array{0, 0, 0, 0}));
