@@ -182,7 +182,8 @@ void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
 }
 
 void satin(Bytes& out, const protocol::fx::Satin& e) {
-    begin(out, "lagl", 10);
+    // "ChFX" is the satin key and class readers know; "lagl" stays the angle.
+    begin(out, "ChFX", 10);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);

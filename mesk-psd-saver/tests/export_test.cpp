@@ -101,7 +101,7 @@ std::vector<Layer> sample_document() {
     V inverted(256);
     for (int i = 0; i < 256; ++i) inverted[i] = static_cast<std::uint8_t>(255 - i);
     Layer curves = layer(8, "Curves");
-    curves.adjustment = Adjustment{adjustment::Curves{inverted, id, id}};
+    curves.adjustment = Adjustment{adjustment::Curves{inverted, inverted, inverted}};
     curves.pixels.clear();
     curves.width = curves.height = 0;
     doc.push_back(curves);
