@@ -12,6 +12,7 @@
 #include "mesk/psd_saver/descriptor_writer.hpp"
 #include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
+#include "mesk/support/numeric.hpp"
 
 namespace mesk::psd_saver {
 
@@ -35,15 +36,29 @@ std::string_view key_view(const std::array<std::uint8_t, 4>& k) {
 
 bool has_adjustment(const Layer& l) { return l.adjustment.has_value() || l.adjustment_raw.has_value(); }
 
+// Where the layer's buffer sits on the canvas: text layers at their render
+// offsets, as the compositor draws them; every other layer at (0, 0).
+struct Origin {
+    std::int64_t x = 0, y = 0;
+};
+Origin origin_of(const Layer& l) {
+    if (const auto* t = l.data.text())
+        return {saturating_cast<std::int32_t>(t->offset_x), saturating_cast<std::int32_t>(t->offset_y)};
+    return {};
+}
+
+// The canvas rectangle of the layer's opaque pixels (canvas coordinates).
 Rect bounding_box(const Layer& l, std::uint32_t canvas_width, std::uint32_t canvas_height) {
-    const std::uint64_t w = std::min(l.width, canvas_width);
-    const std::uint64_t h = std::min(l.height, canvas_height);
-    std::uint64_t top = h, left = w, bottom = 0, right = 0;
+    const Origin o = origin_of(l);
+    const std::int64_t x0 = std::max<std::int64_t>(0, o.x), y0 = std::max<std::int64_t>(0, o.y);
+    const std::int64_t x1 = std::min<std::int64_t>(canvas_width, o.x + l.width);
+    const std::int64_t y1 = std::min<std::int64_t>(canvas_height, o.y + l.height);
+    std::int64_t top = y1, left = x1, bottom = 0, right = 0;
     bool any = false;
-    for (std::uint64_t y = 0; y < h; ++y) {
-        const std::uint64_t row = y * l.width;
-        for (std::uint64_t x = 0; x < w; ++x) {
-            const std::uint64_t at = (x + row) * 4 + 3;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const std::uint64_t row = static_cast<std::uint64_t>(y - o.y) * l.width;
+        for (std::int64_t x = x0; x < x1; ++x) {
+            const std::uint64_t at = (static_cast<std::uint64_t>(x - o.x) + row) * 4 + 3;
             if (at >= l.pixels.size() || l.pixels[at] == 0) continue;
             any = true;
             top = std::min(top, y);
@@ -58,13 +73,16 @@ Rect bounding_box(const Layer& l, std::uint32_t canvas_width, std::uint32_t canv
 }
 
 Bytes pixel_plane(const Layer& l, const Rect& r, std::uint32_t c) {
+    const Origin o = origin_of(l);
     const auto cols = static_cast<std::uint64_t>(r.right - r.left);
     const auto rows = static_cast<std::uint64_t>(r.bottom - r.top);
     Bytes plane(cols * rows, 0);
     std::size_t i = 0;
-    for (std::uint64_t y = static_cast<std::uint64_t>(r.top); y < static_cast<std::uint64_t>(r.bottom); ++y)
-        for (std::uint64_t x = static_cast<std::uint64_t>(r.left); x < static_cast<std::uint64_t>(r.right); ++x, ++i) {
-            const std::uint64_t px = (x + y * l.width) * 4;
+    for (std::int64_t y = r.top; y < r.bottom; ++y)
+        for (std::int64_t x = r.left; x < r.right; ++x, ++i) {
+            const std::int64_t bx = x - o.x, by = y - o.y;
+            if (bx < 0 || by < 0 || bx >= l.width || by >= l.height) continue;
+            const std::uint64_t px = (static_cast<std::uint64_t>(bx) + static_cast<std::uint64_t>(by) * l.width) * 4;
             if (px + 4 <= l.pixels.size()) plane[i] = l.pixels[px + c];
         }
     return plane;

@@ -265,6 +265,30 @@ TEST(LayerRecords, TextEffectsFillOpacityAndPaintingData) {
                                               "fxrp", "lyvr"}));
 }
 
+TEST(LayerRecords, TextPixelsSitAtTheirRenderOffsets) {
+    // A 3x2 text buffer drawn at (5, 2) on an 8x6 canvas, and one hanging off
+    // the top-left corner.
+    Layer placed = raster(1, "placed", 3, 2);
+    placed.layer_type = LayerType::Text;
+    layer_data::Text t;
+    t.offset_x = 5.7f;
+    t.offset_y = 2.0f;
+    placed.data = t;
+    paint(placed, 0, 0, {1, 2, 3, 255});
+    paint(placed, 2, 1, {4, 5, 6, 255});
+    Layer hanging = placed.clone();
+    hanging.id = 2;
+    t.offset_x = -2.0f;
+    t.offset_y = -1.0f;
+    hanging.data = t;
+    const auto recs = write({placed, hanging}, 8, 6);
+    EXPECT_EQ((std::array{recs[0].top, recs[0].left, recs[0].bottom, recs[0].right}), (std::array{2, 5, 4, 8}));
+    EXPECT_EQ(recs[0].channels[1].data, (V{0, 4, 0, 4, 0x02, 1, 0, 0, 0xFF, 0, 0x00, 4}));
+    // Only the buffer's bottom-right pixel lands on the canvas, at (0, 0).
+    EXPECT_EQ((std::array{recs[1].top, recs[1].left, recs[1].bottom, recs[1].right}), (std::array{0, 0, 1, 1}));
+    EXPECT_EQ(recs[1].channels[1].data, (V{0, 2, 0x00, 4}));
+}
+
 TEST(LayerRecords, LongNamesAreCutAtACharacterBoundary) {
     std::string name(254, 'a');
     name += "\xC3\xA9";  // 256 bytes, the last character two bytes long
