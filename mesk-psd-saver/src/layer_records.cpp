@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/adjustments.hpp"
@@ -235,11 +236,6 @@ std::expected<Bytes, std::string> painting_block(const Layer& src) {
     return out;
 }
 
-const Layer& source_of(const Layer& record, std::span<const Layer> document_layers) {
-    for (const Layer& l : document_layers)
-        if (l.id == record.id) return l;
-    return record;
-}
 
 }  // namespace
 
@@ -259,10 +255,15 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
     put_u16(out, static_cast<std::uint16_t>(records.size()));
     std::vector<std::vector<Channel>> all_channels;
     all_channels.reserve(records.size());
+    // A record's source is the first document layer with its id.
+    std::unordered_map<std::uint64_t, const Layer*> sources;
+    sources.reserve(document_layers.size());
+    for (const Layer& l : document_layers) sources.emplace(l.id, &l);
 
     for (std::size_t index = 0; index < records.size(); ++index) {
         const Layer& l = records[index];
-        const Layer& src = source_of(l, document_layers);
+        const auto found = sources.find(l.id);
+        const Layer& src = found != sources.end() ? *found->second : l;
         const bool group = l.layer_type == LayerType::Group;
         const bool adjustment = has_adjustment(l);
 
