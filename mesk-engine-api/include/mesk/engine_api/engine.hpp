@@ -269,6 +269,12 @@ public:
     // layers and colour mode; on failure the document is left as it was.
     std::expected<void, std::string> import_psd(const std::string& path);
 
+    // --- PSD export ------------------------------------------------------------------
+    // Brings the layers up to date with their tiles, composites the whole
+    // document and writes it as a PSD file in one atomic step; on failure an
+    // existing file at `path` is left as it was.
+    std::expected<void, std::string> export_psd(const std::string& path);
+
     // --- whole-document transforms -------------------------------------------------
     void resize_canvas(std::uint32_t width, std::uint32_t height);
     std::expected<bool, std::string> resize_image(std::uint32_t width, std::uint32_t height,

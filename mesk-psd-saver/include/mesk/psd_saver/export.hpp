@@ -1,0 +1,35 @@
+#pragma once
+// Writing a whole document as a PSD file (version 1, 8 bits per channel).
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "mesk/document/color_mode.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/psd_saver/bytes.hpp"
+
+namespace mesk::psd_saver {
+
+// Writes `layers` (document order, postorder with parent links), the canvas
+// size and the already rendered RGBA8 `composite` to `path`. The file is built
+// in memory and replaces the target atomically: on any failure an existing
+// file is left as it was. The caller's layers are only read.
+std::expected<void, std::string> export_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
+                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                            document::ColorMode color_mode, const std::filesystem::path& path);
+
+// The same file as bytes, without touching the disk.
+std::expected<Bytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
+                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                            document::ColorMode color_mode);
+
+// One "8BIM" image resource block with an empty name.
+void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uint8_t> data);
+// Resolution 72 ppi, grid, global angle and altitude, ids seed, display info
+// and layer selection, as one byte string.
+Bytes default_image_resources();
+
+}  // namespace mesk::psd_saver

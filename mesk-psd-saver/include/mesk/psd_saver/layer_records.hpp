@@ -1,0 +1,28 @@
+#pragma once
+// The layer info of a PSD file: the record count, one layer record per entry
+// of an ordered record sequence, then every record's channel image data.
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "mesk/protocol/layer.hpp"
+#include "mesk/psd_saver/bytes.hpp"
+
+namespace mesk::psd_saver {
+
+// The format's limit on canvas, layer and mask sizes.
+inline constexpr std::uint32_t kMaxPsdDimension = 30000;
+
+// `records` come from order_for_export; `document_layers` are the caller's own
+// layers, whose unlit pixels and painting maps go into the painting-data block.
+std::expected<Bytes, std::string> write_layer_records(std::span<const protocol::Layer> records,
+                                                      std::span<const protocol::Layer> document_layers,
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height);
+
+// "8BIM", the key, the even-rounded length, the data and a pad byte if odd.
+void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::uint8_t> data);
+
+}  // namespace mesk::psd_saver

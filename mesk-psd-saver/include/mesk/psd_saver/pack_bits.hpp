@@ -1,0 +1,21 @@
+#pragma once
+// PackBits (PSD compression 1) for channel planes.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mesk::psd_saver {
+
+// One row, PackBits-encoded: runs of two or more equal bytes at a packet start
+// become run packets, everything else literal packets of up to 128 bytes.
+std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row);
+
+// The big-endian u16 byte count of every packed row, then the packed rows.
+// `plane` must hold exactly row_length x row_count bytes. Rows that pack to
+// 65536 bytes or more cannot be counted; callers keep rows within the format's
+// 30000-pixel limit, which packs to at most 30235 bytes.
+std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
+                                           std::uint32_t row_count);
+
+}  // namespace mesk::psd_saver

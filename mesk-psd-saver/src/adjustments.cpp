@@ -1,0 +1,226 @@
+#include "mesk/psd_saver/adjustments.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "mesk/psd/adjustments.hpp"
+#include "mesk/psd_saver/bytes.hpp"
+
+namespace mesk::psd_saver {
+
+using protocol::CurvePoint;
+
+namespace {
+
+constexpr std::size_t kMaxCurvePoints = 19;
+
+std::string lut_length_error(const char* kind, std::size_t r, std::size_t g, std::size_t b) {
+    return fmt::format("{} adjustment requires exactly 256 entries in every LUT (got {}, {}, {})", kind, r, g, b);
+}
+
+void put_curve(Bytes& out, std::span<const CurvePoint> points) {
+    put_u16(out, static_cast<std::uint16_t>(points.size()));
+    for (const auto& [output, input] : points) {
+        put_u16(out, output);
+        put_u16(out, input);
+    }
+}
+
+bool stored_points_match(std::span<const CurvePoint> points, std::span<const std::uint8_t> lut) {
+    if (points.size() < 2 || points.size() > kMaxCurvePoints) return false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].first > 255 || points[i].second > 255) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (points[j].second == points[i].second) return false;
+    }
+    const auto table = evaluate_curve(points);
+    return std::equal(table.begin(), table.end(), lut.begin(), lut.end());
+}
+
+std::expected<AdjustmentPayload, std::string> curves_payload(const protocol::adjustment::Curves& c,
+                                                             std::span<const CurvePoint> curve_points) {
+    if (c.lut_r.size() != 256 || c.lut_g.size() != 256 || c.lut_b.size() != 256)
+        return std::unexpected(lut_length_error("Curves", c.lut_r.size(), c.lut_g.size(), c.lut_b.size()));
+    AdjustmentPayload p{{'c', 'u', 'r', 'v'}, {}};
+    const char* const too_many =
+        "PSD Curves supports at most 19 control points per channel; this LUT cannot be represented losslessly";
+    if (c.lut_r == c.lut_g && c.lut_r == c.lut_b) {
+        // One curve drives all channels: the composite curve in the common
+        // layout (a flag byte, version 1, a channel bit mask) followed by its
+        // "Crv " extra record, which every reader, ours included, accepts.
+        std::vector<CurvePoint> points;
+        if (stored_points_match(curve_points, c.lut_r)) {
+            points.assign(curve_points.begin(), curve_points.end());
+        } else {
+            auto reduced = curve_points_from_lut(c.lut_r);
+            if (!reduced) return std::unexpected(std::string(too_many));
+            points = std::move(*reduced);
+        }
+        put_u8(p.bytes, 0);
+        put_u16(p.bytes, 1);
+        put_u32(p.bytes, 1);
+        put_curve(p.bytes, points);
+        put_chars(p.bytes, "Crv ");
+        put_u16(p.bytes, 4);
+        put_u32(p.bytes, 1);
+        put_u16(p.bytes, 0);
+        put_curve(p.bytes, points);
+        return p;
+    }
+    put_u16(p.bytes, 4);
+    std::array<std::vector<CurvePoint>, 3> channels;
+    const std::array<const std::vector<std::uint8_t>*, 3> luts{&c.lut_r, &c.lut_g, &c.lut_b};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto points = curve_points_from_lut(*luts[i]);
+        if (!points) return std::unexpected(std::string(too_many));
+        channels[i] = std::move(*points);
+    }
+    put_u16(p.bytes, 4);
+    const std::array<CurvePoint, 2> identity{CurvePoint{0, 0}, CurvePoint{255, 255}};
+    put_curve(p.bytes, identity);
+    for (const auto& ch : channels) put_curve(p.bytes, ch);
+    return p;
+}
+
+std::expected<AdjustmentPayload, std::string> gradient_map_payload(const protocol::adjustment::GradientMap& g) {
+    if (g.lut_r.size() != 256 || g.lut_g.size() != 256 || g.lut_b.size() != 256)
+        return std::unexpected(lut_length_error("Gradient Map", g.lut_r.size(), g.lut_g.size(), g.lut_b.size()));
+    AdjustmentPayload p{{'g', 'r', 'd', 'm'}, {}};
+    Bytes& out = p.bytes;
+    out.reserve(5214);
+    put_u16(out, 1);
+    put_u8(out, 0);
+    put_u8(out, 0);
+    put_u32(out, 4);
+    for (char ch : std::string_view("MESK")) put_u16(out, static_cast<std::uint16_t>(ch));
+    put_u16(out, 256);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        put_u32(out, i * 4096 / 255);
+        put_u32(out, 50);
+        put_u16(out, 0);
+        put_u16(out, static_cast<std::uint16_t>(g.lut_r[i] * 257));
+        put_u16(out, static_cast<std::uint16_t>(g.lut_g[i] * 257));
+        put_u16(out, static_cast<std::uint16_t>(g.lut_b[i] * 257));
+        put_u16(out, 0);
+        put_u16(out, 0);
+    }
+    put_u16(out, 2);
+    for (std::uint32_t location : {0u, 4096u}) {
+        put_u32(out, location);
+        put_u32(out, 50);
+        put_u16(out, 100);
+    }
+    put_u16(out, 2);     // expansion count
+    put_u16(out, 4096);  // interpolation
+    put_u16(out, 32);    // length
+    put_u16(out, 0);     // mode
+    put_u32(out, 0);     // random seed
+    put_u16(out, 1);     // showing transparency
+    put_u16(out, 1);     // using vector colour
+    put_u32(out, 0);     // roughness
+    put_u16(out, 3);     // colour model
+    out.insert(out.end(), 32, 0);
+    return p;
+}
+
+std::expected<AdjustmentPayload, std::string> hue_saturation_payload(const protocol::adjustment::HueSaturation& h) {
+    const auto in_range = [](std::int32_t v) { return v >= -32768 && v <= 32767; };
+    if (!in_range(h.hue)) return std::unexpected(std::string("PSD hue2 hue is outside the signed 16-bit range"));
+    if (!in_range(h.saturation))
+        return std::unexpected(std::string("PSD hue2 saturation is outside the signed 16-bit range"));
+    if (!in_range(h.lightness))
+        return std::unexpected(std::string("PSD hue2 lightness is outside the signed 16-bit range"));
+    AdjustmentPayload p{{'h', 'u', 'e', '2'}, {}};
+    p.bytes.assign(100, 0);
+    p.bytes[1] = 2;
+    const auto put_at = [&](std::size_t off, std::int32_t v) {
+        const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+        p.bytes[off] = static_cast<std::uint8_t>(u >> 8);
+        p.bytes[off + 1] = static_cast<std::uint8_t>(u);
+    };
+    put_at(10, h.hue);
+    put_at(12, h.saturation);
+    put_at(14, h.lightness);
+    return p;
+}
+
+std::optional<std::int16_t> lossless_i16(float v) {
+    if (!std::isfinite(v) || v != std::trunc(v) || v < -32768.0f || v > 32767.0f) return std::nullopt;
+    return static_cast<std::int16_t>(v);
+}
+
+std::expected<AdjustmentPayload, std::string> brightness_contrast_payload(
+    const protocol::adjustment::BrightnessContrast& b) {
+    const auto brightness = lossless_i16(b.brightness);
+    if (!brightness)
+        return std::unexpected(
+            std::string("PSD brit brightness must be a finite integral signed 16-bit value for lossless export"));
+    const auto contrast = lossless_i16(b.contrast);
+    if (!contrast)
+        return std::unexpected(
+            std::string("PSD brit contrast must be a finite integral signed 16-bit value for lossless export"));
+    AdjustmentPayload p{{'b', 'r', 'i', 't'}, {}};
+    put_i16(p.bytes, *brightness);
+    put_i16(p.bytes, *contrast);
+    put_u16(p.bytes, 127);
+    put_u8(p.bytes, 0);
+    return p;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> evaluate_curve(std::span<const CurvePoint> points) {
+    if (points.empty()) {
+        std::vector<std::uint8_t> identity(256);
+        for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
+        return identity;
+    }
+    return psd::curve_lut_from_points(psd::Curve(points.begin(), points.end()));
+}
+
+std::optional<std::vector<CurvePoint>> curve_points_from_lut(std::span<const std::uint8_t> lut) {
+    if (lut.size() != 256) return std::nullopt;
+    std::vector<CurvePoint> points{{lut[0], 0}, {lut[255], 255}};
+    for (;;) {
+        const auto table = evaluate_curve(points);
+        if (std::equal(table.begin(), table.end(), lut.begin(), lut.end())) return points;
+        if (points.size() >= kMaxCurvePoints) return std::nullopt;
+        int best = -1;
+        int best_diff = -1;
+        for (int i = 1; i <= 254; ++i) {
+            if (std::any_of(points.begin(), points.end(), [&](const CurvePoint& p) { return p.second == i; }))
+                continue;
+            const int diff = std::abs(static_cast<int>(table[i]) - static_cast<int>(lut[i]));
+            if (diff >= best_diff) {
+                best_diff = diff;
+                best = i;
+            }
+        }
+        if (best < 0) return std::nullopt;
+        points.emplace_back(lut[best], static_cast<std::uint16_t>(best));
+        std::stable_sort(points.begin(), points.end(),
+                         [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
+    }
+}
+
+std::expected<AdjustmentPayload, std::string> write_adjustment_payload(const protocol::Adjustment& adjustment,
+                                                                       std::span<const CurvePoint> curve_points) {
+    return std::visit(
+        [&](const auto& a) -> std::expected<AdjustmentPayload, std::string> {
+            using T = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<T, protocol::adjustment::Curves>)
+                return curves_payload(a, curve_points);
+            else if constexpr (std::is_same_v<T, protocol::adjustment::GradientMap>)
+                return gradient_map_payload(a);
+            else if constexpr (std::is_same_v<T, protocol::adjustment::HueSaturation>)
+                return hue_saturation_payload(a);
+            else
+                return brightness_contrast_payload(a);
+        },
+        static_cast<const protocol::Adjustment::variant&>(adjustment));
+}
+
+}  // namespace mesk::psd_saver

@@ -1,0 +1,383 @@
+#include "mesk/psd_saver/effects_descriptor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "mesk/fx/apply_effects.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/psd/blend_keys.hpp"
+#include "mesk/psd_saver/descriptor_writer.hpp"
+#include "mesk/support/numeric.hpp"
+
+namespace mesk::psd_saver {
+
+using namespace protocol;
+
+namespace {
+
+std::string_view key_view(const std::array<std::uint8_t, 4>& k) {
+    return {reinterpret_cast<const char*>(k.data()), 4};
+}
+
+void key(Bytes& out, std::string_view k) { write_id(out, k); }
+
+void bool_item(Bytes& out, std::string_view k, bool v) {
+    key(out, k);
+    put_chars(out, "bool");
+    put_u8(out, v ? 1 : 0);
+}
+void long_item(Bytes& out, std::string_view k, std::int32_t v) {
+    key(out, k);
+    put_chars(out, "long");
+    put_i32(out, v);
+}
+void double_item(Bytes& out, std::string_view k, double v) {
+    key(out, k);
+    put_chars(out, "doub");
+    put_f64(out, v);
+}
+void unit_item(Bytes& out, std::string_view k, std::string_view unit, double v) {
+    key(out, k);
+    write_unit_float(out, unit, v);
+}
+void enum_item(Bytes& out, std::string_view k, std::string_view type, std::string_view value) {
+    key(out, k);
+    write_enum_value(out, type, value);
+}
+void text_item(Bytes& out, std::string_view k, std::string_view text) {
+    key(out, k);
+    put_chars(out, "TEXT");
+    write_unicode_string(out, text);
+}
+void color_item(Bytes& out, std::string_view k, const Color& c) {
+    key(out, k);
+    write_rgb_color(out, c);
+}
+
+// Clamping that lets NaN through, as the single-precision formulas do.
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void blend_item(Bytes& out, std::string_view k, std::uint32_t mode) {
+    static const std::array<std::uint8_t, 4> normal{'N', 'r', 'm', 'l'};
+    const auto value = mode < 28 ? psd::psd_descriptor_blend_value(static_cast<blend::BlendMode>(mode)) : normal;
+    enum_item(out, k, "BlnM", key_view(value));
+}
+void fraction_percent(Bytes& out, std::string_view k, float v) {
+    unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 1.0f) * 100.0f));
+}
+void percent(Bytes& out, std::string_view k, float v) {
+    unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 100.0f)));
+}
+void angle(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Ang", static_cast<double>(v)); }
+void pixels(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Pxl", static_cast<double>(v)); }
+
+void pattern_object(Bytes& out, std::string_view k, std::string_view id) {
+    key(out, k);
+    put_chars(out, "Objc");
+    write_descriptor_header(out, "Ptrn", 2);
+    text_item(out, "Nm  ", "Default/orangeslices");
+    text_item(out, "Idnt", id);
+}
+void phase_object(Bytes& out) {
+    key(out, "phase");
+    put_chars(out, "Objc");
+    write_descriptor_header(out, "Pnt ", 2);
+    double_item(out, "Hrzn", 0.0);
+    double_item(out, "Vrtc", 0.0);
+}
+
+void begin(Bytes& out, std::string_view k, std::uint32_t items) {
+    key(out, k);
+    put_chars(out, "Objc");
+    write_descriptor_header(out, k, items);
+}
+
+template <class E>
+void shadow(Bytes& out, std::string_view k, const E& e, float spread_or_choke) {
+    begin(out, k, 12);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    color_item(out, "Clr ", e.color);
+    bool_item(out, "uglg", false);
+    angle(out, "lagl", e.angle);
+    pixels(out, "Dstn", e.distance);
+    pixels(out, "Ckmt", spread_or_choke);
+    pixels(out, "blur", e.size);
+    percent(out, "Nose", e.noise);
+    bool_item(out, "AntA", false);
+    write_curve_descriptor(out, "TrnS");
+}
+
+template <class E>
+void glow_head(Bytes& out, std::string_view k, const E& e) {
+    begin(out, k, 10);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    color_item(out, "Clr ", e.color);
+}
+
+template <class E>
+void glow_tail(Bytes& out, const E& e, float spread_or_choke) {
+    pixels(out, "blur", e.size);
+    pixels(out, "Ckmt", spread_or_choke);
+    bool_item(out, "AntA", false);
+    write_curve_descriptor(out, "TrnS");
+    percent(out, "Nose", e.noise);
+}
+
+// The chisel values are the ones the effect reader maps back.
+std::string_view technique_value(BevelTechnique t) {
+    switch (t) {
+        case BevelTechnique::ChiselHard: return "SfHL";
+        case BevelTechnique::ChiselSoft: return "SfSL";
+        default: return "SfBL";
+    }
+}
+std::string_view bevel_style_value(BevelStyle s) {
+    switch (s) {
+        case BevelStyle::OuterBevel: return "OtrB";
+        case BevelStyle::Emboss: return "Embs";
+        case BevelStyle::PillowEmboss: return "PlEb";
+        case BevelStyle::StrokeEmboss: return "Srgb";
+        default: return "InrB";
+    }
+}
+
+void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
+    begin(out, "ebbl", 29);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "hglM", e.highlight_blend);
+    color_item(out, "hglC", e.highlight_color);
+    fraction_percent(out, "hglO", e.highlight_opacity);
+    blend_item(out, "sdwM", e.shadow_blend);
+    color_item(out, "sdwC", e.shadow_color);
+    fraction_percent(out, "sdwO", e.shadow_opacity);
+    enum_item(out, "bvlT", "bvlT", technique_value(e.technique));
+    enum_item(out, "bvlS", "BESl", bevel_style_value(e.style));
+    bool_item(out, "uglg", false);
+    angle(out, "lagl", e.angle);
+    angle(out, "Lald", e.altitude);
+    // Depth is a percentage both in the document and in the file.
+    unit_item(out, "srgR", "#Prc", static_cast<double>(clampf(e.depth, 0.0f, 1000.0f)));
+    pixels(out, "blur", e.size);
+    // Raised bevels are "In  " in the format, sunken ones "Out ".
+    enum_item(out, "bvlD", "BESs", e.direction == BevelDirection::Down ? "Out " : "In  ");
+    write_curve_descriptor(out, "TrnS");
+    bool_item(out, "antialiasGloss", false);
+    pixels(out, "Sftn", e.soften);
+    bool_item(out, "useShape", false);
+    write_curve_descriptor(out, "MpgS");
+    bool_item(out, "AntA", false);
+    unit_item(out, "Inpr", "#Prc", 0.0);
+    bool_item(out, "useTexture", false);
+    bool_item(out, "InvT", false);
+    bool_item(out, "Algn", true);
+    unit_item(out, "Scl ", "#Prc", 100.0);
+    unit_item(out, "textureDepth", "#Prc", 100.0);
+    pattern_object(out, "Ptrn", "b4d43394-d71c-11e5-b1ae-a548a96ef5f9");
+    phase_object(out);
+}
+
+void satin(Bytes& out, const protocol::fx::Satin& e) {
+    // "ChFX" is the satin key and class readers know; "lagl" stays the angle.
+    begin(out, "ChFX", 10);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    color_item(out, "Clr ", e.color);
+    angle(out, "lagl", e.angle);
+    pixels(out, "Dstn", e.distance);
+    pixels(out, "blur", e.size);
+    write_curve_descriptor(out, "MpgS");
+    bool_item(out, "Invr", e.invert);
+    bool_item(out, "AntA", false);
+}
+
+void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
+    // "SoFi" with its capitals: readers, ours included, know no other key.
+    begin(out, "SoFi", 4);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    color_item(out, "Clr ", e.color);
+}
+
+void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
+    const std::int32_t angle_long = saturating_cast<std::int32_t>(e.angle);
+    const std::string_view type = e.gradient.gradient_type == 1 ? "Rdl " : "Lnr ";
+    begin(out, "GrFl", 10);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    long_item(out, "Angl", angle_long);
+    enum_item(out, "Type", "GrdT", type);
+    bool_item(out, "Rvrs", false);
+    bool_item(out, "Algn", true);
+    percent(out, "Scl ", e.scale);
+    unit_item(out, "Ofst", "#Prc", 0.0);
+
+    key(out, "Grad");
+    put_chars(out, "Objc");
+    write_descriptor_header(out, "Grdn", 7);
+    long_item(out, "Intr", 4096);
+    enum_item(out, "GrdF", "GrdF", type);
+    key(out, "Clrs");
+    put_chars(out, "VlLs");
+    put_u32(out, static_cast<std::uint32_t>(e.gradient.color_stops.size()));
+    for (const auto& stop : e.gradient.color_stops) {
+        put_chars(out, "Objc");
+        write_descriptor_header(out, "Clrt", 4);
+        color_item(out, "Clr ", stop.color);
+        enum_item(out, "Type", "Clry", "UsrS");
+        long_item(out, "Lctn", static_cast<std::int32_t>(stop.location));
+        long_item(out, "Mdpn", 12800);
+    }
+    key(out, "Trns");
+    put_chars(out, "VlLs");
+    const auto& trns = e.gradient.transparency_stops;
+    put_u32(out, trns.empty() ? 1u : static_cast<std::uint32_t>(trns.size()));
+    const auto transparency = [&](double opacity, std::uint32_t location) {
+        put_chars(out, "Objc");
+        write_descriptor_header(out, "Trns", 3);
+        double_item(out, "Opct", opacity);
+        long_item(out, "Lctn", static_cast<std::int32_t>(location));
+        long_item(out, "Mdpn", 12800);
+    };
+    if (trns.empty()) transparency(100.0, 0);
+    for (const auto& stop : trns) transparency(static_cast<double>(stop.opacity) * 100.0 / 255.0, stop.location);
+    bool_item(out, "Rvrs", false);
+    long_item(out, "Angl", angle_long);
+    enum_item(out, "Type", "GrdT", type);
+}
+
+void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
+    begin(out, "PtFl", 7);
+    bool_item(out, "enab", e.enabled);
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    bool_item(out, "Algn", true);
+    percent(out, "Scl ", e.scale);
+    pattern_object(out, "Ptrn", e.pattern_id);
+    phase_object(out);
+}
+
+void stroke(Bytes& out, const protocol::fx::Stroke& e) {
+    const bool with_curve = e.fill_type != StrokeFillType::Color;
+    begin(out, "FrFX", with_curve ? 8 : 7);
+    bool_item(out, "enab", e.enabled);
+    enum_item(out, "Styl", "FStl",
+              e.position == StrokePosition::Center ? "CtrF"
+              : e.position == StrokePosition::Outside ? "OutF"
+                                                      : "InsF");
+    enum_item(out, "PntT", "FrFl",
+              e.fill_type == StrokeFillType::Gradient  ? "GrFl"
+              : e.fill_type == StrokeFillType::Pattern ? "PtFl"
+                                                       : "SClr");
+    blend_item(out, "Md  ", e.blend_mode);
+    fraction_percent(out, "Opct", e.opacity);
+    pixels(out, "Sz  ", e.size);
+    color_item(out, "Clr ", e.color);
+    if (with_curve) write_curve_descriptor(out, "TrnS");
+}
+
+// The "lfx2" descriptor items after its header.
+void write_effect_items(Bytes& out, const std::vector<FxEffect>& effects) {
+    unit_item(out, "Scl ", "#Prc", 100.0);
+    bool_item(out, "masterFXSwitch", true);
+    for (const auto& e : effects) write_effects_descriptor(out, e);
+}
+
+}  // namespace
+
+std::vector<FxEffect> exportable_effects(const Layer& layer) {
+    std::vector<FxEffect> out;
+    out.reserve(layer.effects.size());
+    for (const auto& e : layer.effects) {
+        auto fx = FxEffect::from_layer_effect(e);
+        if (!mesk::fx::is_marker_effect(fx)) out.push_back(std::move(fx));
+    }
+    return out;
+}
+
+void write_effects_descriptor(Bytes& out, const FxEffect& effect) {
+    std::visit(
+        [&](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, protocol::fx::DropShadow>) shadow(out, "DrSh", e, e.spread);
+            else if constexpr (std::is_same_v<T, protocol::fx::InnerShadow>) shadow(out, "IrSh", e, e.choke);
+            else if constexpr (std::is_same_v<T, protocol::fx::OuterGlow>) {
+                glow_head(out, "OrGl", e);
+                enum_item(out, "GlwT", "GlwT", "SftR");
+                glow_tail(out, e, e.spread);
+            } else if constexpr (std::is_same_v<T, protocol::fx::InnerGlow>) {
+                glow_head(out, "IrGl", e);
+                enum_item(out, "GlwS", "GlwS", e.source == 1 ? "CtrE" : "SrcE");
+                glow_tail(out, e, e.choke);
+            } else if constexpr (std::is_same_v<T, protocol::fx::BevelEmboss>) bevel(out, e);
+            else if constexpr (std::is_same_v<T, protocol::fx::Satin>) satin(out, e);
+            else if constexpr (std::is_same_v<T, protocol::fx::ColorOverlay>) color_overlay(out, e);
+            else if constexpr (std::is_same_v<T, protocol::fx::GradientOverlay>) gradient_overlay(out, e);
+            else if constexpr (std::is_same_v<T, protocol::fx::PatternOverlay>) pattern_overlay(out, e);
+            else stroke(out, e);
+        },
+        static_cast<const FxEffect::variant&>(effect));
+}
+
+Bytes build_lfx2_content(const Layer& layer) {
+    const auto effects = exportable_effects(layer);
+    Bytes out;
+    put_u32(out, 0);
+    put_u32(out, 16);
+    write_descriptor_header(out, "null", static_cast<std::uint32_t>(effects.size() + 2));
+    write_effect_items(out, effects);
+    return out;
+}
+
+Bytes build_shmd_content(const Layer& layer) {
+    const auto effects = exportable_effects(layer);
+    Bytes data;
+    put_u32(data, 16);
+    write_descriptor_header(data, "null", 2);
+    long_item(data, "LyrI", 1);
+    key(data, "layerSettings");
+    put_chars(data, "VlLs");
+    put_u32(data, 1);
+    put_chars(data, "Objc");
+    write_descriptor_header(data, "null", effects.empty() ? 5 : 6);
+    key(data, "compList");
+    put_chars(data, "VlLs");
+    put_u32(data, 1);
+    put_chars(data, "long");
+    put_i32(data, 0);
+    bool_item(data, "enab", true);
+    key(data, "Ofst");
+    write_zero_point(data);
+    key(data, "FXRefPoint");
+    write_zero_point(data);
+    key(data, "blendOptions");
+    put_chars(data, "Objc");
+    write_descriptor_header(data, "null", 3);
+    enum_item(data, "Md  ", "BlnM", key_view(psd::psd_descriptor_blend_value(layer.blend_mode)));
+    unit_item(data, "Opct", "#Prc", static_cast<double>(layer.opacity * 100.0f));
+    unit_item(data, "fillOpacity", "#Prc", 100.0);
+    if (!effects.empty()) {
+        key(data, "Lefx");
+        put_chars(data, "Objc");
+        write_descriptor_header(data, "null", static_cast<std::uint32_t>(effects.size() + 2));
+        write_effect_items(data, effects);
+    }
+
+    Bytes out;
+    put_u32(out, 1);
+    put_chars(out, "8BIM");
+    put_chars(out, "cmls");
+    put_u32(out, 0);
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    put_bytes(out, data);
+    return out;
+}
+
+}  // namespace mesk::psd_saver

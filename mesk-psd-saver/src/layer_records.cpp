@@ -1,0 +1,397 @@
+#include "mesk/psd_saver/layer_records.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+
+#include "mesk/psd/blend_keys.hpp"
+#include "mesk/psd_saver/adjustments.hpp"
+#include "mesk/psd_saver/descriptor_writer.hpp"
+#include "mesk/psd_saver/effects_descriptor.hpp"
+#include "mesk/psd_saver/pack_bits.hpp"
+#include "mesk/support/numeric.hpp"
+
+namespace mesk::psd_saver {
+
+using protocol::Layer;
+using protocol::LayerType;
+
+namespace {
+
+struct Channel {
+    std::int16_t id = 0;
+    Bytes data;  // row counts and packed rows; empty for an empty channel
+};
+
+struct Rect {
+    std::int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
+std::string_view key_view(const std::array<std::uint8_t, 4>& k) {
+    return {reinterpret_cast<const char*>(k.data()), 4};
+}
+
+bool has_adjustment(const Layer& l) { return l.adjustment.has_value() || l.adjustment_raw.has_value(); }
+
+// Where the layer's buffer sits on the canvas: text layers at their render
+// offsets, as the compositor draws them; every other layer at (0, 0).
+struct Origin {
+    std::int64_t x = 0, y = 0;
+};
+Origin origin_of(const Layer& l) {
+    if (const auto* t = l.data.text())
+        return {saturating_cast<std::int32_t>(t->offset_x), saturating_cast<std::int32_t>(t->offset_y)};
+    return {};
+}
+
+// The canvas rectangle of the layer's opaque pixels (canvas coordinates).
+Rect bounding_box(const Layer& l, std::uint32_t canvas_width, std::uint32_t canvas_height) {
+    const Origin o = origin_of(l);
+    const std::int64_t x0 = std::max<std::int64_t>(0, o.x), y0 = std::max<std::int64_t>(0, o.y);
+    const std::int64_t x1 = std::min<std::int64_t>(canvas_width, o.x + l.width);
+    const std::int64_t y1 = std::min<std::int64_t>(canvas_height, o.y + l.height);
+    std::int64_t top = y1, left = x1, bottom = 0, right = 0;
+    bool any = false;
+    for (std::int64_t y = y0; y < y1; ++y) {
+        const std::uint64_t row = static_cast<std::uint64_t>(y - o.y) * l.width;
+        for (std::int64_t x = x0; x < x1; ++x) {
+            const std::uint64_t at = (static_cast<std::uint64_t>(x - o.x) + row) * 4 + 3;
+            if (at >= l.pixels.size() || l.pixels[at] == 0) continue;
+            any = true;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+        }
+    }
+    if (!any) return {0, 0, 1, 1};
+    return {static_cast<std::int32_t>(top), static_cast<std::int32_t>(left), static_cast<std::int32_t>(bottom),
+            static_cast<std::int32_t>(right)};
+}
+
+Bytes pixel_plane(const Layer& l, const Rect& r, std::uint32_t c) {
+    const Origin o = origin_of(l);
+    const auto cols = static_cast<std::uint64_t>(r.right - r.left);
+    const auto rows = static_cast<std::uint64_t>(r.bottom - r.top);
+    Bytes plane(cols * rows, 0);
+    std::size_t i = 0;
+    for (std::int64_t y = r.top; y < r.bottom; ++y)
+        for (std::int64_t x = r.left; x < r.right; ++x, ++i) {
+            const std::int64_t bx = x - o.x, by = y - o.y;
+            if (bx < 0 || by < 0 || bx >= l.width || by >= l.height) continue;
+            const std::uint64_t px = (static_cast<std::uint64_t>(bx) + static_cast<std::uint64_t>(by) * l.width) * 4;
+            if (px + 4 <= l.pixels.size()) plane[i] = l.pixels[px + c];
+        }
+    return plane;
+}
+
+// The user-mask channel; empty without a usable rectangle. A mask whose byte
+// count disagrees with its rectangle is cut or filled with the default colour,
+// so the channel always matches the rectangle the record declares.
+std::expected<Channel, std::string> mask_channel(const Layer& l) {
+    Channel ch{-2, {}};
+    if (!l.mask || !l.mask_bounds) return ch;
+    const auto& b = *l.mask_bounds;
+    const std::int64_t w = static_cast<std::int64_t>(b.right) - b.left;
+    const std::int64_t h = static_cast<std::int64_t>(b.bottom) - b.top;
+    if (w <= 0 || h <= 0) return ch;
+    if (w > kMaxPsdDimension || h > kMaxPsdDimension)
+        return std::unexpected(fmt::format(
+            "Cannot export PSD layer '{}': its mask is {}x{} pixels, larger than the format's {} pixel limit", l.name,
+            w, h, kMaxPsdDimension));
+    const auto count = static_cast<std::size_t>(w * h);
+    if (l.mask->size() == count) {
+        ch.data = encode_rle_plane(*l.mask, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    } else {
+        Bytes plane(count, l.mask_default_color);
+        std::copy_n(l.mask->begin(), std::min(count, l.mask->size()), plane.begin());
+        ch.data = encode_rle_plane(plane, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    }
+    return ch;
+}
+
+std::uint8_t fill_opacity_byte(float fill) {
+    if (std::isnan(fill)) return 255;
+    return static_cast<std::uint8_t>(std::lround(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
+}
+
+std::uint8_t opacity_byte(float opacity) {
+    if (std::isnan(opacity)) return 0;
+    const float v = std::clamp(opacity * 255.0f, 0.0f, 255.0f);
+    return static_cast<std::uint8_t>(v);
+}
+
+// The name field's bytes: at most 255, cut at a character boundary.
+std::string_view pascal_name(std::string_view name) {
+    if (name.size() <= 255) return name;
+    std::size_t n = 255;
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return name.substr(0, n);
+}
+
+void write_mask_data(Bytes& out, const Layer& l) {
+    const auto params = [&](std::uint8_t default_color) {
+        put_u8(out, default_color);
+        put_u8(out, 0x10);
+        put_u8(out, 0x03);
+        put_u8(out, 0xFF);
+        put_f64(out, 0.0);
+    };
+    if (l.mask_bounds) {
+        put_u32(out, 28);
+        put_i32(out, l.mask_bounds->top);
+        put_i32(out, l.mask_bounds->left);
+        put_i32(out, l.mask_bounds->bottom);
+        put_i32(out, l.mask_bounds->right);
+        params(l.mask_default_color);
+    } else if (has_adjustment(l)) {
+        put_u32(out, 28);
+        out.insert(out.end(), 16, 0);
+        params(0xFF);
+    } else {
+        put_u32(out, 0);
+    }
+}
+
+std::expected<std::optional<AdjustmentPayload>, std::string> adjustment_block(const Layer& l) {
+    if (l.adjustment_raw && !l.adjustment) return AdjustmentPayload{l.adjustment_raw->key, l.adjustment_raw->bytes};
+    if (!l.adjustment) return std::optional<AdjustmentPayload>{};
+    static constexpr std::array<std::array<std::uint8_t, 4>, 4> kKeys{
+        {{'c', 'u', 'r', 'v'}, {'g', 'r', 'd', 'm'}, {'h', 'u', 'e', '2'}, {'b', 'r', 'i', 't'}}};
+    if (l.adjustment_raw && l.adjustment_raw->key == kKeys[l.adjustment->index()])
+        return AdjustmentPayload{l.adjustment_raw->key, l.adjustment_raw->bytes};
+    auto payload = write_adjustment_payload(*l.adjustment, l.curve_points);
+    if (!payload) return std::unexpected(std::move(payload.error()));
+    return std::move(*payload);
+}
+
+// The type tool block: transform, then the text in a "TxLr" descriptor and an
+// empty warp, the structure other readers expect. Font, size and colour stay
+// in the layer's rendered pixels.
+Bytes text_block(const protocol::layer_data::Text& t) {
+    Bytes out;
+    out.reserve(256 + t.text.size() * 2);
+    put_u16(out, 1);
+    const double a = static_cast<double>(t.angle) * std::numbers::pi / 180.0;
+    for (double v : {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), static_cast<double>(t.x),
+                     static_cast<double>(t.y)})
+        put_f64(out, v);
+    const auto enum_item = [&](std::string_view key, std::string_view type, std::string_view value) {
+        write_id(out, key);
+        write_enum_value(out, type, value);
+    };
+    put_u16(out, 50);
+    put_u32(out, 16);
+    write_descriptor_header(out, "TxLr", 4);
+    write_id(out, "Txt ");
+    put_chars(out, "TEXT");
+    write_unicode_string(out, t.text);
+    enum_item("textGridding", "textGridding", "None");
+    enum_item("Ornt", "Ornt", "Hrzn");
+    enum_item("AntA", "Annt", "AnCr");
+    put_u16(out, 1);
+    put_u32(out, 16);
+    write_descriptor_header(out, "warp", 5);
+    enum_item("warpStyle", "warpStyle", "warpNone");
+    for (std::string_view key : {"warpValue", "warpPerspective", "warpPerspectiveOther"}) {
+        write_id(out, key);
+        put_chars(out, "doub");
+        put_f64(out, 0.0);
+    }
+    enum_item("warpRotate", "Ornt", "Hrzn");
+    for (int i = 0; i < 4; ++i) put_i32(out, 0);
+    return out;
+}
+
+std::expected<Bytes, std::string> painting_block(const Layer& src) {
+    const std::uint64_t p = src.pixels.size();
+    const std::uint64_t h = src.heightmap ? src.heightmap->size() : 0;
+    const std::uint64_t w = src.wetness_map ? src.wetness_map->size() : 0;
+    // The block's length field is 32 bits wide.
+    if (50 + p + h + w > std::numeric_limits<std::uint32_t>::max() - 1)
+        return std::unexpected(
+            fmt::format("Cannot export PSD layer '{}': its painting data exceeds the format's 4 GiB block limit",
+                        src.name));
+    Bytes out;
+    out.reserve(50 + p + h + w);
+    put_chars(out, "MESK");
+    put_u16(out, 1);
+    put_u32(out, src.width);
+    put_u32(out, src.height);
+    put_u32(out, static_cast<std::uint32_t>(p));
+    put_u32(out, static_cast<std::uint32_t>(h));
+    put_u32(out, static_cast<std::uint32_t>(w));
+    put_i64(out, src.wetness_updated_unix_ms);
+    put_f32(out, src.drying_half_life_secs);
+    put_f32(out, src.impasto_depth);
+    put_f32(out, src.impasto_angle);
+    put_f32(out, src.impasto_altitude);
+    put_bytes(out, src.pixels);
+    if (src.heightmap) put_bytes(out, *src.heightmap);
+    if (src.wetness_map) put_bytes(out, *src.wetness_map);
+    return out;
+}
+
+
+}  // namespace
+
+void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::uint8_t> data) {
+    put_chars(out, "8BIM");
+    put_chars(out, key);
+    const bool odd = data.size() % 2 != 0;
+    put_u32(out, static_cast<std::uint32_t>(data.size() + (odd ? 1 : 0)));
+    put_bytes(out, data);
+    if (odd) put_u8(out, 0);
+}
+
+std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> records,
+                                                      std::span<const Layer> document_layers,
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height) {
+    Bytes out;
+    put_u16(out, static_cast<std::uint16_t>(records.size()));
+    std::vector<std::vector<Channel>> all_channels;
+    all_channels.reserve(records.size());
+    // A record's source is the first document layer with its id.
+    std::unordered_map<std::uint64_t, const Layer*> sources;
+    sources.reserve(document_layers.size());
+    for (const Layer& l : document_layers) sources.emplace(l.id, &l);
+
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const Layer& l = records[index];
+        const auto found = sources.find(l.id);
+        const Layer& src = found != sources.end() ? *found->second : l;
+        const bool group = l.layer_type == LayerType::Group;
+        const bool adjustment = has_adjustment(l);
+
+        Rect rect{};
+        std::vector<Channel> channels;
+        if (group || l.is_section_divider || adjustment) {
+            for (std::int16_t id : {-1, 0, 1, 2}) channels.push_back({id, {}});
+            if (!group && !l.is_section_divider) {
+                auto mask = mask_channel(l);
+                if (!mask) return std::unexpected(std::move(mask.error()));
+                channels.push_back(std::move(*mask));
+            }
+        } else {
+            rect = bounding_box(l, canvas_width, canvas_height);
+            const auto cols = static_cast<std::uint32_t>(rect.right - rect.left);
+            const auto rows = static_cast<std::uint32_t>(rect.bottom - rect.top);
+            for (auto [id, c] : {std::pair<std::int16_t, std::uint32_t>{-1, 3}, {0, 0}, {1, 1}, {2, 2}})
+                channels.push_back({id, encode_rle_plane(pixel_plane(l, rect, c), cols, rows)});
+            if (l.mask) {
+                auto mask = mask_channel(l);
+                if (!mask) return std::unexpected(std::move(mask.error()));
+                channels.push_back(std::move(*mask));
+            }
+        }
+
+        std::uint8_t flags = 0x08;
+        if (!l.visible) flags |= 0x02;
+        if (group) {
+            flags |= 0x10;
+        } else if (adjustment) {
+            flags |= 0x10;
+            if (l.mask_bounds && std::all_of(l.pixels.begin(), l.pixels.end(), [](std::uint8_t b) { return b == 0; }))
+                flags |= 0x20;
+        }
+
+        Bytes extra;
+        write_mask_data(extra, l);
+        put_u32(extra, 40);
+        for (int i = 0; i < 10; ++i) {
+            put_u16(extra, 0x0000);
+            put_u16(extra, 0xFFFF);
+        }
+        const auto name = pascal_name(l.name);
+        put_u8(extra, static_cast<std::uint8_t>(name.size()));
+        put_chars(extra, name);
+        extra.insert(extra.end(), 3 - name.size() % 4, 0);
+
+        auto adj = adjustment_block(l);
+        if (!adj) return std::unexpected(std::move(adj.error()));
+        if (*adj) write_tagged_block(extra, key_view((*adj)->key), (*adj)->bytes);
+        if (l.layer_type == LayerType::Text)
+            if (const auto* t = l.data.text()) write_tagged_block(extra, "TySh", text_block(*t));
+        if (src.heightmap || src.wetness_map) {
+            auto block = painting_block(src);
+            if (!block) return std::unexpected(std::move(block.error()));
+            write_tagged_block(extra, "MESK", *block);
+        }
+        const bool effects = !exportable_effects(l).empty();
+        if (effects) write_tagged_block(extra, "lfx2", build_lfx2_content(l));
+        // The fill opacity is written whenever it shows: with effects, or
+        // below 1 (the compositor applies it to the layer's own pixels).
+        if (effects || l.fill_opacity < 1.0f) {
+            const std::uint8_t iopa[4] = {fill_opacity_byte(l.fill_opacity), 0, 0, 0};
+            write_tagged_block(extra, "iOpa", iopa);
+        }
+        if (effects) write_tagged_block(extra, "brst", {});
+        {
+            const auto units = to_utf16(l.name);
+            Bytes luni;
+            put_u32(luni, static_cast<std::uint32_t>(units.size()));
+            for (char16_t u : units) put_u16(luni, u);
+            write_tagged_block(extra, "luni", luni);
+        }
+        {
+            Bytes lyid;
+            put_u32(lyid, static_cast<std::uint32_t>(index + 1));
+            write_tagged_block(extra, "lyid", lyid);
+        }
+        if (l.is_section_divider) {
+            Bytes lsct;
+            put_u32(lsct, 3);
+            write_tagged_block(extra, "lsct", lsct);
+        } else if (group) {
+            Bytes lsct;
+            put_u32(lsct, l.collapsed ? 2 : 1);
+            put_chars(lsct, "8BIM");
+            put_chars(lsct, key_view(psd::psd_blend_key(l.blend_mode)));
+            write_tagged_block(extra, "lsct", lsct);
+        }
+        const Bytes zero4(4, 0), zero8(8, 0), zero16(16, 0);
+        write_tagged_block(extra, "clbl", zero4);
+        write_tagged_block(extra, "infx", zero4);
+        write_tagged_block(extra, "knko", zero4);
+        write_tagged_block(extra, "lspf", zero4);
+        write_tagged_block(extra, "lclr", zero8);
+        write_tagged_block(extra, "shmd", build_shmd_content(l));
+        write_tagged_block(extra, "fxrp", zero16);
+        const std::uint8_t lyvr[4] = {0, 0, 0, 1};
+        write_tagged_block(extra, "lyvr", lyvr);
+
+        put_i32(out, rect.top);
+        put_i32(out, rect.left);
+        put_i32(out, rect.bottom);
+        put_i32(out, rect.right);
+        put_u16(out, static_cast<std::uint16_t>(channels.size()));
+        for (const auto& ch : channels) {
+            put_i16(out, ch.id);
+            put_u32(out, static_cast<std::uint32_t>(ch.data.size() + 2));
+        }
+        put_chars(out, "8BIM");
+        put_chars(out, group || l.is_section_divider ? std::string_view("norm") : key_view(psd::psd_blend_key(l.blend_mode)));
+        put_u8(out, opacity_byte(l.opacity));
+        // Clipped layers stay clipped in the file, as they are in the composite.
+        put_u8(out, l.clipping_mask && !l.is_section_divider ? 1 : 0);
+        put_u8(out, flags);
+        put_u8(out, 0);
+        put_u32(out, static_cast<std::uint32_t>(extra.size()));
+        put_bytes(out, extra);
+        all_channels.push_back(std::move(channels));
+    }
+
+    for (const auto& channels : all_channels)
+        for (const auto& ch : channels) {
+            put_u16(out, 1);
+            put_bytes(out, ch.data);
+        }
+    if (out.size() % 2 != 0) put_u8(out, 0);
+    return out;
+}
+
+}  // namespace mesk::psd_saver

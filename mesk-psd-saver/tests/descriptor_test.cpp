@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+
+#include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/lfx2.hpp"
+#include "mesk/psd_saver/descriptor_writer.hpp"
+#include "mesk/psd_saver/effects_descriptor.hpp"
+#include "sample_effects.hpp"
+
+namespace mesk::psd_saver {
+namespace {
+
+using namespace protocol;
+using V = std::vector<std::uint8_t>;
+
+V bytes(std::initializer_list<int> list) {
+    V out;
+    for (int b : list) out.push_back(static_cast<std::uint8_t>(b));
+    return out;
+}
+V chars(std::string_view s) { return V(s.begin(), s.end()); }
+V cat(std::initializer_list<V> parts) {
+    V out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+V f64(double v) {
+    V out;
+    put_f64(out, v);
+    return out;
+}
+bool contains(const V& hay, const V& needle) {
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+std::size_t count_of(const V& hay, const V& needle) {
+    std::size_t n = 0;
+    for (auto it = hay.begin(); (it = std::search(it, hay.end(), needle.begin(), needle.end())) != hay.end(); ++it) ++n;
+    return n;
+}
+// The bytes of a key followed by its "UntF" unit and value.
+V unit_item(std::string_view key, std::string_view unit, double v) {
+    return cat({bytes({0, 0, 0, 0}), chars(key), chars("UntF"), chars(unit), f64(v)});
+}
+
+TEST(DescriptorWriter, WritesStringsColoursAndTheFixedCurve) {
+    V out;
+    write_unicode_string(out, "");
+    EXPECT_EQ(out, bytes({0, 0, 0, 0}));
+    out.clear();
+    write_unicode_string(out, "a\xF0\x9F\x98\x80");  // U+1F600
+    EXPECT_EQ(out, bytes({0, 0, 0, 3, 0, 'a', 0xD8, 0x3D, 0xDE, 0x00}));
+
+    out.clear();
+    write_rgb_color(out, {255, 0, 128, 0});
+    const V header = [] {
+        V h;
+        write_descriptor_header(h, "RGBC", 3);
+        return h;
+    }();
+    EXPECT_EQ(out, cat({chars("Objc"), header, bytes({0, 0, 0, 0}), chars("Rd  doub"), f64(255.0), bytes({0, 0, 0, 0}),
+                        chars("Grn doub"), f64(0.0), bytes({0, 0, 0, 0}), chars("Bl  doub"), f64(128.0)}));
+
+    out.clear();
+    write_curve_descriptor(out, "TrnS");
+    const auto desc = [](std::string_view cls, int n) {
+        return cat({bytes({0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), chars(cls), bytes({0, 0, 0, n})});
+    };
+    const V linear = bytes({0, 0, 0, 7, 0, 'L', 0, 'i', 0, 'n', 0, 'e', 0, 'a', 0, 'r', 0, 0});
+    const auto point = [&](double v) {
+        return cat({chars("Objc"), desc("CrPt", 2), bytes({0, 0, 0, 0}), chars("Hrzndoub"), f64(v), bytes({0, 0, 0, 0}),
+                    chars("Vrtcdoub"), f64(v)});
+    };
+    EXPECT_EQ(out, cat({bytes({0, 0, 0, 0}), chars("TrnSObjc"), desc("ShpC", 2), bytes({0, 0, 0, 0}), chars("Nm  TEXT"),
+                        linear, bytes({0, 0, 0, 0}), chars("Crv VlLs"), bytes({0, 0, 0, 2}), point(0.0),
+                        point(255.0)}));
+
+    out.clear();
+    write_id(out, "masterFXSwitch");
+    EXPECT_EQ(out, cat({bytes({0, 0, 0, 14}), chars("masterFXSwitch")}));
+}
+
+TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
+    Layer layer;
+    layer.effects = testing::every_effect_kind();
+    const V lfx2 = build_lfx2_content(layer);
+    EXPECT_EQ(V(lfx2.begin(), lfx2.begin() + 8), bytes({0, 0, 0, 0, 0, 0, 0, 16}));
+    auto parsed = mesk::fx::parse_lfx2(lfx2);
+    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_EQ(parsed->size(), layer.effects.size());
+    for (std::size_t i = 0; i < parsed->size(); ++i) {
+        const FxEffect expected = FxEffect::from_layer_effect(layer.effects[i]);
+        EXPECT_EQ((*parsed)[i].kind(), expected.kind()) << i;
+        EXPECT_EQ((*parsed)[i].enabled(), expected.enabled()) << i;
+    }
+    // Spot checks of converted values: blend modes, colours, sizes and enumerations.
+    const auto& ds = std::get<protocol::fx::DropShadow>((*parsed)[0]);
+    EXPECT_EQ(ds.blend_mode, static_cast<std::uint32_t>(blend::BlendMode::Multiply));
+    EXPECT_EQ((Color{ds.color[0], ds.color[1], ds.color[2]}), (Color{10, 20, 30}));
+    EXPECT_FLOAT_EQ(ds.opacity, 0.75f);
+    EXPECT_FLOAT_EQ(ds.angle, 120.0f);
+    EXPECT_FLOAT_EQ(ds.distance, 5.0f);
+    EXPECT_FLOAT_EQ(ds.size, 7.0f);
+    const auto& og = std::get<protocol::fx::OuterGlow>((*parsed)[2]);
+    EXPECT_EQ(og.blend_mode, static_cast<std::uint32_t>(blend::BlendMode::LinearDodge));
+    const auto& be = std::get<protocol::fx::BevelEmboss>((*parsed)[4]);
+    EXPECT_EQ(be.style, BevelStyle::Emboss);
+    EXPECT_EQ(be.technique, BevelTechnique::ChiselHard);
+    EXPECT_EQ(be.direction, BevelDirection::Down);
+    EXPECT_FLOAT_EQ(be.depth, 250.0f);
+    const auto& st = std::get<protocol::fx::Stroke>((*parsed)[9]);
+    EXPECT_EQ(st.position, StrokePosition::Outside);
+    EXPECT_FLOAT_EQ(st.size, 3.0f);
+}
+
+TEST(EffectsDescriptor, ConvertsAndClampsValues) {
+    effect::DropShadow off{};
+    off.blend_mode = "no such mode";
+    off.opacity = 1.5f;
+    off.noise = 250.0f;
+    effect::DropShadow low = off;
+    low.opacity = -0.2f;
+    effect::BevelEmboss deep{};
+    deep.depth = 5000.0f;
+    effect::GradientOverlay empty_gradient{};
+    empty_gradient.angle = std::numeric_limits<float>::quiet_NaN();
+    effect::GradientOverlay negative{};
+    negative.angle = -45.9f;
+    effect::Stroke gradient_stroke{};
+    gradient_stroke.fill_type = StrokeFillType::Gradient;
+    effect::PatternOverlay no_id{};
+    Layer layer;
+    layer.effects = {off, low, deep, empty_gradient, negative, gradient_stroke, no_id};
+    const V lfx2 = build_lfx2_content(layer);
+
+    const auto header = [](std::string_view key, int n) {
+        return cat({bytes({0, 0, 0, 0}), chars(key), chars("Objc"), bytes({0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), chars(key),
+                    bytes({0, 0, 0, n})});
+    };
+    EXPECT_TRUE(contains(lfx2, cat({header("DrSh", 12), bytes({0, 0, 0, 0}), chars("enabbool"), bytes({0})})));
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Md  enum"), bytes({0, 0, 0, 0}), chars("BlnM"),
+                                    bytes({0, 0, 0, 0}), chars("Nrml")})));
+    EXPECT_TRUE(contains(lfx2, unit_item("Opct", "#Prc", 100.0)));
+    EXPECT_TRUE(contains(lfx2, unit_item("Opct", "#Prc", 0.0)));
+    EXPECT_EQ(count_of(lfx2, unit_item("Nose", "#Prc", 100.0)), 2u);
+    EXPECT_TRUE(contains(lfx2, unit_item("srgR", "#Prc", 1000.0)));
+    EXPECT_TRUE(contains(lfx2, header("FrFX", 8)));
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0xFF, 0xFF, 0xFF, 0xD3})})));
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0, 0, 0, 0})})));
+    // No colour stops: an empty list; no transparency stops: one opaque element.
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("ClrsVlLs"), bytes({0, 0, 0, 0}), bytes({0, 0, 0, 0}),
+                                    chars("TrnsVlLs"), bytes({0, 0, 0, 1})})));
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("IdntTEXT"), bytes({0, 0, 0, 0})})));
+}
+
+TEST(EffectsDescriptor, MarkerShadowsAreNeverWritten) {
+    effect::DropShadow marker{};
+    marker.enabled = true;
+    marker.noise = mesk::fx::kMarkerNoise;
+    Layer layer;
+    layer.effects = {marker};
+    EXPECT_TRUE(exportable_effects(layer).empty());
+    effect::ColorOverlay co{true, "normal", {1, 2, 3, 255}, 1.0f};
+    layer.effects.emplace_back(co);
+    auto parsed = mesk::fx::parse_lfx2(build_lfx2_content(layer));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 1u);
+    EXPECT_EQ((*parsed)[0].kind(), EffectKind::ColorOverlay);
+}
+
+TEST(ShmdBlock, CarriesBlendOpacityAndTheEffectsOnce) {
+    Layer plain;
+    plain.opacity = 0.5f;
+    plain.fill_opacity = 0.2f;
+    plain.blend_mode = blend::BlendMode::PassThrough;
+    const V shmd = build_shmd_content(plain);
+    EXPECT_EQ(V(shmd.begin(), shmd.begin() + 16), cat({bytes({0, 0, 0, 1}), chars("8BIMcmls"), bytes({0, 0, 0, 0})}));
+    const std::uint32_t len = std::uint32_t{shmd[16]} << 24 | std::uint32_t{shmd[17]} << 16 |
+                              std::uint32_t{shmd[18]} << 8 | shmd[19];
+    EXPECT_EQ(len, shmd.size() - 20);
+    EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 13}), chars("layerSettingsVlLs"), bytes({0, 0, 0, 1}), chars("Objc"),
+                                    bytes({0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), chars("null"), bytes({0, 0, 0, 5})})));
+    EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 0}), chars("BlnM"), bytes({0, 0, 0, 0}), chars("Psth")})));
+    EXPECT_TRUE(contains(shmd, unit_item("Opct", "#Prc", 50.0)));
+    EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 11}), chars("fillOpacityUntF#Prc"), f64(100.0)})));
+    EXPECT_FALSE(contains(shmd, chars("Lefx")));
+
+    Layer styled;
+    styled.effects = testing::every_effect_kind();
+    const V with = build_shmd_content(styled);
+    const V lfx2 = build_lfx2_content(styled);
+    // The "Lefx" object repeats the lfx2 descriptor items (everything after its header).
+    const std::size_t items_at = 8 + 6 + 8 + 4;
+    EXPECT_TRUE(contains(with, V(lfx2.begin() + items_at, lfx2.end())));
+    EXPECT_TRUE(contains(with, cat({chars("null"), bytes({0, 0, 0, 6})})));
+}
+
+}  // namespace
+}  // namespace mesk::psd_saver
