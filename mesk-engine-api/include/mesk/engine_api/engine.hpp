@@ -104,6 +104,10 @@ struct ColorModeOptions {
     std::uint8_t threshold = 128;
 };
 
+struct EngineCommand;
+struct EngineEvent;
+class PathPolicy;
+
 class Engine {
 public:
     // A document with one "Background" layer, transparent or opaque white.
@@ -250,6 +254,12 @@ public:
     void paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure);
     bool dry_paint_layer();
     void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance);
+
+    // --- batch commands (engine_batch.cpp, types in batch.hpp) ---------------------
+    // Runs the commands in order; file commands touch only what `policy`
+    // allows (none without one). Always ends with a BatchDone event.
+    std::vector<EngineEvent> execute_commands(std::span<const EngineCommand> commands);
+    std::vector<EngineEvent> execute_commands(std::span<const EngineCommand> commands, const PathPolicy& policy);
 
     // --- lifecycle and history ---------------------------------------------------
     void reset_document();
