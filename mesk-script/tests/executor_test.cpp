@@ -1,0 +1,99 @@
+#include "mesk/script/executor.hpp"
+
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/script/default_script.hpp"
+#include "mesk/script/parser.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mesk::script;
+using mesk::brush_engine::BrushStyle;
+using mesk::engine_api::Engine;
+
+namespace {
+
+Engine engine(std::uint32_t w = 800, std::uint32_t h = 600) { return *Engine::create("Test", w, h, true); }
+
+void run(Engine& e, std::string_view script) {
+    auto parsed = parser::parse_script(script);
+    ASSERT_TRUE(parsed) << parsed.error();
+    executor::execute_script(e, *parsed);
+}
+
+std::size_t opaque_pixels(const mesk::protocol::Layer& l) {
+    std::size_t n = 0;
+    for (std::size_t i = 3; i < l.pixels.size(); i += 4) n += l.pixels[i] != 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(ScriptExecutor, DefaultScriptPaintsItsLayers) {
+    Engine e = engine();
+    auto parsed = parser::parse_script(kDefaultScript);
+    ASSERT_TRUE(parsed) << parsed.error();
+    executor::execute_script(e, *parsed);
+    EXPECT_GT(e.document.layers.size(), 5u);
+    std::size_t painted = 0;
+    for (const auto& l : e.document.layers) painted += opaque_pixels(l);
+    EXPECT_GT(painted, 100000u);
+}
+
+TEST(ScriptExecutor, LayerReferences) {
+    Engine e = engine(40, 30);
+    run(e, "layer Sky");
+    EXPECT_EQ(executor::resolve_layer(e, "1"), e.document.layers[1].id);
+    EXPECT_EQ(executor::resolve_layer(e, "0"), e.document.layers[0].id);
+    EXPECT_EQ(executor::resolve_layer(e, "+0"), e.document.layers[0].id);
+    EXPECT_FALSE(executor::resolve_layer(e, "2").has_value());
+    EXPECT_EQ(executor::resolve_layer(e, "Sky"), e.document.layers[1].id);
+    EXPECT_FALSE(executor::resolve_layer(e, "sky").has_value());
+    e.set_active_layer(e.document.layers[0].id);
+    run(e, "select_layer Sky");
+    EXPECT_EQ(e.document.active_layer, 1u);
+}
+
+TEST(ScriptExecutor, BrushNamesAndResets) {
+    for (const char* n : {"Pencil", "PENCIL", "pencil"}) EXPECT_EQ(executor::brush_style_from_name(n), BrushStyle::Pencil);
+    EXPECT_EQ(executor::brush_style_from_name("pen"), BrushStyle::InkPen);
+    EXPECT_EQ(executor::brush_style_from_name("nonsense"), BrushStyle::Round);
+    EXPECT_EQ(executor::brush_style_from_name("hard_round"), BrushStyle::Round);
+    Engine e = engine(40, 30);
+    e.brush.hardness = 0.1f;
+    e.brush.brush_type = 8;
+    run(e, "size 30");
+    EXPECT_EQ(e.brush.size, 30.0f);
+    EXPECT_EQ(e.brush.hardness, 0.8f);
+    EXPECT_EQ(e.brush.brush_type, mesk::brush_engine::brush_type_for_style(BrushStyle::Round));
+}
+
+TEST(ScriptExecutor, CoordinatesScaleWithTheDocument) {
+    for (std::uint32_t scale : {1u, 2u}) {
+        Engine e = engine(800 * scale, 600 * scale);
+        run(e, "color #FF0000\nrect 390,290 410,310");
+        const auto& l = e.document.layers[e.document.active_layer];
+        const std::size_t center = (static_cast<std::size_t>(300 * scale) * l.width + 400 * scale) * 4;
+        EXPECT_EQ(l.pixels[center + 0], 255) << scale;
+        EXPECT_EQ(l.pixels[center + 3], 255) << scale;
+        EXPECT_EQ(l.pixels[3], 0);
+    }
+    // Reversed corners fill the same rectangle.
+    Engine a = engine(80, 60), b = engine(80, 60);
+    run(a, "rect 100,100 50,50");
+    run(b, "rect 50,50 100,100");
+    EXPECT_EQ(a.document.layers[0].pixels, b.document.layers[0].pixels);
+}
+
+TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
+    Engine e = engine(80, 60);
+    run(e, "color #00FF00\ntriangle 0,0 400,0 0,300");
+    const auto& l = e.document.layers[e.document.active_layer];
+    const auto* v = std::get_if<mesk::protocol::layer_data::Vector>(&l.data);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->shapes.size(), 1u);
+    const auto& shape = std::get<mesk::protocol::shape::FreePath>(v->shapes[0]);
+    EXPECT_TRUE(shape.fill);
+    EXPECT_EQ(shape.fill_color, (mesk::protocol::Color{0, 255, 0, 255}));
+    EXPECT_EQ(shape.color, (mesk::protocol::Color{0, 0, 0, 255}));
+    EXPECT_FLOAT_EQ(shape.pts[1].x, 40.0f);
+}
