@@ -26,4 +26,8 @@ TEST(NumberText, ShortestPlainFloats) {
     EXPECT_EQ(format_f32_plain(-0.0f), "-0");
     EXPECT_EQ(format_f32_plain(1e10f), "10000000000");
     EXPECT_EQ(format_f32_plain(1.5e-7f), "0.00000015");
+    EXPECT_EQ(format_f32_plain(1e30f), "1000000000000000000000000000000");
+    EXPECT_EQ(format_f32_plain(100.0f), "100");
+    EXPECT_EQ(format_f32_plain(0.0f), "0");
+    EXPECT_EQ(format_f32_plain(123.456f), "123.456");
 }

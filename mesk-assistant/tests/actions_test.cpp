@@ -1,0 +1,106 @@
+#include "mesk/assistant/actions.hpp"
+
+#include "mesk/engine_api/batch.hpp"
+#include "mesk/engine_api/engine.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace mesk::assistant::ai_chat;
+using mesk::engine_api::Engine;
+namespace cmd = mesk::engine_api::command;
+
+namespace {
+Engine engine() { return *Engine::create("Chat", 800, 600, true); }
+
+std::string call(const std::string& tool, const std::string& params = "") {
+    return "{\"tool\": \"" + tool + "\"" + (params.empty() ? "" : ", \"parameters\": " + params) + "}";
+}
+}  // namespace
+
+TEST(ToolCalls, BlocksArraysAndLines) {
+    Engine e = engine();
+    const std::string reply = "Sure!\n```json\n" + call("draw_rect") + "\n```\nand\n```json\n[" +
+                              call("create_layer", "{\"name\": \"Sky\"}") + ", " + call("Draw_Rect") + "]\n```";
+    auto lines = run_tool_calls(reply, e);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "\xF0\x9F\x94\xA7 draw_rect: Drew rectangle [0, 0, 0, 0]");
+    EXPECT_TRUE(lines[1].starts_with("\xF0\x9F\x94\xA7 create_layer: Created layer 'Sky' (ID: "));
+    EXPECT_EQ(lines[2], "\xE2\x9D\x8C Tool Error (Draw_Rect): Unknown tool: Draw_Rect");
+    EXPECT_EQ(e.document.layers[e.document.active_layer].name, "Sky");
+    // Upper-case tags, jsonc and two objects in one block run nothing.
+    EXPECT_TRUE(run_tool_calls("```JSON\n" + call("draw_rect") + "\n```", e).empty());
+    EXPECT_TRUE(run_tool_calls("```jsonc\n" + call("draw_rect") + "\n```", e).empty());
+    EXPECT_TRUE(run_tool_calls("```json\n" + call("draw_rect") + call("draw_rect") + "\n```", e).empty());
+    EXPECT_TRUE(run_tool_calls("```json\n" + call("draw_rect"), e).empty());
+}
+
+TEST(ToolCalls, SixtyFourCallLimitAndSizeLimit) {
+    Engine e = engine();
+    std::string arr = "```json\n[";
+    for (int i = 0; i < 70; ++i) arr += (i ? "," : "") + call("draw_line");
+    arr += "]\n```";
+    auto lines = run_tool_calls(arr, e);
+    ASSERT_EQ(lines.size(), 65u);
+    EXPECT_EQ(lines.back(), "Tool payload stopped at the 64-call safety limit");
+    std::string exact = "```json\n[";
+    for (int i = 0; i < 64; ++i) exact += (i ? "," : "") + call("draw_line");
+    exact += "]\n```";
+    EXPECT_EQ(run_tool_calls(exact, e).size(), 64u);
+    std::string huge(4 * 1024 * 1024 + 1, ' ');
+    auto rejected = run_tool_calls(huge, e);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], "Tool payload rejected: response exceeds 4 MiB");
+}
+
+TEST(ToolCalls, ParametersAndDefaults) {
+    Engine e = engine();
+    EXPECT_EQ(execute_tool_call(e, "add_text", nlohmann::json::parse(R"({"text":"Hi","size":"30"})")).text,
+              "Added text 'Hi' at (100, 100)");
+    e.document.layers[0].name = "Background";
+    auto sel = execute_tool_call(e, "select_layer", nlohmann::json::parse(R"({"name":"background"})"));
+    EXPECT_EQ(sel.text, "Selected layer 'background' (ID: " + std::to_string(e.document.layers[0].id) + ")");
+    EXPECT_EQ(execute_tool_call(e, "draw_stroke", nlohmann::json::parse(R"({"points":[[10,20]]})")).text,
+              "Drew brush stroke with 1 points");
+    EXPECT_EQ(execute_tool_call(e, "draw_stroke", nullptr).text, "Drew brush stroke with 0 points");
+    EXPECT_EQ(execute_tool_call(e, "draw_line", nlohmann::json::parse(R"({"x0":12.5,"y0":0.1,"x1":-3,"y1":1e30})")).text,
+              "Drew line from (12.5, 0.1) to (-3, 1000000000000000000000000000000)");
+    // A filter that would read a file is refused.
+    auto sky = execute_tool_call(e, "apply_filter",
+                                 nlohmann::json::parse(R"({"filter_id":"sky_replacement","params":{"sky_path":"/etc/passwd"}})"));
+    EXPECT_FALSE(sky.ok);
+}
+
+TEST(ActionScripts, BlocksAndParsing) {
+    EXPECT_EQ(extract_dsl_block("```mesk\nlayer A\n```\n```dsl\nlayer B\n```"), "layer B");
+    EXPECT_EQ(extract_dsl_block("```dsl\nlayer B\n```mesk\nlayer A\n```"), "layer B");
+    EXPECT_EQ(extract_dsl_block("```dsl\nnever closed"), std::nullopt);
+    EXPECT_EQ(extract_dsl_block("```dsl layer B"), std::nullopt);
+
+    Engine e = engine();
+    e.document.layers[0].name = "Background";
+    auto cmds = parse_action_script(
+        "RECT 0,0 10,10\nrect 0, 0 10, 10\ncircle 100,100\nsize 24\ncircle 100,100\ncircle 100,100 30\n"
+        "layer Sky\nselect_layer Sky\nselect_layer background\ntext Hello_World Arial 32 10 20\n"
+        "color #FF0000\ntext Hi Arial 20 5 5\ncolor red\nfilter mosaic\nfilter gaussian_blur {\"radius\": 3}\n"
+        "draw 10,10 abc 20,20\ndraw abc\n# comment\n// comment\n/ single",
+        e);
+    ASSERT_EQ(cmds.size(), 13u);
+    EXPECT_TRUE(std::holds_alternative<cmd::DrawRectangle>(cmds[0]));
+    EXPECT_EQ(std::get<cmd::DrawEllipse>(cmds[1]).rx, 5.0f);
+    EXPECT_EQ(std::get<cmd::DrawEllipse>(cmds[2]).rx, 12.0f);
+    EXPECT_EQ(std::get<cmd::DrawEllipse>(cmds[3]).ry, 30.0f);
+    EXPECT_EQ(std::get<cmd::AddLayer>(cmds[4]).name, "Sky");
+    EXPECT_EQ(std::get<cmd::AddLayer>(cmds[5]).name, "Sky");  // looked up before the script ran
+    EXPECT_EQ(std::get<cmd::SelectLayer>(cmds[6]).layer_id, e.document.layers[0].id);
+    EXPECT_EQ(std::get<cmd::AddText>(cmds[7]).text, "Hello World");
+    EXPECT_EQ(std::get<cmd::AddText>(cmds[7]).color, 0xFF000000u);
+    EXPECT_EQ(std::get<cmd::SetColor>(cmds[8]).color, 0xFF0000FFu);
+    EXPECT_EQ(std::get<cmd::AddText>(cmds[9]).color, 0xFF0000FFu);
+    EXPECT_TRUE(std::get<cmd::ApplyFilter>(cmds[10]).params.is_null());
+    EXPECT_EQ(std::get<cmd::ApplyFilter>(cmds[11]).params["radius"], 3);
+    EXPECT_EQ(std::get<cmd::StrokePoints>(cmds[12]).points.size(), 2u);
+
+    for (const auto& c : cmds) execute_action(e, c);
+    EXPECT_GE(e.document.layers.size(), 3u);
+}
