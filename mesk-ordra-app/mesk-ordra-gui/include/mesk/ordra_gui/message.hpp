@@ -3,7 +3,10 @@
 // tasks tell App::update. One struct per message, grouped by the handler
 // file that owns them.
 
+#include <mesk/engine_api/tool.hpp>
 #include <mesk/ui/task.hpp>
+
+#include <chrono>
 
 #include <cstdint>
 #include <optional>
@@ -12,13 +15,105 @@
 
 namespace mesk::ordra_gui {
 
+using InputInstant = std::chrono::steady_clock::time_point;
+
 namespace msg {
+
+// --- painting road: press, drag, release, finished strokes (handlers_paint.cpp) ---
+struct CanvasPressed {
+    InputInstant input_instant;
+    float x = 0;
+    float y = 0;
+    std::uint32_t modifiers = 0;
+};
+struct CanvasDragged {
+    InputInstant input_instant;
+    float x = 0;
+    float y = 0;
+};
+struct CanvasReleased {};
+// Sent by delayed tasks until every stroke finishing in the background is in the history.
+struct PollFinishedStrokes {};
+
+// --- history (handlers_history.cpp) ---
+struct Undo {};
+struct Redo {};
+
+// --- tools and colours (handlers_tools.cpp) ---
+struct SelectTool {
+    engine_api::Tool tool;
+};
+struct SetPrimaryColor {
+    std::uint32_t rgba = 0;
+};
+struct SetSecondaryColor {
+    std::uint32_t rgba = 0;
+};
+// The colour picker being dragged: the colour shows at once, the rest waits for the commit.
+struct PreviewPrimaryColor {
+    std::uint32_t rgba = 0;
+};
+struct CommitPrimaryColor {};
+struct SwapColors {};
+struct ResetColors {};
+
+// --- tool follow-ups whose own handlers come with their tools (handlers_pending.cpp) ---
+struct GradientDragStart {
+    float x = 0;
+    float y = 0;
+};
+struct GradientDrag {
+    float x = 0;
+    float y = 0;
+};
+struct GradientDragEnd {};
+struct SelectRectStart {
+    float x = 0;
+    float y = 0;
+};
+struct SelectRectDrag {
+    float x = 0;
+    float y = 0;
+};
+struct SelectRectEnd {};
+struct ShapeDragStart {
+    float x = 0;
+    float y = 0;
+};
+struct ShapeDragUpdate {
+    float x = 0;
+    float y = 0;
+};
+struct ShapeDragEnd {};
+struct CropDragStart {
+    float x = 0;
+    float y = 0;
+};
+struct CropDrag {
+    float x = 0;
+    float y = 0;
+};
+struct CropDragEnd {};
+// What the canvas returns for an event it handled itself.
+struct CanvasEventCaptured {};
 
 // --- canvas (handlers_canvas.cpp) ---
 struct CanvasViewChanged {
     float zoom = 1;
     float pan_x = 0;
     float pan_y = 0;
+};
+// The view zoom commands.
+struct SetZoom {
+    float zoom = 1;
+};
+struct ZoomBy {
+    float factor = 1;
+};
+struct ZoomToFit {};
+struct CanvasViewportResized {
+    float width = 0;
+    float height = 0;
 };
 struct CanvasHovered {
     std::uint32_t x = 0;
@@ -59,10 +154,16 @@ struct Started {};
 
 }  // namespace msg
 
-using Message = std::variant<msg::CanvasViewChanged, msg::CanvasHovered, msg::RequestRender, msg::RenderTick,
-                             msg::ModifiersChanged, msg::SpaceHeld, msg::WindowResized, msg::WindowOpened,
-                             msg::CaptureScreenshot, msg::ScreenshotCaptured, msg::ScreenshotSaved,
-                             msg::Started>;
+using Message = std::variant<
+    msg::CanvasPressed, msg::CanvasDragged, msg::CanvasReleased, msg::PollFinishedStrokes, msg::Undo, msg::Redo,
+    msg::SelectTool, msg::SetPrimaryColor, msg::SetSecondaryColor, msg::PreviewPrimaryColor,
+    msg::CommitPrimaryColor, msg::SwapColors, msg::ResetColors, msg::GradientDragStart, msg::GradientDrag, msg::GradientDragEnd,
+    msg::SelectRectStart, msg::SelectRectDrag, msg::SelectRectEnd, msg::ShapeDragStart, msg::ShapeDragUpdate,
+    msg::ShapeDragEnd, msg::CropDragStart, msg::CropDrag, msg::CropDragEnd, msg::CanvasEventCaptured,
+    msg::CanvasViewChanged, msg::SetZoom, msg::ZoomBy, msg::ZoomToFit, msg::CanvasViewportResized,
+    msg::CanvasHovered, msg::RequestRender, msg::RenderTick, msg::ModifiersChanged, msg::SpaceHeld,
+    msg::WindowResized, msg::WindowOpened, msg::CaptureScreenshot, msg::ScreenshotCaptured, msg::ScreenshotSaved,
+    msg::Started>;
 
 // Modifier bits as the application keeps them.
 inline constexpr std::uint32_t kModShift = 0x4;
