@@ -24,6 +24,9 @@ ui::Task history(App& app, msg::Undo& m);
 ui::Task history(App& app, msg::Redo& m);
 
 ui::Task tools(App& app, msg::SelectTool& m);
+ui::Task tools(App& app, msg::ToolShortcut& m);
+ui::Task tools(App& app, msg::SelectToolGroup& m);
+ui::Task tools(App& app, msg::ToggleToolFlyout& m);
 ui::Task tools(App& app, msg::SetPrimaryColor& m);
 ui::Task tools(App& app, msg::SetSecondaryColor& m);
 ui::Task tools(App& app, msg::PreviewPrimaryColor& m);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 
 namespace mesk::ordra_gui::handlers {
@@ -211,6 +212,22 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     if (is_brush_tool(k)) return press_painting(app, m, m.x, m.y);
     if (is_shape_tool(k)) return ui::Task::done(Message(msg::ShapeDragStart{m.x, m.y}));
     switch (k) {
+    case ToolKind::FloodFill: {
+        const auto tolerance = std::uint8_t(std::min(255.0f, std::max(0.0f, ts.flood_fill_tolerance)));
+        // Strokes still finishing go into the history before the fill.
+        engine.apply_all_finished_strokes();
+        engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
+                          std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
+                          tolerance);
+        app.active_tab().unsaved = true;
+        app.render_composite_region();
+        app.panel_cache_refresh();
+        return app.finish_update();
+    }
+    case ToolKind::Eyedropper:
+        if (auto colour = pick_composite(app, std::max(m.x, 0.0f), std::max(m.y, 0.0f)))
+            return app.update(Message(msg::SetPrimaryColor{*colour}));
+        return app.finish_update();
     case ToolKind::Select: return ui::Task::done(Message(msg::SelectRectStart{m.x, m.y}));
     case ToolKind::Gradient: return ui::Task::done(Message(msg::GradientDragStart{m.x, m.y}));
     case ToolKind::Crop: return ui::Task::done(Message(msg::CropDragStart{m.x, m.y}));

@@ -322,3 +322,62 @@ TEST(CanvasView, ShortcutsSendUndoRedoAndZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
+    App app = boot_picture();
+    app.primary_color = pack_rgba(0, 255, 0, 255);
+    app.tool_state.brush_size = 4;
+    const std::size_t entries = history_size(app);
+    drag_path(app, horizontal(5, 30, 10, 3));
+    app.update(Message(msg::CanvasReleased{}));  // no poll in between
+    app.tool_state.flood_fill_tolerance = 32.9f;
+    app.update(Message(msg::SelectTool{Tool{ToolKind::FloodFill}}));
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0}));
+    const auto& history = app.active_tab().document.document.history;
+    ASSERT_EQ(history.size(), entries + 2);
+    EXPECT_TRUE(history.entry(entries).name().starts_with("Brush Stroke"));
+    EXPECT_EQ(history.entry(entries + 1).name(), "Flood Fill");
+    EXPECT_EQ(layer_pixels(app)[(40 * 64 + 40) * 4 + 1], 255);
+}
+
+TEST(PaintingRoad, EyedropperPicksTheCompositeKeepingAlpha) {
+    struct Cleanup {
+        ~Cleanup() { std::filesystem::remove(config_dir() / "colors.json"); }
+    } cleanup;
+    App app = boot_picture();
+    app.update(Message(msg::SelectTool{Tool{ToolKind::Eyedropper}}));
+    app.primary_color = pack_rgba(0, 0, 0, 77);
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0}));  // counts as x 0
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 3, 48, 0}));
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+}
+
+TEST(ToolChoice, GroupsRememberTheirToolAndFoldTheirList) {
+    App app = boot();
+    app.update(Message(msg::SelectTool{Tool{ToolKind::PolygonSelect}}));
+    EXPECT_EQ(app.active_tool_group, 3u);
+    EXPECT_EQ(app.group_tool_choice[3], 1u);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    EXPECT_FALSE(app.tool_flyout);  // one tool: never unfolds
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
+    EXPECT_FALSE(app.tool_flyout);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_EQ(app.tool_flyout, 3u);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_FALSE(app.tool_flyout);
+    app.update(Message(msg::ToggleToolFlyout{19}));
+    EXPECT_EQ(app.tool_flyout, 19u);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
+
+    app.update(Message(msg::SelectTool{Tool{ToolKind::Text}}));
+    app.update(Message(msg::ToolShortcut{Tool{ToolKind::Brush}}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Text);
+}
+
+}  // namespace

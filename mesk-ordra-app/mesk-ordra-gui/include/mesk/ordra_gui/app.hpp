@@ -63,6 +63,7 @@ struct ToolState {
     bool resizing_brush = false;
     std::optional<std::pair<float, float>> resize_anchor;
     float resize_start_size = 10.0f;
+    float flood_fill_tolerance = 32.0f;
 
     static ToolState create();
 };
@@ -125,6 +126,11 @@ public:
     std::uint32_t modifiers = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
     std::optional<std::string> tool_notice;
+    // The tool palette: the group of the current tool, the position last
+    // chosen in each group, and the group whose tool list is unfolded.
+    std::size_t active_tool_group = 7;
+    std::vector<std::size_t> group_tool_choice = std::vector<std::size_t>(21, 0);
+    std::optional<std::size_t> tool_flyout;
     float selection_phase = 0.0f;
     Instant last_update_instant;
 

@@ -43,6 +43,18 @@ struct Redo {};
 struct SelectTool {
     engine_api::Tool tool;
 };
+// A single-letter tool key.
+struct ToolShortcut {
+    engine_api::Tool tool;
+};
+// A click on a group of the tool palette.
+struct SelectToolGroup {
+    engine_api::Tool tool;
+    std::size_t group = 0;
+};
+struct ToggleToolFlyout {
+    std::size_t group = 0;
+};
 struct SetPrimaryColor {
     std::uint32_t rgba = 0;
 };
@@ -156,7 +168,7 @@ struct Started {};
 
 using Message = std::variant<
     msg::CanvasPressed, msg::CanvasDragged, msg::CanvasReleased, msg::PollFinishedStrokes, msg::Undo, msg::Redo,
-    msg::SelectTool, msg::SetPrimaryColor, msg::SetSecondaryColor, msg::PreviewPrimaryColor,
+    msg::SelectTool, msg::ToolShortcut, msg::SelectToolGroup, msg::ToggleToolFlyout, msg::SetPrimaryColor, msg::SetSecondaryColor, msg::PreviewPrimaryColor,
     msg::CommitPrimaryColor, msg::SwapColors, msg::ResetColors, msg::GradientDragStart, msg::GradientDrag, msg::GradientDragEnd,
     msg::SelectRectStart, msg::SelectRectDrag, msg::SelectRectEnd, msg::ShapeDragStart, msg::ShapeDragUpdate,
     msg::ShapeDragEnd, msg::CropDragStart, msg::CropDrag, msg::CropDragEnd, msg::CanvasEventCaptured,
