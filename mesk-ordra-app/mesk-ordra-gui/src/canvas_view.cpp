@@ -18,7 +18,8 @@ std::pair<ui::Status, std::optional<Message>> CanvasWidget::update(State& s, con
             out = Message(msg::CanvasPressed{p->at, p->x, p->y, p->modifiers});
         else if (auto* d = std::get_if<cm::Dragged>(&*message)) out = Message(msg::CanvasDragged{d->at, d->x, d->y});
         else if (std::holds_alternative<cm::Released>(*message)) out = Message(msg::CanvasReleased{});
-        // Context requests open the canvas menu once it exists.
+        else if (auto* c = std::get_if<cm::ContextRequested>(&*message))
+            out = Message(msg::OpenCanvasContextMenu{c->window_x, c->window_y});
     }
     return {status, std::move(out)};
 }

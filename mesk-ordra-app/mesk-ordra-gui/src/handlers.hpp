@@ -10,6 +10,9 @@ ui::Task canvas(App& app, msg::CanvasHovered& m);
 ui::Task canvas(App& app, msg::RequestRender& m);
 ui::Task canvas(App& app, msg::RenderTick& m);
 
+ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m);
+ui::Task canvas(App& app, msg::CloseCanvasContextMenu& m);
+ui::Task canvas(App& app, msg::PointerPixel& m);
 ui::Task canvas(App& app, msg::SetZoom& m);
 ui::Task canvas(App& app, msg::ZoomBy& m);
 ui::Task canvas(App& app, msg::ZoomToFit& m);

@@ -17,6 +17,21 @@ namespace {
 constexpr float kMinZoom = 0.01f, kMaxZoom = 64.0f;
 }  // namespace
 
+ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m) {
+    app.canvas_context_menu = std::pair{m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::CloseCanvasContextMenu&) {
+    app.canvas_context_menu.reset();
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::PointerPixel& m) {
+    app.last_pointer_pixel = std::pair{m.x, m.y};
+    return app.finish_update();
+}
+
 ui::Task canvas(App& app, msg::SetZoom& m) {
     if (!app.documents.empty()) app.active_tab().zoom = std::clamp(m.zoom, kMinZoom, kMaxZoom);
     return app.finish_update();

@@ -7,11 +7,38 @@ namespace {
 ui::Task step(App& app, bool undo) {
     if (app.documents.empty()) return app.finish_update();
     DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    const auto cursor = [&] { return engine.document.history.cursor(); };
     // Strokes that finished in the background are recorded first, so an undo
     // right after a stroke undoes that stroke.
-    tab.document.apply_finished_strokes();
-    if (undo) tab.document.undo();
-    else tab.document.redo();
+    const std::int32_t c0 = cursor();
+    if (engine.apply_finished_strokes()) {
+        std::int32_t& s = tab.selection_history_cursor;
+        if (s == c0 && !tab.selection_history.empty()) {
+            s = cursor();
+        } else if (s < c0) {
+            tab.selection_history.clear();
+            s = cursor();
+        }
+    }
+    if (undo) {
+        if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
+            // Selection changes are undone first, without touching the layers.
+            auto previous = std::move(tab.selection_history.back());
+            tab.selection_history.pop_back();
+            if (previous) engine.set_selection_mask(std::move(*previous));
+            else engine.deselect();
+            tab.selection_sync_pending = true;
+        } else {
+            engine.undo();
+            if (cursor() < tab.selection_history_cursor) {
+                tab.selection_history.clear();
+                tab.selection_history_cursor = cursor();
+            }
+        }
+    } else {
+        engine.redo();
+    }
     app.render_composite_region();
     app.panel_cache_refresh();
     return app.finish_update();

@@ -381,3 +381,47 @@ TEST(ToolChoice, GroupsRememberTheirToolAndFoldTheirList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
+    App app = boot_picture();
+    DocumentTab& tab = app.active_tab();
+    app.tool_state.brush_size = 4;
+    drag_path(app, horizontal(5, 30, 10, 3));
+    release_and_settle(app);
+    const auto painted = layer_pixels(app);
+    // Two selection changes made on top of the stroke: none, then a square.
+    std::vector<std::uint8_t> square(64 * 48, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) square[y * 64 + x] = 255;
+    tab.selection_history = {std::nullopt, square};
+    tab.selection_history_cursor = tab.document.document.history.cursor();
+    std::vector<std::uint8_t> current(64 * 48, 255);
+    tab.document.set_selection_mask(current);
+
+    app.update(Message(msg::Undo{}));
+    ASSERT_TRUE(tab.document.document.selection_mask);
+    EXPECT_EQ((*tab.document.document.selection_mask)[0], 255);
+    EXPECT_EQ((*tab.document.document.selection_mask)[20], 0);
+    EXPECT_EQ(layer_pixels(app), painted);
+    app.update(Message(msg::Undo{}));
+    EXPECT_FALSE(tab.document.document.selection_mask && (*tab.document.document.selection_mask)[20]);
+    EXPECT_EQ(layer_pixels(app), painted);
+    // The third undo reaches the stroke.
+    app.update(Message(msg::Undo{}));
+    EXPECT_NE(layer_pixels(app), painted);
+    EXPECT_TRUE(tab.selection_history.empty());
+}
+
+TEST(CanvasView, ContextMenuAndPointerPixel) {
+    App app = boot();
+    app.update(Message(msg::OpenCanvasContextMenu{120, 80}));
+    EXPECT_EQ(app.canvas_context_menu, (std::pair{120.0f, 80.0f}));
+    app.update(Message(msg::CloseCanvasContextMenu{}));
+    EXPECT_FALSE(app.canvas_context_menu);
+    app.update(Message(msg::PointerPixel{7, 9}));
+    EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{7, 9}));
+}
+
+}  // namespace

@@ -126,6 +126,7 @@ public:
     std::uint32_t modifiers = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
     std::optional<std::string> tool_notice;
+    std::optional<std::pair<float, float>> canvas_context_menu;
     // The tool palette: the group of the current tool, the position last
     // chosen in each group, and the group whose tool list is unfolded.
     std::size_t active_tool_group = 7;

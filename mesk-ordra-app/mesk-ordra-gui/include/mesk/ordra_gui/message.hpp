@@ -115,6 +115,16 @@ struct CanvasViewChanged {
     float pan_x = 0;
     float pan_y = 0;
 };
+// A right click on the canvas: the menu's anchor in window coordinates.
+struct OpenCanvasContextMenu {
+    float x = 0;
+    float y = 0;
+};
+struct CloseCanvasContextMenu {};
+struct PointerPixel {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
 // The view zoom commands.
 struct SetZoom {
     float zoom = 1;
@@ -172,7 +182,7 @@ using Message = std::variant<
     msg::CommitPrimaryColor, msg::SwapColors, msg::ResetColors, msg::GradientDragStart, msg::GradientDrag, msg::GradientDragEnd,
     msg::SelectRectStart, msg::SelectRectDrag, msg::SelectRectEnd, msg::ShapeDragStart, msg::ShapeDragUpdate,
     msg::ShapeDragEnd, msg::CropDragStart, msg::CropDrag, msg::CropDragEnd, msg::CanvasEventCaptured,
-    msg::CanvasViewChanged, msg::SetZoom, msg::ZoomBy, msg::ZoomToFit, msg::CanvasViewportResized,
+    msg::OpenCanvasContextMenu, msg::CloseCanvasContextMenu, msg::PointerPixel, msg::CanvasViewChanged, msg::SetZoom, msg::ZoomBy, msg::ZoomToFit, msg::CanvasViewportResized,
     msg::CanvasHovered, msg::RequestRender, msg::RenderTick, msg::ModifiersChanged, msg::SpaceHeld,
     msg::WindowResized, msg::WindowOpened, msg::CaptureScreenshot, msg::ScreenshotCaptured, msg::ScreenshotSaved,
     msg::Started>;
