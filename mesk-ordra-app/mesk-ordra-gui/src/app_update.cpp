@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace mesk::ordra_gui {
 
@@ -90,9 +91,13 @@ void App::sync_brush_to_document() {
 }
 
 float App::stroke_pressure(Instant t, std::pair<float, float> point) {
-    // No pen-sample channel is attached on this platform: only the velocity
-    // pressure can lower the pressure of mouse strokes.
     ToolState& ts = tool_state;
+    float pen = 1.0f;
+    {
+        std::lock_guard lock(tablet_input->mutex);
+        pen = tablet_input->state.current_pressure();
+    }
+    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
     if (!ts.velocity_pressure_enabled) return ts.velocity_pressure = 1.0f;
     const float a = std::clamp(ts.velocity_amount, 0.0f, 1.0f);
     if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;

@@ -51,6 +51,7 @@ ui::Task pending(App& app, msg::CropDrag& m);
 ui::Task pending(App& app, msg::CropDragEnd& m);
 ui::Task pending(App& app, msg::CanvasEventCaptured& m);
 
+ui::Task input(App& app, msg::TabletEvent& m);
 ui::Task input(App& app, msg::ModifiersChanged& m);
 ui::Task input(App& app, msg::SpaceHeld& m);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -59,6 +60,9 @@ ui::Task canvas(App& app, msg::ZoomToFit&) {
 
 ui::Task canvas(App& app, msg::CanvasViewportResized& m) {
     if (!app.documents.empty()) app.active_tab().viewport_size = {m.width, m.height};
+    const auto at_least_one = [](float v) { return std::isnan(v) ? 1.0f : std::max(v, 1.0f); };
+    std::lock_guard lock(app.tablet_input->mutex);
+    app.tablet_input->state.view_size = std::pair{at_least_one(m.width), at_least_one(m.height)};
     return app.finish_update();
 }
 

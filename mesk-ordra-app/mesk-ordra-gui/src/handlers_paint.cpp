@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -144,7 +145,11 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m, float x, float y)
     engine.erase = ts.tool.kind == ToolKind::Eraser;
     // The Pen paints line segments from the drags; only a mask edit strokes from the press.
     if (ts.tool.kind != ToolKind::Pen || engine.editing_mask) {
-        const float pressure = 1.0f;  // no pen-sample channel is attached on this platform
+        float pressure = 1.0f;
+        {
+            std::lock_guard lock(app.tablet_input->mutex);
+            pressure = app.tablet_input->state.current_pressure();
+        }
         if (ts.tool.kind == ToolKind::Brush || ts.tool.kind == ToolKind::Eraser)
             ts.stroke_curve = StrokePathSmoother::begin(x, y, pressure);
         else

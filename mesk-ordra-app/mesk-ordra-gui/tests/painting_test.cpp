@@ -425,3 +425,46 @@ TEST(CanvasView, ContextMenuAndPointerPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PenInput, EventsSetThePenStateAndItsPressureReachesTheStroke) {
+    App app = boot();
+    auto pen = [&] { return app.tablet_input->state; };
+    app.update(Message(msg::TabletEvent{1, 1.7f, 0}));
+    EXPECT_EQ(pen().pressure, 1.0f);
+    app.update(Message(msg::TabletEvent{1, -0.2f, 0}));
+    EXPECT_EQ(pen().pressure, 0.0f);
+    EXPECT_EQ(pen().pressure_state, 2);
+    app.update(Message(msg::TabletEvent{0, 30, 40}));
+    EXPECT_EQ(pen().position, (std::pair{30.0f, 40.0f}));
+    EXPECT_TRUE(pen().contact);
+    app.update(Message(msg::TabletEvent{1, 0.5f, 0}));
+    EXPECT_EQ(app.stroke_pressure(std::chrono::steady_clock::now(), {1, 1}), 0.5f);
+    app.update(Message(msg::TabletEvent{3, 0, 0}));
+    EXPECT_FALSE(pen().contact);
+    EXPECT_EQ(pen().pressure, 1.0f);
+    EXPECT_EQ(pen().pressure_state, 0);
+
+    app.update(Message(msg::CanvasViewportResized{0.0f, 300.0f}));
+    EXPECT_EQ(app.active_tab().viewport_size, (std::pair{0.0f, 300.0f}));
+    EXPECT_EQ(pen().view_size, (std::pair{1.0f, 300.0f}));
+}
+
+TEST(PenInput, VelocityPressureFallsWithSpeed) {
+    App app = boot();
+    ToolState& ts = app.tool_state;
+    const auto t0 = std::chrono::steady_clock::now();
+    ts.last_stroke_point = std::pair{0.0f, 0.0f};
+    ts.last_input_instant = t0;
+    EXPECT_EQ(app.stroke_pressure(t0 + 10ms, {100, 0}), 1.0f);  // switched off
+    ts.velocity_pressure_enabled = true;
+    ts.velocity_amount = 1.0f;
+    // 10 000 px/s: target 0.15, moved 15 % of the way at dt 0.01 (alpha clamps to 0.15).
+    EXPECT_NEAR(app.stroke_pressure(t0 + 10ms, {100, 0}), 0.15f * 0.15f + 0.85f, 1e-4);
+    ts.velocity_pressure = 1.0f;
+    // Slow moves keep full pressure.
+    EXPECT_FLOAT_EQ(app.stroke_pressure(t0 + 100ms, {10, 0}), 1.0f);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <mesk/ordra_gui/plugin.hpp>
 #include <mesk/ordra_gui/startup_options.hpp>
 #include <mesk/ordra_gui/stroke_path.hpp>
+#include <mesk/ordra_gui/tablet_input.hpp>
 #include <mesk/ui/subscription.hpp>
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
@@ -127,6 +128,7 @@ public:
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
     std::optional<std::string> tool_notice;
     std::optional<std::pair<float, float>> canvas_context_menu;
+    std::shared_ptr<SharedTabletInput> tablet_input = std::make_shared<SharedTabletInput>();
     // The tool palette: the group of the current tool, the position last
     // chosen in each group, and the group whose tool list is unfolded.
     std::size_t active_tool_group = 7;

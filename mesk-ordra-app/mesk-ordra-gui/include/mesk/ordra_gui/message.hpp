@@ -147,6 +147,12 @@ struct RequestRender {};
 struct RenderTick {};
 
 // --- input (handlers_input.cpp) ---
+// One pen event: kind 0 position (x, y), 1 pressure (x), 2 contact, 3 lift.
+struct TabletEvent {
+    std::uint32_t kind = 0;
+    float x = 0;
+    float y = 0;
+};
 struct ModifiersChanged {
     std::uint32_t bits = 0;  // shift 0x4, control 0x20, alt 0x100, logo 0x800
 };
@@ -183,7 +189,7 @@ using Message = std::variant<
     msg::SelectRectStart, msg::SelectRectDrag, msg::SelectRectEnd, msg::ShapeDragStart, msg::ShapeDragUpdate,
     msg::ShapeDragEnd, msg::CropDragStart, msg::CropDrag, msg::CropDragEnd, msg::CanvasEventCaptured,
     msg::OpenCanvasContextMenu, msg::CloseCanvasContextMenu, msg::PointerPixel, msg::CanvasViewChanged, msg::SetZoom, msg::ZoomBy, msg::ZoomToFit, msg::CanvasViewportResized,
-    msg::CanvasHovered, msg::RequestRender, msg::RenderTick, msg::ModifiersChanged, msg::SpaceHeld,
+    msg::CanvasHovered, msg::RequestRender, msg::RenderTick, msg::TabletEvent, msg::ModifiersChanged, msg::SpaceHeld,
     msg::WindowResized, msg::WindowOpened, msg::CaptureScreenshot, msg::ScreenshotCaptured, msg::ScreenshotSaved,
     msg::Started>;
 
