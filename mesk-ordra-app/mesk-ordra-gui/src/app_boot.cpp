@@ -1,5 +1,8 @@
 // Building the application state at start-up.
 #include <mesk/ordra_gui/app.hpp>
+#include <mesk/ordra_gui/persisted_files.hpp>
+
+#include "plugins/built_in/debug_logger.hpp"
 
 #include <mesk/support/known_folders.hpp>
 #include <mesk/support/log.hpp>
@@ -59,11 +62,20 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = 0;
     app.tool_state = ToolState::create();
+    app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();
     app.screenshot = std::move(screenshot);
+    if (auto colors = load_persisted_colors()) {
+        // Stored colours come back opaque.
+        auto opaque = [](const Rgba8& c) { return pack_rgba(c[0], c[1], c[2], 255); };
+        if (colors->fg) app.primary_color = opaque(*colors->fg);
+        if (colors->bg) app.secondary_color = opaque(*colors->bg);
+        for (const Rgba8& c : colors->recent) app.recent_colors.push_back(pack_rgba(c[0], c[1], c[2], c[3]));
+    }
+    app.recent_files = load_recent_files();
+    if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
     app.active_tab().document.brush_color = app.primary_color;
-    if (file) open_startup_file(app, *file);
     ui::Task start = ui::window_ops::get_id([](ui::WindowId id) { return Message(msg::WindowOpened{id}); });
     return {std::move(app), std::move(start)};
 }

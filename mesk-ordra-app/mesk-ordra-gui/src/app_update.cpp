@@ -1,6 +1,10 @@
 #include "handlers.hpp"
 
+#include <mesk/ordra_gui/persisted_files.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace mesk::ordra_gui {
 
@@ -8,14 +12,105 @@ namespace {
 template <class M>
 ui::Task dispatch(App& app, M& m) {
     if constexpr (requires { handlers::canvas(app, m); }) return handlers::canvas(app, m);
+    else if constexpr (requires { handlers::paint(app, m); }) return handlers::paint(app, m);
+    else if constexpr (requires { handlers::history(app, m); }) return handlers::history(app, m);
+    else if constexpr (requires { handlers::tools(app, m); }) return handlers::tools(app, m);
+    else if constexpr (requires { handlers::pending(app, m); }) return handlers::pending(app, m);
     else if constexpr (requires { handlers::input(app, m); }) return handlers::input(app, m);
     else return handlers::window(app, m);
 }
+
+// The plug-in event of a message, when it has one.
+std::optional<PluginEvent> plugin_event_of(const Message& message) {
+    namespace e = plugin_event;
+    if (auto* t = std::get_if<msg::SelectTool>(&message)) return e::ToolChanged{t->tool};
+    if (std::holds_alternative<msg::CanvasPressed>(message)) return e::DrawingStarted{};
+    if (std::holds_alternative<msg::CanvasReleased>(message)) return e::DrawingFinished{};
+    if (std::holds_alternative<msg::RequestRender>(message)) return e::RenderRequested{};
+    if (std::holds_alternative<msg::Undo>(message)) return e::Undo{};
+    if (std::holds_alternative<msg::Redo>(message)) return e::Redo{};
+    return std::nullopt;
+}
+
 }  // namespace
 
 ui::Task App::update(Message message) {
     advance_selection_phase();
+    // Plug-ins see the message before its handler; their answers are not used.
+    if (auto event = plugin_event_of(message)) (void)plugins.dispatch(*event, tool_state);
     return std::visit([this](auto& m) { return dispatch(*this, m); }, message);
+}
+
+ui::Task App::finish_update() {
+    if (colors_dirty) {
+        save_persisted_colors(primary_color, secondary_color, recent_colors);
+        colors_dirty = false;
+    }
+    return ui::Task::none();
+}
+
+void App::set_primary_color(PackedColor c) {
+    primary_color = c;
+    sync_brush_to_document();
+    if (color_pick_live) {
+        color_pick_pending = c;
+        return;
+    }
+    push_recent_color(c);
+    colors_dirty = true;
+    render_composite_region();
+    panel_cache_refresh();
+}
+
+void App::push_recent_color(PackedColor c) {
+    if (!recent_colors.empty()) {
+        const PackedColor newest = recent_colors.front();
+        bool close = true;
+        for (int shift : {0, 8, 16}) close = close && std::abs(int((c >> shift) & 0xFF) - int((newest >> shift) & 0xFF)) <= 2;
+        if (close) return;
+    }
+    std::erase(recent_colors, c);
+    recent_colors.insert(recent_colors.begin(), c);
+    if (recent_colors.size() > kMaxRecentColors) recent_colors.resize(kMaxRecentColors);
+    if (!color_pick_live) save_persisted_colors(primary_color, secondary_color, recent_colors);
+}
+
+void App::add_recent_file(const std::filesystem::path& path) {
+    RecentFileEntry entry{path.string(), path.has_filename() ? path.filename().string() : path.string()};
+    std::erase_if(recent_files, [&](const RecentFileEntry& e) { return e.path == entry.path; });
+    recent_files.insert(recent_files.begin(), std::move(entry));
+    if (recent_files.size() > kMaxRecentFiles) recent_files.resize(kMaxRecentFiles);
+    save_recent_files(recent_files);
+}
+
+void App::sync_brush_to_document() {
+    if (documents.empty()) return;
+    auto& engine = active_tab().document;
+    engine.brush_color = primary_color;
+    engine.brush.size = tool_state.brush_size;
+}
+
+float App::stroke_pressure(Instant t, std::pair<float, float> point) {
+    ToolState& ts = tool_state;
+    float pen = 1.0f;
+    {
+        std::lock_guard lock(tablet_input->mutex);
+        pen = tablet_input->state.current_pressure();
+    }
+    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
+    if (!ts.velocity_pressure_enabled) return ts.velocity_pressure = 1.0f;
+    const float a = std::clamp(ts.velocity_amount, 0.0f, 1.0f);
+    if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;
+    if (!ts.last_stroke_point) return 1.0f;
+    const float dt = std::chrono::duration<float>(t - ts.last_input_instant).count();
+    if (!(dt > 0.001f)) return ts.velocity_pressure;
+    const float dx = point.first - ts.last_stroke_point->first, dy = point.second - ts.last_stroke_point->second;
+    const float speed = std::clamp(std::sqrt(dx * dx + dy * dy) / dt, 150.0f, 3200.0f);
+    const float reduction = (speed - 150.0f) / 3050.0f * (a * 0.85f);
+    const float target = std::clamp(1.0f - reduction, 0.1f, 1.0f);
+    const float alpha = std::clamp(15.0f * dt, 0.1f, 0.4f);
+    ts.velocity_pressure = alpha * target + (1.0f - alpha) * ts.velocity_pressure;
+    return ts.velocity_pressure;
 }
 
 void App::advance_selection_phase() {

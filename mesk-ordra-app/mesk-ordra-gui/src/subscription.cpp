@@ -33,6 +33,20 @@ std::optional<Message> space_key_message(const ui::Event& event, ui::Status) {
     return std::nullopt;
 }
 
+std::optional<Message> edit_shortcut_message(const ui::Event& event, ui::Status status) {
+    if (status == ui::Status::Captured) return std::nullopt;
+    auto* p = ui::event_as<ui::keyboard::KeyPressed>(event);
+    if (!p || !(p->modifiers.control() || p->modifiers.logo()) || p->modifiers.alt()) return std::nullopt;
+    const ui::Key& key = p->key;
+    const bool shift = p->modifiers.shift();
+    if (key.is_character("z")) return shift ? Message(msg::Redo{}) : Message(msg::Undo{});
+    if (key.is_character("y") && !shift) return Message(msg::Redo{});
+    if (key.is_character("0")) return Message(msg::SetZoom{1.0f});
+    if (key.is_character("=") || key.is_character("+")) return Message(msg::ZoomBy{1.1f});
+    if (key.is_character("-")) return Message(msg::ZoomBy{1.0f / 1.1f});
+    return std::nullopt;
+}
+
 bool is_painting_tool(const engine_api::Tool& tool) {
     using K = engine_api::ToolKind;
     switch (tool.kind) {
@@ -50,6 +64,7 @@ ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
     entries.push_back(ui::Subscription::listen("window_event_message", window_event_message));
     entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));
+    entries.push_back(ui::Subscription::listen("edit_shortcut_message", edit_shortcut_message));
     const bool any_selection = std::any_of(documents.begin(), documents.end(),
                                            [](const DocumentTab& t) { return t.selection_bounds.has_value(); });
     if (any_selection && !tool_state.stroke_active)

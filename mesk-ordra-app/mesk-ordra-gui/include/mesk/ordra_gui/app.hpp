@@ -6,7 +6,10 @@
 #include <mesk/engine_api/tool.hpp>
 #include <mesk/ordra_gui/document_tab.hpp>
 #include <mesk/ordra_gui/message.hpp>
+#include <mesk/ordra_gui/plugin.hpp>
 #include <mesk/ordra_gui/startup_options.hpp>
+#include <mesk/ordra_gui/stroke_path.hpp>
+#include <mesk/ordra_gui/tablet_input.hpp>
 #include <mesk/ui/subscription.hpp>
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
@@ -45,8 +48,23 @@ struct ToolState {
     std::optional<Instant> last_stroke_time;
     std::optional<std::pair<float, float>> last_stroke_point;
     float velocity_pressure = 1.0f;
+    bool velocity_pressure_enabled = false;
+    float velocity_amount = 0.5f;
+    float stroke_elapsed = 0.0f;
     Instant created_at;
     Instant last_input_instant;
+    Instant last_press_instant;
+    std::optional<std::pair<float, float>> last_press_point;
+    // The stroke's pointer smoothing and dab path (Brush and Eraser).
+    PointStabilizer stabilizer;
+    std::uint8_t stabilizer_samples = 1;
+    std::optional<StrokePathSmoother> stroke_curve;
+    // The live brush size and the Shift-drag resize.
+    float brush_size = 10.0f;
+    bool resizing_brush = false;
+    std::optional<std::pair<float, float>> resize_anchor;
+    float resize_start_size = 10.0f;
+    float flood_fill_tolerance = 32.0f;
 
     static ToolState create();
 };
@@ -67,6 +85,21 @@ public:
     // Rebuilds the layer rows, stale thumbnails and history names of the
     // active document.
     void panel_cache_refresh();
+    // The closing step of every update that ends without a task of its own.
+    ui::Task finish_update();
+    // The primary colour and the brush colour; records it as a recent colour
+    // unless a live pick defers it.
+    void set_primary_color(PackedColor c);
+    // Puts a colour first in the recent colours (unless it is within 2 of the
+    // newest in red, green and blue) and writes colors.json.
+    void push_recent_color(PackedColor c);
+    // Puts a file first in the recent files and writes recent_files.json.
+    void add_recent_file(const std::filesystem::path& path);
+    // Hands the current tool, colour and size to the active document's brush.
+    void sync_brush_to_document();
+    // Pressure of a stroke point: the pen's, or the velocity pressure when it
+    // is switched on, else 1.
+    float stroke_pressure(Instant input_instant, std::pair<float, float> point);
 
     DocumentTab& active_tab() { return documents.at(active_document); }
     const DocumentTab& active_tab() const { return documents.at(active_document); }
@@ -83,14 +116,29 @@ public:
     // Colours.
     PackedColor primary_color = pack_rgba(0, 0, 0, 255);
     PackedColor secondary_color = pack_rgba(255, 255, 255, 255);
-    std::vector<PackedColor> recent_colors;
+    std::vector<PackedColor> recent_colors;  // newest first
+    bool colors_dirty = false;
+    // A live pick (the colour picker being dragged) defers recents and the file.
+    bool color_pick_live = false;
+    std::optional<PackedColor> color_pick_pending;
 
     // Tools and input.
     ToolState tool_state;
     std::uint32_t modifiers = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
+    std::optional<std::string> tool_notice;
+    std::optional<std::pair<float, float>> canvas_context_menu;
+    std::shared_ptr<SharedTabletInput> tablet_input = std::make_shared<SharedTabletInput>();
+    // The tool palette: the group of the current tool, the position last
+    // chosen in each group, and the group whose tool list is unfolded.
+    std::size_t active_tool_group = 7;
+    std::vector<std::size_t> group_tool_choice = std::vector<std::size_t>(21, 0);
+    std::optional<std::size_t> tool_flyout;
     float selection_phase = 0.0f;
     Instant last_update_instant;
+
+    // Plug-ins, told about tool changes, strokes, renders and history steps.
+    PluginRegistry plugins;
 
     // Start-up work, run once the window is up.
     ui::Task startup_task;

@@ -67,6 +67,11 @@ struct DocumentTab {
     std::optional<DirtyRect> selection_bounds;
     mutable bool selection_dirty = false;
     bool selection_sync_pending = false;
+    // Earlier selections, newest last, which undo restores before it steps
+    // the engine's history; valid while the engine's history cursor is
+    // selection_history_cursor.
+    std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
+    std::int32_t selection_history_cursor = -1;
     bool quick_mask = false;
 
     // Pre-tiles the engine's layers and takes its full composite.

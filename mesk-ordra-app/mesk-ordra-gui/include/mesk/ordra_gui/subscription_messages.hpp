@@ -14,5 +14,8 @@ std::uint32_t modifier_bits(ui::Modifiers m);
 std::optional<Message> window_event_message(const ui::Event& event, ui::Status status);
 // Space pressed and released, captured or not.
 std::optional<Message> space_key_message(const ui::Event& event, ui::Status status);
+// Undo, redo and view zoom shortcuts not taken by a focused widget:
+// Ctrl+Z, Shift+Ctrl+Z and Ctrl+Y, Ctrl+0, Ctrl+= (or +) and Ctrl+-.
+std::optional<Message> edit_shortcut_message(const ui::Event& event, ui::Status status);
 
 }  // namespace mesk::ordra_gui

@@ -1,0 +1,51 @@
+// Undo and redo.
+#include "handlers.hpp"
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+ui::Task step(App& app, bool undo) {
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    const auto cursor = [&] { return engine.document.history.cursor(); };
+    // Strokes that finished in the background are recorded first, so an undo
+    // right after a stroke undoes that stroke.
+    const std::int32_t c0 = cursor();
+    if (engine.apply_finished_strokes()) {
+        std::int32_t& s = tab.selection_history_cursor;
+        if (s == c0 && !tab.selection_history.empty()) {
+            s = cursor();
+        } else if (s < c0) {
+            tab.selection_history.clear();
+            s = cursor();
+        }
+    }
+    if (undo) {
+        if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
+            // Selection changes are undone first, without touching the layers.
+            auto previous = std::move(tab.selection_history.back());
+            tab.selection_history.pop_back();
+            if (previous) engine.set_selection_mask(std::move(*previous));
+            else engine.deselect();
+            tab.selection_sync_pending = true;
+        } else {
+            engine.undo();
+            if (cursor() < tab.selection_history_cursor) {
+                tab.selection_history.clear();
+                tab.selection_history_cursor = cursor();
+            }
+        }
+    } else {
+        engine.redo();
+    }
+    app.render_composite_region();
+    app.panel_cache_refresh();
+    return app.finish_update();
+}
+}  // namespace
+
+ui::Task history(App& app, msg::Undo&) { return step(app, true); }
+ui::Task history(App& app, msg::Redo&) { return step(app, false); }
+
+}  // namespace mesk::ordra_gui::handlers
