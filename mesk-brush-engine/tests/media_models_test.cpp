@@ -54,7 +54,8 @@ TEST(MediaStroke, EveryStylePaintsInsideLayerAndSelection) {
         q.stroke_start = true;
         q.paint_thickness = 0.2f;
         render_stroke(Canvas{px, kW, kH, &sel}, pts, q);
-        EXPECT_GT(painted(px), 20) << brush_type_names[style];
+        // Blender only moves paint that is already there.
+        if (style != static_cast<std::uint32_t>(BrushStyle::Blender)) EXPECT_GT(painted(px), 20) << style;
         for (std::uint32_t y = 0; y < kH; ++y)
             for (std::uint32_t x = kW / 2; x < kW; ++x)
                 ASSERT_EQ(px[(y * kW + x) * 4 + 3], 0) << "style " << style << " at " << x << "," << y;
