@@ -31,6 +31,8 @@ std::pair<std::uint32_t, std::uint32_t> row_span(const Box& b, float x, float y,
     const float half = std::sqrt(std::max(r * r - dy * dy, 0.0f));
     const auto lo = saturating_cast<std::int64_t>(std::floor(x - half)) - 1;
     const auto hi = saturating_cast<std::int64_t>(std::ceil(x + half)) + 1;
+    // A disc wholly left of the layer: an empty span, not a wrapped-around one.
+    if (hi < static_cast<std::int64_t>(b.x0)) return {1, 0};
     return {static_cast<std::uint32_t>(std::max<std::int64_t>(lo, b.x0)),
             static_cast<std::uint32_t>(std::min<std::int64_t>(hi, b.x1))};
 }

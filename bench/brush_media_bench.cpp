@@ -1,0 +1,80 @@
+// bench-brush-media: a 500-point Oil stroke of a 48 px brush through the
+// wet-paint model (smear, pickup, wetness and height maps) and a 500-point
+// spray stroke (radius 40, 2 px particles, density 300) across a 2048 x 2048
+// layer, each painted with render_stroke.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/brush_engine/stroke.hpp"
+
+namespace {
+
+using namespace mesk::brush_engine;
+
+constexpr std::uint32_t kSize = 2048;
+constexpr int kPoints = 500;
+
+std::vector<PressurePoint> wavy_stroke() {
+    std::vector<PressurePoint> pts;
+    for (int i = 0; i < kPoints; ++i) {
+        const float t = static_cast<float>(i) / kPoints;
+        pts.push_back({100.0f + t * 1800.0f, 1024.0f + 400.0f * std::sin(t * 12.0f), 0.6f + 0.4f * std::sin(t * 7.0f)});
+    }
+    return pts;
+}
+
+void BM_OilStroke(benchmark::State& state) {
+    const auto pts = wavy_stroke();
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    Bytes height(static_cast<std::size_t>(kSize) * kSize, 0);
+    for (auto _ : state) {
+        std::optional<Bytes> wet;
+        std::optional<WetBrushState> wet_state;
+        StrokeRequest q;
+        q.style = static_cast<std::uint32_t>(BrushStyle::Oil);
+        q.size = 48;
+        q.hardness = 0.6f;
+        q.color = 0xFF3060C0u;
+        q.smudge_rate = 0.7f;
+        q.wetness_deposit = 0.5f;
+        q.pigment_mix = 0.4f;
+        q.streak_preservation = 0.5f;
+        q.paint_thickness = 0.3f;
+        q.heightmap = &height;
+        q.wetness_map = &wet;
+        q.wet_state = &wet_state;
+        render_stroke(Canvas{px, kSize, kSize, nullptr}, pts, q);
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_OilStroke)->Unit(benchmark::kMillisecond);
+
+void BM_SprayStroke(benchmark::State& state) {
+    const auto pts = wavy_stroke();
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    for (auto _ : state) {
+        StrokeRequest q;
+        q.style = static_cast<std::uint32_t>(BrushStyle::Spray);
+        q.size = 40;
+        q.hardness = 0.5f;
+        q.color = 0xFF20A040u;
+        q.opacity = 0.8f;
+        q.spray_particle_size = 2.0f;
+        q.spray_density = 300;
+        render_stroke(Canvas{px, kSize, kSize, nullptr}, pts, q);
+        benchmark::DoNotOptimize(px.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_SprayStroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
