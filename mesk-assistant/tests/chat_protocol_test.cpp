@@ -213,19 +213,19 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
     }
     {
         ScriptedReply silent{200, "OK", {}};
-        silent.hold = std::chrono::milliseconds(3000);
+        silent.hold = std::chrono::milliseconds(4000);
         FakeServer server(silent);
         ChatLimits l = quick();
-        l.total_timeout = std::chrono::milliseconds(300);
+        l.total_timeout = std::chrono::milliseconds(1000);
         auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), l);
         EXPECT_TRUE(r.text.starts_with("Network failure: ")) << r.text;
     }
     {
         ScriptedReply slow{200, "OK", {"{\"message\":{\"content\":\"a\"}}\n", "{\"message\":{\"content\":\"b\"}}\n"}};
-        slow.pause = std::chrono::milliseconds(2000);
+        slow.pause = std::chrono::milliseconds(6000);
         FakeServer server(slow);
         ChatLimits l = quick();
-        l.total_timeout = std::chrono::milliseconds(500);
+        l.total_timeout = std::chrono::milliseconds(2000);
         Collected got;
         auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, got.sink(), l);
         EXPECT_TRUE(r.text.starts_with("Stream read error: ")) << r.text;
