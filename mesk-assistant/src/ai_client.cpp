@@ -40,4 +40,19 @@ std::expected<void, std::string> check_key_transport(std::string_view url, std::
                            " is only sent over https or to this machine; refusing the address " + std::string(url));
 }
 
+std::expected<void, std::string> insert_dialect_key(http::Request& request, AiProvider provider) {
+    if (provider == AiProvider::Ollama) return {};
+    const char* var = provider == AiProvider::Claude ? "ANTHROPIC_API_KEY" : "OPENAI_API_KEY";
+    auto key = read_key(var);
+    if (!key) return std::unexpected(std::string(var) + " is not set");
+    if (auto ok = check_key_transport(request.url, var); !ok) return ok;
+    if (provider == AiProvider::Claude) {
+        insert_api_key_header(request, *key);
+        insert_api_version_header(request);
+    } else {
+        insert_bearer_auth(request, *key);
+    }
+    return {};
+}
+
 }  // namespace mesk::assistant::ai_client

@@ -141,18 +141,7 @@ ChatResult stream_chat_response(AiProvider provider, std::string_view base, std:
     req.body = request_body(provider, model, messages);
     req.headers.push_back({"content-type", "application/json", false});
 
-    if (provider == AiProvider::Claude || provider == AiProvider::OpenAI) {
-        const char* var = provider == AiProvider::Claude ? "ANTHROPIC_API_KEY" : "OPENAI_API_KEY";
-        auto key = ai_client::read_key(var);
-        if (!key) return {false, std::string(var) + " is not set"};
-        if (auto ok = ai_client::check_key_transport(req.url, var); !ok) return {false, ok.error()};
-        if (provider == AiProvider::Claude) {
-            ai_client::insert_api_key_header(req, *key);
-            ai_client::insert_api_version_header(req);
-        } else {
-            ai_client::insert_bearer_auth(req, *key);
-        }
-    }
+    if (auto keyed = ai_client::insert_dialect_key(req, provider); !keyed) return {false, keyed.error()};
 
     ReplyReader reader(limits.max_reply_bytes);
     int status = 0;

@@ -82,18 +82,10 @@ ScriptResult run(Dialect dialect, const ScriptGenTarget& target, std::string_vie
                           : dialect == Dialect::Claude ? "/v1/messages"
                                                        : "/chat/completions");
     req.total_timeout = options.total_timeout;
-    if (dialect != Dialect::Ollama) {
-        const char* var = dialect == Dialect::Claude ? "ANTHROPIC_API_KEY" : "OPENAI_API_KEY";
-        auto key = ai_client::read_key(var);
-        if (!key) return {false, std::string(var) + " is not set"};
-        if (auto ok = ai_client::check_key_transport(req.url, var); !ok) return {false, ok.error()};
-        if (dialect == Dialect::Claude) {
-            ai_client::insert_api_key_header(req, *key);
-            ai_client::insert_api_version_header(req);
-        } else {
-            ai_client::insert_bearer_auth(req, *key);
-        }
-    }
+    const AiProvider provider = dialect == Dialect::Ollama   ? AiProvider::Ollama
+                                : dialect == Dialect::Claude ? AiProvider::Claude
+                                                             : AiProvider::OpenAI;
+    if (auto keyed = ai_client::insert_dialect_key(req, provider); !keyed) return {false, keyed.error()};
     ai_client::insert_json_content_type(req, json::parse(request_body(provider_id, target.model, description)));
 
     std::string body;

@@ -2,6 +2,7 @@
 // Request decoration shared by the assistant chat and the script generator.
 
 #include "mesk/assistant/http_client.hpp"
+#include "mesk/assistant/provider.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -24,5 +25,10 @@ std::optional<std::string> read_key(const char* variable);
 // A key may only travel encrypted, or to this machine. Returns the error text
 // when the address would send it in the clear to another host.
 std::expected<void, std::string> check_key_transport(std::string_view url, std::string_view variable);
+
+// Reads the dialect's key variable (Claude and OpenAI) and adds its headers.
+// The error text when the key is not set, or when the request's address would
+// carry it in the clear to another machine. Ollama needs nothing.
+std::expected<void, std::string> insert_dialect_key(http::Request& request, AiProvider provider);
 
 }  // namespace mesk::assistant::ai_client
