@@ -21,4 +21,10 @@ void paint_dabs_with_brush(protocol::Layer& layer, std::span<const protocol::Dab
                            const BrushSettings& settings, bool erase, const std::vector<std::uint8_t>* mask,
                            std::vector<std::uint8_t>* coverage, const std::vector<std::uint8_t>* before);
 
+// One stroke of the given brush painted into a throw-away transparent canvas;
+// the composite, width x height x 4 bytes (empty when the canvas cannot be
+// made). The brush panels show it as the brush's preview.
+std::vector<std::uint8_t> render_brush_preview(std::uint32_t width, std::uint32_t height, const BrushSettings& settings,
+                                               std::uint32_t color, std::span<const protocol::DabPoint> points);
+
 }  // namespace mesk::engine_api
