@@ -25,6 +25,7 @@ struct ChatStream::Impl {
     bool producer_done = false;
     bool finished = false;  // Done event delivered
     std::thread producer;
+    std::shared_ptr<std::atomic<bool>> external;
 
     // Waits for room; false when the stream was aborted meanwhile.
     bool push(ChatStreamEvent e) {
@@ -72,7 +73,19 @@ std::optional<ChatStreamEvent> ChatStream::next() {
     start();
     auto& s = *impl_->shared;
     std::unique_lock lock(s.mutex);
-    s.cv.wait(lock, [&] { return s.aborted.load() || !impl_->queue.empty() || impl_->producer_done; });
+    auto ready = [&] { return s.aborted.load() || !impl_->queue.empty() || impl_->producer_done; };
+    if (impl_->external) {
+        while (!ready()) {
+            if (impl_->external->load()) {
+                s.aborted.store(true);
+                s.cv.notify_all();
+                break;
+            }
+            s.cv.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    } else {
+        s.cv.wait(lock, ready);
+    }
     if (s.aborted.load() || impl_->finished || impl_->queue.empty()) return std::nullopt;
     ChatStreamEvent e = std::move(impl_->queue.front());
     impl_->queue.pop_front();
@@ -82,6 +95,11 @@ std::optional<ChatStreamEvent> ChatStream::next() {
 }
 
 void ChatStream::abort() { abort_handle().abort(); }
+
+void ChatStream::abort_when(std::shared_ptr<std::atomic<bool>> flag) {
+    std::lock_guard lock(impl_->shared->mutex);
+    impl_->external = std::move(flag);
+}
 
 bool ChatStream::aborted() const { return impl_->shared->aborted.load(); }
 

@@ -6,6 +6,7 @@
 
 #include "mesk/assistant/chat_protocol.hpp"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     std::optional<ChatStreamEvent> next();
     // Stops the request; wakes a consumer waiting in next().
     void abort();
+    // Another owner's stop flag (a window task's): once it is set, the stream
+    // aborts itself at the consumer's next wait.
+    void abort_when(std::shared_ptr<std::atomic<bool>> flag);
     bool aborted() const;
 
     // A handle that can abort the stream from elsewhere; dropping it does
