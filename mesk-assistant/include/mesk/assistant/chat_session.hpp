@@ -1,0 +1,42 @@
+#pragma once
+// The chat's state changes, one function per message of the chat tab; the
+// window's update function calls them and owns the stream handle.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mesk/assistant/chat_protocol.hpp"
+#include "mesk/assistant/conversation.hpp"
+
+namespace mesk::engine_api {
+class Engine;
+}
+
+namespace mesk::assistant::ai_chat {
+
+// What a send starts: one chat request.
+struct ChatRequest {
+    AiProvider provider = AiProvider::Ollama;
+    std::string base;
+    std::string model;
+    std::vector<RequestMessage> messages;
+};
+
+// Nothing when the trimmed input is empty or a reply is streaming (the input
+// then stays). `context` is the canvas context text, used when the switch is on.
+std::optional<ChatRequest> on_send(AiChatState& state, std::string_view context);
+void on_content_piece(AiChatState& state, std::string_view text);
+void on_reasoning_piece(AiChatState& state, std::string_view text);
+// Runs the reply's tool calls and action script on `engine` (when given) and
+// stores the reply; true when an action script ran (the canvas needs a refresh).
+bool on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine);
+// Keeps the partial reply; the caller stops its stream.
+void on_cancel(AiChatState& state);
+// Empties the conversation; the caller stops its stream, so no reply of the
+// cleared conversation arrives later.
+void on_clear(AiChatState& state);
+void on_set_provider(AiChatState& state, std::string_view label);
+
+}  // namespace mesk::assistant::ai_chat
