@@ -1,14 +1,16 @@
-// Every test of this program runs headless and with a scratch home, set
-// before any test (or Qt) reads the environment.
+// Every test of this program runs headless and with a scratch home of its
+// own process (CTest runs tests side by side, and some write files there),
+// set before any test (or Qt) reads the environment.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 struct ScratchEnvironment {
     ScratchEnvironment() {
-        const std::filesystem::path home = MESK_GUI_TEST_HOME;
+        home = std::filesystem::path(MESK_GUI_TEST_HOME) / ("process-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("HOME", home.c_str(), 1);
@@ -17,6 +19,11 @@ struct ScratchEnvironment {
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
     }
+    ~ScratchEnvironment() {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    std::filesystem::path home;
 };
 const ScratchEnvironment scratch_environment;
 
