@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace mesk::ordra_gui::test {
 
 inline std::filesystem::path scratch_dir(const std::string& name) {
-    auto dir = std::filesystem::path(::testing::TempDir()) / ("mesk-gui-" + name);
+    // Per process: CTest runs the tests of this program side by side.
+    auto dir = std::filesystem::path(::testing::TempDir()) / ("mesk-gui-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
