@@ -190,6 +190,27 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
         const float r = std::trunc(std::max(brush.size, 2.0f));
         grow_dirty(doc, x0, y0, r);
         grow_dirty(doc, x1, y1, r);
+        // A running stroke's undo rectangle covers every segment it painted.
+        if (stroke_before) {
+            const float m = std::max(brush.size, 2.0f) + 2.0f;
+            const auto clampi = [](float v, std::uint32_t hi) {
+                return static_cast<std::int32_t>(std::clamp(v, 0.0f, static_cast<float>(hi)));
+            };
+            const StrokeBounds box{clampi(std::floor(std::min(x0, x1) - m), doc.width),
+                                   clampi(std::floor(std::min(y0, y1) - m), doc.height),
+                                   clampi(std::ceil(std::max(x0, x1) + m), doc.width),
+                                   clampi(std::ceil(std::max(y0, y1) + m), doc.height)};
+            if (box.x1 > box.x0 && box.y1 > box.y0) {
+                if (!last_stroke_bounds) {
+                    last_stroke_bounds = box;
+                } else {
+                    last_stroke_bounds->x0 = std::min(last_stroke_bounds->x0, box.x0);
+                    last_stroke_bounds->y0 = std::min(last_stroke_bounds->y0, box.y0);
+                    last_stroke_bounds->x1 = std::max(last_stroke_bounds->x1, box.x1);
+                    last_stroke_bounds->y1 = std::max(last_stroke_bounds->y1, box.y1);
+                }
+            }
+        }
     }
     doc.modified = true;
     doc.composite_dirty = true;

@@ -72,32 +72,11 @@ float dab_spacing(const ToolState& ts, float pressure, float d_min) {
     return std::min(std::max(p, 0.1f) * ts.brush_size * 0.5f, d_min);
 }
 
-// Pen segments are painted by the line painter, which leaves the running
-// stroke's area alone; the segment's box is added to it here so that the
-// stroke's history entry covers the whole line.
+// Pen segments are painted by the engine's line painter, which also grows the
+// running stroke's undo area.
 void pen_line(engine_api::Engine& engine, std::uint64_t layer, std::pair<float, float> from,
               std::pair<float, float> to, float pressure) {
     engine.paint_line_on_layer(layer, from.first, from.second, to.first, to.second, pressure);
-    if (!engine.stroke_before) return;
-    const auto& doc = engine.document;
-    const float r = std::max(engine.brush.size, 2.0f) + 2.0f;
-    const auto clampi = [](float v, std::uint32_t hi) {
-        return std::int32_t(std::clamp(v, 0.0f, float(hi)));
-    };
-    engine_api::StrokeBounds box{clampi(std::floor(std::min(from.first, to.first) - r), doc.width),
-                                 clampi(std::floor(std::min(from.second, to.second) - r), doc.height),
-                                 clampi(std::ceil(std::max(from.first, to.first) + r), doc.width),
-                                 clampi(std::ceil(std::max(from.second, to.second) + r), doc.height)};
-    if (box.x1 <= box.x0 || box.y1 <= box.y0) return;
-    auto& bounds = engine.last_stroke_bounds;
-    if (!bounds) {
-        bounds = box;
-        return;
-    }
-    bounds->x0 = std::min(bounds->x0, box.x0);
-    bounds->y0 = std::min(bounds->y0, box.y0);
-    bounds->x1 = std::max(bounds->x1, box.x1);
-    bounds->y1 = std::max(bounds->y1, box.y1);
 }
 
 // Brush and Eraser points go through the dab path; Spray and others paint the point itself.
