@@ -635,6 +635,10 @@ void Runtime::push_message(Msg message) {
     impl_->messages.push_back(std::move(message));
     impl_->schedule();
 }
+void Runtime::run_task(Task task) {
+    impl_->run_task(std::move(task));
+    impl_->schedule();
+}
 void Runtime::process() { impl_->process(); }
 
 bool Runtime::wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -9,36 +9,41 @@
 namespace mesk::ordra_gui {
 
 namespace {
-template <class M>
-ui::Task dispatch(App& app, M& m) {
-    if constexpr (requires { handlers::canvas(app, m); }) return handlers::canvas(app, m);
-    else if constexpr (requires { handlers::paint(app, m); }) return handlers::paint(app, m);
-    else if constexpr (requires { handlers::history(app, m); }) return handlers::history(app, m);
-    else if constexpr (requires { handlers::tools(app, m); }) return handlers::tools(app, m);
-    else if constexpr (requires { handlers::pending(app, m); }) return handlers::pending(app, m);
-    else if constexpr (requires { handlers::input(app, m); }) return handlers::input(app, m);
-    else return handlers::window(app, m);
-}
 
 // The plug-in event of a message, when it has one.
 std::optional<PluginEvent> plugin_event_of(const Message& message) {
     namespace e = plugin_event;
-    if (auto* t = std::get_if<msg::SelectTool>(&message)) return e::ToolChanged{t->tool};
-    if (std::holds_alternative<msg::CanvasPressed>(message)) return e::DrawingStarted{};
-    if (std::holds_alternative<msg::CanvasReleased>(message)) return e::DrawingFinished{};
-    if (std::holds_alternative<msg::RequestRender>(message)) return e::RenderRequested{};
-    if (std::holds_alternative<msg::Undo>(message)) return e::Undo{};
-    if (std::holds_alternative<msg::Redo>(message)) return e::Redo{};
-    return std::nullopt;
+    switch (message.number()) {
+    case msg::SelectTool::kVariant: return e::ToolChanged{message.get_if<msg::SelectTool>()->tool};
+    case msg::CanvasPressed::kVariant: return e::DrawingStarted{};
+    case msg::CanvasReleased::kVariant: return e::DrawingFinished{};
+    case msg::RequestRender::kVariant: return e::RenderRequested{};
+    case msg::Undo::kVariant: return e::Undo{};
+    case msg::Redo::kVariant: return e::Redo{};
+    case msg::SelectLayer::kVariant: return e::LayerSelected{message.get_if<msg::SelectLayer>()->layer_id};
+    case msg::LayerTargetSelect::kVariant: return e::LayerSelected{message.get_if<msg::LayerTargetSelect>()->layer_id};
+    case msg::AddLayer::kVariant: return e::LayerAdded{};
+    case msg::DeleteLayer::kVariant: return e::LayerDeleted{message.get_if<msg::DeleteLayer>()->layer_id};
+    default: return std::nullopt;
+    }
 }
 
 }  // namespace
 
+ui::Task handlers::not_built(App& app, std::uint32_t number, std::string_view name) {
+    log::debug(kAppLogTarget, "message {} ({}) has no handler yet", name, number);
+    return app.finish_update();
+}
+
 ui::Task App::update(Message message) {
     advance_selection_phase();
+    if (status_message && std::chrono::steady_clock::now() >= status_message->expiry) status_message.reset();
     // Plug-ins see the message before its handler; their answers are not used.
     if (auto event = plugin_event_of(message)) (void)plugins.dispatch(*event, tool_state);
-    return std::visit([this](auto& m) { return dispatch(*this, m); }, message);
+    // The pointer event the canvas handled itself, the layer row's no-op,
+    // the consumed input and the SVG editor's release change nothing.
+    if (message.changes_nothing()) return finish_update();
+    return std::visit([this](auto& group) { return handlers::handle(*this, group); }, message.groups());
 }
 
 ui::Task App::finish_update() {

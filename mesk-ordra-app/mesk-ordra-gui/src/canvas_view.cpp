@@ -12,14 +12,14 @@ std::pair<ui::Status, std::optional<Message>> CanvasWidget::update(State& s, con
     auto [status, message] = program.update(s, e, b, c);
     std::optional<Message> out;
     if (message) {
-        if (auto* v = std::get_if<cm::ViewChanged>(&*message)) out = Message(msg::CanvasViewChanged{v->zoom, v->pan_x, v->pan_y});
-        else if (auto* h = std::get_if<cm::Hovered>(&*message)) out = Message(msg::CanvasHovered{h->x, h->y});
+        if (auto* v = std::get_if<cm::ViewChanged>(&*message)) out = Message(msg::CanvasWheelZoom{v->pan_x, v->pan_y, v->zoom});
+        else if (auto* h = std::get_if<cm::Hovered>(&*message)) out = Message(msg::PointerPixel{h->x, h->y});
         else if (auto* p = std::get_if<cm::Pressed>(&*message))
             out = Message(msg::CanvasPressed{p->at, p->x, p->y, p->modifiers});
         else if (auto* d = std::get_if<cm::Dragged>(&*message)) out = Message(msg::CanvasDragged{d->at, d->x, d->y});
         else if (std::holds_alternative<cm::Released>(*message)) out = Message(msg::CanvasReleased{});
         else if (auto* c = std::get_if<cm::ContextRequested>(&*message))
-            out = Message(msg::OpenCanvasContextMenu{c->window_x, c->window_y});
+            out = Message(msg::OpenCanvasContextMenu{c->x, c->y, c->window_x, c->window_y});
     }
     return {status, std::move(out)};
 }

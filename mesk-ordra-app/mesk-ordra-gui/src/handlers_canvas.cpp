@@ -1,4 +1,5 @@
-// Canvas view and refresh messages.
+// The canvas view: wheel zoom and pan, zoom commands, fit, the viewport size,
+// the canvas context menu and the pointer position.
 #include "handlers.hpp"
 
 #include <algorithm>
@@ -6,13 +7,6 @@
 #include <mutex>
 
 namespace mesk::ordra_gui::handlers {
-
-ui::Task canvas(App& app, msg::CanvasViewChanged& m) {
-    DocumentTab& tab = app.active_tab();
-    tab.zoom = m.zoom;
-    tab.pan_offset = {m.pan_x, m.pan_y};
-    return ui::Task::none();
-}
 
 namespace {
 constexpr float kMinZoom = 0.01f, kMaxZoom = 64.0f;
@@ -66,19 +60,17 @@ ui::Task canvas(App& app, msg::CanvasViewportResized& m) {
     return app.finish_update();
 }
 
-ui::Task canvas(App& app, msg::CanvasHovered& m) {
-    app.last_pointer_pixel = std::pair{m.x, m.y};
-    return ui::Task::none();
+ui::Task canvas(App& app, msg::CanvasWheelZoom& m) {
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        tab.pan_offset = {m.pan_x, m.pan_y};
+        tab.zoom = m.zoom;
+    }
+    return app.finish_update();
 }
 
-ui::Task canvas(App& app, msg::RequestRender&) {
-    app.render_composite_region();
-    return ui::Task::none();
-}
-
-ui::Task canvas(App& app, msg::RenderTick&) {
-    app.render_composite_region();
-    return ui::Task::none();
+ui::Task handle(App& app, group::CanvasView& m) {
+    return std::visit([&](auto& message) { return canvas(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

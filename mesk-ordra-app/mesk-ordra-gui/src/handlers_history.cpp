@@ -1,10 +1,12 @@
-// Undo and redo.
+// Undo, redo and the selection of a layer by its id.
 #include "handlers.hpp"
 
 namespace mesk::ordra_gui::handlers {
 
 namespace {
 ui::Task step(App& app, bool undo) {
+    // A Recolor session still open is dropped, not recorded; what it painted stays.
+    app.drop_recolor_session();
     if (app.documents.empty()) return app.finish_update();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.document;
@@ -47,5 +49,14 @@ ui::Task step(App& app, bool undo) {
 
 ui::Task history(App& app, msg::Undo&) { return step(app, true); }
 ui::Task history(App& app, msg::Redo&) { return step(app, false); }
+
+// The assistant and the panels select a layer by id: the layer itself, not its mask.
+ui::Task history(App& app, msg::SelectLayer& m) {
+    return app.update(Message(msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels}));
+}
+
+ui::Task handle(App& app, group::History& m) {
+    return std::visit([&](auto& message) { return history(app, message); }, m);
+}
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,44 +1,123 @@
-// Keyboard state the canvas needs.
+// Render ticks, render requests, pen input, keyboard state and the poll of
+// finished strokes.
 #include "handlers.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace mesk::ordra_gui::handlers {
 
+namespace {
+
+void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
+    switch (kind) {
+    case 0:
+        pen.position = std::pair{x, y};
+        pen.contact = true;
+        break;
+    case 1:
+        pen.pressure = std::clamp(x, 0.0f, 1.0f);
+        pen.pressure_state = 2;
+        pen.sample_flags = 0;
+        break;
+    case 2: pen.contact = true; break;
+    case 3:
+        pen.pressure = 1.0f;
+        pen.contact = false;
+        pen.pressure_state = 0;
+        break;
+    default: break;
+    }
+}
+
+// Where the image's top-left corner lies in the canvas widget along one
+// axis: centred, moved by the pan, and kept so a quarter of the image stays
+// reachable.
+float image_origin(float bounds_size, float image_size, float zoom, float pan) {
+    const float s = zoom * image_size;
+    const float margin = 0.25f * s;
+    return std::clamp((bounds_size - s) * 0.5f + pan, -std::max(s - margin, 0.0f), std::max(bounds_size - margin, 0.0f));
+}
+
+}  // namespace
+
 ui::Task input(App& app, msg::TabletEvent& m) {
     {
         std::lock_guard lock(app.tablet_input->mutex);
-        TabletInput& pen = app.tablet_input->state;
-        switch (m.kind) {
-        case 0:
-            pen.position = std::pair{m.x, m.y};
-            pen.contact = true;
-            break;
-        case 1:
-            pen.pressure = std::clamp(m.x, 0.0f, 1.0f);
-            pen.pressure_state = 2;
-            break;
-        case 2: pen.contact = true; break;
-        case 3:
-            pen.pressure = 1.0f;
-            pen.contact = false;
-            pen.pressure_state = 0;
-            break;
-        default: break;
+        apply_pen_event(app.tablet_input->state, m.kind, m.x, m.y);
+    }
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::TabletPoll&) {
+    if (!app.pen_samples) return ui::Task::none();
+    std::vector<PenSample> samples = app.pen_samples->drain();
+    if (samples.empty()) return ui::Task::none();
+    TabletInput pen;
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        for (const PenSample& s : samples) apply_pen_event(app.tablet_input->state, s.kind, s.x, s.y);
+        pen = app.tablet_input->state;
+    }
+    if (app.documents.empty()) return ui::Task::none();
+    const DocumentTab& tab = app.active_tab();
+    const CanvasBounds& bounds = tab.canvas_bounds;
+    if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f)) return ui::Task::none();
+
+    bool inside = false;
+    std::pair<float, float> point{0.0f, 0.0f};
+    if (pen.position) {
+        const auto& doc = tab.document.document;
+        const float w = float(doc.width), h = float(doc.height);
+        const float ox = image_origin(bounds.width, w, tab.zoom, tab.pan_offset.first);
+        const float oy = image_origin(bounds.height, h, tab.zoom, tab.pan_offset.second);
+        point = {(pen.position->first - bounds.x - ox) / tab.zoom, (pen.position->second - bounds.y - oy) / tab.zoom};
+        inside = point.first >= 0.0f && point.first < w && point.second >= 0.0f && point.second < h;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (inside && pen.contact) {
+        if (!app.tablet_pen_down) {
+            app.tablet_pen_down = true;
+            return ui::Task::done(Message(msg::CanvasPressed{now, point.first, point.second, app.modifiers}));
         }
+        return ui::Task::done(Message(msg::CanvasDragged{now, point.first, point.second}));
+    }
+    if (!pen.contact && app.tablet_pen_down) {
+        app.tablet_pen_down = false;
+        return ui::Task::done(Message(msg::CanvasReleased{}));
     }
     return app.finish_update();
 }
 
 ui::Task input(App& app, msg::ModifiersChanged& m) {
     app.modifiers = m.bits;
-    return ui::Task::none();
+    return app.finish_update();
 }
 
 ui::Task input(App& app, msg::SpaceHeld& m) {
     app.tool_state.space_held = m.held;
-    return ui::Task::none();
+    return app.finish_update();
+}
+
+// Render requests from finished tasks and the stroke and selection ticks:
+// the pending Recolor preview, then the dirty part of the composite.
+ui::Task input(App& app, msg::RequestRender&) {
+    app.apply_recolor_preview();
+    app.render_composite_region();
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::RenderTick&) {
+    app.apply_recolor_preview();
+    app.render_composite_region();
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::PollFinishedStrokes&) { return poll_finished_strokes(app); }
+
+ui::Task handle(App& app, group::Ticks& m) {
+    return std::visit([&](auto& message) { return input(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

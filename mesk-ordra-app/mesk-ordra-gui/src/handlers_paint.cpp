@@ -327,13 +327,21 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
     return release_follow_up(app);
 }
 
-ui::Task paint(App& app, msg::PollFinishedStrokes&) {
+ui::Task poll_finished_strokes(App& app) {
     if (app.documents.empty()) return ui::Task::none();
     auto& engine = app.active_tab().document;
     engine.apply_finished_strokes();
     if (engine.has_finished_strokes()) return ui::Task::delayed(16ms, Message(msg::PollFinishedStrokes{}));
     app.panel_cache_refresh();
     return app.finish_update();
+}
+
+// Nothing to do: the canvas handled the pointer event itself (App::update
+// ends such messages before they get here).
+ui::Task paint(App& app, msg::CanvasEventCaptured&) { return app.finish_update(); }
+
+ui::Task handle(App& app, group::Painting& m) {
+    return std::visit([&](auto& message) { return paint(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

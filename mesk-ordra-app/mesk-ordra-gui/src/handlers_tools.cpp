@@ -1,17 +1,10 @@
-// Tool choice and colours.
+// Tool choice: the tool palette, its groups and the single-letter keys.
 #include "handlers.hpp"
 
 #include <mesk/support/log.hpp>
 
 namespace mesk::ordra_gui::handlers {
 
-namespace {
-void colours_changed(App& app) {
-    app.colors_dirty = true;
-    app.render_composite_region();
-    app.panel_cache_refresh();
-}
-}  // namespace
 
 using engine_api::Tool;
 using engine_api::ToolKind;
@@ -110,50 +103,8 @@ ui::Task tools(App& app, msg::ToggleToolFlyout& m) {
     return app.finish_update();
 }
 
-ui::Task tools(App& app, msg::SetPrimaryColor& m) {
-    app.set_primary_color(m.rgba);
-    return app.finish_update();
-}
-
-ui::Task tools(App& app, msg::SetSecondaryColor& m) {
-    app.secondary_color = m.rgba;
-    if (!app.color_pick_live) {
-        app.push_recent_color(m.rgba);
-        colours_changed(app);
-    }
-    return app.finish_update();
-}
-
-ui::Task tools(App& app, msg::PreviewPrimaryColor& m) {
-    app.color_pick_live = true;
-    app.color_pick_pending = m.rgba;
-    app.primary_color = m.rgba;
-    app.sync_brush_to_document();
-    return app.finish_update();
-}
-
-ui::Task tools(App& app, msg::CommitPrimaryColor&) {
-    app.color_pick_live = false;
-    if (auto pending = std::exchange(app.color_pick_pending, std::nullopt)) app.set_primary_color(*pending);
-    app.render_composite_region();
-    app.panel_cache_refresh();
-    return app.finish_update();
-}
-
-ui::Task tools(App& app, msg::SwapColors&) {
-    std::swap(app.primary_color, app.secondary_color);
-    app.sync_brush_to_document();
-    app.push_recent_color(app.primary_color);
-    colours_changed(app);
-    return app.finish_update();
-}
-
-ui::Task tools(App& app, msg::ResetColors&) {
-    app.primary_color = pack_rgba(0, 0, 0, 255);
-    app.secondary_color = pack_rgba(255, 255, 255, 255);
-    app.sync_brush_to_document();
-    colours_changed(app);
-    return app.finish_update();
+ui::Task handle(App& app, group::ToolChoice& m) {
+    return std::visit([&](auto& message) { return tools(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

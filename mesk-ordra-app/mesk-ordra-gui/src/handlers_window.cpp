@@ -1,4 +1,5 @@
-// Window events, the start-up task and the command-line screenshot.
+// Window operations of the own title bar, closing with unsaved documents, and
+// the screenshot mode of the command line.
 #include "handlers.hpp"
 
 #include <mesk/ordra_gui/screenshot.hpp>
@@ -10,20 +11,41 @@ namespace mesk::ordra_gui::handlers {
 
 using namespace std::chrono_literals;
 
-// The window needs a moment to show its first frames before it is captured.
+namespace {
+
+// The window shows its first frames before it is captured.
 constexpr auto kScreenshotDelay = 750ms;
 
-ui::Task window(App& app, msg::Started&) { return std::exchange(app.startup_task, ui::Task::none()); }
+// The dialog that asks about unsaved changes before a close.
+constexpr std::uint32_t kUnsavedChangesDialog = 4;
 
-ui::Task window(App& app, msg::WindowResized& m) {
-    app.window_size = {m.width, m.height};
-    return ui::Task::none();
+ui::Task window(App& app, msg::WindowDrag&) {
+    return app.main_window ? ui::window_ops::drag() : app.finish_update();
+}
+
+ui::Task window(App& app, msg::WindowMinimize&) {
+    return app.main_window ? ui::window_ops::minimize(true) : app.finish_update();
+}
+
+ui::Task window(App& app, msg::WindowToggleMaximize&) {
+    return app.main_window ? ui::window_ops::toggle_maximize() : app.finish_update();
+}
+
+ui::Task window(App& app, msg::CloseWindow&) {
+    app.pending_close.reset();
+    for (std::size_t i = 0; i < app.documents.size(); ++i) {
+        if (!app.documents[i].unsaved) continue;
+        app.active_document = i;
+        app.open_dialog = DialogKind{kUnsavedChangesDialog, {}};
+        return ui::Task::none();
+    }
+    return app.main_window ? ui::window_ops::close() : app.finish_update();
 }
 
 ui::Task window(App& app, msg::WindowOpened& m) {
-    app.window_id = m.id;
+    app.main_window = m.id;
     if (app.screenshot) return ui::Task::delayed(kScreenshotDelay, Message(msg::CaptureScreenshot{}));
-    return ui::Task::none();
+    return app.finish_update();
 }
 
 ui::Task window(App& app, msg::CaptureScreenshot&) {
@@ -33,31 +55,31 @@ ui::Task window(App& app, msg::CaptureScreenshot&) {
         request.output = default_screenshot_path(std::chrono::duration_cast<std::chrono::seconds>(now).count());
         app.screenshot = std::move(request);
     }
-    if (!app.window_id) {
+    if (!app.main_window) {
         log::error(kAppLogTarget, "cannot capture screenshot before the window is initialized");
-        return ui::Task::none();
+        return app.finish_update();
     }
     return ui::window_ops::screenshot(
         [](ui::WindowScreenshot image) { return Message(msg::ScreenshotCaptured{std::move(image)}); });
 }
 
 ui::Task window(App& app, msg::ScreenshotCaptured& m) {
-    if (!app.screenshot) return ui::Task::none();
-    ScreenshotRequest request = std::move(*app.screenshot);
+    if (!app.screenshot) return app.finish_update();
+    const ScreenshotRequest request = std::move(*app.screenshot);
     app.screenshot.reset();
-    // The file is encoded and written off the main thread.
-    return ui::Task::perform([image = std::move(m.image), path = request.output]() {
-        auto saved = save_screenshot_image(image.rgba, image.width, image.height, path);
-        return Message(msg::ScreenshotSaved{path.string(), saved ? std::nullopt : std::optional(saved.error())});
-    });
+    // The program closes right after, so the picture is written before the
+    // close is handed out.
+    if (auto saved = save_screenshot_image(m.image.rgba, m.image.width, m.image.height, request.output))
+        log::info(kAppLogTarget, "screenshot saved to {}", request.output.string());
+    else
+        log::error(kAppLogTarget, "{}", saved.error());
+    return app.main_window ? ui::window_ops::close() : app.finish_update();
 }
 
-ui::Task window(App& app, msg::ScreenshotSaved& m) {
-    if (m.error) log::error(kAppLogTarget, "{}", *m.error);
-    else log::info(kAppLogTarget, "screenshot saved to {}", m.path);
-    // A screenshot run ends the program.
-    if (app.window_id) return ui::window_ops::close();
-    return ui::Task::none();
+}  // namespace
+
+ui::Task handle(App& app, group::Window& m) {
+    return std::visit([&](auto& message) { return window(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -38,10 +38,9 @@ int run(const StartupOptions& options) {
     settings.exit_on_close_request = true;
 
     auto [app, start] = App::create(options.file, options.screenshot);
-    app.startup_task = std::move(start);
     ui::ProgramAdapter<App> program(app);
     ui::Runtime runtime(program, std::move(settings));
-    runtime.push_message(ui::Msg(Message(msg::Started{})));
+    runtime.run_task(std::move(start));
     runtime.exec();
     return 0;
 }

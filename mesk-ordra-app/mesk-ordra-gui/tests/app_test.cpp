@@ -136,14 +136,14 @@ TEST(TrimmedNumbers, TwoDecimalsWithoutTrailingZeros) {
 
 TEST(AppUpdate, CanvasViewAndInputAreStored) {
     App app = boot();
-    app.update(Message(msg::CanvasViewChanged{2.5f, 10, -4}));
+    app.update(Message(msg::CanvasWheelZoom{.pan_x = 10, .pan_y = -4, .zoom = 2.5f}));
     EXPECT_EQ(app.active_tab().zoom, 2.5f);
     EXPECT_EQ(app.active_tab().pan_offset, (std::pair{10.0f, -4.0f}));
     app.update(Message(msg::ModifiersChanged{kModShift | kModAlt}));
     EXPECT_EQ(app.modifiers, kModShift | kModAlt);
     app.update(Message(msg::SpaceHeld{true}));
     EXPECT_TRUE(app.tool_state.space_held);
-    app.update(Message(msg::CanvasHovered{3, 4}));
+    app.update(Message(msg::PointerPixel{3, 4}));
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{3, 4}));
 }
 
@@ -165,7 +165,7 @@ TEST(AppUpdate, SelectionPhaseAdvancesOnlyWithASelectionAndWraps) {
 TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
     App plain = boot();
     EXPECT_TRUE(plain.update(Message(msg::WindowOpened{7})).is_none());
-    EXPECT_EQ(plain.window_id, 7u);
+    EXPECT_EQ(plain.main_window, 7u);
 
     App shot = boot(std::nullopt, shot_to("out.png"));
     ui::Task t = shot.update(Message(msg::WindowOpened{7}));
@@ -173,7 +173,7 @@ TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
     auto* delayed = std::get_if<ui::Task::Delayed>(&t.entries()[0].action);
     ASSERT_TRUE(delayed);
     EXPECT_TRUE(delayed->message.as<Message>());
-    EXPECT_TRUE(std::holds_alternative<msg::CaptureScreenshot>(*delayed->message.as<Message>()));
+    EXPECT_TRUE(delayed->message.as<Message>()->holds<msg::CaptureScreenshot>());
 
     // Before the window is known, a capture only logs.
     App early = boot(std::nullopt, shot_to("out.png"));
@@ -186,21 +186,13 @@ TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     App app = boot(std::nullopt, shot_to(dir / "sub" / "out.png"));
     app.update(Message(msg::WindowOpened{1}));
     ui::WindowScreenshot image{2, 1, 1.0f, {255, 0, 0, 255, 0, 0, 255, 128}};
-    ui::Task job = app.update(Message(msg::ScreenshotCaptured{image}));
+    ui::Task close = app.update(Message(msg::ScreenshotCaptured{image}));
     EXPECT_FALSE(app.screenshot);
-    ASSERT_EQ(job.entries().size(), 1u);
-    auto* work = std::get_if<ui::Task::Work>(&job.entries()[0].action);
-    ASSERT_TRUE(work);
-    ui::Msg result = work->run();
-    ASSERT_TRUE(result.as<Message>());
-    auto saved = std::get<msg::ScreenshotSaved>(*result.as<Message>());
-    EXPECT_FALSE(saved.error) << *saved.error;
     auto file = mesk::files::read_file(dir / "sub" / "out.png", 1 << 20);
     ASSERT_TRUE(file);
     auto decoded = mesk::io::decode_picture_guessed(*file);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels, image.rgba);
-    ui::Task close = app.update(Message(saved));
     ASSERT_EQ(close.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
 }
@@ -242,13 +234,13 @@ TEST(Listeners, SpaceAndModifiers) {
     using namespace mesk::ui;
     auto pressed = space_key_message(Event(keyboard::Event(keyboard::KeyPressed{Key::from_named(NamedKey::Space), {}, " "})), Status::Captured);
     ASSERT_TRUE(pressed);
-    EXPECT_TRUE(std::get<msg::SpaceHeld>(*pressed).held);
+    EXPECT_TRUE(pressed->get_if<msg::SpaceHeld>()->held);
     auto released = space_key_message(Event(keyboard::Event(keyboard::KeyReleased{Key::from_named(NamedKey::Space), {}})), Status::Ignored);
     ASSERT_TRUE(released);
-    EXPECT_FALSE(std::get<msg::SpaceHeld>(*released).held);
+    EXPECT_FALSE(released->get_if<msg::SpaceHeld>()->held);
     auto mods = window_event_message(Event(keyboard::Event(keyboard::ModifiersChanged{Modifiers{Modifiers::Control | Modifiers::Logo}})), Status::Ignored);
     ASSERT_TRUE(mods);
-    EXPECT_EQ(std::get<msg::ModifiersChanged>(*mods).bits, kModControl | kModLogo);
+    EXPECT_EQ(mods->get_if<msg::ModifiersChanged>()->bits, kModControl | kModLogo);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ const Message* single_message(const ui::Task& task, std::optional<std::chrono::m
 template <class M>
 bool yields(const ui::Task& task) {
     const Message* m = single_message(task, nullptr);
-    return m && std::holds_alternative<M>(*m);
+    return m && m->holds<M>();
 }
 
 // Feeds the release and then every poll the returned tasks ask for, the way
@@ -292,7 +292,7 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
         EXPECT_TRUE(app.update(c.message).is_none());
         EXPECT_FLOAT_EQ(tab.zoom, c.zoom);
     }
-    app.update(Message(msg::CanvasViewChanged{3.0f, 40.0f, -12.0f}));
+    app.update(Message(msg::CanvasWheelZoom{.pan_x = 40.0f, .pan_y = -12.0f, .zoom = 3.0f}));
     EXPECT_EQ(tab.pan_offset, (std::pair{40.0f, -12.0f}));
     app.update(Message(msg::CanvasViewportResized{1024, 768}));
     app.update(Message(msg::ZoomToFit{}));
@@ -309,12 +309,12 @@ TEST(CanvasView, ShortcutsSendUndoRedoAndZoom) {
     };
     const Modifiers ctrl{Modifiers::Control};
     const Modifiers ctrl_shift{Modifiers::Control | Modifiers::Shift};
-    EXPECT_TRUE(std::holds_alternative<msg::Undo>(press("z", ctrl).value()));
-    EXPECT_TRUE(std::holds_alternative<msg::Redo>(press("z", ctrl_shift).value()));
-    EXPECT_TRUE(std::holds_alternative<msg::Redo>(press("y", ctrl).value()));
-    EXPECT_EQ(std::get<msg::SetZoom>(press("0", ctrl).value()).zoom, 1.0f);
-    EXPECT_FLOAT_EQ(std::get<msg::ZoomBy>(press("=", ctrl).value()).factor, 1.1f);
-    EXPECT_FLOAT_EQ(std::get<msg::ZoomBy>(press("-", ctrl).value()).factor, 1.0f / 1.1f);
+    EXPECT_TRUE(press("z", ctrl).value().holds<msg::Undo>());
+    EXPECT_TRUE(press("z", ctrl_shift).value().holds<msg::Redo>());
+    EXPECT_TRUE(press("y", ctrl).value().holds<msg::Redo>());
+    EXPECT_EQ(press("0", ctrl).value().get_if<msg::SetZoom>()->zoom, 1.0f);
+    EXPECT_FLOAT_EQ(press("=", ctrl).value().get_if<msg::ZoomBy>()->factor, 1.1f);
+    EXPECT_FLOAT_EQ(press("-", ctrl).value().get_if<msg::ZoomBy>()->factor, 1.0f / 1.1f);
     EXPECT_FALSE(press("z", Modifiers{}));
     // A widget that took the key (a text field) keeps it.
     EXPECT_FALSE(edit_shortcut_message(
@@ -416,7 +416,7 @@ TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
 
 TEST(CanvasView, ContextMenuAndPointerPixel) {
     App app = boot();
-    app.update(Message(msg::OpenCanvasContextMenu{120, 80}));
+    app.update(Message(msg::OpenCanvasContextMenu{.x = 120, .y = 80}));
     EXPECT_EQ(app.canvas_context_menu, (std::pair{120.0f, 80.0f}));
     app.update(Message(msg::CloseCanvasContextMenu{}));
     EXPECT_FALSE(app.canvas_context_menu);

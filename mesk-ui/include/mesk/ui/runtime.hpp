@@ -87,6 +87,8 @@ public:
     // or at once with process().
     void push_event(Event event);
     void push_message(Msg message);
+    // Runs a task as if update had returned it (the program's start-up task).
+    void run_task(Task task);
     void process();
     // Runs the event loop until `done` is true or `timeout` passes.
     bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -5,6 +5,7 @@
 #include <mesk/ui/geometry.hpp>
 #include <mesk/ui/message.hpp>
 #include <mesk/ui/operation.hpp>
+#include <mesk/ui/window_types.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -39,14 +40,6 @@ public:
     void send_message(M m) { send(Msg(std::move(m))); }
 };
 
-struct WindowScreenshot {
-    std::uint32_t width = 0;   // physical pixels
-    std::uint32_t height = 0;
-    float scale = 1;
-    std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
-};
-
-using WindowId = std::uint64_t;
 
 namespace window_action {
 struct Drag {};  // interactive move following the pressed pointer

@@ -8,6 +8,7 @@
 // elements before it calls update, so the content may change there.
 
 #include <mesk/ui/builder.hpp>
+#include <mesk/ui/editor_action.hpp>
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -19,32 +20,6 @@
 #include <vector>
 
 namespace mesk::ui {
-
-enum class Motion : unsigned char {
-    Left, Right, Up, Down, WordLeft, WordRight, Home, End, PageUp, PageDown, DocumentStart, DocumentEnd
-};
-
-struct EditorAction {
-    struct Move { Motion motion; };
-    struct Select { Motion motion; };
-    struct SelectWord {};
-    struct SelectLine {};
-    struct SelectAll {};
-    struct Insert { std::string text; };
-    struct Paste { std::string text; };
-    struct Enter {};
-    struct Backspace {};
-    struct Delete {};
-    struct Click { std::size_t index; };  // byte index in the text
-    struct Drag { std::size_t index; };
-    std::variant<Move, Select, SelectWord, SelectLine, SelectAll, Insert, Paste, Enter, Backspace, Delete, Click, Drag> kind;
-
-    bool is_edit() const {
-        return std::holds_alternative<Insert>(kind) || std::holds_alternative<Paste>(kind) ||
-               std::holds_alternative<Enter>(kind) || std::holds_alternative<Backspace>(kind) ||
-               std::holds_alternative<Delete>(kind);
-    }
-};
 
 class TextEditorContent {
 public:

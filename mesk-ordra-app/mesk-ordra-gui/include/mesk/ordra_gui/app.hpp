@@ -4,11 +4,14 @@
 // read by App::view and App::subscription.
 
 #include <mesk/engine_api/tool.hpp>
+#include <mesk/ordra_gui/pen_samples.hpp>
+#include <mesk/recolor/recolor.hpp>
 #include <mesk/ordra_gui/document_tab.hpp>
 #include <mesk/ordra_gui/message.hpp>
 #include <mesk/ordra_gui/plugin.hpp>
 #include <mesk/ordra_gui/startup_options.hpp>
 #include <mesk/ordra_gui/stroke_path.hpp>
+#include <mesk/ordra_gui/tool_state.hpp>
 #include <mesk/ordra_gui/tablet_input.hpp>
 #include <mesk/ui/subscription.hpp>
 #include <mesk/ui/task.hpp>
@@ -24,13 +27,27 @@
 
 namespace mesk::ordra_gui {
 
-using Instant = std::chrono::steady_clock::time_point;
+// The status line's message: its text, when it goes, and whether it warns.
+struct StatusMessage {
+    std::string text;
+    Instant expiry;
+    bool warning = false;
+};
 
-// Packed RGBA, red in the lowest byte.
-using PackedColor = std::uint32_t;
-constexpr PackedColor pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
-}
+// The open context menu of a layer row or of its mask thumbnail.
+struct LayerContextMenu {
+    std::uint64_t layer_id = 0;
+    float x = 0;
+    float y = 0;
+    LayerEditTarget target = LayerEditTarget::Pixels;
+};
+
+// The Recolor tool's running session and the layer it belongs to.
+struct RecolorSessionKey {
+    std::size_t document = 0;
+    std::uint64_t layer_id = 0;
+    friend bool operator==(const RecolorSessionKey&, const RecolorSessionKey&) = default;
+};
 
 struct RecentFileEntry {
     std::string path;
@@ -41,33 +58,6 @@ struct RecentFileEntry {
 inline constexpr std::string_view kVersionText = "3.0.0-alpha.1+build.32690";
 inline constexpr std::string_view kAppLogTarget = "mesk_ordra_gui::app";
 
-struct ToolState {
-    engine_api::Tool tool;  // Brush
-    bool stroke_active = false;
-    bool space_held = false;
-    std::optional<Instant> last_stroke_time;
-    std::optional<std::pair<float, float>> last_stroke_point;
-    float velocity_pressure = 1.0f;
-    bool velocity_pressure_enabled = false;
-    float velocity_amount = 0.5f;
-    float stroke_elapsed = 0.0f;
-    Instant created_at;
-    Instant last_input_instant;
-    Instant last_press_instant;
-    std::optional<std::pair<float, float>> last_press_point;
-    // The stroke's pointer smoothing and dab path (Brush and Eraser).
-    PointStabilizer stabilizer;
-    std::uint8_t stabilizer_samples = 1;
-    std::optional<StrokePathSmoother> stroke_curve;
-    // The live brush size and the Shift-drag resize.
-    float brush_size = 10.0f;
-    bool resizing_brush = false;
-    std::optional<std::pair<float, float>> resize_anchor;
-    float resize_start_size = 10.0f;
-    float flood_fill_tolerance = 32.0f;
-
-    static ToolState create();
-};
 
 class App {
 public:
@@ -100,6 +90,10 @@ public:
     // Pressure of a stroke point: the pen's, or the velocity pressure when it
     // is switched on, else 1.
     float stroke_pressure(Instant input_instant, std::pair<float, float> point);
+    // Drops the Recolor session without recording it; what it painted stays.
+    void drop_recolor_session();
+    // Shows a Recolor preview that is waiting: its pixels go into the layer.
+    void apply_recolor_preview();
 
     DocumentTab& active_tab() { return documents.at(active_document); }
     const DocumentTab& active_tab() const { return documents.at(active_document); }
@@ -109,7 +103,12 @@ public:
     std::size_t active_document = 0;
     std::vector<RecentFileEntry> recent_files;
     std::optional<ScreenshotRequest> screenshot;
-    std::optional<ui::WindowId> window_id;
+    std::optional<ui::WindowId> main_window;
+    // The open modal dialog (tag 0: none) and the document waiting to close
+    // once its unsaved changes are settled.
+    DialogKind open_dialog;
+    std::optional<std::size_t> pending_close;
+    std::optional<StatusMessage> status_message;
     std::string version_text{kVersionText};
     std::pair<float, float> window_size{1280.0f, 800.0f};
 
@@ -121,6 +120,19 @@ public:
     // A live pick (the colour picker being dragged) defers recents and the file.
     bool color_pick_live = false;
     std::optional<PackedColor> color_pick_pending;
+    // The colour palette: its view (0..2) and the unfolded recent colours.
+    std::size_t color_palette_mode = 0;
+    bool color_history_expanded = false;
+    // What the colour selector popup edits (None: closed), with the layer
+    // style kind its style targets use.
+    std::pair<ColorPickerTarget, std::size_t> color_selector_target{ColorPickerTarget::None, 0};
+
+    // Popups: the side rail's open fly-out and the open title-bar menu.
+    std::optional<PanelId> dock_flyout;
+    std::optional<MenuId> open_menu;
+    std::optional<LayerContextMenu> layer_context_menu;
+    // The custom shapes as (name, SVG), for the Custom Shapes panel.
+    std::vector<std::pair<std::string, std::string>> custom_shape_list;
 
     // Tools and input.
     ToolState tool_state;
@@ -129,6 +141,18 @@ public:
     std::optional<std::string> tool_notice;
     std::optional<std::pair<float, float>> canvas_context_menu;
     std::shared_ptr<SharedTabletInput> tablet_input = std::make_shared<SharedTabletInput>();
+    // Pen samples from a pen driver, polled every 8 ms while attached; the
+    // press they synthesised and have not released yet.
+    std::shared_ptr<PenSampleChannel> pen_samples;
+    bool tablet_pen_down = false;
+
+    // The Recolor tool: the picked source colour, the running session with
+    // the pixels it recolours from, and a preview waiting to be shown.
+    std::optional<recolor::SampledColor> recolor_source;
+    std::optional<recolor::RecolorSession> recolor_session;
+    std::optional<RecolorSessionKey> recolor_session_key;
+    std::optional<std::vector<std::uint8_t>> recolor_base_pixels;
+    bool recolor_preview_pending = false;
     // The tool palette: the group of the current tool, the position last
     // chosen in each group, and the group whose tool list is unfolded.
     std::size_t active_tool_group = 7;
@@ -139,9 +163,6 @@ public:
 
     // Plug-ins, told about tool changes, strokes, renders and history steps.
     PluginRegistry plugins;
-
-    // Start-up work, run once the window is up.
-    ui::Task startup_task;
 
 private:
     App() = default;

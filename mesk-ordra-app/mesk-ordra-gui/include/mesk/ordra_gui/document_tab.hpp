@@ -29,6 +29,14 @@ struct LayerThumbnail {
     std::vector<std::uint8_t> pixels;
 };
 
+// Where the canvas widget lies in the window.
+struct CanvasBounds {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
 struct DocumentTab {
     explicit DocumentTab(engine_api::Engine engine) : document(std::move(engine)) {}
 
@@ -58,6 +66,7 @@ struct DocumentTab {
     float zoom = 1.0f;
     std::pair<float, float> pan_offset{0.0f, 0.0f};
     std::pair<float, float> viewport_size{800.0f, 600.0f};
+    CanvasBounds canvas_bounds;
     // Panel caches.
     std::int32_t history_cursor_seen = -1;
     std::uint64_t thumbnail_generation = 0;

@@ -17,6 +17,7 @@ struct TabletInput {
     float pressure = 1.0f;
     bool contact = false;
     std::uint8_t pressure_state = 0;  // 2 after a pressure event, 0 after a lift
+    std::uint32_t sample_flags = 0;   // reset by a pressure event
 
     // The pen's pressure when it reports a reading, else 1.
     float current_pressure() const {

@@ -1,0 +1,100 @@
+#pragma once
+// Small value types that messages carry. Their full value lists belong to the
+// panels, dialogs and menus that use them; a message only moves the value.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+// Packed RGBA, red in the lowest byte.
+using PackedColor = std::uint32_t;
+constexpr PackedColor pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+// A colour as four bytes: red, green, blue, alpha.
+using Rgba8 = std::array<std::uint8_t, 4>;
+
+// What a layer command addresses: the layer's own pixels or its mask.
+enum class LayerEditTarget : std::uint8_t { Pixels = 0, Mask = 1 };
+
+// What the colour selector popup edits; None means it is closed.
+enum class ColorPickerTarget : std::uint8_t {
+    Foreground = 0,
+    Background = 1,
+    ShapeFill = 2,
+    ShapeStroke = 3,
+    LayerStyle = 4,
+    LayerStyleAlt = 5,
+    BevelShadow = 6,
+    Text = 7,
+    None = 8,
+};
+
+// The brush engine's brush type (40 values); Default is 32.
+enum class BrushType : std::uint32_t { Default = 32 };
+
+// Which point of a text box its pivot is (nine values, 0..8).
+enum class TextOrigin : std::uint8_t {};
+
+// The live filters that have a parameter form; None is 25.
+enum class FilterDialogKind : std::uint8_t { None = 25 };
+
+// The open modal dialog: a tag (0 = none) and the small payload some dialogs
+// carry (Expand Canvas: picture width and height, canvas width and height).
+struct DialogKind {
+    std::uint32_t tag = 0;
+    std::array<std::uint32_t, 4> data{};
+    friend bool operator==(const DialogKind&, const DialogKind&) = default;
+};
+
+// One field of the Image menu's operation dialogs: its index (0..28) and the
+// value in the form that field takes.
+struct ImageDialogField {
+    std::uint8_t index = 0;
+    std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool> value;
+};
+
+// The panels of the dock; None (15) stands for no panel.
+enum class PanelId : std::uint8_t { Canvas = 0, None = 15 };
+
+// The top-level menus of the title bar.
+enum class MenuId : std::uint8_t {};
+
+// The command of a menu entry, palette result, toolbar button or shortcut;
+// None (95) marks entries without an action.
+enum class MenuAction : std::uint8_t { None = 95 };
+
+// Where a dragged pane or floating panel would land: an edge of the dock area
+// or a region of a pane, with the preview rectangle. Kind 2 is none.
+struct DockDropTarget {
+    std::uint8_t kind = 2;    // 0 dock edge, 1 pane region, 2 none
+    std::uint8_t side = 0;    // left, right, top, bottom
+    std::uint64_t pane = 0;   // for a pane region
+    std::array<float, 4> preview{};  // x, y, width, height
+};
+
+// The phases of dragging a docked pane by its title: it starts on a pane,
+// drops on a target, or is cancelled.
+struct DockPaneDragStart {
+    std::uint64_t pane = 0;
+};
+struct DockPaneDrop {
+    DockDropTarget target;
+    std::uint64_t pane = 0;
+};
+struct DockPaneDragCancel {};
+using DockPaneDrag = std::variant<DockPaneDragStart, DockPaneDrop, DockPaneDragCancel>;
+
+// A picture read from the clipboard.
+struct RgbaPicture {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+}  // namespace mesk::ordra_gui
