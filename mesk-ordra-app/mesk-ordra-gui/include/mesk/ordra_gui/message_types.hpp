@@ -38,8 +38,18 @@ enum class ColorPickerTarget : std::uint8_t {
 // The brush engine's brush type (40 values); Default is 32.
 enum class BrushType : std::uint32_t { Default = 32 };
 
-// Which point of a text box its pivot is (nine values, 0..8).
-enum class TextOrigin : std::uint8_t {};
+// The anchor point of new text and the pivot of a text box.
+enum class TextOrigin : std::uint8_t {
+    TopLeft = 0,
+    TopCenter = 1,
+    TopRight = 2,
+    MiddleLeft = 3,
+    Center = 4,
+    MiddleRight = 5,
+    BottomLeft = 6,
+    BottomCenter = 7,
+    BottomRight = 8,
+};
 
 // The live filters that have a parameter form; None is 25.
 enum class FilterDialogKind : std::uint8_t { None = 25 };
