@@ -100,7 +100,8 @@ Ordered array_of(const Ordered& object, std::size_t count) {
 TEST(ToolSettingsJson, WritesEveryKeyInDeclarationOrderAndReadsTheDefaultsBack) {
     const std::string text = write_text(ToolSettings{});
     std::vector<std::string> keys;
-    for (const auto& [k, v] : Ordered::parse(text).items()) keys.push_back(k);
+    const Ordered parsed = Ordered::parse(text);
+    for (const auto& [k, v] : parsed.items()) keys.push_back(k);
     EXPECT_EQ(keys, kKeys);
 
     EXPECT_TRUE(text.starts_with("{\n  \"clone_size\": 40.0,\n  \"clone_opacity\": 1.0,\n")) << text;
