@@ -786,7 +786,7 @@ Status read_record_erased(Reader& r, const ErasedRecord& rec, void* obj) {
     if (auto s = r.enter(); !s) return s;
     Status st;
     if (c == '{') {
-        std::uint64_t seen = 0;
+        std::vector<bool> seen(rec.count);  // records may have any number of fields
         bool first = true;
         for (;;) {
             auto more = r.map_has_next_key(first);
@@ -810,17 +810,17 @@ Status read_record_erased(Reader& r, const ErasedRecord& rec, void* obj) {
                 if (st = r.skip_value(); !st) break;
                 continue;
             }
-            if (seen & (1ULL << idx)) {
+            if (seen[idx]) {
                 st = std::unexpected(Reader::pending(fmt::format("duplicate field `{}`", key)));
                 break;
             }
             if (st = r.read_colon(); !st) break;
             if (st = rec.read_field(rec.fields, idx, r, obj); !st) break;
-            seen |= 1ULL << idx;
+            seen[idx] = true;
         }
         if (st) {
             for (std::size_t i = 0; i < rec.count; ++i) {
-                if (seen & (1ULL << i)) continue;
+                if (seen[i]) continue;
                 switch (rec.absent_of(rec.fields, i)) {
                     case Absent::Required:
                         st = std::unexpected(Reader::pending(fmt::format("missing field `{}`", rec.key_of(rec.fields, i))));

@@ -62,6 +62,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = 0;
     app.tool_state = ToolState::create();
+    apply_tool_settings(app.tool_settings, app.tool_state);
     app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();
     app.screenshot = std::move(screenshot);

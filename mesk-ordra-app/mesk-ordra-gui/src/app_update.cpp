@@ -56,7 +56,7 @@ ui::Task App::finish_update() {
 
 void App::set_primary_color(PackedColor c) {
     primary_color = c;
-    sync_brush_to_document();
+    if (!documents.empty()) active_tab().document.brush_color = c;
     if (color_pick_live) {
         color_pick_pending = c;
         return;
@@ -86,36 +86,6 @@ void App::add_recent_file(const std::filesystem::path& path) {
     recent_files.insert(recent_files.begin(), std::move(entry));
     if (recent_files.size() > kMaxRecentFiles) recent_files.resize(kMaxRecentFiles);
     save_recent_files(recent_files);
-}
-
-void App::sync_brush_to_document() {
-    if (documents.empty()) return;
-    auto& engine = active_tab().document;
-    engine.brush_color = primary_color;
-    engine.brush.size = tool_state.brush_size;
-}
-
-float App::stroke_pressure(Instant t, std::pair<float, float> point) {
-    ToolState& ts = tool_state;
-    float pen = 1.0f;
-    {
-        std::lock_guard lock(tablet_input->mutex);
-        pen = tablet_input->state.current_pressure();
-    }
-    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
-    if (!ts.velocity_pressure_enabled) return ts.velocity_pressure = 1.0f;
-    const float a = std::clamp(ts.velocity_amount, 0.0f, 1.0f);
-    if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;
-    if (!ts.last_stroke_point) return 1.0f;
-    const float dt = std::chrono::duration<float>(t - ts.last_input_instant).count();
-    if (!(dt > 0.001f)) return ts.velocity_pressure;
-    const float dx = point.first - ts.last_stroke_point->first, dy = point.second - ts.last_stroke_point->second;
-    const float speed = std::clamp(std::sqrt(dx * dx + dy * dy) / dt, 150.0f, 3200.0f);
-    const float reduction = (speed - 150.0f) / 3050.0f * (a * 0.85f);
-    const float target = std::clamp(1.0f - reduction, 0.1f, 1.0f);
-    const float alpha = std::clamp(15.0f * dt, 0.1f, 0.4f);
-    ts.velocity_pressure = alpha * target + (1.0f - alpha) * ts.velocity_pressure;
-    return ts.velocity_pressure;
 }
 
 void App::advance_selection_phase() {

@@ -54,6 +54,17 @@ void DocumentTab::clear_overlay_caches() {
 
 namespace selection {
 
+std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
+                                        const std::vector<std::uint8_t>& added, std::uint8_t mode) {
+    if (existing.size() != added.size() || mode < 1 || mode > 3) return added;
+    std::vector<std::uint8_t> out(added.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t a = existing[i], b = added[i];
+        out[i] = mode == 1 ? std::max(a, b) : mode == 2 ? std::uint8_t(a > b ? a - b : 0) : std::min(a, b);
+    }
+    return out;
+}
+
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h) {
     OverlayMask out;
     if (w == 0 || h == 0 || mask.size() != static_cast<std::size_t>(w) * h) return out;

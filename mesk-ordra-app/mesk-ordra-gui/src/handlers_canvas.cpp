@@ -2,6 +2,8 @@
 // the canvas context menu and the pointer position.
 #include "handlers.hpp"
 
+#include <mesk/ordra_canvas_core/perf.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -23,6 +25,7 @@ ui::Task canvas(App& app, msg::CloseCanvasContextMenu&) {
 }
 
 ui::Task canvas(App& app, msg::PointerPixel& m) {
+    ordra_canvas_core::perf::count_message(msg::PointerPixel::kVariant);
     app.last_pointer_pixel = std::pair{m.x, m.y};
     return app.finish_update();
 }

@@ -42,7 +42,7 @@ ui::Task colours(App& app, msg::PreviewPrimaryColor& m) {
     app.color_pick_live = true;
     app.color_pick_pending = m.rgba;
     app.primary_color = m.rgba;
-    app.sync_brush_to_document();
+    if (!app.documents.empty()) app.active_tab().document.brush_color = app.primary_color;
     return app.finish_update();
 }
 
@@ -56,7 +56,7 @@ ui::Task colours(App& app, msg::CommitPrimaryColor&) {
 
 ui::Task colours(App& app, msg::SwapColors&) {
     std::swap(app.primary_color, app.secondary_color);
-    app.sync_brush_to_document();
+    if (!app.documents.empty()) app.active_tab().document.brush_color = app.primary_color;
     app.push_recent_color(app.primary_color);
     colours_changed(app);
     return refresh_selector(app);
@@ -65,7 +65,7 @@ ui::Task colours(App& app, msg::SwapColors&) {
 ui::Task colours(App& app, msg::ResetColors&) {
     app.primary_color = pack_rgba(0, 0, 0, 255);
     app.secondary_color = pack_rgba(255, 255, 255, 255);
-    app.sync_brush_to_document();
+    if (!app.documents.empty()) app.active_tab().document.brush_color = app.primary_color;
     colours_changed(app);
     return refresh_selector(app);
 }

@@ -1,7 +1,12 @@
 // The painting road: canvas press, drag and release with the painting tools,
-// and the poll that records strokes finished in the background.
+// the Recolor session, the clone stamp, the fill, colour pick and retouch
+// tools, and the poll that records strokes finished in the background. The
+// other tools get their follow-up messages here.
 #include "handlers.hpp"
 
+#include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/ordra_gui/clone_stamp_messages.hpp>
+#include <mesk/ordra_gui/red_eye_tool.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 
@@ -14,11 +19,16 @@
 namespace mesk::ordra_gui::handlers {
 
 using namespace std::chrono_literals;
+using engine_api::CloneStampError;
 using engine_api::ToolKind;
+namespace perf = ordra_canvas_core::perf;
 
 namespace {
 
 constexpr std::uint32_t kModCommand = kModControl | kModLogo;
+// Dialogs whose live preview owns the canvas while they are open.
+constexpr std::uint32_t kBrightnessContrastDialog = 2;
+constexpr std::uint32_t kHueSaturationDialog = 3;
 
 std::uint32_t saturate_u32(float v) {
     if (!(v > 0.0f)) return 0;  // NaN and negatives
@@ -30,14 +40,26 @@ bool is_brush_tool(ToolKind k) {
     return k == ToolKind::Pen || k == ToolKind::Brush || k == ToolKind::Eraser || k == ToolKind::Spray;
 }
 
+bool is_retouch_tool(ToolKind k) { return k == ToolKind::RedEyeRemoval || k == ToolKind::SpotRemoval; }
+
 bool is_shape_tool(ToolKind k) {
     return (k >= ToolKind::VectorLine && k <= ToolKind::VectorArrow4) || k == ToolKind::CustomShape;
+}
+
+bool canvas_input_blocked(const App& app) {
+    return app.open_dialog.tag == kBrightnessContrastDialog || app.open_dialog.tag == kHueSaturationDialog;
 }
 
 // Id of the active layer, 0 when the active index is past the list.
 std::uint64_t active_layer_id(const DocumentTab& tab) {
     const auto& doc = tab.document.document;
     return doc.active_layer < doc.layers.size() ? doc.layers[doc.active_layer].id : 0;
+}
+
+std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) {
+    const auto& mask = tab.document.document.selection_mask;
+    if (!mask) return std::nullopt;
+    return std::vector<std::uint8_t>(mask->begin(), mask->end());
 }
 
 // The composite colour under (x, y) with the primary colour's alpha, when
@@ -52,6 +74,11 @@ std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
     if (i + 3 >= tab.composite.size()) return std::nullopt;
     return pack_rgba(tab.composite[i], tab.composite[i + 1], tab.composite[i + 2],
                      std::uint8_t(app.primary_color >> 24));
+}
+
+float pen_pressure(App& app) {
+    std::lock_guard lock(app.tablet_input->mutex);
+    return app.tablet_input->state.current_pressure();
 }
 
 // Minimum distance between accepted stroke points.
@@ -79,7 +106,7 @@ void pen_line(engine_api::Engine& engine, std::uint64_t layer, std::pair<float, 
     engine.paint_line_on_layer(layer, from.first, from.second, to.first, to.second, pressure);
 }
 
-// Brush and Eraser points go through the dab path; Spray and others paint the point itself.
+// Paints one accepted point of a Brush, Eraser or Spray stroke.
 void paint_points(App& app, std::uint64_t layer, float x, float y, float pressure, float d_min, bool final) {
     auto& engine = app.active_tab().document;
     ToolState& ts = app.tool_state;
@@ -93,11 +120,24 @@ void paint_points(App& app, std::uint64_t layer, float x, float y, float pressur
     }
 }
 
+// The size setting of a painting tool, which a Shift-drag resizes.
+float* tool_size_setting(App& app) {
+    ToolSettings& s = app.tool_settings;
+    switch (app.tool_state.tool.kind) {
+    case ToolKind::Pen: return &s.pen_size;
+    case ToolKind::Brush: return &s.brush_size;
+    case ToolKind::Eraser: return &s.eraser_size;
+    case ToolKind::Spray: return &s.spray_radius;
+    default: return nullptr;
+    }
+}
+
 // Messages for tools whose drags and releases are handled by their own messages.
 ui::Task drag_follow_up(App& app, float x, float y) {
     const ToolKind k = app.tool_state.tool.kind;
     const bool active = app.tool_state.stroke_active;
     if (k == ToolKind::Select) return ui::Task::done(Message(msg::SelectRectDrag{x, y}));
+    if (k == ToolKind::Lasso && active) return ui::Task::done(Message(msg::LassoPoint{x, y}));
     if ((k == ToolKind::Gradient || k == ToolKind::VisionSelect) && active)
         return ui::Task::done(Message(msg::GradientDrag{x, y}));
     if (is_shape_tool(k)) return ui::Task::done(Message(msg::ShapeDragUpdate{x, y}));
@@ -113,22 +153,28 @@ ui::Task release_follow_up(App& app) {
     return app.finish_update();
 }
 
-ui::Task press_painting(App& app, const msg::CanvasPressed& m, float x, float y) {
+void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {
+    ts.last_stroke_point = point;
+    ts.last_input_instant = at;
+}
+
+// --- press branches ---------------------------------------------------------
+
+ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
+    perf::begin_stroke();
+    perf::record_input_to_update(m.input_instant);
     ToolState& ts = app.tool_state;
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.document;
-    std::tie(x, y) = ts.stabilizer.reset(ts.stabilizer_samples, x, y);
+    const auto [x, y] = ts.stabilizer.reset(app.tool_settings.brush_stabilizer_samples, m.x, m.y);
     app.sync_brush_to_document();
+    engine.brush_color = app.primary_color;
     const std::uint64_t layer = active_layer_id(tab);
     engine.set_active_tool(ts.tool);
     engine.erase = ts.tool.kind == ToolKind::Eraser;
     // The Pen paints line segments from the drags; only a mask edit strokes from the press.
     if (ts.tool.kind != ToolKind::Pen || engine.editing_mask) {
-        float pressure = 1.0f;
-        {
-            std::lock_guard lock(app.tablet_input->mutex);
-            pressure = app.tablet_input->state.current_pressure();
-        }
+        const float pressure = pen_pressure(app);
         if (ts.tool.kind == ToolKind::Brush || ts.tool.kind == ToolKind::Eraser)
             ts.stroke_curve = StrokePathSmoother::begin(x, y, pressure);
         else
@@ -137,18 +183,193 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m, float x, float y)
         engine.stroke_to(layer, x, y, pressure);
     }
     ts.stroke_active = true;
-    ts.last_stroke_point = std::pair{x, y};
-    ts.last_input_instant = m.input_instant;
+    record_point(ts, {x, y}, m.input_instant);
     ts.velocity_pressure = 1.0f;
     ts.stroke_elapsed = 0.0f;
     app.render_composite_region();
     return app.finish_update();
 }
 
+ui::Task press_recolor(App& app, const msg::CanvasPressed& m) {
+    const ToolSettings& s = app.tool_settings;
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    auto pixels = engine.active_layer_pixels();
+    if (!pixels) return app.finish_update();
+    const auto mask = selection_copy(tab);
+
+    if (s.recolor_mode == 1) {
+        // Flood mode: one click recolours the connected region at once.
+        const std::uint32_t px = saturate_u32(std::max(m.x, 0.0f)), py = saturate_u32(std::max(m.y, 0.0f));
+        if (px >= w || py >= h) return app.finish_update();
+        auto recoloured = recolor::flood_recolor(*pixels, mask, w, h, px, py, s.recolor_sample_size, app.recolor_source,
+                                                 app.primary_color, s.recolor_hardness, s.recolor_tolerance,
+                                                 s.recolor_opacity, s.recolor_preserve_alpha, s.recolor_contiguous);
+        if (recoloured) {
+            engine.set_active_layer_pixels(std::move(*recoloured));
+            engine.record_layer_pixel_edit(std::move(*pixels), engine.document.active_layer, "Flood Recolor");
+            tab.unsaved = true;
+            app.drop_recolor_session();
+            app.render_composite_region();
+            app.panel_cache_refresh();
+        }
+        return app.finish_update();
+    }
+
+    const RecolorSessionKey key{app.active_document, active_layer_id(tab)};
+    if (app.recolor_session_key != key) {
+        app.recolor_base_pixels.reset();
+        app.recolor_session.reset();
+    }
+    if (!app.recolor_base_pixels) app.recolor_base_pixels = *pixels;
+    const auto& base = *app.recolor_base_pixels;
+    const auto sample = recolor::sample_source_color(base, w, h, saturate_u32(m.x), saturate_u32(m.y),
+                                                     s.recolor_sample_size);
+    std::optional<recolor::SampledColor> source = app.recolor_source;
+    if (!source && sample) {
+        source = sample;
+        if (s.recolor_single_sample) app.recolor_source = sample;
+    }
+
+    if (app.recolor_session_key == key && app.recolor_session && source) {
+        recolor::RecolorSession& session = *app.recolor_session;
+        if (!session.can_continue(*pixels, mask, w, h, *source, app.primary_color, s.recolor_hardness,
+                                  s.recolor_tolerance, s.recolor_opacity, s.recolor_preserve_alpha,
+                                  s.recolor_complete_partial)) {
+            session.source = source->lab;
+            session.target_color = app.primary_color;
+            session.target_lab = recolor::srgb_to_oklab(app.primary_color);
+            session.params = recolor::RecolorParams{s.recolor_hardness, s.recolor_tolerance, s.recolor_opacity,
+                                                    s.recolor_preserve_alpha, s.recolor_complete_partial};
+        }
+        session.last_point = {m.x, m.y};
+        session.changed = false;
+    } else {
+        app.recolor_session = recolor::RecolorSession::create(base, mask, w, h, m.x, m.y, s.recolor_sample_size,
+                                                              app.primary_color, source);
+        app.recolor_session_key = key;
+        app.recolor_before = *pixels;
+        if (!app.recolor_session) return app.finish_update();
+    }
+
+    app.recolor_session->stroke_to(w, h, m.x, m.y, s.recolor_size, s.recolor_hardness, s.recolor_tolerance,
+                                   s.recolor_opacity, s.recolor_preserve_alpha, s.recolor_complete_partial);
+    engine.set_active_layer_pixels(app.recolor_session->output);
+    app.recolor_preview_pending = false;
+    app.tool_state.stroke_active = true;
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    app.render_composite_region();
+    app.panel_cache_refresh();
+    return app.finish_update();
+}
+
+ui::Task press_clone(App& app, const msg::CanvasPressed& m) {
+    const ToolSettings& s = app.tool_settings;
+    auto& engine = app.active_tab().document;
+    engine_api::CloneStampSettings c;
+    c.size = s.clone_size;
+    c.opacity = s.clone_opacity;
+    c.hardness = 1.0f;
+    c.smooth = s.clone_smooth;
+    c.color_variation_amount = s.clone_color_variation ? s.clone_color_variation_amount : 0.0f;
+    c.aligned = s.clone_aligned;
+    c.mirror_x = s.clone_mirror_x;
+    c.mirror_y = s.clone_mirror_y;
+    c.color_match = s.clone_color_match;
+    c.snapshot_on_ctrl_alt_only = s.clone_snapshot_on_ctrl_alt_only;
+    engine.set_clone_settings(c);
+    const CloneStampError result = engine.begin_clone_stroke(m.x, m.y, pen_pressure(app));
+    if (result != CloneStampError::Ok) {
+        app.clone_message = clone_stamp::error_message(result);
+        return app.finish_update();
+    }
+    perf::begin_stroke();
+    perf::record_input_to_update(m.input_instant);
+    app.tool_state.stroke_active = true;
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    app.clone_message.reset();
+    app.render_composite_region();
+    return app.finish_update();
+}
+
+// One retouch dab at a point; true when it changed the layer. The press
+// records the dab in the history, the drag repeats it without a record.
+bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before) {
+    const ToolSettings& s = app.tool_settings;
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    auto pixels = engine.active_layer_pixels();
+    if (!pixels) return false;
+    const auto mask = selection_copy(tab);
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    if (before) *before = *pixels;
+    const bool changed = app.tool_state.tool.kind == ToolKind::RedEyeRemoval
+                             ? red_eye_tool::remove_red_eye(*pixels, mask, w, h, x, y, s.red_eye_size,
+                                                            s.red_eye_opacity, s.red_eye_tolerance)
+                             : red_eye_tool::remove_spot(*pixels, mask, w, h, x, y, s.spot_size, s.spot_opacity);
+    if (changed) engine.set_active_layer_pixels(std::move(*pixels));
+    return changed;
+}
+
+ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
+    std::optional<std::vector<std::uint8_t>> before;
+    if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    const char* label = app.tool_state.tool.kind == ToolKind::RedEyeRemoval ? "Red-eye Removal" : "Spot Removal";
+    engine.record_layer_pixel_edit(std::move(*before), engine.document.active_layer, label);
+    tab.unsaved = true;
+    app.tool_state.stroke_active = true;
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    app.render_composite_region();
+    app.panel_cache_refresh();
+    return app.finish_update();
+}
+
+ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
+    auto& engine = app.active_tab().document;
+    const auto tolerance =
+        static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.tool_settings.flood_fill_tolerance)));
+    // Strokes still finishing go into the history before the fill.
+    engine.apply_all_finished_strokes();
+    engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
+                      std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
+                      tolerance);
+    app.active_tab().unsaved = true;
+    app.render_composite_region();
+    app.panel_cache_refresh();
+    return app.finish_update();
+}
+
+// Alt or Ctrl with the Recolor tool picks the colour to replace.
+ui::Task pick_recolor_source(App& app, const msg::CanvasPressed& m) {
+    auto& engine = app.active_tab().document;
+    const float w = float(engine.document.width), h = float(engine.document.height);
+    if (!(m.x >= 0.0f && m.y >= 0.0f && m.x < w && m.y < h)) return app.finish_update();
+    auto pixels = engine.active_layer_pixels();
+    if (!pixels) return app.finish_update();
+    if (auto colour = recolor::sample_source_color(*pixels, engine.document.width, engine.document.height,
+                                                   saturate_u32(m.x), saturate_u32(m.y),
+                                                   app.tool_settings.recolor_sample_size)) {
+        app.recolor_source = colour;
+        app.recolor_session.reset();
+        app.recolor_session_key.reset();
+    }
+    return app.finish_update();
+}
+
+ui::Task set_clone_source(App& app, const msg::CanvasPressed& m) {
+    auto source = app.active_tab().document.set_clone_source(m.x, m.y);
+    app.clone_pick_armed = false;
+    if (source) return app.update(Message(msg::CloneSourceSet{}));
+    return app.update(Message(msg::CloneSourceFailed{clone_stamp::error_message(source.error())}));
+}
+
 }  // namespace
 
 ui::Task paint(App& app, msg::CanvasPressed& m) {
-    if (app.documents.empty()) return ui::Task::none();
+    if (app.documents.empty() || canvas_input_blocked(app)) return app.finish_update();
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
@@ -162,7 +383,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     }
     app.tool_notice.reset();
 
-    if (is_brush_tool(k)) {
+    if (is_brush_tool(k) || is_retouch_tool(k)) {
         if (m.modifiers & kModCommand) {
             if (auto colour = pick_composite(app, m.x, m.y))
                 return app.update(Message(msg::SetPrimaryColor{*colour}));
@@ -176,6 +397,10 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
             return app.finish_update();
         }
     }
+    if (k == ToolKind::Recolor && (m.modifiers & (kModAlt | kModControl))) return pick_recolor_source(app, m);
+    if (k == ToolKind::CloneStamp &&
+        (((m.modifiers & kModCommand) && (m.modifiers & kModAlt)) || app.clone_pick_armed))
+        return set_clone_source(app, m);
 
     const bool needs_paintable = is_brush_tool(k) || k == ToolKind::Recolor || k == ToolKind::FloodFill ||
                                  k == ToolKind::Gradient || k == ToolKind::SmartPatch ||
@@ -193,40 +418,70 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         }
     }
 
-    if (is_brush_tool(k)) return press_painting(app, m, m.x, m.y);
+    if (is_brush_tool(k)) return press_painting(app, m);
     if (is_shape_tool(k)) return ui::Task::done(Message(msg::ShapeDragStart{m.x, m.y}));
     switch (k) {
-    case ToolKind::FloodFill: {
-        const auto tolerance = std::uint8_t(std::min(255.0f, std::max(0.0f, ts.flood_fill_tolerance)));
-        // Strokes still finishing go into the history before the fill.
-        engine.apply_all_finished_strokes();
-        engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
-                          std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
-                          tolerance);
-        app.active_tab().unsaved = true;
-        app.render_composite_region();
-        app.panel_cache_refresh();
-        return app.finish_update();
-    }
+    case ToolKind::Recolor: return press_recolor(app, m);
+    case ToolKind::CloneStamp: return press_clone(app, m);
+    case ToolKind::FloodFill: return press_flood_fill(app, m);
     case ToolKind::Eyedropper:
         if (auto colour = pick_composite(app, std::max(m.x, 0.0f), std::max(m.y, 0.0f)))
             return app.update(Message(msg::SetPrimaryColor{*colour}));
         return app.finish_update();
+    case ToolKind::RedEyeRemoval:
+    case ToolKind::SpotRemoval: return press_retouch(app, m);
+    case ToolKind::VectorSelect: return ui::Task::done(Message(msg::VectorSelectPress{m.x, m.y}));
     case ToolKind::Select: return ui::Task::done(Message(msg::SelectRectStart{m.x, m.y}));
     case ToolKind::Gradient: return ui::Task::done(Message(msg::GradientDragStart{m.x, m.y}));
     case ToolKind::Crop: return ui::Task::done(Message(msg::CropDragStart{m.x, m.y}));
+    case ToolKind::SmartPatch:
+    case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
+        // The selection tools, Move and Text start their work with their own parts of the program.
         log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
         return app.finish_update();
     }
 }
 
 ui::Task paint(App& app, msg::CanvasDragged& m) {
-    if (app.documents.empty()) return ui::Task::none();
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
-    if (!ts.stroke_active || !is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
+    if (!ts.stroke_active) return drag_follow_up(app, m.x, m.y);
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+
+    if (k == ToolKind::Recolor) {
+        if (app.recolor_session) {
+            const ToolSettings& s = app.tool_settings;
+            app.recolor_session->stroke_to(engine.document.width, engine.document.height, m.x, m.y, s.recolor_size,
+                                           s.recolor_hardness, s.recolor_tolerance, s.recolor_opacity,
+                                           s.recolor_preserve_alpha, false);
+            // Shown at the next render tick.
+            if (app.recolor_session->changed) app.recolor_preview_pending = true;
+        }
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (is_retouch_tool(k)) {
+        if (retouch_dab(app, m.x, m.y, nullptr)) {
+            tab.unsaved = true;
+            app.render_composite_region();
+            app.panel_cache_refresh();
+        }
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (k == ToolKind::CloneStamp) {
+        const float pressure = pen_pressure(app);
+        perf::record_input_to_update(m.input_instant);
+        const CloneStampError result = engine.clone_stroke_to(m.x, m.y, pressure);
+        if (result != CloneStampError::Ok) app.clone_message = clone_stamp::error_message(result);
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (!is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
 
     if (app.modifiers & kModCommand) {
         if (auto colour = pick_composite(app, m.x, m.y)) return app.update(Message(msg::SetPrimaryColor{*colour}));
@@ -235,6 +490,7 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     if ((app.modifiers & kModShift) && ts.resizing_brush) {
         if (ts.resize_anchor) {
             ts.brush_size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, 1.0f, 500.0f);
+            if (float* setting = tool_size_setting(app)) *setting = ts.brush_size;
             app.sync_brush_to_document();
         }
         return drag_follow_up(app, m.x, m.y);
@@ -242,24 +498,21 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     // A resize whose Shift was let go paints nothing until the release.
     if (ts.resizing_brush) return drag_follow_up(app, m.x, m.y);
 
-    DocumentTab& tab = app.active_tab();
-    auto& engine = tab.document;
     const auto point = ts.stabilizer.push(m.x, m.y);
     const std::uint64_t layer = active_layer_id(tab);
 
     if (k == ToolKind::Pen) {
         if (!ts.last_stroke_point) return ui::Task::none();
         const auto [lx, ly] = *ts.last_stroke_point;
-        const float pressure = app.stroke_pressure(m.input_instant, point);
         // The first segment of a Pen stroke opens the engine stroke that the release records.
         if (!engine.stroke_before) engine.begin_stroke(layer, lx, ly);
-        if (engine.editing_mask) {
-            engine.stroke_to(layer, point.first, point.second, pressure);
-        } else {
-            pen_line(engine, layer, {lx, ly}, point, pressure);
-        }
-        ts.last_stroke_point = point;
-        ts.last_input_instant = m.input_instant;
+        const float pressure = app.stroke_pressure(m.input_instant, point);
+        perf::record_input_to_update(m.input_instant);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (engine.editing_mask) engine.stroke_to(layer, point.first, point.second, pressure);
+        else pen_line(engine, layer, {lx, ly}, point, pressure);
+        perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
+        record_point(ts, point, m.input_instant);
         app.render_composite_region();
         return ui::Task::none();
     }
@@ -270,24 +523,65 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
         const float dx = point.first - ts.last_stroke_point->first, dy = point.second - ts.last_stroke_point->second;
         if (std::sqrt(dx * dx + dy * dy) < d_min) return drag_follow_up(app, m.x, m.y);
     }
+    perf::record_input_to_update(m.input_instant);
+    const auto t0 = std::chrono::steady_clock::now();
     paint_points(app, layer, point.first, point.second, pressure, d_min, false);
-    ts.last_stroke_point = point;
-    ts.last_input_instant = m.input_instant;
+    perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
+    record_point(ts, point, m.input_instant);
     app.render_composite_region();
     return drag_follow_up(app, m.x, m.y);
 }
 
 ui::Task paint(App& app, msg::CanvasReleased&) {
-    if (app.documents.empty()) return ui::Task::none();
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
+    const bool stroking = ts.stroke_active;
+    if (k == ToolKind::Recolor && stroking) {
+        app.finish_recolor_session();
+        ts.stroke_active = false;
+        return ui::Task::none();
+    }
+    if (is_retouch_tool(k) && stroking) {
+        ts.stroke_active = false;
+        ts.last_stroke_point.reset();
+        app.render_composite_region();
+        app.panel_cache_refresh();
+        return ui::Task::none();
+    }
     if (ts.resizing_brush) {
         ts.resizing_brush = false;
         ts.stroke_active = false;
         ts.resize_anchor.reset();
+        capture_tool_settings(app.tool_settings, ts);
         return ui::Task::none();
     }
-    if (!ts.stroke_active) return release_follow_up(app);
+
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.document;
+    if (k == ToolKind::CloneStamp && stroking) {
+        const CloneStampError result = engine.end_clone_stroke();
+        ts.stroke_active = false;
+        ts.last_stroke_point.reset();
+        if (result == CloneStampError::Ok) {
+            tab.unsaved = true;
+            app.render_composite_region();
+            app.panel_cache_refresh();
+            perf::end_stroke();
+        } else {
+            app.clone_message = clone_stamp::error_message(result);
+        }
+        return ui::Task::delayed(8ms, Message(msg::PollFinishedStrokes{}));
+    }
+    if (!stroking) return release_follow_up(app);
+    if (k == ToolKind::Lasso) {
+        ts.stroke_active = false;
+        return ui::Task::done(Message(msg::LassoFinish{}));
+    }
+    if (k == ToolKind::VisionSelect) {
+        ts.stroke_active = false;
+        return release_follow_up(app);
+    }
     if (k == ToolKind::Gradient) {
         ts.stroke_active = false;
         return ui::Task::done(Message(msg::GradientDragEnd{}));
@@ -296,17 +590,16 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
         k == ToolKind::SmartSelect)
         return release_follow_up(app);
 
-    DocumentTab& tab = app.active_tab();
-    auto& engine = tab.document;
     const std::uint64_t layer = active_layer_id(tab);
     if (is_brush_tool(k)) {
         if (auto tail = ts.stabilizer.finish()) {
-            const float pressure = app.stroke_pressure(std::chrono::steady_clock::now(), *tail);
+            const auto now = std::chrono::steady_clock::now();
+            const float pressure = app.stroke_pressure(now, *tail);
+            perf::record_input_to_update(now);
             const auto [px, py] = *tail;
             if (k == ToolKind::Pen) {
                 if (engine.editing_mask) engine.stroke_to(layer, px, py, pressure);
-                else if (ts.last_stroke_point)
-                    pen_line(engine, layer, *ts.last_stroke_point, *tail, pressure);
+                else if (ts.last_stroke_point) pen_line(engine, layer, *ts.last_stroke_point, *tail, pressure);
             } else {
                 paint_points(app, layer, px, py, pressure, min_step(ts, k == ToolKind::Spray ? k : ToolKind::Brush),
                              true);
@@ -321,6 +614,7 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
     tab.unsaved = true;
     app.render_composite_region();
     app.panel_cache_refresh();
+    perf::end_stroke();
     // The stroke is still being finished in the background, or finished
     // meanwhile: keep polling until it is in the history.
     if (engine.has_finished_strokes()) return ui::Task::delayed(8ms, Message(msg::PollFinishedStrokes{}));

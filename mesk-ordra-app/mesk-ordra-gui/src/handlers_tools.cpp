@@ -50,27 +50,65 @@ std::optional<std::size_t> tool_group_of(const Tool& tool) {
     return std::nullopt;
 }
 
-// Ends what the old tool left open before `next` takes over.
-void leave_tool(App& app, const Tool& next) {
-    if (app.tool_state.tool.kind == ToolKind::CloneStamp && next.kind != ToolKind::CloneStamp) {
+// Ends what the old tool left open before `next` takes over: the Recolor
+// session becomes its history entry, a clone stroke is cancelled. Choosing a
+// tool by its group cancels the clone stroke first.
+void leave_tool(App& app, const Tool& next, bool clone_first) {
+    const ToolKind current = app.tool_state.tool.kind;
+    const auto finish_recolor = [&] {
+        if (current == ToolKind::Recolor && next.kind != ToolKind::Recolor) app.finish_recolor_session();
+    };
+    const auto cancel_clone = [&] {
+        if (current != ToolKind::CloneStamp || next.kind == ToolKind::CloneStamp) return;
         if (!app.documents.empty()) app.active_tab().document.cancel_clone_stroke();
         app.tool_state.stroke_active = false;
+        app.clone_pick_armed = false;
+    };
+    if (clone_first) {
+        cancel_clone();
+        finish_recolor();
+    } else {
+        finish_recolor();
+        cancel_clone();
     }
     app.tool_state.tool = next;
     if (!app.documents.empty()) app.active_tab().document.set_active_tool(next);
 }
 
+// The tools with a size of their own hand it to the live brush size.
+void take_tool_size(App& app) {
+    const ToolSettings& s = app.tool_settings;
+    float& size = app.tool_state.brush_size;
+    switch (app.tool_state.tool.kind) {
+    case ToolKind::Spray: size = s.spray_radius; break;
+    case ToolKind::Recolor: size = s.recolor_size; break;
+    case ToolKind::RedEyeRemoval: size = s.red_eye_size; break;
+    case ToolKind::SpotRemoval: size = s.spot_size; break;
+    case ToolKind::CloneStamp: size = s.clone_size; break;
+    default: break;
+    }
+}
+
+// Dialogs that keep the tool while they are open.
+bool tool_locked(const App& app, bool adjustment_edit_too) {
+    const std::uint32_t d = app.open_dialog.tag;
+    return d == 2 || d == 3 || (adjustment_edit_too && d == 11);
+}
+
 }  // namespace
 
 ui::Task tools(App& app, msg::SelectTool& m) {
+    if (tool_locked(app, true)) return app.finish_update();
     log::info(kAppLogTarget, "Tool selected: {}", engine_api::tool_name(m.tool));
-    leave_tool(app, m.tool);
+    leave_tool(app, m.tool, false);
+    take_tool_size(app);
     if (auto g = tool_group_of(m.tool)) {
         app.active_tool_group = *g;
         const auto& list = tool_groups()[*g];
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i] == m.tool && *g < app.group_tool_choice.size()) app.group_tool_choice[*g] = i;
     }
+    capture_tool_settings(app.tool_settings, app.tool_state);
     return app.finish_update();
 }
 
@@ -81,6 +119,7 @@ ui::Task tools(App& app, msg::ToolShortcut& m) {
 }
 
 ui::Task tools(App& app, msg::SelectToolGroup& m) {
+    if (tool_locked(app, false)) return app.finish_update();
     const std::size_t previous = std::exchange(app.active_tool_group, m.group);
     const auto& groups = tool_groups();
     Tool tool = m.tool;
@@ -89,7 +128,8 @@ ui::Task tools(App& app, msg::SelectToolGroup& m) {
         const std::size_t pos = m.group < app.group_tool_choice.size() ? app.group_tool_choice[m.group] : 0;
         tool = pos < list.size() ? list[pos] : Tool{ToolKind::Brush};
     }
-    leave_tool(app, tool);
+    leave_tool(app, tool, true);
+    take_tool_size(app);
     if (m.group < groups.size() && m.group == previous && groups[m.group].size() >= 2)
         app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
     return app.finish_update();

@@ -71,6 +71,8 @@ ui::Subscription App::subscription() const {
         entries.push_back(ui::Subscription::every(50ms, Message(msg::RenderTick{}), "selection"));
     if (tool_state.stroke_active && is_painting_tool(tool_state.tool))
         entries.push_back(ui::Subscription::every(16ms, Message(msg::RenderTick{}), "stroke"));
+    // A pen driver's samples are polled while its channel is attached.
+    if (pen_samples) entries.push_back(ui::Subscription::every(8ms, Message(msg::TabletPoll{}), "pen"));
     return ui::Subscription::batch(std::move(entries));
 }
 

@@ -2,7 +2,6 @@
 
 #include <mesk/ordra_gui/tool_settings_json.hpp>
 
-#include <bitset>
 #include <iterator>
 #include <span>
 #include <string>
@@ -128,109 +127,18 @@ static_assert(std::size(kFields) == kFieldCount);
 
 constexpr std::string_view kExpecting = "struct ToolSettings";
 
-json::Error pending(std::string_view what, std::string_view key) {
-    std::string message(what);
-    message += " `";
-    message += key;
-    message += '`';
-    return json::Reader::pending(std::move(message));
-}
-
-// The shared record reader tracks the keys it has seen in 64 bits, and this
-// record has 92 fields; so it is read here by the same rules with a wider set.
-json::Status read_object(json::Reader& r, ToolSettings& out) {
-    std::bitset<kFieldCount> seen;
-    json::Status st;
-    bool first = true;
-    for (;;) {
-        auto more = r.map_has_next_key(first);
-        if (!more) {
-            st = std::unexpected(std::move(more.error()));
-            break;
-        }
-        if (!*more) break;
-        std::string_view key;
-        if (st = r.read_key(key); !st) break;
-        std::size_t idx = 0;
-        while (idx < kFieldCount && kFields[idx].key != key) ++idx;
-        if (idx == kFieldCount) {
-            if (st = r.read_colon(); !st) break;
-            if (st = r.skip_value(); !st) break;
-            continue;
-        }
-        if (seen[idx]) {
-            st = std::unexpected(pending("duplicate field", key));
-            break;
-        }
-        if (st = r.read_colon(); !st) break;
-        if (st = kFields[idx].read(r, out); !st) break;
-        seen.set(idx);
-    }
-    if (st) {
-        for (std::size_t i = 0; i < kFieldCount && st; ++i) {
-            if (seen[i]) continue;
-            if (kFields[i].absent == Absent::Required)
-                st = std::unexpected(pending("missing field", kFields[i].key));
-            else if (kFields[i].set_default)
-                kFields[i].set_default(out);
-        }
-    }
-    auto close = r.end_map();
-    if (!st) return st;
-    return close;
-}
-
-// The values in declaration order. Since the last field is required, only a
-// full array reads; a short one names the first required field it misses.
-json::Status read_array(json::Reader& r, ToolSettings& out) {
-    json::Status st;
-    bool first = true;
-    for (std::size_t i = 0; i < kFieldCount && st; ++i) {
-        auto more = r.seq_has_next(first);
-        if (!more) {
-            st = std::unexpected(std::move(more.error()));
-            break;
-        }
-        if (!*more) {
-            for (std::size_t j = i; j < kFieldCount && st; ++j) {
-                if (kFields[j].absent != Absent::Required) {
-                    if (kFields[j].set_default) kFields[j].set_default(out);
-                } else {
-                    st = std::unexpected(json::detail::invalid_length(j, json::detail::length_text(kExpecting, kFieldCount)));
-                }
-            }
-            break;
-        }
-        st = kFields[i].read(r, out);
-    }
-    auto close = r.end_seq();
-    if (!st) return st;
-    return close;
-}
+const json::RecordForm<ToolSettings> kForm{kExpecting, kFields};
 
 }  // namespace
 
 std::expected<ToolSettings, json::Error> settings_json_read_tool_settings(json::Reader& r) {
-    const int c = r.peek();
-    if (c != '{' && c != '[') {
-        if (c < 0) return std::unexpected(r.error_at_peek("EOF while parsing a value"));
-        return std::unexpected(r.invalid_type(kExpecting));
-    }
-    if (auto s = r.enter(); !s) return std::unexpected(std::move(s.error()));
     ToolSettings out;
-    const json::Status st = c == '{' ? read_object(r, out) : read_array(r, out);
-    r.leave();
-    if (!st) return std::unexpected(r.fix(st.error()));
+    if (auto st = json::read_record(r, kForm, out); !st) return std::unexpected(r.fix(std::move(st.error())));
     return out;
 }
 
 void settings_json_write_tool_settings(json::Writer& w, const ToolSettings& settings) {
-    w.begin_object();
-    for (const auto& f : kFields) {
-        w.key(f.key);
-        f.write(w, settings);
-    }
-    w.end_object();
+    json::write_record(w, kForm, settings);
 }
 
 }  // namespace mesk::ordra_gui

@@ -228,6 +228,10 @@ TEST(AppSubscription, TimersFollowSelectionAndStrokes) {
     EXPECT_TRUE(has("every:16"));
     app.tool_state.tool.kind = mesk::engine_api::ToolKind::Eyedropper;
     EXPECT_FALSE(has("every:16"));
+    // The pen poll runs only while a pen driver's channel is attached.
+    EXPECT_FALSE(has("every:8"));
+    app.pen_samples = std::make_shared<PenSampleChannel>();
+    EXPECT_TRUE(has("every:8"));
 }
 
 TEST(Listeners, SpaceAndModifiers) {

@@ -149,6 +149,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
         App app = boot_picture();
         app.primary_color = pack_rgba(255, 0, 0, 255);
         app.tool_state.brush_size = 6;
+        app.tool_settings.spray_radius = 6;  // the Spray takes its own size
         app.update(Message(msg::SelectTool{Tool{c.tool}}));
         const auto before = layer_pixels(app);
         const std::size_t entries = history_size(app);
@@ -332,7 +333,7 @@ TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
     const std::size_t entries = history_size(app);
     drag_path(app, horizontal(5, 30, 10, 3));
     app.update(Message(msg::CanvasReleased{}));  // no poll in between
-    app.tool_state.flood_fill_tolerance = 32.9f;
+    app.tool_settings.flood_fill_tolerance = 32.9f;
     app.update(Message(msg::SelectTool{Tool{ToolKind::FloodFill}}));
     app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0}));
     const auto& history = app.active_tab().document.document.history;
@@ -458,8 +459,8 @@ TEST(PenInput, VelocityPressureFallsWithSpeed) {
     ts.last_stroke_point = std::pair{0.0f, 0.0f};
     ts.last_input_instant = t0;
     EXPECT_EQ(app.stroke_pressure(t0 + 10ms, {100, 0}), 1.0f);  // switched off
-    ts.velocity_pressure_enabled = true;
-    ts.velocity_amount = 1.0f;
+    app.tool_settings.brush_velocity_pressure = true;
+    app.tool_settings.brush_velocity_amount = 1.0f;
     // 10 000 px/s: target 0.15, moved 15 % of the way at dt 0.01 (alpha clamps to 0.15).
     EXPECT_NEAR(app.stroke_pressure(t0 + 10ms, {100, 0}), 0.15f * 0.15f + 0.85f, 1e-4);
     ts.velocity_pressure = 1.0f;

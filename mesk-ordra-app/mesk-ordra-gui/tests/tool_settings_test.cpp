@@ -325,13 +325,9 @@ TEST(ToolSettingsBridge, ApplyAndCaptureCopyExactlyTheBridgedValues) {
     MESK_BRIDGED_BOOL(SET_STORED)
 #undef SET_STORED
     stored.brush_spacing = 7.0f;
-    stored.brush_stabilizer_samples = 9;
-    stored.brush_velocity_pressure = true;
 
     ToolState live = ToolState::create();
     const float live_spacing = live.brush_spacing;
-    const auto live_samples = live.stabilizer_samples;
-    const bool live_velocity = live.velocity_pressure_enabled;
     apply_tool_settings(stored, live);
 #define CHECK_LIVE(f) EXPECT_EQ(live.f, stored.f) << #f;
     MESK_BRIDGED_F32(CHECK_LIVE)
@@ -339,8 +335,6 @@ TEST(ToolSettingsBridge, ApplyAndCaptureCopyExactlyTheBridgedValues) {
 #undef CHECK_LIVE
     EXPECT_EQ(live.brush_size, 9000.0f);
     EXPECT_EQ(live.brush_spacing, live_spacing);
-    EXPECT_EQ(live.stabilizer_samples, live_samples);
-    EXPECT_EQ(live.velocity_pressure_enabled, live_velocity);
 
     // Capture into a fresh record: the bridged values come back, nothing else moves.
     live.brush_spacing = 3.0f;

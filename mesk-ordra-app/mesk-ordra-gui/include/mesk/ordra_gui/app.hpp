@@ -11,6 +11,7 @@
 #include <mesk/ordra_gui/plugin.hpp>
 #include <mesk/ordra_gui/startup_options.hpp>
 #include <mesk/ordra_gui/stroke_path.hpp>
+#include <mesk/ordra_gui/tool_settings.hpp>
 #include <mesk/ordra_gui/tool_state.hpp>
 #include <mesk/ordra_gui/tablet_input.hpp>
 #include <mesk/ui/subscription.hpp>
@@ -90,10 +91,18 @@ public:
     // Pressure of a stroke point: the pen's, or the velocity pressure when it
     // is switched on, else 1.
     float stroke_pressure(Instant input_instant, std::pair<float, float> point);
+    // Hands the clone stamp's settings to the active document's engine.
+    void apply_clone_settings_to_document();
+    // Combines the selection a tool just made with the one before it, by the
+    // held modifiers or the document's selection mode, and keeps the one
+    // before in the selection history.
+    void commit_selection_mask(std::optional<std::vector<std::uint8_t>> previous);
     // Drops the Recolor session without recording it; what it painted stays.
     void drop_recolor_session();
     // Shows a Recolor preview that is waiting: its pixels go into the layer.
     void apply_recolor_preview();
+    // Ends the Recolor stroke: records what it changed as one "Recolor" entry.
+    void finish_recolor_session();
 
     DocumentTab& active_tab() { return documents.at(active_document); }
     const DocumentTab& active_tab() const { return documents.at(active_document); }
@@ -134,8 +143,13 @@ public:
     // The custom shapes as (name, SVG), for the Custom Shapes panel.
     std::vector<std::pair<std::string, std::string>> custom_shape_list;
 
-    // Tools and input.
+    // Tools and input: the live tool state and the stored options of every tool.
     ToolState tool_state;
+    ToolSettings tool_settings;
+    // The clone stamp's last error text, and a pick of a new source waiting
+    // for the next press.
+    std::optional<std::string> clone_message;
+    bool clone_pick_armed = false;
     std::uint32_t modifiers = 0;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
     std::optional<std::string> tool_notice;
@@ -152,6 +166,7 @@ public:
     std::optional<recolor::RecolorSession> recolor_session;
     std::optional<RecolorSessionKey> recolor_session_key;
     std::optional<std::vector<std::uint8_t>> recolor_base_pixels;
+    std::optional<std::vector<std::uint8_t>> recolor_before;  // the layer as the session began
     bool recolor_preview_pending = false;
     // The tool palette: the group of the current tool, the position last
     // chosen in each group, and the group whose tool list is unfolded.

@@ -81,6 +81,9 @@ struct DocumentTab {
     // selection_history_cursor.
     std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
     std::int32_t selection_history_cursor = -1;
+    // How a new selection combines with the one before: 0 replace, 1 add,
+    // 2 subtract, 3 intersect.
+    std::uint8_t selection_mode = 0;
     bool quick_mask = false;
 
     // Pre-tiles the engine's layers and takes its full composite.
@@ -103,6 +106,11 @@ struct OverlayMask {
 // Pixels of at least 128 are selected; a selected pixel with an unselected
 // neighbour (of the eight inside the image) is on the border.
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
+// Combines an existing mask with a new one: mode 1 adds (maximum), 2
+// subtracts (saturating difference), 3 intersects (minimum); any other mode
+// keeps the new mask alone. Masks of different sizes give the new one.
+std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
+                                        const std::vector<std::uint8_t>& added, std::uint8_t mode);
 }  // namespace selection
 
 // Two decimals, then trailing zeros and a trailing point removed.

@@ -24,8 +24,6 @@ struct ToolState {
     std::optional<Instant> last_stroke_time;
     std::optional<std::pair<float, float>> last_stroke_point;
     float velocity_pressure = 1.0f;
-    bool velocity_pressure_enabled = false;
-    float velocity_amount = 0.5f;
     float stroke_elapsed = 0.0f;
     Instant created_at;
     Instant last_input_instant;
@@ -33,14 +31,12 @@ struct ToolState {
     std::optional<std::pair<float, float>> last_press_point;
     // The stroke's pointer smoothing and dab path (Brush and Eraser).
     PointStabilizer stabilizer;
-    std::uint8_t stabilizer_samples = 1;
     std::optional<StrokePathSmoother> stroke_curve;
     // The live brush size and the Shift-drag resize.
     float brush_size = 10.0f;
     bool resizing_brush = false;
     std::optional<std::pair<float, float>> resize_anchor;
     float resize_start_size = 10.0f;
-    float flood_fill_tolerance = 32.0f;
 
     // The live brush: the brush engine's type and the parameters strokes
     // read, each named after its persisted tool-settings key.
@@ -52,6 +48,7 @@ struct ToolState {
     float brush_velocity_amount = 0.5f;
     float brush_variant_amount = 0.0f;
     float brush_angle = 0.0f;
+    float brush_roundness = 1.0f;
     float brush_size_variance = 0.0f;
     float brush_angle_variance = 0.0f;
     float brush_cyclic_speed = 0.5f;
