@@ -2,6 +2,8 @@
 // finished strokes.
 #include "handlers.hpp"
 
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -31,13 +33,11 @@ void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
     }
 }
 
-// Where the image's top-left corner lies in the canvas widget along one
-// axis: centred, moved by the pan, and kept so a quarter of the image stays
-// reachable.
-float image_origin(float bounds_size, float image_size, float zoom, float pan) {
-    const float s = zoom * image_size;
-    const float margin = 0.25f * s;
-    return std::clamp((bounds_size - s) * 0.5f + pan, -std::max(s - margin, 0.0f), std::max(bounds_size - margin, 0.0f));
+// The pending Recolor preview, then the dirty part of the composite.
+ui::Task render(App& app) {
+    app.apply_recolor_preview();
+    app.render_composite_region();
+    return app.finish_update();
 }
 
 }  // namespace
@@ -70,9 +70,11 @@ ui::Task input(App& app, msg::TabletPoll&) {
     if (pen.position) {
         const auto& doc = tab.document.document;
         const float w = float(doc.width), h = float(doc.height);
-        const float ox = image_origin(bounds.width, w, tab.zoom, tab.pan_offset.first);
-        const float oy = image_origin(bounds.height, h, tab.zoom, tab.pan_offset.second);
-        point = {(pen.position->first - bounds.x - ox) / tab.zoom, (pen.position->second - bounds.y - oy) / tab.zoom};
+        namespace sc = ordra_canvas_core::shader_canvas;
+        const auto p = sc::screen_to_canvas({pen.position->first - bounds.x, pen.position->second - bounds.y},
+                                            bounds.width, bounds.height, doc.width, doc.height, tab.zoom,
+                                            {tab.pan_offset.first, tab.pan_offset.second});
+        point = {p.x, p.y};
         inside = point.first >= 0.0f && point.first < w && point.second >= 0.0f && point.second < h;
     }
     const auto now = std::chrono::steady_clock::now();
@@ -100,19 +102,9 @@ ui::Task input(App& app, msg::SpaceHeld& m) {
     return app.finish_update();
 }
 
-// Render requests from finished tasks and the stroke and selection ticks:
-// the pending Recolor preview, then the dirty part of the composite.
-ui::Task input(App& app, msg::RequestRender&) {
-    app.apply_recolor_preview();
-    app.render_composite_region();
-    return app.finish_update();
-}
-
-ui::Task input(App& app, msg::RenderTick&) {
-    app.apply_recolor_preview();
-    app.render_composite_region();
-    return app.finish_update();
-}
+// Render requests from finished tasks and the stroke and selection ticks.
+ui::Task input(App& app, msg::RequestRender&) { return render(app); }
+ui::Task input(App& app, msg::RenderTick&) { return render(app); }
 
 ui::Task input(App& app, msg::PollFinishedStrokes&) { return poll_finished_strokes(app); }
 

@@ -18,8 +18,7 @@ bool layer_has_mask(const engine_api::Engine& engine, std::uint64_t id) {
 }
 
 std::uint64_t active_layer_id(const engine_api::Engine& engine) {
-    const auto& doc = engine.document;
-    return doc.active_layer < doc.layers.size() ? doc.layers[doc.active_layer].id : 0;
+    return engine.document.active_layer_id().value_or(0);
 }
 
 ui::Task layers(App& app, msg::LayerTargetSelect& m) {

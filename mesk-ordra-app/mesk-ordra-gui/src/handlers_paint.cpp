@@ -30,11 +30,7 @@ constexpr std::uint32_t kModCommand = kModControl | kModLogo;
 constexpr std::uint32_t kBrightnessContrastDialog = 2;
 constexpr std::uint32_t kHueSaturationDialog = 3;
 
-std::uint32_t saturate_u32(float v) {
-    if (!(v > 0.0f)) return 0;  // NaN and negatives
-    if (v >= 4294967040.0f) return 4294967295u;
-    return std::uint32_t(v);
-}
+std::uint32_t saturate_u32(float v) { return saturating_cast<std::uint32_t>(v); }
 
 bool is_brush_tool(ToolKind k) {
     return k == ToolKind::Pen || k == ToolKind::Brush || k == ToolKind::Eraser || k == ToolKind::Spray;
@@ -51,10 +47,7 @@ bool canvas_input_blocked(const App& app) {
 }
 
 // Id of the active layer, 0 when the active index is past the list.
-std::uint64_t active_layer_id(const DocumentTab& tab) {
-    const auto& doc = tab.document.document;
-    return doc.active_layer < doc.layers.size() ? doc.layers[doc.active_layer].id : 0;
-}
+std::uint64_t active_layer_id(const DocumentTab& tab) { return tab.document.document.active_layer_id().value_or(0); }
 
 std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) {
     const auto& mask = tab.document.document.selection_mask;
@@ -74,11 +67,6 @@ std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
     if (i + 3 >= tab.composite.size()) return std::nullopt;
     return pack_rgba(tab.composite[i], tab.composite[i + 1], tab.composite[i + 2],
                      std::uint8_t(app.primary_color >> 24));
-}
-
-float pen_pressure(App& app) {
-    std::lock_guard lock(app.tablet_input->mutex);
-    return app.tablet_input->state.current_pressure();
 }
 
 // Minimum distance between accepted stroke points.
@@ -174,7 +162,7 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     engine.erase = ts.tool.kind == ToolKind::Eraser;
     // The Pen paints line segments from the drags; only a mask edit strokes from the press.
     if (ts.tool.kind != ToolKind::Pen || engine.editing_mask) {
-        const float pressure = pen_pressure(app);
+        const float pressure = app.tablet_input->pressure();
         if (ts.tool.kind == ToolKind::Brush || ts.tool.kind == ToolKind::Eraser)
             ts.stroke_curve = StrokePathSmoother::begin(x, y, pressure);
         else
@@ -265,21 +253,9 @@ ui::Task press_recolor(App& app, const msg::CanvasPressed& m) {
 }
 
 ui::Task press_clone(App& app, const msg::CanvasPressed& m) {
-    const ToolSettings& s = app.tool_settings;
-    auto& engine = app.active_tab().document;
-    engine_api::CloneStampSettings c;
-    c.size = s.clone_size;
-    c.opacity = s.clone_opacity;
-    c.hardness = 1.0f;
-    c.smooth = s.clone_smooth;
-    c.color_variation_amount = s.clone_color_variation ? s.clone_color_variation_amount : 0.0f;
-    c.aligned = s.clone_aligned;
-    c.mirror_x = s.clone_mirror_x;
-    c.mirror_y = s.clone_mirror_y;
-    c.color_match = s.clone_color_match;
-    c.snapshot_on_ctrl_alt_only = s.clone_snapshot_on_ctrl_alt_only;
-    engine.set_clone_settings(c);
-    const CloneStampError result = engine.begin_clone_stroke(m.x, m.y, pen_pressure(app));
+    app.apply_clone_settings_to_document();
+    const CloneStampError result =
+        app.active_tab().document.begin_clone_stroke(m.x, m.y, app.tablet_input->pressure());
     if (result != CloneStampError::Ok) {
         app.clone_message = clone_stamp::error_message(result);
         return app.finish_update();
@@ -474,7 +450,7 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
         return ui::Task::none();
     }
     if (k == ToolKind::CloneStamp) {
-        const float pressure = pen_pressure(app);
+        const float pressure = app.tablet_input->pressure();
         perf::record_input_to_update(m.input_instant);
         const CloneStampError result = engine.clone_stroke_to(m.x, m.y, pressure);
         if (result != CloneStampError::Ok) app.clone_message = clone_stamp::error_message(result);

@@ -130,11 +130,7 @@ void App::apply_clone_settings_to_document() {
 
 float App::stroke_pressure(Instant t, std::pair<float, float> point) {
     ToolState& ts = tool_state;
-    float pen = 1.0f;
-    {
-        std::lock_guard lock(tablet_input->mutex);
-        pen = tablet_input->state.current_pressure();
-    }
+    const float pen = tablet_input->pressure();
     if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
     if (!tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
     const float a = std::clamp(tool_settings.brush_velocity_amount, 0.0f, 1.0f);

@@ -162,8 +162,12 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
             for (std::uint32_t y = 20; y <= 28; ++y) changed += pixel_changed(app, before, x, y);
         EXPECT_GT(changed, 10);
         for (std::uint32_t x = 0; x < 64; ++x) EXPECT_FALSE(pixel_changed(app, before, x, 2)) << x;
-        if (c.tool == ToolKind::Eraser) EXPECT_LT(alpha_at(app, 30, 24), 255u);
-        if (c.records_history) EXPECT_EQ(history_size(app), entries + 1);
+        if (c.tool == ToolKind::Eraser) {
+            EXPECT_LT(alpha_at(app, 30, 24), 255u);
+        }
+        if (c.records_history) {
+            EXPECT_EQ(history_size(app), entries + 1);
+        }
 
         app.update(Message(msg::Undo{}));
         EXPECT_EQ(layer_pixels(app), before);

@@ -28,6 +28,12 @@ struct TabletInput {
 struct SharedTabletInput {
     std::mutex mutex;
     TabletInput state;
+
+    // The pen's pressure under the lock.
+    float pressure() {
+        std::lock_guard lock(mutex);
+        return state.current_pressure();
+    }
 };
 
 }  // namespace mesk::ordra_gui
