@@ -53,7 +53,7 @@ ui::Task App::finish_update() {
 
 void App::set_primary_color(PackedColor c) {
     primary_color = c;
-    if (!documents.empty()) active_tab().engine.brush_color = c;
+    if (!documents.empty()) active_tab().engine.set_brush_color(c);
     if (color_pick_live) {
         color_pick_pending = c;
         return;

@@ -81,7 +81,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.recent_files = load_recent_files();
     if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
-    app.active_tab().engine.brush_color = app.primary_color;
+    app.active_tab().engine.set_brush_color(app.primary_color);
     ui::Task start = ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; });
     return {std::move(app), std::move(start)};
 }

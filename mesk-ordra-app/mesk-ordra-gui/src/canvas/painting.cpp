@@ -156,12 +156,12 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     auto& engine = tab.engine;
     const auto [x, y] = ts.stabilizer.reset(app.tool_settings.brush_stabilizer_samples, m.x, m.y);
     app.sync_brush_to_document();
-    engine.brush_color = app.primary_color;
+    engine.set_brush_color(app.primary_color);
     const std::uint64_t layer = active_layer_id(tab);
     engine.set_active_tool(ts.tool);
-    engine.erase = ts.tool.kind == ToolKind::Eraser;
+    engine.set_erase(ts.tool.kind == ToolKind::Eraser);
     // The Pen paints line segments from the drags; only a mask edit strokes from the press.
-    if (ts.tool.kind != ToolKind::Pen || engine.editing_mask) {
+    if (ts.tool.kind != ToolKind::Pen || engine.editing_mask()) {
         const float pressure = app.tablet_input->pressure();
         if (ts.tool.kind == ToolKind::Brush || ts.tool.kind == ToolKind::Eraser)
             ts.stroke_curve = StrokePathSmoother::begin(x, y, pressure);
@@ -203,7 +203,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     ts.last_press_instant = std::chrono::steady_clock::now();
     ts.last_press_point = std::pair{m.x, m.y};
     auto& engine = app.active_tab().engine;
-    if (engine.editing_mask && tool_traits(k).refused_on_mask) {
+    if (engine.editing_mask() && tool_traits(k).refused_on_mask) {
         app.tool_notice = engine_api::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
         return app.finish_update();
     }
@@ -229,7 +229,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         return set_clone_source(app, m);
 
     const bool needs_paintable = tool_traits(k).needs_paintable;
-    if (needs_paintable && !engine.editing_mask) {
+    if (needs_paintable && !engine.editing_mask()) {
         if (!engine.active_layer_is_paintable().first) return app.finish_update();
         const auto& doc = engine.document;
         if (doc.active_layer < doc.layers.size() &&
@@ -328,11 +328,11 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
         if (!ts.last_stroke_point) return ui::Task::none();
         const auto [lx, ly] = *ts.last_stroke_point;
         // The first segment of a Pen stroke opens the engine stroke that the release records.
-        if (!engine.stroke_before) engine.begin_stroke(layer, lx, ly);
+        if (!engine.stroke_running()) engine.begin_stroke(layer, lx, ly);
         const float pressure = app.stroke_pressure(m.input_instant, point);
         perf::record_input_to_update(m.input_instant);
         const auto t0 = std::chrono::steady_clock::now();
-        if (engine.editing_mask) engine.stroke_to(layer, point.first, point.second, pressure);
+        if (engine.editing_mask()) engine.stroke_to(layer, point.first, point.second, pressure);
         else pen_line(engine, layer, {lx, ly}, point, pressure);
         perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
         record_point(ts, point, m.input_instant);
@@ -421,7 +421,7 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
             perf::record_input_to_update(now);
             const auto [px, py] = *tail;
             if (k == ToolKind::Pen) {
-                if (engine.editing_mask) engine.stroke_to(layer, px, py, pressure);
+                if (engine.editing_mask()) engine.stroke_to(layer, px, py, pressure);
                 else if (ts.last_stroke_point) pen_line(engine, layer, *ts.last_stroke_point, *tail, pressure);
             } else {
                 paint_points(app, layer, px, py, pressure, min_step(ts, k == ToolKind::Spray ? k : ToolKind::Brush),

@@ -46,7 +46,7 @@ ui::Task colours(App& app, msg::PreviewPrimaryColor& m) {
     app.color_pick_live = true;
     app.color_pick_pending = m.rgba;
     app.primary_color = m.rgba;
-    if (!app.documents.empty()) app.active_tab().engine.brush_color = app.primary_color;
+    if (!app.documents.empty()) app.active_tab().engine.set_brush_color(app.primary_color);
     return app.finish_update();
 }
 
@@ -60,7 +60,7 @@ ui::Task colours(App& app, msg::CommitPrimaryColor&) {
 
 ui::Task colours(App& app, msg::SwapColors&) {
     std::swap(app.primary_color, app.secondary_color);
-    if (!app.documents.empty()) app.active_tab().engine.brush_color = app.primary_color;
+    if (!app.documents.empty()) app.active_tab().engine.set_brush_color(app.primary_color);
     app.push_recent_color(app.primary_color);
     colours_changed(app);
     return refresh_selector(app);
@@ -69,7 +69,7 @@ ui::Task colours(App& app, msg::SwapColors&) {
 ui::Task colours(App& app, msg::ResetColors&) {
     app.primary_color = pack_rgba(0, 0, 0, 255);
     app.secondary_color = pack_rgba(255, 255, 255, 255);
-    if (!app.documents.empty()) app.active_tab().engine.brush_color = app.primary_color;
+    if (!app.documents.empty()) app.active_tab().engine.set_brush_color(app.primary_color);
     colours_changed(app);
     return refresh_selector(app);
 }

@@ -31,7 +31,7 @@ std::expected<engine_api::Engine, std::string> engine_with_layers(std::string na
     doc.active_layer = doc.layers.empty() ? 0 : std::min(active, doc.layers.size() - 1);
     doc.resolution_ppi = ppi;
     doc.composite_dirty = true;
-    engine->tile_layers.clear();
+    engine->rebuild_caches();
     return engine;
 }
 

@@ -129,7 +129,7 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
     EXPECT_TRUE(single_message(t)->holds<msg::RequestRender>());
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
     EXPECT_FALSE(app.tool_notice);
-    EXPECT_FALSE(engine.editing_mask);
+    EXPECT_FALSE(engine.editing_mask());
 
     mesk::log::Capture capture;
     EXPECT_TRUE(app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Mask})).is_none());
@@ -143,9 +143,9 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
         if (layer.id == second) layer.mask = std::vector<std::uint8_t>(layer.width * layer.height, 255);
     app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Mask}));
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, second);
-    EXPECT_TRUE(engine.editing_mask);
+    EXPECT_TRUE(engine.editing_mask());
     app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Pixels}));
-    EXPECT_FALSE(engine.editing_mask);
+    EXPECT_FALSE(engine.editing_mask());
 }
 
 TEST(PaletteMessages, ModeHistoryPopupsAndCustomShapes) {

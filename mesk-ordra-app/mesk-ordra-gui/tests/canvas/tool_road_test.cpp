@@ -198,7 +198,7 @@ TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
 TEST(RecolorTool, MaskEditingShowsTheNotice) {
     App app = boot_filled({200, 40, 40, 255});
     select(app, ToolKind::Recolor);
-    app.active_tab().engine.editing_mask = true;
+    app.active_tab().engine.set_editing_mask(true);
     press(app, 10, 10);
     EXPECT_EQ(app.tool_notice, "Recolor is unavailable while MASK EDITING is active");
     EXPECT_FALSE(app.recolor_session);

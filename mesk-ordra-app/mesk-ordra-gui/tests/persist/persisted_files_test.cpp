@@ -36,7 +36,7 @@ TEST_F(PersistedFiles, ColoursRoundTripInThePrettyLayoutAndComeBackOpaque) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     EXPECT_EQ(app.secondary_color, pack_rgba(255, 255, 255, 255));
     EXPECT_EQ(app.recent_colors, (std::vector<PackedColor>{pack_rgba(1, 2, 3, 4)}));
-    EXPECT_EQ(app.active_tab().engine.brush_color, app.primary_color);
+    EXPECT_EQ(app.active_tab().engine.brush_color(), app.primary_color);
 }
 
 TEST_F(PersistedFiles, InvalidColourFilesKeepTheDefaults) {
@@ -69,7 +69,7 @@ TEST_F(PersistedFiles, ColourMessagesWriteTheFileOnceTheUpdateEnds) {
     EXPECT_EQ(read("colors.json"), "<missing>");  // a live pick defers the file
     app.update(Message(msg::CommitPrimaryColor{}));
     EXPECT_EQ(app.recent_colors, (std::vector<PackedColor>{pack_rgba(99, 99, 0, 255)}));
-    EXPECT_EQ(app.active_tab().engine.brush_color, pack_rgba(99, 99, 0, 255));
+    EXPECT_EQ(app.active_tab().engine.brush_color(), pack_rgba(99, 99, 0, 255));
     EXPECT_EQ(load_persisted_colors()->fg, (Rgba8{99, 99, 0, 255}));
 
     app.update(Message(msg::SwapColors{}));

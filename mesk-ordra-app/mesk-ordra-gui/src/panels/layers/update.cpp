@@ -39,7 +39,7 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
     app.layer_context_menu.reset();
     if (m.layer_id != active_layer_id(engine)) engine.set_active_layer(m.layer_id);
     const std::uint64_t active = active_layer_id(engine);
-    engine.editing_mask = m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active);
+    engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));
     app.tool_notice.reset();
     tab.layer_rows = engine.document.layer_infos();
     app.invalidate_composite();
