@@ -4,6 +4,7 @@
 #include "document/open_file.hpp"
 #include "messages/window.hpp"
 
+#include <mesk/engine_api/vector_text_hooks.hpp>
 #include <mesk/ui/task.hpp>
 #include "persist/persisted_files.hpp"
 
@@ -57,6 +58,9 @@ void open_startup_file(App& app, const std::filesystem::path& path) {
 
 std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
                                      std::optional<ScreenshotRequest> screenshot) {
+    // Engines draw vector and text layers through these hooks: install them
+    // before the first document exists.
+    engine_api::install_vector_text_hooks();
     App app;
     auto engine = engine_api::Engine::create("Untitled", 800, 600, true);
     if (!engine) {

@@ -2,6 +2,8 @@
 
 #include "document/open_file.hpp"
 
+#include <mesk/engine_api/hooks.hpp>
+
 #include <mesk/ui/subscription.hpp>
 
 #include "startup/screenshot.hpp"
@@ -54,6 +56,17 @@ TEST(AppBoot, FreshStateHasOneUntitledDocument) {
     // The start-up task asks for the window's identifier.
     ASSERT_EQ(start.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(start.entries()[0].action));
+}
+
+TEST(AppBoot, EnginesDrawVectorAndTextLayers) {
+    // The hooks that draw vector and text layers are in place once the
+    // application is built, so the window's engines render them.
+    auto& hooks = mesk::engine_api::engine_hooks();
+    hooks.rasterize_vector_shapes = nullptr;
+    hooks.rerender_text_layer = nullptr;
+    App app = boot();
+    EXPECT_TRUE(hooks.rasterize_vector_shapes);
+    EXPECT_TRUE(hooks.rerender_text_layer);
 }
 
 TEST(AppBoot, CommandLineFileIsOpenedByExtension) {
