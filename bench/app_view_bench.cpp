@@ -20,6 +20,7 @@
 #include <filesystem>
 
 using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
 
 namespace {
 
@@ -34,6 +35,14 @@ const int kScratchHome = [] {
     return 0;
 }();
 
+// Builds the view and confirms its upload as a drawn frame does, so the next
+// view packs only what changed since.
+ui::Element drawn_view(App& app) {
+    ui::Element root = app.view();
+    if (const auto& ticket = app.active_tab().upload_ticket) ticket->store(true);
+    return root;
+}
+
 App stroking_app() {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     auto engine = mesk::engine_api::Engine::create("Bench", 2048, 2048, false);
@@ -41,7 +50,7 @@ App stroking_app() {
     app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
     const auto now = std::chrono::steady_clock::now();
     app.update(msg::CanvasPressed{now, 100.0f, 100.0f, 0});
-    (void)app.view();
+    drawn_view(app);
     return app;
 }
 
@@ -53,7 +62,7 @@ void BM_RootViewDuringStroke(benchmark::State& state) {
         const float x = 100.0f + std::fmod(t * 3.0f, 1800.0f), y = 1000.0f + 600.0f * std::sin(t * 0.01f);
         app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
         app.update(msg::RenderTick{});
-        benchmark::DoNotOptimize(app.view());
+        benchmark::DoNotOptimize(drawn_view(app));
     }
     app.update(msg::CanvasReleased{});
 }
@@ -64,7 +73,7 @@ void BM_RootViewOnly(benchmark::State& state) {
     App app = stroking_app();
     for (auto _ : state) {
         app.active_tab().dirty_region = DirtyRect{500, 500, 564, 564};
-        benchmark::DoNotOptimize(app.view());
+        benchmark::DoNotOptimize(drawn_view(app));
     }
 }
 BENCHMARK(BM_RootViewOnly)->Unit(benchmark::kMicrosecond);
