@@ -16,6 +16,7 @@
 #include "state/files.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
+#include "state/shape_edit.hpp"
 #include "state/tools.hpp"
 #include "state/window.hpp"
 
@@ -45,7 +46,8 @@ class App : public state::Documents,
             public state::Popups,
             public state::CustomShapes,
             public state::Tools,
-            public state::Recolor {
+            public state::Recolor,
+            public state::ShapeEdit {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
