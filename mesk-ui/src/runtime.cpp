@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -97,7 +98,12 @@ public:
         const QImage view(rgba.data(), int(width), int(height), int(width) * 4, QImage::Format_RGBA8888);
         QImage copy = view.copy();
         if (copy.isNull()) return std::unexpected(std::string("out of memory for the clipboard image"));
-        QGuiApplication::clipboard()->setImage(copy);
+        auto* data = new QMimeData;
+        data->setImageData(copy);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(data);  // takes the data over
+        // X11 may refuse the selection (a stale event time); Qt only warns.
+        if (clipboard->mimeData() != data) return std::unexpected(std::string("the system clipboard refused the image"));
         return {};
     }
 };
