@@ -43,6 +43,21 @@ std::optional<std::vector<std::uint8_t>> fetch_encoded(ProcessRunner& runner, bo
     return std::nullopt;
 }
 
+// libpng sets up a row buffer as wide as the header says before the
+// picture decoder's own size check runs, so a few hundred bytes could cost
+// gigabytes; a PNG whose header alone exceeds the decoder's limit is refused
+// here first.
+bool png_header_too_large(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 24 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin())) return false;
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+               std::uint32_t(bytes[at + 3]);
+    };
+    // 16-bit RGBA is the widest sample form: 8 bytes a pixel.
+    return !checked_buffer_size(be32(16), be32(20), 8, mesk::io::kDecodeAllocationLimit);
+}
+
 }  // namespace
 
 std::expected<void, std::string> set_text(ui::Clipboard& clipboard, std::string text) {
@@ -89,7 +104,11 @@ bool wayland_session(const char* wayland_display, const char* session_type) {
 std::optional<RgbaPicture> fallback_image(ProcessRunner& runner, bool wayland) {
     const auto bytes = fetch_encoded(runner, wayland);
     if (!bytes || bytes->empty()) return std::nullopt;
-    // The decoder checks the picture's size before it allocates anything.
+    if (png_header_too_large(*bytes)) {
+        log::info(kLogTarget, "the clipboard program's picture is too large to decode");
+        return std::nullopt;
+    }
+    // The decoder checks the picture's size before it allocates its buffers.
     auto decoded = mesk::io::decode_picture_guessed(*bytes);
     if (!decoded) {
         log::info(kLogTarget, "the clipboard program's picture does not decode: {}",

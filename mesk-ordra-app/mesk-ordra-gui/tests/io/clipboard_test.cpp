@@ -161,12 +161,22 @@ TEST(ClipboardFallback, MissingProgramsEmptyOrBrokenOutputGiveNone) {
     FakeRunner broken;
     broken.answers[kXclip] = text_bytes("\x89PNG\r\n\x1a\n but not really");
     EXPECT_FALSE(cb::get_image(facility, broken, false));
-    // A PNG header claiming a picture too large to hold fails before any allocation.
+    // A well-formed PNG header claiming a 2^30 x 2^30 picture is refused
+    // before the decoder is asked (libpng would set up a 4 GiB row first).
     Bytes huge = encoded(mesk::io::ImageFormat::Png);
-    huge[16] = 0x7F, huge[20] = 0x7F;  // width and height near 2^31
+    huge[16] = 0x40, huge[20] = 0x40;
+    std::uint32_t crc = 0xFFFFFFFF;  // the IHDR chunk's CRC over its type and data (bytes 12..28)
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= huge[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (int k = 0; k < 4; ++k) huge[29 + k] = std::uint8_t(crc >> (24 - 8 * k));
     FakeRunner hostile;
     hostile.answers[kXclip] = huge;
+    mesk::log::Capture capture;
     EXPECT_FALSE(cb::get_image(facility, hostile, false));
+    EXPECT_TRUE(capture.contains("too large to decode"));
 }
 
 TEST(ClipboardSession, WaylandByDisplayOrSessionType) {
