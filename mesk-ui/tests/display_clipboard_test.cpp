@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,23 @@ bool usable_display() {
     return display && *display && std::system("command -v xclip > /dev/null 2>&1") == 0;
 }
 
+// Tests on the one X clipboard of the display take turns, also across test
+// programs running side by side.
+class DisplayClipboardLock {
+public:
+    DisplayClipboardLock() {
+        const std::string path = "/tmp/mesk-x11-clipboard-" + std::string(std::getenv("DISPLAY")) + ".lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DisplayClipboardLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // Runs a task that uses the clipboard and returns what it gave.
 template <class F>
 auto with_clipboard(Runtime& runtime, F f) {
@@ -61,6 +80,7 @@ auto with_clipboard(Runtime& runtime, F f) {
 
 TEST(DisplayClipboard, APngPutWithXclipIsReadAsAnImage) {
     if (!usable_display()) GTEST_SKIP() << "needs an X display and xclip";
+    const DisplayClipboardLock lock;
     IdleApp app;
     ProgramAdapter<IdleApp> program(app);
     Runtime runtime(program, small_window());
@@ -96,6 +116,7 @@ TEST(DisplayClipboard, APngPutWithXclipIsReadAsAnImage) {
 
 TEST(DisplayClipboard, AnImageSetHereIsOfferedToOtherPrograms) {
     if (!usable_display()) GTEST_SKIP() << "needs an X display and xclip";
+    const DisplayClipboardLock lock;
     IdleApp app;
     ProgramAdapter<IdleApp> program(app);
     Runtime runtime(program, small_window());

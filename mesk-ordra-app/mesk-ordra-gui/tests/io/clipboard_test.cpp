@@ -5,11 +5,15 @@
 #include <mesk/io/codec.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/clipboard.hpp>
+#include <mesk/ui/runtime.hpp>
+#include <mesk/ui/space.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +75,35 @@ Bytes encoded(mesk::io::ImageFormat format) {
     for (std::size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 255 : std::uint8_t(40 * (i % 4) + 10);
     return *mesk::io::encode_picture(px.data(), 3, 2, format);
 }
+
+// Tests on the one X clipboard of the display take turns, also across test
+// programs running side by side.
+class DisplayClipboardLock {
+public:
+    DisplayClipboardLock() {
+        const std::string path = "/tmp/mesk-x11-clipboard-" + std::string(std::getenv("DISPLAY")) + ".lock";
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~DisplayClipboardLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Receives what a task hands back, and on which thread.
+struct Receiver {
+    std::optional<std::optional<RgbaPicture>> received;
+    std::thread::id made_on;
+    mesk::ui::Task update(mesk::ui::Msg m) {
+        received = std::move(m).take<std::optional<RgbaPicture>>();
+        return mesk::ui::Task::none();
+    }
+    mesk::ui::Element view() const { return mesk::ui::Space(mesk::ui::Length::fixed(1), mesk::ui::Length::fixed(1)); }
+    mesk::ui::Subscription subscription() const { return {}; }
+};
 
 }  // namespace
 
@@ -223,6 +256,38 @@ TEST(SystemProcessRunner, FixedArgumentsLimitsAndFailures) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST(ClipboardImageTask, ReadsOnTheMainThreadAndFallsBackOnAWorker) {
+    using namespace std::chrono_literals;
+    Receiver receiver;
+    mesk::ui::ProgramAdapter<Receiver> program(receiver);
+    mesk::ui::WindowSettings settings;
+    settings.headless = true;
+    mesk::ui::Runtime runtime(program, settings);
+    const auto main_thread = std::this_thread::get_id();
+    auto to_message = [&](std::optional<RgbaPicture> p) {
+        receiver.made_on = std::this_thread::get_id();
+        return mesk::ui::Msg(std::move(p));
+    };
+
+    ASSERT_TRUE(runtime.clipboard().write_image(Bytes(2 * 2 * 4, 5), 2, 2));
+    runtime.run_task(cb::get_image_task(to_message));
+    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 2000ms));
+    ASSERT_TRUE(*receiver.received);
+    EXPECT_EQ((*receiver.received)->pixels, Bytes(16, 5));
+    EXPECT_EQ(receiver.made_on, main_thread);
+
+    // Without an image the desktop's program is asked on a worker; on a
+    // Wayland display that does not exist it gives nothing.
+    ::setenv("WAYLAND_DISPLAY", "mesk-no-such-display", 1);
+    runtime.clipboard().write("text only");
+    receiver.received.reset();
+    runtime.run_task(cb::get_image_task(to_message));
+    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 10000ms));
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(*receiver.received);
+    EXPECT_NE(receiver.made_on, main_thread);
+}
+
 // Needs an X display and xclip (scripts/run-tests provides both).
 TEST(ClipboardOnTheDisplay, APngPutWithXclipComesBack) {
     if (!std::getenv("DISPLAY") || std::system("command -v xclip > /dev/null 2>&1") != 0)
@@ -232,6 +297,7 @@ TEST(ClipboardOnTheDisplay, APngPutWithXclipComesBack) {
     const auto file = dir / "picture.png";
     const Bytes png = encoded(mesk::io::ImageFormat::Png);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const DisplayClipboardLock lock;
 
     // xclip serves the selection in the foreground until it is stopped.
     std::vector<std::string> args = {"xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", file.string()};
