@@ -76,6 +76,12 @@ std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, s
 
 namespace {
 
+// Some writers store a name with its string terminator.
+std::string without_trailing_nuls(std::string name) {
+    while (!name.empty() && name.back() == '\0') name.pop_back();
+    return name;
+}
+
 bool is_block_signature(std::span<const std::uint8_t> b) {
     return b.size() >= 4 && (std::memcmp(b.data(), "8BIM", 4) == 0 || std::memcmp(b.data(), "8B64", 4) == 0);
 }
@@ -176,7 +182,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
     (void)ranges;
     TRY_LAYER(name_len, r.read_u8());
     TRY_LAYER(name, r.read_bytes(name_len));
-    rec.name = text::from_utf8_lossy(name);
+    rec.name = without_trailing_nuls(text::from_utf8_lossy(name));
     TRY_LAYER(pad, r.read_bytes((name_len ^ 3u) & 3u));
     (void)pad;
 
@@ -196,7 +202,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
             (void)moved;
         } else if (std::memcmp(bkey.data(), "luni", 4) == 0) {
             TRY_LAYER(uname, read_unicode_string(r, 1));
-            rec.name = std::move(uname);
+            rec.name = without_trailing_nuls(std::move(uname));
             TRY_LAYER(moved, seek_to(r, start + blen));
             (void)moved;
         } else if (std::memcmp(bkey.data(), "MESK", 4) == 0) {
