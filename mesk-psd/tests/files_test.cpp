@@ -3,8 +3,13 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/psd_saver/export.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
@@ -272,6 +277,42 @@ TEST(PsdFiles, OutsideStrokeCoversThePeersStrokeAtFullStrength) {
     EXPECT_GT(stroke_pixels, 100u);
     EXPECT_LE(d.mean[0], 1.0);  // the extra ring is red on white: red stays
     EXPECT_LE(d.share_off, 0.25);
+}
+
+TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
+    // Open, export as PSD and as KRA, reopen: the same picture. With
+    // MESK_DUMP_COMPOSITE set the exports are left in the temporary folder for
+    // the peers to open.
+    const auto tmp = std::filesystem::temp_directory_path();
+    for (const std::string name : {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd"}) {
+        SCOPED_TRACE(name);
+        auto r = import_psd(fixture(name));
+        ASSERT_TRUE(r) << r.error();
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto before = composite::composite_layers_parallel(r->layers, w, h);
+        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode);
+        ASSERT_TRUE(psd) << psd.error();
+        auto again = import_psd(*psd);
+        ASSERT_TRUE(again) << again.error();
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "PSD channel " << c;
+        const auto kra_path = tmp / ("mesk-roundtrip-" + std::to_string(::getpid()) + "-" + name + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
+        auto from_kra = kra::kra_import::open_kra(kra_path);
+        ASSERT_TRUE(from_kra) << from_kra.error();
+        // Layer styles do not travel in the KRA files this program writes.
+        const bool styled = std::any_of(r->layers.begin(), r->layers.end(), [](const Layer& l) { return !l.effects.empty(); });
+        if (!styled) {
+            const auto k = difference(composite::composite_layers_parallel(*from_kra, w, h), before);
+            for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
+        }
+        if (std::getenv("MESK_DUMP_COMPOSITE")) {
+            (void)files::atomic_write(tmp / (name + ".ours.psd"), *psd);
+            std::filesystem::copy_file(kra_path, tmp / (name + ".ours.kra"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::remove(kra_path);
+    }
 }
 
 }  // namespace
