@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::psd {
@@ -218,7 +219,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
 
 #undef TRY_LAYER
 
-std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec) {
+std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint32_t bytes_per_sample) {
     for (const auto& [kind, stored] : rec.channels) {
         if (stored < 2) {
             // No room for a compression code: an empty channel.
@@ -247,7 +248,11 @@ std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec) {
             const std::uint64_t table = 2 * rec.rows();
             if (table < kept) cb.bytes.assign(body->begin() + static_cast<std::ptrdiff_t>(table), body->end());
         } else {
-            return std::unexpected(layer_text("ZIP-compressed layer channels are not supported"));
+            const std::uint64_t columns =
+                rec.stored_right > rec.left ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rec.stored_right) - rec.left) : 0;
+            auto inflated = inflate_channel(*body, *code, columns, rec.rows(), bytes_per_sample);
+            if (!inflated) return std::unexpected(layer_text(fmt::format("Layer '{}': {}", rec.name, inflated.error())));
+            cb.bytes = std::move(*inflated);
         }
         rec.channel_data.insert_or_assign(kind, std::move(cb));
     }
@@ -453,9 +458,10 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
 
     // Layer records and their channel data, read within the section.
     std::vector<Record> records;
-    if (*layer_len != 0) {
-        PsdReader r(file.first(layer_end));
-        if (auto ok = r.seek(layer_off + 8); !ok) return std::unexpected(layer_text(ok.error()));
+    const auto info = locate_layer_info(file, layer_off, layer_end);
+    if (*layer_len != 0 && info) {
+        PsdReader r(file.first(info->end));
+        if (auto ok = r.seek(info->start); !ok) return std::unexpected(layer_text(ok.error()));
         auto count = r.read_i16();
         if (!count) return std::unexpected(layer_text(count.error()));
         const std::uint32_t nrec = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(*count)));
@@ -467,7 +473,7 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
             records.push_back(std::move(*rec));
         }
         for (auto& rec : records)
-            if (auto ok = read_channels(r, rec); !ok) return std::unexpected(ok.error());
+            if (auto ok = read_channels(r, rec, s.depth == 16 ? 2 : 1); !ok) return std::unexpected(ok.error());
     }
 
     // Group walk, top record first.

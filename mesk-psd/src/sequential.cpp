@@ -13,6 +13,7 @@
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd/psd_channel.hpp"
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/text.hpp"
 
@@ -260,9 +261,14 @@ std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer
         TRY(body, r.read_bytes(len - 2));
         const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
         // A mask larger than the budget allows is left out, like one that does not decode.
-        if (pixels * bytes_per_sample > budget || code > 1) continue;
+        if (pixels * bytes_per_sample > budget || code > 3) continue;
         std::optional<std::vector<std::uint8_t>> mask;
-        if (code == 0) {
+        if (code >= 2) {
+            auto inflated = inflate_channel(body, code, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
+                                            bytes_per_sample);
+            if (!inflated) continue;
+            mask = bytes_per_sample == 2 ? high_bytes(*inflated) : std::move(*inflated);
+        } else if (code == 0) {
             if (bytes_per_sample == 2) {
                 mask = high_bytes(body);
             } else {
@@ -308,10 +314,13 @@ std::expected<SequentialPsd, std::string> parse_psd_sequential(std::span<const s
     TRY(res_len, r.read_u32());
     TRY(res, r.read_bytes(res_len));
     out.image_resources.assign(res.begin(), res.end());
+    const std::uint64_t section = r.position();
     TRY(layer_len, r.read_u32());
-    (void)layer_len;
     TRY(info_len, r.read_u32());
-    (void)info_len;
+    // 16- and 32-bit files keep their layers in a block further on.
+    if (info_len == 0)
+        if (auto info = locate_layer_info(file, section, section + 4 + layer_len); info && info->in_block)
+            if (auto ok = r.seek(info->start); !ok) return std::unexpected(ok.error());
     TRY(count, r.read_i16());
     const std::uint32_t n = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(count)));
     std::vector<Pending> pending;

@@ -315,5 +315,18 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
     }
 }
 
+TEST(PsdFiles, SixteenBitLayersInTheirOwnBlockWithZipChannels) {
+    // Layers in an "Lr16" block after an empty layer info, every channel
+    // ZIP-compressed (colour with prediction, alpha without).
+    const auto d = difference(composite_of("pt_lr16_zip.psd"), peer_png("pt_lr16_zip_psdtools.png"));
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "channel " << c;
+    auto r = import_psd(fixture("pt_lr16_zip.psd"));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->layers.size(), 3u);
+    auto plain = import_psd(fixture("im_layers16.psd"));
+    ASSERT_TRUE(plain);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(r->layers[i].pixels, plain->layers[i].pixels) << i;
+}
+
 }  // namespace
 }  // namespace mesk::psd

@@ -141,7 +141,7 @@ TEST(Sections, LayerErrors) {
         {[](BLayer& l) { l.channels[0] = BChannel{-1, 7, {}}; },
          "Failed to parse PSD layer: '7 is an invalid layer channel compression. Must be 0, 1, 2 or 3'."},
         {[](BLayer& l) { l.channels[0] = BChannel{-1, 3, {1, 2, 3, 4}}; },
-         "Failed to parse PSD layer: 'ZIP-compressed layer channels are not supported'."},
+         "Failed to parse PSD layer: 'Layer 'x': ZIP channel data is damaged or too short'."},
     };
     for (const auto& c : cases) {
         BFile f;
