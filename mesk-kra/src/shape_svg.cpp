@@ -79,7 +79,13 @@ std::string outline_path(const protocol::VectorShape& shape) {
 
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height) {
     namespace sh = protocol::shape;
-    std::string out = fmt::format("<svg width='{}' height='{}' xmlns='{}'>\n", width, height, kSvgNs);
+    // The size in points at the document's 100 pixels an inch, with a view box
+    // in pixels: other programs place the shapes on the canvas from the point
+    // size, and the shapes keep their pixel coordinates.
+    const auto points = [](std::uint32_t px) { return n(static_cast<float>(px) * 0.72f); };
+    std::string out = fmt::format("<?xml version='1.0' standalone='no'?>\n<svg width='{}pt' height='{}pt' "
+                                  "viewBox='0 0 {} {}' xmlns='{}'>\n",
+                                  points(width), points(height), width, height, kSvgNs);
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
             out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' stroke='{}' stroke-width='{}'{} />\n",

@@ -328,5 +328,13 @@ TEST(PsdFiles, SixteenBitLayersInTheirOwnBlockWithZipChannels) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(r->layers[i].pixels, plain->layers[i].pixels) << i;
 }
 
+TEST(PsdFiles, BlendModeLimitsMatchThePeersRendering) {
+    // One row per mode (Color Burn, Color Dodge, Divide, Vivid Light, Hard
+    // Mix) over backdrop values at the limits: white under burn, black under
+    // dodge, zero divisors, the ends of Vivid Light and Hard Mix ties.
+    const auto d = difference(composite_of("ag_blend_limits.psd"), peer_png("ag_blend_limits_krita.png"));
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "channel " << c;
+}
+
 }  // namespace
 }  // namespace mesk::psd

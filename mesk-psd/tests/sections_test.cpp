@@ -118,6 +118,18 @@ TEST(Sections, LayerRecordFields) {
     const PsdLayer& p = s->layers.at(0);
     EXPECT_EQ(p.name, "Ünïcode");
     EXPECT_EQ(p.blend_mode, PsdBlendMode::Luminosity);
+
+    // Names stored with their string terminator (as some editors write them)
+    // lose it, in both name fields.
+    BFile nul;
+    BLayer a = plain(std::string("pascal\0", 7));
+    BLayer b = plain("x");
+    b.blocks.push_back(unicode_name(std::u16string(u"Ink") + u'\0'));
+    nul.layers = {a, b};
+    auto names = parse_psd_sections(build_psd(nul));
+    ASSERT_TRUE(names) << names.error().message();
+    EXPECT_EQ(names->layers.at(1).name, "pascal");
+    EXPECT_EQ(names->layers.at(0).name, "Ink");
     EXPECT_TRUE(p.hidden);
     EXPECT_FALSE(p.clipping_base);
     EXPECT_EQ(p.opacity, 77);
