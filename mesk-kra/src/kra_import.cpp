@@ -211,7 +211,7 @@ void attach_transparency_masks(const KraImportContext& ctx, const std::vector<Kr
         // of this program wrote it as a tile file of the mask's own name.
         std::string data_name = node.filename + ".pixelselection";
         std::optional<std::string> entry;
-        if (const std::string* sel = find_entry(ctx.entry_names, data_name, true)) entry = *sel;
+        if (const std::string* sel = find_entry(ctx.entry_names, "/" + data_name, true)) entry = *sel;
         else if ((entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type))) data_name = node.filename;
         if (!entry) continue;
         auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
