@@ -30,6 +30,8 @@ function(mesk_tests name)
   set(exe ${name}-tests)
   add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/testing/test_main.cpp)
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Shared test helpers: #include "save_checks.hpp".
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/mesk-support/testing)
   # The test program sets its environment itself (see test_main.cpp): CTest
   # list properties do not survive test discovery intact.
   string(JOIN "|" test_env "MESK_LOG=off" ${ARG_ENVIRONMENT})

@@ -5,6 +5,7 @@
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "save_checks.hpp"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -304,6 +305,29 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
         for (const auto& l : B) again.push_back(l.clone());
         ASSERT_TRUE(kra::kra_export::export_kra(again, W, H, composite, path));
     }
+}
+
+TEST_F(KraFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    std::vector<Layer> small;
+    small.push_back(paint(1, "a", 8, 8, 0xff0000ffu));
+    const auto small_composite = small[0].pixels;
+    mesk::save_checks::expect_save_keeps_mode_and_links(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(small, 8, 8, small_composite, p); }, "doc.kra");
+    // 256 x 256 of noise does not fit in 64 KiB, compressed or not.
+    std::vector<Layer> big;
+    big.push_back(paint(1, "noise", 256, 256, 0));
+    std::uint32_t seed = 99;
+    for (auto& b : big[0].pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const auto big_composite = big[0].pixels;
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(big, 256, 256, big_composite, p); }, "big.kra");
+    // The archive written into the helper's file reads back.
+    const fs::path path = dir_ / "back.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(big, 256, 256, big_composite, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].pixels, big[0].pixels);
 }
 
 TEST_F(KraFiles, ExportRefusesBadHierarchiesAndKeepsTheOldFile) {
