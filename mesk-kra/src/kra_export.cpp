@@ -475,10 +475,10 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
 
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
-        auto written = files::atomic_write_with(path, [&](std::FILE* f) {
+        auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
             return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
         });
-        if (!written) return written;
+        if (!saved) return saved;
         return {};
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Cannot export KRA: not enough memory"));

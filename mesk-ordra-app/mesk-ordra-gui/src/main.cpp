@@ -1,4 +1,5 @@
 // The program entry: logging, the command line, then the run loop.
+#include <mesk/assistant/http_client.hpp>
 #include <mesk/ordra_gui/app.hpp>
 #include <mesk/ordra_gui/assets.hpp>
 #include <mesk/ordra_gui/startup.hpp>
@@ -8,8 +9,11 @@
 
 #include <QByteArray>
 #include <QFontDatabase>
+#include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -19,9 +23,25 @@ using namespace mesk::ordra_gui;
 
 namespace {
 
+QtMessageHandler qt_default_handler = nullptr;
+
+// Qt ends the program with abort() when no platform can start (no display);
+// while the application object is made, that is our start-up failure instead.
+void startup_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qt_default_handler) qt_default_handler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "failed to run MESK Ordra GUI: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 int run(const StartupOptions& options) {
     start_pen_listeners();
+    qt_default_handler = qInstallMessageHandler(startup_message_handler);
     ui::ensure_gui_application();
+    qInstallMessageHandler(qt_default_handler);
     UiFont font = resolve_ui_font();
     for (const auto& bytes : font.files)
         QFontDatabase::addApplicationFontFromData(
@@ -48,6 +68,12 @@ int run(const StartupOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Over a file size limit a write then fails with EFBIG through the save's
+    // own error path, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // libcurl's process-wide set-up is not thread-safe: made here, on the main
+    // thread, before any assistant request runs on a worker.
+    assistant::http::global_init();
     log::init_from_env();
     write_startup_records();
 

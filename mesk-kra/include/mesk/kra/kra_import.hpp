@@ -61,6 +61,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
 std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
                                             std::string_view node_type);
 
+// One node's layer. Its pixels are filled only when the node carries picture
+// data; import_kra_archive gives every other layer its empty canvas at the end.
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
                                                                            const KraLayerNode& node);
 
