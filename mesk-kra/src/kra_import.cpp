@@ -13,7 +13,6 @@
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
-#include "mesk/support/memory.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
@@ -351,7 +350,8 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
     return data_layer(ctx, node);
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive) {
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
+                                                                           const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
         if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
@@ -394,7 +394,7 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
             ++layer_nodes;
         }
     }
-    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > memory::machine_memory_bytes())
+    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > limits.max_total_bytes)
         return std::unexpected(fmt::format("Unsupported KRA document: {} layers of {}x{} pixels are too large",
                                            layer_nodes, ctx.canvas_width, ctx.canvas_height));
 
@@ -422,8 +422,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
 
 namespace {
 
-std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive) {
-    auto layers = import_kra_archive(archive);
+std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
+    auto layers = import_kra_archive(archive, limits);
     if (!layers) return std::unexpected(layers.error());
     if (!layers->empty()) return layers;
     const auto& names = archive.names();
@@ -446,7 +446,8 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
 
 }  // namespace
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path) {
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
+                                                                 const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
@@ -454,17 +455,18 @@ std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::fil
     auto archive = ZipReader::open_file(path);
     if (!archive) return std::unexpected(archive.error());
     try {
-        return open_archive(*archive);
+        return open_archive(*archive, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes) {
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
+                                                                        const KraLoadLimits& limits) {
     auto archive = ZipReader::open_memory(bytes);
     if (!archive) return std::unexpected(archive.error());
     try {
-        return open_archive(*archive);
+        return open_archive(*archive, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }

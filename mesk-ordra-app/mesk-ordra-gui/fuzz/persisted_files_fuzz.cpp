@@ -1,0 +1,38 @@
+// The colours and recent-files readers over arbitrary file contents (the
+// first byte picks the file): the saved state or the defaults, never a crash.
+// The application settings file has no reader of its own yet.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <mesk/ordra_gui/app.hpp>
+#include <mesk/ordra_gui/persisted_files.hpp>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A private configuration folder: the readers look there.
+    char folder[] = "/tmp/mesk-persisted-fuzz-XXXXXX";
+    if (!::mkdtemp(folder)) std::abort();
+    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    ::setenv("MESK_LOG", "off", 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace mesk::ordra_gui;
+    if (size == 0) return 0;
+    const bool colours = data[0] & 1;
+    const auto path = config_dir() / (colours ? "colors.json" : "recent_files.json");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    if (colours) {
+        auto loaded = load_persisted_colors();
+        if (loaded && loaded->recent.size() > (size / 4) + 1) __builtin_trap();
+    } else {
+        auto loaded = load_recent_files();
+        (void)loaded;
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+// The tool-settings reader over arbitrary text: a record or an error, never a
+// crash; a record that reads writes out as text that reads back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <mesk/ordra_gui/tool_settings_json.hpp>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace mesk;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    json::Reader r(text);
+    auto settings = ordra_gui::settings_json_read_tool_settings(r);
+    if (!settings || !r.finish()) return 0;
+    json::Writer w;
+    ordra_gui::settings_json_write_tool_settings(w, *settings);
+    const std::string again = w.take();
+    json::Reader back(again);
+    auto reread = ordra_gui::settings_json_read_tool_settings(back);
+    if (!reread || !(*reread == *settings)) __builtin_trap();
+    return 0;
+}
