@@ -27,7 +27,7 @@ zip_int64_t callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t 
                                                   ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
                                                   ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, ZIP_SOURCE_SUPPORTS, -1);
         // There is no old archive to read: the file is always written anew.
-        case ZIP_SOURCE_STAT: return fail(s, ZIP_ER_NOENT, 0);
+        case ZIP_SOURCE_STAT: return fail(s, ZIP_ER_READ, ENOENT);
         case ZIP_SOURCE_OPEN:
         case ZIP_SOURCE_CLOSE:
         case ZIP_SOURCE_SEEK:

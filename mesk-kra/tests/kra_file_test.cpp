@@ -177,6 +177,24 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
     auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("too large"), std::string::npos);
+    // One canvas past the 4 GiB a layer may take, or layers past the budget,
+    // are refused before any buffer is made.
+    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
+                                                                     "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Unsupported KRA canvas size 40000x40000");
+    kra::kra_import::KraLoadLimits budget;
+    budget.max_total_bytes = 1000 * 1000 * 4;
+    const auto two = make_zip({{"maindoc.xml", maindoc("width=\"1000\" height=\"1000\"",
+                                                       "<layer filename=\"a\" nodetype=\"grouplayer\"/>"
+                                                       "<layer filename=\"b\" nodetype=\"grouplayer\"/>")}});
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    budget.max_total_bytes *= 2;
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_TRUE(r) << r.error();
+    for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
     // Damaged tile data costs only the pixels.
     r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
                                                                      "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
