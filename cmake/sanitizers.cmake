@@ -22,6 +22,11 @@ if(MESK_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 if(MESK_SANITIZE OR MESK_FUZZ)
+  # -O1 and line tables only: the usual trade for sanitizers, and about half
+  # the compile time of -O2 with full debug information.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
   set(MESK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                            -fno-omit-frame-pointer)
   add_compile_options(${MESK_SANITIZER_FLAGS})

@@ -48,6 +48,29 @@ TEST(Program, HelpAndCommandLineErrors) {
     EXPECT_EQ(bad.err, "unknown argument: --nope\n\n" + std::string(usage_text()) + "\n");
 }
 
+TEST(Program, WithoutADisplayItFailsWithItsOwnMessage) {
+    auto dir = test::scratch_dir("program-no-display");
+    ProgramRun run = run_mesk_with("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "", dir);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("failed to run MESK Ordra GUI: "), std::string::npos) << run.err;
+}
+
+TEST(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    // A picture of noise: its screenshot needs far more than the limit allows.
+    auto dir = test::scratch_dir("program-fsize");
+    std::vector<std::uint8_t> px(std::size_t{600} * 400 * 4);
+    std::uint32_t seed = 7;
+    for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    auto png = mesk::io::encode_picture(px.data(), 600, 400, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "noise.png", std::span<const std::uint8_t>(*png)));
+    std::filesystem::create_directories(dir / "shots");
+    ProgramRun run = run_mesk_with("ulimit -f 128;", "noise.png --screenshot shots/window.png", dir);
+    EXPECT_EQ(run.code, 0) << run.err;  // not ended by SIGXFSZ
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "shots"));  // no temporary file left
+}
+
 TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {
     auto dir = test::scratch_dir("program-shot");
     test::write_png(dir / "picture.png", 100, 60);
