@@ -11,11 +11,19 @@
 #include <mesk/ordra_gui/app.hpp>
 #include <mesk/ordra_gui/persisted_files.hpp>
 
+namespace {
+std::filesystem::path g_folder;
+}  // namespace
+
+// The readers look in the application's folder: here a private one. (This
+// program is built from the readers' sources alone, without the rest of the
+// application.)
+std::filesystem::path mesk::ordra_gui::config_dir() { return g_folder; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A private configuration folder: the readers look there.
     char folder[] = "/tmp/mesk-persisted-fuzz-XXXXXX";
     if (!::mkdtemp(folder)) std::abort();
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
+    g_folder = folder;
     ::setenv("MESK_LOG", "off", 1);
     return 0;
 }

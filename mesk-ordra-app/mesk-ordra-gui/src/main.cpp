@@ -7,9 +7,14 @@
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/runtime.hpp>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QtGlobal>
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
@@ -37,6 +42,25 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext& context, 
     std::_Exit(1);
 }
 
+// A window destroyed by another program (a window manager's kill, xdotool)
+// leaves Qt's loop running with nothing on screen: end it as a close would.
+// Windows Qt destroys itself have no platform window by then.
+class DestroyedWindowWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        const auto window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->handle() && w->winId() == window) {
+                log::info("mesk", "the window was destroyed from outside; closing");
+                QCoreApplication::quit();
+            }
+        return false;
+    }
+};
+
 int run(const StartupOptions& options) {
     start_pen_listeners();
     qt_default_handler = qInstallMessageHandler(startup_message_handler);
@@ -60,8 +84,11 @@ int run(const StartupOptions& options) {
     auto [app, start] = App::create(options.file, options.screenshot);
     ui::ProgramAdapter<App> program(app);
     ui::Runtime runtime(program, std::move(settings));
+    DestroyedWindowWatch watch;
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
     runtime.run_task(std::move(start));
     runtime.exec();
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
     return 0;
 }
 
