@@ -36,10 +36,13 @@ CHECK_JOBS    ?= 4
 FUZZ_SECONDS  ?= 60
 FUZZ_CC       ?= clang-19
 FUZZ_CXX      ?= clang++-19
+SANITIZE_CC   ?= $(FUZZ_CC)
+SANITIZE_CXX  ?= $(FUZZ_CXX)
 
-# The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
+# built with clang (about twice as fast as gcc here; CC/CXX=gcc/g++ work too).
 sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DMESK_SANITIZE=ON -DMESK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	CC=$(SANITIZE_CC) CXX=$(SANITIZE_CXX) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DMESK_SANITIZE=ON -DMESK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_DIR) -j $(CHECK_JOBS)
 	@scripts/sanitizer-env scripts/run-tests $(SANITIZE_DIR) $(CHECK_JOBS)
 
