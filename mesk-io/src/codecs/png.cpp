@@ -75,6 +75,9 @@ namespace {
     png_set_read_fn(png, &st, read_bytes);
     // Our own size check below is the limit; libpng's default caps at 1,000,000 a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    // An ancillary chunk is read whole into a zero-filled buffer of the size
+    // it claims: keep that to libpng's usual 8 MB, not gigabytes from a few bytes.
+    png_set_chunk_malloc_max(png, 8000000);
     png_read_info(png, info);
 
     // Deflate gives at most 1032 bytes for one: a file too short for its

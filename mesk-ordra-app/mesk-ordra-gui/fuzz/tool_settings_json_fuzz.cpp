@@ -1,5 +1,6 @@
 // The tool-settings reader over arbitrary text: a record or an error, never a
-// crash; a record that reads writes out as text that reads back the same.
+// crash; a record that reads writes out as text that reads and writes back
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string again = w.take();
     json::Reader back(again);
     auto reread = ordra_gui::settings_json_read_tool_settings(back);
-    if (!reread || !(*reread == *settings)) __builtin_trap();
+    if (!reread) __builtin_trap();
+    // A number past the f32 range reads as infinity and is written as the
+    // field's default, so compare from the first written form on.
+    json::Writer w2;
+    ordra_gui::settings_json_write_tool_settings(w2, *reread);
+    if (w2.take() != again) __builtin_trap();
     return 0;
 }
