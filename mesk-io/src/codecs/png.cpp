@@ -75,9 +75,6 @@ namespace {
     png_set_read_fn(png, &st, read_bytes);
     // Our own size check below is the limit; libpng's default caps at 1,000,000 a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-    // An ancillary chunk is read whole into a zero-filled buffer of the size
-    // it claims: keep that to libpng's usual 8 MB, not gigabytes from a few bytes.
-    png_set_chunk_malloc_max(png, 8000000);
     png_read_info(png, info);
 
     // Deflate gives at most 1032 bytes for one: a file too short for its
@@ -128,9 +125,26 @@ namespace {
     return std::nullopt;
 }
 
+// libpng reads an ancillary chunk whole into a zero-filled buffer of the size
+// it claims, and its own size limit is only a warning: a few bytes could cost
+// gigabytes. A chunk that claims more than the file holds is refused first.
+bool chunks_fit(Bytes data) {
+    std::size_t pos = 8;
+    while (data.size() - pos >= 8) {
+        const std::uint64_t length = (std::uint64_t{data[pos]} << 24) | (std::uint64_t{data[pos + 1]} << 16) |
+                                     (std::uint64_t{data[pos + 2]} << 8) | data[pos + 3];
+        if (length + 12 > data.size() - pos) return false;
+        if (std::memcmp(data.data() + pos + 4, "IEND", 4) == 0) return true;
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return true;  // the chunk after the last is cut short: libpng reports it
+}
+
 }  // namespace
 
 DecodeResult decode_png(Bytes data) {
+    if (data.size() >= 8 && !chunks_fit(data))
+        return std::unexpected(ImageError::decoding(ImageFormat::Png, "unexpected end of data"));
     PngState st{data};
     Decoded out;
     if (auto error = read_png(st, out)) return std::unexpected(std::move(*error));
