@@ -66,9 +66,11 @@ struct HeaderSizes {
 };
 
 // What one stored byte can give at most, by compression (none, RLE, ZIPS,
-// ZIP, PIZ, PXR24, B44, B44A, DWAA, DWAB); 0 where no floor is known.
+// ZIP, PIZ, PXR24, B44, B44A, DWAA, DWAB); 0 where no floor is known. A header
+// without the attribute reads as the library's default, ZIP.
 std::uint64_t exr_expansion(int compression) {
     switch (compression) {
+        case -1: return 1032;
         case 0: return 1;
         case 1: return 64;
         case 2:
