@@ -27,7 +27,7 @@ Engine make_canvas() {
     e.brush.brush_type = 3;  // Soft Round
     e.brush.size = 64.0f;
     e.brush.hardness = 0.0f;
-    e.brush_color = 0xFF3060C0u;
+    e.set_brush_color(0xFF3060C0u);
     e.pre_tile_all_layers();
     e.render_composite_region();
     return e;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include <mesk/ordra_gui/app.hpp>
-#include <mesk/ordra_gui/persisted_files.hpp>
+#include "app/app.hpp"
+#include "persist/persisted_files.hpp"
 
 namespace {
 std::filesystem::path g_folder;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include <mesk/ordra_gui/tool_settings_json.hpp>
+#include "tools/tool_settings_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace mesk;

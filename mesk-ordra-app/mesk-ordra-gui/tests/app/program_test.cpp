@@ -1,0 +1,207 @@
+// Runs the mesk program itself (offscreen platform, scratch home).
+#include "test_support.hpp"
+
+#include "startup/startup_options.hpp"
+#include <mesk/support/files.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+using namespace mesk::ordra_gui;
+
+namespace {
+
+// The program under test, built beside the tests.
+const char* mesk_binary() { return MESK_GUI_BINARY; }
+
+struct ProgramRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// `prefix` goes before the program (environment changes).
+ProgramRun run_mesk_with(const std::string& prefix, const std::string& args, const std::filesystem::path& dir) {
+    const char* binary = mesk_binary();
+    ProgramRun r;
+    const std::string cmd = "cd '" + dir.string() + "' && " + prefix + " '" + binary + "' " + args + " > out.txt 2> err.txt";
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto text = [&](const char* name) { return mesk::files::read_text_file(dir / name, 1 << 20).value_or(""); };
+    r.out = text("out.txt");
+    r.err = text("err.txt");
+    return r;
+}
+
+ProgramRun run_mesk(const std::string& args, const std::filesystem::path& dir) { return run_mesk_with("", args, dir); }
+
+TEST(Program, HelpAndCommandLineErrors) {
+    auto dir = test::scratch_dir("program");
+    ProgramRun help = run_mesk("--help picture.png", dir);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, std::string(usage_text()) + "\n");
+    EXPECT_EQ(help.err, "");
+
+    ProgramRun bad = run_mesk("--nope", dir);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, "unknown argument: --nope\n\n" + std::string(usage_text()) + "\n");
+}
+
+TEST(Program, WithoutADisplayItFailsWithItsOwnMessage) {
+    auto dir = test::scratch_dir("program-no-display");
+    ProgramRun run = run_mesk_with("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "", dir);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("failed to run MESK Ordra GUI: "), std::string::npos) << run.err;
+}
+
+// The top-level windows of process `pid` on the X display (Qt sets _NET_WM_PID).
+std::vector<xcb_window_t> windows_of(xcb_connection_t* c, pid_t pid) {
+    std::vector<xcb_window_t> out;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto* pid_atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 11, "_NET_WM_PID"), nullptr);
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (pid_atom && tree) {
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* prop = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, kids[i], pid_atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (prop && xcb_get_property_value_length(prop) == 4 &&
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(prop)) == static_cast<std::uint32_t>(pid))
+                out.push_back(kids[i]);
+            std::free(prop);
+        }
+    }
+    std::free(pid_atom);
+    std::free(tree);
+    return out;
+}
+
+TEST(Program, EndsWhenItsWindowIsDestroyedFromOutside) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runner provides one)";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto dir = test::scratch_dir("program-destroyed");
+    // The real window on the display, not the offscreen platform of the tests.
+    const std::string command = "cd '" + dir.string() + "' && exec env -u QT_QPA_PLATFORM '" + mesk_binary() + "'";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 300 && windows.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        windows = windows_of(c, pid);
+    }
+    ASSERT_FALSE(windows.empty()) << "the window never appeared";
+    for (xcb_window_t w : windows) xcb_destroy_window(c, w);
+    xcb_flush(c);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 300 && done == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done = ::waitpid(pid, &status, WNOHANG);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    xcb_disconnect(c);
+    EXPECT_EQ(done, pid) << "still running 30 s after its window was destroyed";
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+TEST(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    // A picture of noise: its screenshot needs far more than the limit allows.
+    auto dir = test::scratch_dir("program-fsize");
+    std::vector<std::uint8_t> px(std::size_t{600} * 400 * 4);
+    std::uint32_t seed = 7;
+    for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    auto png = mesk::io::encode_picture(px.data(), 600, 400, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "noise.png", std::span<const std::uint8_t>(*png)));
+    std::filesystem::create_directories(dir / "shots");
+    ProgramRun run = run_mesk_with("ulimit -f 128; MESK_LOG=error", "noise.png --screenshot shots/window.png", dir);
+    EXPECT_EQ(run.code, 0) << run.err;  // not ended by SIGXFSZ
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "shots"));  // no temporary file left
+}
+
+TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {
+    auto dir = test::scratch_dir("program-shot");
+    test::write_png(dir / "picture.png", 100, 60);
+    ProgramRun run = run_mesk("picture.png --screenshot shots/window.png", dir);
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto file = mesk::files::read_file(dir / "shots" / "window.png", 64 << 20);
+    ASSERT_TRUE(file) << run.err;
+    auto image = mesk::io::decode_picture_guessed(*file);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width, 1280u);
+    ASSERT_EQ(image->height, 800u);
+    auto at = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &image->pixels[(std::size_t(y) * image->width + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // The picture is centred: its pixel (7, 5) lands at window (590 + 7, 370 + 5).
+    EXPECT_EQ(at(597, 375), (std::array<int, 4>{7, 5, 200, 255}));
+    EXPECT_EQ(at(689, 429), (std::array<int, 4>{99, 59, 200, 255}));
+    // Outside the canvas: the window background.
+    EXPECT_EQ(at(5, 5), (std::array<int, 4>{28, 28, 28, 255}));
+}
+
+TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
+    auto dir = test::scratch_dir("program-empty");
+    ProgramRun run = run_mesk("--screenshot empty.png", dir);
+    ASSERT_EQ(run.code, 0) << run.err;
+    auto image = mesk::io::decode_picture_guessed(*mesk::files::read_file(dir / "empty.png", 64 << 20));
+    ASSERT_TRUE(image);
+    auto grey = [&](std::uint32_t x, std::uint32_t y) { return image->pixels[(std::size_t(y) * image->width + x) * 4]; };
+    // The 800 x 600 canvas spans 240..1040 across and 100..700 down; squares
+    // of 20 pixels anchored at the window corner.
+    EXPECT_EQ(grey(245, 105), 128);  // column 12 + row 5: odd, dark
+    EXPECT_EQ(grey(265, 105), 179);
+    EXPECT_EQ(grey(100, 50), 28);
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<mesk::io::RgbaImage> load_png(const std::filesystem::path& path) {
+    auto file = mesk::files::read_file(path, 64 << 20);
+    if (!file) return std::nullopt;
+    auto image = mesk::io::decode_picture_guessed(*file);
+    if (!image) return std::nullopt;
+    return std::move(*image);
+}
+
+// Under a display with OpenGL the canvas is drawn by the GPU; the picture
+// must match the software path's.
+TEST(Program, OpenGlAndSoftwareScreenshotsAgree) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runner provides one)";
+    auto dir = test::scratch_dir("program-gl");
+    test::write_png(dir / "picture.png", 300, 200);
+    ProgramRun gl = run_mesk_with("env -u QT_QPA_PLATFORM MESK_LOG=mesk_ui::runtime=info", "picture.png --screenshot gl.png", dir);
+    ASSERT_EQ(gl.code, 0) << gl.err;
+    if (gl.err.find("window surface: OpenGL") == std::string::npos) GTEST_SKIP() << "no OpenGL context on this display";
+    ProgramRun soft = run_mesk("picture.png --screenshot soft.png", dir);
+    ASSERT_EQ(soft.code, 0) << soft.err;
+    auto a = load_png(dir / "gl.png");
+    auto b = load_png(dir / "soft.png");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->width, b->width);
+    ASSERT_EQ(a->height, b->height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a->pixels.size(); ++i)
+        if (std::abs(int(a->pixels[i]) - int(b->pixels[i])) > 2) ++differing;
+    EXPECT_EQ(differing, 0u);
+}
+
+}  // namespace
