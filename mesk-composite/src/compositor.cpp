@@ -122,6 +122,7 @@ std::vector<std::uint8_t> copy_canvas_region(std::span<const std::uint8_t> canva
     const std::uint32_t w = x1 > x0 ? x1 - x0 : 0;
     const std::uint32_t h = y1 > y0 ? y1 - y0 : 0;
     std::vector<std::uint8_t> out(std::size_t{w} * h * 4, 0);
+    if (out.empty()) return out;  // no memcpy into an empty buffer's null pointer
     const std::size_t stride = std::size_t{w} * 4;
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint64_t from = (std::uint64_t{y0 + y} * canvas_width + x0) * 4;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "mesk/io/codec.hpp"
+#include "mesk/io/picture_format.hpp"
 #include "mesk/io/picture_io.hpp"
 #include "mesk/support/log.hpp"
+#include "save_checks.hpp"
 #include "test_support.hpp"
 
 namespace mesk::io {
@@ -231,6 +233,32 @@ TEST_F(PictureFiles, FailedSavesLeaveTheOldFileUntouched) {
     std::size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
     EXPECT_EQ(entries, 3u);
+}
+
+TEST_F(PictureFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    const auto noise = [](std::uint32_t side) {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(side) * side * 4);
+        std::uint32_t seed = side;
+        for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        return px;
+    };
+    const auto small = noise(8);
+    for (const char* ext : {"ff", "png", "jpg", "bmp", "gif", "tif", "ico", "pnm", "qoi", "tga", "webp", "avif", "hdr",
+                            "exr"}) {
+        SCOPED_TRACE(ext);
+        mesk::save_checks::expect_save_keeps_mode_and_links(
+            [&](const std::filesystem::path& p) { return save_picture(small, 8, 8, p, ext); },
+            std::string("doc.") + ext);
+        // The icon format stops at 256 pixels a side; its noise still needs 256 KiB.
+        const std::uint32_t side = std::string_view(ext) == "ico" ? 256 : 384;
+        const auto big = noise(side);
+        auto encoded = encode_picture(big.data(), side, side, *save_format_for_extension(ext));
+        ASSERT_TRUE(encoded);
+        ASSERT_GT(encoded->size(), 64u * 1024u);
+        mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+            [&](const std::filesystem::path& p) { return save_picture(big, side, side, p, ext); },
+            std::string("big.") + ext);
+    }
 }
 
 TEST_F(PictureFiles, FilesAboveTheDecodingLimitAreRefused) {

@@ -8,11 +8,14 @@
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 
 #include <zip.h>
+
+#include "zip_file_sink.hpp"
 
 #include <fmt/format.h>
 
@@ -215,21 +218,27 @@ private:
     std::deque<std::vector<std::uint8_t>> data_;
 };
 
-std::expected<void, std::string> write_archive(const std::filesystem::path& tmp, std::span<const Layer> layers,
+std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
                                                std::span<const Layer> copies,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png,
                                                std::uint32_t width, std::uint32_t height) {
-    int err = 0;
-    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto failed = [&]() -> std::expected<void, std::string> {
+        std::string s = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return std::unexpected(std::move(s));
+    };
+    zip_source_t* sink = zip_file_sink(file, &error);
+    if (!sink) return failed();
+    zip_t* za = zip_open_from_source(sink, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
-        std::string s = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        return std::unexpected(s);
+        zip_source_free(sink);
+        return failed();
     }
+    zip_error_fini(&error);
     ArchiveWriter w(za);
     SidecarManifest manifest;
     const std::string_view mime = "application/x-krita";
@@ -487,20 +496,10 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
 
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
-        std::filesystem::path tmp = path;
-        tmp += fmt::format(".tmp-{:016x}", rng::thread_rng().next_u64());
-        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
-        std::error_code ec;
-        if (!written_ok) {
-            std::filesystem::remove(tmp, ec);
-            return written_ok;
-        }
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            return std::unexpected(fmt::format("Cannot write '{}': {} (os error {})", path.string(), ec.message(), ec.value()));
-        }
+        auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
+            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
+        });
+        if (!saved) return saved;
         return {};
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Cannot export KRA: not enough memory"));

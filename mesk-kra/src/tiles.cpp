@@ -180,8 +180,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span
                     for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
                 }
             }
-        } else {
-            std::memcpy(tile.data(), payload.data(), std::min<std::size_t>(payload.size(), tile.size()));
+        } else if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0) {
+            // A tile of no pixels has no buffer: memcpy must not see its null pointer.
+            std::memcpy(tile.data(), payload.data(), n);
         }
         if (tile_w == 0 || tile_h == 0) continue;
         const std::uint8_t* planes = tile.data();

@@ -7,6 +7,7 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/vector/rasterize.hpp"
+#include "save_checks.hpp"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -178,6 +179,24 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
     auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("too large"), std::string::npos);
+    // One canvas past the 4 GiB a layer may take, or layers past the budget,
+    // are refused before any buffer is made.
+    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
+                                                                     "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Unsupported KRA canvas size 40000x40000");
+    kra::kra_import::KraLoadLimits budget;
+    budget.max_total_bytes = 1000 * 1000 * 4;
+    const auto two = make_zip({{"maindoc.xml", maindoc("width=\"1000\" height=\"1000\"",
+                                                       "<layer filename=\"a\" nodetype=\"grouplayer\"/>"
+                                                       "<layer filename=\"b\" nodetype=\"grouplayer\"/>")}});
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    budget.max_total_bytes *= 2;
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_TRUE(r) << r.error();
+    for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
     // Damaged tile data costs only the pixels.
     r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
                                                                      "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
@@ -306,6 +325,29 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
         for (const auto& l : B) again.push_back(l.clone());
         ASSERT_TRUE(kra::kra_export::export_kra(again, W, H, composite, path));
     }
+}
+
+TEST_F(KraFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    std::vector<Layer> small;
+    small.push_back(paint(1, "a", 8, 8, 0xff0000ffu));
+    const auto small_composite = small[0].pixels;
+    mesk::save_checks::expect_save_keeps_mode_and_links(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(small, 8, 8, small_composite, p); }, "doc.kra");
+    // 256 x 256 of noise does not fit in 64 KiB, compressed or not.
+    std::vector<Layer> big;
+    big.push_back(paint(1, "noise", 256, 256, 0));
+    std::uint32_t seed = 99;
+    for (auto& b : big[0].pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const auto big_composite = big[0].pixels;
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(big, 256, 256, big_composite, p); }, "big.kra");
+    // The archive written into the helper's file reads back.
+    const fs::path path = dir_ / "back.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(big, 256, 256, big_composite, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].pixels, big[0].pixels);
 }
 
 TEST_F(KraFiles, ExportRefusesBadHierarchiesAndKeepsTheOldFile) {

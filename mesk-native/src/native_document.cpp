@@ -13,6 +13,7 @@
 
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
 
@@ -445,10 +446,7 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
 
 std::uint64_t NativeLoadLimits::default_total_limit() {
     // No more than the machine's memory, whatever the file asks for.
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long page_size = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page_size <= 0) return 16ULL << 30;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+    return memory::machine_memory_bytes();
 }
 
 std::string json_error_message(const json::Error& error) { return json::error_message(error); }

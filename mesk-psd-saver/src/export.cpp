@@ -192,7 +192,7 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
     }
     return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
         if (std::fwrite(file.data(), 1, file.size(), f) != file.size())
-            return std::unexpected(std::string("Could not write the PSD file"));
+            return std::unexpected(fmt::format("Could not write the PSD file: {}", std::strerror(errno)));
         return {};
     });
 }

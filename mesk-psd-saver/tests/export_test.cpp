@@ -17,6 +17,7 @@
 #include "mesk/psd_saver/export.hpp"
 #include "mesk/support/files.hpp"
 #include "sample_effects.hpp"
+#include "save_checks.hpp"
 
 namespace mesk::psd_saver {
 namespace {
@@ -356,6 +357,26 @@ TEST_F(PsdExport, BakesImpastoIntoTheFileOnlyForMatchingHeightMaps) {
     EXPECT_EQ(got->pixels, paint.pixels);
     EXPECT_EQ(got->heightmap, paint.heightmap);
     EXPECT_FLOAT_EQ(got->impasto_depth, 0.5f);
+}
+
+TEST_F(PsdExport, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    const auto doc = sample_document();
+    const auto save = [&](const std::filesystem::path& p) { return export_psd(doc, W, H, {}, ColorMode::Rgb, p); };
+    save_checks::expect_save_keeps_mode_and_links(save, "doc.psd");
+    // 256 x 256 of noise does not fit in 64 KiB.
+    constexpr std::uint32_t N = 256;
+    Layer noise;
+    noise.id = 1;
+    noise.name = "noise";
+    noise.width = N;
+    noise.height = N;
+    noise.pixels.resize(N * N * 4);
+    std::uint32_t seed = 12345;
+    for (auto& b : noise.pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::vector<Layer> big{noise};
+    save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const std::filesystem::path& p) { return export_psd(big, N, N, noise.pixels, ColorMode::Rgb, p); },
+        "big.psd");
 }
 
 TEST_F(PsdExport, FailuresLeaveTheExistingFileUntouched) {

@@ -73,7 +73,25 @@ private:
 struct HeaderSizes {
     std::int64_t width = 0, height = 0;
     std::uint64_t tile_w = 0, tile_h = 0;
+    int compression = -1;
 };
+
+// What one stored byte can give at most, by compression (none, RLE, ZIPS,
+// ZIP, PIZ, PXR24, B44, B44A, DWAA, DWAB); 0 where no floor is known. A header
+// without the attribute reads as the library's default, ZIP.
+std::uint64_t exr_expansion(int compression) {
+    switch (compression) {
+        case -1: return 1032;
+        case 0: return 1;
+        case 1: return 64;
+        case 2:
+        case 3:
+        case 5: return 1032;
+        case 6:
+        case 7: return 11;
+        default: return 0;
+    }
+}
 
 // Reads the data window (and tile size) of the first header ourselves, so a
 // tiny file cannot make the library allocate for an enormous picture.
@@ -108,6 +126,10 @@ std::optional<HeaderSizes> peek_header(Bytes data) {
             sizes.width = static_cast<std::int64_t>(*x1) - *x0 + 1;
             sizes.height = static_cast<std::int64_t>(*y1) - *y0 + 1;
             have_window = true;
+        } else if (name == "compression" && type == "compression" && *size == 1) {
+            auto c = r.u8();
+            if (!c) return std::nullopt;
+            sizes.compression = *c;
         } else if (name == "tiles" && type == "tiledesc" && *size >= 8) {
             auto tw = r.u32le(), th = r.u32le();
             if (!tw || !th) return std::nullopt;
@@ -132,6 +154,13 @@ DecodeResult decode_exr(Bytes data) {
         return std::unexpected(s.error());
     if (sizes->tile_w || sizes->tile_h)
         if (auto s = decode_buffer_size(sizes->tile_w, sizes->tile_h, 16); !s) return std::unexpected(s.error());
+    // Every pixel holds at least a quarter byte (one half-float channel sampled
+    // every other row and column): a file too short for its picture is refused
+    // before the library fills the missing lines.
+    if (const std::uint64_t expansion = exr_expansion(sizes->compression);
+        expansion != 0 && static_cast<std::uint64_t>(sizes->width) * static_cast<std::uint64_t>(sizes->height) / 4 >
+                              static_cast<std::uint64_t>(data.size()) * expansion + 65536)
+        return std::unexpected(ImageError::decoding(ImageFormat::OpenExr, "the file is too short for its picture"));
 
     try {
         MemoryIStream stream(data);

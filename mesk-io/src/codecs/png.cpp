@@ -1,11 +1,13 @@
 // PNG through libpng. libpng reports errors by longjmp: the functions below
-// construct every C++ object before setjmp, so no destructor is ever skipped.
+// construct every C++ object before setjmp, so no destructor is ever skipped,
+// and the decoded samples belong to a frame the jump never leaves.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "codecs/codecs.hpp"
@@ -52,25 +54,36 @@ void flush_nothing(png_structp) {}
 
 }  // namespace
 
-DecodeResult decode_png(Bytes data) {
-    PngState st{data};
-    Decoded out;
+namespace {
 
+// The part of decoding that libpng may leave by longjmp. The sample buffer it
+// fills lives in the caller's frame: a jump can neither skip its destructor
+// nor leave a stale copy of it in a register (the C rules make a local that
+// changes after setjmp indeterminate), so it is freed on every path.
+[[gnu::noinline]] std::optional<ImageError> read_png(PngState& st, Decoded& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, on_error, on_warning);
-    if (!png) return std::unexpected(ImageError::decoding(ImageFormat::Png, "cannot create decoder"));
+    if (!png) return ImageError::decoding(ImageFormat::Png, "cannot create decoder");
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return std::unexpected(ImageError::decoding(ImageFormat::Png, "cannot create decoder"));
+        return ImageError::decoding(ImageFormat::Png, "cannot create decoder");
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return std::unexpected(ImageError::decoding(ImageFormat::Png, st.message));
+        return ImageError::decoding(ImageFormat::Png, st.message);
     }
     png_set_read_fn(png, &st, read_bytes);
     // Our own size check below is the limit; libpng's default caps at 1,000,000 a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
+
+    // Deflate gives at most 1032 bytes for one: a file too short for its
+    // picture is refused before the picture's buffer is made.
+    const std::uint64_t raw_row =
+        (static_cast<std::uint64_t>(png_get_image_width(png, info)) * png_get_bit_depth(png, info) *
+             png_get_channels(png, info) + 7) / 8 + 1;
+    if (raw_row * png_get_image_height(png, info) > static_cast<std::uint64_t>(st.input.size()) * 1032 + 65536)
+        png_error(png, "the file is too short for its picture");
 
     png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
     const int passes = png_set_interlace_handling(png);
@@ -98,7 +111,7 @@ DecodeResult decode_png(Bytes data) {
         auto made = make_decoded(w, h, layout);
         if (!made) {
             png_destroy_read_struct(&png, &info, nullptr);
-            return std::unexpected(made.error());
+            return made.error();
         }
         out = std::move(*made);
     }
@@ -109,6 +122,32 @@ DecodeResult decode_png(Bytes data) {
         for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.samples.data() + y * stride, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+}
+
+// libpng reads an ancillary chunk whole into a zero-filled buffer of the size
+// it claims, and its own size limit is only a warning: a few bytes could cost
+// gigabytes. A chunk that claims more than the file holds is refused first.
+bool chunks_fit(Bytes data) {
+    std::size_t pos = 8;
+    while (data.size() - pos >= 8) {
+        const std::uint64_t length = (std::uint64_t{data[pos]} << 24) | (std::uint64_t{data[pos + 1]} << 16) |
+                                     (std::uint64_t{data[pos + 2]} << 8) | data[pos + 3];
+        if (length + 12 > data.size() - pos) return false;
+        if (std::memcmp(data.data() + pos + 4, "IEND", 4) == 0) return true;
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return true;  // the chunk after the last is cut short: libpng reports it
+}
+
+}  // namespace
+
+DecodeResult decode_png(Bytes data) {
+    if (data.size() >= 8 && !chunks_fit(data))
+        return std::unexpected(ImageError::decoding(ImageFormat::Png, "unexpected end of data"));
+    PngState st{data};
+    Decoded out;
+    if (auto error = read_png(st, out)) return std::unexpected(std::move(*error));
     return out;
 }
 

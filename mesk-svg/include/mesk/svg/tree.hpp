@@ -83,7 +83,7 @@ struct Node;
 struct Group {
     std::string id{};
     Transform abs_transform{};
-    std::vector<Node> children{};
+    std::vector<Node> children;  // no initializer: Node is still incomplete here
 };
 
 struct Node : std::variant<Group, Path> {
