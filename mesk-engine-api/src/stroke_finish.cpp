@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "stroke_internal.hpp"
 
@@ -103,15 +104,27 @@ void end_stroke_bg(HandOver h) {
         --h.queue->in_flight;
     }
     h.queue->finished.notify_all();
+    // Whole buffers no record carries back go to the shared pool, where the
+    // next stroke's start finds them instead of faulting in fresh memory.
+    large_buffer::give_back(std::move(h.before));
+    if (h.mask_before_copy) large_buffer::give_back(std::move(*h.mask_before_copy));
+    if (h.wetness_before) large_buffer::give_back(std::move(*h.wetness_before));
+    if (h.heightmap_before) large_buffer::give_back(std::move(*h.heightmap_before));
     log::trace(kStrokeCacheLogTarget, "[end_stroke_async] Background snapshot comparison took {}ms",
                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // A handed-back whole buffer goes into an empty slot, or replaces one of
 // another length; never while a stroke runs, whose snapshots those are.
+// Buffers that find no slot go to the shared pool.
 void hand_back(std::optional<Bytes>& slot, std::optional<Bytes>&& buffer, bool stroke_running) {
-    if (!buffer || stroke_running) return;
-    if (!slot || slot->size() != buffer->size()) slot = std::move(buffer);
+    if (!buffer) return;
+    if (!stroke_running && (!slot || slot->size() != buffer->size())) {
+        if (slot) large_buffer::give_back(std::move(*slot));
+        slot = std::move(buffer);
+    } else {
+        large_buffer::give_back(std::move(*buffer));
+    }
 }
 
 std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
@@ -121,13 +134,26 @@ std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
     return std::nullopt;
 }
 
-void finish_state(Engine& e) {
+// `layer`: the stroked layer, when it is still there; the coverage is then
+// cleared only over the tiles the stroke reached.
+void finish_state(Engine& e, const Layer* layer = nullptr) {
     e.last_stroke_bounds.reset();
     e.last_stroke_point.reset();
     e.wet_paint_state.reset();
     e.below_cache_dirty = false;
     e.document.composite_dirty = true;
-    if (e.stroke_mask) std::fill(e.stroke_mask->begin(), e.stroke_mask->end(), std::uint8_t{0});
+    if (e.stroke_mask) {
+        auto& coverage = *e.stroke_mask;
+        if (layer && coverage.size() == static_cast<std::size_t>(layer->width) * layer->height)
+            for_each_stroke_tile(e, layer->width, layer->height,
+                                 [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+                                     for (std::uint32_t y = y0; y < y1; ++y)
+                                         std::memset(coverage.data() + static_cast<std::size_t>(y) * layer->width + x0,
+                                                     0, x1 - x0);
+                                 });
+        else
+            std::fill(coverage.begin(), coverage.end(), std::uint8_t{0});
+    }
     e.stroke_cache_mask.reset();
 }
 
@@ -167,6 +193,16 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         ho.mask_before_copy = ho.before;
         if (!layer.mask) layer.mask.emplace(n, 255);
     } else {
+        // The finisher reads the before pixels over the stroke's rectangle
+        // (the whole buffer when there is none): tiles of it the stroke never
+        // reached still hold the layer's unchanged pixels, so they are taken
+        // from the layer now.
+        if (last_stroke_bounds) {
+            const auto& b = *last_stroke_bounds;
+            touch_stroke_tiles(*this, layer, b.x0, b.y0, b.x1, b.y1);
+        } else {
+            touch_all_stroke_tiles(*this, layer);
+        }
         ho.before = stroke_before_buf && stroke_before_buf->size() == n * 4 ? std::move(*stroke_before_buf)
                                                                              : Bytes(n * 4, 0);
         stroke_before_buf.reset();
@@ -236,7 +272,8 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         }
     }
     effect_source_map.erase(layer_id);
-    finish_state(*this);
+    if (const auto j = index_of(*this, layer_id)) finish_state(*this, &doc.layers[*j]);
+    else finish_state(*this);
 }
 
 bool Engine::apply_finished_strokes() {
