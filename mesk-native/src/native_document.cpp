@@ -16,6 +16,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::native {
 
@@ -70,73 +71,9 @@ std::expected<std::vector<std::uint8_t>, std::string> deflate_buffer(std::span<c
     return out;
 }
 
-// Large buffers are compressed in pieces side by side. Each piece is raw
-// deflate data primed with the 32 KiB before it as dictionary (so little
-// ratio is lost), ended by a full flush, the last one by the final block;
-// joined behind one zlib header and followed by the Adler-32 of the whole
-// buffer, they form the one zlib stream every reader expects. A buffer of one
-// piece is compressed as a single stream, exactly as before.
-constexpr std::size_t kPiece = std::size_t{4} << 20;
-constexpr std::size_t kWindow = std::size_t{32} << 10;
-
-struct Piece {
-    std::vector<std::uint8_t> bytes;
-    uLong adler = 1;
-};
-
-std::expected<Piece, std::string> deflate_piece(std::span<const std::uint8_t> in, std::size_t from, std::size_t to) {
-    z_stream zs{};
-    if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return std::unexpected(std::string("failed to start compression"));
-    if (from > 0) {
-        const std::size_t d = std::min(from, kWindow);
-        deflateSetDictionary(&zs, in.data() + from - d, static_cast<uInt>(d));
-    }
-    const bool last = to == in.size();
-    const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
-    Piece piece;
-    piece.bytes.resize(deflateBound(&zs, static_cast<uLong>(to - from)) + 16);
-    zs.next_in = const_cast<Bytef*>(in.data() + from);
-    zs.avail_in = static_cast<uInt>(to - from);
-    for (;;) {
-        const auto done = static_cast<std::size_t>(zs.total_out);
-        zs.next_out = piece.bytes.data() + done;
-        zs.avail_out = static_cast<uInt>(piece.bytes.size() - done);
-        const int rc = deflate(&zs, flush);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            deflateEnd(&zs);
-            return std::unexpected(fmt::format("compression failed: {}", zs.msg ? zs.msg : "zlib error"));
-        }
-        // Finished once the final block is out, or the flush fully written.
-        if (last ? rc == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out > 0) break;
-        piece.bytes.resize(piece.bytes.size() * 2);
-    }
-    piece.bytes.resize(static_cast<std::size_t>(zs.total_out));
-    deflateEnd(&zs);
-    piece.adler = adler32(1, in.data() + from, static_cast<uInt>(to - from));
-    return piece;
-}
-
-std::size_t piece_count(std::size_t bytes) { return bytes <= kPiece ? 1 : (bytes + kPiece - 1) / kPiece; }
-
-// The zlib stream of `in` from its compressed pieces.
-std::vector<std::uint8_t> join_pieces(std::span<const std::uint8_t> in, std::vector<Piece>& pieces) {
-    std::size_t total = 2 + 4;
-    for (const auto& p : pieces) total += p.bytes.size();
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    out.push_back(0x78);  // deflate, 32 KiB window
-    out.push_back(0x9C);  // default level, no dictionary
-    uLong adler = 1;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        out.insert(out.end(), pieces[k].bytes.begin(), pieces[k].bytes.end());
-        const std::size_t from = k * kPiece, to = std::min(in.size(), from + kPiece);
-        adler = k == 0 ? pieces[k].adler : adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(to - from));
-        std::vector<std::uint8_t>().swap(pieces[k].bytes);
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
-    return out;
-}
+// Buffers larger than one piece are compressed in pieces side by side
+// (zlib_pieces); a buffer of one piece is compressed exactly as before.
+using zlib_pieces::piece_count;
 
 struct Inflated {
     std::vector<std::uint8_t> bytes;
@@ -248,7 +185,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     struct Job {
         std::span<const std::uint8_t> src;
         std::vector<std::uint8_t>* dst;
-        std::vector<Piece> pieces;
+        std::vector<zlib_pieces::Piece> pieces;
         std::string error;
     };
     std::vector<Job> jobs;
@@ -283,7 +220,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
                 else *job.dst = std::move(*z);
                 return;
             }
-            auto piece = deflate_piece(job.src, k * kPiece, std::min(job.src.size(), (k + 1) * kPiece));
+            auto piece = zlib_pieces::compress_piece(job.src, k, 6);
             if (!piece) errors[w] = std::move(piece.error());
             else job.pieces[k] = std::move(*piece);
         } catch (const std::bad_alloc&) {
@@ -293,7 +230,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     for (auto& e : errors)
         if (!e.empty()) return std::unexpected(std::move(e));
     for (auto& job : jobs)
-        if (!job.pieces.empty()) *job.dst = join_pieces(job.src, job.pieces);
+        if (!job.pieces.empty()) *job.dst = zlib_pieces::join(job.src, job.pieces, 6);
 
     MeskDocumentMeta meta;
     meta.name = doc.name;
