@@ -168,6 +168,24 @@ TEST(PinnedStrokes, MaskEditsAndTheCloneStampKeepTheirExactBytes) {
     EXPECT_EQ(got, pinned);
 }
 
+// Lines the Pen paints into a running stroke, and a programmatic stroke in
+// the middle of one, are part of what the stroke's undo gives back.
+TEST(PinnedStrokes, OtherPaintingDuringAStrokeIsUndoneWithIt) {
+    Engine e = painted_engine();
+    const auto id = e.document.layers[1].id;
+    const Bytes before = e.document.layers[1].pixels;
+    e.brush.size = 9;
+    e.brush_color = 0xFF10A0F0u;
+    e.begin_stroke(id, 30, 40);
+    e.paint_line_on_layer(id, 30, 40, 400, 250, 1.0f);
+    e.paint_line_on_layer(id, 400, 250, 590, 20, 0.5f);
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+    ASSERT_NE(e.document.layers[1].pixels, before);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[1].pixels, before);
+}
+
 TEST(PinnedStrokes, ASmallStrokeReadiesOnlyTheTilesItReaches) {
     Engine e = make_engine(1024, 1024);
     const auto id = e.add_layer("paint");
