@@ -36,7 +36,11 @@ std::expected<Piece, std::string> compress_piece(std::span<const std::uint8_t> i
     const bool last = to == in.size();
     const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
     Piece piece;
-    piece.bytes.resize(deflateBound(&zs, static_cast<uLong>(to - from)) + 16);
+    // Room for a quarter of the input to start with (grown when needed): the
+    // bound zlib gives is the input's size, and clearing that much for every
+    // piece costs more than the compression of well-compressing pixels.
+    piece.bytes.resize(std::min<std::size_t>(deflateBound(&zs, static_cast<uLong>(to - from)) + 16,
+                                             (to - from) / 4 + (std::size_t{64} << 10)));
     zs.next_in = const_cast<Bytef*>(in.data() + from);
     zs.avail_in = static_cast<uInt>(to - from);
     for (;;) {
