@@ -34,7 +34,7 @@ Engine make_canvas() {
     e.brush.brush_type = 3;  // Soft Round
     e.brush.size = 64.0f;
     e.brush.hardness = 0.0f;
-    e.brush_color = 0xFF3060C0u;
+    e.set_brush_color(0xFF3060C0u);
     e.pre_tile_all_layers();
     e.render_composite_region();
     return e;
@@ -149,7 +149,7 @@ void BM_SmallStroke(benchmark::State& state) {
     const auto id = e.add_layer("paint");
     e.brush.brush_type = 3;
     e.brush.size = 24.0f;
-    e.brush_color = 0xFF3060C0u;
+    e.set_brush_color(0xFF3060C0u);
     e.pre_tile_all_layers();
     e.render_composite_region();
     const float cx = static_cast<float>(size / 2);

@@ -13,8 +13,8 @@ std::vector<std::uint8_t> render_brush_preview(std::uint32_t width, std::uint32_
     engine->set_active_layer(engine->add_layer("Preview"));
     engine->brush = settings;
     engine->brush.size = std::max(engine->brush.size, 1.0f);
-    engine->brush_color = color;
-    engine->erase = false;
+    engine->set_brush_color(color);
+    engine->set_erase(false);
     std::vector<brush_engine::PressurePoint> pts;
     pts.reserve(points.size());
     for (const auto& p : points) pts.push_back({p.x, p.y, p.pressure});

@@ -192,7 +192,7 @@ CloneStampError Engine::begin_clone_stroke(float x, float y, float pressure) {
     auto& doc = document;
     if (!c.source_snapshot || !c.source_point) return CloneStampError::NoSource;
     if (stroke_before || clone_stroke_active()) return CloneStampError::StrokeAlreadyActive;
-    if (editing_mask) return CloneStampError::MaskEditing;
+    if (editing_mask_) return CloneStampError::MaskEditing;
     if (!std::isfinite(x) || !std::isfinite(y)) return CloneStampError::NotEditableRaster;
     if (doc.active_layer >= doc.layers.size()) return CloneStampError::NotEditableRaster;
     if (canvas_too_large(doc)) return CloneStampError::DimensionMismatch;

@@ -122,7 +122,7 @@ std::vector<EngineEvent> Engine::execute_commands(std::span<const EngineCommand>
                     brush = c.settings;
                     brush.size = std::max(brush.size, 1.0f);
                 } else if constexpr (std::is_same_v<T, SetColor>) {
-                    brush_color = c.color;
+                    brush_color_ = c.color;
                 } else if constexpr (std::is_same_v<T, StrokePoints>) {
                     std::vector<brush_engine::PressurePoint> pts;
                     pts.reserve(c.points.size());

@@ -29,7 +29,7 @@ void Engine::add_layer_mask(std::uint64_t id) {
         document.composite_dirty = true;
     }
     set_active_layer(id);
-    editing_mask = true;
+    editing_mask_ = true;
 }
 
 void Engine::remove_layer_mask(std::uint64_t id) {
@@ -39,7 +39,7 @@ void Engine::remove_layer_mask(std::uint64_t id) {
     l.mask.reset();
     l.mask_bounds.reset();
     l.dirty = true;
-    if (*i == document.active_layer) editing_mask = false;
+    if (*i == document.active_layer) editing_mask_ = false;
     below_cache_dirty = true;
     document.modified = true;
     document.composite_dirty = true;
@@ -72,7 +72,7 @@ void Engine::set_active_layer(std::uint64_t id) {
     if (!i) return;
     log::trace(kLayerOpsLogTarget, "[set_active_layer] switching from layer idx={} to idx={} (id={})",
                document.active_layer, *i, id);
-    if (*i != document.active_layer) editing_mask = false;
+    if (*i != document.active_layer) editing_mask_ = false;
     document.active_layer = *i;
     below_cache_dirty = true;
     document.composite_dirty = true;

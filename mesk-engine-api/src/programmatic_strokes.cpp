@@ -3,6 +3,7 @@
 // own history entry, except the window's line painter.
 
 #include <algorithm>
+#include "engine_internals.hpp"
 #include <cmath>
 
 #include "mesk/engine_api/paint_dabs.hpp"
@@ -85,7 +86,7 @@ void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) 
             }
             if (b.drying_half_life_secs > 0.0f) l.drying_half_life_secs = b.drying_half_life_secs;
         }
-        auto q = stroke_request(b, c, erase);
+        auto q = stroke_request(b, c, erase_);
         q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
         q.stroke = {coverage, &before};
         q.stroke_start = true;
@@ -101,7 +102,7 @@ void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) 
         std::vector<protocol::DabPoint> dabs;
         dabs.reserve(points.size());
         for (const auto& p : points) dabs.push_back({p.x, p.y, p.pressure});
-        paint_dabs_with_brush(l, dabs, c, b, erase, opt(stroke_cache_mask), coverage, &before);
+        paint_dabs_with_brush(l, dabs, c, b, erase_, opt(stroke_cache_mask), coverage, &before);
     }
     if (!l.effects.empty() || !l.styles.empty()) l.effects_dirty = true;
     doc.modified = true;
@@ -131,7 +132,7 @@ void shape_edit(Engine& e, const char* label, Paint&& paint) {
     if (doc.active_layer >= doc.layers.size()) return;
     Layer& l = doc.layers[doc.active_layer];
     Bytes before = l.pixels;
-    paint(l, opt(e.stroke_cache_mask));
+    paint(l, opt(EngineInternals::stroke_cache_mask(e)));
     l.dirty = true;
     doc.modified = true;
     doc.composite_dirty = true;
@@ -172,7 +173,7 @@ void Engine::draw_line(float x0, float y0, float x1, float y1) {
 void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure) {
     auto& doc = document;
     std::uint32_t c = stroke_color(*this);
-    const float a = std::round(pressure * brush.opacity * static_cast<float>(brush_color >> 24));
+    const float a = std::round(pressure * brush.opacity * static_cast<float>(brush_color_ >> 24));
     c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(std::clamp(a, 0.0f, 255.0f)) << 24);
     Layer* l = nullptr;
     for (auto& layer : doc.layers)

@@ -4,6 +4,7 @@
 // finisher read. Nothing is composited here.
 
 #include <algorithm>
+#include "engine_internals.hpp"
 #include <cmath>
 #include <cstring>
 
@@ -40,7 +41,7 @@ void grow_square(std::optional<StrokeBounds>& bounds, std::uint32_t px, std::uin
 }
 
 std::uint32_t stroke_color(Engine& e) {
-    if (!e.rainbow_enabled) return e.brush_color;
+    if (!e.rainbow_enabled) return e.brush_color();
     e.rainbow_hue = std::fmod(e.rainbow_hue + e.rainbow_hue_step, 360.0f);
     const float h = std::fmod(e.rainbow_hue, 360.0f);
     const float x = 1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f);
@@ -51,7 +52,7 @@ std::uint32_t stroke_color(Engine& e) {
     else if (h < 240) r = 0, g = x, b = 1;
     else if (h < 300) r = x, g = 0, b = 1;
     auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f)); };
-    return byte(r) | (byte(g) << 8) | (byte(b) << 16) | (e.brush_color & 0xFF000000u);
+    return byte(r) | (byte(g) << 8) | (byte(b) << 16) | (e.brush_color() & 0xFF000000u);
 }
 
 void apply_paint_settings(Layer& layer, const BrushSettings& b) {
@@ -186,7 +187,7 @@ void grow_both(Engine& e, float x, float y, float radius) {
     if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(doc.width) && y < static_cast<float>(doc.height))) return;
     const auto px = saturating_cast<std::uint32_t>(x), py = saturating_cast<std::uint32_t>(y);
     doc.expand_dirty_bounds(px, py, radius);
-    grow_square(e.last_stroke_bounds, px, py, radius, doc.width, doc.height);
+    grow_square(EngineInternals::last_stroke_bounds(e), px, py, radius, doc.width, doc.height);
 }
 
 // A cropped mask spread over the canvas; a missing one made all 255.
@@ -227,14 +228,14 @@ void paint_mask(Engine& e, Layer& layer, Paint&& paint) {
     const std::uint32_t w = doc.width, h = doc.height;
     expand_mask_to_canvas(layer, w, h);
     std::uint32_t x0 = 0, y0 = 0, x1 = w, y1 = h;
-    if (e.last_stroke_bounds) {
-        const auto& b = *e.last_stroke_bounds;
+    if (EngineInternals::last_stroke_bounds(e)) {
+        const auto& b = *EngineInternals::last_stroke_bounds(e);
         x0 = static_cast<std::uint32_t>(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{b.x0} - 15, 0), w));
         y0 = static_cast<std::uint32_t>(std::min<std::int64_t>(std::max<std::int64_t>(std::int64_t{b.y0} - 15, 0), h));
         x1 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{b.x1} + 15, 0, w));
         y1 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{b.y1} + 15, 0, h));
     }
-    Bytes scratch = e.stroke_scratch ? std::move(*e.stroke_scratch) : Bytes{};
+    Bytes scratch = EngineInternals::stroke_scratch(e) ? std::move(*EngineInternals::stroke_scratch(e)) : Bytes{};
     scratch.resize(static_cast<std::size_t>(w) * h * 4, 0);
     auto& mask = *layer.mask;
     for (std::uint32_t y = y0; y < y1; ++y)
@@ -253,7 +254,7 @@ void paint_mask(Engine& e, Layer& layer, Paint&& paint) {
             mask[i] = static_cast<std::uint8_t>(p[3] * luma / 255u);
         }
     layer.dirty = true;
-    e.stroke_scratch = std::move(scratch);
+    EngineInternals::stroke_scratch(e) = std::move(scratch);
 }
 
 }  // namespace
@@ -277,7 +278,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         if (last_stroke_point) grow_both(*this, last_stroke_point->x, last_stroke_point->y, r);
         grow_both(*this, x, y, r);
         const protocol::DabPoint pt{x, y, pressure};
-        if (editing_mask) {
+        if (editing_mask_) {
             if (Layer* l = layer_by_id(*this, layer_id)) {
                 paint_mask(*this, *l, [&](Bytes& scratch) {
                     Layer temp;
@@ -285,7 +286,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                     temp.width = doc.width;
                     temp.height = doc.height;
                     temp.pixels = std::move(scratch);
-                    paint_dabs_with_brush(temp, std::span(&pt, 1), c, b, erase, opt(stroke_cache_mask),
+                    paint_dabs_with_brush(temp, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask),
                                           opt(stroke_mask), opt(stroke_before_buf));
                     scratch = std::move(temp.pixels);
                 });
@@ -295,7 +296,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
             const std::int64_t reach = coord(std::ceil(r)) + 2;
             const std::int64_t px = coord(std::floor(x)), py = coord(std::floor(y));
             touch_stroke_tiles(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
-            paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase, opt(stroke_cache_mask), opt(stroke_mask),
+            paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
                                   opt(stroke_before_buf));
             if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
         }
@@ -318,7 +319,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
     grow_both(*this, x, y, m);
 
     Layer* l = layer_by_id(*this, layer_id);
-    if (l && !editing_mask) {
+    if (l && !editing_mask_) {
         // Every dab of this piece lies within the margin of the segment (and,
         // for sketch lines, of the dab it continues from).
         float lx = std::min(last.x, x), hx = std::max(last.x, x), ly = std::min(last.y, y), hy = std::max(last.y, y);
@@ -331,10 +332,10 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         touch_stroke_tiles(*this, *l, coord(std::floor(lx - reach)), coord(std::floor(ly - reach)),
                            coord(std::ceil(hx + reach)) + 1, coord(std::ceil(hy + reach)) + 1);
     }
-    auto q = stroke_request(b, c, erase);
+    auto q = stroke_request(b, c, erase_);
     q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
     q.stroke = {opt(stroke_mask), opt(stroke_before_buf)};
-    if (editing_mask) {
+    if (editing_mask_) {
         if (l) {
             q.wetness_deposit = q.pickup_rate = q.pigment_mix = q.streak_preservation = 0.0f;
             std::optional<brush_engine::WetBrushState> fresh;

@@ -9,6 +9,7 @@
 // recorded against wherever that layer is when they are applied.
 
 #include <algorithm>
+#include "engine_internals.hpp"
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -137,13 +138,13 @@ std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
 // `layer`: the stroked layer, when it is still there; the coverage is then
 // cleared only over the tiles the stroke reached.
 void finish_state(Engine& e, const Layer* layer = nullptr) {
-    e.last_stroke_bounds.reset();
-    e.last_stroke_point.reset();
-    e.wet_paint_state.reset();
-    e.below_cache_dirty = false;
+    EngineInternals::last_stroke_bounds(e).reset();
+    EngineInternals::last_stroke_point(e).reset();
+    EngineInternals::wet_paint_state(e).reset();
+    EngineInternals::below_cache_dirty(e) = false;
     e.document.composite_dirty = true;
-    if (e.stroke_mask) {
-        auto& coverage = *e.stroke_mask;
+    if (auto& mask = EngineInternals::stroke_mask(e)) {
+        auto& coverage = *mask;
         if (layer && coverage.size() == static_cast<std::size_t>(layer->width) * layer->height)
             for_each_stroke_tile(e, layer->width, layer->height,
                                  [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
@@ -154,7 +155,7 @@ void finish_state(Engine& e, const Layer* layer = nullptr) {
         else
             std::fill(coverage.begin(), coverage.end(), std::uint8_t{0});
     }
-    e.stroke_cache_mask.reset();
+    EngineInternals::stroke_cache_mask(e).reset();
 }
 
 }  // namespace
@@ -185,7 +186,7 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
     log::debug(kStrokeCacheLogTarget, "[end_stroke] layer_pixels={}, stroke_before_buf={}", n * 4,
                stroke_before_buf ? fmt::format("Some({})", stroke_before_buf->size()) : "None");
 
-    const bool mask_stroke = editing_mask;
+    const bool mask_stroke = editing_mask_;
     HandOver ho;
     if (mask_stroke) {
         ho.before = mask_before_buf && mask_before_buf->size() == n ? std::move(*mask_before_buf) : Bytes(n, 255);

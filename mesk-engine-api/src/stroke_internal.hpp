@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "engine_internals.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/protocol/raster_ops.hpp"
 
@@ -39,10 +40,11 @@ void touch_all_stroke_tiles(Engine& engine, const protocol::Layer& layer);
 template <typename F>
 void for_each_stroke_tile(const Engine& engine, std::uint32_t width, std::uint32_t height, F&& f) {
     const std::uint32_t tx = (width + kBeforeTile - 1) / kBeforeTile, ty = (height + kBeforeTile - 1) / kBeforeTile;
-    if (engine.stroke_before_tiles.size() != static_cast<std::size_t>(tx) * ty) return;
+    const auto& flags = EngineInternals::stroke_before_tiles(engine);
+    if (flags.size() != static_cast<std::size_t>(tx) * ty) return;
     for (std::uint32_t j = 0; j < ty; ++j)
         for (std::uint32_t i = 0; i < tx; ++i)
-            if (engine.stroke_before_tiles[static_cast<std::size_t>(j) * tx + i])
+            if (flags[static_cast<std::size_t>(j) * tx + i])
                 f(i * kBeforeTile, j * kBeforeTile, std::min(width, (i + 1) * kBeforeTile),
                   std::min(height, (j + 1) * kBeforeTile));
 }

@@ -4,6 +4,7 @@
 // recomposites on.
 
 #include <algorithm>
+#include "engine_internals.hpp"
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -44,30 +45,30 @@ void dry_wetness_map(Layer& layer) {
 }
 
 void restore_held_effects(Engine& e) {
-    if (!e.held_effects && !e.held_styles) return;
+    if (!EngineInternals::held_effects(e) && !EngineInternals::held_styles(e)) return;
     auto& layers = e.document.layers;
-    const auto it = e.held_effects_layer ? std::find_if(layers.begin(), layers.end(),
-                                                        [&](const Layer& l) { return l.id == *e.held_effects_layer; })
+    const auto it = EngineInternals::held_effects_layer(e) ? std::find_if(layers.begin(), layers.end(),
+                                                        [&](const Layer& l) { return l.id == *EngineInternals::held_effects_layer(e); })
                                          : layers.end();
     if (it != layers.end()) {
-        if (e.held_effects) it->effects = std::move(*e.held_effects);
-        if (e.held_styles) it->styles = std::move(*e.held_styles);
+        if (EngineInternals::held_effects(e)) it->effects = std::move(*EngineInternals::held_effects(e));
+        if (EngineInternals::held_styles(e)) it->styles = std::move(*EngineInternals::held_styles(e));
         if (!it->effects.empty() || !it->styles.empty()) {
             it->effects_dirty = true;
             it->effect_cache.clear();
             e.document.composite_dirty = true;
         }
-        e.held_effects.reset();
-        e.held_styles.reset();
-        e.held_effects_layer.reset();
+        EngineInternals::held_effects(e).reset();
+        EngineInternals::held_styles(e).reset();
+        EngineInternals::held_effects_layer(e).reset();
     }
     // A layer that is gone (deleted mid-stroke) leaves them held; the next
     // hold replaces them only after trying to give them back again.
 }
 
 FinishedStrokeQueue& queue(Engine& e) {
-    if (!e.finished_strokes) e.finished_strokes = std::make_shared<FinishedStrokeQueue>();
-    return *e.finished_strokes;
+    if (!EngineInternals::finished_strokes(e)) EngineInternals::finished_strokes(e) = std::make_shared<FinishedStrokeQueue>();
+    return *EngineInternals::finished_strokes(e);
 }
 
 void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
@@ -75,8 +76,10 @@ void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int
     const std::uint32_t w = layer.width, h = layer.height;
     const std::size_t n = static_cast<std::size_t>(w) * h;
     const std::uint32_t tx = (w + kBeforeTile - 1) / kBeforeTile, ty = (h + kBeforeTile - 1) / kBeforeTile;
-    auto& flags = e.stroke_before_tiles;
-    if (!e.stroke_before_buf || e.stroke_before_buf->size() != n * 4 || layer.pixels.size() != n * 4 ||
+    auto& flags = EngineInternals::stroke_before_tiles(e);
+    auto& before_buf = EngineInternals::stroke_before_buf(e);
+    auto& coverage_buf = EngineInternals::stroke_mask(e);
+    if (!before_buf || before_buf->size() != n * 4 || layer.pixels.size() != n * 4 ||
         flags.size() != static_cast<std::size_t>(tx) * ty)
         return;
     x0 = std::clamp<std::int64_t>(x0, 0, w), x1 = std::clamp<std::int64_t>(x1, 0, w);
@@ -84,8 +87,8 @@ void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int
     if (x0 >= x1 || y0 >= y1) return;
     const auto i0 = static_cast<std::uint32_t>(x0 / kBeforeTile), i1 = static_cast<std::uint32_t>((x1 - 1) / kBeforeTile);
     const auto j0 = static_cast<std::uint32_t>(y0 / kBeforeTile), j1 = static_cast<std::uint32_t>((y1 - 1) / kBeforeTile);
-    std::uint8_t* before = e.stroke_before_buf->data();
-    std::uint8_t* coverage = e.stroke_mask && e.stroke_mask->size() == n ? e.stroke_mask->data() : nullptr;
+    std::uint8_t* before = before_buf->data();
+    std::uint8_t* coverage = coverage_buf && coverage_buf->size() == n ? coverage_buf->data() : nullptr;
     const std::uint8_t* pixels = layer.pixels.data();
     const auto row_of_tiles = [&](std::size_t j) {
         const std::uint32_t r0 = static_cast<std::uint32_t>(j) * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
@@ -154,30 +157,30 @@ void build_below_cache(Engine& e) {
     auto& doc = e.document;
     const std::size_t a = doc.active_layer;
     const std::size_t c = static_cast<std::size_t>(doc.width) * doc.height * 4;
-    const bool reuse = !e.below_cache_dirty && e.below_cache_active_idx == a && a != 0 && e.below_cache &&
-                       e.below_cache->size() == c;
+    const bool reuse = !EngineInternals::below_cache_dirty(e) && EngineInternals::below_cache_active_idx(e) == a && a != 0 && EngineInternals::below_cache(e) &&
+                       EngineInternals::below_cache(e)->size() == c;
     log::trace(kStrokeCacheLogTarget,
                "[begin_stroke] below_cache state: active_idx={}, reuse={}, dirty={}, existing_cache={}, "
                "existing_active_idx={}",
-               a, reuse, e.below_cache_dirty, e.below_cache.has_value(),
-               e.below_cache_active_idx ? fmt::format("Some({})", *e.below_cache_active_idx) : "None");
+               a, reuse, EngineInternals::below_cache_dirty(e), EngineInternals::below_cache(e).has_value(),
+               EngineInternals::below_cache_active_idx(e) ? fmt::format("Some({})", *EngineInternals::below_cache_active_idx(e)) : "None");
     if (reuse) {
         log::trace(kStrokeCacheLogTarget, "[begin_stroke] REUSING below_cache for active_idx={}", a);
-        e.below_cache_dirty = false;
+        EngineInternals::below_cache_dirty(e) = false;
         return;
     }
     if (a == 0 || a >= doc.layers.size()) {
         log::trace(kStrokeCacheLogTarget, "[begin_stroke] active_idx=0 (bottom layer), no below_cache");
-        e.below_cache.reset();
-        e.below_cache_active_idx.reset();
-        e.below_cache_dirty = false;
+        EngineInternals::below_cache(e).reset();
+        EngineInternals::below_cache_active_idx(e).reset();
+        EngineInternals::below_cache_dirty(e) = false;
         return;
     }
     auto& layers = doc.layers;
-    if (e.tile_layers.size() < layers.size()) e.tile_layers.resize(layers.size());
+    if (EngineInternals::tile_layers(e).size() < layers.size()) EngineInternals::tile_layers(e).resize(layers.size());
     std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < a; ++i)
-        if (!layers[i].pixels.empty() && !e.tile_layers[i]) missing.push_back(i);
+        if (!layers[i].pixels.empty() && !EngineInternals::tile_layers(e)[i]) missing.push_back(i);
     if (!missing.empty()) {
         std::vector<std::optional<tile::TiledLayer>> built(missing.size());
         parallel::parallel_for_each(0, missing.size(), [&](std::size_t k) {
@@ -185,38 +188,38 @@ void build_below_cache(Engine& e) {
             built[k] = tile::TiledLayer::from_pixels(l.pixels, l.width, l.height);
         });
         for (std::size_t k = 0; k < missing.size(); ++k) {
-            e.tile_layers[missing[k]] = std::move(built[k]);
+            EngineInternals::tile_layers(e)[missing[k]] = std::move(built[k]);
             log::trace(kStrokeCacheLogTarget, "[begin_stroke] built tile for below layer[{}] id={}", missing[k],
                        layers[missing[k]].id);
         }
     }
     if (below_fast_path(doc, a, c)) {
         const auto& src = layers[a - 1].pixels;
-        if (e.below_cache && e.below_cache->size() == c)
-            std::memcpy(e.below_cache->data(), src.data(), c);
+        if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c)
+            std::memcpy(EngineInternals::below_cache(e)->data(), src.data(), c);
         else
-            e.below_cache = src;
-        e.below_cache_active_idx = a;
-        e.below_cache_dirty = false;
+            EngineInternals::below_cache(e) = src;
+        EngineInternals::below_cache_active_idx(e) = a;
+        EngineInternals::below_cache_dirty(e) = false;
         log::trace(kStrokeCacheLogTarget,
                    "[begin_stroke] below_cache fast-path: topmost below layer[{}] opaque Normal, skip compositing",
                    a - 1);
         return;
     }
-    if (e.below_cache && e.below_cache->size() == c) {
-        auto& buf = *e.below_cache;
+    if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c) {
+        auto& buf = *EngineInternals::below_cache(e);
         constexpr std::size_t kPiece = 65536;
         parallel::parallel_for(0, (c + kPiece - 1) / kPiece, [&buf, c](std::size_t b, std::size_t en) {
             std::memset(buf.data() + b * kPiece, 0, std::min(en * kPiece, c) - b * kPiece);
         });
     } else {
-        e.below_cache.emplace(c, 0);
+        EngineInternals::below_cache(e).emplace(c, 0);
     }
-    const std::size_t tiles = std::min(a, e.tile_layers.size());
-    composite::composite_tiled(std::span(layers).first(a), std::span(e.tile_layers).first(tiles), doc.width,
-                               doc.height, 0, 0, doc.width, doc.height, *e.below_cache);
-    e.below_cache_active_idx = a;
-    e.below_cache_dirty = false;
+    const std::size_t tiles = std::min(a, EngineInternals::tile_layers(e).size());
+    composite::composite_tiled(std::span(layers).first(a), std::span(EngineInternals::tile_layers(e)).first(tiles), doc.width,
+                               doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e));
+    EngineInternals::below_cache_active_idx(e) = a;
+    EngineInternals::below_cache_dirty(e) = false;
 }
 
 // Fills `slot` with n bytes of `value`, reusing a buffer of the right length.
@@ -254,7 +257,7 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     // tile as it reaches them (touch_stroke_tiles): its start costs nothing
     // that grows with the layer. Mask strokes and layers whose buffer does not
     // match their size fill both at once.
-    const bool by_tile = !editing_mask && layer.pixels.size() == n * 4;
+    const bool by_tile = !editing_mask_ && layer.pixels.size() == n * 4;
     const std::size_t tiles = static_cast<std::size_t>((layer.width + kBeforeTile - 1) / kBeforeTile) *
                               ((layer.height + kBeforeTile - 1) / kBeforeTile);
     stroke_before_tiles.assign(tiles, by_tile ? 0 : 1);
@@ -279,7 +282,7 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     grow_square(last_stroke_bounds, saturating_cast<std::uint32_t>(x), saturating_cast<std::uint32_t>(y),
                 std::max(brush.size, 2.0f) * 1.3f, layer.width, layer.height);
 
-    if (editing_mask) {
+    if (editing_mask_) {
         if (layer.mask && layer.mask->size() != n) {
             Bytes full(n, layer.mask_default_color);
             if (layer.mask_bounds) {
@@ -321,7 +324,7 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
 
     stroke_before = StrokeBefore{layer.id, layer.data.is_vector() && layer.data.shapes() ? std::optional(*layer.data.shapes()) : std::nullopt};
     wetness_saved = heightmap_saved = false;
-    if (!editing_mask) {
+    if (!editing_mask_) {
         if (layer.wetness_map) {
             copy_into(wetness_before, *layer.wetness_map);
             wetness_saved = true;

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
@@ -58,7 +59,7 @@ TEST(Batch, StrokeKindsNeedAnActiveLayer) {
     Engine e = make_engine(16, 16, true);
     e.document.active_layer = 5;  // past the list
     run(e, {command::BeginStroke{2, 2}, command::StrokeTo{{{3, 3, 1}, {4, 4, 1}, {5, 5, 1}}}, command::EndStroke{}});
-    EXPECT_FALSE(e.stroke_before.has_value());
+    EXPECT_FALSE(EngineInternals::stroke_before(e).has_value());
     for (auto b : e.document.layers[0].pixels) ASSERT_EQ(b, 0);
 
     e.document.active_layer = 0;

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,7 +67,7 @@ TEST(CloneStamp, SourcePointMustLieOnTheCanvas) {
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->width, 8u);
     EXPECT_EQ(e.clone_stamp.source_snapshot->size(), 8u * 8 * 4);
-    e.stroke_before = StrokeBefore{1, std::nullopt};
+    EngineInternals::stroke_before(e) = StrokeBefore{1, std::nullopt};
     EXPECT_EQ(e.set_clone_source(1.0f, 1.0f).error(), E::StrokeAlreadyActive);
 }
 
@@ -83,10 +84,10 @@ TEST(CloneStamp, BeginRefusals) {
     const std::vector<Case> cases = {
         {"brush stroke running",
          [](Engine& e) {
-             e.stroke_before = StrokeBefore{1, std::nullopt};
+             EngineInternals::stroke_before(e) = StrokeBefore{1, std::nullopt};
          },
          E::StrokeAlreadyActive},
-        {"mask editing", [](Engine& e) { e.editing_mask = true; }, E::MaskEditing},
+        {"mask editing", [](Engine& e) { e.set_editing_mask(true); }, E::MaskEditing},
         {"editable raster", [](Engine& e) { e.document.layers[1].name = "x"; }, E::Ok},
         {"hidden", [](Engine& e) { e.document.layers[1].visible = false; }, E::NotEditableRaster},
         {"locked", [](Engine& e) { e.document.layers[1].locked = true; }, E::NotEditableRaster},
@@ -183,7 +184,7 @@ TEST(CloneStamp, FinishedStrokeIsOneHistoryEntry) {
     ASSERT_EQ(e.clone_stroke_to(40, 2, 1), E::Ok);
     EXPECT_TRUE(e.document.dirty_bounds.has_value());
     ASSERT_EQ(e.end_clone_stroke(), E::Ok);
-    EXPECT_FALSE(e.stroke_before.has_value());
+    EXPECT_FALSE(EngineInternals::stroke_before(e).has_value());
     e.apply_all_finished_strokes();  // the stroke is finished on its own thread
     EXPECT_EQ(e.document.history.size(), entries + 1);
     EXPECT_EQ(e.document.history.names().back(), "Clone Stamp");
@@ -202,7 +203,7 @@ TEST(CloneStamp, TransparentSourceLeavesNoEntry) {
     const auto entries = e.document.history.size();
     ASSERT_EQ(e.begin_clone_stroke(30, 2, 1), E::Ok);
     ASSERT_EQ(e.clone_stroke_to(60, 2, 1), E::Ok);
-    EXPECT_FALSE(e.last_stroke_bounds.has_value());
+    EXPECT_FALSE(EngineInternals::last_stroke_bounds(e).has_value());
     ASSERT_EQ(e.end_clone_stroke(), E::Ok);
     EXPECT_EQ(e.document.history.size(), entries);
     EXPECT_FALSE(e.clone_stamp.stroke_layer.has_value());
@@ -232,7 +233,7 @@ TEST(CloneStamp, CancelAndHistoryStepsRestoreTheLayer) {
             EXPECT_FALSE(e.document.modified);
         }
         EXPECT_FALSE(e.clone_stamp.stroke_layer.has_value());
-        EXPECT_FALSE(e.stroke_before.has_value());
+        EXPECT_FALSE(EngineInternals::stroke_before(e).has_value());
         EXPECT_EQ(e.document.layers[1].pixels, Bytes(240 * 8 * 4, 0));
         EXPECT_EQ(e.document.layers[1].styles.size(), 1u);
         EXPECT_EQ(e.document.history.size(), entries);

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,10 +18,10 @@ using protocol::LayerType;
 void build_below_cache(Engine& e) {
     const std::size_t a = e.document.active_layer;
     e.sync_dirty_tiles();
-    e.below_cache = composite::composite_layers_parallel(std::span(e.document.layers).first(a), e.document.width,
+    EngineInternals::below_cache(e) = composite::composite_layers_parallel(std::span(e.document.layers).first(a), e.document.width,
                                                          e.document.height);
-    e.below_cache_active_idx = a;
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache_active_idx(e) = a;
+    EngineInternals::below_cache_dirty(e) = false;
 }
 
 // Three layers on a canvas wider than one tile: an opaque gradient, a
@@ -51,11 +52,11 @@ TEST(RenderCompositeRegion, NothingDirtyReturnsNothingAndKeepsTiles) {
     const auto first = e.render_composite_region();
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->rect, (Rect{0, 0, 4, 4}));
-    ASSERT_EQ(e.tile_layers.size(), 1u);
-    EXPECT_EQ(e.tile_layers[0]->tile_count(), 1u);
-    e.tile_layers[0].reset();
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 1u);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[0]->tile_count(), 1u);
+    EngineInternals::tile_layers(e)[0].reset();
     EXPECT_FALSE(e.render_composite_region().has_value());
-    EXPECT_FALSE(e.tile_layers[0].has_value());
+    EXPECT_FALSE(EngineInternals::tile_layers(e)[0].has_value());
 }
 
 TEST(RenderCompositeRegion, StrokeTicksFromTheBelowCacheMatchAFullComposite) {
@@ -88,9 +89,9 @@ TEST(RenderCompositeRegion, BottomLayerActiveIsAlwaysACacheMiss) {
     ASSERT_TRUE(canvas_matches(e));
     e.set_active_layer(e.document.layers[0].id);
     ASSERT_TRUE(canvas_matches(e));
-    e.below_cache = Bytes(20 * 20 * 4, 0);
-    e.below_cache_active_idx = 0;
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache(e) = Bytes(20 * 20 * 4, 0);
+    EngineInternals::below_cache_active_idx(e) = 0;
+    EngineInternals::below_cache_dirty(e) = false;
     log::Capture capture;
     paint_rect(e, 0, {2, 2, 6, 6}, 0xFF123456u);
     EXPECT_TRUE(canvas_matches(e));
@@ -105,7 +106,7 @@ TEST(RenderCompositeRegion, ChangedLayerBelowTheActiveOneIsNotReadFromTheStaleCa
     // shape or effect re-render): only its dirty flag and the bounds tell.
     paint_rect(e, 0, {3, 3, 9, 9}, 0xFF0000FFu);
     EXPECT_TRUE(canvas_matches(e));
-    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
 }
 
 // The active layer inside a group, with a sibling below it: the cache (made
@@ -137,7 +138,7 @@ TEST(RenderCompositeRegion, ActiveLayerInsideAGroup) {
         std::swap(layers[2], layers[3]);
         layers[2].parent_id = gid;
         ASSERT_TRUE(e.document.validate_hierarchy().has_value());
-        e.tile_layers.clear();
+        EngineInternals::tile_layers(e).clear();
         layers[3].blend_mode = blend::BlendMode::PassThrough;
         c.setup(layers[3], layers[2]);
         e.set_active_layer(active);
@@ -154,7 +155,7 @@ TEST(RenderCompositeRegion, StaleSizedBelowCacheIsNeverCopied) {
     Engine e = three_layers(20, 20);
     ASSERT_TRUE(canvas_matches(e));
     build_below_cache(e);
-    e.below_cache->assign(10 * 10 * 4, 0x7F);  // made for another canvas size
+    EngineInternals::below_cache(e)->assign(10 * 10 * 4, 0x7F);  // made for another canvas size
     paint_rect(e, 2, {0, 0, 20, 20}, 0x40FFFFFFu);
     EXPECT_TRUE(canvas_matches(e));
 }
@@ -231,8 +232,8 @@ TEST(SyncDirtyTiles, BuildsUpdatesAndRebuildsTiledLayers) {
     Engine e = make_engine(300, 10, false);
     log::Capture capture;
     e.sync_dirty_tiles();  // no bounds: a full build
-    ASSERT_EQ(e.tile_layers.size(), 1u);
-    EXPECT_EQ(e.tile_layers[0]->tile_count(), 2u);
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 1u);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[0]->tile_count(), 2u);
     EXPECT_TRUE(capture.contains("full rebuild TiledLayer for layer[0]"));
 
     // A layer resized behind the tiles' back is rebuilt whole.
@@ -244,7 +245,7 @@ TEST(SyncDirtyTiles, BuildsUpdatesAndRebuildsTiledLayers) {
     e.document.dirty_bounds = Rect{0, 0, 5, 5};
     e.sync_dirty_tiles();
     EXPECT_TRUE(capture.contains("size mismatch - full rebuild TiledLayer for layer[0]"));
-    EXPECT_EQ(e.tile_layers[0]->width, 20u);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[0]->width, 20u);
     EXPECT_FALSE(l.dirty);
 
     // A dirty layer with no pixels keeps its flag.
@@ -266,7 +267,7 @@ TEST(SyncDirtyTiles, RendersEffectsOnlyWhileEffectsArePresent) {
     e.sync_dirty_tiles();
     EXPECT_FALSE(l.effect_cache.lock()->has_value());
 
-    e.layer_effects_present = true;
+    EngineInternals::layer_effects_present(e) = true;
     l.effects_dirty = true;
     e.sync_dirty_tiles();
     {
@@ -276,13 +277,13 @@ TEST(SyncDirtyTiles, RendersEffectsOnlyWhileEffectsArePresent) {
         EXPECT_EQ((*cache)->pixels[3], 128);  // fill opacity applied
     }
     EXPECT_FALSE(l.effects_dirty);
-    EXPECT_TRUE(e.effect_source_map.contains(l.id));
+    EXPECT_TRUE(EngineInternals::effect_source_map(e).contains(l.id));
 
     // All entries disabled: the render and the source copy are dropped.
     std::get<protocol::style::ColorOverlay>(l.styles[0]).enabled = false;
     e.sync_dirty_tiles();
     EXPECT_FALSE(l.effect_cache.lock()->has_value());
-    EXPECT_FALSE(e.effect_source_map.contains(l.id));
+    EXPECT_FALSE(EngineInternals::effect_source_map(e).contains(l.id));
 }
 
 TEST(SyncDirtyTiles, VectorLayersAreRedrawnThroughTheInstalledRasteriser) {
@@ -305,41 +306,41 @@ TEST(SyncDirtyTiles, VectorLayersAreRedrawnThroughTheInstalledRasteriser) {
 TEST(TileLayers, ReorderFollowsTheLayerIds) {
     Engine e = three_layers(20, 20);
     e.pre_tile_all_layers();
-    ASSERT_EQ(e.tile_layers.size(), 3u);
-    const auto* mid_tiles = &*e.tile_layers[1];
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 3u);
+    const auto* mid_tiles = &*EngineInternals::tile_layers(e)[1];
     const auto mid_count = mid_tiles->tile_count();
     const auto top = e.document.layers[2].id;
     ASSERT_TRUE(e.move_layer_down(top).value());
-    ASSERT_EQ(e.tile_layers.size(), 3u);
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 3u);
     EXPECT_EQ(e.document.layers[2].name, "mid");
-    ASSERT_TRUE(e.tile_layers[2].has_value());
-    EXPECT_EQ(e.tile_layers[2]->tile_count(), mid_count);
+    ASSERT_TRUE(EngineInternals::tile_layers(e)[2].has_value());
+    EXPECT_EQ(EngineInternals::tile_layers(e)[2]->tile_count(), mid_count);
 
     e.delete_layer(e.document.layers[2].id);
-    EXPECT_EQ(e.tile_layers.size(), 2u);
+    EXPECT_EQ(EngineInternals::tile_layers(e).size(), 2u);
     e.add_layer("new");
-    ASSERT_EQ(e.tile_layers.size(), 3u);
-    EXPECT_FALSE(e.tile_layers[2].has_value());
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 3u);
+    EXPECT_FALSE(EngineInternals::tile_layers(e)[2].has_value());
 }
 
 TEST(TileLayers, PreTileAllocatesBuffersAndClearsDirtyFlags) {
     Engine e = three_layers(20, 10);
     e.pre_tile_all_layers();
-    EXPECT_EQ(e.composite_buffer->size(), 800u);
-    EXPECT_EQ(e.below_cache->size(), 800u);
-    EXPECT_EQ(e.stroke_mask->size(), 200u);
+    EXPECT_EQ(EngineInternals::composite_buffer(e)->size(), 800u);
+    EXPECT_EQ(EngineInternals::below_cache(e)->size(), 800u);
+    EXPECT_EQ(EngineInternals::stroke_mask(e)->size(), 200u);
     for (const auto& l : e.document.layers) EXPECT_FALSE(l.dirty);
-    for (const auto& t : e.tile_layers) EXPECT_TRUE(t.has_value());
+    for (const auto& t : EngineInternals::tile_layers(e)) EXPECT_TRUE(t.has_value());
 }
 
 TEST(Invalidation, InvalidateLayerMarksTheBelowCacheOnlyForLowerLayers) {
     Engine e = three_layers(20, 20);
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache_dirty(e) = false;
     e.invalidate_layer(2);
-    EXPECT_FALSE(e.below_cache_dirty);
+    EXPECT_FALSE(EngineInternals::below_cache_dirty(e));
     EXPECT_EQ(e.document.dirty_bounds, (Rect{0, 0, 20, 20}));
     e.invalidate_layer(1);
-    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
     e.invalidate_layer(99);  // ignored
 
     auto& l = e.document.layers[0];
@@ -348,7 +349,7 @@ TEST(Invalidation, InvalidateLayerMarksTheBelowCacheOnlyForLowerLayers) {
     e.invalidate_layer(0);
     EXPECT_TRUE(l.effects_dirty);
     EXPECT_FALSE(l.effect_cache.lock()->has_value());
-    EXPECT_EQ(e.effect_source_map.at(l.id), l.pixels);
+    EXPECT_EQ(EngineInternals::effect_source_map(e).at(l.id), l.pixels);
 }
 
 TEST(Invalidation, CompositeFullLeavesTheDirtyStateAlone) {

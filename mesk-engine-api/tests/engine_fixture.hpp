@@ -2,6 +2,7 @@
 // Engines for the tests, made with the home and data folders pointed at a
 // scratch folder so that no test touches the real home.
 
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,14 +75,14 @@ inline Bytes reference(const Engine& e) {
 // to date rectangle by rectangle, equals a full composite.
 inline ::testing::AssertionResult canvas_matches(Engine& e) {
     e.render_composite_region();
-    if (!e.composite_buffer) return ::testing::AssertionFailure() << "no composite buffer";
+    if (!EngineInternals::composite_buffer(e)) return ::testing::AssertionFailure() << "no composite buffer";
     const Bytes want = reference(e);
-    if (*e.composite_buffer == want) return ::testing::AssertionSuccess();
+    if (*EngineInternals::composite_buffer(e) == want) return ::testing::AssertionSuccess();
     for (std::size_t i = 0; i < want.size(); i += 4)
-        if (std::memcmp(e.composite_buffer->data() + i, want.data() + i, 4) != 0) {
+        if (std::memcmp(EngineInternals::composite_buffer(e)->data() + i, want.data() + i, 4) != 0) {
             const auto x = (i / 4) % e.document.width, y = (i / 4) / e.document.width;
             return ::testing::AssertionFailure() << "canvas differs at (" << x << ", " << y << "): got " << std::hex
-                                                 << pixel_at(*e.composite_buffer, e.document.width, x, y) << " want "
+                                                 << pixel_at(*EngineInternals::composite_buffer(e), e.document.width, x, y) << " want "
                                                  << pixel_at(want, e.document.width, x, y);
         }
     return ::testing::AssertionFailure() << "buffer sizes differ";

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -37,7 +38,7 @@ TEST(EngineKra, ExportThenImportKeepsLayersAndCanvas) {
     EXPECT_NEAR(e.document.layers[1].opacity, 0.6f, 1.0f / 255.0f);
     EXPECT_FALSE(e.document.modified);
     EXPECT_EQ(e.document.active_layer, 0u);
-    EXPECT_EQ(e.tile_layers.size(), 2u);
+    EXPECT_EQ(EngineInternals::tile_layers(e).size(), 2u);
 }
 
 }  // namespace

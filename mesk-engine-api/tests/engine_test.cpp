@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
@@ -28,8 +29,8 @@ TEST(EngineCreate, BackgroundLayerAndDefaults) {
         EXPECT_EQ(doc.shared_active_layer->load(), bg.id);
         EXPECT_EQ(e.brush.size, 10.0f);
         EXPECT_EQ(e.brush.hardness, 0.8f);
-        EXPECT_EQ(e.brush_color, 0xFF000000u);
-        EXPECT_TRUE(e.below_cache_dirty);
+        EXPECT_EQ(e.brush_color(), 0xFF000000u);
+        EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
         EXPECT_EQ(e.clone_stamp.settings, CloneStampSettings{});
     }
 }

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,11 +45,11 @@ TEST(LayerTree, DeleteUnknownIdIsLoggedAndChangesNothing) {
 TEST(LayerTree, DeleteDropsTheSourceMapsOfTheRemovedLayers) {
     Engine e = make_engine();
     const auto id = e.add_layer("a");
-    e.layer_source_map[id] = Bytes{1};
-    e.effect_source_map[id] = Bytes{2};
+    EngineInternals::layer_source_map(e)[id] = Bytes{1};
+    EngineInternals::effect_source_map(e)[id] = Bytes{2};
     e.delete_layer(id);
-    EXPECT_FALSE(e.layer_source_map.contains(id));
-    EXPECT_FALSE(e.effect_source_map.contains(id));
+    EXPECT_FALSE(EngineInternals::layer_source_map(e).contains(id));
+    EXPECT_FALSE(EngineInternals::effect_source_map(e).contains(id));
     EXPECT_EQ(labels(e).back(), "Delete Layer: a");
 }
 
@@ -101,7 +102,7 @@ TEST(LayerTree, MergeDownCompositesThePairIntoTheLowerLayer) {
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names[names.size() - 2], "Delete Layer: top");
     EXPECT_EQ(names.back(), "Merge Down");
-    EXPECT_TRUE(e.tile_layers.empty());
+    EXPECT_TRUE(EngineInternals::tile_layers(e).empty());
 
     // Two undos bring both layers back as they were.
     ASSERT_TRUE(e.undo());
@@ -235,7 +236,7 @@ TEST(AdjustmentLayers, AddSetAndRead) {
 
     EXPECT_TRUE(e.try_set_layer_adjustment(id, protocol::adjustment::HueSaturation{10, 0, 0}).value());
     EXPECT_EQ(labels(e).back(), "Edit Layer Adjustment");
-    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
     ASSERT_TRUE(e.undo());
     ASSERT_TRUE(e.redo());
     ASSERT_TRUE(e.undo());
@@ -254,21 +255,21 @@ TEST(LayerMasks, AddRemoveToggleAndEditingFlag) {
     EXPECT_EQ(*l.mask, Bytes(6, 255));
     EXPECT_EQ(l.mask_bounds, (protocol::MaskBounds{0, 0, 2, 3}));
     EXPECT_EQ(e.document.active_layer, 0u);
-    EXPECT_TRUE(e.editing_mask);
+    EXPECT_TRUE(e.editing_mask());
 
     e.document.layers[0].mask->at(0) = 7;
     e.add_layer_mask(bg);  // keeps the mask
     EXPECT_EQ(e.document.layers[0].mask->at(0), 7);
     e.set_active_layer(top);
-    EXPECT_FALSE(e.editing_mask);
+    EXPECT_FALSE(e.editing_mask());
 
     e.toggle_layer_mask(bg);
     EXPECT_FALSE(e.document.layers[0].mask.has_value());
     e.toggle_layer_mask(bg);
     EXPECT_TRUE(e.document.layers[0].mask.has_value());
-    EXPECT_TRUE(e.editing_mask);
+    EXPECT_TRUE(e.editing_mask());
     e.remove_layer_mask(bg);
-    EXPECT_FALSE(e.editing_mask);
+    EXPECT_FALSE(e.editing_mask());
     EXPECT_EQ(e.document.history.size(), 1u);  // only the added layer
 }
 
@@ -282,10 +283,10 @@ TEST(LayerProperties, SettersClampAndMarkTheView) {
     EXPECT_EQ(e.document.layers[0].opacity, 0.0f);
 
     e.render_composite_region();
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache_dirty(e) = false;
     e.set_layer_opacity(424242, 0.5f);  // unknown id: the canvas is still marked
     EXPECT_EQ(e.document.dirty_bounds, (Rect{0, 0, 2, 2}));
-    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
     EXPECT_FALSE(e.document.composite_dirty);
 
     e.render_composite_region();
@@ -336,7 +337,7 @@ TEST(LayerPixels, AccessEditsAndHistory) {
 
     e.pre_tile_all_layers();
     e.set_layer_pixels(id, solid(2, 1, 1, 2, 3, 4));
-    EXPECT_EQ(e.tile_layers[0]->tile(0, 0)->pixels[0], 1);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[0]->tile(0, 0)->pixels[0], 1);
     EXPECT_TRUE(e.document.modified);
 
     e.set_active_layer_pixels(solid(2, 1, 9, 9, 9, 9));

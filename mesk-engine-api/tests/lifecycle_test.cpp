@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
@@ -35,20 +36,20 @@ TEST(History, StepsDropTheCachesAndKeepTheActiveIndexInRange) {
     auto& fx = e.document.layers[0];
     fx.styles.push_back(protocol::LayerStyle(protocol::style::ColorOverlay{}));
     e.pre_tile_all_layers();
-    e.below_cache_active_idx = 2;
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache_active_idx(e) = 2;
+    EngineInternals::below_cache_dirty(e) = false;
     fx.effect_cache.store({Bytes(64, 1), 4, 4});
 
     ASSERT_TRUE(e.undo());
     EXPECT_EQ(e.document.layers.size(), 2u);
     EXPECT_LT(e.document.active_layer, 2u);
-    EXPECT_TRUE(e.tile_layers.empty());
-    EXPECT_FALSE(e.below_cache.has_value());
-    EXPECT_FALSE(e.below_cache_active_idx.has_value());
-    EXPECT_TRUE(e.below_cache_dirty);
+    EXPECT_TRUE(EngineInternals::tile_layers(e).empty());
+    EXPECT_FALSE(EngineInternals::below_cache(e).has_value());
+    EXPECT_FALSE(EngineInternals::below_cache_active_idx(e).has_value());
+    EXPECT_TRUE(EngineInternals::below_cache_dirty(e));
     EXPECT_TRUE(e.document.composite_dirty);
     EXPECT_FALSE(e.document.layers[0].effect_cache.lock()->has_value());
-    EXPECT_TRUE(e.effect_source_map.contains(e.document.layers[0].id));
+    EXPECT_TRUE(EngineInternals::effect_source_map(e).contains(e.document.layers[0].id));
     for (const auto& l : e.document.layers) EXPECT_TRUE(l.dirty);
     EXPECT_TRUE(canvas_matches(e));
 
@@ -107,18 +108,18 @@ TEST(History, TextLayersAreRenderedAgainAfterEachStep) {
 TEST(Lifecycle, ResetEmptiesTheDocumentButKeepsTheCanvas) {
     Engine e = make_engine(5, 4);
     e.add_layer("a");
-    e.layer_source_map[1] = Bytes{1};
-    e.effect_source_map[1] = Bytes{1};
+    EngineInternals::layer_source_map(e)[1] = Bytes{1};
+    EngineInternals::effect_source_map(e)[1] = Bytes{1};
     e.select_all();
     e.pre_tile_all_layers();
     ASSERT_TRUE(e.set_clone_source(1, 1).has_value());
     e.reset_document();
     EXPECT_TRUE(e.document.layers.empty());
     EXPECT_EQ(e.document.history.size(), 0u);
-    EXPECT_TRUE(e.tile_layers.empty());
-    EXPECT_TRUE(e.layer_source_map.empty());
-    EXPECT_TRUE(e.effect_source_map.empty());
-    EXPECT_FALSE(e.below_cache.has_value());
+    EXPECT_TRUE(EngineInternals::tile_layers(e).empty());
+    EXPECT_TRUE(EngineInternals::layer_source_map(e).empty());
+    EXPECT_TRUE(EngineInternals::effect_source_map(e).empty());
+    EXPECT_FALSE(EngineInternals::below_cache(e).has_value());
     EXPECT_FALSE(e.clone_stamp.source_point.has_value());
     EXPECT_EQ(e.document.width, 5u);
     EXPECT_TRUE(e.document.selection_mask.has_value());
@@ -127,7 +128,7 @@ TEST(Lifecycle, ResetEmptiesTheDocumentButKeepsTheCanvas) {
 TEST(Lifecycle, DuplicateDocument) {
     Engine src = make_engine(3, 2, false);
     src.add_layer("a");
-    src.layer_source_map[src.document.layers[1].id] = Bytes{7};
+    EngineInternals::layer_source_map(src)[src.document.layers[1].id] = Bytes{7};
     src.select_all();
     src.document.zoom = 3.0f;
     src.document.resolution_ppi = 300.0f;
@@ -146,8 +147,8 @@ TEST(Lifecycle, DuplicateDocument) {
     EXPECT_EQ(d.resolution_ppi, 300.0f);
     EXPECT_FALSE(d.modified);
     EXPECT_FALSE(copy->font_cache.cache);
-    EXPECT_EQ(copy->layer_source_map, src.layer_source_map);
-    EXPECT_EQ(copy->tile_layers.size(), 2u);
+    EXPECT_EQ(EngineInternals::layer_source_map(*copy), EngineInternals::layer_source_map(src));
+    EXPECT_EQ(EngineInternals::tile_layers(*copy).size(), 2u);
 
     src.document.layers[1].pixels.pop_back();
     src.document.layers[1].name = "short";
@@ -165,10 +166,10 @@ TEST(Lifecycle, WholeDocumentTransformsRebuildTheCaches) {
     ASSERT_TRUE(e.rotate_90_clockwise().value());
     EXPECT_EQ(e.document.width, 3u);
     EXPECT_EQ(e.document.dirty_bounds, (Rect{0, 0, 3, 6}));
-    EXPECT_TRUE(e.effect_source_map.contains(e.document.layers[1].id));
-    ASSERT_EQ(e.tile_layers.size(), 2u);
-    EXPECT_EQ(e.tile_layers[1]->width, 3u);
-    EXPECT_EQ(e.below_cache->size(), 3u * 6 * 4);
+    EXPECT_TRUE(EngineInternals::effect_source_map(e).contains(e.document.layers[1].id));
+    ASSERT_EQ(EngineInternals::tile_layers(e).size(), 2u);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[1]->width, 3u);
+    EXPECT_EQ(EngineInternals::below_cache(e)->size(), 3u * 6 * 4);
     EXPECT_FALSE(e.clone_stamp.source_point.has_value());
     EXPECT_TRUE(canvas_matches(e));
 
@@ -176,7 +177,7 @@ TEST(Lifecycle, WholeDocumentTransformsRebuildTheCaches) {
     EXPECT_EQ(e.document.width, 3u);
     e.resize_canvas(4, 7);
     EXPECT_EQ(e.document.width, 4u);
-    EXPECT_EQ(e.tile_layers[1]->height, 7u);
+    EXPECT_EQ(EngineInternals::tile_layers(e)[1]->height, 7u);
     EXPECT_TRUE(canvas_matches(e));
 }
 
@@ -184,12 +185,12 @@ TEST(Lifecycle, CropNeverLeavesOldSizedCaches) {
     Engine e = make_engine(8, 8, false);
     e.add_layer_with_pixels("top", solid(8, 8, 200, 0, 0, 128), 8, 8);
     ASSERT_TRUE(canvas_matches(e));
-    e.below_cache = composite::composite_layers_parallel(std::span(e.document.layers).first(1), 8, 8);
-    e.below_cache_active_idx = 1;
-    e.below_cache_dirty = false;
+    EngineInternals::below_cache(e) = composite::composite_layers_parallel(std::span(e.document.layers).first(1), 8, 8);
+    EngineInternals::below_cache_active_idx(e) = 1;
+    EngineInternals::below_cache_dirty(e) = false;
     e.crop(2, 2, 4, 3);
     EXPECT_EQ(e.document.width, 4u);
-    for (const auto& t : e.tile_layers) {
+    for (const auto& t : EngineInternals::tile_layers(e)) {
         if (t) {
             EXPECT_EQ(t->width, 4u);
         }
@@ -203,9 +204,9 @@ TEST(Lifecycle, CropNeverLeavesOldSizedCaches) {
     EXPECT_TRUE(canvas_matches(e));
 
     // A crop of the whole canvas changes nothing and keeps the caches.
-    const auto tiles = e.tile_layers.size();
+    const auto tiles = EngineInternals::tile_layers(e).size();
     e.crop(0, 0, 4, 3);
-    EXPECT_EQ(e.tile_layers.size(), tiles);
+    EXPECT_EQ(EngineInternals::tile_layers(e).size(), tiles);
 }
 
 }  // namespace

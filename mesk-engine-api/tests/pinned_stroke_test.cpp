@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_fixture.hpp"
+#include "engine_internals.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::engine_api {
@@ -63,10 +64,10 @@ void stroke(Engine& e, std::uint64_t id, float y0) {
 }
 
 std::uint64_t canvas_hash(Engine& e) {
-    const auto r = e.render_composite_region();
-    EXPECT_TRUE(e.composite_buffer.has_value());
-    (void)r;
-    return fnv1a(*e.composite_buffer);
+    e.render_composite_region();
+    const auto& buffer = EngineInternals::composite_buffer(e);
+    EXPECT_TRUE(buffer.has_value());
+    return buffer ? fnv1a(*buffer) : 0;
 }
 
 TEST(PinnedStrokes, BrushesUndoAndCanvasKeepTheirExactBytes) {
@@ -92,8 +93,8 @@ TEST(PinnedStrokes, BrushesUndoAndCanvasKeepTheirExactBytes) {
         e.brush.hardness = 0.6f;
         e.brush.spacing = 0.25f;
         e.brush.opacity = 0.8f;
-        e.brush_color = 0xFF2080E0u;
-        e.erase = c.erase;
+        e.set_brush_color(0xFF2080E0u);
+        e.set_erase(c.erase);
         if (c.selection) e.select_rect(100, 40, 420, 260);
         const Bytes before = e.document.layers[1].pixels;
         stroke(e, id, 30.0f);
@@ -128,10 +129,10 @@ TEST(PinnedStrokes, MaskEditsAndTheCloneStampKeepTheirExactBytes) {
     {
         Engine e = painted_engine();
         const auto id = e.document.layers[1].id;
-        e.editing_mask = true;
+        e.set_editing_mask(true);
         e.brush.brush_type = 3;
         e.brush.size = 30;
-        e.brush_color = 0xFF000000u;
+        e.set_brush_color(0xFF000000u);
         stroke(e, id, 50.0f);
         ASSERT_TRUE(e.document.layers[1].mask.has_value());
         got.push_back(fnv1a(*e.document.layers[1].mask));
@@ -175,7 +176,7 @@ TEST(PinnedStrokes, OtherPaintingDuringAStrokeIsUndoneWithIt) {
     const auto id = e.document.layers[1].id;
     const Bytes before = e.document.layers[1].pixels;
     e.brush.size = 9;
-    e.brush_color = 0xFF10A0F0u;
+    e.set_brush_color(0xFF10A0F0u);
     e.begin_stroke(id, 30, 40);
     e.paint_line_on_layer(id, 30, 40, 400, 250, 1.0f);
     e.paint_line_on_layer(id, 400, 250, 590, 20, 0.5f);
@@ -192,12 +193,12 @@ TEST(PinnedStrokes, ASmallStrokeReadiesOnlyTheTilesItReaches) {
     e.brush.brush_type = 3;
     e.brush.size = 20;
     e.begin_stroke(id, 500, 500);
-    EXPECT_EQ(std::count(e.stroke_before_tiles.begin(), e.stroke_before_tiles.end(), 1), 0);
+    EXPECT_EQ(std::count(EngineInternals::stroke_before_tiles(e).begin(), EngineInternals::stroke_before_tiles(e).end(), 1), 0);
     e.stroke_to(id, 500, 500, 1.0f);
     e.stroke_to(id, 530, 505, 1.0f);
-    const auto reached = std::count(e.stroke_before_tiles.begin(), e.stroke_before_tiles.end(), 1);
+    const auto reached = std::count(EngineInternals::stroke_before_tiles(e).begin(), EngineInternals::stroke_before_tiles(e).end(), 1);
     EXPECT_GT(reached, 0);
-    EXPECT_LE(reached, 6) << "of " << e.stroke_before_tiles.size() << " tiles";
+    EXPECT_LE(reached, 6) << "of " << EngineInternals::stroke_before_tiles(e).size() << " tiles";
     e.end_stroke_async(id);
     e.apply_all_finished_strokes();
     ASSERT_TRUE(e.undo());

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -47,7 +48,7 @@ TEST(Stroke, EveryEngineStyleIsOneUndoableEntryReachingTheLastColumnAndRow) {
         e.brush.hardness = 1.0f;
         e.brush.spacing = 0.3f;
         e.brush.jitter_amount = 0.2f;
-        e.brush_color = 0xFF2040E0u;
+        e.set_brush_color(0xFF2040E0u);
         const Bytes before = e.document.layers[1].pixels;
         const auto entries = e.document.history.size();
         paint_stroke(e, id);
@@ -86,7 +87,7 @@ TEST(Stroke, CyclicColourAndStrokeDynamics) {
     const auto id = e.add_layer("paint");
     e.brush.size = 4;
     e.brush.hardness = 1.0f;
-    e.brush_color = 0x80000000u;
+    e.set_brush_color(0x80000000u);
     e.rainbow_enabled = true;
     e.rainbow_hue_step = 120.0f;
     e.begin_stroke(id, 4, 8);
@@ -124,15 +125,15 @@ TEST(Stroke, SegmentBrushWithoutAStartPaintsNothing) {
     e.brush.brush_type = 1;
     e.stroke_to(id, 8, 8, 1.0f);
     EXPECT_EQ(e.document.layers[1].pixels, Bytes(16 * 16 * 4, 0));
-    ASSERT_TRUE(e.last_stroke_point.has_value());
-    EXPECT_EQ(e.last_stroke_point->x, 8.0f);
+    ASSERT_TRUE(EngineInternals::last_stroke_point(e).has_value());
+    EXPECT_EQ(EngineInternals::last_stroke_point(e)->x, 8.0f);
 }
 
 TEST(Stroke, MaskStrokeCreatesTheMaskAndIsUndoable) {
     Engine e = make_engine(16, 16);
     const auto id = e.add_layer("paint");
-    e.editing_mask = true;
-    e.brush_color = 0xFF000000u;
+    e.set_editing_mask(true);
+    e.set_brush_color(0xFF000000u);
     e.brush.size = 4;
     e.brush.hardness = 1.0f;
     e.begin_stroke(id, 15, 15);
@@ -153,7 +154,7 @@ TEST(Stroke, MaskStrokeCreatesTheMaskAndIsUndoable) {
 TEST(Stroke, UnchangedStrokeRecordsNothing) {
     Engine e = make_engine(16, 16, false);  // opaque white background
     const auto id = e.document.layers[0].id;
-    e.brush_color = 0xFFFFFFFFu;
+    e.set_brush_color(0xFFFFFFFFu);
     const auto entries = e.document.history.size();
     paint_stroke(e, id);
     EXPECT_EQ(e.document.history.size(), entries);
@@ -170,7 +171,7 @@ TEST(Finisher, RecordsKeepStrokeOrderAndFollowTheLayerById) {
     e.brush.size = 4;
     e.brush.hardness = 1.0f;
     const auto entries = e.document.history.size();
-    e.brush_color = 0xFF0000FFu;
+    e.set_brush_color(0xFF0000FFu);
     e.begin_stroke(a, 4, 4);
     e.stroke_to(a, 4, 4, 1.0f);
     e.end_stroke_async(a);
@@ -202,7 +203,7 @@ TEST(Finisher, ARecordWaitsForEveryStrokeThatEndedBeforeIt) {
     e.end_stroke_async(id);
     e.apply_all_finished_strokes();
     const auto entries = e.document.history.size();
-    auto& q = *e.finished_strokes;
+    auto& q = *EngineInternals::finished_strokes(e);
     // Stroke 2 is queued while stroke 1 is still being finished.
     auto make = [&](const char* label) {
         FinishedStroke r;
@@ -242,18 +243,18 @@ TEST(Finisher, NextStrokeOnTheSameLayerDoesNotLeakIntoTheFirstRecord) {
     const auto id = e.add_layer("paint");
     e.brush.size = 6;
     e.brush.hardness = 1.0f;
-    e.brush_color = 0xFF0000FFu;
+    e.set_brush_color(0xFF0000FFu);
     e.begin_stroke(id, 5, 5);
     e.stroke_to(id, 5, 5, 1.0f);
     e.end_stroke_async(id);
     // The second stroke paints the same pixels before the first is recorded.
-    e.brush_color = 0xFF00FF00u;
+    e.set_brush_color(0xFF00FF00u);
     e.begin_stroke(id, 5, 5);
     const Bytes second_start = e.document.layers[1].pixels;
     e.stroke_to(id, 5, 5, 1.0f);
     e.apply_all_finished_strokes();
-    ASSERT_TRUE(e.stroke_before_buf.has_value());
-    EXPECT_EQ(*e.stroke_before_buf, second_start) << "a handed-back buffer never replaces a running snapshot";
+    ASSERT_TRUE(EngineInternals::stroke_before_buf(e).has_value());
+    EXPECT_EQ(*EngineInternals::stroke_before_buf(e), second_start) << "a handed-back buffer never replaces a running snapshot";
     e.end_stroke_async(id);
     e.apply_all_finished_strokes();
     ASSERT_TRUE(e.undo());

@@ -1,3 +1,4 @@
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
@@ -68,8 +69,8 @@ TEST(LayerStyles, ImportedEffectsListAsStylesUntilAStyleOfTheirKindIsSet) {
     ASSERT_EQ(l.styles.size(), 1u);
     ASSERT_EQ(l.effects.size(), 1u);  // both imported shadows went; the bevel keeps the list non-empty
     EXPECT_EQ(l.effects[0].kind(), pr::EffectKind::BevelEmboss);
-    EXPECT_TRUE(e.effect_source_map.contains(l.id));
-    EXPECT_TRUE(e.layer_effects_present);
+    EXPECT_TRUE(EngineInternals::effect_source_map(e).contains(l.id));
+    EXPECT_TRUE(EngineInternals::layer_effects_present(e));
     EXPECT_TRUE(l.effects_dirty);
 }
 
@@ -101,7 +102,7 @@ TEST(LayerStyles, PlaceholderFollowsTheEnabledStyles) {
     e.remove_layer_style(l.id, 0);
     EXPECT_TRUE(l.styles.empty());
     EXPECT_TRUE(l.effects.empty());
-    EXPECT_FALSE(e.effect_source_map.contains(l.id));
+    EXPECT_FALSE(EngineInternals::effect_source_map(e).contains(l.id));
 }
 
 TEST(LayerStyles, BatchEditIsOneUndoableEntryAndRendersAfterSync) {

@@ -1,5 +1,7 @@
 #include "mesk/protocol/raster_ops.hpp"
 
+#include <mesk/support/hsl.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -137,48 +139,14 @@ void fill_ellipse(Layer& layer, float cx, float cy, float rx, float ry, std::uin
 std::uint32_t jitter_dab_color(std::uint32_t color, float amount) {
     const float a = std::clamp(amount, 0.0f, 1.0f);
     if (!(a > 0.0f)) return color;
-    struct Offsets {
-        float h = 0, l = 0, s = 0;
-    };
-    thread_local std::unordered_map<std::uint32_t, Offsets> cache;
-    const float r = (color & 255) / 255.0f, g = ((color >> 8) & 255) / 255.0f, b = ((color >> 16) & 255) / 255.0f;
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const float lum = (mx + mn) / 2.0f;
-    float hue = 0, sat = 0;
-    if (mx != mn) {
-        const float d = mx - mn;
-        sat = lum > 0.5f ? d / (2.0f - mx - mn) : d / (mx + mn);
-        if (mx == r)
-            hue = 60.0f * std::fmod((g - b) / d + (g < b ? 6.0f : 0.0f), 6.0f);
-        else if (mx == g)
-            hue = 60.0f * ((b - r) / d + 2.0f);
-        else
-            hue = 60.0f * ((r - g) / d + 4.0f);
-    }
-    auto& rng = rng::thread_rng();
-    auto u = [&] { return static_cast<float>(rng.next_u32() >> 8) / 16777215.0f * 2.0f - 1.0f; };
-    Offsets& o = cache[color];
-    const float u1 = u(), u2 = u(), u3 = u();
+    thread_local std::unordered_map<std::uint32_t, color::HslDrift> cache;
+    const color::Hsl base = color::rgb_to_hsl(color);
+    color::HslDrift& o = cache[color];
+    const float u1 = color::unit_symmetric(), u2 = color::unit_symmetric(), u3 = color::unit_symmetric();
     o.h = std::clamp(o.h + 18.0f * a * u1, -60.0f * a, 60.0f * a);
     o.l = std::clamp(o.l + 0.12f * a * u2, -0.35f * a, 0.35f * a);
     o.s = std::clamp(o.s + 0.1f * a * u3, -0.25f * a, 0.25f * a);
-    float hn = std::fmod(hue + o.h, 360.0f);
-    if (hn < 0) hn += 360.0f;
-    const float ln = std::clamp(lum + o.l, 0.0f, 1.0f), sn = std::clamp(sat + o.s, 0.0f, 1.0f);
-    const float c = (1.0f - std::fabs(2.0f * ln - 1.0f)) * sn;
-    const float x = c * (1.0f - std::fabs(std::fmod(hn / 60.0f, 2.0f) - 1.0f));
-    const float m = ln - c / 2.0f;
-    float v[3];
-    if (hn < 60) v[0] = c, v[1] = x, v[2] = 0;
-    else if (hn < 120) v[0] = x, v[1] = c, v[2] = 0;
-    else if (hn < 180) v[0] = 0, v[1] = c, v[2] = x;
-    else if (hn < 240) v[0] = 0, v[1] = x, v[2] = c;
-    else if (hn < 300) v[0] = x, v[1] = 0, v[2] = c;
-    else v[0] = c, v[1] = 0, v[2] = x;
-    std::uint32_t out = color & 0xFF000000u;
-    for (int i = 0; i < 3; ++i)
-        out |= static_cast<std::uint32_t>(std::clamp(std::round((v[i] + m) * 255.0f), 0.0f, 255.0f)) << (8 * i);
-    return out;
+    return color::drifted_color(color, base, o);
 }
 
 void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -50,15 +49,41 @@ Bytes default_image_resources() {
 
 namespace {
 
+// The version information resource of a kept source tells readers whether
+// the merged image is real; ours always is, so the flag is set.
+void mark_merged_data_real(Bytes& resources) {
+    std::size_t at = 0;
+    while (at + 12 <= resources.size() && std::memcmp(resources.data() + at, "8BIM", 4) == 0) {
+        const std::uint16_t id = static_cast<std::uint16_t>(resources[at + 4] << 8 | resources[at + 5]);
+        const std::size_t name = resources[at + 6];
+        const std::size_t size_at = at + 6 + name + 1 + (name % 2 == 0 ? 1 : 0);
+        if (size_at + 4 > resources.size()) return;
+        const std::size_t size = static_cast<std::size_t>(resources[size_at]) << 24 | resources[size_at + 1] << 16 |
+                                 resources[size_at + 2] << 8 | resources[size_at + 3];
+        const std::size_t data = size_at + 4;
+        if (data + size > resources.size()) return;
+        if (id == 1057 && size >= 5) resources[data + 4] = 1;
+        at = data + size + (size % 2);
+    }
+}
+
+bool has_transparency(std::span<const std::uint8_t> composite, std::uint64_t pixels) {
+    for (std::uint64_t i = 0; i < pixels; ++i) {
+        const std::uint64_t a = i * 4 + 3;
+        if (a >= composite.size() || composite[a] != 255) return true;
+    }
+    return false;
+}
+
 // A whole file in its parts, so that it is sized once and each part copied
 // once: the header, resources and section lengths, the layer info, then the
-// global mask length, the merged image's compression and row counts, and its
-// packed rows.
+// global mask length, the merged image's compression, its row counts plane
+// by plane and its packed rows plane by plane.
 struct PsdParts {
     Bytes head;
     LayerInfo info;
     Bytes merged_head;
-    std::array<RlePlane, 3> merged;
+    std::vector<RlePlane> merged;
 
     std::uint64_t size() const {
         std::uint64_t n = head.size() + info.size() + merged_head.size();
@@ -92,22 +117,29 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
         return std::unexpected(fmt::format("Cannot export a {}x{} canvas as PSD: width and height must be 1 to {} pixels",
                                            canvas_width, canvas_height, kMaxPsdDimension));
 
-    // Layers are read where they are; only those whose impasto is baked into
-    // the file get a lit copy.
-    std::deque<Layer> lit;
+    // Layers are read where they are; only those the file needs changed get a
+    // copy: a mask without a rectangle (it covers the layer from the canvas
+    // origin) and impasto baked into the pixels.
+    std::deque<Layer> changed;
     std::vector<const Layer*> sources;
     sources.reserve(layers.size());
     for (const Layer& l : layers) {
-        if (l.impasto_depth > 0.0f && l.heightmap &&
-            l.heightmap->size() == static_cast<std::uint64_t>(l.width) * l.height &&
-            l.pixels.size() == static_cast<std::uint64_t>(l.width) * l.height * 4) {
-            Layer& copy = lit.emplace_back(l.clone());
+        const bool bounds = l.mask && !l.mask_bounds;
+        const bool impasto = l.impasto_depth > 0.0f && l.heightmap &&
+                             l.heightmap->size() == static_cast<std::uint64_t>(l.width) * l.height &&
+                             l.pixels.size() == static_cast<std::uint64_t>(l.width) * l.height * 4;
+        if (!bounds && !impasto) {
+            sources.push_back(&l);
+            continue;
+        }
+        Layer& copy = changed.emplace_back(l.clone());
+        if (bounds)
+            copy.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(copy.height),
+                                                    static_cast<std::int32_t>(copy.width)};
+        if (impasto)
             fx::apply_impasto(copy.pixels, copy.width, copy.height, 0, 0, copy.width, copy.height, *copy.heightmap,
                               copy.impasto_depth, copy.impasto_angle, copy.impasto_altitude);
-            sources.push_back(&copy);
-        } else {
-            sources.push_back(&l);
-        }
+        sources.push_back(&copy);
     }
 
     const Bytes* kept_resources = nullptr;
@@ -116,8 +148,8 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
             kept_resources = &*l.psd_image_resources;
             break;
         }
-    const Bytes defaults = kept_resources ? Bytes{} : default_image_resources();
-    const Bytes& resource_bytes = kept_resources ? *kept_resources : defaults;
+    Bytes resource_bytes = kept_resources ? *kept_resources : default_image_resources();
+    mark_merged_data_real(resource_bytes);
     if (resource_bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD image resources exceed the format's 4 GiB section limit"));
 
@@ -137,7 +169,18 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     put_chars(out, "8BPS");
     put_u16(out, 1);
     out.insert(out.end(), 6, 0);
-    put_u16(out, 3);
+    // A transparent document keeps its alpha in a fourth merged plane, which a
+    // negative layer count marks as the merged image's transparency.
+    const bool alpha = has_transparency(composite, static_cast<std::uint64_t>(canvas_width) * canvas_height);
+    const std::uint32_t planes = alpha ? 4 : 3;
+    Bytes& info_head = layer_info->records;
+    if (alpha && layer_info->size() >= 2) {
+        const auto count = static_cast<std::int16_t>(info_head[0] << 8 | info_head[1]);
+        const auto negative = static_cast<std::uint16_t>(-static_cast<std::int32_t>(count > 0 ? count : -count));
+        info_head[0] = static_cast<std::uint8_t>(negative >> 8);
+        info_head[1] = static_cast<std::uint8_t>(negative);
+    }
+    put_u16(out, static_cast<std::uint16_t>(planes));
     put_u32(out, canvas_height);
     put_u32(out, canvas_width);
     put_u16(out, 8);
@@ -153,8 +196,9 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     put_u32(parts.merged_head, 0);
     put_u16(parts.merged_head, 1);
 
-    // The merged image: red, green and blue planes packed side by side.
-    parallel::parallel_for_each(0, 3, [&](std::size_t c) {
+    // The merged image: its planes packed side by side.
+    parts.merged.resize(planes);
+    parallel::parallel_for_each(0, planes, [&](std::size_t c) {
         parts.merged[c] = encode_rle_rows(canvas_width, canvas_height, [&](std::uint32_t y, std::uint8_t* row) {
             for (std::uint32_t x = 0; x < canvas_width; ++x) {
                 const std::uint64_t at = (static_cast<std::uint64_t>(y) * canvas_width + x) * 4 + c;

@@ -291,7 +291,8 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         const Layer& l = *r.layer;
         if (!pixel_record(r)) {
             for (std::int16_t id : {-1, 0, 1, 2}) jobs.push_back({i, id, 5});  // empty
-            if (l.layer_type != LayerType::Group && !r.divider) jobs.push_back({i, -2, 4});
+            // A group's mask limits the whole group: its record carries it.
+            if (!r.divider && (l.layer_type != LayerType::Group || l.mask)) jobs.push_back({i, -2, 4});
         } else {
             for (auto [id, c] : {std::pair<std::int16_t, std::uint32_t>{-1, 3}, {0, 0}, {1, 1}, {2, 2}})
                 jobs.push_back({i, id, c});

@@ -1,4 +1,5 @@
 // Opening a PSD file through the engine.
+#include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,14 +53,14 @@ TEST_F(EngineImportPsd, ReplacesTheDocumentAndRendersTextLayers) {
     EXPECT_EQ(doc.active_layer, 0u);
     EXPECT_FLOAT_EQ(doc.resolution_ppi, 150.0f);
     EXPECT_FALSE(doc.modified);
-    EXPECT_TRUE(engine.layer_effects_present);
-    EXPECT_EQ(engine.tile_layers.size(), doc.layers.size());
+    EXPECT_TRUE(EngineInternals::layer_effects_present(engine));
+    EXPECT_EQ(EngineInternals::tile_layers(engine).size(), doc.layers.size());
     EXPECT_EQ(rendered, 1);
     EXPECT_TRUE(capture.contains("Failed to refresh imported PSD text layer: no fonts"));
     // The layer with effects keeps a copy of its own pixels as the effect source.
     std::size_t sources = 0;
     for (const auto& l : doc.layers)
-        if (!l.effects.empty()) sources += engine.effect_source_map.contains(l.id);
+        if (!l.effects.empty()) sources += EngineInternals::effect_source_map(engine).contains(l.id);
     EXPECT_EQ(sources, 1u);
 }
 
@@ -88,7 +89,7 @@ TEST_F(EngineImportPsd, ColourModeComesFromTheFile) {
     ASSERT_TRUE(engine.import_psd(data("im_layers8.psd").string()));
     EXPECT_EQ(engine.document.color_mode, document::ColorMode::Rgb);
     EXPECT_EQ(engine.document.layers.size(), 3u);
-    EXPECT_FALSE(engine.layer_effects_present);
+    EXPECT_FALSE(EngineInternals::layer_effects_present(engine));
 }
 
 }  // namespace

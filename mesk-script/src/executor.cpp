@@ -90,7 +90,7 @@ void execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> c
                     if (auto id = resolve_layer(engine, c.layer))
                         engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
                 } else if constexpr (std::is_same_v<T, Stroke>) {
-                    engine.brush_color = parse_hex_color(c.color);
+                    engine.set_brush_color(parse_hex_color(c.color));
                     engine.brush = fresh_brush(brush_style_from_name(c.brush), c.size, c.opacity, c.hardness, c.spacing);
                     std::vector<brush_engine::PressurePoint> pts;
                     pts.reserve(c.points.size());
@@ -101,7 +101,7 @@ void execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> c
                                                c.size.value_or(10.0f), c.opacity.value_or(1.0f),
                                                c.hardness.value_or(0.8f), c.spacing.value_or(0.25f));
                 } else if constexpr (std::is_same_v<T, SetColor>) {
-                    engine.brush_color = parse_hex_color(c.color);
+                    engine.set_brush_color(parse_hex_color(c.color));
                 } else if constexpr (std::is_same_v<T, FillRect>) {
                     engine.fill_rect(saturating_cast<std::uint32_t>(px(c.x1, w)), saturating_cast<std::uint32_t>(px(c.y1, h)),
                                      saturating_cast<std::uint32_t>(px(c.x2, w)), saturating_cast<std::uint32_t>(px(c.y2, h)),

@@ -1,4 +1,5 @@
 #include "mesk/support/json.hpp"
+#include "mesk/support/text.hpp"
 
 #include <fmt/format.h>
 
@@ -154,38 +155,8 @@ std::string describe_string(std::string_view s) {
     return out;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Length of the valid UTF-8 sequence starting at s[i] (a byte >= 0x80), or 0.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) -> unsigned { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-    const unsigned c = b(0);
-    const auto cont = [](unsigned x) { return (x & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return cont(b(1)) ? 2 : 0;
-    if (c == 0xE0) return (b(1) >= 0xA0 && b(1) <= 0xBF && cont(b(2))) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return (cont(b(1)) && cont(b(2))) ? 3 : 0;
-    if (c == 0xED) return (b(1) >= 0x80 && b(1) <= 0x9F && cont(b(2))) ? 3 : 0;
-    if (c == 0xF0) return (b(1) >= 0x90 && b(1) <= 0xBF && cont(b(2)) && cont(b(3))) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return (cont(b(1)) && cont(b(2)) && cont(b(3))) ? 4 : 0;
-    if (c == 0xF4) return (b(1) >= 0x80 && b(1) <= 0x8F && cont(b(2)) && cont(b(3))) ? 4 : 0;
-    return 0;
-}
+std::size_t utf8_sequence(std::string_view s, std::size_t i) { return text::decode_utf8(s, i).length; }
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -332,7 +303,7 @@ Status Reader::parse_string_body(std::string* out, std::string_view* view) {
                     if (lo < 0xDC00 || lo > 0xDFFF) return std::unexpected(error_here("invalid unicode code point"));
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                 }
-                if (buf) append_utf8(*buf, cp);
+                if (buf) text::append_utf8(*buf, static_cast<char32_t>(cp));
             }
             run = pos_;
             continue;

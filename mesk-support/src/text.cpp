@@ -7,9 +7,13 @@
 namespace mesk::text {
 
 namespace {
-// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or
-// length 0 for an invalid sequence (one byte is then consumed by callers).
 std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
+    const Utf8Sequence d = decode_utf8(s, i);
+    return {d.code_point, d.length};
+}
+}  // namespace
+
+Utf8Sequence decode_utf8(std::string_view s, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) return {b0, 1};
     std::size_t len = 0;
@@ -28,7 +32,6 @@ std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t i) {
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
     return {cp, len};
 }
-}  // namespace
 
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {

@@ -25,3 +25,34 @@ TEST(Text, CaseMapping) {
     EXPECT_EQ(to_upper("stra\xC3\x9F" "e"), "STRASSE");
     EXPECT_EQ(ascii_lower("PNG.\xC3\x89"), "png.\xC3\x89");
 }
+
+TEST(Text, DecodeUtf8Sequences) {
+    struct Case {
+        std::string_view bytes;
+        char32_t code_point;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"A", U'A', 1},
+        {"\xC3\xA9", U'\u00E9', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+        {"\xC0\xAF", 0, 0},              // overlong
+        {"\xED\xA0\x80", 0, 0},          // surrogate
+        {"\xF4\x90\x80\x80", 0, 0},      // beyond U+10FFFF
+        {"\xE2\x82", 0, 0},              // cut short
+        {"\x80", 0, 0},                  // lone continuation byte
+        {"\xE2\x28\xA1", 0, 0},          // broken continuation
+    };
+    for (const Case& c : cases) {
+        const auto d = mesk::text::decode_utf8(c.bytes, 0);
+        EXPECT_EQ(d.length, c.length) << c.bytes;
+        if (c.length) EXPECT_EQ(d.code_point, c.code_point) << c.bytes;
+        // The encoder writes the same bytes back.
+        if (c.length) {
+            std::string out;
+            mesk::text::append_utf8(out, d.code_point);
+            EXPECT_EQ(out, c.bytes);
+        }
+    }
+}

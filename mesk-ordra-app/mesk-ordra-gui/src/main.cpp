@@ -1,7 +1,7 @@
 // The program entry: logging, the command line, then the run loop.
-#include <mesk/ordra_gui/app.hpp>
-#include <mesk/ordra_gui/assets.hpp>
-#include <mesk/ordra_gui/startup.hpp>
+#include "app/app.hpp"
+#include "assets/assets.hpp"
+#include "startup/startup.hpp"
 #include <mesk/support/log.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/runtime.hpp>

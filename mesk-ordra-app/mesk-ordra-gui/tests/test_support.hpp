@@ -2,7 +2,11 @@
 // Small fixtures shared by the application tests.
 
 #include <mesk/io/codec.hpp>
-#include <mesk/ordra_gui/app.hpp>
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/message.hpp"
+
+#include <mesk/ui/task.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,12 @@
 #include <unistd.h>
 
 namespace mesk::ordra_gui::test {
+
+// The Message a widget, timer or task carries (they carry the bare struct).
+inline std::optional<Message> message_of(const ui::Msg& carried) {
+    ui::Msg copy = carried;
+    return decode_message(std::move(copy));
+}
 
 inline std::filesystem::path scratch_dir(const std::string& name) {
     // Per process: CTest runs the tests of this program side by side.

@@ -390,10 +390,33 @@ public:
     // Writes the layers atomically; the document is not changed.
     std::expected<void, std::string> export_kra(const std::filesystem::path& path);
 
+    // --- brush state the application sets -------------------------------------------
+    std::uint32_t brush_color() const { return brush_color_; }
+    void set_brush_color(std::uint32_t rgba) { brush_color_ = rgba; }
+    bool erasing() const { return erase_; }
+    void set_erase(bool erase) { erase_ = erase; }
+    // Strokes, fills and filters go to the active layer's mask instead of its pixels.
+    bool editing_mask() const { return editing_mask_; }
+    void set_editing_mask(bool editing) { editing_mask_ = editing; }
+    // A brush stroke has begun and not yet been handed to its finisher.
+    bool stroke_running() const { return stroke_before.has_value(); }
+
     // --- the record ----------------------------------------------------------------
     document::Document document;
     FontCacheCell font_cache;
     BrushSettings brush;
+    CustomShapeLibrary custom_shapes;
+    float rainbow_hue = 0.0f;
+    float rainbow_hue_step = 0.5f;
+    bool rainbow_enabled = false;
+    CloneStampState clone_stamp;
+
+private:
+    // The engine's own caches and stroke state: reached from outside only
+    // through the operations above (the library's sources and tests use
+    // EngineInternals).
+    friend struct EngineInternals;
+
     std::vector<std::uint32_t> sketch_state;
     std::optional<StrokeBefore> stroke_before;
     std::optional<Bytes> stroke_before_buf;
@@ -415,29 +438,22 @@ public:
     std::optional<Bytes> stroke_cache_mask;
     std::optional<std::string> stroke_label;
     std::shared_ptr<FinishedStrokeQueue> finished_strokes;  // made by the stroke code
-    CustomShapeLibrary custom_shapes;
     std::optional<Bytes> wetness_before;
     std::optional<Bytes> heightmap_before;
     std::optional<Bytes> stroke_aux_buf;
     std::optional<StrokePoint> last_stroke_point;
     std::optional<StrokeBounds> last_stroke_bounds;
-    std::uint32_t brush_color = 0xFF000000u;  // opaque black
-    bool erase = false;
-    float rainbow_hue = 0.0f;
-    float rainbow_hue_step = 0.5f;
-    bool rainbow_enabled = false;
-    bool editing_mask = false;
+    std::uint32_t brush_color_ = 0xFF000000u;  // opaque black
+    bool erase_ = false;
+    bool editing_mask_ = false;
     bool below_cache_dirty = true;
     bool layer_effects_present = false;
     bool wetness_saved = false;
     bool heightmap_saved = false;
-    CloneStampState clone_stamp;
-    // Stroke state beside the fields above.
     std::optional<brush_engine::WetBrushState> wet_paint_state;
     brush_engine::SketchContext sketch_points;
     std::optional<std::uint64_t> held_effects_layer;  // the layer held_effects and held_styles belong to
 
-private:
     Engine() = default;
 
     // The shared steps after a change of the layer list.

@@ -8,6 +8,16 @@
 
 namespace mesk::text {
 
+// One UTF-8 sequence: its code point and its length in bytes. The length is
+// 0 where the bytes are no valid sequence (overlong, surrogate, beyond
+// U+10FFFF, cut short); callers then skip one byte.
+struct Utf8Sequence {
+    char32_t code_point = 0;
+    std::size_t length = 0;
+};
+// The sequence that starts at s[i] (i < s.size()).
+Utf8Sequence decode_utf8(std::string_view s, std::size_t i);
+
 bool is_valid_utf8(std::string_view s);
 // Decodes bytes as UTF-8, replacing each invalid sequence with U+FFFD.
 std::string from_utf8_lossy(std::span<const std::uint8_t> bytes);

@@ -42,11 +42,16 @@ public:
     using Message = typename detail::update_arg<decltype(&App::update)>::type;
     explicit ProgramAdapter(App& app) : app_(app) {}
     Task update(Msg message) override {
-        if (!message.as<Message>()) {
-            detail::log_foreign_message(message.type());
-            return Task::none();
+        // A program that takes Msg itself decodes its messages on its own.
+        if constexpr (std::is_same_v<Message, Msg>) {
+            return app_.update(std::move(message));
+        } else {
+            if (!message.as<Message>()) {
+                detail::log_foreign_message(message.type());
+                return Task::none();
+            }
+            return app_.update(std::move(message).template take<Message>());
         }
-        return app_.update(std::move(message).template take<Message>());
     }
     Element view() override { return app_.view(); }
     Subscription subscription() override { return app_.subscription(); }

@@ -1,4 +1,4 @@
-#include "debug_logger.hpp"
+#include "plugins/built_in/debug_logger.hpp"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // The built-in plug-in: a bounded, time-stamped log of its start and of
 // every event it receives. It never answers.
 
-#include <mesk/ordra_gui/plugin.hpp>
+#include "plugins/plugin.hpp"
 
 namespace mesk::ordra_gui {
 

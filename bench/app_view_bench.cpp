@@ -1,0 +1,81 @@
+// The application's root view, rebuilt after every message, also during a
+// stroke: App::view with a brush stroke running on a 2048 x 2048 document
+// (each step paints, recomposites the dirty rectangle and packs it for the
+// canvas), and the view alone over a small pending rectangle. Panel issues
+// watch these numbers as their views join the root.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/painting.hpp"
+#include "messages/ticks.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/ui/task.hpp>
+#include <mesk/ui/widget.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+
+namespace {
+
+// Start-up reads and writes the user's folders: keep them in a scratch home.
+const int kScratchHome = [] {
+    const auto home = std::filesystem::temp_directory_path() / "mesk-bench-home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}();
+
+// Builds the view and confirms its upload as a drawn frame does, so the next
+// view packs only what changed since.
+ui::Element drawn_view(App& app) {
+    ui::Element root = app.view();
+    if (const auto& ticket = app.active_tab().upload_ticket) ticket->store(true);
+    return root;
+}
+
+App stroking_app() {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto engine = mesk::engine_api::Engine::create("Bench", 2048, 2048, false);
+    if (!engine) std::abort();
+    app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
+    const auto now = std::chrono::steady_clock::now();
+    app.update(msg::CanvasPressed{now, 100.0f, 100.0f, 0});
+    drawn_view(app);
+    return app;
+}
+
+void BM_RootViewDuringStroke(benchmark::State& state) {
+    App app = stroking_app();
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 1.0f;
+        const float x = 100.0f + std::fmod(t * 3.0f, 1800.0f), y = 1000.0f + 600.0f * std::sin(t * 0.01f);
+        app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
+        app.update(msg::RenderTick{});
+        benchmark::DoNotOptimize(drawn_view(app));
+    }
+    app.update(msg::CanvasReleased{});
+}
+BENCHMARK(BM_RootViewDuringStroke)->Unit(benchmark::kMicrosecond);
+
+// The view's own share: a 64 x 64 pending rectangle packed for the canvas.
+void BM_RootViewOnly(benchmark::State& state) {
+    App app = stroking_app();
+    for (auto _ : state) {
+        app.active_tab().dirty_region = DirtyRect{500, 500, 564, 564};
+        benchmark::DoNotOptimize(drawn_view(app));
+    }
+}
+BENCHMARK(BM_RootViewOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

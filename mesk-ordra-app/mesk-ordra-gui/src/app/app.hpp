@@ -1,0 +1,120 @@
+#pragma once
+// The one application state. Created by App::create at start-up, changed only
+// by App::update (which dispatches each message to its handler group) and
+// read by App::view and App::subscription.
+//
+// App is composed of small state slices (state/*.hpp), one header each, so a
+// field keeps its plain name (app.primary_color) while a change to one slice
+// recompiles only its users. The engine is not included here: the document
+// tabs are complete only where document/document_tab.hpp is included.
+
+#include "plugins/plugin.hpp"
+#include "state/colours.hpp"
+#include "state/custom_shapes.hpp"
+#include "state/dialogs.hpp"
+#include "state/documents.hpp"
+#include "state/files.hpp"
+#include "state/popups.hpp"
+#include "state/recolor.hpp"
+#include "state/tools.hpp"
+#include "state/window.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mesk::ui {
+class Task;
+class Element;
+class Subscription;
+class Msg;
+}  // namespace mesk::ui
+
+namespace mesk::ordra_gui {
+
+inline constexpr std::string_view kAppLogTarget = "mesk_ordra_gui::app";
+
+class App : public state::Documents,
+            public state::Window,
+            public state::Files,
+            public state::Dialogs,
+            public state::Colours,
+            public state::Popups,
+            public state::CustomShapes,
+            public state::Tools,
+            public state::Recolor {
+public:
+    App(App&&) noexcept;
+    App& operator=(App&&) noexcept;
+    ~App();
+
+    // Builds the state and the start-up task (App::new).
+    static std::pair<App, ui::Task> create(std::optional<std::filesystem::path> file,
+                                           std::optional<ScreenshotRequest> screenshot);
+
+    // Takes any message of this application: the bare struct a widget, timer
+    // or task carries, or a Message. Dispatches it to its handler group, then
+    // refreshes what the handlers marked as changed.
+    ui::Task update(ui::Msg message);
+    ui::Element view() const;
+    ui::Subscription subscription() const;
+
+    // Marks the active document's composite as changed (recomposited and
+    // handed to the canvas once the message is handled), or its panel caches
+    // (layer rows, thumbnails, history names).
+    void invalidate_composite();
+    void invalidate_panels();
+    // Refreshes every document marked by the two above; App::update calls it
+    // after each message.
+    void refresh_marked();
+
+    // The closing step of every update that ends without a task of its own.
+    ui::Task finish_update();
+    // The primary colour and the brush colour; records it as a recent colour
+    // unless a live pick defers it.
+    void set_primary_color(PackedColor c);
+    // Puts a colour first in the recent colours (unless it is within 2 of the
+    // newest in red, green and blue) and writes colors.json.
+    void push_recent_color(PackedColor c);
+    // Puts a file first in the recent files and writes recent_files.json.
+    void add_recent_file(const std::filesystem::path& path);
+    // Hands the current tool, colour and size to the active document's brush.
+    void sync_brush_to_document();
+    // Pressure of a stroke point: the pen's, or the velocity pressure when it
+    // is switched on, else 1.
+    float stroke_pressure(Instant input_instant, std::pair<float, float> point);
+    // Hands the clone stamp's settings to the active document's engine.
+    void apply_clone_settings_to_document();
+    // Combines the selection a tool just made with the one before it, by the
+    // held modifiers or the document's selection mode, and keeps the one
+    // before in the selection history.
+    void commit_selection_mask(std::optional<std::vector<std::uint8_t>> previous);
+    // Drops the Recolor session without recording it; what it painted stays.
+    void drop_recolor_session();
+    // Shows a Recolor preview that is waiting: its pixels go into the layer.
+    void apply_recolor_preview();
+    // Ends the Recolor stroke: records what it changed as one "Recolor" entry.
+    void finish_recolor_session();
+
+    DocumentTab& active_tab();
+    const DocumentTab& active_tab() const;
+
+    // Plug-ins, told about tool changes, strokes, renders and history steps.
+    PluginRegistry plugins;
+    float selection_phase = 0.0f;
+    Instant last_update_instant;
+
+private:
+    App();
+    // Moves the selection outline phase on by the time since the last update.
+    void advance_selection_phase();
+};
+
+// The application folder ("mesk-ordra" under the user's configuration
+// folder), created when missing.
+std::filesystem::path config_dir();
+
+}  // namespace mesk::ordra_gui

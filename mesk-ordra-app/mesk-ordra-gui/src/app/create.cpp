@@ -1,0 +1,93 @@
+// Building the application state at start-up.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "document/open_file.hpp"
+#include "messages/window.hpp"
+
+#include <mesk/engine_api/vector_text_hooks.hpp>
+#include <mesk/ui/task.hpp>
+#include "persist/persisted_files.hpp"
+
+#include "plugins/built_in/debug_logger.hpp"
+
+#include <mesk/support/known_folders.hpp>
+#include <mesk/support/log.hpp>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace mesk::ordra_gui {
+
+ToolState ToolState::create() {
+    ToolState s;
+    s.created_at = s.last_input_instant = std::chrono::steady_clock::now();
+    return s;
+}
+
+std::filesystem::path config_dir() {
+    std::filesystem::path base = known_folders::get(known_folders::Folder::RoamingAppData).value_or(".");
+    std::filesystem::path dir = base / "mesk-ordra";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);  // a failure shows up as failed reads later
+    return dir;
+}
+
+namespace {
+
+// Loads the command-line FILE into the first document.
+void open_startup_file(App& app, const std::filesystem::path& path) {
+    auto engine = open_document_file(path);
+    if (!engine) {
+        log::error(kAppLogTarget, "Failed to open file on startup: {}", engine.error());
+        return;
+    }
+    std::string name = path.has_filename() ? path.filename().string() : std::string("Untitled");
+    DocumentTab tab = DocumentTab::from_document(std::move(*engine), std::move(name), path, false);
+    const auto& doc = tab.engine.document;
+    if (log::enabled(log::Level::Info, kAppLogTarget))
+        log::info(kAppLogTarget, "[startup] composite pixels: {} bytes ({}x{})", tab.composite.size(), doc.width,
+                  doc.height);
+    std::optional<std::vector<std::uint8_t>> mask;
+    if (doc.selection_mask) mask = *doc.selection_mask;
+    tab.set_selection(std::move(mask));
+    ++tab.composite_generation;
+    app.documents.at(0) = std::move(tab);
+}
+
+}  // namespace
+
+std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
+                                     std::optional<ScreenshotRequest> screenshot) {
+    // Engines draw vector and text layers through these hooks: install them
+    // before the first document exists.
+    engine_api::install_vector_text_hooks();
+    App app;
+    auto engine = engine_api::Engine::create("Untitled", 800, 600, true);
+    if (!engine) {
+        // 800 x 600 always fits; only an exhausted memory gets here.
+        log::error(kAppLogTarget, "{}", engine.error());
+        std::abort();
+    }
+    app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
+    app.active_document = 0;
+    app.tool_state = ToolState::create();
+    apply_tool_settings(app.tool_settings, app.tool_state);
+    app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
+    app.last_update_instant = std::chrono::steady_clock::now();
+    app.screenshot = std::move(screenshot);
+    if (auto colors = load_persisted_colors()) {
+        // Stored colours come back opaque.
+        auto opaque = [](const Rgba8& c) { return pack_rgba(c[0], c[1], c[2], 255); };
+        if (colors->fg) app.primary_color = opaque(*colors->fg);
+        if (colors->bg) app.secondary_color = opaque(*colors->bg);
+        for (const Rgba8& c : colors->recent) app.recent_colors.push_back(pack_rgba(c[0], c[1], c[2], c[3]));
+    }
+    app.recent_files = load_recent_files();
+    if (file) open_startup_file(app, *file);
+    // The first document paints with the primary colour.
+    app.active_tab().engine.set_brush_color(app.primary_color);
+    ui::Task start = ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; });
+    return {std::move(app), std::move(start)};
+}
+
+}  // namespace mesk::ordra_gui

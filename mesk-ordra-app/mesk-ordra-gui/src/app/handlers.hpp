@@ -1,0 +1,22 @@
+#pragma once
+// What the handler files share. Each handler group (one variant of messages,
+// declared in its messages/<group>.hpp) has one entry point,
+// handlers::handle(App&, group::X&), defined in the group's own file beside
+// the state it changes; App::update only dispatches to them.
+
+#include "app/app.hpp"
+#include "app/not_built.hpp"
+
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
+
+#include <cstdint>
+#include <string_view>
+
+namespace mesk::ordra_gui::handlers {
+
+// Records the strokes that finished in the background; polls again while more
+// are on their way (the release and the poll message use it).
+ui::Task poll_finished_strokes(App& app);
+
+}  // namespace mesk::ordra_gui::handlers

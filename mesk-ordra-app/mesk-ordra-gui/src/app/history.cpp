@@ -1,0 +1,67 @@
+// Undo, redo and the selection of a layer by its id.
+#include "app/handlers.hpp"
+#include "messages/history.hpp"
+#include "messages/layers.hpp"
+#include "document/document_tab.hpp"
+
+#include <mesk/ui/message.hpp>
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+ui::Task step(App& app, bool undo) {
+    // A Recolor session still open is dropped, not recorded; what it painted stays.
+    app.drop_recolor_session();
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto cursor = [&] { return engine.document.history.cursor(); };
+    // Strokes that finished in the background are recorded first, so an undo
+    // right after a stroke undoes that stroke.
+    const std::int32_t c0 = cursor();
+    if (engine.apply_finished_strokes()) {
+        std::int32_t& s = tab.selection_history_cursor;
+        if (s == c0 && !tab.selection_history.empty()) {
+            s = cursor();
+        } else if (s < c0) {
+            tab.selection_history.clear();
+            s = cursor();
+        }
+    }
+    if (undo) {
+        if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
+            // Selection changes are undone first, without touching the layers.
+            auto previous = std::move(tab.selection_history.back());
+            tab.selection_history.pop_back();
+            if (previous) engine.set_selection_mask(std::move(*previous));
+            else engine.deselect();
+            tab.selection_sync_pending = true;
+        } else {
+            engine.undo();
+            if (cursor() < tab.selection_history_cursor) {
+                tab.selection_history.clear();
+                tab.selection_history_cursor = cursor();
+            }
+        }
+    } else {
+        engine.redo();
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+}  // namespace
+
+ui::Task history(App& app, msg::Undo&) { return step(app, true); }
+ui::Task history(App& app, msg::Redo&) { return step(app, false); }
+
+// The assistant and the panels select a layer by id: the layer itself, not its mask.
+ui::Task history(App& app, msg::SelectLayer& m) {
+    return app.update(msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels});
+}
+
+ui::Task handle(App& app, group::History& m) {
+    return std::visit([&](auto& message) { return history(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

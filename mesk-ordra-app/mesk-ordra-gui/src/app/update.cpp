@@ -1,0 +1,55 @@
+// App::update: the dispatcher. It turns the incoming message into a Message,
+// lets the plug-ins see it, hands it to its handler group and refreshes what
+// the handler marked as changed. It changes no state of its own.
+#include "app/app.hpp"
+#include "messages/message.hpp"
+
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
+
+#include <chrono>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+// The plug-in event of a message, when it has one.
+std::optional<PluginEvent> plugin_event_of(const Message& message) {
+    namespace e = plugin_event;
+    switch (message.number()) {
+    case msg::SelectTool::kVariant: return e::ToolChanged{message.get_if<msg::SelectTool>()->tool};
+    case msg::CanvasPressed::kVariant: return e::DrawingStarted{};
+    case msg::CanvasReleased::kVariant: return e::DrawingFinished{};
+    case msg::RequestRender::kVariant: return e::RenderRequested{};
+    case msg::Undo::kVariant: return e::Undo{};
+    case msg::Redo::kVariant: return e::Redo{};
+    case msg::SelectLayer::kVariant: return e::LayerSelected{message.get_if<msg::SelectLayer>()->layer_id};
+    case msg::LayerTargetSelect::kVariant: return e::LayerSelected{message.get_if<msg::LayerTargetSelect>()->layer_id};
+    case msg::AddLayer::kVariant: return e::LayerAdded{};
+    case msg::DeleteLayer::kVariant: return e::LayerDeleted{message.get_if<msg::DeleteLayer>()->layer_id};
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ui::Task App::update(ui::Msg incoming) {
+    std::optional<Message> decoded = decode_message(std::move(incoming));
+    if (!decoded) {
+        log::error(kAppLogTarget, "a message of an unknown type reached the application");
+        return ui::Task::none();
+    }
+    Message& message = *decoded;
+    advance_selection_phase();
+    if (status_message && std::chrono::steady_clock::now() >= status_message->expiry) status_message.reset();
+    // Plug-ins see the message before its handler; their answers are not used.
+    if (auto event = plugin_event_of(message)) (void)plugins.dispatch(*event, tool_state);
+    // The pointer event the canvas handled itself, the layer row's no-op,
+    // the consumed input and the SVG editor's release change nothing.
+    if (message.changes_nothing()) return finish_update();
+    ui::Task task = std::visit([this](auto& group) { return handlers::handle(*this, group); }, message.groups());
+    refresh_marked();
+    return task;
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,12 @@
+// Messages of the custom brushes, brush editor and brush import. The handlers come with that part of the
+// program; until then each message is logged and ends.
+#include "app/not_built.hpp"
+#include "messages/custom_brushes.hpp"
+
+namespace mesk::ordra_gui::handlers {
+
+ui::Task handle(App& app, group::CustomBrushes& m) {
+    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

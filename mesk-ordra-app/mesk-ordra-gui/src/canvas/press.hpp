@@ -1,0 +1,42 @@
+#pragma once
+// What the canvas handler files share: the press branches of the tools whose
+// canvas work has a file of its own (recolour, clone stamp, retouch), and the
+// small helpers they use. The group entry point is in painting.cpp.
+
+#include "app/app.hpp"
+#include "messages/painting.hpp"
+
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/task.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui::handlers {
+
+inline std::uint32_t saturate_u32(float v) { return saturating_cast<std::uint32_t>(v); }
+// Id of the active layer, 0 when the active index is past the list.
+std::uint64_t active_layer_id(const DocumentTab& tab);
+// A copy of the document's selection mask, if it has one.
+std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab);
+// Remembers the pointer of the running stroke.
+void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at);
+
+// recolor.cpp: a Recolor press (a session stroke or the one-click flood), and
+// the Alt/Ctrl pick of the colour to replace.
+ui::Task press_recolor(App& app, const msg::CanvasPressed& m);
+ui::Task pick_recolor_source(App& app, const msg::CanvasPressed& m);
+
+// clone.cpp: a clone stroke's first dab, and the pick of a new source.
+ui::Task press_clone(App& app, const msg::CanvasPressed& m);
+ui::Task set_clone_source(App& app, const msg::CanvasPressed& m);
+
+// retouch.cpp: one red-eye or spot dab at a point; true when it changed the
+// layer. The press records the dab in the history, the drag repeats it
+// without a record.
+bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before);
+ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,122 @@
+#include "canvas/red_eye_tool.hpp"
+
+#include <mesk/support/numeric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mesk::ordra_gui::red_eye_tool {
+
+namespace {
+
+// The disc of one dab: its radius, the clicked point and its pixel.
+struct Disc {
+    float r;
+    float cx, cy;
+    std::int64_t ix, iy;
+};
+
+Disc disc_of(float cx, float cy, float size) {
+    return {std::max(size / 2.0f, 1.0f), cx, cy, saturating_cast<std::int64_t>(cx), saturating_cast<std::int64_t>(cy)};
+}
+
+// Inclusive scan range of a box of half-width `reach` around `centre`, clamped to 0..limit-1.
+std::pair<std::int64_t, std::int64_t> span_of(std::int64_t centre, float reach, std::uint32_t limit) {
+    const auto c = static_cast<std::int64_t>(std::ceil(reach));
+    return {std::max<std::int64_t>(centre - c, 0), std::min<std::int64_t>(centre + c, std::int64_t(limit) - 1)};
+}
+
+float dist2(const Disc& d, std::int64_t x, std::int64_t y) {
+    const float dx = float(x) - d.cx, dy = float(y) - d.cy;
+    return dx * dx + dy * dy;
+}
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+bool inside_buffer(std::span<const std::uint8_t> pixels, std::uint64_t i) { return i + 3 < pixels.size(); }
+
+bool masked_out(const Mask& mask, std::uint64_t index) {
+    return mask && (index >= mask->size() || (*mask)[index] == 0);
+}
+
+bool degenerate(std::uint32_t width, std::uint32_t height, float size, float strength) {
+    return width == 0 || height == 0 || !(size > 0.0f) || !(strength > 0.0f);
+}
+
+}  // namespace
+
+bool remove_spot(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t width, std::uint32_t height,
+                 float cx, float cy, float size, float strength) {
+    if (degenerate(width, height, size, strength)) return false;
+    const Disc d = disc_of(cx, cy, size);
+    const float r2 = d.r * d.r;
+    const float outer = 1.5f * d.r, outer2 = outer * outer;
+
+    std::uint64_t sum[4] = {0, 0, 0, 0}, count = 0;
+    const auto [sx0, sx1] = span_of(d.ix, outer, width);
+    const auto [sy0, sy1] = span_of(d.iy, outer, height);
+    for (std::int64_t y = sy0; y <= sy1; ++y)
+        for (std::int64_t x = sx0; x <= sx1; ++x) {
+            const float dd = dist2(d, x, y);
+            if (!(dd > r2 && dd <= outer2)) continue;
+            const std::uint64_t i = (std::uint64_t(y) * width + std::uint64_t(x)) * 4;
+            if (!inside_buffer(pixels, i)) continue;
+            for (int c = 0; c < 4; ++c) sum[c] += pixels[i + c];
+            ++count;
+        }
+    if (count == 0) return false;
+    float average[4];
+    for (int c = 0; c < 4; ++c) average[c] = float(sum[c] / count);
+
+    bool changed = false;
+    const auto [px0, px1] = span_of(d.ix, d.r, width);
+    const auto [py0, py1] = span_of(d.iy, d.r, height);
+    for (std::int64_t y = py0; y <= py1; ++y)
+        for (std::int64_t x = px0; x <= px1; ++x) {
+            const float dd = dist2(d, x, y);
+            if (!(dd <= r2)) continue;
+            const std::uint64_t index = std::uint64_t(y) * width + std::uint64_t(x);
+            const std::uint64_t i = index * 4;
+            if (!inside_buffer(pixels, i) || masked_out(mask, index)) continue;
+            const float t = std::clamp(1.0f - std::sqrt(dd) / d.r, 0.0f, 1.0f) * strength;
+            std::uint8_t out[4];
+            for (int c = 0; c < 4; ++c) out[c] = to_byte(t * average[c] + (1.0f - t) * float(pixels[i + c]));
+            if (std::equal(out, out + 4, pixels.begin() + std::ptrdiff_t(i))) continue;
+            std::copy(out, out + 4, pixels.begin() + std::ptrdiff_t(i));
+            changed = true;
+        }
+    return changed;
+}
+
+bool remove_red_eye(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t width, std::uint32_t height,
+                    float cx, float cy, float size, float strength, float tolerance) {
+    if (degenerate(width, height, size, strength)) return false;
+    const float k = std::clamp(tolerance, 0.01f, 1.0f) + 1.0f;
+    const Disc d = disc_of(cx, cy, size);
+    const float r2 = d.r * d.r;
+
+    bool changed = false;
+    const auto [x0, x1] = span_of(d.ix, d.r, width);
+    const auto [y0, y1] = span_of(d.iy, d.r, height);
+    for (std::int64_t y = y0; y <= y1; ++y)
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            const float dd = dist2(d, x, y);
+            if (!(dd <= r2)) continue;
+            const std::uint64_t index = std::uint64_t(y) * width + std::uint64_t(x);
+            const std::uint64_t i = index * 4;
+            if (!inside_buffer(pixels, i) || pixels[i + 3] == 0 || masked_out(mask, index)) continue;
+            const float R = pixels[i], G = pixels[i + 1], B = pixels[i + 2];
+            const float m = (G + B) / 2.0f;
+            if (!(R > G && R > B && R > 40.0f && R > k * m)) continue;
+            const float t = std::clamp(1.0f - std::sqrt(dd) / d.r, 0.0f, 1.0f) * strength;
+            const float c = std::min(m, R / 2.0f);
+            const std::uint8_t out[3] = {to_byte(c * 0.9f * t + R * (1.0f - t)), to_byte(G * (1.0f - t) + c * t),
+                                         to_byte(B * (1.0f - t) + c * t)};
+            if (std::equal(out, out + 3, pixels.begin() + std::ptrdiff_t(i))) continue;
+            std::copy(out, out + 3, pixels.begin() + std::ptrdiff_t(i));
+            changed = true;
+        }
+    return changed;
+}
+
+}  // namespace mesk::ordra_gui::red_eye_tool

@@ -1,0 +1,46 @@
+// Red-eye and spot removal on the canvas: one dab per press, recorded as
+// one history entry; drags repeat the dab.
+#include "canvas/press.hpp"
+
+#include "document/document_tab.hpp"
+#include "canvas/red_eye_tool.hpp"
+
+namespace mesk::ordra_gui::handlers {
+
+using engine_api::ToolKind;
+
+// One retouch dab at a point; true when it changed the layer. The press
+// records the dab in the history, the drag repeats it without a record.
+bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before) {
+    const ToolSettings& s = app.tool_settings;
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    auto pixels = engine.active_layer_pixels();
+    if (!pixels) return false;
+    const auto mask = selection_copy(tab);
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    if (before) *before = *pixels;
+    const bool changed = app.tool_state.tool.kind == ToolKind::RedEyeRemoval
+                             ? red_eye_tool::remove_red_eye(*pixels, mask, w, h, x, y, s.red_eye_size,
+                                                            s.red_eye_opacity, s.red_eye_tolerance)
+                             : red_eye_tool::remove_spot(*pixels, mask, w, h, x, y, s.spot_size, s.spot_opacity);
+    if (changed) engine.set_active_layer_pixels(std::move(*pixels));
+    return changed;
+}
+
+ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
+    std::optional<std::vector<std::uint8_t>> before;
+    if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const char* label = app.tool_state.tool.kind == ToolKind::RedEyeRemoval ? "Red-eye Removal" : "Spot Removal";
+    engine.record_layer_pixel_edit(std::move(*before), engine.document.active_layer, label);
+    tab.unsaved = true;
+    app.tool_state.stroke_active = true;
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,81 @@
+// The canvas view: wheel zoom and pan, zoom commands, fit, the viewport size,
+// the canvas context menu and the pointer position.
+#include "app/handlers.hpp"
+#include "messages/canvas_view.hpp"
+#include "document/document_tab.hpp"
+
+#include <mesk/ordra_canvas_core/perf.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+constexpr float kMinZoom = 0.01f, kMaxZoom = 64.0f;
+}  // namespace
+
+ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m) {
+    app.canvas_context_menu = std::pair{m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::CloseCanvasContextMenu&) {
+    app.canvas_context_menu.reset();
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::PointerPixel& m) {
+    ordra_canvas_core::perf::count_message(msg::PointerPixel::kVariant);
+    app.last_pointer_pixel = std::pair{m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::SetZoom& m) {
+    if (!app.documents.empty()) app.active_tab().zoom = std::clamp(m.zoom, kMinZoom, kMaxZoom);
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::ZoomBy& m) {
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        tab.zoom = std::clamp(tab.zoom * m.factor, kMinZoom, kMaxZoom);
+    }
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::ZoomToFit&) {
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    const float rx = (tab.viewport_size.first - 24.0f) / float(doc.width);
+    const float ry = (tab.viewport_size.second - 24.0f) / float(doc.height);
+    const float fit = std::isnan(rx) ? ry : std::min(rx, ry);
+    tab.zoom = std::clamp(fit, kMinZoom, kMaxZoom);
+    tab.pan_offset = {0.0f, 0.0f};
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::CanvasViewportResized& m) {
+    if (!app.documents.empty()) app.active_tab().viewport_size = {m.width, m.height};
+    const auto at_least_one = [](float v) { return std::isnan(v) ? 1.0f : std::max(v, 1.0f); };
+    std::lock_guard lock(app.tablet_input->mutex);
+    app.tablet_input->state.view_size = std::pair{at_least_one(m.width), at_least_one(m.height)};
+    return app.finish_update();
+}
+
+ui::Task canvas(App& app, msg::CanvasWheelZoom& m) {
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        tab.pan_offset = {m.pan_x, m.pan_y};
+        tab.zoom = m.zoom;
+    }
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, group::CanvasView& m) {
+    return std::visit([&](auto& message) { return canvas(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,129 @@
+#pragma once
+// One open document as the application holds it: the engine plus what the
+// window needs per document (the composite copy and the cells through which
+// changes reach the GPU canvas, the panel caches, the synced selection and
+// the canvas view).
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/ordra_canvas_core/shared_composite.hpp>
+#include <mesk/protocol/layer_info.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+using ordra_canvas_core::DirtyRect;
+
+struct LayerThumbnail {
+    std::uint32_t width = 48;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Where the canvas widget lies in the window.
+struct CanvasBounds {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
+struct DocumentTab {
+    explicit DocumentTab(engine_api::Engine e) : engine(std::move(e)) {}
+
+    engine_api::Engine engine;
+    ordra_canvas_core::SharedComposite composite_pixels;
+    std::vector<std::uint8_t> composite;
+    std::string name;
+    std::optional<std::filesystem::path> path;
+    std::vector<protocol::LayerInfo> layer_rows;
+    std::vector<std::pair<std::size_t, std::string>> history_names;
+    std::optional<std::vector<std::uint8_t>> reselect_mask;
+    std::unordered_map<std::uint64_t, LayerThumbnail> thumbnails;
+    std::unordered_set<std::uint64_t> dirty_layers;
+
+    bool unsaved = false;
+    // Cells the canvas view takes once per frame.
+    mutable std::optional<DirtyRect> dirty_region;
+    mutable bool full_upload = true;
+    // What the last canvas frame was asked to upload, kept until that frame
+    // confirms it reached the screen.
+    mutable std::shared_ptr<std::atomic<bool>> upload_ticket;
+    mutable std::optional<DirtyRect> unconfirmed_region;
+    mutable bool unconfirmed_full = false;
+    mutable bool unconfirmed_selection = false;
+    std::uint64_t composite_generation = 0;
+    // The canvas view.
+    float zoom = 1.0f;
+    std::pair<float, float> pan_offset{0.0f, 0.0f};
+    std::pair<float, float> viewport_size{800.0f, 600.0f};
+    CanvasBounds canvas_bounds;
+    // Panel caches.
+    std::int32_t history_cursor_seen = -1;
+    std::uint64_t thumbnail_generation = 0;
+    // The selection as the canvas shows it.
+    std::shared_ptr<const std::vector<std::uint8_t>> selection_mask;
+    std::shared_ptr<const std::vector<std::uint8_t>> selection_overlay;
+    std::optional<DirtyRect> selection_bounds;
+    mutable bool selection_dirty = false;
+    bool selection_sync_pending = false;
+    // Earlier selections, newest last, which undo restores before it steps
+    // the engine's history; valid while the engine's history cursor is
+    // selection_history_cursor.
+    std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
+    std::int32_t selection_history_cursor = -1;
+    // How a new selection combines with the one before: 0 replace, 1 add,
+    // 2 subtract, 3 intersect.
+    std::uint8_t selection_mode = 0;
+    bool quick_mask = false;
+    // Set by handlers (App::invalidate_composite, App::invalidate_panels);
+    // the frame refreshes the document once after the message.
+    bool composite_marked = false;
+    bool panels_marked = false;
+
+    // Pre-tiles the engine's layers and takes its full composite.
+    static DocumentTab from_document(engine_api::Engine engine, std::string name,
+                                     std::optional<std::filesystem::path> path, bool unsaved);
+    // Installs a selection mask (taken over); a mask of the wrong size or
+    // with nothing selected clears the selection.
+    void set_selection(std::optional<std::vector<std::uint8_t>> mask);
+    // The next frame uploads the whole composite.
+    void clear_overlay_caches();
+    // Rebuilds history_names and history_cursor_seen from the engine.
+    void rebuild_history_names();
+    // Recomposites what changed in the engine and stages it for the GPU
+    // canvas; hands a changed selection to the canvas.
+    void render_composite_region();
+    // Rebuilds the layer rows, stale thumbnails and history names.
+    void panel_cache_refresh();
+};
+
+namespace selection {
+struct OverlayMask {
+    std::vector<std::uint8_t> overlay;  // 0 outside, 128 inside, 255 on the border
+    std::optional<DirtyRect> bounds;    // end-exclusive box of the selected pixels
+};
+// Pixels of at least 128 are selected; a selected pixel with an unselected
+// neighbour (of the eight inside the image) is on the border.
+OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
+// Combines an existing mask with a new one: mode 1 adds (maximum), 2
+// subtracts (saturating difference), 3 intersects (minimum); any other mode
+// keeps the new mask alone. Masks of different sizes give the new one.
+std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
+                                        const std::vector<std::uint8_t>& added, std::uint8_t mode);
+}  // namespace selection
+
+// Two decimals, then trailing zeros and a trailing point removed.
+std::string format_trimmed_number(float value);
+std::string lowercase_ascii(std::string text);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,20 @@
+#pragma once
+// Opening a file into an engine by its extension.
+
+#include <mesk/engine_api/engine.hpp>
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace mesk::ordra_gui {
+
+// Opens a file into an engine by its extension; the loader's error text on
+// failure.
+std::expected<engine_api::Engine, std::string> open_document_file(const std::filesystem::path& path);
+// The extension as the openers see it: after the file name's last dot,
+// lower-cased; none for dot-files, ".." or a name without a dot.
+std::optional<std::string> file_extension(const std::filesystem::path& path);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,111 @@
+// Keeping a document's canvas copy and panel caches in step with its engine.
+#include "document/document_tab.hpp"
+
+#include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/ordra_canvas_core/texture_update.hpp>
+#include "panels/thumbnails/thumbnails.hpp"
+#include <mesk/support/log.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mesk::ordra_gui {
+
+namespace perf = ordra_canvas_core::perf;
+using Clock = std::chrono::steady_clock;
+constexpr std::string_view kRefreshLogTarget = "mesk_ordra_gui::app";
+
+void DocumentTab::render_composite_region() {
+    DocumentTab& tab = *this;
+    auto& doc = tab.engine.document;
+    if (doc.composite_dirty) {
+        const auto t0 = Clock::now();
+        for (const auto& row : tab.layer_rows)
+            for (const auto& layer : doc.layers)
+                if (layer.id == row.id && layer.dirty) tab.dirty_layers.insert(row.id);
+
+        const auto t1 = Clock::now();
+        auto region = tab.engine.render_composite_region();
+        perf::record_duration("render_composite_region", Clock::now() - t1);
+        if (region && !region->pixels.empty()) {
+            const auto t2 = Clock::now();
+            const std::span<const std::uint8_t> fresh = region->pixels;
+            const std::uint32_t width = doc.width;
+            // The engine's rectangle, clipped to the canvas.
+            const auto& r = region->rect;
+            std::optional<DirtyRect> rect = DirtyRect{std::min(r.x0, width), std::min(r.y0, doc.height),
+                                                      std::min(r.x1, width), std::min(r.y1, doc.height)};
+            if (fresh.size() != tab.composite.size() || !rect) {
+                if (fresh.size() != tab.composite.size()) tab.composite.resize(fresh.size(), 0);
+                perf::record_dirty_rect(0, 0, doc.width, doc.height);
+                std::memcpy(tab.composite.data(), fresh.data(), fresh.size());
+                tab.composite_pixels->replace(tab.composite);
+                tab.full_upload = true;
+                tab.dirty_region.reset();
+            } else {
+                perf::record_dirty_rect(rect->x0, rect->y0, rect->x1, rect->y1);
+                if (rect->x1 != rect->x0) {
+                    const std::size_t row_bytes = static_cast<std::size_t>(rect->x1 - rect->x0) * 4;
+                    for (std::uint32_t y = rect->y0; y < rect->y1; ++y) {
+                        const std::size_t at = (static_cast<std::size_t>(y) * width + rect->x0) * 4;
+                        std::memcpy(tab.composite.data() + at, fresh.data() + at, row_bytes);
+                    }
+                    if (rect->y1 > rect->y0) {
+                        auto staged = ordra_canvas_core::texture_update::write_dirty_region_to_shared(
+                            *tab.composite_pixels, tab.composite, width, *rect);
+                        if (!staged) {
+                            log::error(kRefreshLogTarget, "failed to stage dirty composite region: {}", staged.error());
+                            tab.composite_pixels->replace(tab.composite);
+                            tab.full_upload = true;
+                        }
+                    }
+                }
+                tab.dirty_region = tab.dirty_region ? ordra_canvas_core::unite(*tab.dirty_region, *rect) : *rect;
+            }
+            ++tab.composite_generation;
+            perf::record_duration("cpu_staging", Clock::now() - t2);
+        }
+        doc.composite_dirty = false;
+        doc.dirty_bounds.reset();
+        for (auto& layer : doc.layers) layer.dirty = false;
+        perf::record_duration("canvas_refresh", Clock::now() - t0);
+    }
+    if (tab.selection_sync_pending) {
+        std::optional<std::vector<std::uint8_t>> mask;
+        if (doc.selection_mask) mask = *doc.selection_mask;
+        tab.set_selection(std::move(mask));
+    }
+}
+
+void DocumentTab::panel_cache_refresh() {
+    const auto t0 = Clock::now();
+    DocumentTab& tab = *this;
+    const auto& doc = tab.engine.document;
+    tab.layer_rows = doc.layer_infos();
+    std::erase_if(tab.thumbnails, [&](const auto& entry) {
+        return std::none_of(tab.layer_rows.begin(), tab.layer_rows.end(),
+                            [&](const protocol::LayerInfo& row) { return row.id == entry.first; });
+    });
+    bool regenerated = false;
+    for (const auto& row : tab.layer_rows) {
+        if (row.width == 0 || row.height == 0) continue;
+        const protocol::Layer* layer = nullptr;
+        for (const auto& l : doc.layers)
+            if (l.id == row.id) layer = &l;
+        if (!layer) continue;
+        const bool stale = !tab.thumbnails.contains(row.id) || tab.dirty_layers.contains(row.id) || layer->dirty;
+        if (!stale) continue;
+        if (layer->pixels.size() < static_cast<std::size_t>(row.width) * row.height * 4) continue;
+        const std::uint32_t th = panels::thumbnails::thumbnail_height(row.width, row.height);
+        tab.thumbnails[row.id] = LayerThumbnail{
+            panels::thumbnails::kThumbnailWidth, th,
+            panels::thumbnails::layer_thumbnail(layer->pixels, row.width, row.height, panels::thumbnails::kThumbnailWidth, th)};
+        tab.dirty_layers.erase(row.id);
+        regenerated = true;
+    }
+    if (regenerated) ++tab.thumbnail_generation;
+    tab.rebuild_history_names();
+    perf::record_duration("panel_cache_refresh", Clock::now() - t0);
+}
+
+}  // namespace mesk::ordra_gui

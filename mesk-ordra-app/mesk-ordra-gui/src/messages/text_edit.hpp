@@ -1,0 +1,38 @@
+#pragma once
+// Messages of one handler group: inline text editing (handled in text/edit.cpp).
+
+#include "messages/common.hpp"
+#include <mesk/ui/editor_action.hpp>
+
+namespace mesk::ordra_gui {
+
+namespace msg {
+
+struct AcceptTextEdit { MESK_MESSAGE(86, AcceptTextEdit); };
+struct CancelTextEdit { MESK_MESSAGE(87, CancelTextEdit); };
+struct EditTextLayer {
+    MESK_MESSAGE(88, EditTextLayer);
+    std::uint64_t layer_id = 0;
+};
+struct TextContentInput {
+    MESK_MESSAGE(217, TextContentInput);
+    std::string text;
+};
+struct InlineTextEditorAction {
+    MESK_MESSAGE(218, InlineTextEditorAction);
+    ui::EditorAction action;
+};
+struct FocusInlineTextEditor { MESK_MESSAGE(219, FocusInlineTextEditor); };
+struct CommitInlineText { MESK_MESSAGE(220, CommitInlineText); };
+
+}  // namespace msg
+
+namespace group {
+using TextEdit = std::variant<msg::AcceptTextEdit, msg::CancelTextEdit, msg::EditTextLayer, msg::TextContentInput, msg::InlineTextEditorAction, msg::FocusInlineTextEditor, msg::CommitInlineText>;
+}  // namespace group
+
+namespace handlers {
+ui::Task handle(App& app, group::TextEdit& m);
+}  // namespace handlers
+
+}  // namespace mesk::ordra_gui

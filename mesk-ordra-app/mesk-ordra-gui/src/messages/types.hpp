@@ -1,0 +1,104 @@
+#pragma once
+// Small value types that messages carry. Their full value lists belong to the
+// panels, dialogs and menus that use them; a message only moves the value.
+
+#include "dialogs/dialog_kind.hpp"
+#include "dialogs/filter_dialog_kind.hpp"
+#include "dock/panel_id.hpp"
+#include "menus/menu_action.hpp"
+#include "menus/menu_id.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+using Instant = std::chrono::steady_clock::time_point;
+
+// Modifier bits as the application keeps them.
+inline constexpr std::uint32_t kModShift = 0x4;
+inline constexpr std::uint32_t kModControl = 0x20;
+inline constexpr std::uint32_t kModAlt = 0x100;
+inline constexpr std::uint32_t kModLogo = 0x800;
+
+// Packed RGBA, red in the lowest byte.
+using PackedColor = std::uint32_t;
+constexpr PackedColor pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+// A colour as four bytes: red, green, blue, alpha.
+using Rgba8 = std::array<std::uint8_t, 4>;
+
+// What a layer command addresses: the layer's own pixels or its mask.
+enum class LayerEditTarget : std::uint8_t { Pixels = 0, Mask = 1 };
+
+// What the colour selector popup edits; None means it is closed.
+enum class ColorPickerTarget : std::uint8_t {
+    Foreground = 0,
+    Background = 1,
+    ShapeFill = 2,
+    ShapeStroke = 3,
+    LayerStyle = 4,
+    LayerStyleAlt = 5,
+    BevelShadow = 6,
+    Text = 7,
+    None = 8,
+};
+
+// The brush engine's brush type (40 values); Default is 32.
+enum class BrushType : std::uint32_t { Default = 32 };
+
+// The anchor point of new text and the pivot of a text box.
+enum class TextOrigin : std::uint8_t {
+    TopLeft = 0,
+    TopCenter = 1,
+    TopRight = 2,
+    MiddleLeft = 3,
+    Center = 4,
+    MiddleRight = 5,
+    BottomLeft = 6,
+    BottomCenter = 7,
+    BottomRight = 8,
+};
+
+// One field of the Image menu's operation dialogs: its index (0..28) and the
+// value in the form that field takes.
+struct ImageDialogField {
+    std::uint8_t index = 0;
+    std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool> value;
+};
+
+// Where a dragged pane or floating panel would land: an edge of the dock area
+// or a region of a pane, with the preview rectangle. Kind 2 is none.
+struct DockDropTarget {
+    std::uint8_t kind = 2;    // 0 dock edge, 1 pane region, 2 none
+    std::uint8_t side = 0;    // left, right, top, bottom
+    std::uint64_t pane = 0;   // for a pane region
+    std::array<float, 4> preview{};  // x, y, width, height
+};
+
+// The phases of dragging a docked pane by its title: it starts on a pane,
+// drops on a target, or is cancelled.
+struct DockPaneDragStart {
+    std::uint64_t pane = 0;
+};
+struct DockPaneDrop {
+    DockDropTarget target;
+    std::uint64_t pane = 0;
+};
+struct DockPaneDragCancel {};
+using DockPaneDrag = std::variant<DockPaneDragStart, DockPaneDrop, DockPaneDragCancel>;
+
+// A picture read from the clipboard.
+struct RgbaPicture {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+}  // namespace mesk::ordra_gui

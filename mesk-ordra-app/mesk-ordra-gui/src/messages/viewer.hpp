@@ -1,0 +1,53 @@
+#pragma once
+// Messages of one handler group: image viewer, Enter key and sidebar (handled in viewer/update.cpp).
+
+#include "messages/common.hpp"
+#include <filesystem>
+
+namespace mesk::ordra_gui {
+
+namespace msg {
+
+struct EnterPressed { MESK_MESSAGE(456, EnterPressed); };
+struct OpenViewer { MESK_MESSAGE(457, OpenViewer); };
+struct ViewerSetSingleView {
+    MESK_MESSAGE(458, ViewerSetSingleView);
+    bool value = false;
+};
+struct ViewerSetDirectory {
+    MESK_MESSAGE(459, ViewerSetDirectory);
+    std::filesystem::path folder;
+};
+struct ViewerSelectFile {
+    MESK_MESSAGE(460, ViewerSelectFile);
+    std::filesystem::path file;
+};
+struct ViewerOpenInEditor {
+    MESK_MESSAGE(461, ViewerOpenInEditor);
+    std::filesystem::path file;
+};
+struct ViewerRefresh { MESK_MESSAGE(462, ViewerRefresh); };
+struct ViewerSetFullscreen {
+    MESK_MESSAGE(463, ViewerSetFullscreen);
+    bool value = false;
+};
+struct ViewerPreviousImage { MESK_MESSAGE(464, ViewerPreviousImage); };
+struct ViewerNextImage { MESK_MESSAGE(465, ViewerNextImage); };
+struct ViewerEditCurrent { MESK_MESSAGE(466, ViewerEditCurrent); };
+struct ViewerToggleFolder {
+    MESK_MESSAGE(467, ViewerToggleFolder);
+    std::filesystem::path folder;
+};
+struct ToggleSidebar { MESK_MESSAGE(487, ToggleSidebar); };
+
+}  // namespace msg
+
+namespace group {
+using Viewer = std::variant<msg::EnterPressed, msg::OpenViewer, msg::ViewerSetSingleView, msg::ViewerSetDirectory, msg::ViewerSelectFile, msg::ViewerOpenInEditor, msg::ViewerRefresh, msg::ViewerSetFullscreen, msg::ViewerPreviousImage, msg::ViewerNextImage, msg::ViewerEditCurrent, msg::ViewerToggleFolder, msg::ToggleSidebar>;
+}  // namespace group
+
+namespace handlers {
+ui::Task handle(App& app, group::Viewer& m);
+}  // namespace handlers
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,48 @@
+#include "panels/ai_assistant/ai_tasks.hpp"
+
+#include <memory>
+
+namespace mesk::ordra_gui {
+
+std::pair<ui::Task, ui::AbortHandle> ai_chat_stream_task(assistant::AiProvider provider, std::string base,
+                                                         std::string model,
+                                                         std::vector<assistant::RequestMessage> messages,
+                                                         ChatMessageMap map, assistant::ChatLimits limits) {
+    // The stop flag is the abortable task's own; the producer starts later,
+    // once the flag is in place.
+    auto stop = std::make_shared<std::shared_ptr<std::atomic<bool>>>();
+    auto task = ui::Task::stream([=, messages = std::move(messages), map = std::move(map)](ui::StreamSender& out) mutable {
+        // The chat stream keeps its own bounded queue of 32 events; this
+        // worker forwards them one by one as messages.
+        assistant::ChatStream stream(provider, base, model, std::move(messages), limits);
+        if (*stop) stream.abort_when(*stop);
+        while (auto event = stream.next()) {
+            if (out.is_aborted()) {
+                stream.abort();
+                return;
+            }
+            std::visit(
+                [&](auto& e) {
+                    using T = std::decay_t<decltype(e)>;
+                    if constexpr (std::is_same_v<T, assistant::ChatContent>) out.send(map.reply_piece(std::move(e.text)));
+                    else if constexpr (std::is_same_v<T, assistant::ChatReasoning>) out.send(map.reasoning_piece(std::move(e.text)));
+                    else out.send(map.finished(std::move(e)));
+                },
+                *event);
+        }
+    });
+    auto [abortable, handle] = std::move(task).abortable();
+    *stop = handle.flag();
+    return {std::move(abortable), handle};
+}
+
+ui::Task ai_script_request_task(std::string provider, assistant::ai_script::ScriptGenTarget target,
+                                std::string description,
+                                std::function<ui::Msg(assistant::ai_script::ScriptResult)> to_message) {
+    return ui::Task::perform([provider = std::move(provider), target = std::move(target),
+                              description = std::move(description), to_message = std::move(to_message)] {
+        return to_message(assistant::ai_script::generate_script(provider, target, description));
+    });
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,12 @@
+// Messages of the brush choice, categories and size. The handlers come with that part of the
+// program; until then each message is logged and ends.
+#include "app/not_built.hpp"
+#include "messages/brushes.hpp"
+
+namespace mesk::ordra_gui::handlers {
+
+ui::Task handle(App& app, group::Brushes& m) {
+    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,30 @@
+#pragma once
+// The Layer Details panel: a read-only sheet of the active layer.
+//
+// The view is a pure function of the panel's State and a narrow read-only
+// Input that the dock's panel content builds from App: it includes neither
+// App nor the engine, and tests call it directly with a small Input.
+
+#include "panels/layer_details/state.hpp"
+
+#include <mesk/protocol/layer_info.hpp>
+
+#include <cstdint>
+#include <span>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::panels::layer_details {
+
+struct Input {
+    // The active document's cached layer rows and its active layer's id (0
+    // when the active index is out of range).
+    std::span<const protocol::LayerInfo> rows;
+    std::uint64_t active_id = 0;
+};
+
+ui::Element view(const State& state, const Input& input);
+
+}  // namespace mesk::ordra_gui::panels::layer_details

@@ -1,0 +1,93 @@
+#include "app/app.hpp"
+#include "persist/persisted_files.hpp"
+#include <mesk/support/files.hpp>
+#include <mesk/support/json.hpp>
+#include <mesk/support/log.hpp>
+
+#include <system_error>
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::PersistedColors> {
+    static const RecordForm<mesk::ordra_gui::PersistedColors>& form() {
+        using P = mesk::ordra_gui::PersistedColors;
+        static const Field<P> f[] = {
+            field<&P::fg>("fg", Absent::Default),
+            field<&P::bg>("bg", Absent::Default),
+            field<&P::recent>("recent", Absent::Default),
+        };
+        static const RecordForm<P> rf{"struct PersistedColors", f};
+        return rf;
+    }
+};
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::RecentFileEntry> {
+    static const RecordForm<mesk::ordra_gui::RecentFileEntry>& form() {
+        using E = mesk::ordra_gui::RecentFileEntry;
+        static const Field<E> f[] = {field<&E::path>("path"), field<&E::name>("name")};
+        static const RecordForm<E> rf{"struct RecentFileEntry", f};
+        return rf;
+    }
+};
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+// Settings files are small; anything bigger is not ours.
+constexpr std::uint64_t kMaxFileBytes = 4u << 20;
+
+Rgba8 unpack(std::uint32_t c) {
+    return {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)};
+}
+
+}  // namespace
+
+void save_persisted_colors(std::uint32_t primary, std::uint32_t secondary, const std::vector<std::uint32_t>& recent) {
+    const std::filesystem::path path = config_dir() / "colors.json";
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+        log::warn(kAppLogTarget, "Failed to create color persistence directory {}: {}", path.parent_path().string(),
+                  ec.message());
+        return;
+    }
+    PersistedColors colors{unpack(primary), unpack(secondary), {}};
+    colors.recent.reserve(recent.size());
+    for (std::uint32_t c : recent) colors.recent.push_back(unpack(c));
+    const std::string text = json::to_text(colors, json::Writer::Layout::Pretty);
+    if (auto written = files::atomic_write(path, text); !written)
+        log::warn(kAppLogTarget, "Failed to write persisted colors at {}: {}", path.string(), written.error());
+}
+
+std::optional<PersistedColors> load_persisted_colors() {
+    const std::filesystem::path path = config_dir() / "colors.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return std::nullopt;
+    auto text = files::read_text_file(path, kMaxFileBytes);
+    if (!text) {
+        log::warn(kAppLogTarget, "Failed to read persisted colors at {}: {}", path.string(), text.error());
+        return std::nullopt;
+    }
+    auto colors = json::from_text<PersistedColors>(*text);
+    if (!colors) {
+        log::warn(kAppLogTarget, "Failed to parse persisted colors at {}: {}. Using defaults.", path.string(),
+                  json::error_message(colors.error()));
+        return std::nullopt;
+    }
+    return std::move(*colors);
+}
+
+void save_recent_files(const std::vector<RecentFileEntry>& entries) {
+    const std::filesystem::path path = config_dir() / "recent_files.json";
+    (void)files::atomic_write(path, json::to_text(entries, json::Writer::Layout::Pretty));
+}
+
+std::vector<RecentFileEntry> load_recent_files() {
+    auto text = files::read_text_file(config_dir() / "recent_files.json", kMaxFileBytes);
+    if (!text) return {};
+    auto entries = json::from_text<std::vector<RecentFileEntry>>(*text);
+    return entries ? std::move(*entries) : std::vector<RecentFileEntry>{};
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,22 @@
+#pragma once
+// The open documents: one DocumentTab each, and which one is shown. The tab
+// type stays incomplete here, so a file that only needs the rest of App does
+// not pay for the engine's headers; files that work on a document include
+// document/document_tab.hpp.
+
+#include <cstddef>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+struct DocumentTab;
+
+namespace state {
+
+struct Documents {
+    std::vector<DocumentTab> documents;
+    std::size_t active_document = 0;
+};
+
+}  // namespace state
+}  // namespace mesk::ordra_gui

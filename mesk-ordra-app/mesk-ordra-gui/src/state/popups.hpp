@@ -1,0 +1,34 @@
+#pragma once
+// The small popups of the window: the side rail's fly-out, the open
+// title-bar menu, and the canvas and layer context menus.
+
+#include "dock/panel_id.hpp"
+#include "menus/menu_id.hpp"
+#include "messages/types.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace mesk::ordra_gui {
+
+// The open context menu of a layer row or of its mask thumbnail.
+struct LayerContextMenu {
+    std::uint64_t layer_id = 0;
+    float x = 0;
+    float y = 0;
+    LayerEditTarget target = LayerEditTarget::Pixels;
+};
+
+namespace state {
+
+struct Popups {
+    std::optional<PanelId> dock_flyout;
+    std::optional<MenuId> open_menu;
+    std::optional<LayerContextMenu> layer_context_menu;
+    // The canvas context menu's anchor in window coordinates.
+    std::optional<std::pair<float, float>> canvas_context_menu;
+};
+
+}  // namespace state
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,42 @@
+#pragma once
+// Tools and input: the live tool state, the stored options of every tool,
+// the clone stamp's messages, the pen, the pointer and the tool palette.
+
+#include "tools/pen_samples.hpp"
+#include "tools/tablet_input.hpp"
+#include "tools/tool_settings.hpp"
+#include "tools/tool_state.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui::state {
+
+struct Tools {
+    ToolState tool_state;
+    ToolSettings tool_settings;
+    // The clone stamp's last error text, and a pick of a new source waiting
+    // for the next press.
+    std::optional<std::string> clone_message;
+    bool clone_pick_armed = false;
+    std::uint32_t modifiers = 0;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> last_pointer_pixel;
+    std::optional<std::string> tool_notice;
+    std::shared_ptr<SharedTabletInput> tablet_input = std::make_shared<SharedTabletInput>();
+    // Pen samples from a pen driver, polled every 8 ms while attached; the
+    // press they synthesised and have not released yet.
+    std::shared_ptr<PenSampleChannel> pen_samples;
+    bool tablet_pen_down = false;
+    // The tool palette: the group of the current tool, the position last
+    // chosen in each group, and the group whose tool list is unfolded.
+    std::size_t active_tool_group = 7;
+    std::vector<std::size_t> group_tool_choice = std::vector<std::size_t>(21, 0);
+    std::optional<std::size_t> tool_flyout;
+};
+
+}  // namespace mesk::ordra_gui::state

@@ -1,0 +1,84 @@
+// Window operations of the own title bar, closing with unsaved documents, and
+// the screenshot mode of the command line.
+#include "app/handlers.hpp"
+#include "messages/window.hpp"
+#include "document/document_tab.hpp"
+
+#include "startup/screenshot.hpp"
+#include <mesk/support/log.hpp>
+
+#include <chrono>
+
+namespace mesk::ordra_gui::handlers {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The window shows its first frames before it is captured.
+constexpr auto kScreenshotDelay = 750ms;
+
+ui::Task window(App& app, msg::WindowDrag&) {
+    return app.main_window ? ui::window_ops::drag() : app.finish_update();
+}
+
+ui::Task window(App& app, msg::WindowMinimize&) {
+    return app.main_window ? ui::window_ops::minimize(true) : app.finish_update();
+}
+
+ui::Task window(App& app, msg::WindowToggleMaximize&) {
+    return app.main_window ? ui::window_ops::toggle_maximize() : app.finish_update();
+}
+
+ui::Task window(App& app, msg::CloseWindow&) {
+    app.pending_close.reset();
+    for (std::size_t i = 0; i < app.documents.size(); ++i) {
+        if (!app.documents[i].unsaved) continue;
+        app.active_document = i;
+        app.open_dialog = DialogKind::UnsavedChanges;
+        return ui::Task::none();
+    }
+    return app.main_window ? ui::window_ops::close() : app.finish_update();
+}
+
+ui::Task window(App& app, msg::WindowOpened& m) {
+    app.main_window = m.id;
+    if (app.screenshot) return ui::Task::delayed(kScreenshotDelay, msg::CaptureScreenshot{});
+    return app.finish_update();
+}
+
+ui::Task window(App& app, msg::CaptureScreenshot&) {
+    if (!app.screenshot) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        ScreenshotRequest request;
+        request.output = default_screenshot_path(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        app.screenshot = std::move(request);
+    }
+    if (!app.main_window) {
+        log::error(kAppLogTarget, "cannot capture screenshot before the window is initialized");
+        return app.finish_update();
+    }
+    return ui::window_ops::screenshot(
+        [](ui::WindowScreenshot image) { return msg::ScreenshotCaptured{std::move(image)}; });
+}
+
+ui::Task window(App& app, msg::ScreenshotCaptured& m) {
+    if (!app.screenshot) return app.finish_update();
+    const ScreenshotRequest request = std::move(*app.screenshot);
+    app.screenshot.reset();
+    // The program closes right after, so the picture is written before the
+    // close is handed out.
+    if (auto saved = save_screenshot_image(m.image.rgba, m.image.width, m.image.height, request.output))
+        log::info(kAppLogTarget, "screenshot saved to {}", request.output.string());
+    else
+        log::error(kAppLogTarget, "{}", saved.error());
+    return app.main_window ? ui::window_ops::close() : app.finish_update();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::Window& m) {
+    return std::visit([&](auto& message) { return window(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

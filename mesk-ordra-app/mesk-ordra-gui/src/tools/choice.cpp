@@ -1,0 +1,149 @@
+// Tool choice: the tool palette, its groups and the single-letter keys.
+#include "app/handlers.hpp"
+#include "messages/tool_choice.hpp"
+#include "document/document_tab.hpp"
+#include "tools/tool_traits.hpp"
+
+#include <mesk/ui/message.hpp>
+
+#include <mesk/support/log.hpp>
+
+namespace mesk::ordra_gui::handlers {
+
+
+using engine_api::Tool;
+using engine_api::ToolKind;
+
+namespace {
+
+// The tool palette's groups, in order.
+const std::vector<std::vector<Tool>>& tool_groups() {
+    using K = ToolKind;
+    static const std::vector<std::vector<Tool>> groups = {
+        {{K::Move}},
+        {{K::VectorSelect}},
+        {{K::Select}},
+        {{K::Lasso}, {K::PolygonSelect}},
+        {{K::MagicWand}},
+        {{K::Crop}},
+        {{K::Eyedropper}},
+        {{K::Brush}},
+        {{K::Pen}},
+        {{K::Spray}},
+        {{K::Eraser}},
+        {{K::Recolor}},
+        {{K::FloodFill}},
+        {{K::Gradient}},
+        {{K::Text}},
+        {{K::VectorLine}},
+        {{K::VectorRect}},
+        {{K::VectorCircle}},
+        {{K::VectorArrow}, {K::VectorStar}, {K::VectorPolygon}, {K::VectorRhombus}, {K::VectorCylinder},
+         {K::VectorHeart}, {K::VectorBubble}, {K::VectorGear}, {K::VectorCross}, {K::VectorCrescent}, {K::VectorBolt},
+         {K::VectorArrow4}},
+        {{K::CloneStamp}, {K::SpotRemoval}, {K::RedEyeRemoval}},
+        {Tool::custom(0)},
+    };
+    return groups;
+}
+
+std::optional<std::size_t> tool_group_of(const Tool& tool) {
+    const auto& groups = tool_groups();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const Tool& t : groups[g])
+            if (t.kind == tool.kind) return g;
+    return std::nullopt;
+}
+
+// Ends what the old tool left open before `next` takes over: the Recolor
+// session becomes its history entry, a clone stroke is cancelled. Choosing a
+// tool by its group cancels the clone stroke first.
+void leave_tool(App& app, const Tool& next, bool clone_first) {
+    const ToolKind current = app.tool_state.tool.kind;
+    const auto finish_recolor = [&] {
+        if (current == ToolKind::Recolor && next.kind != ToolKind::Recolor) app.finish_recolor_session();
+    };
+    const auto cancel_clone = [&] {
+        if (current != ToolKind::CloneStamp || next.kind == ToolKind::CloneStamp) return;
+        if (!app.documents.empty()) app.active_tab().engine.cancel_clone_stroke();
+        app.tool_state.stroke_active = false;
+        app.clone_pick_armed = false;
+    };
+    if (clone_first) {
+        cancel_clone();
+        finish_recolor();
+    } else {
+        finish_recolor();
+        cancel_clone();
+    }
+    app.tool_state.tool = next;
+    if (!app.documents.empty()) app.active_tab().engine.set_active_tool(next);
+}
+
+// The tools with a size of their own hand it to the live brush size.
+void take_tool_size(App& app) {
+    const ToolKind k = app.tool_state.tool.kind;
+    if (!tool_traits(k).own_size) return;
+    if (const float* size = tool_size_field(app.tool_settings, k)) app.tool_state.brush_size = *size;
+}
+
+// Dialogs that keep the tool while they are open.
+bool tool_locked(const App& app, bool adjustment_edit_too) {
+    const DialogKind& d = app.open_dialog;
+    return d == DialogKind::BrightnessContrast || d == DialogKind::HueSaturation ||
+           (adjustment_edit_too && d == DialogKind::AdjustmentLayer);
+}
+
+}  // namespace
+
+ui::Task tools(App& app, msg::SelectTool& m) {
+    if (tool_locked(app, true)) return app.finish_update();
+    log::info(kAppLogTarget, "Tool selected: {}", engine_api::tool_name(m.tool));
+    leave_tool(app, m.tool, false);
+    take_tool_size(app);
+    if (auto g = tool_group_of(m.tool)) {
+        app.active_tool_group = *g;
+        const auto& list = tool_groups()[*g];
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i] == m.tool && *g < app.group_tool_choice.size()) app.group_tool_choice[*g] = i;
+    }
+    capture_tool_settings(app.tool_settings, app.tool_state);
+    return app.finish_update();
+}
+
+ui::Task tools(App& app, msg::ToolShortcut& m) {
+    // Letter keys belong to the text while the Text tool is current.
+    if (app.tool_state.tool.kind == ToolKind::Text) return app.finish_update();
+    return app.update(msg::SelectTool{m.tool});
+}
+
+ui::Task tools(App& app, msg::SelectToolGroup& m) {
+    if (tool_locked(app, false)) return app.finish_update();
+    const std::size_t previous = std::exchange(app.active_tool_group, m.group);
+    const auto& groups = tool_groups();
+    Tool tool = m.tool;
+    if (m.group < groups.size()) {
+        const auto& list = groups[m.group];
+        const std::size_t pos = m.group < app.group_tool_choice.size() ? app.group_tool_choice[m.group] : 0;
+        tool = pos < list.size() ? list[pos] : Tool{ToolKind::Brush};
+    }
+    leave_tool(app, tool, true);
+    take_tool_size(app);
+    if (m.group < groups.size() && m.group == previous && groups[m.group].size() >= 2)
+        app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
+    return app.finish_update();
+}
+
+ui::Task tools(App& app, msg::ToggleToolFlyout& m) {
+    const auto& groups = tool_groups();
+    if (m.group >= groups.size() || groups[m.group].size() < 2) return app.finish_update();
+    app.active_tool_group = m.group;
+    app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, group::ToolChoice& m) {
+    return std::visit([&](auto& message) { return tools(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

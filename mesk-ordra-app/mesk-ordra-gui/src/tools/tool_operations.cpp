@@ -1,0 +1,174 @@
+// What the tools need of the application: the current tool's brush handed to
+// the document's engine, the clone stamp's settings, the pressure of a
+// stroke sample and combining a new selection with the previous one.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+using engine_api::ToolKind;
+
+// Brushes that lay down wet paint and so carry the wetness deposit.
+bool deposits_wetness(std::uint32_t type) {
+    using S = brush_engine::BrushStyle;
+    // Type 32 is the second Round, which paints dry like the first.
+    switch (brush_engine::style_for_type(type)) {
+    case S::Oil: case S::Watercolor: case S::WetPaint: case S::Bristle: case S::Mixer: case S::Blender:
+    case S::Hairy: case S::Smudge: case S::PaletteKnife: case S::DryBrush: case S::RoundFan: case S::FlatBrush:
+        return true;
+    default: return false;
+    }
+}
+
+float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+// How a new selection combines with the old one, by the held keys.
+std::uint8_t selection_combine_mode(std::uint32_t modifiers, std::uint8_t document_mode) {
+    const bool ctrl = modifiers & kModControl, shift = modifiers & kModShift, alt = modifiers & kModAlt,
+               logo = modifiers & kModLogo;
+    if (ctrl && shift) return 3;
+    if (ctrl && alt) return 2;
+    if (ctrl) return document_mode;
+    if (shift && (alt || logo)) return 3;
+    if (shift) return 1;
+    if (alt) return 2;
+    return document_mode;
+}
+
+}  // namespace
+
+void App::sync_brush_to_document() {
+    if (documents.empty()) return;
+    auto& engine = active_tab().engine;
+    const ToolState& ts = tool_state;
+    const ToolSettings& s = tool_settings;
+    const brush_engine::BrushTip* tip = ts.selected_preset ? &ts.selected_preset->tip : nullptr;
+    engine_api::BrushSettings& b = engine.brush;
+
+    b.bitmap_pixels = tip ? tip->bitmap_pixels : std::vector<std::uint8_t>{};
+    b.bitmap_w = tip ? tip->bitmap_w : 0;
+    b.bitmap_h = tip ? tip->bitmap_h : 0;
+    b.angle = tip ? tip->angle : ts.brush_angle;
+    b.roundness = tip ? tip->roundness : ts.brush_roundness;
+    b.variant_amount = tip ? tip->variant_amount : ts.brush_variant_amount;
+    b.color_variant = tip ? tip->color_variant : ts.brush_color_variant;
+    b.spray_particle_size = tip ? tip->spray_particle_size : 2.0f;
+    b.spray_density = tip ? tip->spray_density : 100;
+
+    switch (ts.tool.kind) {
+    case ToolKind::Pen:
+        b.brush_type = brush_engine::brush_type_for_style(brush_engine::BrushStyle::Round);
+        b.size = std::max(1.0f, s.pen_size);
+        b.spacing = 0.05f;
+        break;
+    case ToolKind::Spray:
+        b.brush_type = brush_engine::brush_type_for_style(brush_engine::BrushStyle::Spray);
+        b.size = std::max(1.0f, s.spray_radius);
+        b.spacing = 0.5f;
+        b.spray_particle_size = s.spray_particle_size;
+        b.spray_density = s.spray_density;
+        break;
+    default:
+        b.brush_type = static_cast<std::uint32_t>(ts.brush_type);
+        b.size = std::max(1.0f, ts.brush_size);
+        b.spacing = ts.brush_spacing;
+        break;
+    }
+
+    b.opacity = ts.brush_opacity;
+    b.hardness = ts.brush_hardness;
+    b.flow = ts.brush_flow;
+    b.jitter_amount = ts.brush_jitter;
+    b.scatter_amount = ts.brush_scatter;
+    b.density = ts.brush_density;
+    b.rotation_random = ts.brush_rotation_random;
+    b.time_size_start = ts.brush_time_size_start;
+    b.time_size_end = ts.brush_time_size_end;
+    b.time_opacity_start = ts.brush_time_opacity_start;
+    b.time_opacity_end = ts.brush_time_opacity_end;
+    b.time_angle_start = ts.brush_time_angle_start;
+    b.time_angle_end = ts.brush_time_angle_end;
+    b.smudge_rate = ts.brush_smudge_rate;
+    b.color_rate = ts.brush_color_rate;
+    b.paint_thickness = ts.brush_paint_thickness;
+    b.impasto_depth = ts.brush_impasto_depth;
+    b.impasto_angle = ts.brush_impasto_angle;
+    b.impasto_altitude = ts.brush_impasto_altitude;
+    b.pickup_rate = ts.brush_pickup_rate;
+    b.pigment_mix = ts.brush_pigment_mix;
+    b.streak_preservation = ts.brush_streak_preservation;
+    b.drying_half_life_secs = ts.brush_drying_half_life;
+    b.drawing_angle = ts.brush_drawing_angle;
+    b.wetness_deposit = deposits_wetness(b.brush_type) ? ts.brush_wetness_deposit : 0.0f;
+    b.ink_depletion = 0.3f;
+    b.bristle_ink = false;
+    b.time_enabled = ts.brush_time_enabled || ts.brush_cyclic_color;
+    engine.rainbow_enabled = ts.brush_cyclic_color;
+    engine.rainbow_hue_step = std::clamp(ts.brush_cyclic_speed, 0.01f, 5.0f);
+}
+
+void App::apply_clone_settings_to_document() {
+    if (documents.empty()) return;
+    const ToolSettings& s = tool_settings;
+    engine_api::CloneStampSettings c;
+    c.size = std::clamp(finite_or(s.clone_size, 40.0f), 1.0f, 500.0f);
+    c.opacity = std::clamp(finite_or(s.clone_opacity, 1.0f), 0.0f, 1.0f);
+    c.hardness = 1.0f;
+    c.smooth = std::clamp(finite_or(s.clone_smooth, 0.0f), 0.0f, 1.0f);
+    c.color_variation_amount =
+        s.clone_color_variation ? std::clamp(finite_or(s.clone_color_variation_amount, 0.0f), 0.0f, 1.0f) : 0.0f;
+    c.aligned = s.clone_aligned;
+    c.mirror_x = s.clone_mirror_x;
+    c.mirror_y = s.clone_mirror_y;
+    c.color_match = s.clone_color_match;
+    c.snapshot_on_ctrl_alt_only = s.clone_snapshot_on_ctrl_alt_only;
+    active_tab().engine.set_clone_settings(c);
+}
+
+float App::stroke_pressure(Instant t, std::pair<float, float> point) {
+    ToolState& ts = tool_state;
+    const float pen = tablet_input->pressure();
+    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
+    if (!tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
+    const float a = std::clamp(tool_settings.brush_velocity_amount, 0.0f, 1.0f);
+    if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;
+    if (!ts.last_stroke_point) return 1.0f;
+    const float dt = std::chrono::duration<float>(t - ts.last_input_instant).count();
+    if (!(dt > 0.001f)) return ts.velocity_pressure;
+    const float dx = point.first - ts.last_stroke_point->first, dy = point.second - ts.last_stroke_point->second;
+    const float speed = std::clamp(std::sqrt(dx * dx + dy * dy) / dt, 150.0f, 3200.0f);
+    const float reduction = (speed - 150.0f) / 3050.0f * (a * 0.85f);
+    const float target = std::clamp(1.0f - reduction, 0.1f, 1.0f);
+    const float alpha = std::clamp(15.0f * dt, 0.1f, 0.4f);
+    ts.velocity_pressure = alpha * target + (1.0f - alpha) * ts.velocity_pressure;
+    return ts.velocity_pressure;
+}
+
+void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previous) {
+    DocumentTab& tab = active_tab();
+    auto& engine = tab.engine;
+    const std::uint8_t mode = selection_combine_mode(modifiers, tab.selection_mode);
+    const std::int32_t cursor = engine.document.history.cursor();
+    if (cursor != tab.selection_history_cursor) {
+        tab.selection_history.clear();
+        tab.selection_history_cursor = cursor;
+    }
+    tab.selection_history.push_back(previous);
+    if (!engine.document.selection_mask) {
+        tab.set_selection(std::nullopt);
+        return;
+    }
+    if (previous) {
+        std::vector<std::uint8_t> combined = selection::combine_masks(*previous, *engine.document.selection_mask, mode);
+        if (combined.size() == engine.document.selection_mask->size()) engine.set_selection_mask(std::move(combined));
+    }
+    tab.selection_sync_pending = true;
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,123 @@
+#pragma once
+// The persisted options of every tool, written to the settings file under
+// "tool_settings". Most options are read and written here directly; the
+// brush's working values also live in ToolState, and the bridge below keeps
+// the two in step.
+
+#include "messages/types.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace mesk::ordra_gui {
+
+struct ToolState;
+
+// Fields in declaration order, which is the order they are written in.
+struct ToolSettings {
+    float clone_size = 40.0f;
+    float clone_opacity = 1.0f;
+    float clone_hardness = 0.75f;
+    float clone_smooth = 0.0f;
+    bool clone_aligned = true;
+    bool clone_mirror_x = false;
+    bool clone_mirror_y = false;
+    bool clone_color_match = false;
+    bool clone_snapshot_on_ctrl_alt_only = false;
+    bool clone_color_variation = false;
+    float clone_color_variation_amount = 0.0f;
+    float brush_size = 20.0f;
+    float brush_opacity = 1.0f;
+    float brush_hardness = 0.8f;
+    float brush_flow = 1.0f;
+    float brush_spacing = 1.0f;
+    std::uint8_t brush_stabilizer_samples = 0;
+    bool brush_velocity_pressure = false;
+    float brush_velocity_amount = 0.5f;
+    bool brush_color_variant = false;
+    float brush_variant_amount = 0.0f;
+    float brush_angle = 0.0f;
+    float brush_size_variance = 0.0f;
+    float brush_angle_variance = 0.0f;
+    bool brush_cyclic_color = false;
+    float brush_cyclic_speed = 0.5f;
+    float brush_jitter = 0.0f;
+    float brush_scatter = 0.0f;
+    float brush_density = 1.0f;
+    bool brush_drawing_angle = false;
+    float brush_rotation_random = 0.0f;
+    bool brush_time_enabled = false;
+    float brush_time_size_start = 1.0f;
+    float brush_time_size_end = 1.0f;
+    float brush_time_opacity_start = 1.0f;
+    float brush_time_opacity_end = 1.0f;
+    float brush_time_angle_start = 0.0f;
+    float brush_time_angle_end = 0.0f;
+    float brush_smudge_rate = 0.0f;
+    float brush_color_rate = 1.0f;
+    float brush_paint_thickness = 0.0f;
+    float brush_impasto_depth = 0.0f;
+    float brush_impasto_angle = 45.0f;
+    float brush_impasto_altitude = 45.0f;
+    float brush_wetness_deposit = 0.0f;
+    float brush_pickup_rate = 0.0f;
+    float brush_pigment_mix = 0.0f;
+    float brush_streak_preservation = 0.0f;
+    float brush_drying_half_life = 0.0f;
+    float eraser_size = 20.0f;
+    float eraser_opacity = 1.0f;
+    float pen_size = 2.0f;
+    float pen_opacity = 1.0f;
+    float spray_radius = 40.0f;
+    float spray_opacity = 0.5f;
+    float recolor_size = 40.0f;
+    float recolor_opacity = 1.0f;
+    float recolor_hardness = 0.45f;
+    float recolor_tolerance = 0.595f;
+    std::uint32_t recolor_sample_size = 3;
+    bool recolor_preserve_alpha = true;
+    bool recolor_single_sample = false;
+    bool recolor_complete_partial = true;
+    std::uint32_t recolor_mode = 0;
+    bool recolor_contiguous = true;
+    float red_eye_size = 30.0f;
+    float red_eye_opacity = 1.0f;
+    float red_eye_tolerance = 0.2f;
+    float spot_size = 20.0f;
+    float spot_opacity = 1.0f;
+    float gradient_opacity = 1.0f;
+    float flood_fill_tolerance = 32.0f;
+    float magic_wand_tolerance = 16.0f;
+    float select_feather = 0.0f;
+    float text_size = 24.0f;
+    float vector_stroke_width = 1.0f;
+    float vector_opacity = 1.0f;
+    bool vector_fill = true;
+    float vector_radius = 0.0f;
+    std::uint32_t vector_points = 5;
+    std::uint32_t vector_sides = 6;
+    float spray_particle_size = 4.0f;
+    std::uint32_t spray_density = 80;
+    std::uint32_t gradient_type = 0;
+    bool selection_contiguous = true;
+    bool selection_anti_alias = true;
+    std::string text_font = "Arial";
+    float text_angle = 0.0f;
+    TextOrigin text_origin = TextOrigin::TopLeft;
+    float vector_angle = 0.0f;
+    bool tool_apply_to_new_layer = true;
+    std::string last_active_tool = "Brush";
+
+    friend bool operator==(const ToolSettings&, const ToolSettings&) = default;
+
+    // Every field back to its default, except the remembered tool.
+    void reset_to_defaults();
+};
+
+// The bridge between the stored options and the live tool state: apply copies
+// the 35 bridged brush values into the tool state and re-selects the
+// remembered tool; capture copies them back and remembers the current tool.
+void apply_tool_settings(const ToolSettings& settings, ToolState& state);
+void capture_tool_settings(ToolSettings& settings, const ToolState& state);
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,144 @@
+// The JSON form of the tool settings record.
+
+#include "tools/tool_settings_json.hpp"
+
+#include <iterator>
+#include <span>
+#include <string>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+using json::Absent;
+
+// A float field; a non-finite value is written as the field's default.
+template <auto Member>
+constexpr json::Field<ToolSettings> f32(std::string_view key, Absent absent,
+                                        void (*set_absent)(ToolSettings&) = nullptr) {
+    return json::field<Member, json::F32<ToolSettings{}.*Member>>(key, absent, set_absent);
+}
+
+// Three brush values read as 0 when their key is missing, although their
+// defaults are not 0; files written before those options existed rely on it.
+template <auto Member>
+void absent_zero(ToolSettings& s) {
+    s.*Member = 0.0f;
+}
+
+constexpr std::size_t kFieldCount = 92;
+
+// In declaration order, which is the written order.
+const json::Field<ToolSettings> kFields[] = {
+        f32<&ToolSettings::clone_size>("clone_size", Absent::Default),
+        f32<&ToolSettings::clone_opacity>("clone_opacity", Absent::Default),
+        f32<&ToolSettings::clone_hardness>("clone_hardness", Absent::Default),
+        f32<&ToolSettings::clone_smooth>("clone_smooth", Absent::Default),
+        json::field<&ToolSettings::clone_aligned>("clone_aligned", Absent::Default),
+        json::field<&ToolSettings::clone_mirror_x>("clone_mirror_x", Absent::Default),
+        json::field<&ToolSettings::clone_mirror_y>("clone_mirror_y", Absent::Default),
+        json::field<&ToolSettings::clone_color_match>("clone_color_match", Absent::Default),
+        json::field<&ToolSettings::clone_snapshot_on_ctrl_alt_only>("clone_snapshot_on_ctrl_alt_only", Absent::Default),
+        json::field<&ToolSettings::clone_color_variation>("clone_color_variation", Absent::Default),
+        f32<&ToolSettings::clone_color_variation_amount>("clone_color_variation_amount", Absent::Default),
+        f32<&ToolSettings::brush_size>("brush_size", Absent::Required),
+        f32<&ToolSettings::brush_opacity>("brush_opacity", Absent::Required),
+        f32<&ToolSettings::brush_hardness>("brush_hardness", Absent::Required),
+        f32<&ToolSettings::brush_flow>("brush_flow", Absent::Required),
+        f32<&ToolSettings::brush_spacing>("brush_spacing", Absent::Required),
+        json::field<&ToolSettings::brush_stabilizer_samples>("brush_stabilizer_samples", Absent::Default),
+        json::field<&ToolSettings::brush_velocity_pressure>("brush_velocity_pressure", Absent::Default),
+        f32<&ToolSettings::brush_velocity_amount>("brush_velocity_amount", Absent::Default),
+        json::field<&ToolSettings::brush_color_variant>("brush_color_variant", Absent::Default),
+        f32<&ToolSettings::brush_variant_amount>("brush_variant_amount", Absent::Default),
+        f32<&ToolSettings::brush_angle>("brush_angle", Absent::Default),
+        f32<&ToolSettings::brush_size_variance>("brush_size_variance", Absent::Default),
+        f32<&ToolSettings::brush_angle_variance>("brush_angle_variance", Absent::Default),
+        json::field<&ToolSettings::brush_cyclic_color>("brush_cyclic_color", Absent::Default),
+        f32<&ToolSettings::brush_cyclic_speed>("brush_cyclic_speed", Absent::Default, &absent_zero<&ToolSettings::brush_cyclic_speed>),
+        f32<&ToolSettings::brush_jitter>("brush_jitter", Absent::Default),
+        f32<&ToolSettings::brush_scatter>("brush_scatter", Absent::Default),
+        f32<&ToolSettings::brush_density>("brush_density", Absent::Default),
+        json::field<&ToolSettings::brush_drawing_angle>("brush_drawing_angle", Absent::Default),
+        f32<&ToolSettings::brush_rotation_random>("brush_rotation_random", Absent::Default),
+        json::field<&ToolSettings::brush_time_enabled>("brush_time_enabled", Absent::Default),
+        f32<&ToolSettings::brush_time_size_start>("brush_time_size_start", Absent::Default),
+        f32<&ToolSettings::brush_time_size_end>("brush_time_size_end", Absent::Default),
+        f32<&ToolSettings::brush_time_opacity_start>("brush_time_opacity_start", Absent::Default),
+        f32<&ToolSettings::brush_time_opacity_end>("brush_time_opacity_end", Absent::Default),
+        f32<&ToolSettings::brush_time_angle_start>("brush_time_angle_start", Absent::Default),
+        f32<&ToolSettings::brush_time_angle_end>("brush_time_angle_end", Absent::Default),
+        f32<&ToolSettings::brush_smudge_rate>("brush_smudge_rate", Absent::Default),
+        f32<&ToolSettings::brush_color_rate>("brush_color_rate", Absent::Default, &absent_zero<&ToolSettings::brush_color_rate>),
+        f32<&ToolSettings::brush_paint_thickness>("brush_paint_thickness", Absent::Default),
+        f32<&ToolSettings::brush_impasto_depth>("brush_impasto_depth", Absent::Default),
+        f32<&ToolSettings::brush_impasto_angle>("brush_impasto_angle", Absent::Default, &absent_zero<&ToolSettings::brush_impasto_angle>),
+        f32<&ToolSettings::brush_impasto_altitude>("brush_impasto_altitude", Absent::Default),
+        f32<&ToolSettings::brush_wetness_deposit>("brush_wetness_deposit", Absent::Default),
+        f32<&ToolSettings::brush_pickup_rate>("brush_pickup_rate", Absent::Default),
+        f32<&ToolSettings::brush_pigment_mix>("brush_pigment_mix", Absent::Default),
+        f32<&ToolSettings::brush_streak_preservation>("brush_streak_preservation", Absent::Default),
+        f32<&ToolSettings::brush_drying_half_life>("brush_drying_half_life", Absent::Default),
+        f32<&ToolSettings::eraser_size>("eraser_size", Absent::Required),
+        f32<&ToolSettings::eraser_opacity>("eraser_opacity", Absent::Required),
+        f32<&ToolSettings::pen_size>("pen_size", Absent::Required),
+        f32<&ToolSettings::pen_opacity>("pen_opacity", Absent::Required),
+        f32<&ToolSettings::spray_radius>("spray_radius", Absent::Required),
+        f32<&ToolSettings::spray_opacity>("spray_opacity", Absent::Required),
+        f32<&ToolSettings::recolor_size>("recolor_size", Absent::Default),
+        f32<&ToolSettings::recolor_opacity>("recolor_opacity", Absent::Default),
+        f32<&ToolSettings::recolor_hardness>("recolor_hardness", Absent::Default),
+        f32<&ToolSettings::recolor_tolerance>("recolor_tolerance", Absent::Default),
+        json::field<&ToolSettings::recolor_sample_size>("recolor_sample_size", Absent::Default),
+        json::field<&ToolSettings::recolor_preserve_alpha>("recolor_preserve_alpha", Absent::Default),
+        json::field<&ToolSettings::recolor_single_sample>("recolor_single_sample", Absent::Default),
+        json::field<&ToolSettings::recolor_complete_partial>("recolor_complete_partial", Absent::Default),
+        json::field<&ToolSettings::recolor_mode>("recolor_mode", Absent::Default),
+        json::field<&ToolSettings::recolor_contiguous>("recolor_contiguous", Absent::Default),
+        f32<&ToolSettings::red_eye_size>("red_eye_size", Absent::Default),
+        f32<&ToolSettings::red_eye_opacity>("red_eye_opacity", Absent::Default),
+        f32<&ToolSettings::red_eye_tolerance>("red_eye_tolerance", Absent::Default),
+        f32<&ToolSettings::spot_size>("spot_size", Absent::Default),
+        f32<&ToolSettings::spot_opacity>("spot_opacity", Absent::Default),
+        f32<&ToolSettings::gradient_opacity>("gradient_opacity", Absent::Required),
+        f32<&ToolSettings::flood_fill_tolerance>("flood_fill_tolerance", Absent::Required),
+        f32<&ToolSettings::magic_wand_tolerance>("magic_wand_tolerance", Absent::Required),
+        f32<&ToolSettings::select_feather>("select_feather", Absent::Required),
+        f32<&ToolSettings::text_size>("text_size", Absent::Required),
+        f32<&ToolSettings::vector_stroke_width>("vector_stroke_width", Absent::Required),
+        f32<&ToolSettings::vector_opacity>("vector_opacity", Absent::Required),
+        json::field<&ToolSettings::vector_fill>("vector_fill", Absent::Default),
+        f32<&ToolSettings::vector_radius>("vector_radius", Absent::Default),
+        json::field<&ToolSettings::vector_points>("vector_points", Absent::Default),
+        json::field<&ToolSettings::vector_sides>("vector_sides", Absent::Default),
+        f32<&ToolSettings::spray_particle_size>("spray_particle_size", Absent::Default),
+        json::field<&ToolSettings::spray_density>("spray_density", Absent::Default),
+        json::field<&ToolSettings::gradient_type>("gradient_type", Absent::Default),
+        json::field<&ToolSettings::selection_contiguous>("selection_contiguous", Absent::Default),
+        json::field<&ToolSettings::selection_anti_alias>("selection_anti_alias", Absent::Default),
+        json::field<&ToolSettings::text_font>("text_font", Absent::Default),
+        f32<&ToolSettings::text_angle>("text_angle", Absent::Default),
+        json::field<&ToolSettings::text_origin, json::UnitEnum<kTextOriginNames>>("text_origin", Absent::Default),
+        f32<&ToolSettings::vector_angle>("vector_angle", Absent::Default),
+        json::field<&ToolSettings::tool_apply_to_new_layer>("tool_apply_to_new_layer", Absent::Default),
+        json::field<&ToolSettings::last_active_tool>("last_active_tool", Absent::Required),
+};
+static_assert(std::size(kFields) == kFieldCount);
+
+constexpr std::string_view kExpecting = "struct ToolSettings";
+
+const json::RecordForm<ToolSettings> kForm{kExpecting, kFields};
+
+}  // namespace
+
+std::expected<ToolSettings, json::Error> settings_json_read_tool_settings(json::Reader& r) {
+    ToolSettings out;
+    if (auto st = json::read_record(r, kForm, out); !st) return std::unexpected(r.fix(std::move(st.error())));
+    return out;
+}
+
+void settings_json_write_tool_settings(json::Writer& w, const ToolSettings& settings) {
+    json::write_record(w, kForm, settings);
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,267 @@
+#include "test_support.hpp"
+
+#include "document/open_file.hpp"
+
+#include <mesk/engine_api/hooks.hpp>
+
+#include <mesk/ui/subscription.hpp>
+
+#include "startup/screenshot.hpp"
+#include "app/listeners.hpp"
+#include <mesk/support/files.hpp>
+
+#include <algorithm>
+#include <thread>
+
+using namespace mesk::ordra_gui;
+using namespace std::chrono_literals;
+namespace ui = mesk::ui;
+
+namespace {
+
+ScreenshotRequest shot_to(std::filesystem::path output) {
+    ScreenshotRequest r;
+    r.output = std::move(output);
+    return r;
+}
+
+App boot(std::optional<std::filesystem::path> file = std::nullopt, std::optional<ScreenshotRequest> shot = std::nullopt) {
+    return std::move(App::create(std::move(file), std::move(shot)).first);
+}
+
+TEST(AppBoot, FreshStateHasOneUntitledDocument) {
+    auto [app, start] = App::create(std::nullopt, std::nullopt);
+    ASSERT_EQ(app.documents.size(), 1u);
+    EXPECT_EQ(app.active_document, 0u);
+    const DocumentTab& tab = app.documents[0];
+    EXPECT_EQ(tab.name, "Untitled");
+    EXPECT_FALSE(tab.path);
+    EXPECT_FALSE(tab.unsaved);
+    EXPECT_EQ(tab.engine.document.width, 800u);
+    EXPECT_EQ(tab.engine.document.height, 600u);
+    ASSERT_EQ(tab.layer_rows.size(), 1u);
+    EXPECT_EQ(tab.layer_rows[0].name, "Background");
+    EXPECT_EQ(tab.composite.size(), 800u * 600 * 4);
+    EXPECT_TRUE(std::all_of(tab.composite.begin(), tab.composite.end(), [](auto b) { return b == 0; }));
+    EXPECT_EQ(tab.composite_pixels->size(), tab.composite.size());
+    EXPECT_TRUE(tab.full_upload);
+    EXPECT_EQ(tab.zoom, 1.0f);
+    EXPECT_EQ(tab.viewport_size, (std::pair{800.0f, 600.0f}));
+    EXPECT_EQ(app.primary_color, 0xFF000000u);
+    EXPECT_EQ(app.secondary_color, 0xFFFFFFFFu);
+    EXPECT_EQ(app.version_text, "3.0.0-alpha.1+build.32690");
+    EXPECT_EQ(app.tool_state.tool.kind, mesk::engine_api::ToolKind::Brush);
+    EXPECT_EQ(app.tool_state.velocity_pressure, 1.0f);
+    EXPECT_FALSE(app.screenshot);
+    // The start-up task asks for the window's identifier.
+    ASSERT_EQ(start.entries().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(start.entries()[0].action));
+}
+
+TEST(AppBoot, EnginesDrawVectorAndTextLayers) {
+    // The hooks that draw vector and text layers are in place once the
+    // application is built, so the window's engines render them.
+    auto& hooks = mesk::engine_api::engine_hooks();
+    hooks.rasterize_vector_shapes = nullptr;
+    hooks.rerender_text_layer = nullptr;
+    App app = boot();
+    EXPECT_TRUE(hooks.rasterize_vector_shapes);
+    EXPECT_TRUE(hooks.rerender_text_layer);
+}
+
+TEST(AppBoot, CommandLineFileIsOpenedByExtension) {
+    auto dir = test::scratch_dir("boot");
+    App app = boot(test::write_png(dir / "picture.png", 40, 30));
+    const DocumentTab& tab = app.documents[0];
+    EXPECT_EQ(tab.name, "picture.png");
+    EXPECT_EQ(tab.path, dir / "picture.png");
+    EXPECT_FALSE(tab.unsaved);
+    EXPECT_EQ(tab.engine.document.width, 40u);
+    EXPECT_EQ(tab.layer_rows.size(), 1u);
+    // The composite shows the picture: pixel (7, 5) is (7, 5, 200, 255).
+    const std::size_t i = (5 * 40 + 7) * 4;
+    EXPECT_EQ((std::array{tab.composite[i], tab.composite[i + 1], tab.composite[i + 2], tab.composite[i + 3]}),
+              (std::array<std::uint8_t, 4>{7, 5, 200, 255}));
+    tab.composite_pixels->read([&](std::span<const std::uint8_t> px) { EXPECT_EQ(px[i], 7); });
+}
+
+TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
+    auto dir = test::scratch_dir("boot-fail");
+    std::ofstream(dir / "broken.png") << "not a picture";
+    std::ofstream(dir / "picture.PSD") << "8BPS";
+    for (auto path : {dir / "missing.png", dir / "broken.png", dir / "picture.PSD"}) {
+        App app = boot(path);
+        ASSERT_EQ(app.documents.size(), 1u);
+        EXPECT_EQ(app.documents[0].name, "Untitled") << path;
+        EXPECT_EQ(app.documents[0].engine.document.width, 800u);
+    }
+    auto psd = open_document_file(dir / "picture.PSD");
+    ASSERT_FALSE(psd);
+    EXPECT_NE(psd.error().find(".psd"), std::string::npos);
+}
+
+TEST(FileExtension, DotFilesAndNamesWithoutDotsHaveNone) {
+    EXPECT_EQ(file_extension("a/picture.PSD"), "psd");
+    EXPECT_EQ(file_extension("archive.tar.kra"), "kra");
+    EXPECT_EQ(file_extension("x.Mesk"), "mesk");
+    for (const char* none : {"notes", ".psd", "..", "dir/", ""}) EXPECT_FALSE(file_extension(none)) << none;
+}
+
+TEST(DocumentTabSelection, WrongSizesAndEmptyMasksClearTheSelection) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    std::vector<std::uint8_t> mask(800 * 600, 0);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 30; x < 50; ++x) mask[y * 800 + x] = 255;
+    tab.selection_sync_pending = true;
+    tab.set_selection(mask);
+    ASSERT_TRUE(tab.selection_bounds);
+    EXPECT_EQ(*tab.selection_bounds, (DirtyRect{30, 10, 50, 20}));
+    EXPECT_EQ((*tab.selection_overlay)[10 * 800 + 30], 255);  // border
+    EXPECT_EQ((*tab.selection_overlay)[15 * 800 + 40], 128);  // inside
+    EXPECT_TRUE(tab.selection_dirty);
+    EXPECT_FALSE(tab.selection_sync_pending);
+
+    for (auto other : {std::vector<std::uint8_t>(800 * 600 - 1, 255), std::vector<std::uint8_t>(800 * 600, 0)}) {
+        tab.selection_dirty = false;
+        tab.set_selection(other);
+        EXPECT_FALSE(tab.selection_mask);
+        EXPECT_FALSE(tab.selection_overlay);
+        EXPECT_FALSE(tab.selection_bounds);
+        EXPECT_TRUE(tab.selection_dirty);
+    }
+}
+
+TEST(OverlayMask, ImageEdgesAreNoBorder) {
+    // 3 x 3 fully selected except the centre threshold cases.
+    std::vector<std::uint8_t> full(9, 128);
+    auto all = selection::encode_overlay_mask(full, 3, 3);
+    EXPECT_EQ(all.overlay, std::vector<std::uint8_t>(9, 128));
+    EXPECT_EQ(all.bounds, (DirtyRect{0, 0, 3, 3}));
+    std::vector<std::uint8_t> hole = full;
+    hole[4] = 127;  // just below the threshold
+    auto ring = selection::encode_overlay_mask(hole, 3, 3);
+    EXPECT_EQ(ring.overlay, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 255, 255, 255, 255}));
+    EXPECT_TRUE(selection::encode_overlay_mask(full, 0, 3).overlay.empty());
+}
+
+TEST(TrimmedNumbers, TwoDecimalsWithoutTrailingZeros) {
+    const std::pair<float, const char*> cases[] = {{1.5f, "1.5"}, {2.0f, "2"}, {0.25f, "0.25"}, {-0.001f, "-0"},
+                                                   {100.0f, "100"}, {0.1f, "0.1"}, {3.14159f, "3.14"}};
+    for (auto [v, text] : cases) EXPECT_EQ(format_trimmed_number(v), text) << v;
+}
+
+TEST(AppUpdate, CanvasViewAndInputAreStored) {
+    App app = boot();
+    app.update(Message(msg::CanvasWheelZoom{.pan_x = 10, .pan_y = -4, .zoom = 2.5f}));
+    EXPECT_EQ(app.active_tab().zoom, 2.5f);
+    EXPECT_EQ(app.active_tab().pan_offset, (std::pair{10.0f, -4.0f}));
+    app.update(Message(msg::ModifiersChanged{kModShift | kModAlt}));
+    EXPECT_EQ(app.modifiers, kModShift | kModAlt);
+    app.update(Message(msg::SpaceHeld{true}));
+    EXPECT_TRUE(app.tool_state.space_held);
+    app.update(Message(msg::PointerPixel{3, 4}));
+    EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{3, 4}));
+}
+
+TEST(AppUpdate, SelectionPhaseAdvancesOnlyWithASelectionAndWraps) {
+    App app = boot();
+    app.last_update_instant = std::chrono::steady_clock::now() - 1500ms;
+    app.update(Message(msg::RenderTick{}));
+    EXPECT_EQ(app.selection_phase, 0.0f);  // no selection anywhere
+
+    std::vector<std::uint8_t> mask(800 * 600, 255);
+    app.active_tab().set_selection(mask);
+    app.selection_phase = 0.9f;
+    app.last_update_instant = std::chrono::steady_clock::now() - 400ms;
+    app.update(Message(msg::RenderTick{}));
+    EXPECT_GE(app.selection_phase, 0.09f);
+    EXPECT_LT(app.selection_phase, 0.2f);
+}
+
+TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
+    App plain = boot();
+    EXPECT_TRUE(plain.update(Message(msg::WindowOpened{7})).is_none());
+    EXPECT_EQ(plain.main_window, 7u);
+
+    App shot = boot(std::nullopt, shot_to("out.png"));
+    ui::Task t = shot.update(Message(msg::WindowOpened{7}));
+    ASSERT_EQ(t.entries().size(), 1u);
+    auto* delayed = std::get_if<ui::Task::Delayed>(&t.entries()[0].action);
+    ASSERT_TRUE(delayed);
+    EXPECT_TRUE(test::message_of(delayed->message));
+    EXPECT_TRUE(test::message_of(delayed->message)->holds<msg::CaptureScreenshot>());
+
+    // Before the window is known, a capture only logs.
+    App early = boot(std::nullopt, shot_to("out.png"));
+    EXPECT_TRUE(early.update(Message(msg::CaptureScreenshot{})).is_none());
+    EXPECT_TRUE(early.screenshot);
+}
+
+TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
+    auto dir = test::scratch_dir("shot");
+    App app = boot(std::nullopt, shot_to(dir / "sub" / "out.png"));
+    app.update(Message(msg::WindowOpened{1}));
+    ui::WindowScreenshot image{2, 1, 1.0f, {255, 0, 0, 255, 0, 0, 255, 128}};
+    ui::Task close = app.update(Message(msg::ScreenshotCaptured{image}));
+    EXPECT_FALSE(app.screenshot);
+    auto file = mesk::files::read_file(dir / "sub" / "out.png", 1 << 20);
+    ASSERT_TRUE(file);
+    auto decoded = mesk::io::decode_picture_guessed(*file);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixels, image.rgba);
+    ASSERT_EQ(close.entries().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
+}
+
+TEST(ScreenshotFile, UnknownFormatsAndMissingExtensionsFail) {
+    auto dir = test::scratch_dir("shot-fail");
+    std::vector<std::uint8_t> px(4, 255);
+    auto none = save_screenshot_image(px, 1, 1, dir / "noext");
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().rfind("failed to save screenshot: ", 0), 0u);
+    EXPECT_FALSE(save_screenshot_image(px, 1, 1, dir / "x.doc"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.doc"));
+}
+
+TEST(AppSubscription, TimersFollowSelectionAndStrokes) {
+    App app = boot();
+    auto ids = [&] {
+        std::vector<std::string> out;
+        const mesk::ui::Subscription sub = app.subscription();
+        for (const auto& r : sub.recipes()) out.push_back(r.identity);
+        return out;
+    };
+    auto has = [&](const std::string& prefix) {
+        auto v = ids();
+        return std::any_of(v.begin(), v.end(), [&](const std::string& id) { return id.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_FALSE(has("every:50"));
+    EXPECT_FALSE(has("every:16"));
+    app.active_tab().set_selection(std::vector<std::uint8_t>(800 * 600, 255));
+    EXPECT_TRUE(has("every:50"));
+    app.tool_state.stroke_active = true;  // a Brush stroke: the stroke tick replaces the selection tick
+    EXPECT_FALSE(has("every:50"));
+    EXPECT_TRUE(has("every:16"));
+    app.tool_state.tool.kind = mesk::engine_api::ToolKind::Eyedropper;
+    EXPECT_FALSE(has("every:16"));
+    // The pen poll runs only while a pen driver's channel is attached.
+    EXPECT_FALSE(has("every:8"));
+    app.pen_samples = std::make_shared<PenSampleChannel>();
+    EXPECT_TRUE(has("every:8"));
+}
+
+TEST(Listeners, SpaceAndModifiers) {
+    using namespace mesk::ui;
+    auto pressed = space_key_message(Event(keyboard::Event(keyboard::KeyPressed{Key::from_named(NamedKey::Space), {}, " "})), Status::Captured);
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(pressed->as<msg::SpaceHeld>()->held);
+    auto released = space_key_message(Event(keyboard::Event(keyboard::KeyReleased{Key::from_named(NamedKey::Space), {}})), Status::Ignored);
+    ASSERT_TRUE(released);
+    EXPECT_FALSE(released->as<msg::SpaceHeld>()->held);
+    auto mods = window_event_message(Event(keyboard::Event(keyboard::ModifiersChanged{Modifiers{Modifiers::Control | Modifiers::Logo}})), Status::Ignored);
+    ASSERT_TRUE(mods);
+    EXPECT_EQ(mods->as<msg::ModifiersChanged>()->bits, kModControl | kModLogo);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "test_support.hpp"
+
+#include "canvas/canvas_view.hpp"
+#include "canvas/panel_input.hpp"
+#include "panels/thumbnails/thumbnails.hpp"
+
+using namespace mesk::ordra_gui;
+
+namespace {
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+// Paints an opaque rectangle into the background layer the way an edit
+// does: pixels changed, layer and composite dirty, dirty bounds set.
+void paint(App& app, DirtyRect r, std::uint8_t red) {
+    auto& engine = app.active_tab().engine;
+    auto& layer = engine.document.layers[0];
+    for (std::uint32_t y = r.y0; y < r.y1; ++y)
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            std::uint8_t* p = &layer.pixels[(std::size_t(y) * layer.width + x) * 4];
+            p[0] = red;
+            p[3] = 255;
+        }
+    engine.invalidate_layer(0);
+    engine.document.dirty_bounds = mesk::document::Rect{r.x0, r.y0, r.x1, r.y1};
+}
+
+TEST(CompositeRefresh, AnEditStagesOnlyItsRectangle) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    canvas::shader_canvas_for(tab, 0, 0, false).upload_ticket->store(true);  // the first frame, drawn
+    const auto generation = tab.composite_generation;
+
+    paint(app, {10, 10, 20, 20}, 200);
+    app.active_tab().render_composite_region();
+    EXPECT_EQ(tab.dirty_region, (DirtyRect{10, 10, 20, 20}));
+    EXPECT_FALSE(tab.full_upload);
+    EXPECT_EQ(tab.composite_generation, generation + 1);
+    EXPECT_FALSE(tab.engine.document.composite_dirty);
+    EXPECT_TRUE(tab.dirty_layers.contains(tab.layer_rows[0].id));
+    EXPECT_EQ(tab.composite[(15 * 800 + 15) * 4], 200);
+    tab.composite_pixels->read([](std::span<const std::uint8_t> px) { EXPECT_EQ(px[(15 * 800 + 15) * 4], 200); });
+
+    // A second edit before the next frame grows the pending rectangle.
+    paint(app, {30, 5, 40, 15}, 90);
+    app.active_tab().render_composite_region();
+    EXPECT_EQ(tab.dirty_region, (DirtyRect{10, 5, 40, 20}));
+
+    // The canvas view takes the rectangle and packs exactly it.
+    auto program = canvas::shader_canvas_for(tab, 0, 0, false);
+    ASSERT_TRUE(program.texture_update);
+    EXPECT_EQ(program.texture_update->region, (DirtyRect{10, 5, 40, 20}));
+    EXPECT_EQ(program.texture_update->pixels->size(), 30u * 15 * 4);
+    EXPECT_FALSE(program.full_upload);
+    EXPECT_FALSE(tab.dirty_region);
+    program.upload_ticket->store(true);
+    // Nothing pending: the next frame carries no update.
+    EXPECT_FALSE(canvas::shader_canvas_for(tab, 0, 0, false).texture_update);
+}
+
+TEST(CompositeRefresh, ResizedCanvasTakesTheFullPath) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    canvas::shader_canvas_for(tab, 0, 0, false);
+    tab.engine.resize_canvas(400, 300);
+    tab.engine.document.dirty_bounds = mesk::document::Rect{0, 0, 10, 10};
+    tab.engine.document.composite_dirty = true;
+    app.active_tab().render_composite_region();
+    EXPECT_EQ(tab.composite.size(), 400u * 300 * 4);
+    EXPECT_EQ(tab.composite_pixels->size(), tab.composite.size());
+    EXPECT_TRUE(tab.full_upload);
+    EXPECT_FALSE(tab.dirty_region);
+    auto program = canvas::shader_canvas_for(tab, 0.25f, 0, false);
+    EXPECT_TRUE(program.full_upload);
+    EXPECT_FALSE(program.texture_update);
+    EXPECT_EQ(program.canvas_w, 400u);
+    EXPECT_EQ(program.anim_time, 0.5f);
+}
+
+TEST(CompositeRefresh, CleanDocumentStillSyncsTheSelection) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    std::vector<std::uint8_t> mask(800 * 600, 0);
+    mask[0] = 255;
+    tab.engine.document.selection_mask = mask;
+    tab.engine.document.composite_dirty = false;
+    tab.selection_sync_pending = true;
+    const auto generation = tab.composite_generation;
+    app.active_tab().render_composite_region();
+    EXPECT_EQ(tab.composite_generation, generation);
+    EXPECT_EQ(tab.selection_bounds, (DirtyRect{0, 0, 1, 1}));
+    EXPECT_FALSE(tab.selection_sync_pending);
+    auto program = canvas::shader_canvas_for(tab, 0, 0, false);
+    EXPECT_TRUE(program.selection_dirty);
+    EXPECT_TRUE(program.selection_mask);
+    EXPECT_FALSE(tab.selection_dirty);  // the view took it
+}
+
+TEST(PanelCacheRefresh, ThumbnailsFollowDirtyAndDeletedLayers) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.active_tab().panel_cache_refresh();
+    const auto id = tab.layer_rows.at(0).id;
+    ASSERT_TRUE(tab.thumbnails.contains(id));
+    EXPECT_EQ(tab.thumbnails[id].width, 48u);
+    EXPECT_EQ(tab.thumbnails[id].height, 36u);
+    const auto generation = tab.thumbnail_generation;
+    app.active_tab().panel_cache_refresh();  // nothing changed: the cached thumbnail stays
+    EXPECT_EQ(tab.thumbnail_generation, generation);
+
+    paint(app, {0, 0, 800, 600}, 255);
+    app.active_tab().render_composite_region();
+    app.active_tab().panel_cache_refresh();
+    EXPECT_EQ(tab.thumbnail_generation, generation + 1);
+    EXPECT_EQ(tab.thumbnails[id].pixels[0], 255);
+    EXPECT_TRUE(tab.dirty_layers.empty());
+
+    const auto second = tab.engine.add_layer("Second");
+    app.active_tab().panel_cache_refresh();
+    EXPECT_TRUE(tab.thumbnails.contains(second));
+    tab.engine.delete_layer(second);
+    app.active_tab().panel_cache_refresh();
+    EXPECT_FALSE(tab.thumbnails.contains(second));
+    EXPECT_EQ(tab.history_cursor_seen, tab.engine.document.history.cursor());
+    for (const auto& [index, name] : tab.history_names) EXPECT_FALSE(name.empty());
+}
+
+TEST(Thumbnails, HeightFollowsTheAspect) {
+    using panels::thumbnails::thumbnail_height;
+    EXPECT_EQ(thumbnail_height(100, 50), 24u);
+    EXPECT_EQ(thumbnail_height(10, 1000), 4800u);
+    EXPECT_EQ(thumbnail_height(1000, 1), 1u);
+    // Averaging weighs colour by alpha: a transparent half does not darken.
+    std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
+    auto t = panels::thumbnails::layer_thumbnail(px, 2, 1, 1, 1);
+    EXPECT_EQ(t, (std::vector<std::uint8_t>{255, 0, 0, 128}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasFrames, ChangesOfAFrameThatWasNeverDrawnReachTheNextOne) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    auto first = canvas::shader_canvas_for(tab, 0, 0, false);
+    first.upload_ticket->store(true);  // drawn
+
+    paint(app, {10, 10, 20, 20}, 200);
+    app.active_tab().render_composite_region();
+    auto lost = canvas::shader_canvas_for(tab, 0, 0, false);  // rebuilt again before any draw
+    ASSERT_TRUE(lost.texture_update);
+    paint(app, {50, 50, 60, 55}, 100);
+    app.active_tab().render_composite_region();
+    auto next = canvas::shader_canvas_for(tab, 0, 0, false);
+    ASSERT_TRUE(next.texture_update);
+    EXPECT_EQ(next.texture_update->region, (DirtyRect{10, 10, 60, 55}));
+
+    // Once drawn, nothing is handed on.
+    next.upload_ticket->store(true);
+    EXPECT_FALSE(canvas::shader_canvas_for(tab, 0, 0, false).texture_update);
+}
+
+}  // namespace

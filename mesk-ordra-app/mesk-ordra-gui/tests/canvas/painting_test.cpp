@@ -1,0 +1,476 @@
+// The painting road driven through App::update as the canvas sends it:
+// press, drags, render ticks, release, then the finished-stroke polls.
+#include "test_support.hpp"
+
+#include "canvas/canvas_view.hpp"
+#include "canvas/panel_input.hpp"
+#include "app/listeners.hpp"
+
+#include <algorithm>
+#include <thread>
+
+using namespace mesk::ordra_gui;
+using namespace std::chrono_literals;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+App boot(std::optional<std::filesystem::path> file = std::nullopt) {
+    return std::move(App::create(std::move(file), std::nullopt).first);
+}
+
+// An app with the 64 x 48 opaque fixture picture open and its first frame drawn.
+App boot_picture() {
+    App app = boot(test::write_png(test::scratch_dir("paint") / "picture.png", 64, 48));
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    return app;
+}
+
+const std::vector<std::uint8_t>& layer_pixels(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
+
+std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
+
+// The one message a task yields, with its delay when it is a delayed one.
+std::optional<Message> single_message(const ui::Task& task, std::optional<std::chrono::milliseconds>* delay) {
+    if (task.entries().size() != 1) return std::nullopt;
+    const auto& action = task.entries()[0].action;
+    if (auto* r = std::get_if<ui::Task::Ready>(&action)) {
+        if (delay) delay->reset();
+        return test::message_of(r->message);
+    }
+    if (auto* d = std::get_if<ui::Task::Delayed>(&action)) {
+        if (delay) *delay = d->delay;
+        return test::message_of(d->message);
+    }
+    return std::nullopt;
+}
+
+template <class M>
+bool yields(const ui::Task& task) {
+    const std::optional<Message> m = single_message(task, nullptr);
+    return m && m->holds<M>();
+}
+
+// Feeds the release and then every poll the returned tasks ask for, the way
+// the run loop would; returns the number of polls.
+int release_and_settle(App& app) {
+    ui::Task task = app.update(Message(msg::CanvasReleased{}));
+    int polls = 0;
+    while (yields<msg::PollFinishedStrokes>(task)) {
+        std::optional<std::chrono::milliseconds> delay;
+        single_message(task, &delay);
+        EXPECT_TRUE(delay) << "finished strokes are polled after a delay";
+        std::this_thread::sleep_for(delay.value_or(8ms));
+        task = app.update(Message(msg::PollFinishedStrokes{}));
+        ++polls;
+        if (polls > 500) break;
+    }
+    EXPECT_TRUE(task.is_none());
+    return polls;
+}
+
+// Press at the first point, drag through the others with a render tick after
+// each move, as the 16 ms timer would interleave them.
+void drag_path(App& app, const std::vector<std::pair<float, float>>& path, std::uint32_t modifiers = 0) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(app.update(Message(msg::CanvasPressed{t0, path[0].first, path[0].second, modifiers})).is_none());
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        app.update(Message(msg::CanvasDragged{t0 + i * 10ms, path[i].first, path[i].second}));
+        EXPECT_TRUE(app.update(Message(msg::RenderTick{})).is_none());
+    }
+}
+
+std::vector<std::pair<float, float>> horizontal(float x0, float x1, float y, float step) {
+    std::vector<std::pair<float, float>> p;
+    for (float x = x0; x <= x1; x += step) p.emplace_back(x, y);
+    return p;
+}
+
+std::uint8_t alpha_at(App& app, std::uint32_t x, std::uint32_t y) { return layer_pixels(app)[(y * 64 + x) * 4 + 3]; }
+
+bool pixel_changed(App& app, const std::vector<std::uint8_t>& before, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t(y) * 64 + x) * 4;
+    return !std::equal(before.begin() + i, before.begin() + i + 4, layer_pixels(app).begin() + i);
+}
+
+TEST(PaintingRoad, ScriptedBrushStrokePaintsRecordsAndUndoes) {
+    App app = boot(std::nullopt);  // 800 x 600 transparent
+    DocumentTab& tab = app.active_tab();
+    canvas::shader_canvas_for(tab, 0, 0, false).upload_ticket->store(true);
+    ASSERT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+    app.tool_state.brush_size = 8;
+    const std::size_t entries = history_size(app);
+
+    drag_path(app, horizontal(100, 200, 300, 5));
+    EXPECT_TRUE(app.tool_state.stroke_active);
+    // The canvas takes only the stroke's rectangle, not the whole picture.
+    ASSERT_TRUE(tab.dirty_region);
+    EXPECT_FALSE(tab.full_upload);
+    EXPECT_LE(tab.dirty_region->x0, 100u);
+    EXPECT_GE(tab.dirty_region->x1, 200u);
+    EXPECT_LT(tab.dirty_region->y1 - tab.dirty_region->y0, 40u);
+    EXPECT_LT(tab.dirty_region->x1 - tab.dirty_region->x0, 160u);
+    auto frame = canvas::shader_canvas_for(tab, 0, 0, false);
+    ASSERT_TRUE(frame.texture_update);
+    EXPECT_FALSE(frame.full_upload);
+
+    release_and_settle(app);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_TRUE(tab.unsaved);
+    ASSERT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(tab.engine.document.history.entry(entries).name().starts_with("Brush Stroke"));
+    EXPECT_FALSE(tab.engine.has_finished_strokes());
+
+    const auto& px = tab.engine.document.layers[0].pixels;
+    auto alpha = [&](std::uint32_t x, std::uint32_t y) { return px[(std::size_t(y) * 800 + x) * 4 + 3]; };
+    for (std::uint32_t x : {100u, 150u, 200u}) EXPECT_GT(alpha(x, 300), 0u) << x;
+    EXPECT_EQ(alpha(150, 350), 0u);
+    EXPECT_EQ(alpha(300, 300), 0u);
+    // The composite the canvas shows has the stroke.
+    EXPECT_GT(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
+    const auto painted = px;
+
+    EXPECT_TRUE(app.update(Message(msg::Undo{})).is_none());
+    EXPECT_EQ(alpha(150, 300), 0u);
+    EXPECT_EQ(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
+    EXPECT_TRUE(app.update(Message(msg::Redo{})).is_none());
+    EXPECT_EQ(tab.engine.document.layers[0].pixels, painted);
+}
+
+TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
+    struct Case {
+        ToolKind tool;
+        bool records_history;
+    };
+    for (const Case c : {Case{ToolKind::Brush, true}, Case{ToolKind::Pen, true}, Case{ToolKind::Eraser, true},
+                         Case{ToolKind::Spray, true}}) {
+        SCOPED_TRACE(mesk::engine_api::tool_name(Tool{c.tool}));
+        App app = boot_picture();
+        app.primary_color = pack_rgba(255, 0, 0, 255);
+        app.tool_state.brush_size = 6;
+        app.tool_settings.spray_radius = 6;  // the Spray takes its own size
+        app.update(Message(msg::SelectTool{Tool{c.tool}}));
+        const auto before = layer_pixels(app);
+        const std::size_t entries = history_size(app);
+
+        drag_path(app, horizontal(10, 50, 24, 2));
+        release_and_settle(app);
+
+        int changed = 0;
+        for (std::uint32_t x = 10; x <= 50; ++x)
+            for (std::uint32_t y = 20; y <= 28; ++y) changed += pixel_changed(app, before, x, y);
+        EXPECT_GT(changed, 10);
+        for (std::uint32_t x = 0; x < 64; ++x) EXPECT_FALSE(pixel_changed(app, before, x, 2)) << x;
+        if (c.tool == ToolKind::Eraser) {
+            EXPECT_LT(alpha_at(app, 30, 24), 255u);
+        }
+        if (c.records_history) {
+            EXPECT_EQ(history_size(app), entries + 1);
+        }
+
+        app.update(Message(msg::Undo{}));
+        EXPECT_EQ(layer_pixels(app), before);
+    }
+}
+
+TEST(PaintingRoad, StrokesAreRecordedInTheOrderTheyEnded) {
+    App app = boot_picture();
+    app.tool_state.brush_size = 4;
+    const std::size_t entries = history_size(app);
+    const auto original = layer_pixels(app);
+
+    // Two strokes back to back, nothing polled in between.
+    drag_path(app, horizontal(5, 30, 10, 3));
+    app.update(Message(msg::CanvasReleased{}));
+    const auto after_first_stroke = layer_pixels(app);
+    drag_path(app, horizontal(5, 30, 40, 3));
+    app.update(Message(msg::CanvasReleased{}));
+
+    // An undo right away records both strokes first, then undoes the second.
+    app.update(Message(msg::Undo{}));
+    EXPECT_EQ(history_size(app), entries + 2);
+    EXPECT_EQ(layer_pixels(app), after_first_stroke);
+    app.update(Message(msg::Undo{}));
+    EXPECT_EQ(layer_pixels(app), original);
+}
+
+TEST(PaintingRoad, ReleaseKeepsPollingWhileAStrokeIsPending) {
+    App app = boot(std::nullopt);
+    drag_path(app, horizontal(100, 400, 300, 4));
+    const std::size_t entries = history_size(app);
+    ui::Task task = app.update(Message(msg::CanvasReleased{}));
+    // Either the stroke was already recorded, or the release asks for a poll.
+    if (history_size(app) == entries) {
+        ASSERT_TRUE(yields<msg::PollFinishedStrokes>(task));
+        while (yields<msg::PollFinishedStrokes>(task)) {
+            std::this_thread::sleep_for(8ms);
+            task = app.update(Message(msg::PollFinishedStrokes{}));
+        }
+    }
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(app.update(Message(msg::PollFinishedStrokes{})).is_none());
+}
+
+TEST(PaintingRoad, GradientDragPaintsNoDabs) {
+    App app = boot_picture();
+    app.update(Message(msg::SelectTool{Tool{ToolKind::Gradient}}));
+    const auto before = layer_pixels(app);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(yields<msg::GradientDragStart>(app.update(Message(msg::CanvasPressed{t0, 5, 5, 0}))));
+    // The gradient's own start marks the drag as running.
+    app.tool_state.stroke_active = true;
+    for (float x = 6; x < 60; x += 3) {
+        EXPECT_TRUE(yields<msg::GradientDrag>(app.update(Message(msg::CanvasDragged{t0, x, 5}))));
+    }
+    EXPECT_TRUE(yields<msg::GradientDragEnd>(app.update(Message(msg::CanvasReleased{}))));
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_FALSE(app.active_tab().engine.has_finished_strokes());
+}
+
+TEST(PaintingRoad, ShiftDragResizesTheBrushWithoutPainting) {
+    struct Case {
+        float to_x;
+        float size;
+    };
+    for (const Case c : {Case{150, 70}, Case{-1000, 1}, Case{5000, 500}}) {
+        App app = boot_picture();
+        app.tool_state.brush_size = 20;
+        const auto before = layer_pixels(app);
+        const std::size_t entries = history_size(app);
+        const auto t0 = std::chrono::steady_clock::now();
+        app.update(Message(msg::ModifiersChanged{kModShift}));
+        app.update(Message(msg::CanvasPressed{t0, 100, 10, kModShift}));
+        app.update(Message(msg::CanvasDragged{t0, c.to_x, 10}));
+        EXPECT_EQ(app.tool_state.brush_size, c.size) << c.to_x;
+        EXPECT_TRUE(app.update(Message(msg::CanvasReleased{})).is_none());
+        EXPECT_FALSE(app.tool_state.stroke_active);
+        EXPECT_FALSE(app.tool_state.resizing_brush);
+        EXPECT_EQ(layer_pixels(app), before);
+        EXPECT_EQ(history_size(app), entries);
+    }
+}
+
+TEST(PaintingRoad, CommandPressPicksTheColourKeepingAlpha) {
+    App app = boot_picture();
+    // The pick is a recent colour: leave no colours file behind for later boots.
+    struct Cleanup {
+        ~Cleanup() { std::filesystem::remove(config_dir() / "colors.json"); }
+    } cleanup;  // pixel (x, y) is (x, y, 200, 255)
+    app.primary_color = pack_rgba(1, 2, 3, 128);
+    const auto t0 = std::chrono::steady_clock::now();
+    app.update(Message(msg::CanvasPressed{t0, 10.7f, 20.2f, kModControl}));
+    EXPECT_EQ(app.primary_color, pack_rgba(10, 20, 200, 128));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    // Outside the picture nothing is picked.
+    app.update(Message(msg::CanvasPressed{t0, -3, 20, kModControl}));
+    app.update(Message(msg::CanvasPressed{t0, 64, 20, kModControl}));
+    EXPECT_EQ(app.primary_color, pack_rgba(10, 20, 200, 128));
+    EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{64, 20}));
+}
+
+TEST(PaintingRoad, SmallMovesBelowTheStepAreDropped) {
+    App app = boot_picture();
+    app.tool_state.brush_size = 20;  // minimum step 2.4 px
+    const auto t0 = std::chrono::steady_clock::now();
+    app.update(Message(msg::CanvasPressed{t0, 30, 30, 0}));
+    app.update(Message(msg::CanvasDragged{t0 + 10ms, 31.5f, 30}));
+    EXPECT_EQ(app.tool_state.last_stroke_point, (std::pair{30.0f, 30.0f}));
+    app.update(Message(msg::CanvasDragged{t0 + 20ms, 33, 30}));
+    EXPECT_EQ(app.tool_state.last_stroke_point, (std::pair{33.0f, 30.0f}));
+    EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{33, 30}));
+    release_and_settle(app);
+}
+
+TEST(CanvasView, ZoomCommandsClampAndFit) {
+    App app = boot(std::nullopt);  // 800 x 600
+    DocumentTab& tab = app.active_tab();
+    struct Case {
+        Message message;
+        float zoom;
+    };
+    const Case cases[] = {
+        {msg::SetZoom{100.0f}, 64.0f},      {msg::ZoomBy{1.1f}, 64.0f}, {msg::SetZoom{0.0f}, 0.01f},
+        {msg::ZoomBy{1.0f / 1.1f}, 0.01f}, {msg::SetZoom{2.0f}, 2.0f},  {msg::ZoomBy{1.5f}, 3.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(app.update(c.message).is_none());
+        EXPECT_FLOAT_EQ(tab.zoom, c.zoom);
+    }
+    app.update(Message(msg::CanvasWheelZoom{.pan_x = 40.0f, .pan_y = -12.0f, .zoom = 3.0f}));
+    EXPECT_EQ(tab.pan_offset, (std::pair{40.0f, -12.0f}));
+    app.update(Message(msg::CanvasViewportResized{1024, 768}));
+    app.update(Message(msg::ZoomToFit{}));
+    EXPECT_FLOAT_EQ(tab.zoom, 1.24f);
+    EXPECT_EQ(tab.pan_offset, (std::pair{0.0f, 0.0f}));
+    EXPECT_FALSE(tab.unsaved);
+}
+
+TEST(CanvasView, ShortcutsSendUndoRedoAndZoom) {
+    using namespace mesk::ui;
+    auto press = [](std::string c, Modifiers m) {
+        return edit_shortcut_message(Event(keyboard::Event(keyboard::KeyPressed{Key::from_character(c), m, c})),
+                                     Status::Ignored);
+    };
+    const Modifiers ctrl{Modifiers::Control};
+    const Modifiers ctrl_shift{Modifiers::Control | Modifiers::Shift};
+    EXPECT_TRUE(press("z", ctrl).value().as<msg::Undo>());
+    EXPECT_TRUE(press("z", ctrl_shift).value().as<msg::Redo>());
+    EXPECT_TRUE(press("y", ctrl).value().as<msg::Redo>());
+    EXPECT_EQ(press("0", ctrl).value().as<msg::SetZoom>()->zoom, 1.0f);
+    EXPECT_FLOAT_EQ(press("=", ctrl).value().as<msg::ZoomBy>()->factor, 1.1f);
+    EXPECT_FLOAT_EQ(press("-", ctrl).value().as<msg::ZoomBy>()->factor, 1.0f / 1.1f);
+    EXPECT_FALSE(press("z", Modifiers{}));
+    // A widget that took the key (a text field) keeps it.
+    EXPECT_FALSE(edit_shortcut_message(
+        Event(keyboard::Event(keyboard::KeyPressed{Key::from_character("z"), ctrl, "z"})), Status::Captured));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
+    App app = boot_picture();
+    app.primary_color = pack_rgba(0, 255, 0, 255);
+    app.tool_state.brush_size = 4;
+    const std::size_t entries = history_size(app);
+    drag_path(app, horizontal(5, 30, 10, 3));
+    app.update(Message(msg::CanvasReleased{}));  // no poll in between
+    app.tool_settings.flood_fill_tolerance = 32.9f;
+    app.update(Message(msg::SelectTool{Tool{ToolKind::FloodFill}}));
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0}));
+    const auto& history = app.active_tab().engine.document.history;
+    ASSERT_EQ(history.size(), entries + 2);
+    EXPECT_TRUE(history.entry(entries).name().starts_with("Brush Stroke"));
+    EXPECT_EQ(history.entry(entries + 1).name(), "Flood Fill");
+    EXPECT_EQ(layer_pixels(app)[(40 * 64 + 40) * 4 + 1], 255);
+}
+
+TEST(PaintingRoad, EyedropperPicksTheCompositeKeepingAlpha) {
+    struct Cleanup {
+        ~Cleanup() { std::filesystem::remove(config_dir() / "colors.json"); }
+    } cleanup;
+    App app = boot_picture();
+    app.update(Message(msg::SelectTool{Tool{ToolKind::Eyedropper}}));
+    app.primary_color = pack_rgba(0, 0, 0, 77);
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0}));  // counts as x 0
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 3, 48, 0}));
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+}
+
+TEST(ToolChoice, GroupsRememberTheirToolAndFoldTheirList) {
+    App app = boot();
+    app.update(Message(msg::SelectTool{Tool{ToolKind::PolygonSelect}}));
+    EXPECT_EQ(app.active_tool_group, 3u);
+    EXPECT_EQ(app.group_tool_choice[3], 1u);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    EXPECT_FALSE(app.tool_flyout);  // one tool: never unfolds
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
+    EXPECT_FALSE(app.tool_flyout);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_EQ(app.tool_flyout, 3u);
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    EXPECT_FALSE(app.tool_flyout);
+    app.update(Message(msg::ToggleToolFlyout{19}));
+    EXPECT_EQ(app.tool_flyout, 19u);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
+
+    app.update(Message(msg::SelectTool{Tool{ToolKind::Text}}));
+    app.update(Message(msg::ToolShortcut{Tool{ToolKind::Brush}}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
+    App app = boot_picture();
+    DocumentTab& tab = app.active_tab();
+    app.tool_state.brush_size = 4;
+    drag_path(app, horizontal(5, 30, 10, 3));
+    release_and_settle(app);
+    const auto painted = layer_pixels(app);
+    // Two selection changes made on top of the stroke: none, then a square.
+    std::vector<std::uint8_t> square(64 * 48, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) square[y * 64 + x] = 255;
+    tab.selection_history = {std::nullopt, square};
+    tab.selection_history_cursor = tab.engine.document.history.cursor();
+    std::vector<std::uint8_t> current(64 * 48, 255);
+    tab.engine.set_selection_mask(current);
+
+    app.update(Message(msg::Undo{}));
+    ASSERT_TRUE(tab.engine.document.selection_mask);
+    EXPECT_EQ((*tab.engine.document.selection_mask)[0], 255);
+    EXPECT_EQ((*tab.engine.document.selection_mask)[20], 0);
+    EXPECT_EQ(layer_pixels(app), painted);
+    app.update(Message(msg::Undo{}));
+    EXPECT_FALSE(tab.engine.document.selection_mask && (*tab.engine.document.selection_mask)[20]);
+    EXPECT_EQ(layer_pixels(app), painted);
+    // The third undo reaches the stroke.
+    app.update(Message(msg::Undo{}));
+    EXPECT_NE(layer_pixels(app), painted);
+    EXPECT_TRUE(tab.selection_history.empty());
+}
+
+TEST(CanvasView, ContextMenuAndPointerPixel) {
+    App app = boot();
+    app.update(Message(msg::OpenCanvasContextMenu{.x = 120, .y = 80}));
+    EXPECT_EQ(app.canvas_context_menu, (std::pair{120.0f, 80.0f}));
+    app.update(Message(msg::CloseCanvasContextMenu{}));
+    EXPECT_FALSE(app.canvas_context_menu);
+    app.update(Message(msg::PointerPixel{7, 9}));
+    EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{7, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PenInput, EventsSetThePenStateAndItsPressureReachesTheStroke) {
+    App app = boot();
+    auto pen = [&] { return app.tablet_input->state; };
+    app.update(Message(msg::TabletEvent{1, 1.7f, 0}));
+    EXPECT_EQ(pen().pressure, 1.0f);
+    app.update(Message(msg::TabletEvent{1, -0.2f, 0}));
+    EXPECT_EQ(pen().pressure, 0.0f);
+    EXPECT_EQ(pen().pressure_state, 2);
+    app.update(Message(msg::TabletEvent{0, 30, 40}));
+    EXPECT_EQ(pen().position, (std::pair{30.0f, 40.0f}));
+    EXPECT_TRUE(pen().contact);
+    app.update(Message(msg::TabletEvent{1, 0.5f, 0}));
+    EXPECT_EQ(app.stroke_pressure(std::chrono::steady_clock::now(), {1, 1}), 0.5f);
+    app.update(Message(msg::TabletEvent{3, 0, 0}));
+    EXPECT_FALSE(pen().contact);
+    EXPECT_EQ(pen().pressure, 1.0f);
+    EXPECT_EQ(pen().pressure_state, 0);
+
+    app.update(Message(msg::CanvasViewportResized{0.0f, 300.0f}));
+    EXPECT_EQ(app.active_tab().viewport_size, (std::pair{0.0f, 300.0f}));
+    EXPECT_EQ(pen().view_size, (std::pair{1.0f, 300.0f}));
+}
+
+TEST(PenInput, VelocityPressureFallsWithSpeed) {
+    App app = boot();
+    ToolState& ts = app.tool_state;
+    const auto t0 = std::chrono::steady_clock::now();
+    ts.last_stroke_point = std::pair{0.0f, 0.0f};
+    ts.last_input_instant = t0;
+    EXPECT_EQ(app.stroke_pressure(t0 + 10ms, {100, 0}), 1.0f);  // switched off
+    app.tool_settings.brush_velocity_pressure = true;
+    app.tool_settings.brush_velocity_amount = 1.0f;
+    // 10 000 px/s: target 0.15, moved 15 % of the way at dt 0.01 (alpha clamps to 0.15).
+    EXPECT_NEAR(app.stroke_pressure(t0 + 10ms, {100, 0}), 0.15f * 0.15f + 0.85f, 1e-4);
+    ts.velocity_pressure = 1.0f;
+    // Slow moves keep full pressure.
+    EXPECT_FLOAT_EQ(app.stroke_pressure(t0 + 100ms, {10, 0}), 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The canvas tools beyond the brush stroke: retouching, the Recolor session,
+// the clone stamp, the brush resize, tool choice, what the tools hand to the
+// engine, and how a new selection combines with the one before.
+#include "test_support.hpp"
+
+#include "canvas/canvas_view.hpp"
+#include "canvas/panel_input.hpp"
+#include "canvas/clone_stamp_messages.hpp"
+#include "canvas/red_eye_tool.hpp"
+
+#include <cmath>
+#include <thread>
+
+using namespace mesk::ordra_gui;
+using namespace std::chrono_literals;
+using mesk::engine_api::CloneStampError;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+constexpr std::uint32_t W = 64, H = 48;
+
+App boot(std::optional<std::filesystem::path> file = std::nullopt) {
+    return std::move(App::create(std::move(file), std::nullopt).first);
+}
+
+// The 64 x 48 fixture picture, its pixels replaced by one colour.
+App boot_filled(std::array<std::uint8_t, 4> rgba) {
+    App app = boot(test::write_png(test::scratch_dir("tools") / "picture.png", W, H));
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    std::vector<std::uint8_t> px(std::size_t(W) * H * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) std::copy(rgba.begin(), rgba.end(), px.begin() + std::ptrdiff_t(i));
+    app.active_tab().engine.set_active_layer_pixels(std::move(px));
+    app.active_tab().render_composite_region();
+    return app;
+}
+
+const std::vector<std::uint8_t>& pixels_of(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
+std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
+std::string last_entry(App& app) {
+    const auto& h = app.active_tab().engine.document.history;
+    return h.size() ? h.entry(h.size() - 1).name() : std::string();
+}
+
+void select(App& app, ToolKind kind) { app.update(Message(msg::SelectTool{Tool{kind}})); }
+
+ui::Task press(App& app, float x, float y, std::uint32_t mods = 0) {
+    return app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods}));
+}
+ui::Task drag(App& app, float x, float y) {
+    return app.update(Message(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}));
+}
+
+// --- retouching ---------------------------------------------------------------
+
+using Pixels = std::vector<std::uint8_t>;
+
+Pixels solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> c) {
+    Pixels p(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < p.size(); i += 4) std::copy(c.begin(), c.end(), p.begin() + std::ptrdiff_t(i));
+    return p;
+}
+
+TEST(Retouch, RedEyeTreatsOnlyClearlyRedPixels) {
+    struct Case {
+        std::array<std::uint8_t, 4> colour;
+        bool treated;
+    };
+    const Case cases[] = {
+        {{200, 90, 90, 255}, true},    // 200 > 1.2 x 90
+        {{120, 110, 100, 255}, false}, // 120 <= 1.2 x 105
+        {{40, 0, 0, 255}, false},      // red must exceed 40
+        {{200, 90, 90, 0}, false},     // transparent pixels are left alone
+    };
+    for (const Case& c : cases) {
+        Pixels p = solid(9, 9, c.colour);
+        EXPECT_EQ(red_eye_tool::remove_red_eye(p, std::nullopt, 9, 9, 4, 4, 8, 1.0f, 0.2f), c.treated);
+        if (!c.treated) {
+            EXPECT_EQ(p, solid(9, 9, c.colour));
+        }
+    }
+    // At the centre the weight is full: red becomes 0.9 x min(mean of green and blue, red / 2).
+    Pixels p = solid(9, 9, {200, 90, 90, 255});
+    red_eye_tool::remove_red_eye(p, std::nullopt, 9, 9, 4, 4, 8, 1.0f, 0.2f);
+    const std::size_t centre = (4 * 9 + 4) * 4;
+    EXPECT_EQ(p[centre], 81);
+    EXPECT_EQ(p[centre + 1], 90);
+    EXPECT_EQ(p[centre + 3], 255);
+}
+
+TEST(Retouch, SpotTakesTheRingAverageInsideTheMask) {
+    // A dark spot in a light field: the spot takes the ring's colour.
+    Pixels p = solid(21, 21, {200, 200, 200, 255});
+    const std::size_t centre = (10 * 21 + 10) * 4;
+    p[centre] = p[centre + 1] = p[centre + 2] = 0;
+    EXPECT_TRUE(red_eye_tool::remove_spot(p, std::nullopt, 21, 21, 10, 10, 4, 1.0f));
+    EXPECT_EQ(p[centre], 200);
+
+    // An all-zero mask paints nothing, though the ring is still measured.
+    Pixels q = solid(21, 21, {200, 200, 200, 255});
+    q[centre] = 0;
+    EXPECT_FALSE(red_eye_tool::remove_spot(q, std::vector<std::uint8_t>(21 * 21, 0), 21, 21, 10, 10, 4, 1.0f));
+    EXPECT_EQ(q[centre], 0);
+
+    // A ring wholly outside the picture: nothing to average.
+    Pixels r = solid(4, 4, {10, 10, 10, 255});
+    EXPECT_FALSE(red_eye_tool::remove_spot(r, std::nullopt, 4, 4, -100, -100, 4, 1.0f));
+    // Size 1 still works on a disc of radius 1; degenerate input changes nothing.
+    Pixels s = solid(5, 5, {200, 200, 200, 255});
+    s[(2 * 5 + 2) * 4] = 0;
+    EXPECT_TRUE(red_eye_tool::remove_spot(s, std::nullopt, 5, 5, 2, 2, 1, 1.0f));
+    EXPECT_FALSE(red_eye_tool::remove_spot(s, std::nullopt, 5, 5, 2, 2, 0, 1.0f));
+    EXPECT_FALSE(red_eye_tool::remove_red_eye(s, std::nullopt, 0, 5, 2, 2, 4, 1.0f, 0.5f));
+}
+
+TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
+    App app = boot_filled({200, 90, 90, 255});
+    select(app, ToolKind::RedEyeRemoval);
+    EXPECT_EQ(app.tool_state.brush_size, app.tool_settings.red_eye_size);
+    const std::size_t entries = history_size(app);
+    press(app, 10, 10);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Red-eye Removal");
+    EXPECT_TRUE(app.tool_state.stroke_active);
+    drag(app, 30, 10);
+    EXPECT_LT(pixels_of(app)[(10 * W + 30) * 4], 200);
+    app.update(Message(msg::CanvasReleased{}));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_EQ(history_size(app), entries + 1);
+
+    // Nothing red enough: no entry, no drag.
+    App grey = boot_filled({100, 100, 100, 255});
+    select(grey, ToolKind::RedEyeRemoval);
+    const std::size_t before = history_size(grey);
+    press(grey, 10, 10);
+    EXPECT_EQ(history_size(grey), before);
+    EXPECT_FALSE(grey.tool_state.stroke_active);
+}
+
+// --- Recolor ------------------------------------------------------------------
+
+TEST(RecolorTool, AStrokeBecomesOneRecolorEntry) {
+    App app = boot_filled({200, 40, 40, 255});
+    select(app, ToolKind::Recolor);
+    app.primary_color = pack_rgba(40, 40, 200, 255);
+    const std::size_t entries = history_size(app);
+    press(app, 20, 20);
+    ASSERT_TRUE(app.recolor_session);
+    EXPECT_TRUE(app.tool_state.stroke_active);
+    drag(app, 30, 20);
+    drag(app, 40, 20);
+    app.update(Message(msg::RenderTick{}));  // shows the pending preview
+    EXPECT_FALSE(app.recolor_preview_pending);
+    app.update(Message(msg::CanvasReleased{}));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_FALSE(app.recolor_session);
+    ASSERT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Recolor");
+    const std::size_t i = (20 * W + 30) * 4;
+    EXPECT_GT(pixels_of(app)[i + 2], pixels_of(app)[i]);  // now bluer than red
+    app.update(Message(msg::Undo{}));
+    EXPECT_EQ(pixels_of(app)[i], 200);
+}
+
+TEST(RecolorTool, UndoDuringAStrokeDropsTheSessionUnrecorded) {
+    App app = boot_filled({200, 40, 40, 255});
+    select(app, ToolKind::Recolor);
+    app.primary_color = pack_rgba(40, 40, 200, 255);
+    const std::size_t entries = history_size(app);
+    press(app, 20, 20);
+    app.update(Message(msg::Undo{}));
+    EXPECT_FALSE(app.recolor_session);
+    EXPECT_LE(history_size(app), entries);
+    EXPECT_NE(last_entry(app), "Recolor");
+}
+
+TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
+    App app = boot_filled({200, 40, 40, 255});
+    select(app, ToolKind::Recolor);
+    press(app, 5, 5, kModAlt);
+    ASSERT_TRUE(app.recolor_source);
+    EXPECT_EQ(app.recolor_source->rgba[0], 200);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    press(app, 500, 5, kModAlt);  // outside the picture: the source stays
+    EXPECT_TRUE(app.recolor_source);
+
+    app.tool_settings.recolor_mode = 1;
+    app.primary_color = pack_rgba(40, 200, 40, 255);
+    const std::size_t entries = history_size(app);
+    press(app, 30, 30);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Flood Recolor");
+    EXPECT_GT(pixels_of(app)[(30 * W + 30) * 4 + 1], pixels_of(app)[(30 * W + 30) * 4]);
+}
+
+TEST(RecolorTool, MaskEditingShowsTheNotice) {
+    App app = boot_filled({200, 40, 40, 255});
+    select(app, ToolKind::Recolor);
+    app.active_tab().engine.set_editing_mask(true);
+    press(app, 10, 10);
+    EXPECT_EQ(app.tool_notice, "Recolor is unavailable while MASK EDITING is active");
+    EXPECT_FALSE(app.recolor_session);
+}
+
+// --- Clone stamp --------------------------------------------------------------
+
+TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
+    App app = boot(test::write_png(test::scratch_dir("clone") / "picture.png", W, H));
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    select(app, ToolKind::CloneStamp);
+    EXPECT_EQ(app.tool_state.brush_size, app.tool_settings.clone_size);
+    press(app, 30, 20);
+    EXPECT_EQ(app.clone_message, "Select a source before painting");
+    EXPECT_FALSE(app.tool_state.stroke_active);
+
+    // Ctrl+Alt picks the source; the next press paints from it.
+    press(app, 10, 10, kModControl | kModAlt);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    const Pixels before = pixels_of(app);
+    const std::size_t entries = history_size(app);
+    press(app, 40, 30);
+    EXPECT_TRUE(app.tool_state.stroke_active);
+    EXPECT_FALSE(app.clone_message);
+    drag(app, 44, 30);
+    ui::Task release = app.update(Message(msg::CanvasReleased{}));
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    ASSERT_EQ(release.entries().size(), 1u);
+    auto* poll = std::get_if<ui::Task::Delayed>(&release.entries()[0].action);
+    ASSERT_TRUE(poll);
+    EXPECT_EQ(poll->delay, 8ms);
+    EXPECT_TRUE(test::message_of(poll->message)->holds<msg::PollFinishedStrokes>());
+    EXPECT_NE(pixels_of(app), before);
+    for (int i = 0; i < 200 && history_size(app) == entries; ++i) {
+        std::this_thread::sleep_for(5ms);
+        app.update(Message(msg::PollFinishedStrokes{}));
+    }
+    EXPECT_EQ(history_size(app), entries + 1);
+
+    // Leaving the tool disarms a pending source pick.
+    app.clone_pick_armed = true;
+    select(app, ToolKind::Brush);
+    EXPECT_FALSE(app.clone_pick_armed);
+}
+
+TEST(CloneTool, MessagesAndStatus) {
+    using E = CloneStampError;
+    EXPECT_EQ(clone_stamp::error_message(E::SourceOutsideCanvas), "Source point is outside the canvas");
+    EXPECT_EQ(clone_stamp::error_message(E::EngineFailure, 3), "Engine library failure (code 3)");
+    EXPECT_EQ(clone_stamp::error_message(E::Ok), "Select a source before painting");
+    clone_stamp::StatusState st;
+    EXPECT_EQ(clone_stamp::status_text(st), "No source selected");
+    st.source = std::pair{10.6f, 20.4f};
+    EXPECT_EQ(clone_stamp::status_text(st), "Source: 11, 20 (Merged Visible)");
+    st.awaiting_source = true;
+    EXPECT_EQ(clone_stamp::status_text(st), "Select a source on the canvas");
+    st.last_message = "Clone Stamp stroke is not active";
+    EXPECT_EQ(clone_stamp::status_text(st), "Clone Stamp stroke is not active");
+}
+
+// --- brush resize, blocked input, tool choice --------------------------------
+
+TEST(BrushResize, ShiftDragSetsTheToolSizeAndTheReleaseKeepsIt) {
+    App app = boot_filled({255, 255, 255, 255});
+    select(app, ToolKind::Spray);
+    app.tool_state.brush_size = 20;
+    const Pixels before = pixels_of(app);
+    press(app, 100, 10, kModShift);
+    app.modifiers = kModShift;
+    drag(app, 150, 10);
+    EXPECT_EQ(app.tool_state.brush_size, 70.0f);
+    EXPECT_EQ(app.tool_settings.spray_radius, 70.0f);
+    drag(app, -1000, 10);
+    EXPECT_EQ(app.tool_state.brush_size, 1.0f);
+    app.update(Message(msg::CanvasReleased{}));
+    EXPECT_FALSE(app.tool_state.resizing_brush);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_EQ(app.tool_settings.last_active_tool, "Spray");
+    EXPECT_EQ(pixels_of(app), before);  // a resize paints nothing
+}
+
+TEST(CanvasInput, ATonePreviewDialogBlocksTheCanvas) {
+    App app = boot_filled({255, 255, 255, 255});
+    app.open_dialog = DialogKind::BrightnessContrast;
+    press(app, 10, 10);
+    drag(app, 20, 10);
+    app.update(Message(msg::CanvasReleased{}));
+    EXPECT_FALSE(app.last_pointer_pixel);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    // The tool stays while the dialog is open.
+    select(app, ToolKind::Pen);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+}
+
+TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
+    App app = boot();
+    app.tool_state.brush_size = 13;
+    select(app, ToolKind::Eraser);
+    EXPECT_EQ(app.tool_state.brush_size, 13.0f);
+    select(app, ToolKind::Pen);
+    EXPECT_EQ(app.tool_state.brush_size, 13.0f);
+    app.tool_settings.spray_radius = 33;
+    select(app, ToolKind::Spray);
+    EXPECT_EQ(app.tool_state.brush_size, 33.0f);
+    EXPECT_EQ(app.tool_settings.last_active_tool, "Spray");
+    // The group click takes the group's remembered tool and its size.
+    app.tool_settings.spot_size = 17;
+    app.group_tool_choice[19] = 1;
+    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 19}));
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::SpotRemoval);
+    EXPECT_EQ(app.tool_state.brush_size, 17.0f);
+}
+
+// --- what the tools hand to the engine ----------------------------------------
+
+TEST(BrushSync, EachToolWritesItsBrush) {
+    App app = boot();
+    auto& brush = app.active_tab().engine.brush;
+    app.tool_settings.pen_size = 0.3f;
+    select(app, ToolKind::Pen);
+    app.sync_brush_to_document();
+    EXPECT_EQ(brush.size, 1.0f);
+    EXPECT_EQ(brush.spacing, 0.05f);
+    EXPECT_EQ(brush.brush_type, 0u);
+
+    app.tool_settings.spray_radius = 40;
+    select(app, ToolKind::Spray);
+    app.sync_brush_to_document();
+    EXPECT_EQ(brush.size, 40.0f);
+    EXPECT_EQ(brush.spacing, 0.5f);
+    EXPECT_EQ(brush.brush_type, 7u);
+
+    select(app, ToolKind::Brush);
+    app.tool_state.brush_wetness_deposit = 0.5f;
+    app.tool_state.brush_type = BrushType{12};  // Charcoal keeps no wetness
+    app.sync_brush_to_document();
+    EXPECT_EQ(brush.wetness_deposit, 0.0f);
+    app.tool_state.brush_type = BrushType{24};  // wet paint does
+    app.sync_brush_to_document();
+    EXPECT_EQ(brush.wetness_deposit, 0.5f);
+
+    app.tool_state.brush_time_enabled = false;
+    app.tool_state.brush_cyclic_color = true;
+    app.tool_state.brush_cyclic_speed = 9;
+    app.sync_brush_to_document();
+    EXPECT_TRUE(brush.time_enabled);
+    EXPECT_TRUE(app.active_tab().engine.rainbow_enabled);
+    EXPECT_EQ(app.active_tab().engine.rainbow_hue_step, 5.0f);
+}
+
+TEST(BrushSync, CloneSettingsAreSanitised) {
+    App app = boot();
+    auto& engine = app.active_tab().engine;
+    app.tool_settings.clone_size = 1000;
+    app.tool_settings.clone_hardness = 0.3f;
+    app.apply_clone_settings_to_document();
+    EXPECT_EQ(engine.clone_stamp.settings.size, 500.0f);
+    EXPECT_EQ(engine.clone_stamp.settings.hardness, 1.0f);
+    app.tool_settings.clone_size = std::nanf("");
+    app.apply_clone_settings_to_document();
+    EXPECT_EQ(engine.clone_stamp.settings.size, 40.0f);
+}
+
+TEST(PenInput, VelocityPressureFollowsTheWorkedExample) {
+    App app = boot();
+    ToolState& ts = app.tool_state;
+    app.tool_settings.brush_velocity_pressure = true;
+    app.tool_settings.brush_velocity_amount = 1.0f;
+    const auto t0 = std::chrono::steady_clock::now();
+    ts.last_stroke_point = std::pair{0.0f, 0.0f};
+    ts.last_input_instant = t0;
+    ts.velocity_pressure = 1.0f;
+    // 1000 px/s: target 1 - 850/3050 x 0.85, reached 40 % of the way.
+    EXPECT_NEAR(app.stroke_pressure(t0 + 100ms, {100, 0}), 0.905f, 1e-3);
+    const float settled = ts.velocity_pressure;
+    EXPECT_EQ(app.stroke_pressure(t0 + 500us, {100, 0}), settled);  // too close in time
+}
+
+// --- selections ---------------------------------------------------------------
+
+TEST(SelectionCommit, ModifiersChooseHowTheNewSelectionCombines) {
+    const std::vector<std::uint8_t> old_mask = {255, 255, 0, 0}, new_mask = {0, 255, 255, 0};
+    struct Case {
+        std::uint32_t mods;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {0, {0, 255, 255, 0}},                          // the document's mode: replace
+        {kModShift, {255, 255, 255, 0}},                // add
+        {kModAlt, {255, 0, 0, 0}},                      // subtract
+        {kModControl | kModShift, {0, 255, 0, 0}},      // intersect
+        {kModShift | kModLogo, {0, 255, 0, 0}},         // intersect
+        {kModControl | kModAlt, {255, 0, 0, 0}},        // subtract
+    };
+    for (const Case& c : cases) {
+        App app = std::move(App::create(std::nullopt, std::nullopt).first);
+        app.documents.clear();
+        app.documents.push_back(
+            DocumentTab::from_document(*mesk::engine_api::Engine::create("s", 2, 2, false), "s", std::nullopt, false));
+        app.active_document = 0;
+        app.modifiers = c.mods;
+        auto& engine = app.active_tab().engine;
+        engine.set_selection_mask(new_mask);
+        app.commit_selection_mask(old_mask);
+        EXPECT_EQ(*engine.document.selection_mask, c.expected) << c.mods;
+        EXPECT_EQ(app.active_tab().selection_history.size(), 1u);
+    }
+}
+
+}  // namespace
