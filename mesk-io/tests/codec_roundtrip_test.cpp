@@ -148,3 +148,31 @@ TEST(CodecRoundTrip, EncodersRefuseWhatTheirFormatCannotHold) {
 
 }  // namespace
 }  // namespace mesk::io
+
+namespace mesk::io {
+namespace {
+
+// The PNG encoder filters rows in blocks side by side and deflates in pieces:
+// pictures of every shape, up to several pieces, read back exactly (libpng
+// checks every chunk's CRC and the stream's Adler-32 on the way).
+TEST(PngEncoder, PicturesOfEveryShapeReadBackExactly) {
+    for (const auto& [w, h] : {std::pair<std::uint32_t, std::uint32_t>{1, 1}, {3, 200}, {257, 65}, {1100, 2100}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<std::uint8_t> px(std::size_t{w} * h * 4);
+        std::uint32_t state = w * 7 + h;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            px[i] = static_cast<std::uint8_t>(i % 11 == 0 ? state >> 24 : (i / 4 % w) / 5 + i % 4 * 60);
+        }
+        auto png = encode_picture(px.data(), w, h, ImageFormat::Png);
+        ASSERT_TRUE(png) << png.error().text;
+        auto back = decode_picture(*png, ImageFormat::Png);
+        ASSERT_TRUE(back) << back.error().text;
+        EXPECT_EQ(back->width, w);
+        EXPECT_EQ(back->height, h);
+        EXPECT_EQ(back->pixels, px);
+    }
+}
+
+}  // namespace
+}  // namespace mesk::io

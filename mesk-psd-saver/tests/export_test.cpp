@@ -16,6 +16,7 @@
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd_saver/export.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/rng.hpp"
 #include "sample_effects.hpp"
 #include "save_checks.hpp"
 
@@ -452,6 +453,76 @@ TEST_F(EnginePsdExport, WritesTheDocumentAndItsCompositeAndReopens) {
 
     const auto bad = (dir_ / "no-such-dir" / "x.psd").string();
     EXPECT_FALSE(engine.export_psd(bad));
+}
+
+}  // namespace
+}  // namespace mesk::psd_saver
+
+namespace mesk::psd_saver {
+namespace {
+
+std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+    return h;
+}
+
+// Noise in runs and single bytes, so PackBits takes both of its roads.
+protocol::Layer noisy(std::uint64_t id, std::uint32_t w, std::uint32_t h, std::uint64_t seed) {
+    protocol::Layer l;
+    l.id = id;
+    l.name = "noise " + std::to_string(id);
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(std::size_t{w} * h * 4);
+    rng::Rng r(seed);
+    for (std::size_t i = 0; i < l.pixels.size(); ++i)
+        l.pixels[i] = static_cast<std::uint8_t>(r.next_u32() % 7 == 0 ? r.next_u32() : i / 4 % w / 9 * 3);
+    return l;
+}
+
+// Pins the exact bytes of PSD files: the sample document, and a larger one
+// with impasto, a text layer off its origin, a group and a mask, written
+// across many rows.
+TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
+    std::vector<std::uint64_t> got;
+    {
+        const auto doc = sample_document();
+        const auto merged = composite::composite_layers_parallel(doc, W, H);
+        auto bytes = build_psd(doc, W, H, merged, document::ColorMode::Rgb);
+        ASSERT_TRUE(bytes) << bytes.error();
+        got.push_back(fnv1a(*bytes));
+    }
+    {
+        constexpr std::uint32_t w = 700, h = 530;
+        std::vector<protocol::Layer> doc;
+        doc.push_back(noisy(1, w, h, 1));
+        protocol::Layer lit = noisy(2, w, h, 2);
+        lit.heightmap = std::vector<std::uint8_t>(std::size_t{w} * h);
+        for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 13);
+        lit.impasto_depth = 0.7f;
+        lit.parent_id = 9;
+        doc.push_back(std::move(lit));
+        protocol::Layer text = noisy(3, 300, 200, 3);
+        protocol::layer_data::Text t;
+        t.offset_x = 450.0f;
+        t.offset_y = -20.0f;
+        text.data = t;
+        text.layer_type = protocol::LayerType::Text;
+        text.parent_id = 9;
+        text.mask = std::vector<std::uint8_t>(std::size_t{100} * 80, 77);
+        text.mask_bounds = protocol::MaskBounds{10, 20, 90, 120};
+        doc.push_back(std::move(text));
+        protocol::Layer g = layer(9, "Group");
+        g.layer_type = protocol::LayerType::Group;
+        g.pixels.clear();
+        doc.push_back(std::move(g));
+        const auto merged = composite::composite_layers_parallel(doc, w, h);
+        auto bytes = build_psd(doc, w, h, merged, document::ColorMode::Rgb);
+        ASSERT_TRUE(bytes) << bytes.error();
+        got.push_back(fnv1a(*bytes));
+    }
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{3048903871038762491ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

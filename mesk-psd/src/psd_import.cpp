@@ -18,7 +18,9 @@
 #include "mesk/psd/sequential.hpp"
 #include "mesk/psd/vector_mask.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::psd {
@@ -153,7 +155,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         Layer l;
         l.layer_type = LayerType::Group;
         l.name = g.name;
-        l.pixels.assign(static_cast<std::size_t>(canvas_bytes), 0);
+        l.pixels = large_buffer::make(static_cast<std::size_t>(canvas_bytes), 0);
         l.width = W;
         l.height = H;
         l.id = group_ids.at(g.id);
@@ -182,10 +184,25 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         return l;
     };
 
+    // The layers' pixels are decoded side by side, each layer's stored
+    // samples released as soon as it is done; records are built in order.
+    std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
+    std::vector<std::string> failures(s.layers.size());
+    parallel::parallel_for_each(0, s.layers.size(), [&](std::size_t i) {
+        try {
+            decoded[i] = layer_rgba(s.layers[i]);
+        } catch (const std::bad_alloc&) {
+            failures[i] = "Not enough memory to import the PSD file";
+        }
+        s.layers[i].channel_data.clear();
+    });
+    for (auto& f : failures)
+        if (!f.empty()) return std::unexpected(std::move(f));
+
     auto build_layer = [&](const PsdLayer& p, std::size_t i) {
         Layer l;
         l.name = p.name;
-        l.pixels = layer_rgba(p);
+        l.pixels = std::move(decoded[i]);
         l.width = W;
         l.height = H;
         l.opacity = static_cast<float>(p.opacity) / 255.0f;
@@ -237,7 +254,6 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         emit_groups(i);
         work.push_back(build_layer(s.layers[i], i));
-        s.layers[i].channel_data.clear();  // decoded: release the stored samples early
     }
     emit_groups(s.layers.size());
     std::reverse(work.begin(), work.end());
