@@ -5,8 +5,11 @@
 #include "menus/menu_item.hpp"
 #include "state/files.hpp"
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mesk::ordra_gui::menus::detail {
