@@ -62,12 +62,12 @@ TEST_F(PictureFiles, LoadNeverGuessesFromContent) {
     }
 }
 
-TEST_F(PictureFiles, AvifIsWrittenButNotRead) {
+TEST_F(PictureFiles, AvifIsWrittenAndRead) {
     ASSERT_TRUE(save_picture(picture.pixels, 8, 8, dir / "out.avif", "avif"));
-    EXPECT_GT(std::filesystem::file_size(dir / "out.avif"), 0u);
     auto loaded = load_picture(dir / "out.avif");
-    ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), "The image format AVIF is not supported");
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->image.width, 8u);
+    EXPECT_LE(test::max_difference(picture, loaded->image), 16);
 }
 
 TEST_F(PictureFiles, LoadFailuresAreLoggedWithTheirText) {
@@ -117,7 +117,7 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
         int tolerance;
     } cases[] = {{"ff", true, 0},   {"png", true, 0},  {"bmp", true, 0},  {"tif", true, 0},   {"tiff", true, 0},
                  {"ico", true, 0},  {"pnm", true, 0},  {"qoi", true, 0},  {"tga", true, 0},   {"webp", true, 0},
-                 {"exr", false, 0}, {"hdr", false, 1}, {"jpg", false, 40}, {"jpeg", false, 40}};
+                 {"exr", false, 0}, {"hdr", false, 10}, {"jpg", false, 40}, {"jpeg", false, 40}};
     for (const auto& c : cases) {
         const auto path = dir / (std::string("round.") + c.ext);
         ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, c.ext)) << c.ext;
@@ -166,9 +166,10 @@ TEST_F(PictureFiles, ExrHoldsRgbFloatsAndNoAlpha) {
     }
     file.setFrameBuffer(fb);
     file.readPixels(0, 0);
+    // Linear light: sRGB 51 is about 0.0331.
     EXPECT_EQ(rgb[0], 1.0f);
     EXPECT_EQ(rgb[1], 0.0f);
-    EXPECT_EQ(rgb[2], 51.0f * (1.0f / 255.0f));
+    EXPECT_NEAR(rgb[2], 0.0331f, 0.0002f);
 }
 
 TEST_F(PictureFiles, FloatSamplesClampAndRound) {
@@ -188,7 +189,27 @@ TEST_F(PictureFiles, FloatSamplesClampAndRound) {
     }
     auto back = load_picture(dir / "f.exr");
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{128, 0, 255, 255, 0, 255, 64, 255, 255, 0, 255, 255}));
+    // Linear 0.5, 0.25, 0.001 and 0.999 are sRGB 188, 137, 3 and 255.
+    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{188, 0, 255, 255, 0, 255, 137, 255, 255, 3, 255, 255}));
+}
+
+TEST_F(PictureFiles, ExrColourIsUnpremultiplied) {
+    // Premultiplied as the format stores it: linear 0.5 red at half alpha.
+    const float px[4] = {0.25f, 0.0f, 0.0f, 0.5f};
+    {
+        Imf::Header header(1, 1);
+        for (const char* n : {"R", "G", "B", "A"}) header.channels().insert(n, Imf::Channel(Imf::FLOAT));
+        Imf::OutputFile out((dir / "a.exr").c_str(), header);
+        Imf::FrameBuffer fb;
+        const char* names[] = {"R", "G", "B", "A"};
+        for (int c = 0; c < 4; ++c)
+            fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(&px[c])), sizeof px, 0));
+        out.setFrameBuffer(fb);
+        out.writePixels(1);
+    }
+    auto back = load_picture(dir / "a.exr");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{188, 0, 0, 128}));
 }
 
 TEST_F(PictureFiles, FailedSavesLeaveTheOldFileUntouched) {

@@ -207,16 +207,25 @@ void attach_transparency_masks(const KraImportContext& ctx, const std::vector<Kr
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const KraLayerNode& node = *it;
         if (node.node_type != "transparencymask" || !node.parent_filename) continue;
-        auto entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type);
+        // The format keeps a transparency mask as a pixel selection; older files
+        // of this program wrote it as a tile file of the mask's own name.
+        std::string data_name = node.filename + ".pixelselection";
+        std::optional<std::string> entry;
+        if (const std::string* sel = find_entry(ctx.entry_names, "/" + data_name, true)) entry = *sel;
+        else if ((entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type))) data_name = node.filename;
         if (!entry) continue;
         auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
         if (!bytes || bytes->empty()) continue;
-        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
-                                     read_default_pixel(*ctx.archive, node.filename));
+        const auto default_pixel = read_default_pixel(*ctx.archive, data_name);
+        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
         if (!mask) continue;
         for (auto& [filename, layer] : pairs) {
             if (filename == *node.parent_filename) {
+                // Canvas-sized: the mask covers the whole canvas.
                 layer.mask = std::move(*mask);
+                layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
+                                                         static_cast<std::int32_t>(ctx.canvas_width)};
+                layer.mask_default_color = static_cast<std::uint8_t>(default_pixel.value_or(0) & 0xFF);
                 break;
             }
         }

@@ -64,6 +64,7 @@ std::optional<std::int32_t> parse_signed32(std::string_view s) {
 namespace kra_import {
 
 std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
+    if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
     if (b.size() == 4) return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     if (b.size() == 8) return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |

@@ -43,6 +43,36 @@ Bytes default_image_resources() {
     return out;
 }
 
+namespace {
+
+// The version information resource of a kept source tells readers whether
+// the merged image is real; ours always is, so the flag is set.
+void mark_merged_data_real(Bytes& resources) {
+    std::size_t at = 0;
+    while (at + 12 <= resources.size() && std::memcmp(resources.data() + at, "8BIM", 4) == 0) {
+        const std::uint16_t id = static_cast<std::uint16_t>(resources[at + 4] << 8 | resources[at + 5]);
+        const std::size_t name = resources[at + 6];
+        const std::size_t size_at = at + 6 + name + 1 + (name % 2 == 0 ? 1 : 0);
+        if (size_at + 4 > resources.size()) return;
+        const std::size_t size = static_cast<std::size_t>(resources[size_at]) << 24 | resources[size_at + 1] << 16 |
+                                 resources[size_at + 2] << 8 | resources[size_at + 3];
+        const std::size_t data = size_at + 4;
+        if (data + size > resources.size()) return;
+        if (id == 1057 && size >= 5) resources[data + 4] = 1;
+        at = data + size + (size % 2);
+    }
+}
+
+bool has_transparency(std::span<const std::uint8_t> composite, std::uint64_t pixels) {
+    for (std::uint64_t i = 0; i < pixels; ++i) {
+        const std::uint64_t a = i * 4 + 3;
+        if (a >= composite.size() || composite[a] != 255) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode /*color_mode*/) {
@@ -57,6 +87,10 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
     copies.reserve(layers.size());
     for (const Layer& l : layers) {
         Layer copy = l.clone();
+        // A mask without a rectangle covers the layer from the canvas origin.
+        if (copy.mask && !copy.mask_bounds)
+            copy.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(copy.height),
+                                                    static_cast<std::int32_t>(copy.width)};
         if (copy.impasto_depth > 0.0f && copy.heightmap &&
             copy.heightmap->size() == static_cast<std::uint64_t>(copy.width) * copy.height &&
             copy.pixels.size() == static_cast<std::uint64_t>(copy.width) * copy.height * 4)
@@ -71,7 +105,8 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
             kept_resources = std::move(l.psd_image_resources);
             break;
         }
-    const Bytes resource_bytes = kept_resources ? std::move(*kept_resources) : default_image_resources();
+    Bytes resource_bytes = kept_resources ? std::move(*kept_resources) : default_image_resources();
+    mark_merged_data_real(resource_bytes);
     if (resource_bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD image resources exceed the format's 4 GiB section limit"));
 
@@ -92,7 +127,17 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
     put_chars(out, "8BPS");
     put_u16(out, 1);
     out.insert(out.end(), 6, 0);
-    put_u16(out, 3);
+    // A transparent document keeps its alpha in a fourth merged plane, which a
+    // negative layer count marks as the merged image's transparency.
+    const bool alpha = has_transparency(composite, static_cast<std::uint64_t>(canvas_width) * canvas_height);
+    const std::uint32_t planes = alpha ? 4 : 3;
+    if (alpha && layer_info->size() >= 2) {
+        const auto count = static_cast<std::int16_t>((*layer_info)[0] << 8 | (*layer_info)[1]);
+        const auto negative = static_cast<std::uint16_t>(-static_cast<std::int32_t>(count > 0 ? count : -count));
+        (*layer_info)[0] = static_cast<std::uint8_t>(negative >> 8);
+        (*layer_info)[1] = static_cast<std::uint8_t>(negative);
+    }
+    put_u16(out, static_cast<std::uint16_t>(planes));
     put_u32(out, canvas_height);
     put_u32(out, canvas_width);
     put_u16(out, 8);
@@ -111,10 +156,10 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
 
     put_u16(out, 1);
     const std::size_t counts_at = out.size();
-    out.resize(out.size() + static_cast<std::size_t>(canvas_height) * 3 * 2);
+    out.resize(out.size() + static_cast<std::size_t>(canvas_height) * planes * 2);
     std::vector<std::uint8_t> row(canvas_width);
     std::size_t count_index = counts_at;
-    for (std::uint32_t c = 0; c < 3; ++c)
+    for (std::uint32_t c = 0; c < planes; ++c)
         for (std::uint32_t y = 0; y < canvas_height; ++y) {
             for (std::uint32_t x = 0; x < canvas_width; ++x) {
                 const std::uint64_t at = (static_cast<std::uint64_t>(y) * canvas_width + x) * 4 + c;

@@ -271,7 +271,8 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
         std::vector<Channel> channels;
         if (group || l.is_section_divider || adjustment) {
             for (std::int16_t id : {-1, 0, 1, 2}) channels.push_back({id, {}});
-            if (!group && !l.is_section_divider) {
+            // A group's mask limits the whole group: its record carries it.
+            if (!l.is_section_divider && (!group || l.mask)) {
                 auto mask = mask_channel(l);
                 if (!mask) return std::unexpected(std::move(mask.error()));
                 channels.push_back(std::move(*mask));

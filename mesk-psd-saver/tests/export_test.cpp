@@ -13,6 +13,7 @@
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
+#include "mesk/psd/sections.hpp"
 #include "mesk/psd_saver/export.hpp"
 #include "mesk/support/files.hpp"
 #include "sample_effects.hpp"
@@ -230,7 +231,7 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         EXPECT_EQ(c.str(4), "8BPS");
         EXPECT_EQ(c.u16(), 1);
         c.take(6);
-        EXPECT_EQ(c.u16(), 3);  // channels
+        EXPECT_EQ(c.u16(), 4);  // channels: the composite is not opaque, so its alpha too
         EXPECT_EQ(c.u32(), H);
         EXPECT_EQ(c.u32(), W);
         EXPECT_EQ(c.u16(), 8);
@@ -244,9 +245,9 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         EXPECT_EQ(c.u32(), 0u);
         EXPECT_EQ(c.u16(), 1);
         // Every composite plane decodes back to the composite's colour bytes.
-        std::vector<std::size_t> counts(3 * H);
+        std::vector<std::size_t> counts(4 * H);
         for (auto& n : counts) n = c.u16();
-        for (std::uint32_t ch = 0; ch < 3; ++ch)
+        for (std::uint32_t ch = 0; ch < 4; ++ch)
             for (std::uint32_t y = 0; y < H; ++y) {
                 const V packed = c.take(counts[ch * H + y]);
                 V row;
@@ -267,6 +268,34 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         // Independent of the mode, our importer reads it as RGB.
         auto back = psd::import_psd(*file);
         if (back) EXPECT_EQ(back->color_mode, ColorMode::Rgb);
+    }
+}
+
+TEST_F(PsdExport, TransparentDocumentsKeepTheirMergedAlphaAndVersionFlag) {
+    // A source's version information says whether its merged image is real.
+    V resources;
+    const V version{0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 'A', 0, 0, 0, 1, 0, 'B', 0, 0, 0, 1};
+    write_image_resource(resources, 1057, version);
+    std::vector<Layer> doc{layer(1, "a")};
+    doc[0].psd_image_resources = resources;
+    for (const bool transparent : {true, false}) {
+        V composite(W * H * 4, 200);
+        if (!transparent)
+            for (std::size_t i = 3; i < composite.size(); i += 4) composite[i] = 255;
+        auto file = build_psd(doc, W, H, composite, ColorMode::Rgb);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(Cursor(*file, 12).u16(), transparent ? 4 : 3);
+        Cursor r(*file, 30);
+        const std::size_t length = r.u32();
+        const V written = r.take(length);
+        EXPECT_EQ(written[12 + 4], 1) << "has real merged data";
+        // A negative layer count marks the fourth plane as the merged alpha.
+        r.u32();
+        r.u32();
+        EXPECT_EQ(static_cast<std::int16_t>(r.u16()), transparent ? -1 : 1);
+        auto sections = psd::parse_psd_sections(*file);
+        ASSERT_TRUE(sections) << sections.error().message();
+        EXPECT_EQ(sections->image_data.alpha.has_value(), transparent);
     }
 }
 

@@ -21,6 +21,17 @@ namespace mesk::io::detail {
 
 namespace {
 
+// OpenEXR colour is premultiplied by alpha; pixels here are straight.
+void unpremultiply(Decoded& d) {
+    auto* px = reinterpret_cast<float*>(d.samples.data());
+    const std::size_t count = static_cast<std::size_t>(d.width) * d.height;
+    for (std::size_t i = 0; i < count; ++i, px += 4) {
+        const float a = px[3];
+        if (!(a > 0.0f)) continue;
+        for (int c = 0; c < 3; ++c) px[c] /= a;
+    }
+}
+
 class MemoryIStream : public Imf::IStream {
 public:
     explicit MemoryIStream(Bytes data) : Imf::IStream("memory"), data_(data) {}
@@ -148,6 +159,7 @@ DecodeResult decode_exr(Bytes data) {
                                                      c == 3 ? 1.0 : 0.0));
             file.setFrameBuffer(fb);
             file.readPixels(dw.min.y, dw.max.y);
+            if (has_alpha) unpremultiply(*made);
             return std::move(*made);
         }
 
@@ -167,6 +179,7 @@ DecodeResult decode_exr(Bytes data) {
                 out[2] = p.b;
                 out[3] = p.a;
             }
+        unpremultiply(*made);
         return std::move(*made);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ImageError::limits());

@@ -118,7 +118,13 @@ void append(void* context, void* data, int size) {
 }  // namespace
 
 DecodeResult decode_tga(Bytes data) { return decode_stb(data, ImageFormat::Tga); }
-DecodeResult decode_bmp(Bytes data) { return decode_stb(data, ImageFormat::Bmp); }
+DecodeResult decode_bmp(Bytes data) {
+    // Run-length pictures (compression 1 and 2) have their own decoder.
+    if (data.size() >= 34 && data[0] == 'B' && data[1] == 'M' && le(data, 14, 4) >= 40 &&
+        (le(data, 30, 4) == 1 || le(data, 30, 4) == 2))
+        return decode_bmp_rle(data);
+    return decode_stb(data, ImageFormat::Bmp);
+}
 
 EncodeResult encode_tga(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535)

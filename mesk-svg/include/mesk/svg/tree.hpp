@@ -60,6 +60,7 @@ struct Rgb {
 // A plain colour, or a paint server (gradient, pattern) which has none.
 struct Paint {
     std::optional<Rgb> color{};
+    float opacity = 1.0f;  // the paint's own opacity times the element's, 0..1
     bool operator==(const Paint&) const = default;
 };
 
