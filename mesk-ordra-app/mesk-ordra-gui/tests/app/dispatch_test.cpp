@@ -100,10 +100,10 @@ TEST(PaletteMessages, ModeHistoryPopupsAndCustomShapes) {
     EXPECT_TRUE(app.color_history_expanded);
 
     // The side rail's fly-out goes first, the menu with the next dismissal.
-    app.dock_flyout = PanelId{3};
+    app.dock.flyout = PanelId{3};
     app.open_menu = MenuId{1};
     app.update(msg::DismissPopups{});
-    EXPECT_FALSE(app.dock_flyout);
+    EXPECT_FALSE(app.dock.flyout);
     EXPECT_TRUE(app.open_menu);
     app.update(msg::DismissPopups{});
     EXPECT_FALSE(app.open_menu);
