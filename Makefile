@@ -4,7 +4,7 @@ JOBS      ?= $(shell nproc)
 ARGS      ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench sanitize fuzz clean
 
 all: build
 
@@ -29,5 +29,28 @@ run: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench-*; do [ -x "$$b" ] && "$$b" $(ARGS) || exit 1; done
 
+# The checked builds, each in its own folder and at most 4 jobs wide.
+SANITIZE_DIR  ?= build-sanitize
+FUZZ_DIR      ?= build-fuzz
+CHECK_JOBS    ?= 4
+FUZZ_SECONDS  ?= 60
+FUZZ_CC       ?= clang-19
+FUZZ_CXX      ?= clang++-19
+SANITIZE_CC   ?= $(FUZZ_CC)
+SANITIZE_CXX  ?= $(FUZZ_CXX)
+
+# The whole suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
+# built with clang (about twice as fast as gcc here; CC/CXX=gcc/g++ work too).
+sanitize: deps
+	CC=$(SANITIZE_CC) CXX=$(SANITIZE_CXX) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DMESK_SANITIZE=ON -DMESK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) -j $(CHECK_JOBS)
+	@scripts/sanitizer-env scripts/run-tests $(SANITIZE_DIR) $(CHECK_JOBS)
+
+# Every fuzz target linked with libFuzzer, run FUZZ_SECONDS each on its corpus.
+fuzz: deps
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_DIR) -G Ninja -DMESK_FUZZ=ON -DMESK_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(CHECK_JOBS) --target $$(cut -f1 $(FUZZ_DIR)/fuzz-targets.txt)
+	@scripts/sanitizer-env scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(CHECK_JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

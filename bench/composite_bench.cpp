@@ -1,9 +1,16 @@
 // bench-composite: full composite of a 4096 x 4096 document of ten layers
 // (normal, multiply, screen, an isolated group with a mask, a curves
 // adjustment) and the tiled recomposite of one 256 x 256 dirty rectangle of
-// the same document.
+// the same document, each beside its bandwidth bound: the same traffic (read
+// the ten layers, write one canvas) with no work per pixel. The second
+// argument is the number of threads the pool may use.
+//
+// BM_FullComposite drops each result, as a caller that keeps the picture
+// does, so every pass pays for a fresh canvas; BM_FullCompositeReused gives
+// it back to the large-buffer pool, as a caller that is done with it does.
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +19,8 @@
 
 #include "mesk/composite/compositor.hpp"
 #include "mesk/composite/tiled.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 
@@ -100,21 +109,67 @@ const Document& document(std::uint32_t size) {
     return cache.back().second;
 }
 
+tbb::global_control threads(const benchmark::State& state) {
+    return tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(1)));
+}
+
 void BM_FullComposite(benchmark::State& state) {
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
     for (auto _ : state) {
         auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
         benchmark::DoNotOptimize(canvas.data());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t{doc.size} * doc.size);
 }
-BENCHMARK(BM_FullComposite)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullComposite)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullCompositeReused(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
+    for (auto _ : state) {
+        auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
+        benchmark::DoNotOptimize(canvas.data());
+        mesk::large_buffer::give_back(std::move(canvas));
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t{doc.size} * doc.size);
+}
+BENCHMARK(BM_FullCompositeReused)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound: read the ten layer buffers of the document (groups and
+// adjustments have none, so ten of the same size stand in) and write one
+// canvas, in parallel pieces, combining the words so that no read is skipped.
+void BM_FullCompositeBound(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
+    std::vector<const std::uint64_t*> sources;
+    for (const Layer& l : doc.layers)
+        if (!l.pixels.empty()) sources.push_back(reinterpret_cast<const std::uint64_t*>(l.pixels.data()));
+    while (sources.size() < 10) sources.push_back(sources.front());
+    const std::size_t words = std::size_t{doc.size} * doc.size / 2;
+    std::vector<std::uint8_t> canvas(words * 8);
+    auto* out = reinterpret_cast<std::uint64_t*>(canvas.data());
+    for (auto _ : state) {
+        constexpr std::size_t kPiece = 1 << 15;
+        mesk::parallel::parallel_for(0, (words + kPiece - 1) / kPiece, [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b * kPiece; i < std::min(words, e * kPiece); ++i) {
+                std::uint64_t v = 0;
+                for (const std::uint64_t* s : sources) v ^= s[i];
+                out[i] = v;
+            }
+        });
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(words * 8 * (sources.size() + 1)));
+}
+BENCHMARK(BM_FullCompositeBound)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dirty rectangle is recomposited over a cleared backdrop each pass, as
 // the engine does for a stroke tick. The canvas size is varied to show that
 // the cost follows the rectangle, not the canvas.
 void BM_DirtyRect256(benchmark::State& state) {
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
     std::vector<std::uint8_t> canvas(std::size_t{doc.size} * doc.size * 4, 0);
     const std::uint32_t x0 = doc.size / 4 + 100, y0 = doc.size / 4 + 60;
     for (auto _ : state) {
@@ -126,6 +181,40 @@ void BM_DirtyRect256(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
-BENCHMARK(BM_DirtyRect256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DirtyRect256)->ArgsProduct({{1024, 4096}, {1, 2, 4, 8}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Its bound: the rectangle of ten layers read from their tiles (rows of 256
+// pixels that may straddle two tiles) and one canvas rectangle written.
+void BM_DirtyRect256Bound(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    std::vector<const mesk::tile::TiledLayer*> tiled;
+    for (const auto& t : doc.tiles)
+        if (t) tiled.push_back(&*t);
+    while (tiled.size() < 10) tiled.push_back(tiled.front());
+    std::vector<std::uint8_t> canvas(std::size_t{doc.size} * doc.size * 4, 0);
+    const std::uint32_t x0 = doc.size / 4 + 100, y0 = doc.size / 4 + 60;
+    for (auto _ : state) {
+        for (std::uint32_t y = y0; y < y0 + 256; ++y) {
+            std::uint8_t* out = canvas.data() + (std::size_t{y} * doc.size + x0) * 4;
+            std::uint64_t row[128] = {};
+            for (const auto* t : tiled) {
+                for (std::uint32_t x = x0; x < x0 + 256;) {
+                    const auto* tile = t->tile(x / 256, y / 256);
+                    const std::uint32_t end = std::min(x0 + 256, (x / 256 + 1) * 256);
+                    if (tile) {
+                        const auto* src = reinterpret_cast<const std::uint64_t*>(
+                            tile->pixels.data() + (std::size_t{y % 256} * 256 + x % 256) * 4);
+                        for (std::uint32_t k = 0; k < (end - x) / 2; ++k) row[(x - x0) / 2 + k] ^= src[k];
+                    }
+                    x = end;
+                }
+            }
+            std::memcpy(out, row, sizeof row);
+        }
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 256 * 256 * 4 * 11);
+}
+BENCHMARK(BM_DirtyRect256Bound)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // bench-filter: filters on a 4096 x 4096 layer through the dispatcher, as the
-// editor runs them (each call copies the layer once and compares the result).
+// editor runs them (each call copies the layer once and compares the result),
+// each pass on the original picture.
 
 #include "mesk/filter/filter.hpp"
 #include "mesk/filter/util.hpp"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -43,11 +45,19 @@ mesk::protocol::Layer& layer() {
     return l;
 }
 
+// The filter changes the layer in place: every pass starts again from the
+// original picture (restored outside the timing), so a filter that drifts
+// when repeated, such as hue/saturation towards white, is timed on the
+// picture a user applies it to.
 void run_filter(benchmark::State& state, const char* id, const nlohmann::json& params) {
     auto& l = layer();
+    const std::vector<std::uint8_t> original = l.pixels;
     for (auto _ : state) {
         auto r = mesk::filter::apply_filter(l, id, params, std::nullopt);
         benchmark::DoNotOptimize(r);
+        state.PauseTiming();
+        std::copy(original.begin(), original.end(), l.pixels.begin());
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSide) * kSide);
 }

@@ -7,6 +7,8 @@
 #     Tests run with their working directory set to the component folder, and
 #     MESK_TEST_DATA_DIR points at its tests/data folder.
 
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizers.cmake)
+
 function(mesk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_SOURCES)
@@ -28,6 +30,8 @@ function(mesk_tests name)
   set(exe ${name}-tests)
   add_executable(${exe} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/testing/test_main.cpp)
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Shared test helpers: #include "save_checks.hpp".
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/mesk-support/testing)
   # The test program sets its environment itself (see test_main.cpp): CTest
   # list properties do not survive test discovery intact.
   string(JOIN "|" test_env "MESK_LOG=off" ${ARG_ENVIRONMENT})
@@ -40,16 +44,29 @@ function(mesk_tests name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# A fuzz target: built as a normal program that replays the files in its corpus
-# folder (and, under clang with -DMESK_FUZZ=ON, as a libFuzzer binary). CTest
-# replays the corpus and then runs a short bounded random mutation pass.
+# A fuzz target: one LLVMFuzzerTestOneInput over a corpus folder.
+#
+# In a normal build it is linked with fuzz_main.cpp, which replays the corpus
+# and then runs a bounded, seeded mutation pass; CTest runs that. Under clang
+# with -DMESK_FUZZ=ON it is linked with libFuzzer instead, and `make fuzz`
+# (scripts/run-fuzz) runs it coverage-guided for a set time. Every target is
+# listed in <build>/fuzz-targets.txt as "name<TAB>corpus folder".
+file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "")
 function(mesk_fuzz name)
   if(NOT MESK_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+  if(MESK_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # Replays the corpus only; the coverage-guided runs are `make fuzz`.
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS} --iterations=20000)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS} --iterations=20000)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "MESK_LOG=off" TIMEOUT 300)
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name}\t${ARG_CORPUS}\n")
 endfunction()

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace mesk::assistant::ai_chat {
 
 using nlohmann::json;
@@ -39,6 +41,8 @@ std::string first_chars(std::string_view bytes, std::size_t count) {
     return mesk::text::from_utf32(cps);
 }
 
+std::string limit_error() { return "AI response exceeded the 4 MiB safety limit"; }
+
 }  // namespace
 
 std::string request_body(AiProvider provider, std::string_view model, std::span<const RequestMessage> messages) {
@@ -67,6 +71,7 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 std::optional<std::string> ReplyReader::handle_line(std::string_view line, const EventSink& emit) {
     if (line.empty()) return std::nullopt;
     auto send = [&](ChatStreamEvent e) {
+        if (const auto* r = std::get_if<ChatReasoning>(&e)) reasoning_bytes_ += r->text.size();
         if (!sink_closed_ && !emit(std::move(e))) sink_closed_ = true;
     };
     json value;
@@ -105,15 +110,17 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
             }
         }
     }
-    if (reply_.size() > max_) return std::string("AI response exceeded the 4 MiB safety limit");
+    if (reply_.size() + reasoning_bytes_ > max_) return limit_error();
     return std::nullopt;
 }
 
 std::optional<std::string> ReplyReader::feed(std::string_view piece, const EventSink& emit) {
+    // The bytes already pending hold no line feed: only the new ones are searched.
+    const std::size_t scanned = pending_.size();
     pending_.append(piece);
     std::size_t start = 0;
     for (;;) {
-        const auto nl = pending_.find('\n', start);
+        const auto nl = pending_.find('\n', std::max(start, scanned));
         if (nl == std::string::npos) break;
         const std::string decoded =
             mesk::text::from_utf8_lossy(std::string_view(pending_).substr(start, nl - start));
@@ -128,6 +135,7 @@ std::optional<std::string> ReplyReader::feed(std::string_view piece, const Event
         }
     }
     pending_.erase(0, start);
+    if (pending_.size() > max_line_bytes()) return limit_error();
     return std::nullopt;
 }
 

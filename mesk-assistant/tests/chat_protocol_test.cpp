@@ -124,6 +124,47 @@ TEST(ChatProtocol, FourMebibyteLimitIsInclusive) {
     }
 }
 
+TEST(ChatProtocol, ReasoningAndUnendedLinesCountTowardTheLimit) {
+    const std::size_t limit = 4 * 1024 * 1024;
+    {
+        // Reasoning text is held by the chat as well: it counts with the reply.
+        ReplyReader r;
+        Collected c;
+        const std::string think = "{\"message\":{\"thinking\":\"" + std::string(limit / 2, 't') + "\"}}\n";
+        EXPECT_FALSE(r.feed(think, c.sink()).has_value());
+        EXPECT_FALSE(r.feed(think, c.sink()).has_value());  // exactly the limit
+        auto err = r.feed("{\"message\":{\"content\":\"x\"}}\n", c.sink());
+        ASSERT_TRUE(err.has_value());
+        EXPECT_EQ(*err, "AI response exceeded the 4 MiB safety limit");
+    }
+    {
+        // A line that never ends is refused once no reply within the limit could need it.
+        ReplyReader r;
+        Collected c;
+        const std::string piece(1024, 'z');
+        std::size_t fed = 0;
+        std::optional<std::string> err;
+        while (!err && fed < (std::size_t{64} << 20)) {
+            err = r.feed(piece, c.sink());
+            fed += piece.size();
+        }
+        ASSERT_TRUE(err.has_value());
+        EXPECT_EQ(*err, "AI response exceeded the 4 MiB safety limit");
+        EXPECT_LE(fed, limit * 6 + 65536 + piece.size());
+        EXPECT_GT(fed, limit * 6);
+        EXPECT_TRUE(c.events.empty());
+    }
+    {
+        // A long line within the bound still reads, whatever the piece size.
+        ReplyReader r;
+        Collected c;
+        const std::string line = "{\"message\":{\"content\":\"" + std::string(limit, 'a') + "\"}}\n";
+        for (std::size_t at = 0; at < line.size(); at += 1000)
+            ASSERT_FALSE(r.feed(std::string_view(line).substr(at, 1000), c.sink()).has_value());
+        EXPECT_EQ(r.reply().size(), limit);
+    }
+}
+
 TEST(ChatProtocol, OllamaExchangeOverLoopback) {
     FakeServer server({200, "OK", {"{\"message\":{\"content\":\"Hi\"}}\n{\"message\":", "{\"content\":\" there\"}}\n"}});
     Collected c;

@@ -1,5 +1,7 @@
 #include "fake_server.hpp"
 
+#include "mesk/assistant/http_client.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +13,13 @@
 #include <cstring>
 
 namespace mesk::assistant::testing {
+
+namespace {
+// As the application does: libcurl is set up on the main thread before any
+// request runs on a worker (static objects are made before main).
+const bool curl_ready = (http::global_init(), true);
+}  // namespace
+
 
 std::string ReceivedRequest::header(const std::string& name) const {
     for (const auto& [k, v] : headers)

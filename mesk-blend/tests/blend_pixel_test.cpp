@@ -48,7 +48,7 @@ TEST(BlendPixel, EveryModeMatchesItsFormula) {
         {BlendMode::VividLight, {0xFFFFAA8A, 0xFF008028, 0xD4AF958C}},
         {BlendMode::LinearLight, {0xFFFFCD41, 0xFF007F29, 0xD4AFA36E}},
         {BlendMode::PinLight, {0xFFE16978, 0xFF008028, 0xD4A27A84}},
-        {BlendMode::HardMix, {0xFFFFFFFF, 0xFF00FF00, 0xD4AFB8BC}},
+        {BlendMode::HardMix, {0xFFFFFFFF, 0xFF000000, 0xD4AFB8BC}},  // 128 + 127 is a tie: black
         {BlendMode::Difference, {0xFFD2508C, 0xFFFA0158, 0xD49C6F8D}},
         {BlendMode::Exclusion, {0xFFD68BA6, 0xFFFA8080, 0xD49E8897}},
         {BlendMode::Subtract, {0xFF00008C, 0xFFFA0100, 0xD4454E8D}},
@@ -110,12 +110,6 @@ TEST(BlendPixel, ChannelEdgeCases) {
         std::uint32_t backdrop, source, expected;
     };
     const Case cases[] = {
-        // HardMix compares in float: 1 over 254 rounds to 1 although 1 + 254 = 255.
-        {BlendMode::HardMix, rgba(254, 254, 254, 255), rgba(1, 1, 1, 255), rgba(255, 255, 255, 255)},
-        {BlendMode::HardMix, rgba(68, 102, 85, 255), rgba(187, 153, 170, 255), rgba(0, 0, 255, 255)},
-        {BlendMode::ColorBurn, rgba(255, 255, 255, 255), rgba(0, 0, 0, 255), rgba(0, 0, 0, 255)},
-        {BlendMode::ColorDodge, rgba(0, 0, 0, 255), rgba(255, 255, 255, 255), rgba(255, 255, 255, 255)},
-        {BlendMode::Divide, rgba(0, 0, 0, 255), rgba(0, 0, 0, 255), rgba(255, 255, 255, 255)},
         // No jump between black and white around a mid-grey source.
         {BlendMode::VividLight, rgba(128, 128, 128, 255), rgba(128, 128, 128, 255), rgba(129, 129, 129, 255)},
         {BlendMode::VividLight, rgba(128, 128, 128, 255), rgba(127, 127, 127, 255), rgba(128, 128, 128, 255)},
@@ -128,6 +122,38 @@ TEST(BlendPixel, ChannelEdgeCases) {
     for (const auto& c : cases) {
         EXPECT_EQ(blend(c.backdrop, c.source, c.mode), c.expected) << blend_mode_name(c.mode) << std::hex << " got 0x"
                                                                    << blend(c.backdrop, c.source, c.mode);
+    }
+}
+
+// The limits where other editors and the compositing formulas agree: one
+// channel per column, so red, green and blue each test one point.
+TEST(BlendPixel, LimitsOtherEditorsAgreeOn) {
+    struct Case {
+        BlendMode mode;
+        std::array<std::uint8_t, 3> backdrop, source, expected;
+    };
+    const Case cases[] = {
+        // A white backdrop stays white under any burn; black burns to black.
+        {BlendMode::ColorBurn, {255, 255, 0}, {0, 1, 0}, {255, 255, 0}},
+        {BlendMode::ColorBurn, {254, 128, 0}, {0, 255, 255}, {0, 128, 0}},
+        // A black backdrop stays black under any dodge; white dodges to white.
+        {BlendMode::ColorDodge, {0, 0, 255}, {255, 254, 0}, {0, 0, 255}},
+        {BlendMode::ColorDodge, {1, 128, 255}, {255, 0, 255}, {255, 128, 255}},
+        // Divide by zero: white, but black over black stays black.
+        {BlendMode::Divide, {0, 1, 255}, {0, 0, 0}, {0, 255, 255}},
+        {BlendMode::Divide, {0, 100, 100}, {255, 200, 255}, {0, 128, 100}},
+        // Vivid Light at its ends: burn or dodge with the same limits.
+        {BlendMode::VividLight, {255, 200, 0}, {0, 0, 0}, {255, 0, 0}},
+        {BlendMode::VividLight, {0, 50, 255}, {255, 255, 255}, {0, 255, 255}},
+        // Hard Mix: channels that add up to exactly 255 give black, more gives white.
+        {BlendMode::HardMix, {254, 128, 255}, {1, 127, 0}, {0, 0, 0}},
+        {BlendMode::HardMix, {254, 128, 255}, {2, 128, 1}, {255, 255, 255}},
+        {BlendMode::HardMix, {68, 102, 85}, {187, 153, 170}, {0, 0, 0}},
+    };
+    auto px = [](const std::array<std::uint8_t, 3>& c) { return rgba(c[0], c[1], c[2], 255); };
+    for (const auto& c : cases) {
+        const std::uint32_t got = blend(px(c.backdrop), px(c.source), c.mode);
+        EXPECT_EQ(got, px(c.expected)) << blend_mode_name(c.mode) << std::hex << " got 0x" << got;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "mesk/brush_engine/dab.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 
 #include "mesk/brush_engine/brush_style.hpp"
@@ -128,6 +130,152 @@ void coverage_ellipse(const Canvas& cv, const Dab& d, float p, std::uint32_t col
         }
 }
 
+// --- four pixels of a row at once ---------------------------------------
+// The round stamp of stamp_tip_dab evaluated lane by lane: each lane performs
+// the scalar code's single-precision operations in the same order (vector
+// arithmetic rounds every lane like its scalar counterpart), so the bytes are
+// the same.
+
+using F4 = float __attribute__((vector_size(16)));
+using I4 = std::int32_t __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+F4 unit4(I4 bytes) { return __builtin_convertvector(bytes, F4) / 255.0f; }
+
+// clamp_byte on four lanes.
+I4 clamp_bytes(F4 v) {
+    const I4 positive = v > 0.0f;
+    const I4 full = v >= 255.0f;
+    const F4 safe = (positive & ~full) ? v : F4{} + 0.0f;
+    const I4 i = __builtin_convertvector(safe, I4);
+    const I4 up = (safe - __builtin_convertvector(i, F4)) >= 0.5f;
+    return full ? I4{} + 255 : (positive ? i - up : I4{} + 0);  // a true lane is -1
+}
+
+// Four consecutive bytes as lanes, and back.
+using B4 = std::uint8_t __attribute__((vector_size(4)));
+I4 load_bytes(const std::uint8_t* p) {
+    B4 b;
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(b, I4);
+}
+void store_bytes(std::uint8_t* p, I4 v) {
+    const B4 b = __builtin_convertvector(v, B4);
+    std::memcpy(p, &b, 4);
+}
+
+// One row of the round stamp of stamp_tip_dab: columns sx0..=sx1 of row py.
+void tip_dab_row(const Canvas& cv, StrokeBuffers stroke, float x, float y, float r, float hard2, std::uint32_t color,
+                 float opacity, float a_col, float cap, bool erase, std::uint32_t py, std::uint32_t sx0,
+                 std::uint32_t sx1) {
+    const float fy = static_cast<float>(py) - y;
+    const float fy2 = fy * fy;
+    const float rr = r * r;
+    const float span = rr - hard2 + 1e-6f;
+    const std::size_t row = static_cast<std::size_t>(py) * cv.width;
+    std::uint8_t* coverage = stroke.coverage->data() + row;
+    const std::uint8_t* before = stroke.before->data() + row * 4;
+    std::uint8_t* pixels = cv.pixels.data() + row * 4;
+    const std::uint8_t* selection = cv.selection ? cv.selection->data() : nullptr;
+    const std::size_t selection_size = cv.selection ? cv.selection->size() : 0;
+    const F4 colour_rgb[3] = {F4{} + static_cast<float>(color & 0xFFu), F4{} + static_cast<float>((color >> 8) & 0xFFu),
+                              F4{} + static_cast<float>((color >> 16) & 0xFFu)};
+    const std::uint64_t end = std::uint64_t{sx1} + 1;
+    for (std::uint64_t px = sx0; px < end; px += 4) {
+        const auto col = static_cast<std::uint32_t>(px);
+        const std::uint32_t lanes = static_cast<std::uint32_t>(std::min<std::uint64_t>(4, end - px));
+        const I4 valid = I4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
+        // Columns below 2^24 are exact floats, so col + k is float(col + k).
+        F4 fx = F4{0.0f, 1.0f, 2.0f, 3.0f} + static_cast<float>(col);
+        if (col >= (1u << 24) - 4)
+            for (int k = 0; k < 4; ++k) fx[k] = static_cast<float>(col + static_cast<std::uint32_t>(k));
+        fx -= x;
+        I4 old, m;
+        if (lanes == 4) {
+            old = load_bytes(coverage + col);
+        } else {
+            old = I4{};
+            for (std::uint32_t k = 0; k < lanes; ++k) old[k] = coverage[col + k];
+        }
+        if (!selection) {
+            m = I4{} + 255;
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t i = row + col + static_cast<std::uint32_t>(k);
+                m[k] = i < selection_size ? selection[i] : 0;
+            }
+        }
+        const F4 d2 = fx * fx + fy2;
+        const I4 inside = valid & ~(d2 > rr) & (m != 0);
+        if (!(inside[0] | inside[1] | inside[2] | inside[3])) continue;
+        F4 f = 1.0f - (d2 - hard2) / span;
+        f = f < 0.0f ? F4{} + 0.0f : f;
+        f = 1.0f < f ? F4{} + 1.0f : f;
+        f = d2 <= hard2 ? F4{} + 1.0f : f;
+        const I4 active = inside & (f > 0.0f);
+        if (!(active[0] | active[1] | active[2] | active[3])) continue;
+        const F4 a = unit4(m) * f * opacity * a_col;
+        const F4 c0 = unit4(old);
+        F4 c = c0 + (1.0f - c0) * a;
+        c = cap < c ? F4{} + cap : c;
+        c = c != c ? F4{} + cap : c;  // NaN
+        const I4 cov = clamp_bytes(c * 255.0f);
+        const I4 kept = active ? cov : old;
+        if (lanes == 4) {
+            store_bytes(coverage + col, kept);
+        } else {
+            for (std::uint32_t k = 0; k < lanes; ++k) coverage[col + k] = static_cast<std::uint8_t>(kept[k]);
+        }
+        // The pixel already holds the colour laid at an unchanged coverage.
+        const I4 draw = active & ~((cov == old) & (old != 0));
+        if (!(draw[0] | draw[1] | draw[2] | draw[3])) continue;
+        U4 before_px{}, out_px{};
+        if (lanes == 4) {
+            std::memcpy(&before_px, before + std::size_t{col} * 4, 16);
+            std::memcpy(&out_px, pixels + std::size_t{col} * 4, 16);
+        } else {
+            for (std::uint32_t k = 0; k < lanes; ++k) {
+                std::memcpy(&before_px[k], before + std::size_t{col + k} * 4, 4);
+                std::memcpy(&out_px[k], pixels + std::size_t{col + k} * 4, 4);
+            }
+        }
+        I4 base[4];
+        for (int ch = 0; ch < 4; ++ch) base[ch] = reinterpret_cast<I4>((before_px >> (8 * ch)) & 0xFFu);
+        I4 bytes[4]{};
+        if (erase) {
+            bytes[3] = clamp_bytes((1.0f - c) * __builtin_convertvector(base[3], F4));
+        } else {
+            // The coverage write: the colour at coverage 255, the before pixel
+            // at 0, else the colour painted over it at that coverage.
+            const F4 s = unit4(cov);
+            const F4 t = unit4(base[3]);
+            const F4 o = (1.0f - s) * t + s;
+            const I4 gone = o <= 0.0f;
+            const F4 safe_o = gone ? F4{} + 1.0f : o;
+            for (int ch = 0; ch < 3; ++ch) {
+                const I4 mixed =
+                    clamp_bytes((__builtin_convertvector(base[ch], F4) * t * (1.0f - s) + s * colour_rgb[ch]) / safe_o);
+                const I4 laid = gone ? I4{} + 0 : mixed;
+                const I4 full = I4{} + static_cast<std::int32_t>((color >> (8 * ch)) & 0xFFu);
+                bytes[ch] = cov == 255 ? full : (cov == 0 ? base[ch] : laid);
+            }
+            const I4 alpha = gone ? I4{} + 0 : clamp_bytes(o * 255.0f);
+            bytes[3] = cov == 255 ? I4{} + 255 : (cov == 0 ? base[3] : alpha);
+        }
+        // Erasing changes only the alpha byte.
+        const U4 laid_px = erase ? (out_px & 0x00FFFFFFu) | reinterpret_cast<U4>(bytes[3]) << 24
+                                 : reinterpret_cast<U4>(bytes[0]) | reinterpret_cast<U4>(bytes[1]) << 8 |
+                                       reinterpret_cast<U4>(bytes[2]) << 16 | reinterpret_cast<U4>(bytes[3]) << 24;
+        out_px = reinterpret_cast<U4>(draw) ? laid_px : out_px;
+        if (lanes == 4) {
+            std::memcpy(pixels + std::size_t{col} * 4, &out_px, 16);
+        } else {
+            for (std::uint32_t k = 0; k < lanes; ++k)
+                if (draw[k]) std::memcpy(pixels + std::size_t{col + k} * 4, &out_px[k], 4);
+        }
+    }
+}
+
 }  // namespace
 
 void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
@@ -177,6 +325,14 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
     const Box b = box_of(x, y, r, cv.width, cv.height);
     const float hard = hardness * r;
     const float a_col = alpha_of(color) / 255.0f;
+    if (!tip) {
+        for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
+            const auto [sx0, sx1] = row_span(b, x, y, r, py);
+            if (sx0 <= sx1)
+                tip_dab_row(cv, stroke, x, y, r, hard * hard, color, opacity, a_col, coverage_cap, erase, py, sx0, sx1);
+        }
+        return;
+    }
     for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
         const auto [sx0, sx1] = row_span(b, x, y, r, py);
         for (std::uint32_t px = sx0; px <= sx1; ++px) {

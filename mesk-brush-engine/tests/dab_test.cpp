@@ -4,6 +4,7 @@
 
 #include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/brush_style.hpp"
+#include "mesk/support/rng.hpp"
 
 using namespace mesk::brush_engine;
 
@@ -97,3 +98,38 @@ TEST(Dab, SampleCanvasColor) {
     EXPECT_EQ(sample_canvas_color(s.pixels, 10, 10, 5, 5), 10u | (20u << 8) | (30u << 16));
     EXPECT_FALSE(sample_canvas_color(s.pixels, 10, 10, 0, 0).has_value());
 }
+
+namespace mesk::brush_engine {
+namespace {
+
+// Pins the exact bytes of many stroke dabs (stamp_tip_dab): sub-pixel
+// centres, every hardness, selections, erasing, coverage caps, dabs at the
+// edges and on top of one another.
+TEST(DabBytes, StrokeDabsKeepTheirExactBytes) {
+    constexpr std::uint32_t w = 97, h = 61;
+    rng::Rng r(99);
+    std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4), before(pixels.size()), coverage(std::size_t{w} * h, 0),
+        selection(std::size_t{w} * h);
+    for (auto& b : before) b = static_cast<std::uint8_t>(r.next_u32());
+    for (auto& s : selection) s = static_cast<std::uint8_t>(r.next_u32() % 3 == 0 ? 0 : r.next_u32());
+    pixels = before;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int round = 0; round < 4; ++round) {
+        const bool erase = round == 2;
+        const Canvas canvas{pixels, w, h, round == 1 ? &selection : nullptr};
+        for (int i = 0; i < 60; ++i) {
+            const float x = r.next_f32() * 110.0f - 6.0f, y = r.next_f32() * 72.0f - 5.0f;
+            const float size = 0.5f + r.next_f32() * 30.0f;
+            const float hardness = i % 5 == 0 ? 1.0f : r.next_f32();
+            const std::uint32_t color = r.next_u32() | (i % 3 == 0 ? 0xFF000000u : 0u);
+            stamp_tip_dab(canvas, x, y, size, hardness, color, 0.3f + r.next_f32(), erase, {&coverage, &before},
+                          i % 4 == 0 ? 1.0f : r.next_f32());
+        }
+        for (std::uint8_t b : pixels) hash = (hash ^ b) * 0x100000001b3ULL;
+        for (std::uint8_t b : coverage) hash = (hash ^ b) * 0x100000001b3ULL;
+    }
+    EXPECT_EQ(hash, 4898046685782542531ULL);
+}
+
+}  // namespace
+}  // namespace mesk::brush_engine

@@ -7,6 +7,7 @@
 #include "layer_effects.hpp"
 #include "mesk/blend/blend_mode.hpp"
 #include "mesk/fx/apply_effects.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -35,12 +36,14 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
                                                     std::uint32_t height) {
     const auto bytes = checked_mul(std::uint64_t{width} * height, 4);
     if (!bytes) return {};  // no such canvas can exist: draw nothing
-    std::vector<std::uint8_t> canvas(*bytes, 0);
+    // A canvas given back by an earlier caller is reused as it is: the bands
+    // are cleared as the composite reaches them.
+    std::vector<std::uint8_t> canvas = large_buffer::make_for_overwrite(static_cast<std::size_t>(*bytes));
     const detail::Rect all{0, 0, width, height};
     const detail::Surface surface = detail::canvas_surface(canvas, width);
     const detail::Pass pass = kFullPass;
     if (has_group(layers)) {
-        detail::composite_slice(layers, all, surface, pass);
+        detail::composite_slice(layers, all, surface, pass, true);
         return canvas;
     }
 
@@ -57,7 +60,7 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
                        l.clipping_mask, l.pixels.size());
         }
     }
-    detail::composite_slice(layers, all, surface, pass);
+    detail::composite_slice(layers, all, surface, pass, true);
     if (log::enabled(log::Level::Debug, kLogTarget)) {
         std::uint64_t non_zero = 0;
         for (std::size_t i = 3; i < canvas.size(); i += 4) non_zero += canvas[i] != 0;
@@ -122,6 +125,7 @@ std::vector<std::uint8_t> copy_canvas_region(std::span<const std::uint8_t> canva
     const std::uint32_t w = x1 > x0 ? x1 - x0 : 0;
     const std::uint32_t h = y1 > y0 ? y1 - y0 : 0;
     std::vector<std::uint8_t> out(std::size_t{w} * h * 4, 0);
+    if (out.empty()) return out;  // no memcpy into an empty buffer's null pointer
     const std::size_t stride = std::size_t{w} * 4;
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint64_t from = (std::uint64_t{y0 + y} * canvas_width + x0) * 4;

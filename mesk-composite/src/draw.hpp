@@ -38,14 +38,25 @@ struct Pass {
 
 // Composites a slice of layers into `surface` over `rect` (already clamped to
 // the canvas and covered by the surface): the group tree when the slice has
-// groups, else the flat list.
-void composite_slice(std::span<const Layer> layers, Rect rect, Surface surface, const Pass& pass);
+// groups, else the flat list. With `clear`, the rectangle is first made
+// transparent (band by band, as the work reaches it).
+//
+// The layers are prepared once and then drawn band of rows by band of rows,
+// every band through all layers while it is in the cache (bands side by side
+// on the pool when the pass runs in parallel); isolated groups and pass-through
+// snapshots only need a band-sized buffer.
+void composite_slice(std::span<const Layer> layers, Rect rect, Surface surface, const Pass& pass, bool clear = false);
 
 // The group recursion: the children of `group` (root when absent).
 void composite_children(std::span<const Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
-                        Rect rect, Surface surface, const Pass& pass);
+                        Rect rect, Surface surface, const Pass& pass, bool clear = false);
 
-// Group results reaching their parent.
+// Group results reaching their parent, one row (columns x0..x1 of canvas row
+// y; the snapshot points at the row's first pixel) or a whole rectangle.
+void blend_group_row(const Surface& destination, const Surface& group_buffer, const Layer& group, std::uint32_t x0,
+                     std::uint32_t x1, std::uint32_t y, float opacity);
+void mix_passthrough_row(const Surface& destination, const std::uint8_t* snapshot, const Layer& group,
+                         std::uint32_t x0, std::uint32_t x1, std::uint32_t y, float opacity);
 void blend_group_buffer(Surface destination, Surface group_buffer, const Layer& group, Rect rect, float opacity);
 void mix_passthrough(Surface destination, const std::uint8_t* snapshot, const Layer& group, Rect rect,
                      float opacity);

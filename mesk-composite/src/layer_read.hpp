@@ -89,8 +89,9 @@ inline float clamped_opacity(float opacity) {
     return std::clamp(opacity, 0.0f, 1.0f);
 }
 
-// The mask factor of a layer at canvas pixels: 255 without a mask (a mask
-// without bounds counts as none).
+// The mask factor of a layer at canvas pixels: 255 without a mask. A mask
+// without bounds covers the layer's own rectangle from the canvas origin, as
+// files that store one mask byte per layer pixel mean it.
 struct MaskSampler {
     const std::uint8_t* data = nullptr;
     std::size_t len = 0;
@@ -100,16 +101,21 @@ struct MaskSampler {
 
     static MaskSampler of(const Layer& layer) {
         MaskSampler s;
-        if (!layer.mask || !layer.mask_bounds) return s;
+        if (!layer.mask) return s;
         s.present = true;
         s.data = layer.mask->data();
         s.len = layer.mask->size();
+        s.fallback = layer.mask_default_color;
+        if (!layer.mask_bounds) {
+            s.bottom = layer.height;
+            s.right = layer.width;
+            return s;
+        }
         // Taken as unsigned: a negative edge admits no pixel.
         s.top = static_cast<std::uint32_t>(layer.mask_bounds->top);
         s.left = static_cast<std::uint32_t>(layer.mask_bounds->left);
         s.bottom = static_cast<std::uint32_t>(layer.mask_bounds->bottom);
         s.right = static_cast<std::uint32_t>(layer.mask_bounds->right);
-        s.fallback = layer.mask_default_color;
         return s;
     }
 

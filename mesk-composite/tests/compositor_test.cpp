@@ -75,7 +75,7 @@ TEST(Compositor, LayerMasks) {
     };
     // Mask bytes for columns 1 and 2: 0 and 255.
     const Case cases[] = {
-        {std::nullopt, 0, {kRed, kRed, kRed}},                          // no bounds: unmasked
+        {std::nullopt, 0, {kBlue, kRed, kBlue}},                        // no bounds: the layer from its origin
         {protocol::MaskBounds{0, 1, 1, 3}, 0, {kBlue, kBlue, kRed}},     // outside takes the default
         {protocol::MaskBounds{0, 1, 1, 3}, 255, {kRed, kBlue, kRed}},
         {protocol::MaskBounds{0, -1, 1, 3}, 128, {rgba(128, 0, 127, 255), rgba(128, 0, 127, 255), rgba(128, 0, 127, 255)}},

@@ -13,6 +13,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
+#include "stroke_internal.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -295,7 +296,15 @@ void Engine::cancel_clone_stroke() {
     if (const auto i = find_layer(*c.stroke_layer)) {
         auto& l = doc.layers[*i];
         if (stroke_before_buf && stroke_before_buf->size() == l.pixels.size()) {
-            l.pixels = *stroke_before_buf;
+            // Only the tiles the stroke reached can differ from their before pixels.
+            const Bytes& before = *stroke_before_buf;
+            stroke_detail::for_each_stroke_tile(
+                *this, l.width, l.height, [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+                    for (std::uint32_t y = y0; y < y1; ++y) {
+                        const std::size_t at = (static_cast<std::size_t>(y) * l.width + x0) * 4;
+                        std::memcpy(l.pixels.data() + at, before.data() + at, std::size_t{x1 - x0} * 4);
+                    }
+                });
             l.dirty = true;
         }
         if (held_effects) l.effects = std::move(*held_effects);
@@ -373,6 +382,7 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
     bool changed = false;
     std::int64_t cx0 = INT64_MAX, cy0 = INT64_MAX, cx1 = 0, cy1 = 0;
     auto& pixels = layer.pixels;
+    stroke_detail::touch_stroke_tiles(*this, layer, xs, ys, xe, ye);
     const Bytes& before = *stroke_before_buf;
     Bytes& coverage = *stroke_mask;
     const PointF2 src = *c.source_point, org = *c.stroke_origin;

@@ -23,6 +23,8 @@ struct EngineInternals {
     static auto& stroke_before(Engine& e) { return e.stroke_before; }
     static auto& stroke_before_buf(Engine& e) { return e.stroke_before_buf; }
     static auto& stroke_mask(Engine& e) { return e.stroke_mask; }
+    static auto& stroke_before_tiles(Engine& e) { return e.stroke_before_tiles; }
+    static const auto& stroke_before_tiles(const Engine& e) { return e.stroke_before_tiles; }
     static auto& stroke_cache_mask(Engine& e) { return e.stroke_cache_mask; }
     static auto& stroke_scratch(Engine& e) { return e.stroke_scratch; }
     static auto& last_stroke_point(Engine& e) { return e.last_stroke_point; }

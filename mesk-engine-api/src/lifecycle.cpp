@@ -126,6 +126,17 @@ void Engine::rebuild_caches() {
     stroke_cache_mask.reset();
     document.composite_dirty = true;
     whole_canvas_dirty();
+    // The transform moved or scaled the shapes and text with the pixels; the
+    // layers are drawn from them again, sharp at the new size, before the
+    // tiling below clears every dirty flag.
+    if (const auto raster = engine_hooks().rasterize_vector_shapes) {
+        for (auto& l : document.layers) {
+            if (!l.data.is_vector()) continue;
+            std::fill(l.pixels.begin(), l.pixels.end(), std::uint8_t{0});
+            raster(l);
+        }
+    }
+    refresh_text_layers_after_history();
     pre_tile_all_layers();
 }
 

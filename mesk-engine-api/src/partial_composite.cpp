@@ -72,7 +72,7 @@ bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active)
         const Layer& g = *it;
         const std::size_t gi = static_cast<std::size_t>(it - layers.begin());
         if (!g.visible || g.blend_mode != blend::BlendMode::PassThrough || !std::isfinite(g.opacity) ||
-            g.opacity < 1.0f || (g.mask && g.mask_bounds))
+            g.opacity < 1.0f || g.mask)
             return false;
         if (tree && composite::group_contains_adjustment(*tree, layers, gi)) return false;
         parent = g.parent_id;

@@ -49,6 +49,8 @@ void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) 
     const std::size_t n = static_cast<std::size_t>(l.width) * l.height;
     const bool render = uses_renderer(b.brush_type);
     const Bytes before = l.pixels.size() == n * 4 ? l.pixels : Bytes(n * 4, 0);
+    // A stroke running on this layer keeps its own before pixels first.
+    if (stroke_before && stroke_before->layer_id == l.id) touch_all_stroke_tiles(*this, l);
     std::optional<Bytes> wet_before, height_before;
     if (render) {
         wet_before = l.wetness_map;
@@ -177,6 +179,18 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
     for (auto& layer : doc.layers)
         if (layer.id == layer_id) l = &layer;
     if (l) {
+        // A running stroke on this layer keeps its before pixels of every tile
+        // the line reaches (the undo rectangle below has the same margin).
+        if (stroke_before && stroke_before->layer_id == layer_id) {
+            const float m = std::max(brush.size, 2.0f) + 2.0f;
+            const auto at = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
+            const float lx = std::floor(std::min(x0, x1) - m), ly = std::floor(std::min(y0, y1) - m);
+            const float hx = std::ceil(std::max(x0, x1) + m), hy = std::ceil(std::max(y0, y1) + m);
+            if (std::isfinite(lx) && std::isfinite(ly) && std::isfinite(hx) && std::isfinite(hy))
+                touch_stroke_tiles(*this, *l, at(lx), at(ly), at(hx) + 1, at(hy) + 1);
+            else
+                touch_all_stroke_tiles(*this, *l);
+        }
         const float len = std::hypot(x1 - x0, y1 - y0);
         if (len > 0.0f) {
             const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));

@@ -174,6 +174,12 @@ Layer* layer_by_id(Engine& e, std::uint64_t id) {
 }
 
 const Bytes* opt(const std::optional<Bytes>& b) { return b ? &*b : nullptr; }
+
+// A pixel coordinate with room to add to it (NaN gives 0).
+std::int64_t coord(float v) {
+    constexpr std::int64_t kFar = std::int64_t{1} << 40;
+    return std::clamp<std::int64_t>(saturating_cast<std::int64_t>(v), -kFar, kFar);
+}
 Bytes* opt(std::optional<Bytes>& b) { return b ? &*b : nullptr; }
 
 void grow_both(Engine& e, float x, float y, float radius) {
@@ -286,6 +292,10 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                 });
             }
         } else if (Layer* l = layer_by_id(*this, layer_id)) {
+            // The dab reaches no farther than the square the bounds grow by.
+            const std::int64_t reach = coord(std::ceil(r)) + 2;
+            const std::int64_t px = coord(std::floor(x)), py = coord(std::floor(y));
+            touch_stroke_tiles(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
             paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
                                   opt(stroke_before_buf));
             if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
@@ -309,6 +319,19 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
     grow_both(*this, x, y, m);
 
     Layer* l = layer_by_id(*this, layer_id);
+    if (l && !editing_mask_) {
+        // Every dab of this piece lies within the margin of the segment (and,
+        // for sketch lines, of the dab it continues from).
+        float lx = std::min(last.x, x), hx = std::max(last.x, x), ly = std::min(last.y, y), hy = std::max(last.y, y);
+        if (b.brush_type == 19)
+            for (const auto& p : sketch_points) {
+                lx = std::min(lx, p[0]), hx = std::max(hx, p[0]);
+                ly = std::min(ly, p[1]), hy = std::max(hy, p[1]);
+            }
+        const float reach = m + 2.0f;
+        touch_stroke_tiles(*this, *l, coord(std::floor(lx - reach)), coord(std::floor(ly - reach)),
+                           coord(std::ceil(hx + reach)) + 1, coord(std::ceil(hy + reach)) + 1);
+    }
     auto q = stroke_request(b, c, erase_);
     q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
     q.stroke = {opt(stroke_mask), opt(stroke_before_buf)};

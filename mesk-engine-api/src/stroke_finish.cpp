@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "stroke_internal.hpp"
 
@@ -104,15 +105,27 @@ void end_stroke_bg(HandOver h) {
         --h.queue->in_flight;
     }
     h.queue->finished.notify_all();
+    // Whole buffers no record carries back go to the shared pool, where the
+    // next stroke's start finds them instead of faulting in fresh memory.
+    large_buffer::give_back(std::move(h.before));
+    if (h.mask_before_copy) large_buffer::give_back(std::move(*h.mask_before_copy));
+    if (h.wetness_before) large_buffer::give_back(std::move(*h.wetness_before));
+    if (h.heightmap_before) large_buffer::give_back(std::move(*h.heightmap_before));
     log::trace(kStrokeCacheLogTarget, "[end_stroke_async] Background snapshot comparison took {}ms",
                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // A handed-back whole buffer goes into an empty slot, or replaces one of
 // another length; never while a stroke runs, whose snapshots those are.
+// Buffers that find no slot go to the shared pool.
 void hand_back(std::optional<Bytes>& slot, std::optional<Bytes>&& buffer, bool stroke_running) {
-    if (!buffer || stroke_running) return;
-    if (!slot || slot->size() != buffer->size()) slot = std::move(buffer);
+    if (!buffer) return;
+    if (!stroke_running && (!slot || slot->size() != buffer->size())) {
+        if (slot) large_buffer::give_back(std::move(*slot));
+        slot = std::move(buffer);
+    } else {
+        large_buffer::give_back(std::move(*buffer));
+    }
 }
 
 std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
@@ -122,13 +135,26 @@ std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
     return std::nullopt;
 }
 
-void finish_state(Engine& e) {
+// `layer`: the stroked layer, when it is still there; the coverage is then
+// cleared only over the tiles the stroke reached.
+void finish_state(Engine& e, const Layer* layer = nullptr) {
     EngineInternals::last_stroke_bounds(e).reset();
     EngineInternals::last_stroke_point(e).reset();
     EngineInternals::wet_paint_state(e).reset();
     EngineInternals::below_cache_dirty(e) = false;
     e.document.composite_dirty = true;
-    if (EngineInternals::stroke_mask(e)) std::fill(EngineInternals::stroke_mask(e)->begin(), EngineInternals::stroke_mask(e)->end(), std::uint8_t{0});
+    if (auto& mask = EngineInternals::stroke_mask(e)) {
+        auto& coverage = *mask;
+        if (layer && coverage.size() == static_cast<std::size_t>(layer->width) * layer->height)
+            for_each_stroke_tile(e, layer->width, layer->height,
+                                 [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+                                     for (std::uint32_t y = y0; y < y1; ++y)
+                                         std::memset(coverage.data() + static_cast<std::size_t>(y) * layer->width + x0,
+                                                     0, x1 - x0);
+                                 });
+        else
+            std::fill(coverage.begin(), coverage.end(), std::uint8_t{0});
+    }
     EngineInternals::stroke_cache_mask(e).reset();
 }
 
@@ -168,6 +194,16 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         ho.mask_before_copy = ho.before;
         if (!layer.mask) layer.mask.emplace(n, 255);
     } else {
+        // The finisher reads the before pixels over the stroke's rectangle
+        // (the whole buffer when there is none): tiles of it the stroke never
+        // reached still hold the layer's unchanged pixels, so they are taken
+        // from the layer now.
+        if (last_stroke_bounds) {
+            const auto& b = *last_stroke_bounds;
+            touch_stroke_tiles(*this, layer, b.x0, b.y0, b.x1, b.y1);
+        } else {
+            touch_all_stroke_tiles(*this, layer);
+        }
         ho.before = stroke_before_buf && stroke_before_buf->size() == n * 4 ? std::move(*stroke_before_buf)
                                                                              : Bytes(n * 4, 0);
         stroke_before_buf.reset();
@@ -237,7 +273,8 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         }
     }
     effect_source_map.erase(layer_id);
-    finish_state(*this);
+    if (const auto j = index_of(*this, layer_id)) finish_state(*this, &doc.layers[*j]);
+    else finish_state(*this);
 }
 
 bool Engine::apply_finished_strokes() {

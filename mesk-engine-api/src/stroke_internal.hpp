@@ -1,10 +1,12 @@
 #pragma once
 // Helpers shared by the stroke sources of this library.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "engine_internals.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/protocol/raster_ops.hpp"
 
@@ -22,6 +24,30 @@ FinishedStrokeQueue& queue(Engine& engine);
 // with `bounds`; ends are exclusive and clamped to width and height.
 void grow_square(std::optional<StrokeBounds>& bounds, std::uint32_t px, std::uint32_t py, float radius,
                  std::uint32_t width, std::uint32_t height);
+// A layer stroke copies its before pixels tile by tile, when it first
+// reaches a tile, instead of the whole layer at its start; the stroke's
+// coverage is cleared the same way.
+inline constexpr std::uint32_t kBeforeTile = 64;
+// Readies stroke_before_buf (the layer's pixels) and stroke_mask (zero) over
+// every tile that [x0, x1) x [y0, y1) reaches and the stroke has not reached
+// yet. The rectangle may reach past the layer; call it before painting there.
+void touch_stroke_tiles(Engine& engine, const protocol::Layer& layer, std::int64_t x0, std::int64_t y0,
+                        std::int64_t x1, std::int64_t y1);
+// Readies every tile, for users of the whole before buffer.
+void touch_all_stroke_tiles(Engine& engine, const protocol::Layer& layer);
+// Calls f(x0, y0, x1, y1) for the pixel rectangle of every tile the stroke
+// has reached (all tiles when the buffers were filled at its start).
+template <typename F>
+void for_each_stroke_tile(const Engine& engine, std::uint32_t width, std::uint32_t height, F&& f) {
+    const std::uint32_t tx = (width + kBeforeTile - 1) / kBeforeTile, ty = (height + kBeforeTile - 1) / kBeforeTile;
+    const auto& flags = EngineInternals::stroke_before_tiles(engine);
+    if (flags.size() != static_cast<std::size_t>(tx) * ty) return;
+    for (std::uint32_t j = 0; j < ty; ++j)
+        for (std::uint32_t i = 0; i < tx; ++i)
+            if (flags[static_cast<std::size_t>(j) * tx + i])
+                f(i * kBeforeTile, j * kBeforeTile, std::min(width, (i + 1) * kBeforeTile),
+                  std::min(height, (j + 1) * kBeforeTile));
+}
 // The brush colour, or the next cyclic colour with the brush colour's alpha.
 std::uint32_t stroke_color(Engine& engine);
 // Impasto values from the brush onto the layer; a zero heightmap when the

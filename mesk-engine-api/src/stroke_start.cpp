@@ -12,6 +12,7 @@
 
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
@@ -68,6 +69,50 @@ void restore_held_effects(Engine& e) {
 FinishedStrokeQueue& queue(Engine& e) {
     if (!EngineInternals::finished_strokes(e)) EngineInternals::finished_strokes(e) = std::make_shared<FinishedStrokeQueue>();
     return *EngineInternals::finished_strokes(e);
+}
+
+void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1) {
+    const std::uint32_t w = layer.width, h = layer.height;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    const std::uint32_t tx = (w + kBeforeTile - 1) / kBeforeTile, ty = (h + kBeforeTile - 1) / kBeforeTile;
+    auto& flags = EngineInternals::stroke_before_tiles(e);
+    auto& before_buf = EngineInternals::stroke_before_buf(e);
+    auto& coverage_buf = EngineInternals::stroke_mask(e);
+    if (!before_buf || before_buf->size() != n * 4 || layer.pixels.size() != n * 4 ||
+        flags.size() != static_cast<std::size_t>(tx) * ty)
+        return;
+    x0 = std::clamp<std::int64_t>(x0, 0, w), x1 = std::clamp<std::int64_t>(x1, 0, w);
+    y0 = std::clamp<std::int64_t>(y0, 0, h), y1 = std::clamp<std::int64_t>(y1, 0, h);
+    if (x0 >= x1 || y0 >= y1) return;
+    const auto i0 = static_cast<std::uint32_t>(x0 / kBeforeTile), i1 = static_cast<std::uint32_t>((x1 - 1) / kBeforeTile);
+    const auto j0 = static_cast<std::uint32_t>(y0 / kBeforeTile), j1 = static_cast<std::uint32_t>((y1 - 1) / kBeforeTile);
+    std::uint8_t* before = before_buf->data();
+    std::uint8_t* coverage = coverage_buf && coverage_buf->size() == n ? coverage_buf->data() : nullptr;
+    const std::uint8_t* pixels = layer.pixels.data();
+    const auto row_of_tiles = [&](std::size_t j) {
+        const std::uint32_t r0 = static_cast<std::uint32_t>(j) * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
+        for (std::uint32_t i = i0; i <= i1; ++i) {
+            std::uint8_t& flag = flags[j * tx + i];
+            if (flag) continue;
+            flag = 1;
+            const std::uint32_t c0 = i * kBeforeTile, c1 = std::min(w, c0 + kBeforeTile);
+            for (std::uint32_t r = r0; r < r1; ++r) {
+                const std::size_t at = static_cast<std::size_t>(r) * w + c0;
+                std::memcpy(before + at * 4, pixels + at * 4, std::size_t{c1 - c0} * 4);
+                if (coverage) std::memset(coverage + at, 0, c1 - c0);
+            }
+        }
+    };
+    // Rows of tiles are independent; a large reach shares them out.
+    if (static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0) > (1u << 20))
+        parallel::parallel_for_each(j0, j1 + 1, row_of_tiles);
+    else
+        for (std::uint32_t j = j0; j <= j1; ++j) row_of_tiles(j);
+}
+
+void touch_all_stroke_tiles(Engine& e, const Layer& layer) {
+    touch_stroke_tiles(e, layer, 0, 0, layer.width, layer.height);
 }
 
 }  // namespace stroke_detail
@@ -208,7 +253,19 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     Layer& layer = doc.layers[*index];
     dry_wetness_map(layer);
     const std::size_t n = static_cast<std::size_t>(layer.width) * layer.height;
-    refill(stroke_mask, n, 0);
+    // A plain layer stroke readies its before pixels and coverage tile by
+    // tile as it reaches them (touch_stroke_tiles): its start costs nothing
+    // that grows with the layer. Mask strokes and layers whose buffer does not
+    // match their size fill both at once.
+    const bool by_tile = !editing_mask_ && layer.pixels.size() == n * 4;
+    const std::size_t tiles = static_cast<std::size_t>((layer.width + kBeforeTile - 1) / kBeforeTile) *
+                              ((layer.height + kBeforeTile - 1) / kBeforeTile);
+    stroke_before_tiles.assign(tiles, by_tile ? 0 : 1);
+    if (by_tile) {
+        if (!stroke_mask || stroke_mask->size() != n) stroke_mask = large_buffer::make(n, 0);
+    } else {
+        refill(stroke_mask, n, 0);
+    }
 
     // Effects held for an earlier stroke go back to their own layer first.
     restore_held_effects(*this);
@@ -258,8 +315,9 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
                 buf[i * 4] = buf[i * 4 + 1] = buf[i * 4 + 2] = m;
             }
         }
-    } else if (layer.pixels.size() == n * 4) {
-        copy_into(stroke_before_buf, layer.pixels);
+    } else if (by_tile) {
+        if (!stroke_before_buf || stroke_before_buf->size() != n * 4)
+            stroke_before_buf = large_buffer::make_for_overwrite(n * 4);
     } else {
         refill(stroke_before_buf, n * 4, 0);
     }

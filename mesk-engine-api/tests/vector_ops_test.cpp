@@ -2,6 +2,7 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -179,6 +180,23 @@ TEST(VectorOps, TileSyncDrawsDirtyVectorLayers) {
     e.add_vector_shape(svg);
     e.set_vector_shape_svg(layer.id, 1, "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 0,1 L 1,1 Z\"/></svg>");
     EXPECT_NE(std::get<shape::SvgShape>(shapes_of(e, layer.id)[1]).svg, svg.svg);
+}
+
+TEST(VectorOps, VectorLayersAreDrawnAgainAfterAResize) {
+    install_vector_text_hooks();
+    auto e = make_engine(8, 8);
+    e.add_vector_shape(rect());
+    e.sync_dirty_tiles();
+    e.pre_tile_all_layers();
+    ASSERT_TRUE(e.resize_image(24, 24, 1, 72.0f).value());
+    // Drawn from the scaled shapes, not the old pixels resampled.
+    const protocol::Layer& layer = e.document.layers.back();
+    protocol::Layer fresh = layer.clone();
+    std::fill(fresh.pixels.begin(), fresh.pixels.end(), std::uint8_t{0});
+    vector::rasterize_vector_shapes(fresh);
+    EXPECT_EQ(layer.pixels, fresh.pixels);
+    EXPECT_FALSE(layer.dirty);
+    EXPECT_EQ(e.get_composite_pixels(), composite::composite_layers_parallel(e.document.layers, 24, 24));
 }
 
 }  // namespace

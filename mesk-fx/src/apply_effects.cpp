@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "buffers.hpp"
 #include "mesk/blend/blend_pixel.hpp"
@@ -27,6 +29,16 @@ bool is_marker_effect(const pr::FxEffect& effect) {
 }
 
 namespace {
+
+// The position of T among a variant's alternatives, known at compile time
+// without building a value (the alternatives hold strings).
+template <class T, class... Ts>
+constexpr std::size_t alternative_index(const std::variant<Ts...>*) {
+    constexpr bool match[] = {std::is_same_v<T, Ts>...};
+    for (std::size_t i = 0; i < sizeof...(Ts); ++i)
+        if (match[i]) return i;
+    return sizeof...(Ts);
+}
 
 // Fades the layer's own pixels; effects drawn later are not faded.
 void apply_fill_opacity(std::vector<std::uint8_t>& canvas, float fill_opacity) {
@@ -54,7 +66,7 @@ struct Chosen {
 
     template <class T>
     const T* get() const {
-        constexpr std::size_t k = pr::FxEffect(T{}).index();
+        constexpr std::size_t k = alternative_index<T>(static_cast<const pr::FxEffect::variant*>(nullptr));
         return first[k] ? std::get_if<T>(first[k]) : nullptr;
     }
 };

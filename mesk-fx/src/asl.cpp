@@ -43,7 +43,11 @@ std::expected<std::vector<AslStyle>, std::string> parse_asl(std::span<const std:
                 for (const auto& item : identity->items) {
                     if (item.key != fourcc("Idnt")) continue;
                     if (const auto* t = std::get_if<descriptor::Text>(&item.value)) {
-                        style.id = std::string(text::trim(t->value));
+                        // Libraries store the id with its string terminator; layers
+                        // name the style without it.
+                        std::string_view id = t->value;
+                        while (!id.empty() && id.back() == '\0') id.remove_suffix(1);
+                        style.id = std::string(text::trim(id));
                         break;
                     }
                 }

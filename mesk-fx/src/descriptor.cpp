@@ -134,14 +134,25 @@ private:
             p = inner->end;
             return d::Object{std::move(inner->items)};
         }
+        // Nested objects carry a class name even where the outer descriptor is
+        // read without one; names longer than a unit or two ("Gradient") are
+        // only found by reading it.
         if (as_element) {
             if (!spend()) return d::Other{};
-            auto inner = descriptor(p + 6, false, depth + 1);
+            auto inner = descriptor(p, true, depth + 1);
+            if (!inner || inner->items.empty()) {
+                if (!spend()) return d::Other{};
+                inner = descriptor(p + 6, false, depth + 1);
+            }
             if (!inner) return d::Other{};
             p = inner->end;
             return d::Object{std::move(inner->items)};
         }
         std::optional<ActionDescriptor> choice;
+        if (spend()) {
+            auto named = descriptor(p, true, depth + 1);
+            if (named && !named->items.empty() && named->items.size() <= 100) choice = std::move(named);
+        }
         for (const std::uint64_t shift : {0u, 2u, 4u, 6u, 8u}) {
             if (!spend()) break;
             auto inner = descriptor(p + shift, false, depth + 1);

@@ -312,6 +312,7 @@ std::optional<pr::EffectKind> kind_of_key(const FourCC& key) {
         {fourcc("DrSh"), K::DropShadow},   {fourcc("IrSh"), K::InnerShadow},     {fourcc("OrGl"), K::OuterGlow},
         {fourcc("IrGl"), K::InnerGlow},    {fourcc("ebbl"), K::BevelEmboss},     {fourcc("lagl"), K::Satin},
         {fourcc("SoFi"), K::ColorOverlay}, {fourcc("GrFl"), K::GradientOverlay}, {fourcc("PtFl"), K::PatternOverlay},
+        {fourcc("patt"), K::PatternOverlay},
         {fourcc("FrFX"), K::Stroke},
     };
     for (const auto& [k, kind] : kKinds)

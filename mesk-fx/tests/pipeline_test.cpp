@@ -126,19 +126,24 @@ TEST(Pipeline, StrokePlacesAndCentredStrokeDrawsBothHalves) {
         return pr::FxEffect{pr::fx::Stroke{true, p, pr::StrokeFillType::Color, 0, 1.0f, 3.0f, {255, 0, 0, 255}}};
     };
     const auto centred = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Center)}), 1.0f);
-    // Band: x = 4 (inside) and x = 5 (outside) at full coverage, softened by the
-    // radius-1 blur to 170, and 85 one pixel further on each side.
-    EXPECT_EQ(at(centred, 10, 4, 3), (Px{170, 0, 85, 255}));
-    EXPECT_EQ(at(centred, 10, 5, 3), (Px{255, 0, 0, 170}));
-    EXPECT_EQ(at(centred, 10, 6, 3), (Px{255, 0, 0, 85}));
+    // Half the width to each side of the edge between x = 4 and x = 5: one
+    // full pixel on each side, then a half-covered one.
+    EXPECT_EQ(at(centred, 10, 2, 3), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(at(centred, 10, 3, 3), (Px{128, 0, 127, 255}));
+    EXPECT_EQ(at(centred, 10, 4, 3), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(at(centred, 10, 5, 3), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(at(centred, 10, 6, 3), (Px{255, 0, 0, 128}));
     EXPECT_EQ(at(centred, 10, 7, 3), (Px{0, 0, 0, 0}));
 
+    // Three full pixels on the chosen side of a hard edge.
     const auto inside = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Inside)}), 1.0f);
     EXPECT_EQ(at(inside, 10, 5, 3), (Px{0, 0, 0, 0}));
-    EXPECT_EQ(at(inside, 10, 4, 3), (Px{170, 0, 85, 255}));  // over the layer
+    for (std::uint32_t x : {2u, 3u, 4u}) EXPECT_EQ(at(inside, 10, x, 3), (Px{255, 0, 0, 255})) << x;  // over the layer
+    EXPECT_EQ(at(inside, 10, 1, 3), (Px{0, 0, 255, 255}));
     const auto outside = apply_effects(img.pixels, 10, 6, list({stroke(pr::StrokePosition::Outside)}), 1.0f);
     EXPECT_EQ(at(outside, 10, 4, 3), (Px{0, 0, 255, 255}));  // under the layer
-    EXPECT_EQ(at(outside, 10, 5, 3), (Px{255, 0, 0, 170}));
+    for (std::uint32_t x : {5u, 6u, 7u}) EXPECT_EQ(at(outside, 10, x, 3), (Px{255, 0, 0, 255})) << x;
+    EXPECT_EQ(at(outside, 10, 8, 3), (Px{0, 0, 0, 0}));
 }
 
 TEST(Pipeline, OverlaysActOnVisiblePixelsOnly) {

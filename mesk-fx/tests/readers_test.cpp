@@ -207,7 +207,8 @@ TEST(Asl, StylesWithEffectsInOrder) {
     const auto styles = parse_asl(lib.b);
     ASSERT_TRUE(styles);
     ASSERT_EQ(styles->size(), 2u);
-    EXPECT_EQ((*styles)[0].id, std::string("Glow \0", 6));  // NUL is not white space
+    // The string terminator goes, then the white space before it.
+    EXPECT_EQ((*styles)[0].id, "Glow");
     EXPECT_EQ((*styles)[1].id, "");
     EXPECT_EQ((*styles)[1].effects.size(), 1u);
 

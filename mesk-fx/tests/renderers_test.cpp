@@ -123,11 +123,21 @@ TEST(Stroke, BandWidthsAndDegenerateShapes) {
     img.fill(3, 3, 9, 9, 0, 0, 0, 255);
     const auto shape = img.shape();
     const auto empty = std::vector<std::uint8_t>(12 * 12 * 4, 0);
-    // Size 1 or less inside or outside, and 2 or less centred, draw nothing.
-    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 1, P::Inside, kRed, 1), empty);
-    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 0.5f, P::Outside, kRed, 1), empty);
-    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 2, P::Center, kRed, 1), empty);
-    EXPECT_NE(render_stroke_effect(shape, 12, 12, 3, P::Center, kRed, 1), empty);
+    // Size 1 draws a one-pixel band on its side of the edge; less counts as 1.
+    const auto one = render_stroke_effect(shape, 12, 12, 1, P::Outside, kRed, 1);
+    EXPECT_EQ(alpha(one, 12, 2, 5), 255);
+    EXPECT_EQ(alpha(one, 12, 1, 5), 0);
+    EXPECT_EQ(alpha(one, 12, 3, 5), 0);  // never over the opaque shape
+    EXPECT_EQ(render_stroke_effect(shape, 12, 12, 0.5f, P::Outside, kRed, 1), one);
+    const auto in = render_stroke_effect(shape, 12, 12, 1, P::Inside, kRed, 1);
+    EXPECT_EQ(alpha(in, 12, 3, 5), 255);
+    EXPECT_EQ(alpha(in, 12, 4, 5), 0);
+    // Centred: half the width to each side.
+    const auto centred = render_stroke_effect(shape, 12, 12, 2, P::Center, kRed, 1);
+    EXPECT_EQ(alpha(centred, 12, 2, 5), 255);
+    EXPECT_EQ(alpha(centred, 12, 3, 5), 255);
+    EXPECT_EQ(alpha(centred, 12, 1, 5), 0);
+    EXPECT_EQ(alpha(centred, 12, 4, 5), 0);
     // No edge inside the layer, or no shape: nothing for any position.
     Image full(6, 6);
     full.fill(0, 0, 6, 6, 0, 0, 0, 255);
@@ -139,13 +149,17 @@ TEST(Stroke, BandWidthsAndDegenerateShapes) {
     // Opacity 0.5 halves every alpha (rounded).
     const auto whole = render_stroke_effect(shape, 12, 12, 3, P::Outside, kRed, 1);
     const auto halved = render_stroke_effect(shape, 12, 12, 3, P::Outside, kRed, 0.5f);
-    for (std::size_t i = 3; i < whole.size(); i += 4)
-        EXPECT_EQ(halved[i], static_cast<std::uint8_t>(std::round(whole[i] * 0.5f + 0.0001f))) << i;
-    // An outside stroke around a soft edge is as transparent as that edge.
-    Image soft(9, 1);
-    soft.fill(0, 0, 4, 1, 0, 0, 0, 100);
-    const auto faint = render_stroke_effect(soft.shape(), 9, 1, 4, P::Outside, kRed, 1);
-    EXPECT_EQ(alpha(faint, 9, 5, 0), 100);
+    for (std::size_t i = 3; i < whole.size(); i += 4) EXPECT_LE(std::abs(halved[i] - whole[i] * 0.5), 1.0) << i;
+    // Along an anti-aliased edge the band keeps its full strength: its width
+    // is measured from the half-covered contour.
+    Image soft(12, 1);
+    soft.fill(0, 0, 4, 1, 0, 0, 0, 255);
+    soft.fill(4, 0, 5, 1, 0, 0, 0, 100);
+    const auto band = render_stroke_effect(soft.shape(), 12, 1, 3, P::Outside, kRed, 1);
+    EXPECT_EQ(alpha(band, 12, 4, 0), 255);  // under the soft rim
+    EXPECT_EQ(alpha(band, 12, 5, 0), 255);
+    EXPECT_EQ(alpha(band, 12, 6, 0), 255);
+    EXPECT_EQ(alpha(band, 12, 7, 0), 0);
 }
 
 TEST(Bevel, FlatLightAndDirection) {

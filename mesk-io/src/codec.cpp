@@ -27,7 +27,7 @@ DecodeResult dispatch_decode(Bytes data, ImageFormat format) {
         case ImageFormat::Pnm: return decode_pnm(data);
         case ImageFormat::Ico: return decode_ico(data);
         case ImageFormat::Dds: return decode_dds(data);
-        case ImageFormat::Avif: break;  // recognised, but there is no decoder
+        case ImageFormat::Avif: return decode_avif(data);
     }
     return std::unexpected(ImageError::unsupported_format(format));
 }

@@ -21,8 +21,6 @@ std::expected<RgbaImage, ImageError> open_and_decode(const std::filesystem::path
     const std::string lower = text::ascii_lower(*extension);
     const auto format = load_format_for_extension(lower);
     if (!format) return std::unexpected(ImageError::unknown_extension(*extension));
-    // An AVIF file is refused before it is read: nothing could decode it.
-    if (*format == ImageFormat::Avif) return std::unexpected(ImageError::unsupported_format(*format));
     // No file can describe a picture the decoders would accept if it is larger
     // than what they may allocate.
     std::error_code ec;

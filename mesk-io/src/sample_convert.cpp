@@ -142,13 +142,14 @@ RgbaImage to_rgba8(Decoded&& d) {
             break;
         case SampleLayout::Rgb32F:
             convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 3; ++c) o[c] = f32_to_u8(load<float>(p + 4 * c));
+                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
                 o[3] = 255;
             });
             break;
         case SampleLayout::Rgba32F:
             convert_pixels(d.samples, stride, count, out, [](const std::uint8_t* p, std::uint8_t* o) {
-                for (int c = 0; c < 4; ++c) o[c] = f32_to_u8(load<float>(p + 4 * c));
+                for (int c = 0; c < 3; ++c) o[c] = linear_f32_to_u8(load<float>(p + 4 * c));
+                o[3] = f32_to_u8(load<float>(p + 12));
             });
             break;
     }
@@ -159,7 +160,7 @@ std::vector<float> rgb_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t wi
     const std::size_t count = static_cast<std::size_t>(width) * height;
     std::vector<float> out(count * 3);
     for (std::size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) out[i * 3 + c] = u8_to_f32(rgba[i * 4 + c]);
+        for (int c = 0; c < 3; ++c) out[i * 3 + c] = u8_to_linear_f32(rgba[i * 4 + c]);
     return out;
 }
 

@@ -9,26 +9,8 @@
 #include <new>
 #include <string>
 
+#include "allocation_watch.hpp"
 #include "mesk/io/brush/abr.hpp"
-
-// Records the largest single allocation while a test asks for it, to show that
-// decoding a tip allocates in proportion to the file, not to its header.
-namespace {
-std::atomic<bool> g_tracking{false};
-std::atomic<std::size_t> g_largest{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_tracking.load(std::memory_order_relaxed)) {
-        std::size_t prev = g_largest.load(std::memory_order_relaxed);
-        while (n > prev && !g_largest.compare_exchange_weak(prev, n)) {
-        }
-    }
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace mesk::io::brush_import {
 namespace {
@@ -386,15 +368,14 @@ TEST(Abr, ImportMakesIdsAndNamesFileSpecific) {
 TEST(Abr, DecodingAllocatesForTheStreamNotForTheHeader) {
     // A 10000 x 10000 record (100 MB if materialised) described by six bytes.
     const Bytes file = section("Brs2", brs2(1, {{0, 0, 10000, 10000, Bytes{0x81, 200, 0x81, 200, 0x81, 200}}}));
-    g_largest = 0;
-    g_tracking = true;
+    allocation_watch::start();
     const auto presets = parse_abr(file);
-    g_tracking = false;
+    allocation_watch::stop();
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].tip.bitmap_w, 1024u);
     EXPECT_EQ(presets[0].tip.bitmap_pixels[0], 200);
     EXPECT_EQ(presets[0].tip.bitmap_pixels[1024 * 1024 - 1], 0);
-    EXPECT_LE(g_largest.load(), 1024u * 1024u + 4096u);
+    EXPECT_LE(allocation_watch::largest(), 1024u * 1024u + 4096u);
 }
 
 TEST(Abr, ManyOverlappingCandidatesStayWithinWhatTheFileCanDescribe) {

@@ -69,9 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1},
                       Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0},
                       Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
+                      Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
+                      Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},
+                      Fixture{"bottom_left_rle.tga", ImageFormat::Tga, R::Exact, 0},
                       Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
-                      Fixture{"ref.hdr", ImageFormat::Hdr, R::Opaque, 2},
-                      Fixture{"half.exr", ImageFormat::OpenExr, R::Exact, 1},
+                      // Float pictures hold linear light (written by OpenImageIO from
+                      // the sRGB reference); RGBE keeps 8 bits per pixel's exponent, so
+                      // dark channels beside bright ones lose a few levels.
+                      Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
+                      Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
+                      Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
+                      // Lossy with half-resolution chroma: the writing program's own
+                      // decoding lies up to 30 levels off the source as well.
+                      Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
                       Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
                       Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
                       Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
@@ -133,7 +143,7 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
     const float rgb[] = {0.5f, -0.2f, 3.0f};
     auto f = decode_picture(tiff_file(32, SAMPLEFORMAT_IEEEFP, 3, PHOTOMETRIC_RGB, rgb, sizeof rgb, 1), ImageFormat::Tiff);
     ASSERT_TRUE(f) << f.error().text;
-    EXPECT_EQ(f->pixels, (std::vector<std::uint8_t>{128, 0, 255, 255}));
+    EXPECT_EQ(f->pixels, (std::vector<std::uint8_t>{188, 0, 255, 255}));  // linear 0.5 is sRGB 188
 
     const std::uint16_t grey[] = {65535, 128, 129};
     auto g = decode_picture(tiff_file(16, SAMPLEFORMAT_UINT, 1, PHOTOMETRIC_MINISBLACK, grey, sizeof grey, 3),

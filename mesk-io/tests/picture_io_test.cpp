@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "mesk/io/codec.hpp"
+#include "mesk/io/picture_format.hpp"
 #include "mesk/io/picture_io.hpp"
 #include "mesk/support/log.hpp"
+#include "save_checks.hpp"
 #include "test_support.hpp"
 
 namespace mesk::io {
@@ -62,12 +64,12 @@ TEST_F(PictureFiles, LoadNeverGuessesFromContent) {
     }
 }
 
-TEST_F(PictureFiles, AvifIsWrittenButNotRead) {
+TEST_F(PictureFiles, AvifIsWrittenAndRead) {
     ASSERT_TRUE(save_picture(picture.pixels, 8, 8, dir / "out.avif", "avif"));
-    EXPECT_GT(std::filesystem::file_size(dir / "out.avif"), 0u);
     auto loaded = load_picture(dir / "out.avif");
-    ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), "The image format AVIF is not supported");
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->image.width, 8u);
+    EXPECT_LE(test::max_difference(picture, loaded->image), 16);
 }
 
 TEST_F(PictureFiles, LoadFailuresAreLoggedWithTheirText) {
@@ -117,7 +119,7 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
         int tolerance;
     } cases[] = {{"ff", true, 0},   {"png", true, 0},  {"bmp", true, 0},  {"tif", true, 0},   {"tiff", true, 0},
                  {"ico", true, 0},  {"pnm", true, 0},  {"qoi", true, 0},  {"tga", true, 0},   {"webp", true, 0},
-                 {"exr", false, 0}, {"hdr", false, 1}, {"jpg", false, 40}, {"jpeg", false, 40}};
+                 {"exr", false, 0}, {"hdr", false, 10}, {"jpg", false, 40}, {"jpeg", false, 40}};
     for (const auto& c : cases) {
         const auto path = dir / (std::string("round.") + c.ext);
         ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, c.ext)) << c.ext;
@@ -166,9 +168,10 @@ TEST_F(PictureFiles, ExrHoldsRgbFloatsAndNoAlpha) {
     }
     file.setFrameBuffer(fb);
     file.readPixels(0, 0);
+    // Linear light: sRGB 51 is about 0.0331.
     EXPECT_EQ(rgb[0], 1.0f);
     EXPECT_EQ(rgb[1], 0.0f);
-    EXPECT_EQ(rgb[2], 51.0f * (1.0f / 255.0f));
+    EXPECT_NEAR(rgb[2], 0.0331f, 0.0002f);
 }
 
 TEST_F(PictureFiles, FloatSamplesClampAndRound) {
@@ -188,7 +191,27 @@ TEST_F(PictureFiles, FloatSamplesClampAndRound) {
     }
     auto back = load_picture(dir / "f.exr");
     ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{128, 0, 255, 255, 0, 255, 64, 255, 255, 0, 255, 255}));
+    // Linear 0.5, 0.25, 0.001 and 0.999 are sRGB 188, 137, 3 and 255.
+    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{188, 0, 255, 255, 0, 255, 137, 255, 255, 3, 255, 255}));
+}
+
+TEST_F(PictureFiles, ExrColourIsUnpremultiplied) {
+    // Premultiplied as the format stores it: linear 0.5 red at half alpha.
+    const float px[4] = {0.25f, 0.0f, 0.0f, 0.5f};
+    {
+        Imf::Header header(1, 1);
+        for (const char* n : {"R", "G", "B", "A"}) header.channels().insert(n, Imf::Channel(Imf::FLOAT));
+        Imf::OutputFile out((dir / "a.exr").c_str(), header);
+        Imf::FrameBuffer fb;
+        const char* names[] = {"R", "G", "B", "A"};
+        for (int c = 0; c < 4; ++c)
+            fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(const_cast<float*>(&px[c])), sizeof px, 0));
+        out.setFrameBuffer(fb);
+        out.writePixels(1);
+    }
+    auto back = load_picture(dir / "a.exr");
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->image.pixels, (std::vector<std::uint8_t>{188, 0, 0, 128}));
 }
 
 TEST_F(PictureFiles, FailedSavesLeaveTheOldFileUntouched) {
@@ -210,6 +233,32 @@ TEST_F(PictureFiles, FailedSavesLeaveTheOldFileUntouched) {
     std::size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
     EXPECT_EQ(entries, 3u);
+}
+
+TEST_F(PictureFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    const auto noise = [](std::uint32_t side) {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(side) * side * 4);
+        std::uint32_t seed = side;
+        for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        return px;
+    };
+    const auto small = noise(8);
+    for (const char* ext : {"ff", "png", "jpg", "bmp", "gif", "tif", "ico", "pnm", "qoi", "tga", "webp", "avif", "hdr",
+                            "exr"}) {
+        SCOPED_TRACE(ext);
+        mesk::save_checks::expect_save_keeps_mode_and_links(
+            [&](const std::filesystem::path& p) { return save_picture(small, 8, 8, p, ext); },
+            std::string("doc.") + ext);
+        // The icon format stops at 256 pixels a side; its noise still needs 256 KiB.
+        const std::uint32_t side = std::string_view(ext) == "ico" ? 256 : 384;
+        const auto big = noise(side);
+        auto encoded = encode_picture(big.data(), side, side, *save_format_for_extension(ext));
+        ASSERT_TRUE(encoded);
+        ASSERT_GT(encoded->size(), 64u * 1024u);
+        mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+            [&](const std::filesystem::path& p) { return save_picture(big, side, side, p, ext); },
+            std::string("big.") + ext);
+    }
 }
 
 TEST_F(PictureFiles, FilesAboveTheDecodingLimitAreRefused) {

@@ -52,8 +52,15 @@ TEST(SampleConvert, EveryLayoutBecomesRgba8) {
     EXPECT_EQ(decoded(SampleLayout::La16, u16s({129, 128})), (V{1, 1, 1, 0}));
     EXPECT_EQ(decoded(SampleLayout::Rgb16, u16s({257, 514, 65535})), (V{1, 2, 255, 255}));
     EXPECT_EQ(decoded(SampleLayout::Rgba16, u16s({0, 32896, 65535, 386})), (V{0, 128, 255, 2}));
-    EXPECT_EQ(decoded(SampleLayout::Rgb32F, f32s({0.5f, -0.2f, 3.0f})), (V{128, 0, 255, 255}));
-    EXPECT_EQ(decoded(SampleLayout::Rgba32F, f32s({0.0f, 1.0f, 0.2f, 0.5f})), (V{0, 255, 51, 128}));
+    // Float colour is linear light, encoded with the sRGB curve; alpha is not.
+    EXPECT_EQ(decoded(SampleLayout::Rgb32F, f32s({0.5f, -0.2f, 3.0f})), (V{188, 0, 255, 255}));
+    EXPECT_EQ(decoded(SampleLayout::Rgba32F, f32s({0.0f, 1.0f, 0.2f, 0.5f})), (V{0, 255, 124, 128}));
+}
+
+TEST(SampleConvert, EightBitValuesSurviveLinearFloat) {
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(linear_f32_to_u8(u8_to_linear_f32(static_cast<std::uint8_t>(v))), v) << v;
+    EXPECT_NEAR(u8_to_linear_f32(188), 0.5f, 0.003f);
 }
 
 TEST(SampleConvert, DecodeLimitIsHalfAGibibyte) {

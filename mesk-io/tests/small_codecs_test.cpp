@@ -333,17 +333,18 @@ TEST(Dds, RefusesBrokenFiles) {
 // --- Radiance HDR ----------------------------------------------------------------
 
 TEST(Hdr, ReadsFlatAndRunLengthRows) {
-    // Width 2: rows are flat RGBE. (128, 64, 0, 129) is (1.0, 0.5, 0.0).
+    // Width 2: rows are flat RGBE. (128, 64, 0, 129) is linear (1.0, 0.5, 0.0):
+    // 0.5 is sRGB 188.
     const std::string flat = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 2\n" + raw({128, 64, 0, 129, 0, 0, 0, 0});
-    EXPECT_EQ(decode_ok(bytes_of(flat), ImageFormat::Hdr), (Bytes{255, 128, 0, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(decode_ok(bytes_of(flat), ImageFormat::Hdr), (Bytes{255, 188, 0, 255, 0, 0, 0, 255}));
 
     // Width 8, one run-length row: a run for each channel.
     std::string rle = "#?RGBE\n\n-Y 1 +X 8\n" + raw({2, 2, 0, 8});
     rle += raw({128 + 8, 128}) + raw({128 + 8, 32}) + raw({8, 0, 0, 0, 0, 0, 0, 0, 128}) + raw({128 + 8, 129});
     const auto px = decode_ok(bytes_of(rle), ImageFormat::Hdr);
     ASSERT_EQ(px.size(), 32u);
-    EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{255, 64, 0, 255}));
-    EXPECT_EQ(Bytes(px.end() - 4, px.end()), (Bytes{255, 64, 255, 255}));
+    EXPECT_EQ(Bytes(px.begin(), px.begin() + 4), (Bytes{255, 137, 0, 255}));  // linear 0.25
+    EXPECT_EQ(Bytes(px.end() - 4, px.end()), (Bytes{255, 137, 255, 255}));
 }
 
 TEST(Hdr, RefusesBrokenFilesWithoutHanging) {
@@ -372,6 +373,59 @@ TEST(BmpWriter, WritesBottomUpBgraWithAnAlphaMask) {
     EXPECT_EQ((*bmp)[28], 32);  // bits per pixel
     EXPECT_EQ((*bmp)[30], 3);   // bit fields
     EXPECT_EQ(Bytes(bmp->end() - 8, bmp->end()), (Bytes{7, 6, 5, 8, 3, 2, 1, 4}));
+}
+
+}  // namespace
+}  // namespace mesk::io
+
+namespace mesk::io {
+namespace {
+
+// --- Run-length BMP ---------------------------------------------------------
+
+// A 4 x 2 palette BMP with the given compression, bit depth and pixel data.
+Bytes rle_bmp(std::uint32_t compression, std::uint32_t bits, const std::string& pixels) {
+    auto le = [](std::uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
+        return s;
+    };
+    std::string palette;
+    for (int i = 0; i < 16; ++i) palette += raw({i * 10, i * 20, i * 5, 0});  // B, G, R, 0
+    const std::uint32_t offset = 14 + 40 + 64;
+    std::string f = "BM" + le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + le(0, 4) + le(offset, 4);
+    f += le(40, 4) + le(4, 4) + le(2, 4) + le(1, 2) + le(bits, 2) + le(compression, 4) +
+         le(static_cast<std::uint32_t>(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(16, 4) + le(0, 4);
+    return bytes_of(f + palette + pixels);
+}
+
+TEST(BmpRle, RunsLiteralsAndMovesInBothDepths) {
+    auto colour = [](int i) { return Bytes{static_cast<std::uint8_t>(i * 5), static_cast<std::uint8_t>(i * 20),
+                                           static_cast<std::uint8_t>(i * 10), 255}; };
+    auto row = [&](std::initializer_list<int> indices) {
+        Bytes out;
+        for (int i : indices) {
+            const Bytes c = i < 0 ? Bytes{0, 0, 0, 0} : colour(i);
+            out.insert(out.end(), c.begin(), c.end());
+        }
+        return out;
+    };
+    // Bottom row: a run of 1, 2, 1, 2; top row: three literal pixels 3, 4, 5,
+    // the fourth skipped (transparent).
+    const Bytes rle4 = decode_ok(rle_bmp(2, 4, raw({4, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 0, 0, 1})), ImageFormat::Bmp);
+    Bytes expected = row({3, 4, 5, -1});
+    const Bytes bottom = row({1, 2, 1, 2});
+    expected.insert(expected.end(), bottom.begin(), bottom.end());
+    EXPECT_EQ(rle4, expected);
+    // RLE8: a run of two 7s, a move of one right and one up, then 9 at (3, top).
+    const Bytes rle8 = decode_ok(rle_bmp(1, 8, raw({2, 7, 0, 2, 1, 1, 1, 9, 0, 1})), ImageFormat::Bmp);
+    Bytes want = row({-1, -1, -1, 9});
+    const Bytes low = row({7, 7, -1, -1});
+    want.insert(want.end(), low.begin(), low.end());
+    EXPECT_EQ(rle8, want);
+    // A literal run past the end of the data stops cleanly; a bad depth is refused.
+    EXPECT_TRUE(decode_picture(rle_bmp(1, 8, raw({0, 200, 1})), ImageFormat::Bmp));
+    EXPECT_EQ(decode_picture(rle_bmp(1, 4, raw({0, 1})), ImageFormat::Bmp).error().kind, ImageErrorKind::Decoding);
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 
 #include <zip.h>
+
+#include "zip_file_sink.hpp"
 
 #include <fmt/format.h>
 
@@ -69,7 +72,8 @@ void append_u32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 std::uint32_t s15(double v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536.0))); }
 
 std::vector<std::uint8_t> make_profile() {
-    // ICC v2.1 RGB display profile: D50-adapted sRGB primaries, linear curves.
+    // ICC v2.1 RGB display profile: D50-adapted sRGB primaries and the sRGB
+    // tone curve, so other programs composite the layers as they look here.
     struct Tag { std::string_view sig; std::vector<std::uint8_t> data; };
     auto xyz = [](double x, double y, double z) {
         std::vector<std::uint8_t> d;
@@ -82,7 +86,7 @@ std::vector<std::uint8_t> make_profile() {
     };
     std::vector<std::uint8_t> desc;
     {
-        const std::string_view text = "MESK linear sRGB";
+        const std::string_view text = "MESK sRGB";
         append_tag(desc, "desc");
         append_u32(desc, 0);
         append_u32(desc, static_cast<std::uint32_t>(text.size() + 1));
@@ -100,10 +104,20 @@ std::vector<std::uint8_t> make_profile() {
     append_u32(cprt, 0);
     for (char c : std::string_view("No copyright")) cprt.push_back(static_cast<std::uint8_t>(c));
     cprt.push_back(0);
+    // The sRGB tone curve, sampled: a version 2 profile has no parametric form.
+    constexpr std::uint32_t kCurvePoints = 1024;
     std::vector<std::uint8_t> curve;
     append_tag(curve, "curv");
     append_u32(curve, 0);
-    append_u32(curve, 0);  // no entries: identity, gamma 1.0
+    append_u32(curve, kCurvePoints);
+    for (std::uint32_t i = 0; i < kCurvePoints; ++i) {
+        const double v = static_cast<double>(i) / (kCurvePoints - 1);
+        const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        const auto u = static_cast<std::uint16_t>(std::lround(linear * 65535.0));
+        curve.push_back(static_cast<std::uint8_t>(u >> 8));
+        curve.push_back(static_cast<std::uint8_t>(u));
+    }
+    while (curve.size() % 4) curve.push_back(0);
     std::vector<Tag> tags = {
         {"desc", desc},
         {"cprt", cprt},
@@ -147,6 +161,9 @@ std::vector<std::uint8_t> make_profile() {
     put_u32(b, 76, s15(0.8249));
     return b;
 }
+
+// The file name of the transparency mask of the layer at list position p.
+std::string mask_file_name(std::size_t p) { return fmt::format("layer{}_mask", p + 1); }
 
 void attr(std::string& out, std::string_view name, std::string_view value) {
     out += ' ';
@@ -201,21 +218,27 @@ private:
     std::deque<std::vector<std::uint8_t>> data_;
 };
 
-std::expected<void, std::string> write_archive(const std::filesystem::path& tmp, std::span<const Layer> layers,
+std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
                                                std::span<const Layer> copies,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png,
                                                std::uint32_t width, std::uint32_t height) {
-    int err = 0;
-    zip_t* za = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto failed = [&]() -> std::expected<void, std::string> {
+        std::string s = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return std::unexpected(std::move(s));
+    };
+    zip_source_t* sink = zip_file_sink(file, &error);
+    if (!sink) return failed();
+    zip_t* za = zip_open_from_source(sink, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, err);
-        std::string s = zip_error_strerror(&e);
-        zip_error_fini(&e);
-        return std::unexpected(s);
+        zip_source_free(sink);
+        return failed();
     }
+    zip_error_fini(&error);
     ArchiveWriter w(za);
     SidecarManifest manifest;
     const std::string_view mime = "application/x-krita";
@@ -237,6 +260,13 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
             }
             continue;
         }
+        if (l.mask && !configs[p]) {
+            // Transparency masks live in their own selection entries, for groups too.
+            const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, mask_file_name(p));
+            if (auto r = w.add(selection, write_mask_tiles(l, *l.mask), false); !r) return r;
+            if (auto r = w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
+                return r;
+        }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
             const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
@@ -246,11 +276,6 @@ std::expected<void, std::string> write_archive(const std::filesystem::path& tmp,
             continue;
         }
         if (auto r = w.add(base, write_paint_layer_tiles(l), false); !r) return r;
-        if (l.mask) {
-            if (auto r = w.add(base + "_mask", write_mask_tiles(l, *l.mask), false); !r) return r;
-            if (auto r = w.add(base + "_mask.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
-                return r;
-        }
         if (auto r = w.add(base + ".icc", builtin_profile(), false); !r) return r;
         if (auto r = w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false); !r) return r;
         if (!l.heightmap && !l.wetness_map) continue;
@@ -338,28 +363,33 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
     for (std::size_t i = 0; i < layers.size(); ++i)
         if (!layers[i].is_section_divider && layers[i].parent_id && *layers[i].parent_id == l.id) children.push_back(i);
     const bool mask = !cfg && l.mask.has_value();
-    if (!children.empty() || mask) {
-        const std::string inner(4 * depth + 10, ' ');
+    const bool group = l.layer_type == LayerType::Group;
+    // A transparency mask is a "mask" element, as the KRA format keeps them: in
+    // a paint layer's "masks" block, or first in a group's "layers" block.
+    const auto write_mask = [&](std::size_t indent) {
+        xml += std::string(indent, ' ') + "<mask";
+        attr(xml, "name", "Transparency Mask");
+        attr(xml, "filename", mask_file_name(index));
+        attr(xml, "nodetype", "transparencymask");
+        attr(xml, "visible", "1");
+        attr(xml, "locked", "0");
+        attr(xml, "uuid", uuid());
+        attr(xml, "x", "0");
+        attr(xml, "y", "0");
+        xml += " />\n";
+    };
+    const std::string inner(4 * depth + 10, ' ');
+    if (!children.empty() || (mask && group)) {
         xml += inner + "<layers>\n";
+        if (mask && group) write_mask(4 * depth + 14);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             if (auto r = write_layer_xml(xml, layers, configs, *it, depth + 1, visiting_ids, written_ids); !r) return r;
-        if (mask) {
-            xml += std::string(4 * depth + 14, ' ') + "<layer";
-            attr(xml, "name", "Transparency Mask");
-            attr(xml, "filename", file + "_mask");
-            attr(xml, "nodetype", "transparencymask");
-            attr(xml, "visible", "1");
-            attr(xml, "opacity", "255");
-            attr(xml, "uuid", uuid());
-            attr(xml, "compositeop", "normal");
-            attr(xml, "colorspacename", "GRAYA");
-            attr(xml, "channeldepth", "U8");
-            attr(xml, "profile", kGrayProfileName);
-            attr(xml, "x", "0");
-            attr(xml, "y", "0");
-            xml += " />\n";
-        }
         xml += inner + "</layers>\n";
+    }
+    if (mask && !group) {
+        xml += inner + "<masks>\n";
+        write_mask(4 * depth + 14);
+        xml += inner + "</masks>\n";
     }
     xml += pad + "</layer>\n";
     visiting_ids.erase(l.id);
@@ -466,20 +496,10 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
 
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
-        std::filesystem::path tmp = path;
-        tmp += fmt::format(".tmp-{:016x}", rng::thread_rng().next_u64());
-        auto written_ok = write_archive(tmp, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
-        std::error_code ec;
-        if (!written_ok) {
-            std::filesystem::remove(tmp, ec);
-            return written_ok;
-        }
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            return std::unexpected(fmt::format("Cannot write '{}': {} (os error {})", path.string(), ec.message(), ec.value()));
-        }
+        auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
+            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
+        });
+        if (!saved) return saved;
         return {};
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Cannot export KRA: not enough memory"));

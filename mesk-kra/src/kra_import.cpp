@@ -29,9 +29,10 @@ namespace {
 
 constexpr std::string_view kLogTarget = "mesk_kra";
 // Every layer buffer is canvas-sized; a hostile document with many layers on
-// a huge canvas must not exhaust memory before it is refused.
+// a huge canvas must not exhaust memory before it is refused. A buffer is
+// made only when its node's data has been read, so a file that fails on the
+// way allocates nothing of the canvas's size.
 constexpr std::uint64_t kMaxCanvasBytes = 0xFFFFFFFFULL;
-constexpr std::uint64_t kMaxDocumentBytes = 8ULL << 30;
 constexpr std::uint64_t kMaxDocumentEntryBytes = 256ULL << 20;
 
 template <typename T>
@@ -72,8 +73,7 @@ protocol::Layer fresh_layer(const KraImportContext& ctx, const KraLayerNode& nod
     protocol::Layer layer;
     layer.name = node.name;
     layer.width = ctx.canvas_width;
-    layer.height = ctx.canvas_height;
-    layer.pixels.assign(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
+    layer.height = ctx.canvas_height;  // the pixels come when the node's data is read
     if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end()) layer.id = it->second;
     if (node.parent_filename)
         if (auto it = ctx.id_map.find(*node.parent_filename); it != ctx.id_map.end()) layer.parent_id = it->second;
@@ -191,7 +191,10 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
         else log::warn(kLogTarget, "KRA import: VERS tile parse failed for layer '{}': {}", node.name, px.error());
     } else {
         auto img = io::decode_picture_guessed(*bytes);
-        if (img) place_picture(layer, *img, node.x, node.y);
+        if (img) {
+            layer.pixels.assign(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
+            place_picture(layer, *img, node.x, node.y);
+        }
         else log::warn(kLogTarget, "KRA import: image decode failed for layer '{}': {}", node.name,
                        io::image_error_message(img.error()));
     }
@@ -207,16 +210,25 @@ void attach_transparency_masks(const KraImportContext& ctx, const std::vector<Kr
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const KraLayerNode& node = *it;
         if (node.node_type != "transparencymask" || !node.parent_filename) continue;
-        auto entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type);
+        // The format keeps a transparency mask as a pixel selection; older files
+        // of this program wrote it as a tile file of the mask's own name.
+        std::string data_name = node.filename + ".pixelselection";
+        std::optional<std::string> entry;
+        if (const std::string* sel = find_entry(ctx.entry_names, "/" + data_name, true)) entry = *sel;
+        else if ((entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type))) data_name = node.filename;
         if (!entry) continue;
         auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
         if (!bytes || bytes->empty()) continue;
-        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
-                                     read_default_pixel(*ctx.archive, node.filename));
+        const auto default_pixel = read_default_pixel(*ctx.archive, data_name);
+        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
         if (!mask) continue;
         for (auto& [filename, layer] : pairs) {
             if (filename == *node.parent_filename) {
+                // Canvas-sized: the mask covers the whole canvas.
                 layer.mask = std::move(*mask);
+                layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
+                                                         static_cast<std::int32_t>(ctx.canvas_width)};
+                layer.mask_default_color = static_cast<std::uint8_t>(default_pixel.value_or(0) & 0xFF);
                 break;
             }
         }
@@ -347,7 +359,8 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
     return data_layer(ctx, node);
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive) {
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
+                                                                           const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
         if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
@@ -390,7 +403,7 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
             ++layer_nodes;
         }
     }
-    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > kMaxDocumentBytes)
+    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > limits.max_total_bytes)
         return std::unexpected(fmt::format("Unsupported KRA document: {} layers of {}x{} pixels are too large",
                                            layer_nodes, ctx.canvas_width, ctx.canvas_height));
 
@@ -402,6 +415,10 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
             if (*layer) pairs.emplace_back(it->filename, std::move(**layer));
         }
         attach_transparency_masks(ctx, walk->nodes, pairs);
+        // Groups, adjustment layers and layers whose data could not be used
+        // get their empty canvas last, once the whole file has been read.
+        for (auto& [filename, layer] : pairs)
+            if (layer.pixels.empty()) layer.pixels.assign(static_cast<std::size_t>(*canvas), 0);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
@@ -414,8 +431,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
 
 namespace {
 
-std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive) {
-    auto layers = import_kra_archive(archive);
+std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
+    auto layers = import_kra_archive(archive, limits);
     if (!layers) return std::unexpected(layers.error());
     if (!layers->empty()) return layers;
     const auto& names = archive.names();
@@ -438,7 +455,8 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
 
 }  // namespace
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path) {
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
+                                                                 const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
@@ -446,17 +464,18 @@ std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::fil
     auto archive = ZipReader::open_file(path);
     if (!archive) return std::unexpected(archive.error());
     try {
-        return open_archive(*archive);
+        return open_archive(*archive, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes) {
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
+                                                                        const KraLoadLimits& limits) {
     auto archive = ZipReader::open_memory(bytes);
     if (!archive) return std::unexpected(archive.error());
     try {
-        return open_archive(*archive);
+        return open_archive(*archive, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::kra::kra_import {
@@ -21,9 +22,11 @@ struct Target {
     float sy;
 };
 
-std::uint32_t pack(const svg::Rgb& c) {
+std::uint32_t pack(const svg::Paint& paint) {
+    const svg::Rgb& c = *paint.color;
+    const auto a = static_cast<std::uint32_t>(std::lround(std::clamp(paint.opacity, 0.0f, 1.0f) * 255.0f));
     return static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8) |
-           (static_cast<std::uint32_t>(c.b) << 16) | 0xFF000000u;
+           (static_cast<std::uint32_t>(c.b) << 16) | (a << 24);
 }
 
 // Each subpath flattened to canvas points.
@@ -85,13 +88,13 @@ void draw(const svg::Group& group, const Target& t) {
         const auto& path = std::get<svg::Path>(node);
         const auto parts = flatten(path, t.sx, t.sy);
         if (path.fill && path.fill->color)
-            for (const auto& [pts, closed] : parts) vector::fill_polygon(t.layer, pts, pack(*path.fill->color));
+            for (const auto& [pts, closed] : parts) vector::fill_polygon(t.layer, pts, pack(*path.fill));
         if (path.stroke && path.stroke->paint.color && path.stroke->width > 0.0f) {
             // The stroke width follows the transform's average scale.
             const auto& m = path.abs_transform;
             const float det = std::sqrt(std::abs(m.sx * m.sy - m.kx * m.ky));
             const float width = path.stroke->width * det * std::sqrt(t.sx * t.sy);
-            const std::uint32_t color = pack(*path.stroke->paint.color);
+            const std::uint32_t color = pack(path.stroke->paint);
             for (const auto& [pts, closed] : parts) {
                 for (std::size_t i = 1; i < pts.size(); ++i)
                     vector::stroke_segment(t.layer, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, color, width);
@@ -281,13 +284,25 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 }
             }
         }
+        // Opacities in 0..1; the stroke's and fill's become their colours' alphas.
+        auto unit = [&](const char* k) {
+            const auto* v = get(k);
+            const float f = v ? trimmed(*v, 1.0f) : 1.0f;
+            return std::isnan(f) ? 1.0f : std::clamp(f, 0.0f, 1.0f);
+        };
+        auto scaled = [&](std::uint8_t a, const char* k) {
+            return static_cast<std::uint8_t>(std::lround(static_cast<float>(a) * unit(k)));
+        };
+        const float opacity = unit("opacity");
         const auto* sc = get("stroke");
-        const protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 255};
+        protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 255};
+        stroke_color[3] = scaled(stroke_color[3], "stroke-opacity");
         const auto* sw = get("stroke-width");
         const float stroke = (sw ? trimmed(*sw, 1.0f) : 1.0f) * sx;
         const auto* fl = get("fill");
         const bool fill = fl && *fl != "none";
-        const protocol::Color fill_color = fl ? parse_svg_color(*fl) : protocol::Color{255, 255, 255, 255};
+        protocol::Color fill_color = fl ? parse_svg_color(*fl) : protocol::Color{255, 255, 255, 255};
+        fill_color[3] = scaled(fill_color[3], "fill-opacity");
         auto px = [&](float x) { return (x + tx) * sx; };
         auto py = [&](float y) { return (y + ty) * sy; };
         if (name == "line") {
@@ -297,6 +312,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             l.x2 = px(val("x2"));
             l.y2 = py(val("y2"));
             l.stroke = stroke;
+            l.opacity = opacity;
             l.color = stroke_color;
             out.emplace_back(std::move(l));
         } else if (name == "rect") {
@@ -308,6 +324,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             r.x2 = r.x1 + w;
             r.y2 = r.y1 + h;
             r.stroke = stroke;
+            r.opacity = opacity;
             r.color = stroke_color;
             r.fill_color = fill_color;
             r.fill = fill;
@@ -323,6 +340,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             c.x2 = cx + rx;
             c.y2 = cy + ry;
             c.stroke = stroke;
+            c.opacity = opacity;
             c.color = stroke_color;
             c.fill_color = fill_color;
             c.fill = fill;
@@ -339,6 +357,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             if (f.pts.size() < 2) continue;
             f.closed = name == "polygon";
             f.stroke = stroke;
+            f.opacity = opacity;
             f.color = stroke_color;
             f.fill_color = fill_color;
             f.fill = fill;

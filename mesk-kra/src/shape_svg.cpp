@@ -23,6 +23,17 @@ std::string colour(const protocol::Color& c) { return fmt::format("#{:02x}{:02x}
 std::string fill_piece(bool fill, const protocol::Color& c) {
     return fill ? fmt::format("fill='{}'", colour(c)) : std::string("fill='none'");
 }
+// Opacity attributes, only where they differ from opaque: the shape's own
+// opacity and the alphas of its stroke and fill colours.
+std::string opacity_piece(float opacity, const protocol::Color& stroke, bool fill, const protocol::Color& fill_color) {
+    std::string out;
+    if (opacity != 1.0f) out += fmt::format(" opacity='{}'", n(opacity));
+    if (stroke[3] != 255) out += fmt::format(" stroke-opacity='{}'", n(static_cast<float>(stroke[3]) / 255.0f));
+    if (fill && fill_color[3] != 255)
+        out += fmt::format(" fill-opacity='{}'", n(static_cast<float>(fill_color[3]) / 255.0f));
+    return out;
+}
+
 float smaller(float a, float b) {
     if (std::isnan(a)) return b;
     if (std::isnan(b)) return a;
@@ -32,11 +43,12 @@ float smaller(float a, float b) {
 // Free paths are written as polygons (closed) or polylines (open), the
 // elements the shape reader reads back.
 std::string poly_line(std::span<const protocol::PointF> pts, bool closed, bool fill, const protocol::Color& fill_color,
-                      const protocol::Color& color, float stroke) {
+                      const protocol::Color& color, float stroke, float opacity) {
     std::string list;
     for (const auto& p : pts) list += fmt::format("{}{},{}", list.empty() ? "" : " ", n(p.x), n(p.y));
-    return fmt::format("  <{} points='{}' {} stroke='{}' stroke-width='{}' />\n", closed ? "polygon" : "polyline",
-                       list, fill_piece(fill, fill_color), colour(color), n(stroke));
+    return fmt::format("  <{} points='{}' {} stroke='{}' stroke-width='{}'{} />\n", closed ? "polygon" : "polyline",
+                       list, fill_piece(fill, fill_color), colour(color), n(stroke),
+                       opacity_piece(opacity, color, fill, fill_color));
 }
 
 // Kinds without an SVG element of their own: the outline the rasteriser
@@ -55,7 +67,7 @@ std::string outline_path(const protocol::VectorShape& shape) {
                         const float dx = p.x - cx, dy = p.y - cy;
                         p = {cx + dx * ca - dy * sa, cy + dx * sa + dy * ca};
                     }
-                return poly_line(outline, true, s.fill, s.fill_color, s.color, s.stroke);
+                return poly_line(outline, true, s.fill, s.fill_color, s.color, s.stroke, s.opacity);
             } else {
                 return {};
             }
@@ -67,23 +79,31 @@ std::string outline_path(const protocol::VectorShape& shape) {
 
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height) {
     namespace sh = protocol::shape;
-    std::string out = fmt::format("<svg width='{}' height='{}' xmlns='{}'>\n", width, height, kSvgNs);
+    // The size in points at the document's 100 pixels an inch, with a view box
+    // in pixels: other programs place the shapes on the canvas from the point
+    // size, and the shapes keep their pixel coordinates.
+    const auto points = [](std::uint32_t px) { return n(static_cast<float>(px) * 0.72f); };
+    std::string out = fmt::format("<?xml version='1.0' standalone='no'?>\n<svg width='{}pt' height='{}pt' "
+                                  "viewBox='0 0 {} {}' xmlns='{}'>\n",
+                                  points(width), points(height), width, height, kSvgNs);
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
-            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' stroke='{}' stroke-width='{}' />\n", n(l->x1),
-                               n(l->y1), n(l->x2), n(l->y2), colour(l->color), n(l->stroke));
+            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' stroke='{}' stroke-width='{}'{} />\n",
+                               n(l->x1), n(l->y1), n(l->x2), n(l->y2), colour(l->color), n(l->stroke),
+                               opacity_piece(l->opacity, l->color, false, l->color));
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
-            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} stroke='{}' stroke-width='{}' />\n",
+            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} stroke='{}' stroke-width='{}'{} />\n",
                                n(smaller(r->x1, r->x2)), n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)),
                                n(std::abs(r->y2 - r->y1)), fill_piece(r->fill, r->fill_color), colour(r->color),
-                               n(r->stroke));
+                               n(r->stroke), opacity_piece(r->opacity, r->color, r->fill, r->fill_color));
         } else if (const auto* c = std::get_if<sh::Circle>(&shape)) {
             const float rr = 0.5f * smaller(std::abs(c->x2 - c->x1), std::abs(c->y2 - c->y1));
-            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} stroke='{}' stroke-width='{}' />\n",
+            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} stroke='{}' stroke-width='{}'{} />\n",
                                n((c->x1 + c->x2) * 0.5f), n((c->y1 + c->y2) * 0.5f), n(rr), n(rr),
-                               fill_piece(c->fill, c->fill_color), colour(c->color), n(c->stroke));
+                               fill_piece(c->fill, c->fill_color), colour(c->color), n(c->stroke),
+                               opacity_piece(c->opacity, c->color, c->fill, c->fill_color));
         } else if (const auto* f = std::get_if<sh::FreePath>(&shape)) {
-            out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke);
+            out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
         } else {
             out += outline_path(shape);
         }

@@ -64,6 +64,7 @@ std::optional<std::int32_t> parse_signed32(std::string_view s) {
 namespace kra_import {
 
 std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
+    if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
     if (b.size() == 4) return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
                               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     if (b.size() == 8) return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
@@ -179,8 +180,9 @@ std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span
                     for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
                 }
             }
-        } else {
-            std::memcpy(tile.data(), payload.data(), std::min<std::size_t>(payload.size(), tile.size()));
+        } else if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0) {
+            // A tile of no pixels has no buffer: memcpy must not see its null pointer.
+            std::memcpy(tile.data(), payload.data(), n);
         }
         if (tile_w == 0 || tile_h == 0) continue;
         const std::uint8_t* planes = tile.data();

@@ -5,6 +5,9 @@
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/vector/rasterize.hpp"
+#include "save_checks.hpp"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -176,6 +179,24 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
     auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("too large"), std::string::npos);
+    // One canvas past the 4 GiB a layer may take, or layers past the budget,
+    // are refused before any buffer is made.
+    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
+                                                                     "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "Unsupported KRA canvas size 40000x40000");
+    kra::kra_import::KraLoadLimits budget;
+    budget.max_total_bytes = 1000 * 1000 * 4;
+    const auto two = make_zip({{"maindoc.xml", maindoc("width=\"1000\" height=\"1000\"",
+                                                       "<layer filename=\"a\" nodetype=\"grouplayer\"/>"
+                                                       "<layer filename=\"b\" nodetype=\"grouplayer\"/>")}});
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    budget.max_total_bytes *= 2;
+    r = kra::kra_import::open_kra(two, budget);
+    ASSERT_TRUE(r) << r.error();
+    for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
     // Damaged tile data costs only the pixels.
     r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
                                                                      "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
@@ -304,6 +325,29 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
         for (const auto& l : B) again.push_back(l.clone());
         ASSERT_TRUE(kra::kra_export::export_kra(again, W, H, composite, path));
     }
+}
+
+TEST_F(KraFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    std::vector<Layer> small;
+    small.push_back(paint(1, "a", 8, 8, 0xff0000ffu));
+    const auto small_composite = small[0].pixels;
+    mesk::save_checks::expect_save_keeps_mode_and_links(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(small, 8, 8, small_composite, p); }, "doc.kra");
+    // 256 x 256 of noise does not fit in 64 KiB, compressed or not.
+    std::vector<Layer> big;
+    big.push_back(paint(1, "noise", 256, 256, 0));
+    std::uint32_t seed = 99;
+    for (auto& b : big[0].pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const auto big_composite = big[0].pixels;
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(big, 256, 256, big_composite, p); }, "big.kra");
+    // The archive written into the helper's file reads back.
+    const fs::path path = dir_ / "back.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(big, 256, 256, big_composite, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].pixels, big[0].pixels);
 }
 
 TEST_F(KraFiles, ExportRefusesBadHierarchiesAndKeepsTheOldFile) {
@@ -562,4 +606,175 @@ TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
     EXPECT_EQ(at(22, 17), 0xFF0000FFu);
     EXPECT_EQ(at(30, 10) >> 24, 0u);
     EXPECT_EQ(at(1, 1) >> 24, 0u);
+}
+
+
+namespace {
+
+// Largest difference of any byte, and the share of pixels more than 2 off.
+std::pair<int, double> worst_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int worst = 0;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(a[i + c] - b[i + c]));
+        worst = std::max(worst, d);
+        off += d > 2;
+    }
+    return {worst, a.empty() ? 0.0 : static_cast<double>(off) / static_cast<double>(a.size() / 4)};
+}
+
+std::vector<std::uint8_t> merged_image_of(const fs::path& path) {
+    auto archive = kra::ZipReader::open_file(path);
+    EXPECT_TRUE(archive);
+    auto png = archive->read("mergedimage.png", 1 << 24);
+    EXPECT_TRUE(png);
+    auto img = mesk::io::decode_picture(*png, mesk::io::ImageFormat::Png);
+    EXPECT_TRUE(img);
+    return img ? img->pixels : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+TEST_F(KraFiles, TransparencyMasksWrittenByThePeerMatchItsMergedImage) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_masks.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    std::size_t masked = 0;
+    for (const auto& l : *layers) {
+        if (!l.mask) continue;
+        ++masked;
+        EXPECT_TRUE(l.mask_bounds) << l.name;
+    }
+    EXPECT_EQ(masked, 4u);  // three paint layers and the group
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, 16, 12);
+    const auto [worst, share] = worst_difference(ours, merged_image_of(path));
+    std::printf("krita_masks.kra: largest difference %d, %.4f of the pixels more than 2 off\n", worst, share);
+    EXPECT_LE(worst, 2);
+}
+
+TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
+    Layer bg = paint(1, "bg", 8, 4, 0xFF204060u);
+    Layer top = paint(2, "top", 8, 4, 0xFF0000FFu);
+    top.mask = std::vector<std::uint8_t>{0, 64, 128, 255, 255, 128};
+    top.mask_bounds = mesk::protocol::MaskBounds{1, 2, 3, 5};
+    top.mask_default_color = 30;
+    Layer group = paint(3, "group", 8, 4, 0);
+    group.layer_type = LayerType::Group;
+    group.mask = std::vector<std::uint8_t>(32, 0);
+    for (std::size_t i = 0; i < 16; ++i) (*group.mask)[i] = 255;  // the top half
+    group.mask_bounds = mesk::protocol::MaskBounds{0, 0, 4, 8};
+    Layer child = paint(4, "child", 8, 4, 0x8000FF00u);
+    child.parent_id = 3;
+    const std::vector<Layer> layers{bg, top, child, group};
+    const auto before = mesk::composite::composite_layers_parallel(layers, 8, 4);
+    const fs::path path = dir_ / "masks.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, 8, 4, before, path));
+
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->find_suffix("masks/layers/layer2_mask.pixelselection"));
+    EXPECT_TRUE(archive->find_suffix("masks/layers/layer2_mask.pixelselection.defaultpixel"));
+    EXPECT_TRUE(archive->find_suffix("masks/layers/layer4_mask.pixelselection"));
+    auto doc = archive->read("maindoc.xml", 1 << 20);
+    const std::string xml(doc->begin(), doc->end());
+    EXPECT_NE(xml.find("<masks>"), std::string::npos);
+    EXPECT_NE(xml.find("<mask name=\"Transparency Mask\" filename=\"layer2_mask\" nodetype=\"transparencymask\""),
+              std::string::npos);
+    EXPECT_NE(xml.find("filename=\"layer4_mask\""), std::string::npos);
+
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 4u);
+    for (const auto& l : *back)
+        if (l.name == "top" || l.name == "group") EXPECT_TRUE(l.mask && l.mask_bounds) << l.name;
+    const auto after = mesk::composite::composite_layers_parallel(*back, 8, 4);
+    EXPECT_EQ(worst_difference(before, after).first, 0);
+}
+
+TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_stroke_style.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 2u);
+    const Layer& stroked = (*layers)[1];
+    ASSERT_EQ(stroked.effects.size(), 1u);  // the id ends in a NUL in the library
+    EXPECT_EQ(stroked.effects[0].kind(), mesk::protocol::EffectKind::Stroke);
+    // The peer draws its 3 px stroke 2 px wide and ours is 3 px: every pixel the
+    // peer paints in full stroke red is red in ours too.
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, 32, 20);
+    const auto peer = merged_image_of(path);
+    ASSERT_EQ(ours.size(), peer.size());
+    std::size_t red = 0;
+    for (std::size_t i = 0; i < peer.size(); i += 4) {
+        if (!(peer[i] >= 253 && peer[i + 1] <= 2 && peer[i + 2] <= 2)) continue;
+        ++red;
+        for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(ours[i + c] - peer[i + c]), 2) << i / 4;
+    }
+    EXPECT_GT(red, 100u);
+}
+
+TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {
+    namespace sh = mesk::protocol::shape;
+    Layer bg = paint(1, "bg", 24, 12, 0xFFB575EEu);
+    Layer v = paint(2, "shapes", 24, 12, 0);
+    v.layer_type = LayerType::Vector;
+    sh::Line line;
+    line.x1 = 1; line.y1 = 3; line.x2 = 22; line.y2 = 3;
+    line.stroke = 3;
+    line.color = {170, 54, 96, 255};
+    line.opacity = 64.0f / 255.0f;
+    sh::Rect rect;
+    rect.x1 = 3; rect.y1 = 6; rect.x2 = 20; rect.y2 = 11;
+    rect.stroke = 2;
+    rect.color = {10, 20, 200, 160};
+    rect.fill = true;
+    rect.fill_color = {250, 250, 0, 100};
+    v.data = mesk::protocol::layer_data::Vector{{mesk::protocol::VectorShape(line), mesk::protocol::VectorShape(rect)}};
+    v.opacity = 0.8f;
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{bg, v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, 24, 12);
+    const fs::path path = dir_ / "shapes.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, 24, 12, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 2u);
+    Layer shapes = (*back)[1];
+    const auto* list = shapes.data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_NEAR(std::get<sh::Line>((*list)[0]).opacity, 64.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(std::get<sh::Rect>((*list)[1]).color[3], 160);
+    EXPECT_EQ(std::get<sh::Rect>((*list)[1]).fill_color[3], 100);
+    // Drawn again from its shapes, as the editor does, the layer looks as before.
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    const std::vector<Layer> redrawn{(*back)[0], shapes};
+    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(redrawn, 24, 12)).first, 2);
+}
+
+TEST(KraProfile, TheBuiltInProfileCarriesTheSrgbToneCurve) {
+    const auto& icc = kra::kra_export::builtin_profile();
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{icc[at]} << 24 | std::uint32_t{icc[at + 1]} << 16 | std::uint32_t{icc[at + 2]} << 8 | icc[at + 3];
+    };
+    ASSERT_GE(icc.size(), 132u);
+    EXPECT_EQ(be32(0), icc.size());
+    bool found = false;
+    for (std::uint32_t t = 0; t < be32(128); ++t) {
+        const std::size_t e = 132 + 12 * t;
+        if (std::string(icc.begin() + e, icc.begin() + e + 4) != "gTRC") continue;
+        const std::size_t at = be32(e + 4);
+        ASSERT_EQ(std::string(icc.begin() + at, icc.begin() + at + 4), "curv");
+        const std::uint32_t n = be32(at + 8);
+        ASSERT_GT(n, 255u);
+        // Half the encoded range is about 21.4% linear light, not 50%.
+        const std::size_t mid = at + 12 + 2 * (n / 2);
+        const double v = (icc[mid] << 8 | icc[mid + 1]) / 65535.0;
+        EXPECT_NEAR(v, 0.214, 0.01);
+        found = true;
+    }
+    EXPECT_TRUE(found);
 }

@@ -185,6 +185,7 @@ TEST(KraTiles, DeltaCodedPlanesAndSixteenBitTiles) {
 TEST(KraTiles, DefaultPixelBytesAndHostileSizes) {
     EXPECT_EQ(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3, 4, 5, 6, 7, 8}), 0x08060402u);
     EXPECT_EQ(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3, 4}), 0x04030201u);
+    EXPECT_EQ(kra_import::default_pixel_from_bytes(Bytes{0xFF}), 0xFFu);  // a mask's one byte
     EXPECT_FALSE(kra_import::default_pixel_from_bytes(Bytes{1, 2, 3}).has_value());
     EXPECT_FALSE(kra_import::read_tiled_layer(bytes("DATA 0\n"), 100000, 100000, 0, 0, std::nullopt).has_value());
     EXPECT_FALSE(kra_import::read_tiled_layer(bytes("TILEWIDTH 4000000000\nDATA 0\n"), 4, 4, 0, 0, std::nullopt)

@@ -13,8 +13,11 @@
 
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::native {
 
@@ -69,6 +72,10 @@ std::expected<std::vector<std::uint8_t>, std::string> deflate_buffer(std::span<c
     return out;
 }
 
+// Buffers larger than one piece are compressed in pieces side by side
+// (zlib_pieces); a buffer of one piece is compressed exactly as before.
+using zlib_pieces::piece_count;
+
 struct Inflated {
     std::vector<std::uint8_t> bytes;
     bool more = false;  // the stream holds more than the limit
@@ -81,7 +88,10 @@ std::expected<Inflated, std::string> inflate_limited(std::span<const std::uint8_
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
     Inflated res;
-    res.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(reserve, 32768), limit)));
+    // Every byte handed out is written by the inflater: a large buffer needs
+    // no clearing, only huge pages (or a reused buffer).
+    res.bytes = large_buffer::make_for_overwrite(
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(reserve, 32768), limit)));
     constexpr std::size_t kStep = 1u << 30;
     std::size_t in_done = 0;
     std::size_t out_done = 0;
@@ -171,35 +181,57 @@ struct Encoded {
 std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, const std::optional<NativePreview>& preview) {
     Encoded enc;
     enc.streams.resize(doc.layers.size());
-    // Every buffer is compressed on its own, so the streams are independent
-    // and can be made side by side; the bytes are the same either way.
-    std::vector<std::string> errors(doc.layers.size() * 4);
-    mesk::parallel::parallel_for_each(0, doc.layers.size() * 4, [&](std::size_t job) {
-        const auto& l = doc.layers[job / 4];
-        auto& s = enc.streams[job / 4];
-        const std::vector<std::uint8_t>* src = nullptr;
-        std::optional<std::vector<std::uint8_t>>* dst = nullptr;
-        switch (job % 4) {
-            case 0: src = &l.pixels; break;
-            case 1: src = l.mask ? &*l.mask : nullptr; dst = &s.mask; break;
-            case 2: src = l.heightmap ? &*l.heightmap : nullptr; dst = &s.heightmap; break;
-            case 3: src = l.wetness_map ? &*l.wetness_map : nullptr; dst = &s.wetness; break;
-        }
-        if (!src) return;
+    // Every buffer is compressed on its own, large ones in pieces; all pieces
+    // of all buffers are made side by side.
+    struct Job {
+        std::span<const std::uint8_t> src;
+        std::vector<std::uint8_t>* dst;
+        std::vector<zlib_pieces::Piece> pieces;
+        std::string error;
+    };
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
+        const auto& l = doc.layers[i];
+        auto& s = enc.streams[i];
+        jobs.push_back({l.pixels, &s.pixels, {}, {}});
+        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src,
+                             std::optional<std::vector<std::uint8_t>>& dst) {
+            if (!src) return;
+            dst.emplace();
+            jobs.push_back({*src, &*dst, {}, {}});
+        };
+        add(l.mask, s.mask);
+        add(l.heightmap, s.heightmap);
+        add(l.wetness_map, s.wetness);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> work;  // job, piece
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const std::size_t n = piece_count(jobs[j].src.size());
+        if (n > 1) jobs[j].pieces.resize(n);
+        for (std::size_t k = 0; k < n; ++k) work.emplace_back(j, k);
+    }
+    std::vector<std::string> errors(work.size());
+    mesk::parallel::parallel_for_each(0, work.size(), [&](std::size_t w) {
+        auto& job = jobs[work[w].first];
+        const std::size_t k = work[w].second;
         try {
-            auto z = deflate_buffer(*src);
-            if (!z) {
-                errors[job] = std::move(z.error());
+            if (job.pieces.empty()) {
+                auto z = deflate_buffer(job.src);
+                if (!z) errors[w] = std::move(z.error());
+                else *job.dst = std::move(*z);
                 return;
             }
-            if (dst) *dst = std::move(*z);
-            else s.pixels = std::move(*z);
+            auto piece = zlib_pieces::compress_piece(job.src, k, 6);
+            if (!piece) errors[w] = std::move(piece.error());
+            else job.pieces[k] = std::move(*piece);
         } catch (const std::bad_alloc&) {
-            errors[job] = "out of memory";
+            errors[w] = "out of memory";
         }
     });
     for (auto& e : errors)
         if (!e.empty()) return std::unexpected(std::move(e));
+    for (auto& job : jobs)
+        if (!job.pieces.empty()) *job.dst = zlib_pieces::join(job.src, job.pieces, 6);
 
     MeskDocumentMeta meta;
     meta.name = doc.name;
@@ -445,10 +477,7 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
 
 std::uint64_t NativeLoadLimits::default_total_limit() {
     // No more than the machine's memory, whatever the file asks for.
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long page_size = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page_size <= 0) return 16ULL << 30;
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+    return memory::machine_memory_bytes();
 }
 
 std::string json_error_message(const json::Error& error) { return json::error_message(error); }
@@ -540,7 +569,12 @@ std::expected<NativeDocument, std::string> load_native_document(const std::files
             bytes.assign(head, head + n);
             if (n == sizeof head && std::memcmp(head, kMagic, 4) == 0) {
                 struct stat st {};
-                if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+                if (::fstat(::fileno(f), &st) == 0 && st.st_size > 12) {
+                    // Straight into a buffer of the file's size, then whatever follows.
+                    large_buffer::resize(bytes, static_cast<std::size_t>(st.st_size), 0);
+                    const std::size_t want = bytes.size() - sizeof head;
+                    bytes.resize(sizeof head + std::fread(bytes.data() + sizeof head, 1, want, f));
+                }
                 std::uint8_t buf[1 << 16];
                 std::size_t got;
                 while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + got);

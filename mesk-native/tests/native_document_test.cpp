@@ -11,6 +11,7 @@
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/log.hpp"
+#include "save_checks.hpp"
 
 namespace fs = std::filesystem;
 namespace native = mesk::native;
@@ -386,6 +387,16 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     EXPECT_TRUE(native::inflate_layer_data(cut));
     whole.push_back(99);
     EXPECT_EQ(native::inflate_layer_data(whole)->size(), 1000u);
+}
+
+TEST(NativeDocument, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    const auto doc = rich_document();
+    mesk::save_checks::expect_save_keeps_mode_and_links(
+        [&](const fs::path& p) { return native::save_native_document(doc, std::nullopt, p); }, "doc.mesk");
+    // The preview is stored as it is: 200 KB of it cannot fit in 64 KiB.
+    native::NativePreview big{3, 2, std::vector<std::uint8_t>(200000, 7)};
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return native::save_native_document(doc, big, p); }, "big.mesk");
 }
 
 TEST(NativeDocument, SavesAreAtomic) {

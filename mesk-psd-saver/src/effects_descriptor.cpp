@@ -223,7 +223,7 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     put_chars(out, "Objc");
     write_descriptor_header(out, "Grdn", 7);
     long_item(out, "Intr", 4096);
-    enum_item(out, "GrdF", "GrdF", type);
+    enum_item(out, "GrdF", "GrdF", "CstS");  // custom stops, the form readers draw
     key(out, "Clrs");
     put_chars(out, "VlLs");
     put_u32(out, static_cast<std::uint32_t>(e.gradient.color_stops.size()));
@@ -254,7 +254,8 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
 }
 
 void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
-    begin(out, "PtFl", 7);
+    // "patternFill" is the key files carry and readers look for.
+    begin(out, "patternFill", 7);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);

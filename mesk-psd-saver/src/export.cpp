@@ -7,13 +7,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <optional>
 
 #include "mesk/fx/impasto.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::psd_saver {
 
@@ -43,9 +47,69 @@ Bytes default_image_resources() {
     return out;
 }
 
-std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
-                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode /*color_mode*/) {
+namespace {
+
+// The version information resource of a kept source tells readers whether
+// the merged image is real; ours always is, so the flag is set.
+void mark_merged_data_real(Bytes& resources) {
+    std::size_t at = 0;
+    while (at + 12 <= resources.size() && std::memcmp(resources.data() + at, "8BIM", 4) == 0) {
+        const std::uint16_t id = static_cast<std::uint16_t>(resources[at + 4] << 8 | resources[at + 5]);
+        const std::size_t name = resources[at + 6];
+        const std::size_t size_at = at + 6 + name + 1 + (name % 2 == 0 ? 1 : 0);
+        if (size_at + 4 > resources.size()) return;
+        const std::size_t size = static_cast<std::size_t>(resources[size_at]) << 24 | resources[size_at + 1] << 16 |
+                                 resources[size_at + 2] << 8 | resources[size_at + 3];
+        const std::size_t data = size_at + 4;
+        if (data + size > resources.size()) return;
+        if (id == 1057 && size >= 5) resources[data + 4] = 1;
+        at = data + size + (size % 2);
+    }
+}
+
+bool has_transparency(std::span<const std::uint8_t> composite, std::uint64_t pixels) {
+    for (std::uint64_t i = 0; i < pixels; ++i) {
+        const std::uint64_t a = i * 4 + 3;
+        if (a >= composite.size() || composite[a] != 255) return true;
+    }
+    return false;
+}
+
+// A whole file in its parts, so that it is sized once and each part copied
+// once: the header, resources and section lengths, the layer info, then the
+// global mask length, the merged image's compression, its row counts plane
+// by plane and its packed rows plane by plane.
+struct PsdParts {
+    Bytes head;
+    LayerInfo info;
+    Bytes merged_head;
+    std::vector<RlePlane> merged;
+
+    std::uint64_t size() const {
+        std::uint64_t n = head.size() + info.size() + merged_head.size();
+        for (const auto& p : merged) n += p.counts.size() + p.rows.size();
+        return n;
+    }
+    // Calls put(bytes) for every part in file order.
+    template <typename F>
+    bool each(F&& put) const {
+        if (!put(std::span<const std::uint8_t>(head)) || !put(std::span<const std::uint8_t>(info.records))) return false;
+        static constexpr std::uint8_t kRle[2] = {0, 1};
+        for (const auto& c : info.channels)
+            if (!put(std::span<const std::uint8_t>(kRle)) || !put(std::span<const std::uint8_t>(c))) return false;
+        static constexpr std::uint8_t kPad[1] = {0};
+        if (info.pad && !put(std::span<const std::uint8_t>(kPad))) return false;
+        if (!put(std::span<const std::uint8_t>(merged_head))) return false;
+        for (const auto& p : merged)
+            if (!put(std::span<const std::uint8_t>(p.counts))) return false;
+        for (const auto& p : merged)
+            if (!put(std::span<const std::uint8_t>(p.rows))) return false;
+        return true;
+    }
+};
+
+std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, std::uint32_t canvas_width,
+                                                 std::uint32_t canvas_height, std::span<const std::uint8_t> composite) {
     // Width and height must fit the format's limit; beyond it the 16-bit row
     // byte counts could overflow and readers refuse the file anyway.
     if (canvas_width == 0 || canvas_height == 0 || canvas_width > kMaxPsdDimension ||
@@ -53,46 +117,70 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
         return std::unexpected(fmt::format("Cannot export a {}x{} canvas as PSD: width and height must be 1 to {} pixels",
                                            canvas_width, canvas_height, kMaxPsdDimension));
 
-    std::vector<Layer> copies;
-    copies.reserve(layers.size());
+    // Layers are read where they are; only those the file needs changed get a
+    // copy: a mask without a rectangle (it covers the layer from the canvas
+    // origin) and impasto baked into the pixels.
+    std::deque<Layer> changed;
+    std::vector<const Layer*> sources;
+    sources.reserve(layers.size());
     for (const Layer& l : layers) {
-        Layer copy = l.clone();
-        if (copy.impasto_depth > 0.0f && copy.heightmap &&
-            copy.heightmap->size() == static_cast<std::uint64_t>(copy.width) * copy.height &&
-            copy.pixels.size() == static_cast<std::uint64_t>(copy.width) * copy.height * 4)
+        const bool bounds = l.mask && !l.mask_bounds;
+        const bool impasto = l.impasto_depth > 0.0f && l.heightmap &&
+                             l.heightmap->size() == static_cast<std::uint64_t>(l.width) * l.height &&
+                             l.pixels.size() == static_cast<std::uint64_t>(l.width) * l.height * 4;
+        if (!bounds && !impasto) {
+            sources.push_back(&l);
+            continue;
+        }
+        Layer& copy = changed.emplace_back(l.clone());
+        if (bounds)
+            copy.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(copy.height),
+                                                    static_cast<std::int32_t>(copy.width)};
+        if (impasto)
             fx::apply_impasto(copy.pixels, copy.width, copy.height, 0, 0, copy.width, copy.height, *copy.heightmap,
                               copy.impasto_depth, copy.impasto_angle, copy.impasto_altitude);
-        copies.push_back(std::move(copy));
+        sources.push_back(&copy);
     }
 
-    std::optional<Bytes> kept_resources;
-    for (Layer& l : copies)
+    const Bytes* kept_resources = nullptr;
+    for (const Layer& l : layers)
         if (l.psd_image_resources) {
-            kept_resources = std::move(l.psd_image_resources);
+            kept_resources = &*l.psd_image_resources;
             break;
         }
-    const Bytes resource_bytes = kept_resources ? std::move(*kept_resources) : default_image_resources();
+    Bytes resource_bytes = kept_resources ? *kept_resources : default_image_resources();
+    mark_merged_data_real(resource_bytes);
     if (resource_bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD image resources exceed the format's 4 GiB section limit"));
 
-    auto records = order_for_export(copies);
+    auto records = order_records(sources);
     if (!records) return std::unexpected(std::move(records.error()));
-    copies.clear();
-    auto layer_info = write_layer_records(*records, layers, canvas_width, canvas_height);
+    auto layer_info = write_layer_info(*records, layers, canvas_width, canvas_height);
     if (!layer_info) return std::unexpected(std::move(layer_info.error()));
-    records->clear();
     if (layer_info->size() + 8 > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD layer data exceeds the format's 4 GiB section limit"));
 
-    Bytes out;
-    out.reserve(std::max<std::size_t>(1 << 20, layer_info->size() + resource_bytes.size() + 1024));
+    PsdParts parts;
+    Bytes& out = parts.head;
+    out.reserve(resource_bytes.size() + 64);
     // Every mode is written as 8-bit RGB: pixels are RGBA8 in memory, and the
     // other header modes would need planes (grey, ink, palette) this writer
     // cannot produce faithfully.
     put_chars(out, "8BPS");
     put_u16(out, 1);
     out.insert(out.end(), 6, 0);
-    put_u16(out, 3);
+    // A transparent document keeps its alpha in a fourth merged plane, which a
+    // negative layer count marks as the merged image's transparency.
+    const bool alpha = has_transparency(composite, static_cast<std::uint64_t>(canvas_width) * canvas_height);
+    const std::uint32_t planes = alpha ? 4 : 3;
+    Bytes& info_head = layer_info->records;
+    if (alpha && layer_info->size() >= 2) {
+        const auto count = static_cast<std::int16_t>(info_head[0] << 8 | info_head[1]);
+        const auto negative = static_cast<std::uint16_t>(-static_cast<std::int32_t>(count > 0 ? count : -count));
+        info_head[0] = static_cast<std::uint8_t>(negative >> 8);
+        info_head[1] = static_cast<std::uint8_t>(negative);
+    }
+    put_u16(out, static_cast<std::uint16_t>(planes));
     put_u32(out, canvas_height);
     put_u32(out, canvas_width);
     put_u16(out, 8);
@@ -104,50 +192,63 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
 
     put_u32(out, static_cast<std::uint32_t>(layer_info->size() + 8));
     put_u32(out, static_cast<std::uint32_t>(layer_info->size()));
-    put_bytes(out, *layer_info);
-    put_u32(out, 0);
-    layer_info->clear();
-    layer_info->shrink_to_fit();
+    parts.info = std::move(*layer_info);
+    put_u32(parts.merged_head, 0);
+    put_u16(parts.merged_head, 1);
 
-    put_u16(out, 1);
-    const std::size_t counts_at = out.size();
-    out.resize(out.size() + static_cast<std::size_t>(canvas_height) * 3 * 2);
-    std::vector<std::uint8_t> row(canvas_width);
-    std::size_t count_index = counts_at;
-    for (std::uint32_t c = 0; c < 3; ++c)
-        for (std::uint32_t y = 0; y < canvas_height; ++y) {
+    // The merged image: its planes packed side by side.
+    parts.merged.resize(planes);
+    parallel::parallel_for_each(0, planes, [&](std::size_t c) {
+        parts.merged[c] = encode_rle_rows(canvas_width, canvas_height, [&](std::uint32_t y, std::uint8_t* row) {
             for (std::uint32_t x = 0; x < canvas_width; ++x) {
                 const std::uint64_t at = (static_cast<std::uint64_t>(y) * canvas_width + x) * 4 + c;
                 row[x] = at < composite.size() ? composite[at] : 0;
             }
-            const auto packed = pack_bits(row);
-            out[count_index] = static_cast<std::uint8_t>(packed.size() >> 8);
-            out[count_index + 1] = static_cast<std::uint8_t>(packed.size());
-            count_index += 2;
-            put_bytes(out, packed);
-        }
+        });
+    });
+    return parts;
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
+                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                            document::ColorMode /*color_mode*/) {
+    auto parts = build_parts(layers, canvas_width, canvas_height, composite);
+    if (!parts) return std::unexpected(std::move(parts.error()));
+    Bytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
+    std::size_t at = 0;
+    parts->each([&](std::span<const std::uint8_t> b) {
+        large_buffer::copy(out.data() + at, b.data(), b.size());
+        at += b.size();
+        return true;
+    });
     return out;
 }
 
 std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode, const std::filesystem::path& path) {
+    (void)color_mode;
     // Replacing the file by rename would get past a read-only target; refuse
     // it as a direct write would.
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
         return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), std::strerror(errno)));
-    Bytes file;
+    std::optional<PsdParts> parts;
     try {
-        auto built = build_psd(layers, canvas_width, canvas_height, composite, color_mode);
+        auto built = build_parts(layers, canvas_width, canvas_height, composite);
         if (!built) return std::unexpected(std::move(built.error()));
-        file = std::move(*built);
+        parts = std::move(*built);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to export the PSD file"));
     }
+    // The parts go to the file as they are, without joining them first.
     return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
-        if (std::fwrite(file.data(), 1, file.size(), f) != file.size())
-            return std::unexpected(std::string("Could not write the PSD file"));
+        const bool ok = parts->each([&](std::span<const std::uint8_t> b) {
+            return b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size();
+        });
+        if (!ok) return std::unexpected(fmt::format("Could not write the PSD file: {}", std::strerror(errno)));
         return {};
     });
 }

@@ -14,6 +14,7 @@
 #include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::psd_saver {
 
@@ -73,26 +74,32 @@ Rect bounding_box(const Layer& l, std::uint32_t canvas_width, std::uint32_t canv
             static_cast<std::int32_t>(right)};
 }
 
-Bytes pixel_plane(const Layer& l, const Rect& r, std::uint32_t c) {
+// Channel c of the layer over the rectangle, packed row by row straight from
+// its pixels (transparent outside the layer or past the end of its buffer).
+Bytes encode_pixel_channel(const Layer& l, const Rect& r, std::uint32_t c) {
     const Origin o = origin_of(l);
-    const auto cols = static_cast<std::uint64_t>(r.right - r.left);
-    const auto rows = static_cast<std::uint64_t>(r.bottom - r.top);
-    Bytes plane(cols * rows, 0);
-    std::size_t i = 0;
-    for (std::int64_t y = r.top; y < r.bottom; ++y)
+    const auto cols = static_cast<std::uint32_t>(r.right - r.left);
+    const auto rows = static_cast<std::uint32_t>(r.bottom - r.top);
+    RlePlane p = encode_rle_rows(cols, rows, [&](std::uint32_t row, std::uint8_t* out) {
+        const std::int64_t y = r.top + static_cast<std::int64_t>(row);
+        const std::int64_t by = y - o.y;
+        std::size_t i = 0;
         for (std::int64_t x = r.left; x < r.right; ++x, ++i) {
-            const std::int64_t bx = x - o.x, by = y - o.y;
+            const std::int64_t bx = x - o.x;
+            out[i] = 0;
             if (bx < 0 || by < 0 || bx >= l.width || by >= l.height) continue;
             const std::uint64_t px = (static_cast<std::uint64_t>(bx) + static_cast<std::uint64_t>(by) * l.width) * 4;
-            if (px + 4 <= l.pixels.size()) plane[i] = l.pixels[px + c];
+            if (px + 4 <= l.pixels.size()) out[i] = l.pixels[px + c];
         }
-    return plane;
+    });
+    p.counts.insert(p.counts.end(), p.rows.begin(), p.rows.end());
+    return std::move(p.counts);
 }
 
 // The user-mask channel; empty without a usable rectangle. A mask whose byte
 // count disagrees with its rectangle is cut or filled with the default colour,
 // so the channel always matches the rectangle the record declares.
-std::expected<Channel, std::string> mask_channel(const Layer& l) {
+std::expected<Channel, std::string> mask_channel(const Layer& l, std::string_view name) {
     Channel ch{-2, {}};
     if (!l.mask || !l.mask_bounds) return ch;
     const auto& b = *l.mask_bounds;
@@ -101,7 +108,7 @@ std::expected<Channel, std::string> mask_channel(const Layer& l) {
     if (w <= 0 || h <= 0) return ch;
     if (w > kMaxPsdDimension || h > kMaxPsdDimension)
         return std::unexpected(fmt::format(
-            "Cannot export PSD layer '{}': its mask is {}x{} pixels, larger than the format's {} pixel limit", l.name,
+            "Cannot export PSD layer '{}': its mask is {}x{} pixels, larger than the format's {} pixel limit", name,
             w, h, kMaxPsdDimension));
     const auto count = static_cast<std::size_t>(w * h);
     if (l.mask->size() == count) {
@@ -248,45 +255,83 @@ void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::u
     if (odd) put_u8(out, 0);
 }
 
-std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> records,
+std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
                                                       std::span<const Layer> document_layers,
                                                       std::uint32_t canvas_width, std::uint32_t canvas_height) {
-    Bytes out;
+    LayerInfo info;
+    Bytes& out = info.records;
     put_u16(out, static_cast<std::uint16_t>(records.size()));
-    std::vector<std::vector<Channel>> all_channels;
-    all_channels.reserve(records.size());
     // A record's source is the first document layer with its id.
     std::unordered_map<std::uint64_t, const Layer*> sources;
     sources.reserve(document_layers.size());
     for (const Layer& l : document_layers) sources.emplace(l.id, &l);
 
+    // The pixel work of every record first, side by side: the opaque bounds
+    // of pixel records, then every channel plane packed. Errors wait for
+    // their record's turn below, so the first one in record order is the one
+    // reported.
+    const auto pixel_record = [&](const ExportRecord& r) {
+        const Layer& l = *r.layer;
+        return !(l.layer_type == LayerType::Group || r.divider || has_adjustment(l));
+    };
+    std::vector<Rect> rects(records.size());
+    parallel::parallel_for_each(0, records.size(), [&](std::size_t i) {
+        if (pixel_record(records[i])) rects[i] = bounding_box(*records[i].layer, canvas_width, canvas_height);
+    });
+    struct Job {
+        std::size_t record;
+        std::int16_t id;
+        std::uint32_t channel;  // RGBA byte, or 4 for the user mask
+    };
+    std::vector<Job> jobs;
+    std::vector<std::size_t> first_job(records.size() + 1);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        first_job[i] = jobs.size();
+        const ExportRecord& r = records[i];
+        const Layer& l = *r.layer;
+        if (!pixel_record(r)) {
+            for (std::int16_t id : {-1, 0, 1, 2}) jobs.push_back({i, id, 5});  // empty
+            // A group's mask limits the whole group: its record carries it.
+            if (!r.divider && (l.layer_type != LayerType::Group || l.mask)) jobs.push_back({i, -2, 4});
+        } else {
+            for (auto [id, c] : {std::pair<std::int16_t, std::uint32_t>{-1, 3}, {0, 0}, {1, 1}, {2, 2}})
+                jobs.push_back({i, id, c});
+            if (l.mask) jobs.push_back({i, -2, 4});
+        }
+    }
+    first_job[records.size()] = jobs.size();
+    std::vector<std::expected<Channel, std::string>> channels(jobs.size());
+    parallel::parallel_for_each(0, jobs.size(), [&](std::size_t j) {
+        const Job& job = jobs[j];
+        const Layer& l = *records[job.record].layer;
+        try {
+            if (job.channel == 5) {
+                channels[j] = Channel{job.id, {}};
+            } else if (job.channel == 4) {
+                channels[j] = mask_channel(l, records[job.record].name);
+            } else {
+                const Rect& rect = rects[job.record];
+                channels[j] = Channel{job.id, encode_pixel_channel(l, rect, job.channel)};
+            }
+        } catch (const std::bad_alloc&) {
+            channels[j] = std::unexpected(std::string("Not enough memory to export the PSD file"));
+        }
+    });
+
     for (std::size_t index = 0; index < records.size(); ++index) {
-        const Layer& l = records[index];
+        const ExportRecord& record = records[index];
+        const Layer& l = *record.layer;
+        const bool divider = record.divider;
         const auto found = sources.find(l.id);
         const Layer& src = found != sources.end() ? *found->second : l;
         const bool group = l.layer_type == LayerType::Group;
         const bool adjustment = has_adjustment(l);
 
-        Rect rect{};
-        std::vector<Channel> channels;
-        if (group || l.is_section_divider || adjustment) {
-            for (std::int16_t id : {-1, 0, 1, 2}) channels.push_back({id, {}});
-            if (!group && !l.is_section_divider) {
-                auto mask = mask_channel(l);
-                if (!mask) return std::unexpected(std::move(mask.error()));
-                channels.push_back(std::move(*mask));
-            }
-        } else {
-            rect = bounding_box(l, canvas_width, canvas_height);
-            const auto cols = static_cast<std::uint32_t>(rect.right - rect.left);
-            const auto rows = static_cast<std::uint32_t>(rect.bottom - rect.top);
-            for (auto [id, c] : {std::pair<std::int16_t, std::uint32_t>{-1, 3}, {0, 0}, {1, 1}, {2, 2}})
-                channels.push_back({id, encode_rle_plane(pixel_plane(l, rect, c), cols, rows)});
-            if (l.mask) {
-                auto mask = mask_channel(l);
-                if (!mask) return std::unexpected(std::move(mask.error()));
-                channels.push_back(std::move(*mask));
-            }
+        const Rect rect = pixel_record(record) ? rects[index] : Rect{};
+        std::vector<Channel> record_channels;
+        for (std::size_t j = first_job[index]; j < first_job[index + 1]; ++j) {
+            if (!channels[j]) return std::unexpected(std::move(channels[j].error()));
+            record_channels.push_back(std::move(*channels[j]));
         }
 
         std::uint8_t flags = 0x08;
@@ -306,7 +351,7 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
             put_u16(extra, 0x0000);
             put_u16(extra, 0xFFFF);
         }
-        const auto name = pascal_name(l.name);
+        const auto name = pascal_name(record.name);
         put_u8(extra, static_cast<std::uint8_t>(name.size()));
         put_chars(extra, name);
         extra.insert(extra.end(), 3 - name.size() % 4, 0);
@@ -331,7 +376,7 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
         }
         if (effects) write_tagged_block(extra, "brst", {});
         {
-            const auto units = to_utf16(l.name);
+            const auto units = to_utf16(record.name);
             Bytes luni;
             put_u32(luni, static_cast<std::uint32_t>(units.size()));
             for (char16_t u : units) put_u16(luni, u);
@@ -342,7 +387,7 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
             put_u32(lyid, static_cast<std::uint32_t>(index + 1));
             write_tagged_block(extra, "lyid", lyid);
         }
-        if (l.is_section_divider) {
+        if (divider) {
             Bytes lsct;
             put_u32(lsct, 3);
             write_tagged_block(extra, "lsct", lsct);
@@ -368,8 +413,8 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
         put_i32(out, rect.left);
         put_i32(out, rect.bottom);
         put_i32(out, rect.right);
-        put_u16(out, static_cast<std::uint16_t>(channels.size()));
-        for (const auto& ch : channels) {
+        put_u16(out, static_cast<std::uint16_t>(record_channels.size()));
+        for (const auto& ch : record_channels) {
             put_i16(out, ch.id);
             put_u32(out, static_cast<std::uint32_t>(ch.data.size() + 2));
         }
@@ -377,20 +422,45 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> rec
         put_chars(out, group || l.is_section_divider ? std::string_view("norm") : key_view(psd::psd_blend_key(l.blend_mode)));
         put_u8(out, opacity_byte(l.opacity));
         // Clipped layers stay clipped in the file, as they are in the composite.
-        put_u8(out, l.clipping_mask && !l.is_section_divider ? 1 : 0);
+        put_u8(out, l.clipping_mask && !divider ? 1 : 0);
         put_u8(out, flags);
         put_u8(out, 0);
         put_u32(out, static_cast<std::uint32_t>(extra.size()));
         put_bytes(out, extra);
-        all_channels.push_back(std::move(channels));
+        for (auto& ch : record_channels) info.channels.push_back(std::move(ch.data));
     }
+    info.pad = (out.size() + info.channel_bytes()) % 2 != 0;
+    return info;
+}
 
-    for (const auto& channels : all_channels)
-        for (const auto& ch : channels) {
-            put_u16(out, 1);
-            put_bytes(out, ch.data);
-        }
-    if (out.size() % 2 != 0) put_u8(out, 0);
+std::uint64_t LayerInfo::channel_bytes() const {
+    std::uint64_t n = 0;
+    for (const auto& c : channels) n += 2 + c.size();
+    return n;
+}
+
+std::uint64_t LayerInfo::size() const { return records.size() + channel_bytes() + (pad ? 1 : 0); }
+
+void LayerInfo::append_to(Bytes& out) const {
+    put_bytes(out, records);
+    for (const auto& c : channels) {
+        put_u16(out, 1);
+        put_bytes(out, c);
+    }
+    if (pad) put_u8(out, 0);
+}
+
+std::expected<Bytes, std::string> write_layer_records(std::span<const Layer> records,
+                                                      std::span<const Layer> document_layers,
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height) {
+    std::vector<ExportRecord> views;
+    views.reserve(records.size());
+    for (const Layer& l : records) views.push_back({&l, l.is_section_divider, l.name});
+    auto info = write_layer_info(views, document_layers, canvas_width, canvas_height);
+    if (!info) return std::unexpected(std::move(info.error()));
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(info->size()));
+    info->append_to(out);
     return out;
 }
 

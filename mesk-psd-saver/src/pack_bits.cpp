@@ -1,6 +1,10 @@
 #include "mesk/psd_saver/pack_bits.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "mesk/psd_saver/bytes.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::psd_saver {
 
@@ -46,16 +50,44 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row) {
 
 std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
                                            std::uint32_t row_count) {
-    std::vector<std::uint8_t> rows;
-    rows.reserve(plane.size() + plane.size() / 64 + 16);
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(row_count) * 2);
-    for (std::uint32_t y = 0; y < row_count; ++y) {
-        const std::size_t before = rows.size();
-        pack_into(rows, plane.subspan(static_cast<std::size_t>(y) * row_length, row_length));
-        put_u16(out, static_cast<std::uint16_t>(rows.size() - before));
+    RlePlane p = encode_rle_rows(row_length, row_count, [&](std::uint32_t y, std::uint8_t* row) {
+        std::memcpy(row, plane.data() + static_cast<std::size_t>(y) * row_length, row_length);
+    });
+    p.counts.insert(p.counts.end(), p.rows.begin(), p.rows.end());
+    return std::move(p.counts);
+}
+
+RlePlane encode_rle_rows(std::uint32_t row_length, std::uint32_t row_count,
+                         const std::function<void(std::uint32_t y, std::uint8_t* row)>& fill_row) {
+    // Blocks of about 256 KiB of input each.
+    const std::uint32_t per_block =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>((std::uint64_t{1} << 18) / std::max(row_length, 1u), 1, 4096));
+    const std::size_t blocks = (static_cast<std::size_t>(row_count) + per_block - 1) / per_block;
+    std::vector<RlePlane> parts(blocks);
+    parallel::parallel_for_each(0, blocks, [&](std::size_t b) {
+        const std::uint32_t y0 = static_cast<std::uint32_t>(b) * per_block;
+        const std::uint32_t y1 = std::min(row_count, y0 + per_block);
+        RlePlane& part = parts[b];
+        std::vector<std::uint8_t> row(row_length);
+        part.counts.reserve(static_cast<std::size_t>(y1 - y0) * 2);
+        part.rows.reserve(static_cast<std::size_t>(y1 - y0) * (row_length + row_length / 128 + 1));
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            fill_row(y, row.data());
+            const std::size_t before = part.rows.size();
+            pack_into(part.rows, row);
+            put_u16(part.counts, static_cast<std::uint16_t>(part.rows.size() - before));
+        }
+    });
+    RlePlane out;
+    std::size_t rows_bytes = 0;
+    for (const auto& part : parts) rows_bytes += part.rows.size();
+    out.counts.reserve(static_cast<std::size_t>(row_count) * 2);
+    out.rows.reserve(rows_bytes);
+    for (auto& part : parts) {
+        out.counts.insert(out.counts.end(), part.counts.begin(), part.counts.end());
+        out.rows.insert(out.rows.end(), part.rows.begin(), part.rows.end());
+        part = RlePlane{};
     }
-    out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
 

@@ -13,9 +13,12 @@
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
+#include "mesk/psd/sections.hpp"
 #include "mesk/psd_saver/export.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/rng.hpp"
 #include "sample_effects.hpp"
+#include "save_checks.hpp"
 
 namespace mesk::psd_saver {
 namespace {
@@ -230,7 +233,7 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         EXPECT_EQ(c.str(4), "8BPS");
         EXPECT_EQ(c.u16(), 1);
         c.take(6);
-        EXPECT_EQ(c.u16(), 3);  // channels
+        EXPECT_EQ(c.u16(), 4);  // channels: the composite is not opaque, so its alpha too
         EXPECT_EQ(c.u32(), H);
         EXPECT_EQ(c.u32(), W);
         EXPECT_EQ(c.u16(), 8);
@@ -244,9 +247,9 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         EXPECT_EQ(c.u32(), 0u);
         EXPECT_EQ(c.u16(), 1);
         // Every composite plane decodes back to the composite's colour bytes.
-        std::vector<std::size_t> counts(3 * H);
+        std::vector<std::size_t> counts(4 * H);
         for (auto& n : counts) n = c.u16();
-        for (std::uint32_t ch = 0; ch < 3; ++ch)
+        for (std::uint32_t ch = 0; ch < 4; ++ch)
             for (std::uint32_t y = 0; y < H; ++y) {
                 const V packed = c.take(counts[ch * H + y]);
                 V row;
@@ -267,6 +270,34 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         // Independent of the mode, our importer reads it as RGB.
         auto back = psd::import_psd(*file);
         if (back) EXPECT_EQ(back->color_mode, ColorMode::Rgb);
+    }
+}
+
+TEST_F(PsdExport, TransparentDocumentsKeepTheirMergedAlphaAndVersionFlag) {
+    // A source's version information says whether its merged image is real.
+    V resources;
+    const V version{0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 'A', 0, 0, 0, 1, 0, 'B', 0, 0, 0, 1};
+    write_image_resource(resources, 1057, version);
+    std::vector<Layer> doc{layer(1, "a")};
+    doc[0].psd_image_resources = resources;
+    for (const bool transparent : {true, false}) {
+        V composite(W * H * 4, 200);
+        if (!transparent)
+            for (std::size_t i = 3; i < composite.size(); i += 4) composite[i] = 255;
+        auto file = build_psd(doc, W, H, composite, ColorMode::Rgb);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(Cursor(*file, 12).u16(), transparent ? 4 : 3);
+        Cursor r(*file, 30);
+        const std::size_t length = r.u32();
+        const V written = r.take(length);
+        EXPECT_EQ(written[12 + 4], 1) << "has real merged data";
+        // A negative layer count marks the fourth plane as the merged alpha.
+        r.u32();
+        r.u32();
+        EXPECT_EQ(static_cast<std::int16_t>(r.u16()), transparent ? -1 : 1);
+        auto sections = psd::parse_psd_sections(*file);
+        ASSERT_TRUE(sections) << sections.error().message();
+        EXPECT_EQ(sections->image_data.alpha.has_value(), transparent);
     }
 }
 
@@ -327,6 +358,26 @@ TEST_F(PsdExport, BakesImpastoIntoTheFileOnlyForMatchingHeightMaps) {
     EXPECT_EQ(got->pixels, paint.pixels);
     EXPECT_EQ(got->heightmap, paint.heightmap);
     EXPECT_FLOAT_EQ(got->impasto_depth, 0.5f);
+}
+
+TEST_F(PsdExport, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
+    const auto doc = sample_document();
+    const auto save = [&](const std::filesystem::path& p) { return export_psd(doc, W, H, {}, ColorMode::Rgb, p); };
+    save_checks::expect_save_keeps_mode_and_links(save, "doc.psd");
+    // 256 x 256 of noise does not fit in 64 KiB.
+    constexpr std::uint32_t N = 256;
+    Layer noise;
+    noise.id = 1;
+    noise.name = "noise";
+    noise.width = N;
+    noise.height = N;
+    noise.pixels.resize(N * N * 4);
+    std::uint32_t seed = 12345;
+    for (auto& b : noise.pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::vector<Layer> big{noise};
+    save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const std::filesystem::path& p) { return export_psd(big, N, N, noise.pixels, ColorMode::Rgb, p); },
+        "big.psd");
 }
 
 TEST_F(PsdExport, FailuresLeaveTheExistingFileUntouched) {
@@ -402,6 +453,76 @@ TEST_F(EnginePsdExport, WritesTheDocumentAndItsCompositeAndReopens) {
 
     const auto bad = (dir_ / "no-such-dir" / "x.psd").string();
     EXPECT_FALSE(engine.export_psd(bad));
+}
+
+}  // namespace
+}  // namespace mesk::psd_saver
+
+namespace mesk::psd_saver {
+namespace {
+
+std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
+    return h;
+}
+
+// Noise in runs and single bytes, so PackBits takes both of its roads.
+protocol::Layer noisy(std::uint64_t id, std::uint32_t w, std::uint32_t h, std::uint64_t seed) {
+    protocol::Layer l;
+    l.id = id;
+    l.name = "noise " + std::to_string(id);
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(std::size_t{w} * h * 4);
+    rng::Rng r(seed);
+    for (std::size_t i = 0; i < l.pixels.size(); ++i)
+        l.pixels[i] = static_cast<std::uint8_t>(r.next_u32() % 7 == 0 ? r.next_u32() : i / 4 % w / 9 * 3);
+    return l;
+}
+
+// Pins the exact bytes of PSD files: the sample document, and a larger one
+// with impasto, a text layer off its origin, a group and a mask, written
+// across many rows.
+TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
+    std::vector<std::uint64_t> got;
+    {
+        const auto doc = sample_document();
+        const auto merged = composite::composite_layers_parallel(doc, W, H);
+        auto bytes = build_psd(doc, W, H, merged, document::ColorMode::Rgb);
+        ASSERT_TRUE(bytes) << bytes.error();
+        got.push_back(fnv1a(*bytes));
+    }
+    {
+        constexpr std::uint32_t w = 700, h = 530;
+        std::vector<protocol::Layer> doc;
+        doc.push_back(noisy(1, w, h, 1));
+        protocol::Layer lit = noisy(2, w, h, 2);
+        lit.heightmap = std::vector<std::uint8_t>(std::size_t{w} * h);
+        for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 13);
+        lit.impasto_depth = 0.7f;
+        lit.parent_id = 9;
+        doc.push_back(std::move(lit));
+        protocol::Layer text = noisy(3, 300, 200, 3);
+        protocol::layer_data::Text t;
+        t.offset_x = 450.0f;
+        t.offset_y = -20.0f;
+        text.data = t;
+        text.layer_type = protocol::LayerType::Text;
+        text.parent_id = 9;
+        text.mask = std::vector<std::uint8_t>(std::size_t{100} * 80, 77);
+        text.mask_bounds = protocol::MaskBounds{10, 20, 90, 120};
+        doc.push_back(std::move(text));
+        protocol::Layer g = layer(9, "Group");
+        g.layer_type = protocol::LayerType::Group;
+        g.pixels.clear();
+        doc.push_back(std::move(g));
+        const auto merged = composite::composite_layers_parallel(doc, w, h);
+        auto bytes = build_psd(doc, w, h, merged, document::ColorMode::Rgb);
+        ASSERT_TRUE(bytes) << bytes.error();
+        got.push_back(fnv1a(*bytes));
+    }
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{3048903871038762491ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 // A small reader of the layer info the writer produces, for checking fields.
 
 #include <gtest/gtest.h>
@@ -61,7 +62,8 @@ private:
 
 inline std::vector<ReadRecord> read_layer_info(const std::vector<std::uint8_t>& info) {
     Cursor c(info);
-    const std::size_t count = c.u16();
+    // A negative count means the same number (the merged image has alpha).
+    const auto count = static_cast<std::size_t>(std::abs(static_cast<std::int16_t>(c.u16())));
     std::vector<ReadRecord> out(count);
     for (auto& r : out) {
         r.top = c.i32();

@@ -121,10 +121,15 @@ TEST(LayerRecords, GroupsWriteDividerAndOwnRecordWithoutPixels) {
     for (const auto* r : {&divider, &own}) {
         EXPECT_EQ(r->blend_key, "norm");
         EXPECT_EQ(r->flags, 0x1A);
-        ASSERT_EQ(r->channels.size(), 4u);
-        for (const auto& ch : r->channels) EXPECT_EQ(ch.length, 2u);
+        ASSERT_GE(r->channels.size(), 4u);
+        for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(r->channels[c].length, 2u);
         EXPECT_EQ(r->mask_data.size(), 28u);
     }
+    // The group's own record carries its mask, which limits the whole group.
+    ASSERT_EQ(own.channels.size(), 5u);
+    EXPECT_EQ(own.channels[4].id, -2);
+    EXPECT_GT(own.channels[4].length, 2u);
+    EXPECT_EQ(divider.channels.size(), 4u);
     EXPECT_EQ(*divider.block("lsct"), (V{0, 0, 0, 3}));
     EXPECT_EQ(*own.block("lsct"), (V{0, 0, 0, 2, '8', 'B', 'I', 'M', 'p', 'a', 's', 's'}));
     EXPECT_EQ(recs[1].block("lsct"), nullptr);

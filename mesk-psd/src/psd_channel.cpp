@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/support/large_buffer.hpp"
 
 namespace mesk::psd {
 
@@ -164,7 +165,7 @@ void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer,
 
 std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
     const std::uint64_t size = static_cast<std::uint64_t>(layer.psd_width) * layer.psd_height * 4;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size), 0);
+    std::vector<std::uint8_t> out = large_buffer::make(static_cast<std::size_t>(size), 0);
     const auto& ch = layer.channel_data;
     auto find = [&](PsdChannelKind k) -> const ChannelBytes* {
         auto it = ch.find(k);

@@ -16,8 +16,11 @@
 #include "mesk/psd/psd_reader.hpp"
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd/sequential.hpp"
+#include "mesk/psd/vector_mask.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::psd {
@@ -47,6 +50,35 @@ void apply_mesk_block(const std::vector<std::uint8_t>& b, std::uint32_t W, std::
     layer.impasto_altitude = f32(46);
 }
 
+// A vector mask is drawn into the layer mask: alone it becomes the mask, over
+// a pixel mask the two multiply, as both limit the layer.
+void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_t H, Layer& layer) {
+    if (!rec.vector_mask) return;
+    auto drawn = rasterize_vector_mask(*rec.vector_mask, W, H);
+    if (!drawn) return;
+    if (layer.mask && layer.mask_bounds) {
+        const protocol::MaskBounds b = *layer.mask_bounds;
+        const std::int64_t bw = static_cast<std::int64_t>(b.right) - b.left;
+        const std::vector<std::uint8_t>& m = *layer.mask;
+        for (std::uint32_t y = 0; y < H; ++y) {
+            for (std::uint32_t x = 0; x < W; ++x) {
+                std::uint8_t v = layer.mask_default_color;
+                const std::int64_t X = x, Y = y;
+                if (X >= b.left && X < b.right && Y >= b.top && Y < b.bottom) {
+                    const std::uint64_t i = static_cast<std::uint64_t>(Y - b.top) * static_cast<std::uint64_t>(bw) +
+                                            static_cast<std::uint64_t>(X - b.left);
+                    if (i < m.size()) v = m[i];
+                }
+                std::uint8_t& d = (*drawn)[static_cast<std::size_t>(y) * W + x];
+                d = static_cast<std::uint8_t>((d * v + 127) / 255);
+            }
+        }
+    }
+    layer.mask = std::move(*drawn);
+    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
+    layer.mask_default_color = 0;
+}
+
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits) {
     auto sections = parse_psd_sections(data);
     if (!sections) return std::unexpected(sections.error().message());
@@ -74,6 +106,15 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
 
     // Every ordinary layer keeps its own copy of the image resources.
     if (!seq.image_resources.empty() && s.layers.size() > mask_budget / seq.image_resources.size()) {
+        return std::unexpected(fmt::format(
+            "The PSD file is too large to open: its {} layers need more than {} MB of memory", count,
+            limits.max_total_bytes >> 20));
+    }
+
+    // Vector masks become canvas-sized layer masks.
+    const auto vector_masks = static_cast<std::uint64_t>(
+        std::count_if(seq.layers.begin(), seq.layers.end(), [](const SequentialLayer& l) { return l.vector_mask; }));
+    if (vector_masks > 0 && vector_masks > mask_budget / (canvas_bytes / 4)) {
         return std::unexpected(fmt::format(
             "The PSD file is too large to open: its {} layers need more than {} MB of memory", count,
             limits.max_total_bytes >> 20));
@@ -114,7 +155,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         Layer l;
         l.layer_type = LayerType::Group;
         l.name = g.name;
-        l.pixels.assign(static_cast<std::size_t>(canvas_bytes), 0);
+        l.pixels = large_buffer::make(static_cast<std::size_t>(canvas_bytes), 0);
         l.width = W;
         l.height = H;
         l.id = group_ids.at(g.id);
@@ -125,6 +166,11 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             l.opacity = rec.opacity;
             l.collapsed = rec.collapsed;
             l.blend_mode = rec.blend_mode;
+            // A group's mask limits everything drawn in it.
+            l.mask = rec.mask;
+            l.mask_bounds = rec.mask_bounds;
+            l.mask_default_color = rec.mask_default_color;
+            apply_vector_mask(rec, W, H, l);
             if (rec.section_blend_key) {
                 const auto& k = *rec.section_blend_key;
                 auto m = blend_mode_from_key({reinterpret_cast<const std::uint8_t*>(k.data()), k.size()});
@@ -138,10 +184,25 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         return l;
     };
 
+    // The layers' pixels are decoded side by side, each layer's stored
+    // samples released as soon as it is done; records are built in order.
+    std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
+    std::vector<std::string> failures(s.layers.size());
+    parallel::parallel_for_each(0, s.layers.size(), [&](std::size_t i) {
+        try {
+            decoded[i] = layer_rgba(s.layers[i]);
+        } catch (const std::bad_alloc&) {
+            failures[i] = "Not enough memory to import the PSD file";
+        }
+        s.layers[i].channel_data.clear();
+    });
+    for (auto& f : failures)
+        if (!f.empty()) return std::unexpected(std::move(f));
+
     auto build_layer = [&](const PsdLayer& p, std::size_t i) {
         Layer l;
         l.name = p.name;
-        l.pixels = layer_rgba(p);
+        l.pixels = std::move(decoded[i]);
         l.width = W;
         l.height = H;
         l.opacity = static_cast<float>(p.opacity) / 255.0f;
@@ -163,6 +224,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             l.mask = rec.mask;
             l.mask_bounds = rec.mask_bounds;
             l.mask_default_color = rec.mask_default_color;
+            apply_vector_mask(rec, W, H, l);
             l.curve_points = rec.curve_points;
             l.fill_opacity = rec.fill_opacity;
             l.effects.reserve(rec.effects.size());
@@ -192,7 +254,6 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         emit_groups(i);
         work.push_back(build_layer(s.layers[i], i));
-        s.layers[i].channel_data.clear();  // decoded: release the stored samples early
     }
     emit_groups(s.layers.size());
     std::reverse(work.begin(), work.end());

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::psd {
@@ -75,6 +76,12 @@ std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, s
 }
 
 namespace {
+
+// Some writers store a name with its string terminator.
+std::string without_trailing_nuls(std::string name) {
+    while (!name.empty() && name.back() == '\0') name.pop_back();
+    return name;
+}
 
 bool is_block_signature(std::span<const std::uint8_t> b) {
     return b.size() >= 4 && (std::memcmp(b.data(), "8BIM", 4) == 0 || std::memcmp(b.data(), "8B64", 4) == 0);
@@ -176,7 +183,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
     (void)ranges;
     TRY_LAYER(name_len, r.read_u8());
     TRY_LAYER(name, r.read_bytes(name_len));
-    rec.name = text::from_utf8_lossy(name);
+    rec.name = without_trailing_nuls(text::from_utf8_lossy(name));
     TRY_LAYER(pad, r.read_bytes((name_len ^ 3u) & 3u));
     (void)pad;
 
@@ -196,7 +203,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
             (void)moved;
         } else if (std::memcmp(bkey.data(), "luni", 4) == 0) {
             TRY_LAYER(uname, read_unicode_string(r, 1));
-            rec.name = std::move(uname);
+            rec.name = without_trailing_nuls(std::move(uname));
             TRY_LAYER(moved, seek_to(r, start + blen));
             (void)moved;
         } else if (std::memcmp(bkey.data(), "MESK", 4) == 0) {
@@ -212,7 +219,7 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
 
 #undef TRY_LAYER
 
-std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec) {
+std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint32_t bytes_per_sample) {
     for (const auto& [kind, stored] : rec.channels) {
         if (stored < 2) {
             // No room for a compression code: an empty channel.
@@ -241,7 +248,11 @@ std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec) {
             const std::uint64_t table = 2 * rec.rows();
             if (table < kept) cb.bytes.assign(body->begin() + static_cast<std::ptrdiff_t>(table), body->end());
         } else {
-            return std::unexpected(layer_text("ZIP-compressed layer channels are not supported"));
+            const std::uint64_t columns =
+                rec.stored_right > rec.left ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rec.stored_right) - rec.left) : 0;
+            auto inflated = inflate_channel(*body, *code, columns, rec.rows(), bytes_per_sample);
+            if (!inflated) return std::unexpected(layer_text(fmt::format("Layer '{}': {}", rec.name, inflated.error())));
+            cb.bytes = std::move(*inflated);
         }
         rec.channel_data.insert_or_assign(kind, std::move(cb));
     }
@@ -447,9 +458,10 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
 
     // Layer records and their channel data, read within the section.
     std::vector<Record> records;
-    if (*layer_len != 0) {
-        PsdReader r(file.first(layer_end));
-        if (auto ok = r.seek(layer_off + 8); !ok) return std::unexpected(layer_text(ok.error()));
+    const auto info = locate_layer_info(file, layer_off, layer_end);
+    if (*layer_len != 0 && info) {
+        PsdReader r(file.first(info->end));
+        if (auto ok = r.seek(info->start); !ok) return std::unexpected(layer_text(ok.error()));
         auto count = r.read_i16();
         if (!count) return std::unexpected(layer_text(count.error()));
         const std::uint32_t nrec = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(*count)));
@@ -461,7 +473,7 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
             records.push_back(std::move(*rec));
         }
         for (auto& rec : records)
-            if (auto ok = read_channels(r, rec); !ok) return std::unexpected(ok.error());
+            if (auto ok = read_channels(r, rec, s.depth == 16 ? 2 : 1); !ok) return std::unexpected(ok.error());
     }
 
     // Group walk, top record first.

@@ -1,5 +1,6 @@
 #include "mesk/psd/sequential.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd/psd_channel.hpp"
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/text.hpp"
 
@@ -26,7 +28,13 @@ struct Pending {
     bool has_mask_data = false;
     std::int32_t mask_top = 0, mask_left = 0, mask_bottom = 0, mask_right = 0;
     std::uint8_t mask_default = 0;
+    std::uint8_t mask_flags = 0;
 };
+
+// Layer mask flags: the mask is switched off, or it was rendered from the
+// vector mask (which is then read from its own block).
+constexpr std::uint8_t kMaskDisabled = 0x02;
+constexpr std::uint8_t kMaskFromVector = 0x08;
 
 ColorMode color_mode_of(std::uint16_t v) {
     switch (v) {
@@ -128,6 +136,8 @@ void handle_block(std::span<const std::uint8_t> key, std::span<const std::uint8_
         } else if (!r->empty()) {
             layer.effects = std::move(*r);
         }
+    } else if (key_is(key, "vmsk") || key_is(key, "vsms")) {
+        layer.vector_mask.emplace(body.begin(), body.end());
     } else if (key_is(key, "lrFX")) {
         if (!layer.effects.empty()) return;
         auto r = fx::parse_lrFX(body);
@@ -140,7 +150,7 @@ void handle_block(std::span<const std::uint8_t> key, std::span<const std::uint8_
 }
 
 bool has_handler(std::span<const std::uint8_t> k) {
-    for (const char* h : {"lsct", "curv", "grdm", "hue2", "brit", "iOpa", "TySh", "lfx2", "lrFX"})
+    for (const char* h : {"lsct", "curv", "grdm", "hue2", "brit", "iOpa", "TySh", "lfx2", "lrFX", "vmsk", "vsms"})
         if (key_is(k, h)) return true;
     return false;
 }
@@ -183,7 +193,7 @@ std::expected<void, std::string> read_record(PsdReader& r, SequentialLayer& laye
         TRY(mr, r.read_i32());
         TRY(def, r.read_u8());
         TRY(mflags, r.read_u8());
-        (void)mflags;
+        pending.mask_flags = mflags;
         TRY(rest, r.read_bytes(mask_len - 18));
         (void)rest;
         pending.has_mask_data = true;
@@ -202,6 +212,7 @@ std::expected<void, std::string> read_record(PsdReader& r, SequentialLayer& laye
     TRY(name_len, r.read_u8());
     TRY(name, r.read_bytes(name_len));
     layer.name = text::from_utf8_lossy(name);
+    while (!layer.name.empty() && layer.name.back() == '\0') layer.name.pop_back();
     TRY(pad, r.read_bytes((3u - name_len % 4u) % 4u));
     (void)pad;
 
@@ -235,11 +246,13 @@ std::vector<std::uint8_t> high_bytes(std::span<const std::uint8_t> two_byte) {
 
 std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer, const Pending& p,
                                             std::uint32_t bytes_per_sample, std::uint64_t& budget) {
+    // A switched-off mask is read past but not applied, as other editors show it.
+    const bool usable = p.has_mask_data && (p.mask_flags & kMaskDisabled) == 0;
+    const std::int64_t w = static_cast<std::int64_t>(p.mask_right) - p.mask_left;
+    const std::int64_t h = static_cast<std::int64_t>(p.mask_bottom) - p.mask_top;
     for (const auto& [id, len] : p.channels) {
         const bool mask_channel = id == -2 || id == -3;
-        const std::int64_t w = static_cast<std::int64_t>(p.mask_right) - p.mask_left;
-        const std::int64_t h = static_cast<std::int64_t>(p.mask_bottom) - p.mask_top;
-        if (!mask_channel || layer.mask || !p.has_mask_data || len < 3 || w <= 0 || h <= 0) {
+        if (!mask_channel || layer.mask || !usable || len < 3 || w <= 0 || h <= 0) {
             TRY(skip, r.read_bytes(len));
             (void)skip;
             continue;
@@ -248,9 +261,14 @@ std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer
         TRY(body, r.read_bytes(len - 2));
         const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
         // A mask larger than the budget allows is left out, like one that does not decode.
-        if (pixels * bytes_per_sample > budget || code > 1) continue;
+        if (pixels * bytes_per_sample > budget || code > 3) continue;
         std::optional<std::vector<std::uint8_t>> mask;
-        if (code == 0) {
+        if (code >= 2) {
+            auto inflated = inflate_channel(body, code, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
+                                            bytes_per_sample);
+            if (!inflated) continue;
+            mask = bytes_per_sample == 2 ? high_bytes(*inflated) : std::move(*inflated);
+        } else if (code == 0) {
             if (bytes_per_sample == 2) {
                 mask = high_bytes(body);
             } else {
@@ -265,6 +283,15 @@ std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer
         }
         budget -= pixels * bytes_per_sample;
         layer.mask = std::move(mask);
+        layer.mask_bounds = protocol::MaskBounds{p.mask_top, p.mask_left, p.mask_bottom, p.mask_right};
+        layer.mask_default_color = p.mask_default;
+    }
+    // An empty rectangle is a mask that is its default colour everywhere: with
+    // default 0 it hides the whole layer ("hide all").
+    const bool any_mask_channel = std::any_of(p.channels.begin(), p.channels.end(),
+                                              [](const auto& c) { return c.first == -2 || c.first == -3; });
+    if (!layer.mask && usable && (p.mask_flags & kMaskFromVector) == 0 && any_mask_channel && (w == 0 || h == 0)) {
+        layer.mask.emplace();
         layer.mask_bounds = protocol::MaskBounds{p.mask_top, p.mask_left, p.mask_bottom, p.mask_right};
         layer.mask_default_color = p.mask_default;
     }
@@ -287,10 +314,13 @@ std::expected<SequentialPsd, std::string> parse_psd_sequential(std::span<const s
     TRY(res_len, r.read_u32());
     TRY(res, r.read_bytes(res_len));
     out.image_resources.assign(res.begin(), res.end());
+    const std::uint64_t section = r.position();
     TRY(layer_len, r.read_u32());
-    (void)layer_len;
     TRY(info_len, r.read_u32());
-    (void)info_len;
+    // 16- and 32-bit files keep their layers in a block further on.
+    if (info_len == 0)
+        if (auto info = locate_layer_info(file, section, section + 4 + layer_len); info && info->in_block)
+            if (auto ok = r.seek(info->start); !ok) return std::unexpected(ok.error());
     TRY(count, r.read_i16());
     const std::uint32_t n = static_cast<std::uint32_t>(std::abs(static_cast<std::int32_t>(count)));
     std::vector<Pending> pending;

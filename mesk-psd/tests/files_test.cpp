@@ -3,7 +3,14 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "mesk/composite/compositor.hpp"
+#include "mesk/io/codec.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/psd_saver/export.hpp"
+#include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/psd_import.hpp"
@@ -137,6 +144,196 @@ TEST(PsdFiles, FeaturesOfALayeredDocument) {
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), protocol::EffectKind::DropShadow), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), protocol::EffectKind::Stroke), kinds.end());
     for (const auto& l : r->layers) ASSERT_EQ(l.pixels.size(), 8u * 6u * 4u);
+}
+
+}  // namespace
+}  // namespace mesk::psd
+
+namespace mesk::psd {
+namespace {
+
+// How far our composite lies from a peer's rendering: per channel the largest
+// and the mean difference, and the share of pixels more than 2 levels off.
+struct Difference {
+    std::array<int, 4> max{};
+    std::array<double, 4> mean{};
+    double share_off = 0.0;
+};
+
+Difference difference(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& peer) {
+    Difference d;
+    EXPECT_EQ(ours.size(), peer.size());
+    const std::size_t n = std::min(ours.size(), peer.size()) / 4;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int worst = 0;
+        for (int c = 0; c < 4; ++c) {
+            const int v = std::abs(int(ours[i * 4 + c]) - int(peer[i * 4 + c]));
+            d.max[c] = std::max(d.max[c], v);
+            d.mean[c] += v;
+            worst = std::max(worst, v);
+        }
+        if (worst > 2) ++off;
+    }
+    for (auto& m : d.mean) m /= static_cast<double>(std::max<std::size_t>(n, 1));
+    d.share_off = static_cast<double>(off) / static_cast<double>(std::max<std::size_t>(n, 1));
+    std::printf("difference: max %d %d %d %d, mean %.3f %.3f %.3f %.3f, %.4f of the pixels more than 2 off\n",
+                d.max[0], d.max[1], d.max[2], d.max[3], d.mean[0], d.mean[1], d.mean[2], d.mean[3], d.share_off);
+    return d;
+}
+
+std::vector<std::uint8_t> peer_png(const std::string& name) {
+    auto img = io::decode_picture(fixture(name), io::ImageFormat::Png);
+    EXPECT_TRUE(img) << name;
+    return img ? img->pixels : std::vector<std::uint8_t>{};
+}
+
+std::vector<std::uint8_t> composite_of(const std::string& name) {
+    auto r = import_psd(fixture(name));
+    EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error());
+    if (!r) return {};
+    const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+    auto out = composite::composite_layers_parallel(r->layers, w, h);
+    if (std::getenv("MESK_DUMP_COMPOSITE"))
+        if (auto png = io::encode_picture(out.data(), w, h, io::ImageFormat::Png))
+            (void)files::atomic_write(std::filesystem::temp_directory_path() / (name + ".png"), *png);
+    return out;
+}
+
+TEST(PsdFiles, MasksOfEveryKindMatchThePeersRendering) {
+    // Pixel masks, a switched-off mask and a group mask.
+    const auto d = difference(composite_of("ag_masks.psd"), peer_png("ag_masks_psdtools.png"));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_LE(d.max[c], 2) << "channel " << c;
+        EXPECT_LE(d.mean[c], 1.0) << "channel " << c;
+    }
+    EXPECT_EQ(d.share_off, 0.0);
+    // A vector mask: inside and outside agree; along the outline the peer
+    // draws half a pixel off (pixel centres on whole coordinates), so only
+    // edge pixels differ.
+    const auto v = difference(composite_of("ag_vector_mask.psd"), peer_png("ag_vector_mask_psdtools.png"));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_LE(v.max[c], 45) << "channel " << c;
+        EXPECT_LE(v.mean[c], 6.0) << "channel " << c;
+    }
+    EXPECT_LE(v.share_off, 0.25);
+    auto r = import_psd(fixture("ag_masks.psd"));
+    ASSERT_TRUE(r);
+    for (const auto& l : r->layers) {
+        if (l.name == "Group") EXPECT_TRUE(l.mask && l.mask_bounds) << "a group keeps its mask";
+        if (l.name == "Disabled") EXPECT_FALSE(l.mask) << "a switched-off mask is not applied";
+    }
+}
+
+TEST(PsdFiles, AnEmptyMaskWithDefaultBlackHidesTheLayer) {
+    auto r = import_psd(fixture("ag_hide_all.psd"));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 2u);
+    const Layer& hidden = r->layers[1];
+    ASSERT_TRUE(hidden.mask);
+    EXPECT_EQ(hidden.mask_default_color, 0);
+    const auto out = composite::composite_layers_parallel(r->layers, 16, 12);
+    const auto background = composite::composite_layers_parallel(std::span(r->layers).first(1), 16, 12);
+    EXPECT_EQ(out, background);
+}
+
+TEST(PsdFiles, GradientAndPatternOverlaysKeepTheirSettings) {
+    auto r = import_psd(fixture("ag_effects.psd"));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 3u);
+    ASSERT_EQ(r->layers[1].effects.size(), 1u);
+    const auto gradient = protocol::FxEffect::from_layer_effect(r->layers[1].effects[0]);
+    const auto* g = std::get_if<protocol::fx::GradientOverlay>(static_cast<const protocol::FxEffect::variant*>(&gradient));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->gradient.color_stops.size(), 2u);
+    EXPECT_EQ(g->gradient.color_stops[0].color, (protocol::Color{255, 0, 0, 255}));
+    EXPECT_EQ(g->gradient.color_stops[1].color, (protocol::Color{0, 0, 255, 255}));
+    EXPECT_EQ(g->gradient.color_stops[1].location, 4096u);
+    ASSERT_EQ(r->layers[2].effects.size(), 1u);
+    const auto pattern = protocol::FxEffect::from_layer_effect(r->layers[2].effects[0]);
+    const auto* p = std::get_if<protocol::fx::PatternOverlay>(static_cast<const protocol::FxEffect::variant*>(&pattern));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->blend_mode, static_cast<std::uint32_t>(blend::BlendMode::Multiply));
+    EXPECT_NEAR(p->opacity, 0.5f, 0.01f);
+}
+
+TEST(PsdFiles, OutsideStrokeCoversThePeersStrokeAtFullStrength) {
+    // The peer draws this 3 px stroke 2 px wide; ours is 3 px, as its size
+    // says. Every pixel the peer paints in full stroke red is ours too, along
+    // the hard square and along the anti-aliased disc alike, and the shapes
+    // themselves agree.
+    const auto ours = composite_of("ag_stroke.psd");
+    const auto peer = peer_png("ag_stroke_krita.png");
+    const auto d = difference(ours, peer);
+    ASSERT_EQ(ours.size(), peer.size());
+    std::size_t stroke_pixels = 0;
+    for (std::size_t i = 0; i < peer.size(); i += 4) {
+        const bool peer_stroke = peer[i] >= 253 && peer[i + 1] <= 2 && peer[i + 2] <= 2;
+        const bool peer_shape = peer[i + 2] >= 190 && peer[i] <= 50;
+        if (!peer_stroke && !peer_shape) continue;
+        stroke_pixels += peer_stroke;
+        for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(int(ours[i + c]) - int(peer[i + c])), 2) << "pixel " << i / 4;
+    }
+    EXPECT_GT(stroke_pixels, 100u);
+    EXPECT_LE(d.mean[0], 1.0);  // the extra ring is red on white: red stays
+    EXPECT_LE(d.share_off, 0.25);
+}
+
+TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
+    // Open, export as PSD and as KRA, reopen: the same picture. With
+    // MESK_DUMP_COMPOSITE set the exports are left in the temporary folder for
+    // the peers to open.
+    const auto tmp = std::filesystem::temp_directory_path();
+    for (const std::string name : {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd"}) {
+        SCOPED_TRACE(name);
+        auto r = import_psd(fixture(name));
+        ASSERT_TRUE(r) << r.error();
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto before = composite::composite_layers_parallel(r->layers, w, h);
+        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode);
+        ASSERT_TRUE(psd) << psd.error();
+        auto again = import_psd(*psd);
+        ASSERT_TRUE(again) << again.error();
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "PSD channel " << c;
+        const auto kra_path = tmp / ("mesk-roundtrip-" + std::to_string(::getpid()) + "-" + name + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
+        auto from_kra = kra::kra_import::open_kra(kra_path);
+        ASSERT_TRUE(from_kra) << from_kra.error();
+        // Layer styles do not travel in the KRA files this program writes.
+        const bool styled = std::any_of(r->layers.begin(), r->layers.end(), [](const Layer& l) { return !l.effects.empty(); });
+        if (!styled) {
+            const auto k = difference(composite::composite_layers_parallel(*from_kra, w, h), before);
+            for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
+        }
+        if (std::getenv("MESK_DUMP_COMPOSITE")) {
+            (void)files::atomic_write(tmp / (name + ".ours.psd"), *psd);
+            std::filesystem::copy_file(kra_path, tmp / (name + ".ours.kra"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::remove(kra_path);
+    }
+}
+
+TEST(PsdFiles, SixteenBitLayersInTheirOwnBlockWithZipChannels) {
+    // Layers in an "Lr16" block after an empty layer info, every channel
+    // ZIP-compressed (colour with prediction, alpha without).
+    const auto d = difference(composite_of("pt_lr16_zip.psd"), peer_png("pt_lr16_zip_psdtools.png"));
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "channel " << c;
+    auto r = import_psd(fixture("pt_lr16_zip.psd"));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->layers.size(), 3u);
+    auto plain = import_psd(fixture("im_layers16.psd"));
+    ASSERT_TRUE(plain);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(r->layers[i].pixels, plain->layers[i].pixels) << i;
+}
+
+TEST(PsdFiles, BlendModeLimitsMatchThePeersRendering) {
+    // One row per mode (Color Burn, Color Dodge, Divide, Vivid Light, Hard
+    // Mix) over backdrop values at the limits: white under burn, black under
+    // dodge, zero divisors, the ends of Vivid Light and Hard Mix ties.
+    const auto d = difference(composite_of("ag_blend_limits.psd"), peer_png("ag_blend_limits_krita.png"));
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "channel " << c;
 }
 
 }  // namespace

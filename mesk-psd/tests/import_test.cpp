@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "mesk/support/memory.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/support/log.hpp"
@@ -179,6 +180,20 @@ TEST(Import, Refusals) {
     EXPECT_NE(r.error().find("too large"), std::string::npos);
     limits.max_total_bytes = 80ULL << 20;
     EXPECT_TRUE(import_psd(build_psd(big), limits));
+    // By default the budget is the machine's memory: a small file declaring
+    // more layers of its largest canvas than that is refused before any buffer.
+    BFile huge;
+    huge.width = 30000;
+    huge.height = 30000;
+    huge.image_data = Bytes{0, 1};
+    const std::uint64_t canvas = 30000ULL * 30000 * 4;
+    for (std::uint64_t i = 0; i <= memory::machine_memory_bytes() / canvas; ++i)
+        huge.layers.push_back(pixel_layer("l" + std::to_string(i), 1));
+    const auto huge_file = build_psd(huge);
+    EXPECT_LT(huge_file.size(), 64u * 1024u);
+    r = import_psd(huge_file);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
     // Image resources copied into every layer count against the limit too.
     BFile resources;

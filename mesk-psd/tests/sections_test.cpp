@@ -118,6 +118,18 @@ TEST(Sections, LayerRecordFields) {
     const PsdLayer& p = s->layers.at(0);
     EXPECT_EQ(p.name, "Ünïcode");
     EXPECT_EQ(p.blend_mode, PsdBlendMode::Luminosity);
+
+    // Names stored with their string terminator (as some editors write them)
+    // lose it, in both name fields.
+    BFile nul;
+    BLayer a = plain(std::string("pascal\0", 7));
+    BLayer b = plain("x");
+    b.blocks.push_back(unicode_name(std::u16string(u"Ink") + u'\0'));
+    nul.layers = {a, b};
+    auto names = parse_psd_sections(build_psd(nul));
+    ASSERT_TRUE(names) << names.error().message();
+    EXPECT_EQ(names->layers.at(1).name, "pascal");
+    EXPECT_EQ(names->layers.at(0).name, "Ink");
     EXPECT_TRUE(p.hidden);
     EXPECT_FALSE(p.clipping_base);
     EXPECT_EQ(p.opacity, 77);
@@ -141,7 +153,7 @@ TEST(Sections, LayerErrors) {
         {[](BLayer& l) { l.channels[0] = BChannel{-1, 7, {}}; },
          "Failed to parse PSD layer: '7 is an invalid layer channel compression. Must be 0, 1, 2 or 3'."},
         {[](BLayer& l) { l.channels[0] = BChannel{-1, 3, {1, 2, 3, 4}}; },
-         "Failed to parse PSD layer: 'ZIP-compressed layer channels are not supported'."},
+         "Failed to parse PSD layer: 'Layer 'x': ZIP channel data is damaged or too short'."},
     };
     for (const auto& c : cases) {
         BFile f;

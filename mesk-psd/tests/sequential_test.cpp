@@ -168,7 +168,10 @@ TEST(Sequential, UserMasks) {
     EXPECT_EQ(r->layers[0].mask_default_color, 255);
     EXPECT_EQ(r->layers[1].mask, (Bytes{5, 6, 7, 8}));
     EXPECT_FALSE(r->layers[2].mask);
-    EXPECT_FALSE(r->layers[3].mask);
+    // An empty rectangle keeps the mask at its default colour everywhere.
+    ASSERT_TRUE(r->layers[3].mask);
+    EXPECT_TRUE(r->layers[3].mask->empty());
+    EXPECT_EQ(r->layers[3].mask_default_color, 0);
     EXPECT_EQ(r->layers[4].name, "last");
     // A mask larger than the budget is left out.
     auto tight = parse_psd_sequential(build_psd(f), 3);

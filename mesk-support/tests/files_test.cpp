@@ -1,11 +1,14 @@
 #include "mesk/support/files.hpp"
 #include "mesk/support/known_folders.hpp"
+#include "save_checks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +38,55 @@ TEST(Files, AtomicWriteReplacesAndFailedWriteKeepsOldFile) {
     // No temporary files are left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_FALSE(mesk::files::atomic_write(dir / "missing" / "x", std::string_view("x")));
+    fs::remove_all(dir);
+}
+
+namespace {
+mesk::save_checks::SaveTo write_text(std::string text) {
+    return [text](const fs::path& p) { return mesk::files::atomic_write(p, std::string_view(text)); };
+}
+}  // namespace
+
+TEST(Files, AtomicWriteKeepsModeOwnerAndLinks) {
+    mesk::save_checks::expect_save_keeps_mode_and_links(write_text("new"), "doc.txt");
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(write_text(std::string(200000, 'x')), "big.txt");
+
+    auto dir = scratch("identity");
+    // A new file takes the usual mode, not the temporary file's private one.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "new.txt", std::string_view("x")));
+    ::umask(mask);
+    EXPECT_EQ(mesk::save_checks::mode_of(dir / "new.txt"), 0644u);
+    // A dangling link is written through: the file appears where it points.
+    fs::create_symlink("made-later.txt", dir / "dangling");
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "dangling", std::string_view("late")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling")));
+    EXPECT_EQ(*mesk::files::read_text_file(dir / "made-later.txt", 100), "late");
+    // A loop of links is refused, not replaced by a file.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    auto looped = mesk::files::atomic_write(dir / "loop-a", std::string_view("x"));
+    ASSERT_FALSE(looped);
+    EXPECT_NE(looped.error().find("Too many levels of symbolic links"), std::string::npos) << looped.error();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "loop-a")));
+    // A writer that throws leaves no temporary file behind.
+    EXPECT_THROW((void)mesk::files::atomic_write_with(dir / "new.txt",
+                                                      [](std::FILE*) -> std::expected<void, std::string> {
+                                                          throw std::runtime_error("boom");
+                                                      }),
+                 std::runtime_error);
+    EXPECT_EQ(*mesk::files::read_text_file(dir / "new.txt", 100), "x");
+    EXPECT_EQ(mesk::save_checks::folder_names(dir),
+              (std::set<std::string>{"new.txt", "dangling", "made-later.txt", "loop-a", "loop-b"}));
+    if (::geteuid() == 0) {
+        // Where the user may, the replaced file keeps its owner and group.
+        ASSERT_EQ(::chown((dir / "new.txt").c_str(), 65534, 65534), 0);
+        ASSERT_TRUE(mesk::files::atomic_write(dir / "new.txt", std::string_view("y")));
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "new.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     fs::remove_all(dir);
 }
 

@@ -91,6 +91,11 @@ struct Style {
     std::optional<Paint> stroke{};
     float stroke_width = 1.0f;
     Rgb current_color{0, 0, 0};  // the inherited `color`, which currentColor names
+    float fill_opacity = 1.0f;
+    float stroke_opacity = 1.0f;
+    // Element opacity, multiplied down the tree: exact for shapes that do not
+    // overlap within a group.
+    float opacity = 1.0f;
 };
 
 
@@ -351,6 +356,16 @@ public:
         if (auto w = property(n, "stroke-width")) {
             if (auto v = parse_length(*w, 100.0f); v && *v >= 0.0f) s.stroke_width = *v;
         }
+        const auto unit = [&](const char* name, float& slot) {
+            if (auto v = property(n, name)) {
+                if (auto f = parse_length(*v, 1.0f); f && !std::isnan(*f)) slot = std::clamp(*f, 0.0f, 1.0f);
+            }
+        };
+        unit("fill-opacity", s.fill_opacity);
+        unit("stroke-opacity", s.stroke_opacity);
+        float own = 1.0f;
+        unit("opacity", own);
+        s.opacity = parent.opacity * own;
         return s;
     }
 
@@ -436,7 +451,11 @@ private:
         p.id = n.attribute("id").value();
         p.abs_transform = abs;
         p.fill = style.fill;
-        if (style.stroke) p.stroke = Stroke{*style.stroke, style.stroke_width};
+        if (p.fill) p.fill->opacity = style.fill_opacity * style.opacity;
+        if (style.stroke) {
+            p.stroke = Stroke{*style.stroke, style.stroke_width};
+            p.stroke->paint.opacity = style.stroke_opacity * style.opacity;
+        }
         auto& seg = p.segments;
         auto move = [&](float x, float y) { seg.push_back({SegmentKind::MoveTo, {Point{x, y}}}); };
         auto line = [&](float x, float y) { seg.push_back({SegmentKind::LineTo, {Point{x, y}}}); };

@@ -46,11 +46,11 @@ PaneNode* find_leaf(PaneNode& n, PaneId pane) {
     return find_leaf(*n.second, pane);
 }
 
-PaneNode* find_split(PaneNode& n, SplitId id) {
+PaneNode* find_split_node(PaneNode& n, SplitId id) {
     if (!n.is_split) return nullptr;
     if (n.split == id) return &n;
-    if (auto* f = find_split(*n.first, id)) return f;
-    return find_split(*n.second, id);
+    if (auto* f = find_split_node(*n.first, id)) return f;
+    return find_split_node(*n.second, id);
 }
 
 // The split whose direct child is the leaf of `pane`.
@@ -102,6 +102,10 @@ void walk_regions(const PaneNode& n, Rect area, float spacing, std::map<PaneId, 
 
 bool PaneLayout::contains(PaneId pane) const { return find_leaf(const_cast<PaneNode&>(root_), pane) != nullptr; }
 
+const PaneNode* PaneLayout::find_split(SplitId split) const {
+    return find_split_node(const_cast<PaneNode&>(root_), split);
+}
+
 std::vector<PaneId> PaneLayout::panes() const {
     std::vector<PaneId> out;
     collect(root_, out);
@@ -145,7 +149,7 @@ bool PaneLayout::swap(PaneId a, PaneId b) {
 }
 
 bool PaneLayout::resize(SplitId split, float ratio) {
-    PaneNode* s = find_split(root_, split);
+    PaneNode* s = find_split_node(root_, split);
     if (!s) return false;
     s->ratio = ratio;
     return true;

@@ -79,6 +79,33 @@ TEST(PaneLayout, OperationsKeepIdsAndShape) {
     EXPECT_FALSE(s.close(s.panes().begin()->first));  // never the last pane
 }
 
+TEST(PaneLayout, FindSplitAndRestoreACopiedState) {
+    State s = three_panes();
+    const PaneNode& root = s.layout().root();
+    const PaneNode* found = s.layout().find_split(root.split);
+    ASSERT_EQ(found, &root);
+    EXPECT_EQ(found->axis, SplitAxis::Vertical);
+    const PaneNode* inner = s.layout().find_split(root.second->split);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->axis, SplitAxis::Horizontal);
+    EXPECT_EQ(inner->first->pane, id_of(s, "top"));
+    EXPECT_EQ(s.layout().find_split(id_of(s, "top")), nullptr);  // a pane id is no split
+    EXPECT_EQ(s.layout().find_split(999), nullptr);
+
+    // A copy is a snapshot: changes to the state leave it untouched, and
+    // assigning it back restores tree, values, counter and regions.
+    const State snapshot = s;
+    const SplitId inner_split = inner->split;
+    const auto regions = s.layout().regions({800, 600}, 4);
+    ASSERT_TRUE(s.drop(id_of(s, "left"), PaneTarget{PaneTarget::OnEdge{Edge::Bottom}}));
+    EXPECT_TRUE(s.resize(inner_split, 0.8f));
+    EXPECT_NE(s.layout().regions({800, 600}, 4), regions);
+    s = snapshot;
+    EXPECT_EQ(s.layout().regions({800, 600}, 4), regions);
+    EXPECT_EQ(s.panes(), snapshot.panes());
+    EXPECT_EQ(s.layout().counter(), snapshot.layout().counter());
+}
+
 TEST(PaneLayout, DropTargetsByEdgeBandAndThirds) {
     std::map<PaneId, Rect> regions{{1, {0, 0, 300, 500}}, {2, {304, 0, 196, 500}}};
     Rect grid{0, 0, 500, 500};  // edge band 20

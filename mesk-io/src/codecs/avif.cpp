@@ -1,5 +1,5 @@
-// AVIF writing through libavif (AVIF files are recognised but not read).
-// Full-resolution chroma, high colour quality, lossless alpha.
+// AVIF reading and writing through libavif. Writing: full-resolution chroma,
+// high colour quality, lossless alpha.
 #include <avif/avif.h>
 
 #include <algorithm>
@@ -18,8 +18,40 @@ struct AvifImageFree {
 struct AvifEncoderFree {
     void operator()(avifEncoder* p) const { avifEncoderDestroy(p); }
 };
+struct AvifDecoderFree {
+    void operator()(avifDecoder* p) const { avifDecoderDestroy(p); }
+};
 
 }  // namespace
+
+DecodeResult decode_avif(Bytes data) {
+    std::unique_ptr<avifDecoder, AvifDecoderFree> decoder(avifDecoderCreate());
+    if (!decoder) return std::unexpected(ImageError::decoding(ImageFormat::Avif, "out of memory"));
+    decoder->maxThreads = 1;
+    // The decoder's own size limit, below the program's decoding limit.
+    decoder->imageSizeLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(AVIF_DEFAULT_IMAGE_SIZE_LIMIT, 1u << 27));
+    if (avifResult r = avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
+        return std::unexpected(ImageError::decoding(ImageFormat::Avif, avifResultToString(r)));
+    if (avifResult r = avifDecoderParse(decoder.get()); r != AVIF_RESULT_OK)
+        return std::unexpected(ImageError::decoding(ImageFormat::Avif, avifResultToString(r)));
+    const avifImage* info = decoder->image;
+    // Check the size before the picture is decoded; an animation gives its first frame.
+    auto made = make_decoded(info->width, info->height, SampleLayout::Rgba8);
+    if (!made) return std::unexpected(made.error());
+    if (avifResult r = avifDecoderNextImage(decoder.get()); r != AVIF_RESULT_OK)
+        return std::unexpected(ImageError::decoding(ImageFormat::Avif, avifResultToString(r)));
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, decoder->image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    rgb.pixels = made->samples.data();
+    rgb.rowBytes = made->width * 4;
+    if (decoder->image->width != made->width || decoder->image->height != made->height)
+        return std::unexpected(ImageError::decoding(ImageFormat::Avif, "the picture size changed while decoding"));
+    if (avifResult r = avifImageYUVToRGB(decoder->image, &rgb); r != AVIF_RESULT_OK)
+        return std::unexpected(ImageError::decoding(ImageFormat::Avif, avifResultToString(r)));
+    return std::move(*made);
+}
 
 EncodeResult encode_avif(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 65536 || height > 65536)

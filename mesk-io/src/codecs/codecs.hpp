@@ -55,6 +55,8 @@ DecodeResult decode_farbfeld(Bytes data);
 DecodeResult decode_pnm(Bytes data);
 DecodeResult decode_ico(Bytes data);
 DecodeResult decode_dds(Bytes data);
+DecodeResult decode_avif(Bytes data);
+DecodeResult decode_bmp_rle(Bytes data);
 
 // Every encoder takes 8-bit RGBA, width x height x 4 bytes.
 EncodeResult encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);

@@ -21,6 +21,17 @@ namespace mesk::io::detail {
 
 namespace {
 
+// OpenEXR colour is premultiplied by alpha; pixels here are straight.
+void unpremultiply(Decoded& d) {
+    auto* px = reinterpret_cast<float*>(d.samples.data());
+    const std::size_t count = static_cast<std::size_t>(d.width) * d.height;
+    for (std::size_t i = 0; i < count; ++i, px += 4) {
+        const float a = px[3];
+        if (!(a > 0.0f)) continue;
+        for (int c = 0; c < 3; ++c) px[c] /= a;
+    }
+}
+
 class MemoryIStream : public Imf::IStream {
 public:
     explicit MemoryIStream(Bytes data) : Imf::IStream("memory"), data_(data) {}
@@ -62,7 +73,25 @@ private:
 struct HeaderSizes {
     std::int64_t width = 0, height = 0;
     std::uint64_t tile_w = 0, tile_h = 0;
+    int compression = -1;
 };
+
+// What one stored byte can give at most, by compression (none, RLE, ZIPS,
+// ZIP, PIZ, PXR24, B44, B44A, DWAA, DWAB); 0 where no floor is known. A header
+// without the attribute reads as the library's default, ZIP.
+std::uint64_t exr_expansion(int compression) {
+    switch (compression) {
+        case -1: return 1032;
+        case 0: return 1;
+        case 1: return 64;
+        case 2:
+        case 3:
+        case 5: return 1032;
+        case 6:
+        case 7: return 11;
+        default: return 0;
+    }
+}
 
 // Reads the data window (and tile size) of the first header ourselves, so a
 // tiny file cannot make the library allocate for an enormous picture.
@@ -97,6 +126,10 @@ std::optional<HeaderSizes> peek_header(Bytes data) {
             sizes.width = static_cast<std::int64_t>(*x1) - *x0 + 1;
             sizes.height = static_cast<std::int64_t>(*y1) - *y0 + 1;
             have_window = true;
+        } else if (name == "compression" && type == "compression" && *size == 1) {
+            auto c = r.u8();
+            if (!c) return std::nullopt;
+            sizes.compression = *c;
         } else if (name == "tiles" && type == "tiledesc" && *size >= 8) {
             auto tw = r.u32le(), th = r.u32le();
             if (!tw || !th) return std::nullopt;
@@ -121,6 +154,13 @@ DecodeResult decode_exr(Bytes data) {
         return std::unexpected(s.error());
     if (sizes->tile_w || sizes->tile_h)
         if (auto s = decode_buffer_size(sizes->tile_w, sizes->tile_h, 16); !s) return std::unexpected(s.error());
+    // Every pixel holds at least a quarter byte (one half-float channel sampled
+    // every other row and column): a file too short for its picture is refused
+    // before the library fills the missing lines.
+    if (const std::uint64_t expansion = exr_expansion(sizes->compression);
+        expansion != 0 && static_cast<std::uint64_t>(sizes->width) * static_cast<std::uint64_t>(sizes->height) / 4 >
+                              static_cast<std::uint64_t>(data.size()) * expansion + 65536)
+        return std::unexpected(ImageError::decoding(ImageFormat::OpenExr, "the file is too short for its picture"));
 
     try {
         MemoryIStream stream(data);
@@ -148,6 +188,7 @@ DecodeResult decode_exr(Bytes data) {
                                                      c == 3 ? 1.0 : 0.0));
             file.setFrameBuffer(fb);
             file.readPixels(dw.min.y, dw.max.y);
+            if (has_alpha) unpremultiply(*made);
             return std::move(*made);
         }
 
@@ -167,6 +208,7 @@ DecodeResult decode_exr(Bytes data) {
                 out[2] = p.b;
                 out[3] = p.a;
             }
+        unpremultiply(*made);
         return std::move(*made);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ImageError::limits());

@@ -100,6 +100,11 @@ DecodeResult decode_gif(Bytes data) {
         if (!map) return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the picture has no colour table"));
         if (desc.Width <= 0 || desc.Height <= 0)
             return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the picture is empty"));
+        // An LZW code takes at least 3 bits and gives at most 4096 pixels: a
+        // frame the rest of the file cannot hold is refused before any buffer.
+        const std::uint64_t frame_pixels = static_cast<std::uint64_t>(desc.Width) * static_cast<std::uint64_t>(desc.Height);
+        if (frame_pixels > static_cast<std::uint64_t>(data.size() - st.pos) * 8 / 3 * 4096 + 4096)
+            return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the file is too short for its picture"));
         std::int64_t canvas_w = gif->SWidth, canvas_h = gif->SHeight;
         if (canvas_w <= 0 || canvas_h <= 0) {
             canvas_w = static_cast<std::int64_t>(desc.Left) + desc.Width;

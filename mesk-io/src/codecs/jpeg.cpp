@@ -4,8 +4,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "codecs/codecs.hpp"
 
@@ -27,19 +29,25 @@ void on_error(j_common_ptr cinfo) {
 
 void on_message(j_common_ptr) {}
 
-}  // namespace
+// A stream that ends before the picture does is an error, as in the other
+// decoders, not a picture padded with grey; other warnings are ignored.
+void on_warning(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error(cinfo);
+}
 
-DecodeResult decode_jpeg(Bytes data) {
+// The part of decoding that libjpeg may leave by longjmp; the samples it fills
+// live in the caller's frame (see read_png for why).
+[[gnu::noinline]] std::optional<ImageError> read_jpeg(Bytes data, Decoded& out) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
-    Decoded out;
 
     cinfo.err = jpeg_std_error(&err.base);
     err.base.error_exit = on_error;
+    err.base.emit_message = on_warning;
     err.base.output_message = on_message;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return std::unexpected(ImageError::decoding(ImageFormat::Jpeg, err.message));
+        return ImageError::decoding(ImageFormat::Jpeg, err.message);
     }
     jpeg_create_decompress(&cinfo);
     // The decoder's own working memory stays within the same limit.
@@ -50,16 +58,29 @@ DecodeResult decode_jpeg(Bytes data) {
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    // Huffman coding spends at least one bit on every block's DC value, and a
+    // block covers at most 32 x 32 pixels (8 x 8 at a quarter of the
+    // resolution): a file too short for its picture is refused before the
+    // picture's buffer is made. Arithmetic coding has no such floor.
+    if (!cinfo.arith_code &&
+        static_cast<std::uint64_t>(cinfo.image_width) * cinfo.image_height >
+            static_cast<std::uint64_t>(data.size()) * 8 * 1024 + 65536) {
+        std::strcpy(err.message, "the file is too short for its picture");
+        jpeg_destroy_decompress(&cinfo);
+        return ImageError::decoding(ImageFormat::Jpeg, err.message);
+    }
+    // Started first: a file that ends before its first scan fails here,
+    // before the picture's buffer is made.
+    jpeg_start_decompress(&cinfo);
     {
         // No libjpeg call happens while `made` is alive, so no longjmp can skip it.
         auto made = make_decoded(cinfo.image_width, cinfo.image_height, grey ? SampleLayout::L8 : SampleLayout::Rgba8);
         if (!made) {
             jpeg_destroy_decompress(&cinfo);
-            return std::unexpected(made.error());
+            return made.error();
         }
         out = std::move(*made);
     }
-    jpeg_start_decompress(&cinfo);
     const std::size_t stride = static_cast<std::size_t>(out.width) * (grey ? 1 : 4);
     if (cinfo.output_width != out.width || cinfo.output_height != out.height ||
         static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components != stride)
@@ -83,6 +104,14 @@ DecodeResult decode_jpeg(Bytes data) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    return std::nullopt;
+}
+
+}  // namespace
+
+DecodeResult decode_jpeg(Bytes data) {
+    Decoded out;
+    if (auto error = read_jpeg(data, out)) return std::unexpected(std::move(*error));
     return out;
 }
 

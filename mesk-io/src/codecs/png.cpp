@@ -1,14 +1,23 @@
-// PNG through libpng. libpng reports errors by longjmp: the functions below
-// construct every C++ object before setjmp, so no destructor is ever skipped.
+// PNG decoding through libpng, encoding of our own (below). libpng reports
+// errors by longjmp: the functions below construct every C++ object before
+// setjmp, so no destructor is ever skipped, and the decoded samples belong to
+// a frame the jump never leaves.
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
+#include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::io::detail {
 
@@ -17,9 +26,7 @@ namespace {
 struct PngState {
     Bytes input;
     std::size_t pos = 0;
-    std::vector<std::uint8_t>* output = nullptr;
     char message[256] = {};
-    bool out_of_memory = false;
 };
 
 void on_error(png_structp png, png_const_charp msg) {
@@ -37,40 +44,39 @@ void read_bytes(png_structp png, png_bytep out, png_size_t n) {
     st->pos += n;
 }
 
-void write_bytes(png_structp png, png_bytep data, png_size_t n) {
-    auto* st = static_cast<PngState*>(png_get_io_ptr(png));
-    try {
-        st->output->insert(st->output->end(), data, data + n);
-    } catch (const std::bad_alloc&) {
-        st->out_of_memory = true;
-    }
-    // Raised outside the handler: longjmp must not leave a catch block.
-    if (st->out_of_memory) png_error(png, "out of memory");
-}
-
-void flush_nothing(png_structp) {}
 
 }  // namespace
 
-DecodeResult decode_png(Bytes data) {
-    PngState st{data};
-    Decoded out;
+namespace {
 
+// The part of decoding that libpng may leave by longjmp. The sample buffer it
+// fills lives in the caller's frame: a jump can neither skip its destructor
+// nor leave a stale copy of it in a register (the C rules make a local that
+// changes after setjmp indeterminate), so it is freed on every path.
+[[gnu::noinline]] std::optional<ImageError> read_png(PngState& st, Decoded& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, on_error, on_warning);
-    if (!png) return std::unexpected(ImageError::decoding(ImageFormat::Png, "cannot create decoder"));
+    if (!png) return ImageError::decoding(ImageFormat::Png, "cannot create decoder");
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return std::unexpected(ImageError::decoding(ImageFormat::Png, "cannot create decoder"));
+        return ImageError::decoding(ImageFormat::Png, "cannot create decoder");
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return std::unexpected(ImageError::decoding(ImageFormat::Png, st.message));
+        return ImageError::decoding(ImageFormat::Png, st.message);
     }
     png_set_read_fn(png, &st, read_bytes);
     // Our own size check below is the limit; libpng's default caps at 1,000,000 a side.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
+
+    // Deflate gives at most 1032 bytes for one: a file too short for its
+    // picture is refused before the picture's buffer is made.
+    const std::uint64_t raw_row =
+        (static_cast<std::uint64_t>(png_get_image_width(png, info)) * png_get_bit_depth(png, info) *
+             png_get_channels(png, info) + 7) / 8 + 1;
+    if (raw_row * png_get_image_height(png, info) > static_cast<std::uint64_t>(st.input.size()) * 1032 + 65536)
+        png_error(png, "the file is too short for its picture");
 
     png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, tRNS to alpha
     const int passes = png_set_interlace_handling(png);
@@ -98,7 +104,7 @@ DecodeResult decode_png(Bytes data) {
         auto made = make_decoded(w, h, layout);
         if (!made) {
             png_destroy_read_struct(&png, &info, nullptr);
-            return std::unexpected(made.error());
+            return made.error();
         }
         out = std::move(*made);
     }
@@ -109,36 +115,131 @@ DecodeResult decode_png(Bytes data) {
         for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.samples.data() + y * stride, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+}
+
+// libpng reads an ancillary chunk whole into a zero-filled buffer of the size
+// it claims, and its own size limit is only a warning: a few bytes could cost
+// gigabytes. A chunk that claims more than the file holds is refused first.
+bool chunks_fit(Bytes data) {
+    std::size_t pos = 8;
+    while (data.size() - pos >= 8) {
+        const std::uint64_t length = (std::uint64_t{data[pos]} << 24) | (std::uint64_t{data[pos + 1]} << 16) |
+                                     (std::uint64_t{data[pos + 2]} << 8) | data[pos + 3];
+        if (length + 12 > data.size() - pos) return false;
+        if (std::memcmp(data.data() + pos + 4, "IEND", 4) == 0) return true;
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return true;  // the chunk after the last is cut short: libpng reports it
+}
+
+}  // namespace
+
+DecodeResult decode_png(Bytes data) {
+    if (data.size() >= 8 && !chunks_fit(data))
+        return std::unexpected(ImageError::decoding(ImageFormat::Png, "unexpected end of data"));
+    PngState st{data};
+    Decoded out;
+    if (auto error = read_png(st, out)) return std::unexpected(std::move(*error));
     return out;
 }
 
-EncodeResult encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes;
-    PngState st{{}, 0, &bytes};
+namespace {
 
+// libpng's adaptive choice: the filter whose bytes, read as signed, have the
+// smallest sum of magnitudes (the first one on a tie).
+void filter_row(const std::uint8_t* row, const std::uint8_t* prior, std::size_t n, std::uint8_t* out,
+                std::uint8_t* scratch) {
+    constexpr std::size_t bpp = 4;
+    const auto cost = [](const std::uint8_t* f, std::size_t n) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += f[i] < 128 ? f[i] : 256u - f[i];
+        return sum;
+    };
+    const auto paeth = [](int a, int b, int c) {
+        const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    std::uint8_t* best = out + 1;
+    std::memcpy(best, row, n);
+    std::uint64_t best_cost = cost(best, n);
+    std::uint8_t best_type = 0;
+    for (std::uint8_t type = 1; type <= 4; ++type) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0, b = prior ? prior[i] : 0;
+            const int c = i >= bpp && prior ? prior[i - bpp] : 0;
+            int pred = 0;
+            if (type == 1) pred = a;
+            else if (type == 2) pred = b;
+            else if (type == 3) pred = (a + b) / 2;
+            else pred = paeth(a, b, c);
+            scratch[i] = static_cast<std::uint8_t>(row[i] - pred);
+        }
+        const std::uint64_t c = cost(scratch, n);
+        if (c < best_cost) {
+            best_cost = c;
+            best_type = type;
+            std::memcpy(best, scratch, n);
+        }
+    }
+    out[0] = best_type;
+}
+
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, const char* type, std::span<const std::uint8_t> data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put_be32(out, static_cast<std::uint32_t>(
+                      crc32(0, out.data() + at, static_cast<uInt>(out.size() - at))));
+}
+
+}  // namespace
+
+// Written here rather than through libpng so that the work runs side by side:
+// rows are filtered in blocks on the data-parallel pool (with libpng's own
+// adaptive filter choice) and the filtered image is deflated in pieces joined
+// into the one zlib stream of the IDAT chunks.
+EncodeResult encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return std::unexpected(ImageError::encoding(ImageFormat::Png, "invalid image dimensions"));
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, on_error, on_warning);
-    if (!png) return std::unexpected(ImageError::encoding(ImageFormat::Png, "cannot create encoder"));
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return std::unexpected(ImageError::encoding(ImageFormat::Png, "cannot create encoder"));
+    try {
+        const std::size_t stride = static_cast<std::size_t>(width) * 4;
+        const std::size_t line = stride + 1;
+        std::vector<std::uint8_t> filtered = large_buffer::make_for_overwrite(line * height);
+        constexpr std::uint32_t kRows = 64;
+        parallel::parallel_for_each(0, (height + kRows - 1) / kRows, [&](std::size_t b) {
+            std::vector<std::uint8_t> scratch(stride);
+            const auto y0 = static_cast<std::uint32_t>(b) * kRows;
+            for (std::uint32_t y = y0; y < std::min(height, y0 + kRows); ++y)
+                filter_row(rgba + y * stride, y > 0 ? rgba + (y - 1) * stride : nullptr, stride,
+                           filtered.data() + y * line, scratch.data());
+        });
+        auto z = zlib_pieces::compress(filtered, 6);
+        if (!z) return std::unexpected(ImageError::encoding(ImageFormat::Png, z.error()));
+        large_buffer::give_back(std::move(filtered));
+
+        constexpr std::size_t kIdat = std::size_t{1} << 20;
+        std::vector<std::uint8_t> out;
+        out.reserve(z->size() + z->size() / kIdat * 12 + 64);
+        static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+        std::vector<std::uint8_t> ihdr;
+        put_be32(ihdr, width);
+        put_be32(ihdr, height);
+        ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
+        put_chunk(out, "IHDR", ihdr);
+        for (std::size_t at = 0; at < z->size(); at += kIdat)
+            put_chunk(out, "IDAT", std::span(*z).subspan(at, std::min(kIdat, z->size() - at)));
+        put_chunk(out, "IEND", {});
+        return out;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(ImageError::encoding(ImageFormat::Png, "out of memory"));
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return std::unexpected(ImageError::encoding(ImageFormat::Png, st.message));
-    }
-    png_set_write_fn(png, &st, write_bytes, flush_nothing);
-    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < height; ++y)
-        png_write_row(png, rgba + static_cast<std::size_t>(y) * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
 }
 
 }  // namespace mesk::io::detail

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -45,13 +46,15 @@ std::uint64_t least_data(Bytes data, ImageFormat format, std::uint64_t w, std::u
     switch (format) {
         case ImageFormat::Bmp: {
             // stb reads uncompressed and bit-field bitmaps only: every row is stored.
-            if (data.size() < 30) return 0;
+            // A header cut short is refused (stb would read zeros past its end).
+            if (data.size() < 26) return std::numeric_limits<std::uint64_t>::max();
             const bool core = le(data, 14, 4) == 12;  // the old OS/2 header keeps its fields at other places
+            if (!core && data.size() < 30) return std::numeric_limits<std::uint64_t>::max();
             const std::uint64_t bits = le(data, core ? 24 : 28, 2);
             return le(data, 10, 4) + (w * bits + 31) / 32 * 4 * h;
         }
         case ImageFormat::Tga: {
-            if (data.size() < 18) return 0;
+            if (data.size() < 18) return std::numeric_limits<std::uint64_t>::max();
             const std::uint64_t bytes_pp = (le(data, 16, 1) + 7) / 8;
             // Run-length packets hold at most 128 pixels each.
             return data[2] >= 9 ? w * h / 128 * (1 + bytes_pp) : w * h * bytes_pp;
@@ -118,7 +121,13 @@ void append(void* context, void* data, int size) {
 }  // namespace
 
 DecodeResult decode_tga(Bytes data) { return decode_stb(data, ImageFormat::Tga); }
-DecodeResult decode_bmp(Bytes data) { return decode_stb(data, ImageFormat::Bmp); }
+DecodeResult decode_bmp(Bytes data) {
+    // Run-length pictures (compression 1 and 2) have their own decoder.
+    if (data.size() >= 34 && data[0] == 'B' && data[1] == 'M' && le(data, 14, 4) >= 40 &&
+        (le(data, 30, 4) == 1 || le(data, 30, 4) == 2))
+        return decode_bmp_rle(data);
+    return decode_stb(data, ImageFormat::Bmp);
+}
 
 EncodeResult encode_tga(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535)

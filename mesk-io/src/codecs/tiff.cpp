@@ -225,6 +225,32 @@ DecodeResult decode_tiff(Bytes data) {
         !size)
         return std::unexpected(size.error());
 
+    // With the common lossless codecs one stored byte gives at most so many
+    // (deflate 1032, LZW about 3641, PackBits 64): a file too short for its
+    // picture is refused before the picture's buffer is made.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    std::uint64_t ratio = 0;
+    switch (compression) {
+        case COMPRESSION_NONE: ratio = 1; break;
+        case COMPRESSION_PACKBITS: ratio = 64; break;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE: ratio = 1032; break;
+        case COMPRESSION_LZW: ratio = 3641; break;
+        default: break;  // other codecs: no such floor is known
+    }
+    if (ratio != 0) {
+        const bool tiled = TIFFIsTiled(tif.get());
+        const std::uint32_t chunks = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+        std::uint64_t* counts = nullptr;
+        std::uint64_t stored = 0;
+        if (TIFFGetField(tif.get(), tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) && counts)
+            for (std::uint32_t i = 0; i < chunks; ++i) stored += std::min<std::uint64_t>(counts[i], data.size());
+        const std::uint64_t needed = static_cast<std::uint64_t>(w) * h * spp * bps / 8;
+        if (needed > std::min<std::uint64_t>(stored, data.size()) * ratio + 65536)
+            return std::unexpected(ImageError::decoding(ImageFormat::Tiff, "the file is too short for its picture"));
+    }
+
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
     const int colour = grey ? 1 : 3;

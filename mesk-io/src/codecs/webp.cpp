@@ -52,6 +52,24 @@ DecodeResult decode_webp(Bytes data) {
         return std::move(*made);
     }
 
+    // WebP has no floor on the bytes a picture takes (one colour costs almost
+    // nothing), so a file that declares far more pixels than its size suggests
+    // is first decoded down to one pixel: a stream too short for its picture
+    // fails there, before the picture's buffer is made.
+    if (static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height) * 4 >
+        static_cast<std::uint64_t>(data.size()) * 1024) {
+        WebPDecoderConfig probe;
+        if (!WebPInitDecoderConfig(&probe))
+            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "decoder version mismatch"));
+        probe.options.use_scaling = 1;
+        probe.options.scaled_width = 1;
+        probe.options.scaled_height = 1;
+        probe.output.colorspace = MODE_RGBA;
+        const VP8StatusCode status = WebPDecode(data.data(), data.size(), &probe);
+        WebPFreeDecBuffer(&probe.output);
+        if (status != VP8_STATUS_OK)
+            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
+    }
     auto made = make_decoded(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
                              features.has_alpha ? SampleLayout::Rgba8 : SampleLayout::Rgb8);
     if (!made) return std::unexpected(made.error());

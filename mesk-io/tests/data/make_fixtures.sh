@@ -40,6 +40,8 @@ $IM opaque.ppm -colorspace Gray -depth 8 grey.tif
 $IM ref.pam -orient TopLeft -compress RLE rle.tga
 $IM opaque.ppm BMP3:rgb24.bmp
 $IM ref.pam \( -clone 0 -resize 4x4 \) multi.ico
+# ImageMagick 6 writes HDR and EXR samples without taking them to linear light;
+# these two only serve as damaged-file material now.
 $IM opaque.ppm ref.hdr
 $IM ref.pam half.exr
 $IM ref.pam -define dds:compression=dxt1 -define dds:mipmaps=0 dxt1.dds
@@ -50,3 +52,21 @@ rm -f grey16.pgm
 # How ImageMagick itself decodes its block-compressed files, to compare against.
 $IM dxt1.dds dxt1_decoded.pam
 $IM dxt5.dds dxt5_decoded.pam
+# A run-length BMP (RLE8) and how ImageMagick decodes it.
+$IM ref.pam -alpha off -colors 200 -compress RLE BMP3:rle8.bmp
+$IM rle8.bmp rle8_decoded.pam
+# Bottom-left TGA files, plain and run-length, as Pillow writes them by default
+# (ImageMagick 6 writes the rows top-first under a bottom-left descriptor).
+$IM ref.pam ref_for_pil.png
+/usr/bin/python3 - <<'PY'
+from PIL import Image
+im = Image.open("ref_for_pil.png").convert("RGBA")
+im.save("bottom_left.tga")
+im.save("bottom_left_rle.tga", rle=True)
+PY
+rm -f ref_for_pil.png
+# Float pictures in linear light, and an AVIF, from OpenImageIO (openimageio-tools).
+oiiotool opaque.ppm --colorconvert sRGB linear -d half -o linear.exr
+oiiotool opaque.ppm --colorconvert sRGB linear -o linear.hdr
+oiiotool opaque.ppm --colorconvert sRGB linear -d float -o linear_float.tif
+oiiotool opaque.ppm -o ref.avif

@@ -28,9 +28,12 @@ ui::Event wheel(float dy, ui::mouse::WheelScrolled::Unit unit = ui::mouse::Wheel
     return ui::mouse::Event(ui::mouse::WheelScrolled{unit, {0, dy}});
 }
 
+// A copy: the message an update returns is a temporary, gone after the call's
+// full expression.
 template <class T>
-const T* as(const std::optional<ShaderCanvasMessage>& m) {
-    return m ? std::get_if<T>(&*m) : nullptr;
+std::optional<T> as(const std::optional<ShaderCanvasMessage>& m) {
+    if (const T* p = m ? std::get_if<T>(&*m) : nullptr) return *p;
+    return std::nullopt;
 }
 
 TEST(ShaderCanvasProgram, WheelZoomStepsAndClamps) {
@@ -42,7 +45,7 @@ TEST(ShaderCanvasProgram, WheelZoomStepsAndClamps) {
         ShaderCanvasState s;
         auto [status, msg] = canvas(c.zoom).update(s, wheel(c.dy), kBounds, ui::Cursor::at({200, 150}));
         EXPECT_EQ(status, ui::Status::Captured);
-        auto* v = as<canvas_message::ViewChanged>(msg);
+        auto v = as<canvas_message::ViewChanged>(msg);
         ASSERT_TRUE(v);
         EXPECT_FLOAT_EQ(v->zoom, c.expected);
     }
@@ -56,7 +59,7 @@ TEST(ShaderCanvasProgram, WheelZoomKeepsThePointUnderTheCursor) {
     ShaderCanvas c = canvas(2);
     const ui::Point cursor{180, 140};
     Vec2 before = shader_canvas::screen_to_canvas({180, 140}, 400, 300, 100, 50, 2, {0, 0});
-    auto* v = as<canvas_message::ViewChanged>(c.update(s, wheel(1), kBounds, ui::Cursor::at(cursor)).second);
+    auto v = as<canvas_message::ViewChanged>(c.update(s, wheel(1), kBounds, ui::Cursor::at(cursor)).second);
     ASSERT_TRUE(v);
     Vec2 after = shader_canvas::screen_to_canvas({180, 140}, 400, 300, 100, 50, v->zoom, {v->pan_x, v->pan_y});
     EXPECT_NEAR(after.x, before.x, 1e-3);
@@ -68,12 +71,12 @@ TEST(ShaderCanvasProgram, PressDragReleaseInCanvasPixels) {
     ShaderCanvas c = canvas();
     c.modifiers = 0x4;
     // Canvas drawn at (150, 125); a press beside it gives negative x.
-    auto* p = as<canvas_message::Pressed>(c.update(s, press(ui::MouseButton::Left), kBounds, ui::Cursor::at({140, 130})).second);
+    auto p = as<canvas_message::Pressed>(c.update(s, press(ui::MouseButton::Left), kBounds, ui::Cursor::at({140, 130})).second);
     ASSERT_TRUE(p);
     EXPECT_FLOAT_EQ(p->x, -10);
     EXPECT_FLOAT_EQ(p->y, 5);
     EXPECT_EQ(p->modifiers, 0x4u);
-    auto* d = as<canvas_message::Dragged>(c.update(s, move(160, 135), kBounds, ui::Cursor::at({160, 135})).second);
+    auto d = as<canvas_message::Dragged>(c.update(s, move(160, 135), kBounds, ui::Cursor::at({160, 135})).second);
     ASSERT_TRUE(d);
     EXPECT_FLOAT_EQ(d->x, 10);
     EXPECT_TRUE(as<canvas_message::Released>(c.update(s, release(ui::MouseButton::Left), kBounds, ui::Cursor::at({160, 135})).second));
@@ -89,7 +92,7 @@ TEST(ShaderCanvasProgram, MiddleDragPansLocallyAndReportsTheView) {
     auto [status, msg] = c.update(s, press(ui::MouseButton::Middle), kBounds, ui::Cursor::at({500, 400}));
     EXPECT_EQ(status, ui::Status::Captured);
     EXPECT_FALSE(msg);
-    auto* v = as<canvas_message::ViewChanged>(c.update(s, move(510, 395), kBounds, ui::Cursor::at({510, 395})).second);
+    auto v = as<canvas_message::ViewChanged>(c.update(s, move(510, 395), kBounds, ui::Cursor::at({510, 395})).second);
     ASSERT_TRUE(v);
     EXPECT_FLOAT_EQ(v->pan_x, 10);
     EXPECT_FLOAT_EQ(v->pan_y, -5);
@@ -113,7 +116,7 @@ TEST(ShaderCanvasProgram, SpaceTurnsALeftDragIntoAPan) {
 TEST(ShaderCanvasProgram, HoverReportsAreThrottled) {
     ShaderCanvasState s;
     ShaderCanvas c = canvas();
-    auto* h = as<canvas_message::Hovered>(c.update(s, move(155.5f, 126), kBounds, ui::Cursor::at({155.5f, 126})).second);
+    auto h = as<canvas_message::Hovered>(c.update(s, move(155.5f, 126), kBounds, ui::Cursor::at({155.5f, 126})).second);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->x, 5u);
     EXPECT_EQ(h->y, 1u);

@@ -4,7 +4,7 @@
 #include <mesk/io/codec.hpp>
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "messages/message.hpp"
+#include "messages/all.hpp"
 
 #include <mesk/ui/task.hpp>
 
@@ -17,10 +17,11 @@
 
 namespace mesk::ordra_gui::test {
 
-// The Message a widget, timer or task carries (they carry the bare struct).
-inline std::optional<Message> message_of(const ui::Msg& carried) {
-    ui::Msg copy = carried;
-    return decode_message(std::move(copy));
+// The message a widget, timer or task carries: the bare struct, read back
+// with as<msg::X>().
+inline std::optional<ui::Msg> message_of(const ui::Msg& carried) {
+    if (carried.empty()) return std::nullopt;
+    return carried;
 }
 
 inline std::filesystem::path scratch_dir(const std::string& name) {

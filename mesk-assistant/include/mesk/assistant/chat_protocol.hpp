@@ -48,7 +48,12 @@ namespace ai_chat {
 std::string request_body(AiProvider provider, std::string_view model, std::span<const RequestMessage> messages);
 
 // Reads the reply's lines and turns them into events (the line rules shared by
-// all three dialects). Exposed for the tests of awkward splits.
+// all three dialects). Exposed for the tests of awkward splits and the fuzzer.
+//
+// Everything a server sends is bounded by the reply limit: the reply text and
+// the reasoning text count together, and a line still open may hold no more
+// than a line carrying that much text could need (six bytes a byte, the
+// longest JSON escape, plus framing). Each piece is scanned once.
 class ReplyReader {
 public:
     explicit ReplyReader(std::size_t max_reply_bytes = 4 * 1024 * 1024) : max_(max_reply_bytes) {}
@@ -60,8 +65,10 @@ public:
 
 private:
     std::optional<std::string> handle_line(std::string_view line, const EventSink& emit);
+    std::size_t max_line_bytes() const { return max_ * 6 + 65536; }
     std::string pending_;
     std::string reply_;
+    std::size_t reasoning_bytes_ = 0;
     std::size_t max_;
     bool sink_closed_ = false;
 };

@@ -52,6 +52,12 @@ struct StreamHandlers {
     std::function<bool(std::string_view piece)> on_data;
 };
 
+// Sets up libcurl for the whole process. Its set-up is not thread-safe, and
+// made on a worker thread it leaves per-thread state behind at exit: call this
+// once at start, on the main thread, before any request. A request made
+// without it sets libcurl up on first use.
+void global_init();
+
 // Sends the POST and streams the reply body. `abort` (may be null) is polled
 // while waiting, so another thread can stop the exchange.
 Result post_streaming(const Request& request, const StreamHandlers& handlers,

@@ -48,14 +48,18 @@ template <typename T> inline T max2(T a, T b) { return select(b > a, b, a); }
 template <typename T> inline T normal(T, T cs) { return cs; }
 template <typename T> inline T darken(T cb, T cs) { return min2(cb, cs); }
 template <typename T> inline T multiply(T cb, T cs) { return cb * cs; }
+// A white backdrop stays white and a black backdrop stays black, whatever the
+// source: the limits other editors and the compositing formulas agree on.
 template <typename T> inline T color_burn(T cb, T cs) {
-    return select(cs <= 0.0f, splat<T>(0.0f), 1.0f - min2(splat<T>(1.0f), (1.0f - cb) / cs));
+    return select(cb >= 1.0f, splat<T>(1.0f),
+                  select(cs <= 0.0f, splat<T>(0.0f), 1.0f - min2(splat<T>(1.0f), (1.0f - cb) / cs)));
 }
 template <typename T> inline T linear_burn(T cb, T cs) { return max2(splat<T>(0.0f), cb + cs - 1.0f); }
 template <typename T> inline T lighten(T cb, T cs) { return max2(cb, cs); }
 template <typename T> inline T screen(T cb, T cs) { return 1.0f - (1.0f - cb) * (1.0f - cs); }
 template <typename T> inline T color_dodge(T cb, T cs) {
-    return select(cs >= 1.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / (1.0f - cs)));
+    return select(cb <= 0.0f, splat<T>(0.0f),
+                  select(cs >= 1.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / (1.0f - cs))));
 }
 template <typename T> inline T linear_dodge(T cb, T cs) { return min2(splat<T>(1.0f), cb + cs); }
 template <typename T> inline T hard_light(T cb, T cs) {
@@ -79,16 +83,18 @@ template <typename T> inline T linear_light(T cb, T cs) {
 template <typename T> inline T pin_light(T cb, T cs) {
     return select(cs < 0.5f, min2(cb, 2.0f * cs), max2(cb, 2.0f * (cs - 0.5f)));
 }
-// A float comparison on purpose: channel bytes that add up to exactly 255 go
-// either way depending on how 1 - cb rounds.
+// White only where the two channels add up to more than one: bytes that add
+// up to exactly 255 give black, whichever way their float sum rounds (half a
+// level of slack).
 template <typename T> inline T hard_mix(T cb, T cs) {
-    return select(cs > 1.0f - cb, splat<T>(1.0f), splat<T>(0.0f));
+    return select(cb + cs > 1.0f + 0.5f / 255.0f, splat<T>(1.0f), splat<T>(0.0f));
 }
 template <typename T> inline T difference(T cb, T cs) { return abs_value(cb - cs); }
 template <typename T> inline T exclusion(T cb, T cs) { return cb + cs - 2.0f * cb * cs; }
 template <typename T> inline T subtract(T cb, T cs) { return max2(splat<T>(0.0f), cb - cs); }
+// Dividing by zero gives white, except black divided by black, which stays black.
 template <typename T> inline T divide(T cb, T cs) {
-    return select(cs == 0.0f, splat<T>(1.0f), min2(splat<T>(1.0f), cb / cs));
+    return select(cs == 0.0f, select(cb == 0.0f, splat<T>(0.0f), splat<T>(1.0f)), min2(splat<T>(1.0f), cb / cs));
 }
 
 // --- helpers of the whole-colour modes ---

@@ -420,6 +420,10 @@ private:
     std::vector<std::uint32_t> sketch_state;
     std::optional<StrokeBefore> stroke_before;
     std::optional<Bytes> stroke_before_buf;
+    // One flag per 64 x 64 tile of the stroked layer: whether this stroke has
+    // copied that tile's pixels into stroke_before_buf yet (the buffer holds
+    // stale bytes elsewhere). All set when the buffer was filled at once.
+    std::vector<std::uint8_t> stroke_before_tiles;
     std::optional<Bytes> mask_before_buf;
     std::vector<std::optional<tile::TiledLayer>> tile_layers;
     std::unordered_map<std::uint64_t, Bytes> layer_source_map;

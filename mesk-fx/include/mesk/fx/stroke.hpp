@@ -11,8 +11,10 @@
 
 namespace mesk::fx {
 
-// Band width max(size, 1); the last quarter pixel of the band fades out, the
-// band is softened by one radius-1 box pass and its alpha scaled by opacity.
+// Band width max(size, 1), measured from the shape's half-covered contour so
+// that hard edges get the full width and anti-aliased curves a band of the
+// same strength; a centred band reaches half the width to each side. The band
+// ends in a one-pixel anti-aliased edge; its alpha is scaled by opacity.
 std::vector<std::uint8_t> render_stroke_effect(std::span<const std::uint8_t> shape, std::uint32_t width,
                                                std::uint32_t height, float size, protocol::StrokePosition position,
                                                const protocol::Color& color, float opacity);

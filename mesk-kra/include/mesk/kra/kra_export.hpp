@@ -35,9 +35,9 @@ std::string document_name(const std::filesystem::path& path);
 
 std::uint8_t opacity_byte(float opacity);
 
-// The built-in linear sRGB display profile written beside every paint layer.
+// The built-in sRGB display profile written beside every paint layer.
 const std::vector<std::uint8_t>& builtin_profile();
-inline constexpr std::string_view kProfileName = "mesk-srgb-linear.icc";
-inline constexpr std::string_view kGrayProfileName = "mesk-gray-linear.icc";
+inline constexpr std::string_view kProfileName = "mesk-srgb.icc";
+inline constexpr std::string_view kGrayProfileName = "mesk-gray.icc";
 
 }  // namespace mesk::kra::kra_export

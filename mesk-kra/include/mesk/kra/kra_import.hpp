@@ -4,6 +4,7 @@
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/support/memory.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -49,18 +50,29 @@ struct KraImportContext {
 
 namespace kra_import {
 
+// What the layer buffers of one document may take together: every layer is
+// canvas-sized, and no file gets more than the machine's memory.
+struct KraLoadLimits {
+    std::uint64_t max_total_bytes = memory::machine_memory_bytes();
+};
+
 // The layers in postorder (every group after its children), never empty, or
 // an error text.
-std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path);
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
+                                                                 const KraLoadLimits& limits = {});
 // The same over an archive in memory (used by tests and fuzzing).
-std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes);
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
+                                                                        const KraLoadLimits& limits = {});
 
 // The layers of an open archive; empty when it has no document entry.
-std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive);
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
+                                                                           const KraLoadLimits& limits = {});
 
 std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
                                             std::string_view node_type);
 
+// One node's layer. Its pixels are filled only when the node carries picture
+// data; import_kra_archive gives every other layer its empty canvas at the end.
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
                                                                            const KraLayerNode& node);
 

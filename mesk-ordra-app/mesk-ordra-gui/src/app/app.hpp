@@ -12,6 +12,7 @@
 #include "state/colours.hpp"
 #include "state/custom_shapes.hpp"
 #include "state/dialogs.hpp"
+#include "state/dock.hpp"
 #include "state/documents.hpp"
 #include "state/files.hpp"
 #include "state/popups.hpp"
@@ -36,6 +37,10 @@ class Msg;
 
 namespace mesk::ordra_gui {
 
+namespace dock {
+struct Chrome;
+}
+
 inline constexpr std::string_view kAppLogTarget = "mesk_ordra_gui::app";
 
 class App : public state::Documents,
@@ -47,7 +52,8 @@ class App : public state::Documents,
             public state::CustomShapes,
             public state::Tools,
             public state::Recolor,
-            public state::ShapeEdit {
+            public state::ShapeEdit,
+            public state::Dock {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
@@ -100,6 +106,21 @@ public:
     void apply_recolor_preview();
     // Ends the Recolor stroke: records what it changed as one "Recolor" entry.
     void finish_recolor_session();
+
+    // The bars around the dock area as the window shows them now.
+    dock::Chrome dock_chrome() const;
+    // The dock area in window pixels for the current window size.
+    ui::Rect dock_area() const;
+    // Fits the dock's pane tree to the dock area: the first time from the
+    // panels' size limits (or keeping a restored layout's ratios), later
+    // keeping the lower-priority side's pixels. Nothing while the area is empty.
+    void relayout_dock();
+    // The drop target under a window point; none when `allowed` is false
+    // (a drag of the Canvas).
+    DockDropTarget dock_drop_target_at(ui::Point point, bool allowed) const;
+    // Captures the dock into the settings' panel layout and writes the
+    // settings file. Until the settings exist it counts the request.
+    void persist_dock_layout();
 
     DocumentTab& active_tab();
     const DocumentTab& active_tab() const;

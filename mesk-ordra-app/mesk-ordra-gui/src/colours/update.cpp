@@ -85,7 +85,7 @@ ui::Task colours(App& app, msg::ToggleColorHistory&) {
 }
 
 ui::Task colours(App& app, msg::DismissPopups&) {
-    if (app.dock_flyout) app.dock_flyout.reset();
+    if (app.dock.flyout) app.dock.flyout.reset();
     else app.open_menu.reset();
     return app.finish_update();
 }

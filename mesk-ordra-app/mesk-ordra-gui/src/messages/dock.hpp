@@ -22,7 +22,8 @@ struct DockPanePressed {
 struct DockSplitDragged {
     MESK_MESSAGE(380, DockSplitDragged);
     std::uint64_t split = 0;
-    float position = 0;
+    // The pane grid's ratio for the divider under the pointer.
+    float ratio = 0;
 };
 struct DockClosePane {
     MESK_MESSAGE(381, DockClosePane);
@@ -60,11 +61,13 @@ struct DockCloseFloating {
     MESK_MESSAGE(389, DockCloseFloating);
     PanelId panel = PanelId::None;
 };
+// Every pointer move over the window (window pixels).
 struct DockFloatingDragged {
     MESK_MESSAGE(390, DockFloatingDragged);
     float x = 0;
     float y = 0;
 };
+// The pointer button was released anywhere in the window.
 struct DockFloatingDropped { MESK_MESSAGE(391, DockFloatingDropped); };
 struct DockEndDrags { MESK_MESSAGE(392, DockEndDrags); };
 struct WindowResized {

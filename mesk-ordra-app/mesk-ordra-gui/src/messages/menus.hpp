@@ -24,12 +24,12 @@ struct PaletteMoveSelection {
 struct PaletteActivate { MESK_MESSAGE(408, PaletteActivate); };
 struct RunMenuItem {
     MESK_MESSAGE(409, RunMenuItem);
-    MenuAction action = MenuAction::None;
+    MenuAction action;
 };
 struct ClosePalette { MESK_MESSAGE(410, ClosePalette); };
 struct MenuCommand {
     MESK_MESSAGE(411, MenuCommand);
-    MenuAction action = MenuAction::None;
+    MenuAction action;
 };
 
 }  // namespace msg

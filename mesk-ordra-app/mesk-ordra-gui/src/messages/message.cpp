@@ -11,16 +11,35 @@
 
 namespace mesk::ordra_gui {
 
+namespace {
+
+// The number, name and no-op mark of each alternative of a group, by index.
+template <class Group>
+struct GroupTable;
+template <class... Ms>
+struct GroupTable<std::variant<Ms...>> {
+    static constexpr std::uint32_t numbers[] = {Ms::kVariant...};
+    static constexpr std::string_view names[] = {Ms::kName...};
+    static constexpr bool changes_nothing[] = {requires { Ms::kChangesNothing; }...};
+};
+
+template <class F>
+decltype(auto) with_table(const MessageGroups& groups, F&& f) {
+    return std::visit([&](const auto& g) { return f(GroupTable<std::decay_t<decltype(g)>>{}, g.index()); }, groups);
+}
+
+}  // namespace
+
 std::uint32_t Message::number() const {
-    return visit([](const auto& m) { return std::decay_t<decltype(m)>::kVariant; });
+    return with_table(groups_, [](auto table, std::size_t i) { return decltype(table)::numbers[i]; });
 }
 
 std::string_view Message::name() const {
-    return visit([](const auto& m) { return std::decay_t<decltype(m)>::kName; });
+    return with_table(groups_, [](auto table, std::size_t i) { return decltype(table)::names[i]; });
 }
 
 bool Message::changes_nothing() const {
-    return visit([](const auto& m) { return requires { std::decay_t<decltype(m)>::kChangesNothing; }; });
+    return with_table(groups_, [](auto table, std::size_t i) { return decltype(table)::changes_nothing[i]; });
 }
 
 namespace {

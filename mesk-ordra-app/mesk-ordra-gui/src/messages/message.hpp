@@ -5,46 +5,7 @@
 // include it; everything else includes the one group header it needs and
 // passes the bare struct.
 
-#include "messages/tool_choice.hpp"
-#include "messages/colours.hpp"
-#include "messages/painting.hpp"
-#include "messages/ticks.hpp"
-#include "messages/history.hpp"
-#include "messages/canvas_view.hpp"
-#include "messages/tool_drags.hpp"
-#include "messages/script_text.hpp"
-#include "messages/layers.hpp"
-#include "messages/masks.hpp"
-#include "messages/rename.hpp"
-#include "messages/text_edit.hpp"
-#include "messages/text_settings.hpp"
-#include "messages/text_box.hpp"
-#include "messages/adjustments.hpp"
-#include "messages/layer_styles.hpp"
-#include "messages/colour_picker.hpp"
-#include "messages/live_filters.hpp"
-#include "messages/viewer.hpp"
-#include "messages/brushes.hpp"
-#include "messages/tool_settings.hpp"
-#include "messages/custom_brushes.hpp"
-#include "messages/clone.hpp"
-#include "messages/vector_settings.hpp"
-#include "messages/preferences.hpp"
-#include "messages/dock_profiles.hpp"
-#include "messages/escape_touch.hpp"
-#include "messages/selection.hpp"
-#include "messages/transform.hpp"
-#include "messages/dialogs.hpp"
-#include "messages/image_dialogs.hpp"
-#include "messages/shapes.hpp"
-#include "messages/svg_editor.hpp"
-#include "messages/files.hpp"
-#include "messages/menus.hpp"
-#include "messages/window.hpp"
-#include "messages/clipboard.hpp"
-#include "messages/dock.hpp"
-#include "messages/scripts.hpp"
-#include "messages/chat.hpp"
+#include "messages/all.hpp"
 
 #include <mesk/ui/message.hpp>
 
@@ -83,7 +44,8 @@ class Message {
 public:
     template <AnyMessage M>
     Message(M m)  // NOLINT(google-explicit-constructor): messages convert like the variant they wrap
-        : groups_(std::in_place_index<detail::group_index<M, MessageGroups>::value>, std::move(m)) {}
+        : groups_(std::in_place_index<detail::group_index<M, MessageGroups>::value>, std::in_place_type<M>,
+                  std::move(m)) {}
 
     // Calls f with the message struct itself.
     template <class F>

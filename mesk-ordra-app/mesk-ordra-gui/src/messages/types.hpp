@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_kind.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
+#include "dock/dock_types.hpp"
 #include "dock/panel_id.hpp"
 #include "menus/menu_action.hpp"
 #include "menus/menu_id.hpp"
@@ -71,15 +72,6 @@ enum class TextOrigin : std::uint8_t {
 struct ImageDialogField {
     std::uint8_t index = 0;
     std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool> value;
-};
-
-// Where a dragged pane or floating panel would land: an edge of the dock area
-// or a region of a pane, with the preview rectangle. Kind 2 is none.
-struct DockDropTarget {
-    std::uint8_t kind = 2;    // 0 dock edge, 1 pane region, 2 none
-    std::uint8_t side = 0;    // left, right, top, bottom
-    std::uint64_t pane = 0;   // for a pane region
-    std::array<float, 4> preview{};  // x, y, width, height
 };
 
 // The phases of dragging a docked pane by its title: it starts on a pane,

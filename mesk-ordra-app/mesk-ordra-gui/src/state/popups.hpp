@@ -1,8 +1,7 @@
 #pragma once
-// The small popups of the window: the side rail's fly-out, the open
-// title-bar menu, and the canvas and layer context menus.
+// The small popups of the window: the open title-bar menu and the canvas and
+// layer context menus. The side rail's fly-out is the dock's (DockState::flyout).
 
-#include "dock/panel_id.hpp"
 #include "menus/menu_id.hpp"
 #include "messages/types.hpp"
 
@@ -23,7 +22,6 @@ struct LayerContextMenu {
 namespace state {
 
 struct Popups {
-    std::optional<PanelId> dock_flyout;
     std::optional<MenuId> open_menu;
     std::optional<LayerContextMenu> layer_context_menu;
     // The canvas context menu's anchor in window coordinates.

@@ -12,11 +12,23 @@ namespace {
 
 using json::Absent;
 
+// A float codec whose non-finite values are written as the field's default.
+// The default is taken at run time: the record holds strings, so it is no
+// constant expression.
+template <auto Member>
+struct DefaultedF32 {
+    static json::Status read(json::Reader& r, float& v) { return r.read_f32(v); }
+    static void write(json::Writer& w, float v) {
+        static const float fallback = ToolSettings{}.*Member;
+        w.f32(v, fallback);
+    }
+};
+
 // A float field; a non-finite value is written as the field's default.
 template <auto Member>
 constexpr json::Field<ToolSettings> f32(std::string_view key, Absent absent,
                                         void (*set_absent)(ToolSettings&) = nullptr) {
-    return json::field<Member, json::F32<ToolSettings{}.*Member>>(key, absent, set_absent);
+    return json::field<Member, DefaultedF32<Member>>(key, absent, set_absent);
 }
 
 // Three brush values read as 0 when their key is missing, although their

@@ -153,57 +153,57 @@ TEST(TrimmedNumbers, TwoDecimalsWithoutTrailingZeros) {
 
 TEST(AppUpdate, CanvasViewAndInputAreStored) {
     App app = boot();
-    app.update(Message(msg::CanvasWheelZoom{.pan_x = 10, .pan_y = -4, .zoom = 2.5f}));
+    app.update(msg::CanvasWheelZoom{.pan_x = 10, .pan_y = -4, .zoom = 2.5f});
     EXPECT_EQ(app.active_tab().zoom, 2.5f);
     EXPECT_EQ(app.active_tab().pan_offset, (std::pair{10.0f, -4.0f}));
-    app.update(Message(msg::ModifiersChanged{kModShift | kModAlt}));
+    app.update(msg::ModifiersChanged{kModShift | kModAlt});
     EXPECT_EQ(app.modifiers, kModShift | kModAlt);
-    app.update(Message(msg::SpaceHeld{true}));
+    app.update(msg::SpaceHeld{true});
     EXPECT_TRUE(app.tool_state.space_held);
-    app.update(Message(msg::PointerPixel{3, 4}));
+    app.update(msg::PointerPixel{3, 4});
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{3, 4}));
 }
 
 TEST(AppUpdate, SelectionPhaseAdvancesOnlyWithASelectionAndWraps) {
     App app = boot();
     app.last_update_instant = std::chrono::steady_clock::now() - 1500ms;
-    app.update(Message(msg::RenderTick{}));
+    app.update(msg::RenderTick{});
     EXPECT_EQ(app.selection_phase, 0.0f);  // no selection anywhere
 
     std::vector<std::uint8_t> mask(800 * 600, 255);
     app.active_tab().set_selection(mask);
     app.selection_phase = 0.9f;
     app.last_update_instant = std::chrono::steady_clock::now() - 400ms;
-    app.update(Message(msg::RenderTick{}));
+    app.update(msg::RenderTick{});
     EXPECT_GE(app.selection_phase, 0.09f);
     EXPECT_LT(app.selection_phase, 0.2f);
 }
 
 TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {
     App plain = boot();
-    EXPECT_TRUE(plain.update(Message(msg::WindowOpened{7})).is_none());
+    EXPECT_TRUE(plain.update(msg::WindowOpened{7}).is_none());
     EXPECT_EQ(plain.main_window, 7u);
 
     App shot = boot(std::nullopt, shot_to("out.png"));
-    ui::Task t = shot.update(Message(msg::WindowOpened{7}));
+    ui::Task t = shot.update(msg::WindowOpened{7});
     ASSERT_EQ(t.entries().size(), 1u);
     auto* delayed = std::get_if<ui::Task::Delayed>(&t.entries()[0].action);
     ASSERT_TRUE(delayed);
     EXPECT_TRUE(test::message_of(delayed->message));
-    EXPECT_TRUE(test::message_of(delayed->message)->holds<msg::CaptureScreenshot>());
+    EXPECT_TRUE(test::message_of(delayed->message)->as<msg::CaptureScreenshot>());
 
     // Before the window is known, a capture only logs.
     App early = boot(std::nullopt, shot_to("out.png"));
-    EXPECT_TRUE(early.update(Message(msg::CaptureScreenshot{})).is_none());
+    EXPECT_TRUE(early.update(msg::CaptureScreenshot{}).is_none());
     EXPECT_TRUE(early.screenshot);
 }
 
 TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     auto dir = test::scratch_dir("shot");
     App app = boot(std::nullopt, shot_to(dir / "sub" / "out.png"));
-    app.update(Message(msg::WindowOpened{1}));
+    app.update(msg::WindowOpened{1});
     ui::WindowScreenshot image{2, 1, 1.0f, {255, 0, 0, 255, 0, 0, 255, 128}};
-    ui::Task close = app.update(Message(msg::ScreenshotCaptured{image}));
+    ui::Task close = app.update(msg::ScreenshotCaptured{image});
     EXPECT_FALSE(app.screenshot);
     auto file = mesk::files::read_file(dir / "sub" / "out.png", 1 << 20);
     ASSERT_TRUE(file);

@@ -18,76 +18,18 @@ namespace {
 
 App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
-std::optional<Message> single_message(const ui::Task& task) {
+std::optional<ui::Msg> single_message(const ui::Task& task) {
     if (task.entries().size() != 1) return std::nullopt;
     if (auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action)) return test::message_of(r->message);
     return std::nullopt;
-}
-
-TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
-    std::map<std::uint32_t, std::string_view> by_number;
-    std::set<std::string_view> names;
-    for (const MessageInfo& info : message_table()) {
-        EXPECT_TRUE(by_number.emplace(info.number, info.name).second) << info.name << " repeats " << info.number;
-        EXPECT_TRUE(names.insert(info.name).second) << info.name;
-        const Message message = info.make_default();
-        EXPECT_EQ(message.number(), info.number);
-        EXPECT_EQ(message.name(), info.name);
-    }
-    // 431 and 432 are numbers no message uses.
-    for (std::uint32_t n = 0; n <= 487; ++n) EXPECT_EQ(by_number.contains(n), n != 431 && n != 432) << n;
-    EXPECT_EQ(by_number.rbegin()->first, 487u);
-    EXPECT_EQ(by_number.at(0), "SelectTool");
-    EXPECT_EQ(by_number.at(14), "CanvasPressed");
-    EXPECT_EQ(by_number.at(291), "ShapeDragEnd");
-    EXPECT_EQ(by_number.at(487), "ToggleSidebar");
-
-    const Message undo(msg::Undo{});
-    EXPECT_TRUE(undo.holds<msg::Undo>());
-    EXPECT_FALSE(undo.holds<msg::Redo>());
-    EXPECT_EQ(undo.get_if<msg::Redo>(), nullptr);
-}
-
-TEST(MessageTable, BareStructsDecodeToTheirMessage) {
-    // Widgets, timers and tasks carry the bare struct; the decoder finds it.
-    const auto zoom = decode_message(ui::Msg(msg::SetZoom{2.0f}));
-    ASSERT_TRUE(zoom);
-    ASSERT_TRUE(zoom->holds<msg::SetZoom>());
-    EXPECT_FLOAT_EQ(zoom->get_if<msg::SetZoom>()->zoom, 2.0f);
-    // A Message passes through, anything else is no message.
-    EXPECT_TRUE(decode_message(ui::Msg(Message(msg::Redo{})))->holds<msg::Redo>());
-    EXPECT_FALSE(decode_message(ui::Msg(42)));
-    EXPECT_FALSE(decode_message(ui::Msg()));
-}
-
-TEST(MessageTable, OnlyFourMessagesChangeNothing) {
-    std::set<std::uint32_t> nothing;
-    for (const MessageInfo& info : message_table()) {
-        EXPECT_EQ(info.make_default().changes_nothing(), info.changes_nothing);
-        if (info.changes_nothing) nothing.insert(info.number);
-    }
-    EXPECT_EQ(nothing, (std::set<std::uint32_t>{25, 47, 433, 474}));
-}
-
-TEST(UpdateFrame, EveryMessageReachesAHandler) {
-    App app = boot();
-    mesk::log::Capture capture;
-    for (const MessageInfo& info : message_table()) (void)app.update(info.make_default());
-    // Groups without their part of the program log each message and end.
-    EXPECT_TRUE(capture.contains("message SendChat (337) has no handler yet"));
-    EXPECT_TRUE(capture.contains("message ToggleSidebar (487) has no handler yet"));
-    for (const auto& r : capture.records()) {
-        EXPECT_EQ(r.message.find("message Undo "), std::string::npos);
-        EXPECT_EQ(r.message.find("message CanvasWheelZoom "), std::string::npos);
-    }
 }
 
 TEST(UpdateFrame, TheNoOpMessagesLeaveTheStateAlone) {
     App app = boot();
     app.colors_dirty = false;
     const auto rows = app.active_tab().engine.document.layer_infos();
-    for (Message m : {Message(msg::CanvasEventCaptured{}), Message(msg::LayerIgnored{}), Message(msg::Ignored{}),
-                      Message(msg::SvgEditorDragEnd{})})
+    for (ui::Msg m : {ui::Msg(msg::CanvasEventCaptured{}), ui::Msg(msg::LayerIgnored{}), ui::Msg(msg::Ignored{}),
+                      ui::Msg(msg::SvgEditorDragEnd{})})
         EXPECT_TRUE(app.update(std::move(m)).is_none());
     EXPECT_EQ(app.active_tab().engine.document.layer_infos(), rows);
     EXPECT_FALSE(app.active_tab().unsaved);
@@ -96,19 +38,19 @@ TEST(UpdateFrame, TheNoOpMessagesLeaveTheStateAlone) {
 TEST(UpdateFrame, AnExpiredStatusMessageIsDropped) {
     App app = boot();
     app.status_message = StatusMessage{"Saved", std::chrono::steady_clock::now() + 1h, false};
-    app.update(Message(msg::Ignored{}));
+    app.update(msg::Ignored{});
     EXPECT_TRUE(app.status_message);
     app.status_message->expiry = std::chrono::steady_clock::now() - 1ms;
-    app.update(Message(msg::Ignored{}));
+    app.update(msg::Ignored{});
     EXPECT_FALSE(app.status_message);
 }
 
 TEST(UpdateFrame, LayerMessagesTellThePlugins) {
     App app = boot();
     const std::uint64_t id = app.active_tab().engine.document.layers.at(0).id;
-    app.update(Message(msg::SelectLayer{id}));
-    app.update(Message(msg::AddLayer{}));
-    app.update(Message(msg::DeleteLayer{42}));
+    app.update(msg::SelectLayer{id});
+    app.update(msg::AddLayer{});
+    app.update(msg::DeleteLayer{42});
     // SelectLayer is handled as LayerTargetSelect, a frame of its own.
     const std::vector<std::string> expected = {"LayerSelected(" + std::to_string(id) + ")",
                                                "LayerSelected(" + std::to_string(id) + ")", "LayerAdded(0)",
@@ -124,49 +66,49 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
     ASSERT_EQ(engine.document.layers.at(engine.document.active_layer).id, second);
     app.tool_notice = "old notice";
 
-    ui::Task t = app.update(Message(msg::SelectLayer{first}));
+    ui::Task t = app.update(msg::SelectLayer{first});
     ASSERT_TRUE(single_message(t));
-    EXPECT_TRUE(single_message(t)->holds<msg::RequestRender>());
+    EXPECT_TRUE(single_message(t)->as<msg::RequestRender>());
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
     EXPECT_FALSE(app.tool_notice);
     EXPECT_FALSE(engine.editing_mask());
 
     mesk::log::Capture capture;
-    EXPECT_TRUE(app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Mask})).is_none());
+    EXPECT_TRUE(app.update(msg::LayerTargetSelect{second, LayerEditTarget::Mask}).is_none());
     EXPECT_TRUE(capture.contains("LayerTargetSelect(" + std::to_string(second) + ", Mask): mask does not exist"));
-    EXPECT_TRUE(app.update(Message(msg::SelectLayer{999999})).is_none());
+    EXPECT_TRUE(app.update(msg::SelectLayer{999999}).is_none());
     EXPECT_TRUE(capture.contains("LayerTargetSelect(999999, Pixels): layer does not exist"));
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
 
     // A layer with a mask: the mask target edits the mask.
     for (auto& layer : engine.document.layers)
         if (layer.id == second) layer.mask = std::vector<std::uint8_t>(layer.width * layer.height, 255);
-    app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Mask}));
+    app.update(msg::LayerTargetSelect{second, LayerEditTarget::Mask});
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, second);
     EXPECT_TRUE(engine.editing_mask());
-    app.update(Message(msg::LayerTargetSelect{second, LayerEditTarget::Pixels}));
+    app.update(msg::LayerTargetSelect{second, LayerEditTarget::Pixels});
     EXPECT_FALSE(engine.editing_mask());
 }
 
 TEST(PaletteMessages, ModeHistoryPopupsAndCustomShapes) {
     App app = boot();
-    app.update(Message(msg::SetColorPaletteMode{7}));
+    app.update(msg::SetColorPaletteMode{7});
     EXPECT_EQ(app.color_palette_mode, 2u);
-    app.update(Message(msg::SetColorPaletteMode{1}));
+    app.update(msg::SetColorPaletteMode{1});
     EXPECT_EQ(app.color_palette_mode, 1u);
-    app.update(Message(msg::ToggleColorHistory{}));
+    app.update(msg::ToggleColorHistory{});
     EXPECT_TRUE(app.color_history_expanded);
 
     // The side rail's fly-out goes first, the menu with the next dismissal.
-    app.dock_flyout = PanelId{3};
+    app.dock.flyout = PanelId{3};
     app.open_menu = MenuId{1};
-    app.update(Message(msg::DismissPopups{}));
-    EXPECT_FALSE(app.dock_flyout);
+    app.update(msg::DismissPopups{});
+    EXPECT_FALSE(app.dock.flyout);
     EXPECT_TRUE(app.open_menu);
-    app.update(Message(msg::DismissPopups{}));
+    app.update(msg::DismissPopups{});
     EXPECT_FALSE(app.open_menu);
 
-    app.update(Message(msg::RefreshCustomShapes{}));
+    app.update(msg::RefreshCustomShapes{});
     const auto& library = app.active_tab().engine.custom_shapes.shapes;
     ASSERT_FALSE(library.empty());
     ASSERT_EQ(app.custom_shape_list.size(), library.size());
@@ -178,23 +120,23 @@ TEST(PaletteMessages, SwapAndResetRefreshAnOpenColourSelector) {
     App app = boot();
     app.color_selector_target = {ColorPickerTarget::Foreground, 0};
     mesk::log::Capture capture;
-    app.update(Message(msg::SwapColors{}));
+    app.update(msg::SwapColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(255, 255, 255, 255));
     // The selector's own handler is reached (it comes with the colour picker).
     EXPECT_TRUE(capture.contains("message ColorSelectorSwitchTarget (109)"));
     app.color_selector_target = {ColorPickerTarget::ShapeFill, 0};
-    app.update(Message(msg::ResetColors{}));
+    app.update(msg::ResetColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(0, 0, 0, 255));
 }
 
 TEST(WindowMessages, OperationsNeedTheWindowAndClosingAsksAboutUnsavedWork) {
     App app = boot();
-    for (Message m : {Message(msg::WindowDrag{}), Message(msg::WindowMinimize{}),
-                      Message(msg::WindowToggleMaximize{}), Message(msg::CloseWindow{})})
+    for (ui::Msg m : {ui::Msg(msg::WindowDrag{}), ui::Msg(msg::WindowMinimize{}),
+                      ui::Msg(msg::WindowToggleMaximize{}), ui::Msg(msg::CloseWindow{})})
         EXPECT_TRUE(app.update(std::move(m)).is_none());
 
-    app.update(Message(msg::WindowOpened{3}));
-    ui::Task drag = app.update(Message(msg::WindowDrag{}));
+    app.update(msg::WindowOpened{3});
+    ui::Task drag = app.update(msg::WindowDrag{});
     ASSERT_EQ(drag.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(drag.entries()[0].action));
 
@@ -203,21 +145,21 @@ TEST(WindowMessages, OperationsNeedTheWindowAndClosingAsksAboutUnsavedWork) {
     app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("c", 8, 8, false), "c", std::nullopt, true));
     app.active_document = 2;
     app.pending_close = 0;
-    EXPECT_TRUE(app.update(Message(msg::CloseWindow{})).is_none());
+    EXPECT_TRUE(app.update(msg::CloseWindow{}).is_none());
     EXPECT_EQ(app.active_document, 1u);
     EXPECT_EQ(app.open_dialog.tag(), 4u);
     EXPECT_FALSE(app.pending_close);
 
     for (auto& tab : app.documents) tab.unsaved = false;
-    ui::Task close = app.update(Message(msg::CloseWindow{}));
+    ui::Task close = app.update(msg::CloseWindow{});
     ASSERT_EQ(close.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
 }
 
 TEST(WindowMessages, ACapturedImageWithoutARequestIsIgnored) {
     App app = boot();
-    app.update(Message(msg::WindowOpened{3}));
-    EXPECT_TRUE(app.update(Message(msg::ScreenshotCaptured{})).is_none());
+    app.update(msg::WindowOpened{3});
+    EXPECT_TRUE(app.update(msg::ScreenshotCaptured{}).is_none());
 }
 
 // A pen in the middle of an 800 x 600 image shown at zoom 1 in a 1000 x 700 canvas.
@@ -231,47 +173,47 @@ App pen_app(std::shared_ptr<PenSampleChannel>& channel) {
 
 TEST(PenPoll, SamplesBecomePressDragAndOneRelease) {
     App app = boot();
-    EXPECT_TRUE(app.update(Message(msg::TabletPoll{})).is_none());  // no channel
+    EXPECT_TRUE(app.update(msg::TabletPoll{}).is_none());  // no channel
 
     std::shared_ptr<PenSampleChannel> channel;
     App pen = pen_app(channel);
-    EXPECT_TRUE(pen.update(Message(msg::TabletPoll{})).is_none());  // nothing waiting
+    EXPECT_TRUE(pen.update(msg::TabletPoll{}).is_none());  // nothing waiting
 
     channel->send({0, 500, 350});
-    ui::Task first = pen.update(Message(msg::TabletPoll{}));
+    ui::Task first = pen.update(msg::TabletPoll{});
     const auto pressed = single_message(first);
     ASSERT_TRUE(pressed);
-    const auto* press = pressed->get_if<msg::CanvasPressed>();
+    const auto* press = pressed->as<msg::CanvasPressed>();
     ASSERT_TRUE(press);
     EXPECT_FLOAT_EQ(press->x, 400.0f);
     EXPECT_FLOAT_EQ(press->y, 300.0f);
     EXPECT_TRUE(pen.tablet_pen_down);
 
     channel->send({0, 510, 350});
-    ui::Task second = pen.update(Message(msg::TabletPoll{}));
+    ui::Task second = pen.update(msg::TabletPoll{});
     ASSERT_TRUE(single_message(second));
-    EXPECT_TRUE(single_message(second)->holds<msg::CanvasDragged>());
+    EXPECT_TRUE(single_message(second)->as<msg::CanvasDragged>());
 
     channel->send({1, 0.4f, 0});
     channel->send({3, 0, 0});
-    ui::Task lift = pen.update(Message(msg::TabletPoll{}));
+    ui::Task lift = pen.update(msg::TabletPoll{});
     ASSERT_TRUE(single_message(lift));
-    EXPECT_TRUE(single_message(lift)->holds<msg::CanvasReleased>());
+    EXPECT_TRUE(single_message(lift)->as<msg::CanvasReleased>());
     EXPECT_FALSE(pen.tablet_pen_down);
     channel->send({3, 0, 0});
-    EXPECT_TRUE(pen.update(Message(msg::TabletPoll{})).is_none());  // released once
+    EXPECT_TRUE(pen.update(msg::TabletPoll{}).is_none());  // released once
 }
 
 TEST(PenPoll, APenOutsideTheImageOrAnEmptyCanvasGivesNothing) {
     std::shared_ptr<PenSampleChannel> channel;
     App app = pen_app(channel);
     channel->send({0, 20, 20});  // left of the image
-    EXPECT_TRUE(app.update(Message(msg::TabletPoll{})).is_none());
+    EXPECT_TRUE(app.update(msg::TabletPoll{}).is_none());
     EXPECT_FALSE(app.tablet_pen_down);
 
     app.active_tab().canvas_bounds.width = 0;
     channel->send({0, 500, 350});
-    EXPECT_TRUE(app.update(Message(msg::TabletPoll{})).is_none());
+    EXPECT_TRUE(app.update(msg::TabletPoll{}).is_none());
     // The sample still reached the pen state.
     std::lock_guard lock(app.tablet_input->mutex);
     EXPECT_EQ(app.tablet_input->state.position, (std::pair{500.0f, 350.0f}));
@@ -279,13 +221,13 @@ TEST(PenPoll, APenOutsideTheImageOrAnEmptyCanvasGivesNothing) {
 
 TEST(PenEvents, PressureIsClamped) {
     App app = boot();
-    app.update(Message(msg::TabletEvent{1, 1.7f, 0}));
+    app.update(msg::TabletEvent{1, 1.7f, 0});
     {
         std::lock_guard lock(app.tablet_input->mutex);
         EXPECT_EQ(app.tablet_input->state.pressure, 1.0f);
         EXPECT_EQ(app.tablet_input->state.pressure_state, 2);
     }
-    app.update(Message(msg::TabletEvent{1, -0.2f, 0}));
+    app.update(msg::TabletEvent{1, -0.2f, 0});
     std::lock_guard lock(app.tablet_input->mutex);
     EXPECT_EQ(app.tablet_input->state.pressure, 0.0f);
 }

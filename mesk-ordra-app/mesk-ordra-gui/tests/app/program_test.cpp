@@ -4,8 +4,14 @@
 #include "startup/startup_options.hpp"
 #include <mesk/support/files.hpp>
 
+#include <chrono>
 #include <cstdlib>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+extern char** environ;
 
 using namespace mesk::ordra_gui;
 
@@ -46,6 +52,85 @@ TEST(Program, HelpAndCommandLineErrors) {
     EXPECT_EQ(bad.code, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "unknown argument: --nope\n\n" + std::string(usage_text()) + "\n");
+}
+
+TEST(Program, WithoutADisplayItFailsWithItsOwnMessage) {
+    auto dir = test::scratch_dir("program-no-display");
+    ProgramRun run = run_mesk_with("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb", "", dir);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("failed to run MESK Ordra GUI: "), std::string::npos) << run.err;
+}
+
+// The top-level windows of process `pid` on the X display (Qt sets _NET_WM_PID).
+std::vector<xcb_window_t> windows_of(xcb_connection_t* c, pid_t pid) {
+    std::vector<xcb_window_t> out;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto* pid_atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 11, "_NET_WM_PID"), nullptr);
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (pid_atom && tree) {
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            auto* prop = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, kids[i], pid_atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (prop && xcb_get_property_value_length(prop) == 4 &&
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(prop)) == static_cast<std::uint32_t>(pid))
+                out.push_back(kids[i]);
+            std::free(prop);
+        }
+    }
+    std::free(pid_atom);
+    std::free(tree);
+    return out;
+}
+
+TEST(Program, EndsWhenItsWindowIsDestroyedFromOutside) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display (the test runner provides one)";
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto dir = test::scratch_dir("program-destroyed");
+    // The real window on the display, not the offscreen platform of the tests.
+    const std::string command = "cd '" + dir.string() + "' && exec env -u QT_QPA_PLATFORM '" + mesk_binary() + "'";
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 300 && windows.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        windows = windows_of(c, pid);
+    }
+    ASSERT_FALSE(windows.empty()) << "the window never appeared";
+    for (xcb_window_t w : windows) xcb_destroy_window(c, w);
+    xcb_flush(c);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 300 && done == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done = ::waitpid(pid, &status, WNOHANG);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    xcb_disconnect(c);
+    EXPECT_EQ(done, pid) << "still running 30 s after its window was destroyed";
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
+TEST(Program, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    // A picture of noise: its screenshot needs far more than the limit allows.
+    auto dir = test::scratch_dir("program-fsize");
+    std::vector<std::uint8_t> px(std::size_t{600} * 400 * 4);
+    std::uint32_t seed = 7;
+    for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    auto png = mesk::io::encode_picture(px.data(), 600, 400, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "noise.png", std::span<const std::uint8_t>(*png)));
+    std::filesystem::create_directories(dir / "shots");
+    ProgramRun run = run_mesk_with("ulimit -f 128; MESK_LOG=error", "noise.png --screenshot shots/window.png", dir);
+    EXPECT_EQ(run.code, 0) << run.err;  // not ended by SIGXFSZ
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "shots"));  // no temporary file left
 }
 
 TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {

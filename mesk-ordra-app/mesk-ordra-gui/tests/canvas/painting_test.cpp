@@ -33,7 +33,7 @@ const std::vector<std::uint8_t>& layer_pixels(App& app) { return app.active_tab(
 std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 
 // The one message a task yields, with its delay when it is a delayed one.
-std::optional<Message> single_message(const ui::Task& task, std::optional<std::chrono::milliseconds>* delay) {
+std::optional<ui::Msg> single_message(const ui::Task& task, std::optional<std::chrono::milliseconds>* delay) {
     if (task.entries().size() != 1) return std::nullopt;
     const auto& action = task.entries()[0].action;
     if (auto* r = std::get_if<ui::Task::Ready>(&action)) {
@@ -49,21 +49,21 @@ std::optional<Message> single_message(const ui::Task& task, std::optional<std::c
 
 template <class M>
 bool yields(const ui::Task& task) {
-    const std::optional<Message> m = single_message(task, nullptr);
-    return m && m->holds<M>();
+    const std::optional<ui::Msg> m = single_message(task, nullptr);
+    return m && m->as<M>();
 }
 
 // Feeds the release and then every poll the returned tasks ask for, the way
 // the run loop would; returns the number of polls.
 int release_and_settle(App& app) {
-    ui::Task task = app.update(Message(msg::CanvasReleased{}));
+    ui::Task task = app.update(msg::CanvasReleased{});
     int polls = 0;
     while (yields<msg::PollFinishedStrokes>(task)) {
         std::optional<std::chrono::milliseconds> delay;
         single_message(task, &delay);
         EXPECT_TRUE(delay) << "finished strokes are polled after a delay";
         std::this_thread::sleep_for(delay.value_or(8ms));
-        task = app.update(Message(msg::PollFinishedStrokes{}));
+        task = app.update(msg::PollFinishedStrokes{});
         ++polls;
         if (polls > 500) break;
     }
@@ -75,10 +75,10 @@ int release_and_settle(App& app) {
 // each move, as the 16 ms timer would interleave them.
 void drag_path(App& app, const std::vector<std::pair<float, float>>& path, std::uint32_t modifiers = 0) {
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(app.update(Message(msg::CanvasPressed{t0, path[0].first, path[0].second, modifiers})).is_none());
+    EXPECT_TRUE(app.update(msg::CanvasPressed{t0, path[0].first, path[0].second, modifiers}).is_none());
     for (std::size_t i = 1; i < path.size(); ++i) {
-        app.update(Message(msg::CanvasDragged{t0 + i * 10ms, path[i].first, path[i].second}));
-        EXPECT_TRUE(app.update(Message(msg::RenderTick{})).is_none());
+        app.update(msg::CanvasDragged{t0 + i * 10ms, path[i].first, path[i].second});
+        EXPECT_TRUE(app.update(msg::RenderTick{}).is_none());
     }
 }
 
@@ -132,10 +132,10 @@ TEST(PaintingRoad, ScriptedBrushStrokePaintsRecordsAndUndoes) {
     EXPECT_GT(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
     const auto painted = px;
 
-    EXPECT_TRUE(app.update(Message(msg::Undo{})).is_none());
+    EXPECT_TRUE(app.update(msg::Undo{}).is_none());
     EXPECT_EQ(alpha(150, 300), 0u);
     EXPECT_EQ(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
-    EXPECT_TRUE(app.update(Message(msg::Redo{})).is_none());
+    EXPECT_TRUE(app.update(msg::Redo{}).is_none());
     EXPECT_EQ(tab.engine.document.layers[0].pixels, painted);
 }
 
@@ -151,7 +151,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
         app.primary_color = pack_rgba(255, 0, 0, 255);
         app.tool_state.brush_size = 6;
         app.tool_settings.spray_radius = 6;  // the Spray takes its own size
-        app.update(Message(msg::SelectTool{Tool{c.tool}}));
+        app.update(msg::SelectTool{Tool{c.tool}});
         const auto before = layer_pixels(app);
         const std::size_t entries = history_size(app);
 
@@ -170,7 +170,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
             EXPECT_EQ(history_size(app), entries + 1);
         }
 
-        app.update(Message(msg::Undo{}));
+        app.update(msg::Undo{});
         EXPECT_EQ(layer_pixels(app), before);
     }
 }
@@ -183,16 +183,16 @@ TEST(PaintingRoad, StrokesAreRecordedInTheOrderTheyEnded) {
 
     // Two strokes back to back, nothing polled in between.
     drag_path(app, horizontal(5, 30, 10, 3));
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     const auto after_first_stroke = layer_pixels(app);
     drag_path(app, horizontal(5, 30, 40, 3));
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
 
     // An undo right away records both strokes first, then undoes the second.
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_EQ(history_size(app), entries + 2);
     EXPECT_EQ(layer_pixels(app), after_first_stroke);
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
 }
 
@@ -200,31 +200,31 @@ TEST(PaintingRoad, ReleaseKeepsPollingWhileAStrokeIsPending) {
     App app = boot(std::nullopt);
     drag_path(app, horizontal(100, 400, 300, 4));
     const std::size_t entries = history_size(app);
-    ui::Task task = app.update(Message(msg::CanvasReleased{}));
+    ui::Task task = app.update(msg::CanvasReleased{});
     // Either the stroke was already recorded, or the release asks for a poll.
     if (history_size(app) == entries) {
         ASSERT_TRUE(yields<msg::PollFinishedStrokes>(task));
         while (yields<msg::PollFinishedStrokes>(task)) {
             std::this_thread::sleep_for(8ms);
-            task = app.update(Message(msg::PollFinishedStrokes{}));
+            task = app.update(msg::PollFinishedStrokes{});
         }
     }
     EXPECT_EQ(history_size(app), entries + 1);
-    EXPECT_TRUE(app.update(Message(msg::PollFinishedStrokes{})).is_none());
+    EXPECT_TRUE(app.update(msg::PollFinishedStrokes{}).is_none());
 }
 
 TEST(PaintingRoad, GradientDragPaintsNoDabs) {
     App app = boot_picture();
-    app.update(Message(msg::SelectTool{Tool{ToolKind::Gradient}}));
+    app.update(msg::SelectTool{Tool{ToolKind::Gradient}});
     const auto before = layer_pixels(app);
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(yields<msg::GradientDragStart>(app.update(Message(msg::CanvasPressed{t0, 5, 5, 0}))));
+    EXPECT_TRUE(yields<msg::GradientDragStart>(app.update(msg::CanvasPressed{t0, 5, 5, 0})));
     // The gradient's own start marks the drag as running.
     app.tool_state.stroke_active = true;
     for (float x = 6; x < 60; x += 3) {
-        EXPECT_TRUE(yields<msg::GradientDrag>(app.update(Message(msg::CanvasDragged{t0, x, 5}))));
+        EXPECT_TRUE(yields<msg::GradientDrag>(app.update(msg::CanvasDragged{t0, x, 5})));
     }
-    EXPECT_TRUE(yields<msg::GradientDragEnd>(app.update(Message(msg::CanvasReleased{}))));
+    EXPECT_TRUE(yields<msg::GradientDragEnd>(app.update(msg::CanvasReleased{})));
     EXPECT_EQ(layer_pixels(app), before);
     EXPECT_FALSE(app.active_tab().engine.has_finished_strokes());
 }
@@ -240,11 +240,11 @@ TEST(PaintingRoad, ShiftDragResizesTheBrushWithoutPainting) {
         const auto before = layer_pixels(app);
         const std::size_t entries = history_size(app);
         const auto t0 = std::chrono::steady_clock::now();
-        app.update(Message(msg::ModifiersChanged{kModShift}));
-        app.update(Message(msg::CanvasPressed{t0, 100, 10, kModShift}));
-        app.update(Message(msg::CanvasDragged{t0, c.to_x, 10}));
+        app.update(msg::ModifiersChanged{kModShift});
+        app.update(msg::CanvasPressed{t0, 100, 10, kModShift});
+        app.update(msg::CanvasDragged{t0, c.to_x, 10});
         EXPECT_EQ(app.tool_state.brush_size, c.size) << c.to_x;
-        EXPECT_TRUE(app.update(Message(msg::CanvasReleased{})).is_none());
+        EXPECT_TRUE(app.update(msg::CanvasReleased{}).is_none());
         EXPECT_FALSE(app.tool_state.stroke_active);
         EXPECT_FALSE(app.tool_state.resizing_brush);
         EXPECT_EQ(layer_pixels(app), before);
@@ -260,12 +260,12 @@ TEST(PaintingRoad, CommandPressPicksTheColourKeepingAlpha) {
     } cleanup;  // pixel (x, y) is (x, y, 200, 255)
     app.primary_color = pack_rgba(1, 2, 3, 128);
     const auto t0 = std::chrono::steady_clock::now();
-    app.update(Message(msg::CanvasPressed{t0, 10.7f, 20.2f, kModControl}));
+    app.update(msg::CanvasPressed{t0, 10.7f, 20.2f, kModControl});
     EXPECT_EQ(app.primary_color, pack_rgba(10, 20, 200, 128));
     EXPECT_FALSE(app.tool_state.stroke_active);
     // Outside the picture nothing is picked.
-    app.update(Message(msg::CanvasPressed{t0, -3, 20, kModControl}));
-    app.update(Message(msg::CanvasPressed{t0, 64, 20, kModControl}));
+    app.update(msg::CanvasPressed{t0, -3, 20, kModControl});
+    app.update(msg::CanvasPressed{t0, 64, 20, kModControl});
     EXPECT_EQ(app.primary_color, pack_rgba(10, 20, 200, 128));
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{64, 20}));
 }
@@ -274,10 +274,10 @@ TEST(PaintingRoad, SmallMovesBelowTheStepAreDropped) {
     App app = boot_picture();
     app.tool_state.brush_size = 20;  // minimum step 2.4 px
     const auto t0 = std::chrono::steady_clock::now();
-    app.update(Message(msg::CanvasPressed{t0, 30, 30, 0}));
-    app.update(Message(msg::CanvasDragged{t0 + 10ms, 31.5f, 30}));
+    app.update(msg::CanvasPressed{t0, 30, 30, 0});
+    app.update(msg::CanvasDragged{t0 + 10ms, 31.5f, 30});
     EXPECT_EQ(app.tool_state.last_stroke_point, (std::pair{30.0f, 30.0f}));
-    app.update(Message(msg::CanvasDragged{t0 + 20ms, 33, 30}));
+    app.update(msg::CanvasDragged{t0 + 20ms, 33, 30});
     EXPECT_EQ(app.tool_state.last_stroke_point, (std::pair{33.0f, 30.0f}));
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{33, 30}));
     release_and_settle(app);
@@ -287,7 +287,7 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
     App app = boot(std::nullopt);  // 800 x 600
     DocumentTab& tab = app.active_tab();
     struct Case {
-        Message message;
+        ui::Msg message;
         float zoom;
     };
     const Case cases[] = {
@@ -298,10 +298,10 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
         EXPECT_TRUE(app.update(c.message).is_none());
         EXPECT_FLOAT_EQ(tab.zoom, c.zoom);
     }
-    app.update(Message(msg::CanvasWheelZoom{.pan_x = 40.0f, .pan_y = -12.0f, .zoom = 3.0f}));
+    app.update(msg::CanvasWheelZoom{.pan_x = 40.0f, .pan_y = -12.0f, .zoom = 3.0f});
     EXPECT_EQ(tab.pan_offset, (std::pair{40.0f, -12.0f}));
-    app.update(Message(msg::CanvasViewportResized{1024, 768}));
-    app.update(Message(msg::ZoomToFit{}));
+    app.update(msg::CanvasViewportResized{1024, 768});
+    app.update(msg::ZoomToFit{});
     EXPECT_FLOAT_EQ(tab.zoom, 1.24f);
     EXPECT_EQ(tab.pan_offset, (std::pair{0.0f, 0.0f}));
     EXPECT_FALSE(tab.unsaved);
@@ -337,10 +337,10 @@ TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
     app.tool_state.brush_size = 4;
     const std::size_t entries = history_size(app);
     drag_path(app, horizontal(5, 30, 10, 3));
-    app.update(Message(msg::CanvasReleased{}));  // no poll in between
+    app.update(msg::CanvasReleased{});  // no poll in between
     app.tool_settings.flood_fill_tolerance = 32.9f;
-    app.update(Message(msg::SelectTool{Tool{ToolKind::FloodFill}}));
-    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0}));
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0});
     const auto& history = app.active_tab().engine.document.history;
     ASSERT_EQ(history.size(), entries + 2);
     EXPECT_TRUE(history.entry(entries).name().starts_with("Brush Stroke"));
@@ -353,36 +353,36 @@ TEST(PaintingRoad, EyedropperPicksTheCompositeKeepingAlpha) {
         ~Cleanup() { std::filesystem::remove(config_dir() / "colors.json"); }
     } cleanup;
     App app = boot_picture();
-    app.update(Message(msg::SelectTool{Tool{ToolKind::Eyedropper}}));
+    app.update(msg::SelectTool{Tool{ToolKind::Eyedropper}});
     app.primary_color = pack_rgba(0, 0, 0, 77);
-    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0}));  // counts as x 0
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0});  // counts as x 0
     EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
-    app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), 3, 48, 0}));
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 3, 48, 0});
     EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
 }
 
 TEST(ToolChoice, GroupsRememberTheirToolAndFoldTheirList) {
     App app = boot();
-    app.update(Message(msg::SelectTool{Tool{ToolKind::PolygonSelect}}));
+    app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
     EXPECT_EQ(app.active_tool_group, 3u);
     EXPECT_EQ(app.group_tool_choice[3], 1u);
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7});
     EXPECT_FALSE(app.tool_flyout);  // one tool: never unfolds
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
     EXPECT_FALSE(app.tool_flyout);
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3});
     EXPECT_EQ(app.tool_flyout, 3u);
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Lasso}, 3});
     EXPECT_FALSE(app.tool_flyout);
-    app.update(Message(msg::ToggleToolFlyout{19}));
+    app.update(msg::ToggleToolFlyout{19});
     EXPECT_EQ(app.tool_flyout, 19u);
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::PolygonSelect);
 
-    app.update(Message(msg::SelectTool{Tool{ToolKind::Text}}));
-    app.update(Message(msg::ToolShortcut{Tool{ToolKind::Brush}}));
+    app.update(msg::SelectTool{Tool{ToolKind::Text}});
+    app.update(msg::ToolShortcut{Tool{ToolKind::Brush}});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Text);
 }
 
@@ -406,27 +406,27 @@ TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
     std::vector<std::uint8_t> current(64 * 48, 255);
     tab.engine.set_selection_mask(current);
 
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     ASSERT_TRUE(tab.engine.document.selection_mask);
     EXPECT_EQ((*tab.engine.document.selection_mask)[0], 255);
     EXPECT_EQ((*tab.engine.document.selection_mask)[20], 0);
     EXPECT_EQ(layer_pixels(app), painted);
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_FALSE(tab.engine.document.selection_mask && (*tab.engine.document.selection_mask)[20]);
     EXPECT_EQ(layer_pixels(app), painted);
     // The third undo reaches the stroke.
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_NE(layer_pixels(app), painted);
     EXPECT_TRUE(tab.selection_history.empty());
 }
 
 TEST(CanvasView, ContextMenuAndPointerPixel) {
     App app = boot();
-    app.update(Message(msg::OpenCanvasContextMenu{.x = 120, .y = 80}));
+    app.update(msg::OpenCanvasContextMenu{.x = 120, .y = 80});
     EXPECT_EQ(app.canvas_context_menu, (std::pair{120.0f, 80.0f}));
-    app.update(Message(msg::CloseCanvasContextMenu{}));
+    app.update(msg::CloseCanvasContextMenu{});
     EXPECT_FALSE(app.canvas_context_menu);
-    app.update(Message(msg::PointerPixel{7, 9}));
+    app.update(msg::PointerPixel{7, 9});
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{7, 9}));
 }
 
@@ -437,22 +437,22 @@ namespace {
 TEST(PenInput, EventsSetThePenStateAndItsPressureReachesTheStroke) {
     App app = boot();
     auto pen = [&] { return app.tablet_input->state; };
-    app.update(Message(msg::TabletEvent{1, 1.7f, 0}));
+    app.update(msg::TabletEvent{1, 1.7f, 0});
     EXPECT_EQ(pen().pressure, 1.0f);
-    app.update(Message(msg::TabletEvent{1, -0.2f, 0}));
+    app.update(msg::TabletEvent{1, -0.2f, 0});
     EXPECT_EQ(pen().pressure, 0.0f);
     EXPECT_EQ(pen().pressure_state, 2);
-    app.update(Message(msg::TabletEvent{0, 30, 40}));
+    app.update(msg::TabletEvent{0, 30, 40});
     EXPECT_EQ(pen().position, (std::pair{30.0f, 40.0f}));
     EXPECT_TRUE(pen().contact);
-    app.update(Message(msg::TabletEvent{1, 0.5f, 0}));
+    app.update(msg::TabletEvent{1, 0.5f, 0});
     EXPECT_EQ(app.stroke_pressure(std::chrono::steady_clock::now(), {1, 1}), 0.5f);
-    app.update(Message(msg::TabletEvent{3, 0, 0}));
+    app.update(msg::TabletEvent{3, 0, 0});
     EXPECT_FALSE(pen().contact);
     EXPECT_EQ(pen().pressure, 1.0f);
     EXPECT_EQ(pen().pressure_state, 0);
 
-    app.update(Message(msg::CanvasViewportResized{0.0f, 300.0f}));
+    app.update(msg::CanvasViewportResized{0.0f, 300.0f});
     EXPECT_EQ(app.active_tab().viewport_size, (std::pair{0.0f, 300.0f}));
     EXPECT_EQ(pen().view_size, (std::pair{1.0f, 300.0f}));
 }

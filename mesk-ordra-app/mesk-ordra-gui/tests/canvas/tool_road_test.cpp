@@ -44,13 +44,13 @@ std::string last_entry(App& app) {
     return h.size() ? h.entry(h.size() - 1).name() : std::string();
 }
 
-void select(App& app, ToolKind kind) { app.update(Message(msg::SelectTool{Tool{kind}})); }
+void select(App& app, ToolKind kind) { app.update(msg::SelectTool{Tool{kind}}); }
 
 ui::Task press(App& app, float x, float y, std::uint32_t mods = 0) {
-    return app.update(Message(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods}));
+    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods});
 }
 ui::Task drag(App& app, float x, float y) {
-    return app.update(Message(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}));
+    return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
 }
 
 // --- retouching ---------------------------------------------------------------
@@ -126,7 +126,7 @@ TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
     EXPECT_TRUE(app.tool_state.stroke_active);
     drag(app, 30, 10);
     EXPECT_LT(pixels_of(app)[(10 * W + 30) * 4], 200);
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.stroke_active);
     EXPECT_EQ(history_size(app), entries + 1);
 
@@ -151,16 +151,16 @@ TEST(RecolorTool, AStrokeBecomesOneRecolorEntry) {
     EXPECT_TRUE(app.tool_state.stroke_active);
     drag(app, 30, 20);
     drag(app, 40, 20);
-    app.update(Message(msg::RenderTick{}));  // shows the pending preview
+    app.update(msg::RenderTick{});  // shows the pending preview
     EXPECT_FALSE(app.recolor_preview_pending);
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.stroke_active);
     EXPECT_FALSE(app.recolor_session);
     ASSERT_EQ(history_size(app), entries + 1);
     EXPECT_EQ(last_entry(app), "Recolor");
     const std::size_t i = (20 * W + 30) * 4;
     EXPECT_GT(pixels_of(app)[i + 2], pixels_of(app)[i]);  // now bluer than red
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_EQ(pixels_of(app)[i], 200);
 }
 
@@ -170,7 +170,7 @@ TEST(RecolorTool, UndoDuringAStrokeDropsTheSessionUnrecorded) {
     app.primary_color = pack_rgba(40, 40, 200, 255);
     const std::size_t entries = history_size(app);
     press(app, 20, 20);
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     EXPECT_FALSE(app.recolor_session);
     EXPECT_LE(history_size(app), entries);
     EXPECT_NE(last_entry(app), "Recolor");
@@ -224,17 +224,17 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     EXPECT_TRUE(app.tool_state.stroke_active);
     EXPECT_FALSE(app.clone_message);
     drag(app, 44, 30);
-    ui::Task release = app.update(Message(msg::CanvasReleased{}));
+    ui::Task release = app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.stroke_active);
     ASSERT_EQ(release.entries().size(), 1u);
     auto* poll = std::get_if<ui::Task::Delayed>(&release.entries()[0].action);
     ASSERT_TRUE(poll);
     EXPECT_EQ(poll->delay, 8ms);
-    EXPECT_TRUE(test::message_of(poll->message)->holds<msg::PollFinishedStrokes>());
+    EXPECT_TRUE(test::message_of(poll->message)->as<msg::PollFinishedStrokes>());
     EXPECT_NE(pixels_of(app), before);
     for (int i = 0; i < 200 && history_size(app) == entries; ++i) {
         std::this_thread::sleep_for(5ms);
-        app.update(Message(msg::PollFinishedStrokes{}));
+        app.update(msg::PollFinishedStrokes{});
     }
     EXPECT_EQ(history_size(app), entries + 1);
 
@@ -273,7 +273,7 @@ TEST(BrushResize, ShiftDragSetsTheToolSizeAndTheReleaseKeepsIt) {
     EXPECT_EQ(app.tool_settings.spray_radius, 70.0f);
     drag(app, -1000, 10);
     EXPECT_EQ(app.tool_state.brush_size, 1.0f);
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.resizing_brush);
     EXPECT_FALSE(app.tool_state.stroke_active);
     EXPECT_EQ(app.tool_settings.last_active_tool, "Spray");
@@ -285,7 +285,7 @@ TEST(CanvasInput, ATonePreviewDialogBlocksTheCanvas) {
     app.open_dialog = DialogKind::BrightnessContrast;
     press(app, 10, 10);
     drag(app, 20, 10);
-    app.update(Message(msg::CanvasReleased{}));
+    app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.last_pointer_pixel);
     EXPECT_FALSE(app.tool_state.stroke_active);
     // The tool stays while the dialog is open.
@@ -307,7 +307,7 @@ TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
     // The group click takes the group's remembered tool and its size.
     app.tool_settings.spot_size = 17;
     app.group_tool_choice[19] = 1;
-    app.update(Message(msg::SelectToolGroup{Tool{ToolKind::Brush}, 19}));
+    app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 19});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::SpotRemoval);
     EXPECT_EQ(app.tool_state.brush_size, 17.0f);
 }

@@ -65,18 +65,18 @@ TEST_F(PersistedFiles, RecentColoursSkipNearDuplicatesAndKeepForty) {
 
 TEST_F(PersistedFiles, ColourMessagesWriteTheFileOnceTheUpdateEnds) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
-    for (std::uint8_t v = 0; v < 100; ++v) app.update(Message(msg::PreviewPrimaryColor{pack_rgba(v, v, 0, 255)}));
+    for (std::uint8_t v = 0; v < 100; ++v) app.update(msg::PreviewPrimaryColor{pack_rgba(v, v, 0, 255)});
     EXPECT_EQ(read("colors.json"), "<missing>");  // a live pick defers the file
-    app.update(Message(msg::CommitPrimaryColor{}));
+    app.update(msg::CommitPrimaryColor{});
     EXPECT_EQ(app.recent_colors, (std::vector<PackedColor>{pack_rgba(99, 99, 0, 255)}));
     EXPECT_EQ(app.active_tab().engine.brush_color(), pack_rgba(99, 99, 0, 255));
     EXPECT_EQ(load_persisted_colors()->fg, (Rgba8{99, 99, 0, 255}));
 
-    app.update(Message(msg::SwapColors{}));
+    app.update(msg::SwapColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(255, 255, 255, 255));
     EXPECT_EQ(app.secondary_color, pack_rgba(99, 99, 0, 255));
-    app.update(Message(msg::ResetColors{}));
-    app.update(Message(msg::ResetColors{}));
+    app.update(msg::ResetColors{});
+    app.update(msg::ResetColors{});
     EXPECT_EQ(app.recent_colors.size(), 2u);
     EXPECT_EQ(load_persisted_colors()->bg, (Rgba8{255, 255, 255, 255}));
 }

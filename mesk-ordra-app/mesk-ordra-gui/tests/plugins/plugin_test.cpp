@@ -38,14 +38,14 @@ TEST(Plugins, TheBuiltInLoggerSeesTheEventsOfTheUpdates) {
     EXPECT_GT(logger.log[0].timestamp_ms, static_cast<unsigned __int128>(1600000000000ull));
 
     const auto t0 = std::chrono::steady_clock::now();
-    app.update(Message(msg::SelectTool{Tool{ToolKind::Pen}}));
-    app.update(Message(msg::CanvasPressed{t0, 5, 5, 0}));
-    app.update(Message(msg::CanvasDragged{t0, 9, 5}));  // drags and ticks give no event
-    app.update(Message(msg::RenderTick{}));
-    app.update(Message(msg::CanvasReleased{}));
-    app.update(Message(msg::Undo{}));  // with nothing to undo, still told
-    app.update(Message(msg::Redo{}));
-    app.update(Message(msg::RequestRender{}));
+    app.update(msg::SelectTool{Tool{ToolKind::Pen}});
+    app.update(msg::CanvasPressed{t0, 5, 5, 0});
+    app.update(msg::CanvasDragged{t0, 9, 5});  // drags and ticks give no event
+    app.update(msg::RenderTick{});
+    app.update(msg::CanvasReleased{});
+    app.update(msg::Undo{});  // with nothing to undo, still told
+    app.update(msg::Redo{});
+    app.update(msg::RequestRender{});
     const std::vector<std::string> expected = {"ToolChanged(Pen)", "DrawingStarted", "DrawingFinished",
                                                "Undo",             "Redo",           "RenderRequested"};
     EXPECT_EQ(app.plugins.event_logs.at("debug-signal-logger"), expected);
@@ -55,8 +55,8 @@ TEST(Plugins, TheBuiltInLoggerSeesTheEventsOfTheUpdates) {
 
 TEST(Plugins, LogsAreBounded) {
     App app = boot();
-    for (int i = 0; i < 250; ++i) app.update(Message(msg::RequestRender{}));
-    app.update(Message(msg::Undo{}));
+    for (int i = 0; i < 250; ++i) app.update(msg::RequestRender{});
+    app.update(msg::Undo{});
     const auto& registry_log = app.plugins.event_logs.at("debug-signal-logger");
     ASSERT_EQ(registry_log.size(), 50u);
     EXPECT_EQ(registry_log.back(), "Undo");
@@ -75,7 +75,7 @@ TEST(Plugins, LogsAreBounded) {
 
 TEST(Plugins, ASecondPluginUnderTheSameNameRestartsItsLog) {
     App app = boot();
-    app.update(Message(msg::Undo{}));
+    app.update(msg::Undo{});
     app.plugins.register_plugin(std::make_unique<Echo>());
     EXPECT_TRUE(app.plugins.event_logs.at("debug-signal-logger").empty());
     auto responses = app.plugins.dispatch(plugin_event::Redo{}, app.tool_state);

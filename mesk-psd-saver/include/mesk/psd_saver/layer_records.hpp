@@ -7,9 +7,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mesk/protocol/layer.hpp"
 #include "mesk/psd_saver/bytes.hpp"
+#include "mesk/psd_saver/order.hpp"
 
 namespace mesk::psd_saver {
 
@@ -19,6 +21,23 @@ inline constexpr std::uint32_t kMaxPsdDimension = 30000;
 // `records` come from order_for_export; `document_layers` are the caller's own
 // layers, whose unlit pixels and painting maps go into the painting-data block.
 std::expected<Bytes, std::string> write_layer_records(std::span<const protocol::Layer> records,
+                                                      std::span<const protocol::Layer> document_layers,
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height);
+
+// The same layer info kept in its parts, so that a writer copies each part
+// once: the record count and every record, then each channel's packed data
+// (written behind compression 1), then a pad byte to an even length.
+struct LayerInfo {
+    Bytes records;
+    std::vector<Bytes> channels;
+    bool pad = false;
+
+    std::uint64_t channel_bytes() const;
+    std::uint64_t size() const;
+    void append_to(Bytes& out) const;
+};
+// `records` from order_records; the pixel work runs on the data-parallel pool.
+std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
                                                       std::span<const protocol::Layer> document_layers,
                                                       std::uint32_t canvas_width, std::uint32_t canvas_height);
 

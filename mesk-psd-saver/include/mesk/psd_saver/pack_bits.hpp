@@ -2,6 +2,7 @@
 // PackBits (PSD compression 1) for channel planes.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,5 +18,16 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row);
 // 30000-pixel limit, which packs to at most 30235 bytes.
 std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
                                            std::uint32_t row_count);
+
+// The two parts of an encoded plane, apart.
+struct RlePlane {
+    std::vector<std::uint8_t> counts;  // big-endian u16 per row
+    std::vector<std::uint8_t> rows;    // the packed rows
+};
+// Encodes row_count rows of row_length bytes, each written into the buffer
+// it is given by fill_row(y, row); blocks of rows are packed side by side on
+// the data-parallel pool. The bytes are those of encode_rle_plane.
+RlePlane encode_rle_rows(std::uint32_t row_length, std::uint32_t row_count,
+                         const std::function<void(std::uint32_t y, std::uint8_t* row)>& fill_row);
 
 }  // namespace mesk::psd_saver

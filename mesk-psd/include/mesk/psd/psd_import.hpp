@@ -11,6 +11,7 @@
 
 #include "mesk/document/color_mode.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/memory.hpp"
 
 namespace mesk::psd {
 
@@ -20,8 +21,9 @@ struct PsdImport {
 };
 
 struct ImportLimits {
-    // Every layer and group owns a canvas-sized buffer; masks count too.
-    std::uint64_t max_total_bytes = 12ULL << 30;
+    // Every layer and group owns a canvas-sized buffer; masks count too. No
+    // more than the machine's memory, whatever the file declares.
+    std::uint64_t max_total_bytes = memory::machine_memory_bytes();
     std::uint64_t max_file_bytes = 3ULL << 30;
 };
 

@@ -41,6 +41,7 @@ struct SequentialLayer {
     std::optional<std::vector<std::uint8_t>> mask;
     std::optional<protocol::MaskBounds> mask_bounds;  // top, left, bottom, right as stored
     std::uint8_t mask_default_color = 0;
+    std::optional<std::vector<std::uint8_t>> vector_mask;  // the "vmsk" or "vsms" block body
 };
 
 struct SequentialPsd {

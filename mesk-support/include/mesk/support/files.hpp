@@ -1,7 +1,9 @@
 #pragma once
 // File helpers: every save goes through atomic_write (temporary file beside
 // the target, flushed, then renamed over it), so a failed save never leaves a
-// half-written file; every load of outside data is bounded.
+// half-written file; every load of outside data is bounded. The new file keeps
+// the replaced one's mode (and owner where allowed), and a symbolic link is
+// written through to the file it names.
 
 #include <cstdint>
 #include <expected>
@@ -21,7 +23,9 @@ std::expected<void, std::string> atomic_write(const std::filesystem::path& path,
 std::expected<void, std::string> atomic_write(const std::filesystem::path& path, std::string_view bytes);
 
 // Streams the file's content through `writer` (which receives an open FILE*
-// and returns an error text or nothing), then renames into place.
+// and returns an error text or nothing), then renames into place. Whatever
+// fails (the writer, a flush on a full disk or over a file size limit, an
+// exception) removes the temporary file.
 std::expected<void, std::string> atomic_write_with(
     const std::filesystem::path& path,
     const std::function<std::expected<void, std::string>(std::FILE*)>& writer);

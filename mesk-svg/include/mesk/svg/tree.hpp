@@ -60,6 +60,7 @@ struct Rgb {
 // A plain colour, or a paint server (gradient, pattern) which has none.
 struct Paint {
     std::optional<Rgb> color{};
+    float opacity = 1.0f;  // the paint's own opacity times the element's, 0..1
     bool operator==(const Paint&) const = default;
 };
 
@@ -82,7 +83,7 @@ struct Node;
 struct Group {
     std::string id{};
     Transform abs_transform{};
-    std::vector<Node> children{};
+    std::vector<Node> children;  // no initializer: Node is still incomplete here
 };
 
 struct Node : std::variant<Group, Path> {

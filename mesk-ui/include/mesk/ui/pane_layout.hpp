@@ -73,6 +73,8 @@ public:
     std::optional<PaneId> maximized() const { return maximized_; }
 
     bool contains(PaneId pane) const;
+    // The split node with that id (its axis, ratio and children), or null.
+    const PaneNode* find_split(SplitId split) const;
     std::vector<PaneId> panes() const;  // tree order, first child first
     // Replaces the pane's leaf by a split {axis, 0.5, pane, new pane}; the new
     // pane takes the next id and the split the one after. None when the pane

@@ -1,0 +1,224 @@
+// bench-files: one 4096 x 4096 document of ten layers saved and opened as a
+// native file, a PSD file and a KRA archive, and one of its layers encoded
+// and decoded as PNG. Each reports the bytes per second of the pixels it
+// handles (ten layers, or the one layer), the file's size, and its peak
+// memory: the most resident memory it added over what the process held when
+// it started (the large-buffer pool included, which it may reuse).
+//
+// MESK_BENCH_KEEP=folder keeps the written files there (to compare with
+// other programs on the same files) instead of a temporary folder.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "mesk/composite/compositor.hpp"
+#include "mesk/io/codec.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/native/native_document.hpp"
+#include "mesk/psd/psd_import.hpp"
+#include "mesk/psd_saver/export.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/rng.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kSize = 4096;
+constexpr int kLayers = 10;
+constexpr std::int64_t kLayerBytes = std::int64_t{kSize} * kSize * 4;
+
+// Painted-looking content: smooth gradients with grain, partly transparent,
+// so compression does real work without being pathological either way.
+mesk::native::NativeDocument make_document() {
+    mesk::native::NativeDocument doc;
+    doc.name = "bench";
+    doc.canvas_width = kSize;
+    doc.canvas_height = kSize;
+    mesk::rng::Rng rng(42);
+    for (int i = 0; i < kLayers; ++i) {
+        mesk::protocol::Layer l;
+        l.id = static_cast<std::uint64_t>(i + 1);
+        l.name = "Layer " + std::to_string(i + 1);
+        l.width = kSize;
+        l.height = kSize;
+        l.pixels.resize(std::size_t{kSize} * kSize * 4);
+        std::uint8_t* px = l.pixels.data();
+        for (std::uint32_t y = 0; y < kSize; ++y) {
+            for (std::uint32_t x = 0; x < kSize; ++x, px += 4) {
+                const std::uint32_t grain = rng.next_u32() & 3;
+                px[0] = static_cast<std::uint8_t>((x >> 4) + i * 20 + grain);
+                px[1] = static_cast<std::uint8_t>((y >> 4) + grain);
+                px[2] = static_cast<std::uint8_t>(((x + y) >> 5) + i);
+                px[3] = (x / 512 + y / 512 + i) % 3 == 0 ? 0 : 255;
+            }
+        }
+        doc.layers.push_back(std::move(l));
+    }
+    return doc;
+}
+
+const mesk::native::NativeDocument& document() {
+    static const auto doc = make_document();
+    return doc;
+}
+
+const std::vector<std::uint8_t>& composite() {
+    static const auto c = mesk::composite::composite_layers_parallel(document().layers, kSize, kSize);
+    return c;
+}
+
+fs::path folder() {
+    struct Folder {
+        fs::path dir;
+        bool keep = false;
+        Folder() {
+            const char* k = std::getenv("MESK_BENCH_KEEP");
+            keep = k != nullptr;
+            dir = keep ? fs::path(k) : fs::temp_directory_path() / ("mesk-bench-files-" + std::to_string(::getpid()));
+            fs::create_directories(dir);
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (!keep) fs::remove_all(dir, ec);
+        }
+    };
+    static const Folder f;
+    return f.dir;
+}
+
+// Resident memory in KiB from /proc/self/status ("VmRSS" or "VmHWM").
+std::int64_t status_kib(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) return std::strtoll(line.c_str() + prefix.size(), nullptr, 10);
+    return 0;
+}
+
+// Runs `op` once per iteration and records the peak memory it added.
+void measure(benchmark::State& state, std::int64_t bytes, const std::function<void()>& op) {
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the high-water mark starts again from now
+        const std::int64_t base = status_kib("VmRSS");
+        state.ResumeTiming();
+        op();
+        state.PauseTiming();
+        peak = std::max(peak, status_kib("VmHWM") - base);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+void file_size(benchmark::State& state, const fs::path& path) {
+    std::error_code ec;
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(path, ec)) / (1 << 20);
+}
+
+void BM_NativeSave(benchmark::State& state) {
+    const auto& doc = document();
+    const auto path = folder() / "bench.mesk";
+    measure(state, kLayerBytes * kLayers, [&] {
+        if (auto r = mesk::native::save_native_document(doc, std::nullopt, path); !r) std::abort();
+    });
+    file_size(state, path);
+}
+
+void BM_NativeOpen(benchmark::State& state) {
+    const auto path = folder() / "bench.mesk";
+    if (!fs::exists(path) && !mesk::native::save_native_document(document(), std::nullopt, path)) std::abort();
+    measure(state, kLayerBytes * kLayers, [&] {
+        auto d = mesk::native::load_native_document(path);
+        if (!d) std::abort();
+        benchmark::DoNotOptimize(d);
+    });
+}
+
+void BM_PsdSave(benchmark::State& state) {
+    const auto& doc = document();
+    const auto path = folder() / "bench.psd";
+    const auto& merged = composite();
+    measure(state, kLayerBytes * kLayers, [&] {
+        if (auto r = mesk::psd_saver::export_psd(doc.layers, kSize, kSize, merged, mesk::document::ColorMode::Rgb, path);
+            !r)
+            std::abort();
+    });
+    file_size(state, path);
+}
+
+void BM_PsdOpen(benchmark::State& state) {
+    const auto path = folder() / "bench.psd";
+    if (!fs::exists(path) &&
+        !mesk::psd_saver::export_psd(document().layers, kSize, kSize, composite(), mesk::document::ColorMode::Rgb, path))
+        std::abort();
+    measure(state, kLayerBytes * kLayers, [&] {
+        auto d = mesk::psd::import_psd_file(path);
+        if (!d) std::abort();
+        benchmark::DoNotOptimize(d);
+    });
+}
+
+void BM_KraSave(benchmark::State& state) {
+    const auto& doc = document();
+    const auto path = folder() / "bench.kra";
+    const auto& merged = composite();
+    measure(state, kLayerBytes * kLayers, [&] {
+        if (auto r = mesk::kra::kra_export::export_kra(doc.layers, kSize, kSize, merged, path); !r) std::abort();
+    });
+    file_size(state, path);
+}
+
+void BM_KraOpen(benchmark::State& state) {
+    const auto path = folder() / "bench.kra";
+    if (!fs::exists(path) && !mesk::kra::kra_export::export_kra(document().layers, kSize, kSize, composite(), path)) std::abort();
+    measure(state, kLayerBytes * kLayers, [&] {
+        auto d = mesk::kra::kra_import::open_kra(path);
+        if (!d) std::abort();
+        benchmark::DoNotOptimize(d);
+    });
+}
+
+void BM_PngEncode(benchmark::State& state) {
+    const auto& merged = composite();
+    std::vector<std::uint8_t> png;
+    measure(state, kLayerBytes, [&] {
+        auto r = mesk::io::encode_picture(merged.data(), kSize, kSize, mesk::io::ImageFormat::Png);
+        if (!r) std::abort();
+        png = std::move(*r);
+    });
+    state.counters["file_MiB"] = static_cast<double>(png.size()) / (1 << 20);
+    std::ofstream(folder() / "bench.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                   static_cast<std::streamsize>(png.size()));
+}
+
+void BM_PngDecode(benchmark::State& state) {
+    static const auto png = *mesk::io::encode_picture(composite().data(), kSize, kSize, mesk::io::ImageFormat::Png);
+    measure(state, kLayerBytes, [&] {
+        auto r = mesk::io::decode_picture(png, mesk::io::ImageFormat::Png);
+        if (!r) std::abort();
+        benchmark::DoNotOptimize(r);
+    });
+}
+
+BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NativeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KraSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KraOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

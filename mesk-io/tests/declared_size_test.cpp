@@ -1,0 +1,197 @@
+// A small file that declares a huge picture must fail with a clear error
+// before the picture's buffer is made: every decoder allocates in proportion
+// to the data it holds, not to what its header says.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "allocation_watch.hpp"
+#include "mesk/io/codec.hpp"
+#include "test_support.hpp"
+
+namespace mesk::io {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void be32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+void le16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void le32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t rd_le32(const Bytes& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::size_t find(const Bytes& b, std::string_view what, std::size_t from = 0) {
+    auto it = std::search(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), what.begin(), what.end());
+    return it == b.end() ? std::string::npos : static_cast<std::size_t>(it - b.begin());
+}
+Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+Bytes encoded(ImageFormat format) {
+    const auto img = test::reference_picture();
+    auto bytes = encode_picture(img.pixels.data(), img.width, img.height, format);
+    EXPECT_TRUE(bytes);
+    return bytes ? *bytes : Bytes{};
+}
+
+// The 8 x 8 reference picture as each format writes it, its header changed to
+// declare about 8000 x 8000 pixels (256 MB as 8-bit RGBA, within the decoding
+// limit) while the data stays that of 64 pixels.
+struct Case {
+    const char* name;
+    ImageFormat format;
+    std::function<Bytes()> make;
+};
+
+const Case kCases[] = {
+    {"png", ImageFormat::Png,
+     [] {
+         Bytes b = encoded(ImageFormat::Png);
+         be32(b, 16, 8192);
+         be32(b, 20, 8192);
+         be32(b, 29, static_cast<std::uint32_t>(crc32(0, b.data() + 12, 17)));
+         return b;
+     }},
+    {"jpeg", ImageFormat::Jpeg,
+     [] {
+         Bytes b = encoded(ImageFormat::Jpeg);
+         const std::size_t sof = find(b, "\xff\xc0");
+         b[sof + 5] = 8000 >> 8, b[sof + 6] = 8000 & 0xff, b[sof + 7] = 8000 >> 8, b[sof + 8] = 8000 & 0xff;
+         return b;
+     }},
+    {"gif", ImageFormat::Gif,
+     [] {
+         Bytes b = encoded(ImageFormat::Gif);
+         le16(b, 6, 8000);
+         le16(b, 8, 8000);
+         std::size_t at = 13;
+         if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
+         while (b[at] == 0x21) {  // extensions: label, then sub-blocks up to an empty one
+             at += 2;
+             while (b[at] != 0) at += b[at] + 1u;
+             ++at;
+         }
+         EXPECT_EQ(b[at], 0x2c);
+         le16(b, at + 5, 8000);
+         le16(b, at + 7, 8000);
+         return b;
+     }},
+    {"webp", ImageFormat::WebP,
+     [] {
+         Bytes b = encoded(ImageFormat::WebP);
+         const std::size_t vp8l = find(b, "VP8L");
+         if (vp8l != std::string::npos) {
+             std::uint32_t bits = rd_le32(b, vp8l + 9);
+             bits = (bits & ~0x0fffffffu) | 7999u | (7999u << 14);
+             le32(b, vp8l + 9, bits);
+         } else {
+             const std::size_t vp8 = find(b, "VP8 ");
+             le16(b, vp8 + 14, 8000);
+             le16(b, vp8 + 16, 8000);
+         }
+         return b;
+     }},
+    {"tiff", ImageFormat::Tiff,
+     [] {
+         Bytes b = encoded(ImageFormat::Tiff);
+         const std::size_t ifd = rd_le32(b, 4);
+         const std::size_t count = b[ifd] | (b[ifd + 1] << 8);
+         for (std::size_t e = 0; e < count; ++e) {
+             const std::size_t at = ifd + 2 + 12 * e;
+             const unsigned tag = b[at] | (b[at + 1] << 8);
+             if (tag == 256 || tag == 257 || tag == 278) le32(b, at + 8, tag == 278 ? 8000 : 8000);
+         }
+         return b;
+     }},
+    {"qoi", ImageFormat::Qoi,
+     [] {
+         Bytes b = encoded(ImageFormat::Qoi);
+         be32(b, 4, 8192);
+         be32(b, 8, 8192);
+         return b;
+     }},
+    {"farbfeld", ImageFormat::Farbfeld,
+     [] {
+         Bytes b = encoded(ImageFormat::Farbfeld);
+         be32(b, 8, 4000);
+         be32(b, 12, 4000);
+         return b;
+     }},
+    {"pnm", ImageFormat::Pnm, [] { return text("P6\n8000 8000\n255\nabcdefghijklmnop"); }},
+    {"hdr", ImageFormat::Hdr,
+     [] { return text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8000 +X 8000\n\x02\x02\x1f\x40\x80\x01"); }},
+    {"tga", ImageFormat::Tga,
+     [] {
+         Bytes b = encoded(ImageFormat::Tga);
+         le16(b, 12, 8000);
+         le16(b, 14, 8000);
+         return b;
+     }},
+    {"bmp", ImageFormat::Bmp,
+     [] {
+         Bytes b = encoded(ImageFormat::Bmp);
+         le32(b, 18, 8000);
+         le32(b, 22, 8000);
+         return b;
+     }},
+    {"dds", ImageFormat::Dds,
+     [] {
+         Bytes b = test::read_fixture("dxt1.dds");
+         le32(b, 12, 8000);
+         le32(b, 16, 8000);
+         return b;
+     }},
+    {"exr", ImageFormat::OpenExr,
+     [] {
+         Bytes b = encoded(ImageFormat::OpenExr);
+         for (const char* window : {"dataWindow", "displayWindow"}) {
+             const std::size_t at = find(b, std::string(window) + std::string("\0box2i\0", 7));
+             const std::size_t box = at + std::strlen(window) + 7 + 4;
+             le32(b, box + 8, 7999);
+             le32(b, box + 12, 7999);
+         }
+         return b;
+     }},
+};
+
+TEST(DeclaredSize, SmallFilesDeclaringHugePicturesFailBeforeAllocatingThem) {
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = c.make();
+        ASSERT_LT(file.size(), 64u * 1024u);
+        allocation_watch::start();
+        const auto result = decode_picture(file, c.format);
+        allocation_watch::stop();
+        EXPECT_FALSE(result) << c.name << " decoded to " << result->width << " x " << result->height;
+        if (!result) EXPECT_FALSE(image_error_message(result.error()).empty());
+        // The declared picture needs at least 64 MB; the data describes 64 pixels.
+        EXPECT_LT(allocation_watch::largest(), 16u << 20) << c.name;
+    }
+}
+
+TEST(DeclaredSize, QoiStreamEndingBeforeTheLastPixelIsAnError) {
+    // One row more than the stream holds: an error, as in the other formats,
+    // not a picture padded with the last pixel.
+    Bytes b = encoded(ImageFormat::Qoi);
+    be32(b, 8, 9);
+    const auto result = decode_picture(b, ImageFormat::Qoi);
+    ASSERT_FALSE(result);
+    EXPECT_NE(image_error_message(result.error()).find("the stream ends before the last pixel"), std::string::npos)
+        << image_error_message(result.error());
+    be32(b, 8, 8);
+    ASSERT_TRUE(decode_picture(b, ImageFormat::Qoi));
+}
+
+}  // namespace
+}  // namespace mesk::io

@@ -1,0 +1,269 @@
+// The operations that change the live dock. Those that move a panel into or
+// out of the tree keep a snapshot of the tree, check the invariants after the
+// change and put the snapshot back (undoing their own rail or floating entry)
+// when the check fails.
+#include "dock/dock_state.hpp"
+
+#include <algorithm>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+ui::Edge ui_edge(DockEdge edge) {
+    switch (edge) {
+    case DockEdge::Left: return ui::Edge::Left;
+    case DockEdge::Right: return ui::Edge::Right;
+    case DockEdge::Top: return ui::Edge::Top;
+    case DockEdge::Bottom: break;
+    }
+    return ui::Edge::Bottom;
+}
+
+ui::Region ui_region(PaneRegion region) {
+    switch (region) {
+    case PaneRegion::Left: return ui::Region::Left;
+    case PaneRegion::Right: return ui::Region::Right;
+    case PaneRegion::Top: return ui::Region::Top;
+    case PaneRegion::Bottom: return ui::Region::Bottom;
+    case PaneRegion::Center: break;
+    }
+    return ui::Region::Center;
+}
+
+ui::PaneTarget ui_target(const DropTarget& target) {
+    if (const auto* edge = std::get_if<DockEdgeTarget>(&target)) return {ui::PaneTarget::OnEdge{ui_edge(edge->edge)}};
+    const auto& on = std::get<DockPaneTarget>(target);
+    return {ui::PaneTarget::OnPane{on.pane, ui_region(on.region)}};
+}
+
+bool is_centre(const DropTarget& target) {
+    const auto* on = std::get_if<DockPaneTarget>(&target);
+    return on && on->region == PaneRegion::Center;
+}
+
+void erase_all(std::vector<PanelId>& list, PanelId panel) { std::erase(list, panel); }
+
+}  // namespace
+
+void DockState::reapply_min_sizes() {
+    if (last_viewport) enforce_min_sizes(last_viewport->width, last_viewport->height, std::nullopt, dock::FitMode::FitNew);
+}
+
+bool DockState::drop_pane(PaneId pane, const DropTarget& target) {
+    const PanelId panel = panel_at(pane);
+    if (panel == PanelId::None || !panels_are_unique() || panel == PanelId::Canvas) return false;
+    if (const auto* on = std::get_if<DockPaneTarget>(&target))
+        if (on->region == PaneRegion::Center || on->pane == pane || !grid.get(on->pane)) return false;
+    const Grid snapshot = grid;
+    if (!grid.drop(pane, ui_target(target)) || !panels_are_unique()) {
+        grid = snapshot;
+        return false;
+    }
+    focus = pane_of(panel);
+    reapply_min_sizes();
+    return true;
+}
+
+bool DockState::close_pane(PaneId pane) {
+    if (panel_at(pane) == PanelId::Canvas) return false;
+    if (!grid.close(pane)) return false;
+    reapply_min_sizes();
+    return true;
+}
+
+bool DockState::float_pane(PaneId pane, ui::Size viewport) {
+    const PanelId panel = panel_at(pane);
+    if (panel == PanelId::None) return false;
+    const float n = static_cast<float>(floating.size());
+    const DockRect rect = dock::clamp_floating_rect({120 + 24 * n, 96 + 24 * n, 320, 420}, viewport);
+    if (panel == PanelId::Canvas) return false;
+    const Grid snapshot = grid;
+    if (!grid.close(pane)) return false;
+    floating.push_back({panel, rect});
+    focus = pane_of(PanelId::Canvas);
+    if (!panels_are_unique()) {
+        std::erase_if(floating, [&](const PersistedFloatingPanel& f) { return f.panel == panel; });
+        grid = snapshot;
+        return false;
+    }
+    reapply_min_sizes();
+    return true;
+}
+
+void DockState::show_panel(PanelId panel) {
+    if (!is_panel(panel) || panel == PanelId::Canvas) return;
+    if (is_on_rail(panel)) {
+        unhide_panel(panel);
+        return;
+    }
+    if (is_floating(panel)) {
+        raise_floating(panel);
+        return;
+    }
+    if (auto pane = pane_of(panel)) {
+        focus = pane;
+        return;
+    }
+    // Closed: split it off the Canvas pane, else the focused pane, else the
+    // first pane.
+    std::optional<PaneId> anchor = pane_of(PanelId::Canvas);
+    if (!anchor) anchor = focus;
+    if (!anchor && !grid.panes().empty()) anchor = grid.panes().begin()->first;
+    if (!anchor) return;
+    std::optional<PaneId> added;
+    if (grid.layout().contains(*anchor)) {
+        added = grid.split(*anchor, show_axis(panel), panel);
+    } else {
+        for (const auto& [id, p] : grid.panes())
+            if (p != PanelId::Canvas) {
+                added = grid.split(id, SplitAxis::Vertical, panel);
+                break;
+            }
+    }
+    if (!added) return;
+    focus = added;
+    reapply_min_sizes();
+}
+
+void DockState::toggle_panel(PanelId panel) {
+    if (auto pane = pane_of(panel)) {
+        close_pane(*pane);
+        return;
+    }
+    show_panel(panel);
+}
+
+bool DockState::set_floating_rect(PanelId panel, DockRect rect, ui::Size viewport) {
+    const auto index = floating_index(panel);
+    if (!index) return false;
+    floating[*index].rect = dock::clamp_floating_rect(rect, viewport);
+    return true;
+}
+
+void DockState::clamp_floating_rects(ui::Size viewport) {
+    for (auto& entry : floating) entry.rect = dock::clamp_floating_rect(entry.rect, viewport);
+}
+
+bool DockState::auto_hide_pane(PaneId pane, DockEdge edge) {
+    const PanelId panel = panel_at(pane);
+    if (panel == PanelId::None || panel == PanelId::Canvas) return false;
+    const Grid snapshot = grid;
+    if (!grid.close(pane)) return false;
+    rail(edge).push_back(panel);
+    focus = pane_of(PanelId::Canvas);
+    if (!panels_are_unique()) {
+        grid = snapshot;
+        erase_all(rail(edge), panel);
+        return false;
+    }
+    reapply_min_sizes();
+    return true;
+}
+
+bool DockState::remove_floating(PanelId panel) {
+    const std::size_t before = floating.size();
+    std::erase_if(floating, [&](const PersistedFloatingPanel& f) { return f.panel == panel; });
+    if (floating_drag && floating_drag->panel == panel) floating_drag.reset();
+    floating_drop_target = {};
+    return floating.size() < before;
+}
+
+std::optional<DockRect> DockState::raise_floating(PanelId panel) {
+    const auto index = floating_index(panel);
+    if (!index) return std::nullopt;
+    const PersistedFloatingPanel entry = floating[*index];
+    floating.erase(floating.begin() + static_cast<std::ptrdiff_t>(*index));
+    floating.push_back(entry);
+    return entry.rect;
+}
+
+bool DockState::redock_floating(PanelId panel) {
+    const auto index = floating_index(panel);
+    if (!index) return false;
+    const PersistedFloatingPanel entry = floating[*index];
+    const auto put_back = [&] { floating.insert(floating.begin() + static_cast<std::ptrdiff_t>(*index), entry); };
+    floating.erase(floating.begin() + static_cast<std::ptrdiff_t>(*index));
+    const auto canvas = pane_of(PanelId::Canvas);
+    const auto added = canvas ? grid.split(*canvas, SplitAxis::Vertical, panel) : std::nullopt;
+    if (!added) {
+        put_back();
+        return false;
+    }
+    if (!panels_are_unique()) {
+        grid.close(*added);
+        put_back();
+        return false;
+    }
+    focus = added;
+    floating_drag.reset();
+    floating_drop_target = {};
+    reapply_min_sizes();
+    return true;
+}
+
+bool DockState::auto_hide_floating(PanelId panel, DockEdge edge) {
+    const auto index = floating_index(panel);
+    if (!index || panel == PanelId::Canvas) return false;
+    const PersistedFloatingPanel entry = floating[*index];
+    floating.erase(floating.begin() + static_cast<std::ptrdiff_t>(*index));
+    rail(edge).push_back(panel);
+    floating_drag.reset();
+    floating_drop_target = {};
+    if (!panels_are_unique()) {
+        erase_all(rail(edge), panel);
+        floating.insert(floating.begin() + static_cast<std::ptrdiff_t>(*index), entry);
+        return false;
+    }
+    return true;
+}
+
+bool DockState::drop_floating(PanelId panel, const DropTarget& target) {
+    if (panel == PanelId::Canvas || is_centre(target)) return false;
+    const auto index = floating_index(panel);
+    if (!index) return false;
+    const PersistedFloatingPanel entry = floating[*index];
+    const auto put_back = [&] { floating.insert(floating.begin() + static_cast<std::ptrdiff_t>(*index), entry); };
+    floating.erase(floating.begin() + static_cast<std::ptrdiff_t>(*index));
+    const Grid snapshot = grid;
+    const auto canvas = pane_of(PanelId::Canvas);
+    const auto added = canvas ? grid.split(*canvas, SplitAxis::Vertical, panel) : std::nullopt;
+    if (!added) {
+        put_back();
+        return false;
+    }
+    // A target pane that is gone leaves the panel right of the Canvas.
+    grid.drop(*added, ui_target(target));
+    if (!panels_are_unique()) {
+        grid = snapshot;
+        put_back();
+        return false;
+    }
+    focus = pane_of(panel);
+    floating_drag.reset();
+    floating_drop_target = {};
+    reapply_min_sizes();
+    return true;
+}
+
+bool DockState::unhide_panel(PanelId panel) {
+    std::optional<DockEdge> edge;
+    for (std::uint8_t e = 0; e < kDockEdgeCount && !edge; ++e)
+        if (std::ranges::find(rails[e], panel) != rails[e].end()) edge = static_cast<DockEdge>(e);
+    if (!edge) return false;
+    for (auto& r : rails) erase_all(r, panel);
+    flyout.reset();
+    if (is_docked(panel) || is_on_rail(panel) || is_floating(panel)) return false;
+    const auto canvas = pane_of(PanelId::Canvas);
+    if (!canvas) return false;
+    const bool sideways = *edge == DockEdge::Left || *edge == DockEdge::Right;
+    const auto added = grid.split(*canvas, sideways ? SplitAxis::Vertical : SplitAxis::Horizontal, panel);
+    if (!added) return false;
+    // Back on the side of its rail: left of or above the Canvas.
+    if (*edge == DockEdge::Left || *edge == DockEdge::Top) grid.swap(*added, *canvas);
+    focus = added;
+    reapply_min_sizes();
+    return panels_are_unique();
+}
+
+}  // namespace mesk::ordra_gui

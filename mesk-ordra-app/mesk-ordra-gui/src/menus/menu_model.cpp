@@ -1,0 +1,32 @@
+#include "menus/menu_model.hpp"
+
+#include "menus/menu_builders.hpp"
+
+namespace mesk::ordra_gui::menus {
+
+std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, bool document_shown,
+                                   bool editable_raster_layer, MenuLanguage language) {
+    std::vector<std::vector<MenuItem>> items;
+    items.reserve(kMenuCount);
+    items.push_back(detail::file_menu(recent_files));
+    items.push_back(detail::edit_menu());
+    items.push_back(detail::tools_menu());
+    items.push_back(detail::image_menu(document_shown, editable_raster_layer));
+    items.push_back(detail::layer_menu(editable_raster_layer));
+    items.push_back(detail::select_menu());
+    items.push_back(detail::filter_menu());
+    items.push_back(detail::view_menu());
+    items.push_back(detail::window_menu());
+    items.push_back(detail::more_menu());
+
+    // Tidying comes last, so the builders may place separators and headings
+    // without looking at what follows them.
+    const auto& titles = menu_titles(language);
+    std::vector<Menu> model;
+    model.reserve(kMenuCount);
+    for (std::size_t i = 0; i < kMenuCount; ++i)
+        model.push_back(Menu{std::string(titles[i]), tidy_separators(std::move(items[i]))});
+    return model;
+}
+
+}  // namespace mesk::ordra_gui::menus

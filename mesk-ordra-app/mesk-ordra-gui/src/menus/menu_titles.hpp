@@ -1,0 +1,18 @@
+#pragma once
+// The menu titles in the two menu languages. Only the titles are translated:
+// item labels and shortcut texts are English in both.
+
+#include "menus/menu_id.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace mesk::ordra_gui {
+
+enum class MenuLanguage : std::uint8_t { English = 0, Turkish = 1 };
+
+// The ten titles of a language, in MenuId order.
+const std::array<std::string_view, kMenuCount>& menu_titles(MenuLanguage language);
+
+}  // namespace mesk::ordra_gui

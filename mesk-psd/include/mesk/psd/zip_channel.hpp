@@ -1,0 +1,35 @@
+#pragma once
+// ZIP-compressed channel data (compression codes 2 and 3) and where the layer
+// records of a file lie.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <expected>
+#include <vector>
+
+namespace mesk::psd {
+
+// Inflates a channel of `columns` x `rows` samples of `bytes_per_sample`
+// (1 or 2). Code 3 undoes the per-row prediction (each sample stored as its
+// difference to the one before it). An error text names what went wrong.
+std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
+                                                                      std::uint16_t code, std::uint64_t columns,
+                                                                      std::uint64_t rows,
+                                                                      std::uint32_t bytes_per_sample);
+
+// The layer info of the layer and mask section that starts at `section`
+// (its length field) and ends at `end`: from the layer count on to the end of
+// the channel data. Files of 16 and 32 bits a channel keep it in an "Lr16" or
+// "Lr32" block after the global mask info, with a layer info length of 0.
+struct LayerInfoSpan {
+    std::uint64_t start = 0;  // the layer count
+    std::uint64_t end = 0;
+    bool in_block = false;    // found in an "Lr16", "Lr32" or "Layr" block
+    bool thirty_two_bits = false;
+};
+std::optional<LayerInfoSpan> locate_layer_info(std::span<const std::uint8_t> file, std::uint64_t section,
+                                               std::uint64_t end);
+
+}  // namespace mesk::psd

@@ -1,0 +1,102 @@
+#include "mesk/support/large_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace lb = mesk::large_buffer;
+
+namespace {
+
+constexpr std::size_t kBig = lb::kLargeBytes + 12345;
+
+bool all_equal(const lb::Bytes& v, std::uint8_t value) {
+    return std::all_of(v.begin(), v.end(), [value](std::uint8_t b) { return b == value; });
+}
+
+}  // namespace
+
+TEST(LargeBuffer, GivenBackStorageComesBackFilledForTheSameSize) {
+    lb::trim();
+    lb::Bytes a = lb::make(kBig, 7);
+    ASSERT_EQ(a.size(), kBig);
+    EXPECT_TRUE(all_equal(a, 7));
+    const auto* storage = a.data();
+    lb::give_back(std::move(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_GE(lb::pooled_bytes(), kBig);
+
+    // The same storage serves the next request of that size, refilled.
+    lb::Bytes b = lb::make(kBig, 3);
+    EXPECT_EQ(b.data(), storage);
+    EXPECT_TRUE(all_equal(b, 3));
+    EXPECT_EQ(lb::pooled_bytes(), 0u);
+
+    // A request less than half the kept size does not take it.
+    lb::give_back(std::move(b));
+    lb::Bytes small = lb::make(kBig / 3, 1);
+    EXPECT_NE(small.data(), storage);
+    EXPECT_TRUE(all_equal(small, 1));
+    lb::trim();
+    EXPECT_EQ(lb::pooled_bytes(), 0u);
+}
+
+TEST(LargeBuffer, SmallBuffersAreNeverKept) {
+    lb::trim();
+    lb::Bytes v = lb::make(1000, 9);
+    EXPECT_TRUE(all_equal(v, 9));
+    lb::give_back(std::move(v));
+    EXPECT_EQ(lb::pooled_bytes(), 0u);
+}
+
+TEST(LargeBuffer, ResizeAssignAndCopyKeepTheBytes) {
+    lb::Bytes src(kBig);
+    std::iota(src.begin(), src.end(), std::uint8_t{0});
+    const lb::Bytes copy = lb::copy_of(src);
+    EXPECT_EQ(copy, src);
+
+    lb::Bytes v(100, 5);
+    lb::resize(v, kBig, 6);
+    ASSERT_EQ(v.size(), kBig);
+    EXPECT_TRUE(std::all_of(v.begin(), v.begin() + 100, [](std::uint8_t b) { return b == 5; }));
+    EXPECT_TRUE(std::all_of(v.begin() + 100, v.end(), [](std::uint8_t b) { return b == 6; }));
+
+    lb::assign(v, src);
+    EXPECT_EQ(v, src);
+    lb::assign(v, std::span(src).first(10));
+    EXPECT_EQ(v, lb::Bytes(src.begin(), src.begin() + 10));
+    lb::trim();
+}
+
+TEST(LargeBuffer, ScratchOfEverySizeIsUsableAndReused) {
+    lb::trim();
+    const void* first = nullptr;
+    {
+        lb::Scratch<float> s(kBig / sizeof(float));
+        s[0] = 1.0f;
+        s[s.size() - 1] = 2.0f;
+        EXPECT_EQ(s[s.size() - 1], 2.0f);
+        first = s.data();
+    }
+    EXPECT_GE(lb::pooled_bytes(), kBig - sizeof(float));
+    {
+        lb::Scratch<float> again(kBig / sizeof(float));
+        EXPECT_EQ(static_cast<const void*>(again.data()), first);
+        lb::Scratch<std::uint8_t> tiny(3);
+        tiny[2] = 1;
+        EXPECT_EQ(tiny[2], 1);
+        lb::Scratch<std::uint8_t> none(0);
+        EXPECT_NE(none.data(), nullptr);
+    }
+    lb::trim();
+}
+
+TEST(LargeBuffer, ParallelFillAndCopyCoverEveryByte) {
+    lb::Bytes v(kBig * 3 + 17, 0);
+    lb::fill(v, 0xAB);
+    EXPECT_TRUE(all_equal(v, 0xAB));
+    lb::Bytes w(v.size(), 0);
+    v[v.size() - 1] = 1;
+    lb::copy(w.data(), v.data(), v.size());
+    EXPECT_EQ(w, v);
+}
