@@ -4,20 +4,18 @@
 #include "app/handlers.hpp"
 #include "messages/preferences.hpp"
 #include "settings/theme_choice.hpp"
+#include "theme/shared_theme.hpp"
 
 namespace mesk::ordra_gui {
 
 void App::save_settings() const { (void)settings.save(); }
-
-bool is_light_theme(std::uint8_t preset) {
-    return preset == 4 || preset == 5 || preset == 7 || preset == 10 || preset == 14;
-}
 
 bool choose_theme(App& app, std::uint8_t preset) {
     if (preset >= kThemePresetCount) {
         log::warn(kSettingsLogTarget, "Ignored theme preset {}: there are {} presets", preset, kThemePresetCount);
         return false;
     }
+    set_theme(app.theme, preset);
     app.settings.theme_preset = static_cast<ThemePreset>(preset);
     app.save_settings();
     return true;
@@ -46,9 +44,8 @@ ui::Task preferences(App& app, msg::SetThemePreset& m) {
     return app.finish_update();
 }
 ui::Task preferences(App& app, msg::ToggleTheme&) {
-    choose_theme(app, is_light_theme(static_cast<std::uint8_t>(app.settings.theme_preset))
-                          ? static_cast<std::uint8_t>(ThemePreset::Photopea)
-                          : static_cast<std::uint8_t>(ThemePreset::ProLight));
+    const bool light = current_theme_palette(app.theme).is_light;
+    choose_theme(app, static_cast<std::uint8_t>(light ? ThemePreset::Photopea : ThemePreset::ProLight));
     return app.finish_update();
 }
 ui::Task preferences(App& app, msg::Ignored&) { return app.finish_update(); }

@@ -8,10 +8,9 @@ namespace mesk::ordra_gui {
 
 class App;
 
-// Makes the preset current and saves the settings. A number that names no
-// preset (above 14) changes nothing, with a warning; false then.
+// Makes the preset's palette current (App::theme), stores the preset in the
+// settings and saves them. A number that names no preset (above 14) changes
+// nothing, with a warning; false then.
 bool choose_theme(App& app, std::uint8_t preset);
-// Whether the preset is one of the light themes (4, 5, 7, 10 and 14).
-bool is_light_theme(std::uint8_t preset);
 
 }  // namespace mesk::ordra_gui
