@@ -15,6 +15,9 @@
 namespace mesk::ordra_gui::handlers {
 
 ui::Task press_move(App& app, const msg::CanvasPressed& m) {
+    // A press beside a floating box places it; lifting again would drop the
+    // pixels it holds.
+    app.apply_running_transform();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const auto& doc = engine.document;

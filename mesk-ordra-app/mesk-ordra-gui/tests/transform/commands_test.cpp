@@ -264,6 +264,20 @@ TEST(Clipboard, APasteWhileABoxFloatsAppliesTheBoxFirst) {
     EXPECT_EQ(app.active_tab().transform->source_width, 2u);
 }
 
+TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectRectStart{0, 0});
+    app.update(msg::SelectRectDrag{40, 40});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2 * 2 * 4, 255), 2, 2})});
+    ASSERT_TRUE(app.active_tab().transform);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 5, 5);  // inside the selection, away from the box
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(last_entry(app), "Transform Apply");
+    EXPECT_EQ(pixel(layer_pixels(app), W, 31, 23), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
+
 TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);
