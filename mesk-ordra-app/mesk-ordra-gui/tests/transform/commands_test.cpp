@@ -176,6 +176,26 @@ TEST(TransformCancel, RestoresTheLayerAndTheSelection) {
     EXPECT_EQ(pixel(tab.composite, W, 45, 35), pixel(original, W, 45, 35));
 }
 
+TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
+    App app = app_with_canvas(W, H);
+    const Pixels shown = layer_pixels(app);
+    app.update(msg::ClearSelectedPixels{});  // an entry an undo could reach
+    app.active_tab().engine.set_active_layer_pixels(shown);
+    app.active_tab().render_composite_region();
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);
+    drag(app, 30, 30);
+    const auto cursor = app.active_tab().engine.document.history.cursor();
+    app.update(msg::Undo{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app), shown);
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
+    EXPECT_EQ(selected_count(app), 100u);
+}
+
 TEST(ShapeDrag, KeepsItsStartAndFollowsThePointer) {
     App app = app_with_canvas(W, H);
     app.update(msg::ShapeDragUpdate{1, 1});
