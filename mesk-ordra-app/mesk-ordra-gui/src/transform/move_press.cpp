@@ -30,8 +30,8 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     if (doc.active_layer >= doc.layers.size()) return app.finish_update();
     const auto& layer = doc.layers[doc.active_layer];
     if (layer.locked || layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
-    TransformBox piece = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
-    if (piece.pixels.empty() || piece.source_width == 0 || piece.source_height == 0) return app.finish_update();
+    TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
+    if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
     auto before = engine.active_layer_pixels();
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
@@ -39,7 +39,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
     for (std::size_t i = 0; i < pixels; ++i)
         if ((*mask)[i] != 0) cut[i * 4 + 3] = 0;
-    const DirtyRect b = piece.canvas_bounds(w, h).value_or(DirtyRect{});
+    const DirtyRect b = lifted.canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
                b.x0, b.y0, b.x1, b.y1, std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; }));
 
@@ -49,11 +49,11 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     tab.set_selection(*mask);
     // The composite with the hole is the backdrop the box floats over.
     tab.render_composite_region();
-    tab.floating_paste = piece;
+    tab.floating_paste = lifted;
     tab.transform_layer = layer_id;
     tab.layer_before_transform = std::move(before);
     tab.selection_before_transform = std::move(mask);
-    tab.transform = std::move(piece);
+    tab.transform = std::move(lifted);
     tab.transform_handle = BoxHandle::Move;
     tab.transform_drag_point = std::pair{m.x, m.y};
     tab.transform_at_press.reset();
