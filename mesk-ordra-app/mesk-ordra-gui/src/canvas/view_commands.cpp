@@ -14,6 +14,8 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 constexpr float kMinZoom = 0.01f, kMaxZoom = 64.0f;
+// The canvas performance report counts canvas hover messages as kind 0.
+constexpr unsigned kPerfCanvasMessage = 0;
 }  // namespace
 
 ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m) {
@@ -27,7 +29,7 @@ ui::Task canvas(App& app, msg::CloseCanvasContextMenu&) {
 }
 
 ui::Task canvas(App& app, msg::PointerPixel& m) {
-    ordra_canvas_core::perf::count_message(msg::PointerPixel::kVariant);
+    ordra_canvas_core::perf::count_message(kPerfCanvasMessage);
     app.last_pointer_pixel = std::pair{m.x, m.y};
     return app.finish_update();
 }

@@ -2,6 +2,8 @@
 // press, drags, render ticks, release, then the finished-stroke polls.
 #include "test_support.hpp"
 
+#include <mesk/ordra_canvas_core/perf.hpp>
+
 #include "canvas/canvas_view.hpp"
 #include "canvas/panel_input.hpp"
 #include "app/listeners.hpp"
@@ -428,6 +430,19 @@ TEST(CanvasView, ContextMenuAndPointerPixel) {
     EXPECT_FALSE(app.canvas_context_menu);
     app.update(msg::PointerPixel{7, 9});
     EXPECT_EQ(app.last_pointer_pixel, (std::pair<std::uint32_t, std::uint32_t>{7, 9}));
+}
+
+TEST(CanvasView, HoverMessagesCountAsCanvasMessagesInThePerformanceReport) {
+    namespace perf = mesk::ordra_canvas_core::perf;
+    App app = boot();
+    perf::testing::set_enabled(true);
+    app.update(msg::PointerPixel{7, 9});
+    app.update(msg::PointerPixel{8, 9});
+    const auto t = std::chrono::steady_clock::now();
+    for (std::uint64_t e = 0; e < 120; ++e) perf::record_overlay_draw(e, t);
+    EXPECT_NE(perf::testing::last_report().find("messages[canvas=2,dock=0]"), std::string::npos)
+        << perf::testing::last_report();
+    perf::testing::set_enabled(false);
 }
 
 }  // namespace
