@@ -30,3 +30,18 @@ TEST(OverlayMask, ASinglePixelIsBorderWithItsBounds) {
     EXPECT_FALSE(selection::encode_overlay_mask(std::vector<std::uint8_t>(20, 127), 5, 4).bounds);
     EXPECT_TRUE(selection::encode_overlay_mask(mask, 4, 4).overlay.empty());
 }
+
+TEST(OverlayMask, AFullSelectionHasNoBorderAtTheImageEdge) {
+    const auto full = selection::encode_overlay_mask(std::vector<std::uint8_t>(5 * 4, 255), 5, 4);
+    EXPECT_EQ(full.overlay, std::vector<std::uint8_t>(5 * 4, 128));
+    EXPECT_EQ(full.bounds, (DirtyRect{0, 0, 5, 4}));
+    // A hole makes its eight neighbours border pixels, and only those.
+    std::vector<std::uint8_t> holed(5 * 4, 255);
+    holed[1 * 5 + 2] = 0;
+    const auto encoded = selection::encode_overlay_mask(holed, 5, 4);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x) {
+            const std::uint8_t expected = (x == 2 && y == 1) ? 0 : (x >= 1 && x <= 3 && y <= 2) ? 255 : 128;
+            EXPECT_EQ(encoded.overlay[y * 5 + x], expected) << x << "," << y;
+        }
+}
