@@ -23,11 +23,15 @@
 #include "state/settings.hpp"
 #include "state/shape_edit.hpp"
 #include "state/tools.hpp"
+#include "state/viewer.hpp"
 #include "state/window.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,6 +64,7 @@ class App : public state::Documents,
             public state::ShapeEdit,
             public state::Settings,
             public state::Dock,
+            public state::Viewer,
             public state::Appearance,
             public state::LiveFilters,
             public state::Pasting {
@@ -100,6 +105,10 @@ public:
     void push_recent_color(PackedColor c);
     // Puts a file first in the recent files and writes recent_files.json.
     void add_recent_file(const std::filesystem::path& path);
+    // Opens a file by its extension into a new document tab and makes it
+    // active; the tab's index, or the loader's error text with the tabs as
+    // they were.
+    std::expected<std::size_t, std::string> open_file_in_new_document(const std::filesystem::path& path);
     // Hands the current tool, colour and size to the active document's brush.
     void sync_brush_to_document();
     // Pressure of a stroke point: the pen's, or the velocity pressure when it
