@@ -22,8 +22,8 @@ namespace {
 // Where the first opening starts: the folder last chosen, while it exists,
 // else the standard start folder.
 fs::path start_folder(const App& app) {
-    if (app.viewer_last_dir) {
-        fs::path last(*app.viewer_last_dir);
+    if (app.settings.viewer_last_dir) {
+        fs::path last(*app.settings.viewer_last_dir);
         std::error_code ec;
         if (fs::exists(last, ec)) return last;
     }
@@ -57,7 +57,8 @@ ui::Task viewer_message(App& app, msg::ViewerSetSingleView& m) {
 }
 
 ui::Task viewer_message(App& app, msg::ViewerSetDirectory& m) {
-    app.viewer_last_dir = viewer::display_path(m.folder);
+    app.settings.viewer_last_dir = viewer::display_path(m.folder);
+    app.save_settings();
     app.viewer.set_directory(std::move(m.folder));
     app.viewer.load_full_preview();
     return app.finish_update();

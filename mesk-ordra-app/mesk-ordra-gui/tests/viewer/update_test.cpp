@@ -1,5 +1,6 @@
 // The viewer's messages through App::update: opening and closing, folders,
 // selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
+#include "settings/app_settings.hpp"
 #include "test_support.hpp"
 
 #include <mesk/support/log.hpp>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         dir = test::scratch_dir("viewer-update");
         for (const char* name : {"a.png", "b.png", "c.png"}) test::write_png(dir / name, 6, 4);
-        app.viewer_last_dir = dir.string();
+        app.settings.viewer_last_dir = dir.string();
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -74,7 +75,7 @@ TEST_F(ViewerUpdate, AMissingLastFolderStartsInPictures) {
     const char* old = std::getenv("XDG_PICTURES_DIR");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
-    app.viewer_last_dir = (dir / "gone").string();
+    app.settings.viewer_last_dir = (dir / "gone").string();
     app.update(msg::OpenViewer{});
     if (saved)
         setenv("XDG_PICTURES_DIR", saved->c_str(), 1);
@@ -83,7 +84,7 @@ TEST_F(ViewerUpdate, AMissingLastFolderStartsInPictures) {
     EXPECT_EQ(app.viewer.current_dir, pictures);
     ASSERT_EQ(app.viewer.images.size(), 1u);
     // The folder of the first opening is not remembered.
-    EXPECT_EQ(app.viewer_last_dir, (dir / "gone").string());
+    EXPECT_EQ(app.settings.viewer_last_dir, (dir / "gone").string());
 }
 
 TEST_F(ViewerUpdate, ChoosingAFolderRemembersItAndSelectingAFileShowsIt) {
@@ -93,7 +94,8 @@ TEST_F(ViewerUpdate, ChoosingAFolderRemembersItAndSelectingAFileShowsIt) {
     test::write_png(other / "x.png", 3, 3);
     test::write_png(other / "y.png", 5, 5);
     app.update(msg::ViewerSetDirectory{other});
-    EXPECT_EQ(app.viewer_last_dir, other.string());
+    EXPECT_EQ(app.settings.viewer_last_dir, other.string());
+    EXPECT_EQ(AppSettings::load().viewer_last_dir, other.string()) << "the chosen folder is saved";
     EXPECT_EQ(app.viewer.current_dir, other);
     EXPECT_EQ(app.viewer.images.size(), 2u);
     EXPECT_EQ(app.viewer.preview->width(), 3u);
