@@ -44,14 +44,14 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     switch (app.tool_state.tool.kind) {
     case engine_api::ToolKind::MagicWand: {
         auto previous = selection_copy(tab);
-        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.tool_settings.magic_wand_tolerance));
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
         app.commit_selection_mask(std::move(previous));
         app.invalidate_composite();
         app.invalidate_panels();
         break;
     }
     case engine_api::ToolKind::SmartSelect:
-        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.tool_settings.magic_wand_tolerance));
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
         tab.selection_sync_pending = true;
         app.invalidate_composite();
         app.invalidate_panels();

@@ -82,8 +82,8 @@ ui::Task drags(App& app, msg::GradientDragEnd&) {
         if (mask) mask_span = std::span<const std::uint8_t>(*mask);
         raster::fill_gradient(*pixels, engine.document.width, engine.document.height, drag->start.first,
                               drag->start.second, drag->current.first, drag->current.second,
-                              app.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
-                              app.tool_settings.gradient_opacity, mask_span);
+                              app.settings.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
+                              app.settings.tool_settings.gradient_opacity, mask_span);
         engine.set_active_layer_pixels(std::move(*pixels));
         // Recorded, so that undoing an earlier entry cannot silently drop it.
         engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
