@@ -164,11 +164,15 @@ TEST(OpenDialog, ToneDialogsLendTheEyedropperAndStash) {
     EXPECT_TRUE(app.layer_preview_stash);
     EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f}));
 
+    // Curves lends no tool. (A new App starts with the tool remembered in the
+    // settings, so compare with the tool it had before.)
     App curves = app_with_canvas(W, H);
+    const ToolKind before = curves.tool_state.tool.kind;
     curves.update(msg::OpenDialog{DialogKind::Curves});
     EXPECT_EQ(curves.curves_dialog_points.size(), 5u);
     EXPECT_TRUE(curves.curves_preview_on);
-    EXPECT_EQ(curves.tool_state.tool.kind, ToolKind::Brush);
+    EXPECT_EQ(curves.tool_state.tool.kind, before);
+    EXPECT_FALSE(curves.tool_before_dialog);
 }
 
 // --- the Recolor preview belongs to its own layer -------------------------------------
