@@ -34,6 +34,7 @@ ui::Subscription App::subscription() const {
     ListenerConditions conditions;
     conditions.text_tool = tool_state.tool.kind == engine_api::ToolKind::Text;
     conditions.dialog = open_dialog.kind;
+    conditions.dock_profiles_open = dock_profiles_open;
     conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag;
     const ActiveListeners active = active_listeners(conditions);
     if (active.keyboard_shortcuts)

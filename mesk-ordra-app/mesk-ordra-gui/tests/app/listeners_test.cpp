@@ -232,6 +232,10 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
     EXPECT_FALSE(listens("keyboard_shortcut_message"));
     EXPECT_TRUE(listens("dialog_cursor_message"));
     app.open_dialog = DialogKind::None;
+    EXPECT_FALSE(listens("dialog_cursor_message"));
+    app.dock_profiles_open = true;
+    EXPECT_TRUE(listens("dialog_cursor_message"));
+    app.dock_profiles_open = false;
     app.dock.floating_drag = FloatingDrag{};
     EXPECT_TRUE(listens("dock_drag_motion_message"));
 
