@@ -106,4 +106,13 @@ void BM_TransformDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformDragStep)->Unit(benchmark::kMillisecond);
 
+// The frame alone, as most frames are: no overlay open (the base is the whole
+// view) and nothing pending for the canvas.
+void BM_RootViewNoOverlay(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    drawn_view(app);
+    for (auto _ : state) benchmark::DoNotOptimize(drawn_view(app));
+}
+BENCHMARK(BM_RootViewNoOverlay)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -5,17 +5,27 @@
 
 namespace mesk::ordra_canvas_core::shader_canvas {
 
+namespace {
+
+// Half the free space, down to a whole pixel: an odd free space would put the
+// canvas half a pixel off the pixel grid, where every screen pixel samples
+// exactly on a boundary between two canvas pixels and the GPU and software
+// paths round it differently.
+float centring(float free_space) { return std::floor(free_space * 0.5f); }
+
+}  // namespace
+
 Vec2 centred_origin(float bw, float bh, std::uint32_t w, std::uint32_t h, float zoom) {
     const float sw = zoom * static_cast<float>(w);
     const float sh = zoom * static_cast<float>(h);
-    return {(bw - sw) * 0.5f, (bh - sh) * 0.5f};
+    return {centring(bw - sw), centring(bh - sh)};
 }
 
 Vec2 clamped_origin(float bw, float bh, std::uint32_t w, std::uint32_t h, float zoom, Vec2 pan) {
     const float sw = zoom * static_cast<float>(w);
     const float sh = zoom * static_cast<float>(h);
-    const float ox = (bw - sw) * 0.5f + pan.x;
-    const float oy = (bh - sh) * 0.5f + pan.y;
+    const float ox = centring(bw - sw) + pan.x;
+    const float oy = centring(bh - sh) + pan.y;
     const float low_x = -std::max(0.75f * sw, 0.0f);
     const float high_x = std::max(bw - 0.25f * sw, 0.0f);
     const float low_y = -std::max(0.75f * sh, 0.0f);

@@ -44,6 +44,10 @@ TEST(CanvasOrigin, PanIsClampedSoAQuarterStaysVisible) {
     EXPECT_EQ(clamped_origin(400, 300, 100, 50, 2, {10000, 0}).x, 350);    // widget width - 0.25 of it
     // A canvas larger than the widget stays centred when unpanned.
     EXPECT_EQ(clamped_origin(400, 300, 1000, 1000, 1, {0, 0}), (Vec2{-300, -350}));
+    // An odd free space centres to a whole pixel, also with a pan.
+    EXPECT_EQ(clamped_origin(401, 713, 100, 60, 1, {0, 0}), (Vec2{150, 326}));
+    EXPECT_EQ(centred_origin(401, 713, 100, 60, 1), (Vec2{150, 326}));
+    EXPECT_EQ(clamped_origin(401, 713, 100, 60, 1, {3, -4}), (Vec2{153, 322}));
 }
 
 TEST(CanvasOrigin, ScreenToCanvasInvertsTheDrawnPosition) {

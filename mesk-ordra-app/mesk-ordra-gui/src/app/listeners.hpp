@@ -1,21 +1,68 @@
 #pragma once
 // The plain functions the event listeners run: each turns one event into an
-// optional message without seeing the application state.
+// optional message without seeing the application state. Which of them
+// listen is decided from the state by active_listeners (App::subscription).
 
-#include <mesk/ui/message.hpp>
+#include "dialogs/dialog_kind.hpp"
+
 #include <mesk/ui/event.hpp>
+#include <mesk/ui/keyboard.hpp>
+#include <mesk/ui/message.hpp>
 
+#include <cstdint>
 #include <optional>
 
 namespace mesk::ordra_gui {
 
+// The modifier bits messages carry: Shift 0x4, Control 0x20, Alt 0x100, Logo 0x800.
 std::uint32_t modifier_bits(ui::Modifiers m);
-// Modifier changes and window size changes.
-std::optional<ui::Msg> window_event_message(const ui::Event& event, ui::Status status);
+
+// Key presses no widget took.
+// The keyboard shortcut table: file, edit and view commands with Command
+// (Control or Logo), tools and brush size on plain keys, and the named keys
+// Enter, Tab, the arrows, Delete, F11 and F12.
+std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// Escape.
+std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers modifiers);
+
+// Any event, with whether a widget captured it.
+// The command palette's keys: the arrows move its highlight, Escape closes it.
+std::optional<ui::Msg> palette_key_message(const ui::Event& event, ui::Status status);
+// Modifiers, pointer moves and left button for the dock and the menus, window
+// sizes and touches.
+std::optional<ui::Msg> global_event_message(const ui::Event& event, ui::Status status);
 // Space pressed and released, captured or not.
 std::optional<ui::Msg> space_key_message(const ui::Event& event, ui::Status status);
-// Undo, redo and view zoom shortcuts not taken by a focused widget:
-// Ctrl+Z, Shift+Ctrl+Z and Ctrl+Y, Ctrl+0, Ctrl+= (or +) and Ctrl+-.
-std::optional<ui::Msg> edit_shortcut_message(const ui::Event& event, ui::Status status);
+// Pointer moves a widget captured, while a dock drag runs.
+std::optional<ui::Msg> dock_drag_motion_message(const ui::Event& event, ui::Status status);
+// Every pointer move, while a dialog is open.
+std::optional<ui::Msg> dialog_cursor_message(const ui::Event& event, ui::Status status);
+
+// What decides which listeners run.
+struct ListenerConditions {
+    bool text_tool = false;
+    bool palette_open = false;
+    DialogKind::Kind dialog = DialogKind::None;
+    bool dock_profiles_open = false;
+    // A dock drag is pending or a panel or divider is being dragged.
+    bool dock_drag = false;
+};
+
+struct ActiveListeners {
+    bool keyboard_shortcuts = false;
+    bool palette_keys = false;
+    bool escape_key = false;
+    bool space_key = false;
+    bool dock_drag_motion = false;
+    bool dialog_cursor = false;
+    // global_event_message always listens.
+    friend bool operator==(const ActiveListeners&, const ActiveListeners&) = default;
+};
+
+// While the command palette is open only its keys reach the application; the
+// shortcuts also stay away from the Text tool (typing into a text layer) and
+// from the dialogs whose sliders take the keys (Brightness / Contrast, Hue /
+// Saturation, adjustment-layer editing).
+ActiveListeners active_listeners(const ListenerConditions& conditions);
 
 }  // namespace mesk::ordra_gui

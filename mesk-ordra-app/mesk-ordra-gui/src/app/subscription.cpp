@@ -2,64 +2,51 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "tools/tool_traits.hpp"
-#include "messages/canvas_view.hpp"
-#include "messages/dock.hpp"
-#include "messages/history.hpp"
 #include "messages/ticks.hpp"
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"
 
 #include <chrono>
+#include <string>
 
 namespace mesk::ordra_gui {
 
 using namespace std::chrono_literals;
 
-std::uint32_t modifier_bits(ui::Modifiers m) {
-    std::uint32_t bits = 0;
-    if (m.shift()) bits |= kModShift;
-    if (m.control()) bits |= kModControl;
-    if (m.alt()) bits |= kModAlt;
-    if (m.logo()) bits |= kModLogo;
-    return bits;
+namespace {
+
+// A listener of the key presses no widget took.
+template <class F>
+ui::Subscription key_press_listener(std::string identity, F f) {
+    return ui::Subscription::listen(std::move(identity),
+                                    [f](const ui::Event& event, ui::Status status) -> std::optional<ui::Msg> {
+                                        const auto* press = ui::event_as<ui::keyboard::KeyPressed>(event);
+                                        if (!press || status == ui::Status::Captured) return std::nullopt;
+                                        return f(press->key, press->modifiers);
+                                    });
 }
 
-std::optional<ui::Msg> window_event_message(const ui::Event& event, ui::Status) {
-    if (auto* m = ui::event_as<ui::keyboard::ModifiersChanged>(event))
-        return msg::ModifiersChanged{modifier_bits(m->modifiers)};
-    if (auto* r = ui::event_as<ui::window::Resized>(event))
-        return msg::WindowResized{r->size.width, r->size.height};
-    return std::nullopt;
-}
-
-std::optional<ui::Msg> space_key_message(const ui::Event& event, ui::Status) {
-    if (auto* p = ui::event_as<ui::keyboard::KeyPressed>(event); p && p->key.is(ui::NamedKey::Space))
-        return msg::SpaceHeld{true};
-    if (auto* r = ui::event_as<ui::keyboard::KeyReleased>(event); r && r->key.is(ui::NamedKey::Space))
-        return msg::SpaceHeld{false};
-    return std::nullopt;
-}
-
-std::optional<ui::Msg> edit_shortcut_message(const ui::Event& event, ui::Status status) {
-    if (status == ui::Status::Captured) return std::nullopt;
-    auto* p = ui::event_as<ui::keyboard::KeyPressed>(event);
-    if (!p || !(p->modifiers.control() || p->modifiers.logo()) || p->modifiers.alt()) return std::nullopt;
-    const ui::Key& key = p->key;
-    const bool shift = p->modifiers.shift();
-    if (key.is_character("z")) return shift ? ui::Msg(msg::Redo{}) : ui::Msg(msg::Undo{});
-    if (key.is_character("y") && !shift) return msg::Redo{};
-    if (key.is_character("0")) return msg::SetZoom{1.0f};
-    if (key.is_character("=") || key.is_character("+")) return msg::ZoomBy{1.1f};
-    if (key.is_character("-")) return msg::ZoomBy{1.0f / 1.1f};
-    return std::nullopt;
-}
+}  // namespace
 
 ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
-    entries.push_back(ui::Subscription::listen("window_event_message", window_event_message));
-    entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));
-    entries.push_back(ui::Subscription::listen("edit_shortcut_message", edit_shortcut_message));
+    ListenerConditions conditions;
+    conditions.text_tool = tool_state.tool.kind == engine_api::ToolKind::Text;
+    conditions.dialog = open_dialog.kind;
+    conditions.dock_profiles_open = dock_profiles_open;
+    conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag;
+    const ActiveListeners active = active_listeners(conditions);
+    if (active.keyboard_shortcuts)
+        entries.push_back(key_press_listener("keyboard_shortcut_message", keyboard_shortcut_message));
+    if (active.palette_keys) entries.push_back(ui::Subscription::listen("palette_key_message", palette_key_message));
+    if (active.escape_key) entries.push_back(key_press_listener("escape_key_message", escape_key_message));
+    if (active.space_key) entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));
+    entries.push_back(ui::Subscription::listen("global_event_message", global_event_message));
+    if (active.dock_drag_motion)
+        entries.push_back(ui::Subscription::listen("dock_drag_motion_message", dock_drag_motion_message));
+    if (active.dialog_cursor)
+        entries.push_back(ui::Subscription::listen("dialog_cursor_message", dialog_cursor_message));
     const bool any_selection = std::any_of(documents.begin(), documents.end(),
                                            [](const DocumentTab& t) { return t.selection_bounds.has_value(); });
     if (any_selection && !tool_state.stroke_active)

@@ -1,15 +1,23 @@
-// The window's content. Until the view root with its title bar and dock is
-// built, the Canvas panel of the active document fills the window.
+// The window's content: the editor frame with the overlays that are open
+// above it, in their fixed order.
 #include "app/app.hpp"
 #include "canvas/panel_input.hpp"
 #include "viewer/view.hpp"
+#include "document/document_tab.hpp"
+#include "dock/dock_area.hpp"
+#include "dock/panel_id.hpp"
+#include "menus/menu_titles.hpp"
+#include "view_root/interim_views.hpp"
+#include "view_root/view.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace mesk::ordra_gui {
 
@@ -27,12 +35,70 @@ ui::Element viewer_screen(const App& app) {
         .style(style);
 }
 
+view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
+    const dock::Chrome chrome = app.dock_chrome();
+    view_root::Frame frame;
+    frame.title_bar = view_root::interim_bar(palette, chrome.title_bar_height);
+    frame.toolbar = view_root::interim_bar(palette, chrome.toolbar_height);
+    frame.sidebar = view_root::interim_side_bar(palette, chrome.sidebar_width);
+    frame.dock_area = canvas::canvas_panel_view(canvas::panel_input(app));
+    frame.status_bar = view_root::interim_bar(palette, chrome.status_bar_height);
+    return frame;
+}
+
+// The dialog of App::open_dialog. Adjustment-layer editing and the save error
+// show nothing without their state, which the application does not hold yet;
+// the SVG editor is a window of its own.
+ui::Element dialog_element(DialogKind::Kind kind, const ThemePalette& palette) {
+    switch (kind) {
+        case DialogKind::AdjustmentLayer:
+        case DialogKind::SaveError:
+        case DialogKind::SvgEditor:
+            return ui::Element();
+        default:
+            return view_root::interim_dialog(palette, kind);
+    }
+}
+
+view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
+    view_root::Overlays out;
+    for (const PersistedFloatingPanel& entry : app.dock.floating)
+        out.floating_panels.push_back(view_root::interim_box(palette, title(entry.panel), entry.rect.x, entry.rect.y,
+                                                             entry.rect.width, entry.rect.height));
+    if (app.open_dialog.is_open()) out.dialog = dialog_element(app.open_dialog.kind, palette);
+    const dock::Chrome chrome = app.dock_chrome();
+    if (app.open_menu) {
+        const auto index = static_cast<std::size_t>(*app.open_menu);
+        const auto& titles = menu_titles(app.menu_language);
+        if (index < titles.size())
+            out.menu_dropdown = view_root::interim_box(palette, titles[index], 28.0f, chrome.title_bar_height);
+    }
+    if (app.canvas_context_menu)
+        out.canvas_context_menu = view_root::interim_box(palette, "Canvas", app.canvas_context_menu->first,
+                                                         app.canvas_context_menu->second);
+    if (app.brush_context_menu) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        out.brush_context_menu = view_root::brush_context_menu(
+            palette, *app.brush_context_menu, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    }
+    if (const auto& menu = app.layer_context_menu) {
+        const auto& rows = app.active_tab().layer_rows;
+        const auto row = std::ranges::find_if(rows, [&](const auto& r) { return r.id == menu->layer_id; });
+        if (row != rows.end()) out.layer_context_menu = view_root::interim_box(palette, row->name, menu->x, menu->y);
+    }
+    return out;
+}
+
 }  // namespace
 
 ui::Element App::view() const {
     const auto start = std::chrono::steady_clock::now();
-    ui::Element root = viewer_open ? viewer_screen(*this) : canvas::canvas_panel_view(canvas::panel_input(*this));
-    ordra_canvas_core::perf::record_view_rebuild(std::chrono::steady_clock::now() - start);
+    const ThemePalette palette = current_theme_palette(theme);
+    ui::Element root = viewer_open ? viewer_screen(*this)
+                                   : view_root::layer_overlays(view_root::editor_base(palette, editor_frame(*this, palette)),
+                                                               overlays(*this, palette));
+    if (!tool_state.stroke_active)
+        ordra_canvas_core::perf::record_view_rebuild(std::chrono::steady_clock::now() - start);
     return root;
 }
 

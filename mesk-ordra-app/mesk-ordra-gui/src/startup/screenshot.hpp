@@ -14,6 +14,22 @@ namespace mesk::ordra_gui {
 std::expected<void, std::string> save_screenshot_image(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                        std::uint32_t height, const std::filesystem::path& path);
 
+// The same, always as PNG whatever the extension.
+std::expected<void, std::string> save_screenshot_png(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                     std::uint32_t height, const std::filesystem::path& path);
+
+// Saves a panel's cropped picture as PNG, logging a failure, then calls
+// `done` exactly once and returns what it returns; `done` runs also when the
+// picture cannot be written.
+void save_panel_screenshot(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                           const std::filesystem::path& path) noexcept;
+template <class F>
+auto screenshot_panel_job(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
+                          const std::filesystem::path& path, F done) -> decltype(done()) {
+    save_panel_screenshot(rgba, width, height, path);
+    return done();
+}
+
 // Where a screenshot without a command-line request goes: the screenshots
 // folder under the working directory, named after the Unix second.
 std::filesystem::path default_screenshot_path(std::int64_t unix_seconds);

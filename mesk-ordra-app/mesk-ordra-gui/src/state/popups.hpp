@@ -1,12 +1,13 @@
 #pragma once
-// The small popups of the window: the open title-bar menu and the canvas and
-// layer context menus. The side rail's fly-out is the dock's (DockState::flyout).
+// The small popups of the window: the open title-bar menu and the canvas,
+// layer and brush context menus. The side rail's fly-out is the dock's (DockState::flyout).
 
 #include "menus/menu_id.hpp"
 #include "messages/types.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace mesk::ordra_gui {
@@ -19,6 +20,15 @@ struct LayerContextMenu {
     LayerEditTarget target = LayerEditTarget::Pixels;
 };
 
+// The context menu of a brush preset: the preset's id (none for the current
+// brush), its category and where the menu opens, in window pixels.
+struct BrushContextMenu {
+    std::optional<std::string> preset_id;
+    std::string category;
+    float x = 0;
+    float y = 0;
+};
+
 namespace state {
 
 struct Popups {
@@ -26,6 +36,7 @@ struct Popups {
     std::optional<LayerContextMenu> layer_context_menu;
     // The canvas context menu's anchor in window coordinates.
     std::optional<std::pair<float, float>> canvas_context_menu;
+    std::optional<BrushContextMenu> brush_context_menu;
 };
 
 }  // namespace state

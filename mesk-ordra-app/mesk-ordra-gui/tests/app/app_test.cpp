@@ -278,7 +278,7 @@ TEST(Listeners, SpaceAndModifiers) {
     auto released = space_key_message(Event(keyboard::Event(keyboard::KeyReleased{Key::from_named(NamedKey::Space), {}})), Status::Ignored);
     ASSERT_TRUE(released);
     EXPECT_FALSE(released->as<msg::SpaceHeld>()->held);
-    auto mods = window_event_message(Event(keyboard::Event(keyboard::ModifiersChanged{Modifiers{Modifiers::Control | Modifiers::Logo}})), Status::Ignored);
+    auto mods = global_event_message(Event(keyboard::Event(keyboard::ModifiersChanged{Modifiers{Modifiers::Control | Modifiers::Logo}})), Status::Ignored);
     ASSERT_TRUE(mods);
     EXPECT_EQ(mods->as<msg::ModifiersChanged>()->bits, kModControl | kModLogo);
 }

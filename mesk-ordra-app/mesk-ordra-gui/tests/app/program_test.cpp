@@ -148,11 +148,13 @@ TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {
         const std::uint8_t* p = &image->pixels[(std::size_t(y) * image->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    // The picture is centred: its pixel (7, 5) lands at window (590 + 7, 370 + 5).
-    EXPECT_EQ(at(597, 375), (std::array<int, 4>{7, 5, 200, 255}));
-    EXPECT_EQ(at(689, 429), (std::array<int, 4>{99, 59, 200, 255}));
-    // Outside the canvas: the window background.
-    EXPECT_EQ(at(5, 5), (std::array<int, 4>{28, 28, 28, 255}));
+    // The picture is centred in the dock area (74..1280 across, 58..771
+    // down), on whole pixels: its pixel (7, 5) lands at window (627 + 7, 384 + 5).
+    EXPECT_EQ(at(634, 389), (std::array<int, 4>{7, 5, 200, 255}));
+    EXPECT_EQ(at(726, 443), (std::array<int, 4>{99, 59, 200, 255}));
+    // Outside the canvas: the window background; above it the title bar.
+    EXPECT_EQ(at(100, 100), (std::array<int, 4>{28, 28, 28, 255}));
+    EXPECT_EQ(at(300, 5), (std::array<int, 4>{39, 39, 39, 255}));
 }
 
 TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
@@ -162,11 +164,12 @@ TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
     auto image = mesk::io::decode_picture_guessed(*mesk::files::read_file(dir / "empty.png", 64 << 20));
     ASSERT_TRUE(image);
     auto grey = [&](std::uint32_t x, std::uint32_t y) { return image->pixels[(std::size_t(y) * image->width + x) * 4]; };
-    // The 800 x 600 canvas spans 240..1040 across and 100..700 down; squares
-    // of 20 pixels anchored at the window corner.
-    EXPECT_EQ(grey(245, 105), 128);  // column 12 + row 5: odd, dark
-    EXPECT_EQ(grey(265, 105), 179);
-    EXPECT_EQ(grey(100, 50), 28);
+    // The 800 x 600 canvas spans 277..1077 across and 114..714 down, centred
+    // in the dock area; squares of 20 pixels anchored at the dock area's
+    // corner (74, 58).
+    EXPECT_EQ(grey(285, 125), 128);  // column 10 + row 3: odd, dark
+    EXPECT_NEAR(grey(305, 125), 179, 1);
+    EXPECT_EQ(grey(200, 100), 28);
 }
 
 }  // namespace

@@ -309,25 +309,6 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
     EXPECT_FALSE(tab.unsaved);
 }
 
-TEST(CanvasView, ShortcutsSendUndoRedoAndZoom) {
-    using namespace mesk::ui;
-    auto press = [](std::string c, Modifiers m) {
-        return edit_shortcut_message(Event(keyboard::Event(keyboard::KeyPressed{Key::from_character(c), m, c})),
-                                     Status::Ignored);
-    };
-    const Modifiers ctrl{Modifiers::Control};
-    const Modifiers ctrl_shift{Modifiers::Control | Modifiers::Shift};
-    EXPECT_TRUE(press("z", ctrl).value().as<msg::Undo>());
-    EXPECT_TRUE(press("z", ctrl_shift).value().as<msg::Redo>());
-    EXPECT_TRUE(press("y", ctrl).value().as<msg::Redo>());
-    EXPECT_EQ(press("0", ctrl).value().as<msg::SetZoom>()->zoom, 1.0f);
-    EXPECT_FLOAT_EQ(press("=", ctrl).value().as<msg::ZoomBy>()->factor, 1.1f);
-    EXPECT_FLOAT_EQ(press("-", ctrl).value().as<msg::ZoomBy>()->factor, 1.0f / 1.1f);
-    EXPECT_FALSE(press("z", Modifiers{}));
-    // A widget that took the key (a text field) keeps it.
-    EXPECT_FALSE(edit_shortcut_message(
-        Event(keyboard::Event(keyboard::KeyPressed{Key::from_character("z"), ctrl, "z"})), Status::Captured));
-}
 
 }  // namespace
 

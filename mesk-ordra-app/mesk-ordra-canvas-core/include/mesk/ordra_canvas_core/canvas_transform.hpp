@@ -34,11 +34,12 @@ inline constexpr float kCheckerSize = 20.0f;
 namespace shader_canvas {
 
 // The drawn top-left corner of the canvas in widget pixels: the centred
-// position moved by the pan, clamped so that at least a quarter of the
+// position (half the free space, down to a whole pixel)
+// moved by the pan, clamped so that at least a quarter of the
 // scaled canvas stays inside the widget on each axis.
 Vec2 clamped_origin(float widget_w, float widget_h, std::uint32_t canvas_w, std::uint32_t canvas_h, float zoom,
                     Vec2 pan);
-// The centred origin without pan.
+// The centred origin without pan, on whole pixels.
 Vec2 centred_origin(float widget_w, float widget_h, std::uint32_t canvas_w, std::uint32_t canvas_h, float zoom);
 // Widget point (relative to the widget) to fractional canvas pixels; the
 // exact inverse of what is drawn.

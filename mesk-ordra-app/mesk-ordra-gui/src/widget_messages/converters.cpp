@@ -1,0 +1,177 @@
+#include "widget_messages/converters.hpp"
+
+#include "messages/brushes.hpp"
+#include "messages/clone.hpp"
+#include "messages/colour_picker.hpp"
+#include "messages/colours.hpp"
+#include "messages/image_dialogs.hpp"
+#include "messages/shapes.hpp"
+#include "messages/tool_settings.hpp"
+
+#include <mesk/ui/message.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace mesk::ordra_gui::widget_messages {
+
+namespace {
+
+// Digits only, at least one, into a 64-bit value; none past `limit`.
+std::optional<std::uint64_t> read_digits(std::string_view digits, std::uint64_t limit) {
+    if (digits.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return value;
+}
+
+std::uint8_t to_byte(float value) {
+    if (!(value == value)) return 0;  // NaN
+    return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f));
+}
+
+ui::Msg colour_message(ColorSliderTarget target, Rgba8 color) {
+    if (target == ColorSliderTarget::ColorPalette) return msg::SetPrimaryColor{pack_rgba(color[0], color[1], color[2], color[3])};
+    return msg::ColorSelectorPick{color};
+}
+
+std::size_t position_of(std::span<const std::string> names, std::string_view chosen) {
+    const auto it = std::ranges::find(names, chosen);
+    return static_cast<std::size_t>(it - names.begin());
+}
+
+protocol::LineCap cap_at(std::span<const std::string> names, std::string_view chosen) {
+    const std::size_t at = position_of(names, chosen);
+    return at < names.size() && at <= 3 ? static_cast<protocol::LineCap>(at) : protocol::LineCap{};
+}
+
+std::optional<std::size_t> operand(std::span<const std::string> names, std::string_view chosen) {
+    const std::size_t at = position_of(names, chosen);
+    if (at == names.size()) return std::nullopt;
+    return at;
+}
+
+}  // namespace
+
+std::uint32_t read_image_size_field(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    return static_cast<std::uint32_t>(read_digits(text, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+}
+
+std::int32_t read_canvas_size_field(std::string_view text) {
+    bool negative = false;
+    if (text.starts_with('+') || text.starts_with('-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    const auto value = read_digits(text, limit);
+    if (!value) return 0;
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value));
+}
+
+float read_resolution_field(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return 0.0f;
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return 0.0f;
+    return value;
+}
+
+ui::Msg image_size_width_message(std::string text) { return msg::SetImageSizeWidth{read_image_size_field(text)}; }
+ui::Msg image_size_height_message(std::string text) { return msg::SetImageSizeHeight{read_image_size_field(text)}; }
+ui::Msg canvas_size_width_message(std::string text) { return msg::SetCanvasSizeWidth{read_canvas_size_field(text)}; }
+ui::Msg canvas_size_height_message(std::string text) { return msg::SetCanvasSizeHeight{read_canvas_size_field(text)}; }
+ui::Msg image_size_resolution_message(std::string text) {
+    return msg::SetImageSizeResolution{read_resolution_field(text)};
+}
+
+ui::Msg tool_size_message(ToolSliderRoute route, float value) {
+    if (route.clone_stamp) return msg::SetCloneSize{value};
+    if (route.recolor) return msg::SetRecolorSize{value};
+    if (route.red_eye) return msg::SetRedEyeSize{value};
+    if (route.spot) return msg::SetSpotSize{value};
+    return msg::SetToolSize{value};
+}
+
+ui::Msg tool_opacity_message(ToolSliderRoute route, float value) {
+    if (route.clone_stamp) return msg::SetCloneOpacity{value};
+    if (route.recolor) return msg::SetRecolorOpacity{value};
+    if (route.red_eye) return msg::SetRedEyeOpacity{value};
+    if (route.spot) return msg::SetSpotOpacity{value};
+    return msg::SetBrushOpacity{value};
+}
+
+std::array<std::uint8_t, 3> hsl_to_rgb(float h, float s, float l) {
+    const auto byte = [](float channel) { return to_byte(std::clamp(channel, 0.0f, 1.0f) * 255.0f); };
+    if (s == 0.0f) return {byte(l), byte(l), byte(l)};
+    const float q = l < 0.5f ? l * (1.0f + s) : l + s - l * s;
+    const float p = 2.0f * l - q;
+    const auto channel = [&](float t) {
+        if (t < 0.0f) t += 1.0f;
+        if (t > 1.0f) t -= 1.0f;
+        if (t < 1.0f / 6.0f) return p + (q - p) * 6.0f * t;
+        if (t < 0.5f) return q;
+        if (t < 2.0f / 3.0f) return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
+        return p;
+    };
+    const float t = h / 360.0f;
+    return {byte(channel(t + 1.0f / 3.0f)), byte(channel(t)), byte(channel(t - 1.0f / 3.0f))};
+}
+
+ui::Msg hsl_slider_message(ColorSliderTarget target, float hue, float saturation, float lightness,
+                           std::uint8_t alpha, HslComponent moved, float value) {
+    switch (moved) {
+        case HslComponent::Hue: hue = value; break;
+        case HslComponent::Saturation: saturation = value; break;
+        case HslComponent::Lightness: lightness = value; break;
+    }
+    const auto rgb = hsl_to_rgb(hue, saturation, lightness);
+    return colour_message(target, Rgba8{rgb[0], rgb[1], rgb[2], alpha});
+}
+
+ui::Msg channel_slider_message(ColorSliderTarget target, Rgba8 color, std::size_t channel, float value) {
+    if (channel < color.size()) color[channel] = to_byte(value);
+    return colour_message(target, color);
+}
+
+ui::Msg palette_alpha_message(Rgba8 color, float value) {
+    color[3] = to_byte(value * 255.0f);
+    return colour_message(ColorSliderTarget::ColorPalette, color);
+}
+
+ui::Msg line_cap_start_message(std::span<const std::string> cap_names, std::string_view chosen) {
+    return msg::SetShapeCapStart{cap_at(cap_names, chosen)};
+}
+ui::Msg line_cap_end_message(std::span<const std::string> cap_names, std::string_view chosen) {
+    return msg::SetShapeCapEnd{cap_at(cap_names, chosen)};
+}
+ui::Msg boolean_operand_a_message(std::span<const std::string> shape_names, std::string_view chosen) {
+    return msg::SetBooleanOperandA{operand(shape_names, chosen)};
+}
+ui::Msg boolean_operand_b_message(std::span<const std::string> shape_names, std::string_view chosen) {
+    return msg::SetBooleanOperandB{operand(shape_names, chosen)};
+}
+
+ui::Msg apply_image_source_message(std::uint64_t layer_id) {
+    return msg::SetImageDialogField{ImageDialogField{15, static_cast<std::size_t>(layer_id)}};
+}
+
+std::string palette_mode_name(std::uint8_t mode) {
+    switch (mode) {
+        case 1: return "perceptual";
+        case 2: return "web";
+        case 3: return "grayscale";
+        default: return "adaptive";
+    }
+}
+
+}  // namespace mesk::ordra_gui::widget_messages
