@@ -1,5 +1,6 @@
 #include "messages/adjustments.hpp"
 #include "panels/history/view.hpp"
+#include "panels/panel_picture.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/inspect.hpp>
@@ -50,6 +51,13 @@ TEST(HistoryView, PressingAStepJumpsToIt) {
     for (auto* area : ui::find_all<ui::MouseArea>(view)) targets.push_back(area->press_message()->as<msg::JumpToHistory>()->cursor);
     EXPECT_EQ(targets, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_TRUE(step_texts(history::view({}, {{}, -1, {}, 14, {}})).empty());
+}
+
+TEST(HistoryView, Picture) {
+    const ThemePalette p = ThemePalette::for_preset(ThemePreset::Photopea);
+    const auto image = test::write_panel_picture(history::view({}, {kSteps, 1, p, 14, {}}), {260, 160}, "history-panel");
+    // Between the rows, the raised surface of an applied step; the panel frame at the bottom.
+    EXPECT_EQ(image.at(130, 150)[0], std::uint8_t(std::lround(p.panel_bg.r * 255)));
 }
 
 TEST(HistoryView, TextSizeFollowsTheSetting) {

@@ -1,12 +1,15 @@
 // Panel views are tested as data: call the view with a small state and
 // input, then look into the element tree.
 #include "panels/layer_details/view.hpp"
+#include "panels/panel_picture.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/scrollable.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::panels;
@@ -37,6 +40,8 @@ TEST(LayerDetailsView, ShowsTheActiveRowsProperties) {
     EXPECT_EQ(ui::text_content(layer_details::view({}, {rows, 9, {}})),
               "Name: Shapes ID: 9 Type: Vector Size: 800x600 Blend: ColorDodge Opacity: 50% Visible: Yes Locked: No "
               "Clip Mask: No Parent: Some(7) Effects: No Vector: 1 shapes Collapsed: No");
+    test::write_panel_picture(layer_details::view({}, {rows, 9, ThemePalette::for_preset(ThemePreset::Photopea)}),
+                              {240, 340}, "layer-details-panel");
     const std::string g = ui::text_content(layer_details::view({}, {rows, 7, {}}));
     EXPECT_NE(g.find("Type: Group"), std::string::npos);
     EXPECT_NE(g.find("Parent: None"), std::string::npos);

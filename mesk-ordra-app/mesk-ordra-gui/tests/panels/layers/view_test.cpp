@@ -1,6 +1,7 @@
 // The Layers panel as data: the tree, the cells, the borders and the message
 // every control carries; and one picture of a real document's panel.
 #include "test_support.hpp"
+#include "panels/panel_picture.hpp"
 
 #include "panels/layers/input.hpp"
 #include "panels/layers/view.hpp"
@@ -18,7 +19,6 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/tooltip.hpp>
 
-#include <cstdlib>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::panels;
@@ -279,17 +279,11 @@ TEST(LayersView, PictureOfARealDocument) {
     EXPECT_EQ(text.find("Satin"), std::string::npos);
     EXPECT_NE(text.find("HSL"), std::string::npos);
 
-    const ui::RgbaImage image = ui::render_element(view, {340, 560});
+    const ui::RgbaImage image = test::write_panel_picture(view, {340, 560}, "layers-panel");
     ASSERT_EQ(image.width, 340u);
     // The frame is the panel background.
     const auto corner = image.at(2, 550);
     EXPECT_EQ(corner[0], std::uint8_t(std::lround(in.palette.panel_bg.r * 255)));
-    const char* dir = std::getenv("MESK_PANEL_PICTURES");
-    const std::filesystem::path out =
-        std::filesystem::path(dir ? dir : ::testing::TempDir()) / "layers-panel.png";
-    auto png = mesk::io::encode_picture(image.pixels.data(), image.width, image.height, mesk::io::ImageFormat::Png);
-    ASSERT_TRUE(png);
-    std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
 }
 
 }  // namespace
