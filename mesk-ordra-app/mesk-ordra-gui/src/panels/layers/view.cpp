@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace mesk::ordra_gui::panels::layers {
 
@@ -341,7 +342,34 @@ ui::Element effect_line(const Input& in, std::uint32_t depth, EffectKind kind) {
         .spacing(2);
 }
 
+struct LineKey {
+    LayerInfo row;
+    std::uint32_t depth = 0;
+    bool active = false;
+    bool editing_mask = false;
+    std::uint64_t thumbnail = 0;  // image handle ids; 0 for none
+    bool has_mask = false;
+    std::uint64_t mask = 0;
+    std::string_view adjustment;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+};
+
 }  // namespace
+
+class LineCache {
+public:
+    struct Entry {
+        LineKey key;
+        std::optional<ui::Element> line;
+        std::uint64_t seen = 0;
+    };
+    ThemePalette palette;
+    Metrics metrics;
+    std::uint64_t frame = 0;
+    std::unordered_map<std::uint64_t, Entry> entries;
+};
+
+State make_state() { return State{std::make_shared<LineCache>()}; }
 
 std::span<const std::string_view> blend_mode_labels() { return kBlendLabels; }
 
@@ -368,7 +396,49 @@ std::string display_name(std::string_view name) {
     return out;
 }
 
-ui::Element view(const State&, const Input& in) {
+namespace {
+
+LineKey line_key(const Input& in, const layer_ui::LayerTreeEntry& entry) {
+    const LayerInfo& r = in.rows[entry.row_index];
+    LineKey k{r, entry.depth, r.id == in.active_layer_id, false, 0, false, 0, {}};
+    k.editing_mask = k.active && in.editing_mask;
+    if (in.thumbnails)
+        if (const auto it = in.thumbnails->find(r.id); it != in.thumbnails->end()) k.thumbnail = it->second.image.id();
+    if (in.mask_thumbnails)
+        if (const auto it = in.mask_thumbnails->find(r.id); it != in.mask_thumbnails->end()) {
+            k.has_mask = true;
+            k.mask = it->second.image ? it->second.image->id() : 0;
+        }
+    if (r.has_adjustment) k.adjustment = adjustment_label(in, r.id);
+    return k;
+}
+
+// The line of an entry: the one built for the same facts in an earlier
+// frame, else a new one.
+ui::Element cached_line(LineCache* cache, const Input& in, const layer_ui::LayerTreeEntry& entry) {
+    if (!cache) return tree_line(in, entry);
+    LineKey key = line_key(in, entry);
+    auto& slot = cache->entries[key.row.id];
+    slot.seen = cache->frame;
+    if (!slot.line || !(slot.key == key)) {
+        slot.line = tree_line(in, entry);
+        slot.key = std::move(key);
+    }
+    return *slot.line;
+}
+
+}  // namespace
+
+ui::Element view(const State& state, const Input& in) {
+    LineCache* cache = state.lines.get();
+    if (cache) {
+        ++cache->frame;
+        if (!(cache->palette == in.palette) || !(cache->metrics == in.metrics)) {
+            cache->entries.clear();
+            cache->palette = in.palette;
+            cache->metrics = in.metrics;
+        }
+    }
     const LayerInfo* active = nullptr;
     for (const auto& r : in.rows)
         if (r.id == in.active_layer_id) {
@@ -376,14 +446,18 @@ ui::Element view(const State&, const Input& in) {
             break;
         }
 
-    ui::Column tree;
-    tree.spacing(1);
-    for (const auto& entry : layer_ui::visible_rows(in.rows)) {
-        tree.push(tree_line(in, entry));
+    const auto entries = layer_ui::visible_rows(in.rows);
+    std::vector<ui::Element> tree_lines;
+    tree_lines.reserve(entries.size() + in.active_styles.size());
+    for (const auto& entry : entries) {
+        tree_lines.push_back(cached_line(cache, in, entry));
         const LayerInfo& r = in.rows[entry.row_index];
         if (active && &r == active && r.has_effects)
-            for (const EffectKind kind : in.active_styles) tree.push(effect_line(in, entry.depth, kind));
+            for (const EffectKind kind : in.active_styles) tree_lines.push_back(effect_line(in, entry.depth, kind));
     }
+    if (cache) std::erase_if(cache->entries, [&](const auto& e) { return e.second.seen != cache->frame; });
+    ui::Column tree(std::move(tree_lines));
+    tree.spacing(1);
 
     ToolbarRecord record{in.active_layer_id, layer_ui::sibling_position(in.rows, in.active_layer_id), in.palette,
                          in.active_has_mask};

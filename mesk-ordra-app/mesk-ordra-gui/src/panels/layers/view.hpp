@@ -36,6 +36,7 @@ struct Metrics {
     float panel_text_size = 13;  // banner heading
     float small_text_size = 12;  // adjustment labels, the "Mask" fallback
     ui::Font ui_font;
+    friend bool operator==(const Metrics&, const Metrics&) = default;
 };
 
 struct Input {
@@ -59,7 +60,10 @@ struct Input {
     Metrics metrics;
 };
 
+// A state made with make_state() keeps the memo of built lines; a
+// default-constructed one builds every line on every call.
 ui::Element view(const State& state, const Input& input);
+State make_state();
 
 // The name as a row shows it: line breaks as spaces, and past 26 characters
 // the first 25 and "…".

@@ -287,3 +287,31 @@ TEST(LayersView, PictureOfARealDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memo of lines reuses a line only while everything it shows is the same.
+TEST(LayersView, MemoRebuildsChangedLinesOnly) {
+    Fixture f;
+    f.rows = {row(1, "a"), row(2, "b")};
+    const auto state = layers::make_state();
+    auto in = f.input();
+    in.active_layer_id = 2;
+    const auto first = layers::view(state, in);
+    const auto again = layers::view(state, in);
+    EXPECT_EQ(&lines(first)[1]->content().widget(), &lines(again)[1]->content().widget());
+
+    f.rows[0].visible = false;
+    in = f.input();
+    in.active_layer_id = 1;  // the highlight moves too
+    const auto changed = layers::view(state, in);
+    EXPECT_EQ(ui::text_content(changed), ui::text_content(layers::view({}, in)));
+    EXPECT_NE(tooltip_button(lines(changed)[1]->content(), "Show"), nullptr);
+    EXPECT_NE(&lines(first)[1]->content().widget(), &lines(changed)[1]->content().widget());
+
+    in.palette = ThemePalette::for_preset(ThemePreset::ProLight);
+    const auto light = layers::view(state, in);
+    EXPECT_NE(&lines(changed)[0]->content().widget(), &lines(light)[0]->content().widget());
+}
+
+}  // namespace
