@@ -1,8 +1,9 @@
 #pragma once
-// An element built from the largest size its parent allows, which then takes
-// only the size of what was built (unlike Responsive, which fills). The
-// builder runs on the first layout and whenever that size changes; otherwise
-// the element built before is reused, with its state.
+// Builds its content from the size offered, like a responsive element, but
+// takes only the size the content uses: it fills the width and shrinks in
+// height, so what follows it starts right below the content. The view runs
+// again only when a different size is offered; the content's state tree is
+// kept in the widget state across those runs.
 
 #include <mesk/ui/widget.hpp>
 
@@ -11,15 +12,21 @@
 
 namespace mesk::ui {
 
+struct ShrinkResponsiveState {
+    Tree content;
+};
+
 class ShrinkResponsive final : public Widget {
 public:
-    explicit ShrinkResponsive(std::function<Element(Size)> view) : view_(std::move(view)) {}
+    explicit ShrinkResponsive(std::function<Element(Size)> view);
 
-    Sizing size() const override { return {Length::shrink(), Length::shrink()}; }
+    Sizing size() const override { return {Length::fill(), Length::shrink()}; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;
-    std::vector<Tree> children() const override { return {Tree()}; }
+    Tag tag() const override { return Tag::of<ShrinkResponsiveState>(); }
+    std::any state() const override { return ShrinkResponsiveState{}; }
+    std::vector<Tree> children() const override { return {}; }
     void diff(Tree&) const override {}
     void operate(Tree& tree, Layout layout, Renderer& renderer, Operation& operation) override;
     Status on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer& renderer, Shell& shell,
@@ -27,16 +34,21 @@ public:
     Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport,
                                   Renderer& renderer) const override;
     std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) override;
-    // The content built for the last size; before any layout, for an
-    // unbounded size.
-    std::span<const Element> child_elements() const override;
-    // Builds the content for a size (tests inspect it without a layout).
-    Element build(Size size) const { return view_(size); }
+    // The content built for the last size (a placeholder before the first layout).
+    std::span<const Element> child_elements() const override { return {&element_, 1}; }
 
 private:
+    // Runs the view again when `size` differs from the last one.
+    void refresh(Tree& content_tree, Size size);
+    // Lays the content out within the last size unless a layout is cached.
+    const Node& ensure_layout(Tree& content_tree, Renderer& renderer) const;
+    // The cached node seen at the wrapper's position.
+    Layout shifted(Layout wrapper) const;
+
     std::function<Element(Size)> view_;
-    std::optional<Size> built_for_;
-    std::vector<Element> content_;
+    Size size_;
+    Element element_;
+    mutable std::optional<Node> layout_;
 };
 
 inline ShrinkResponsive shrink_responsive(std::function<Element(Size)> view) {

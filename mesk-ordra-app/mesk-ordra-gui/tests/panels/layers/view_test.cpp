@@ -220,6 +220,7 @@ TEST(LayersView, EmptyDocumentStillShowsHeaderAndToolbar) {
     EXPECT_TRUE(lines(view).empty());
     EXPECT_NE(ui::text_content(view).find("Opacity: 100%"), std::string::npos);
     EXPECT_EQ(ui::find_all<ui::PickList>(view)[0]->selected(), 0u);
+    ui::render_element(view, {300, 400});  // the toolbar is built from the width it gets
     EXPECT_NE(tooltip_button(view, "New Layer"), nullptr);
     EXPECT_NE(tooltip_button(view, "Delete Layer"), nullptr);
     EXPECT_EQ(tooltip_button(view, "Move Up"), nullptr);
