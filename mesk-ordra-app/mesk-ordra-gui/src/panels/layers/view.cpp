@@ -20,9 +20,8 @@
 #include <mesk/ui/pick_list.hpp>
 #include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/shrink_responsive.hpp>
-#include <mesk/ui/slider.hpp>
+#include <mesk/ui/value_slider.hpp>
 #include <mesk/ui/space.hpp>
-#include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 
 #include <algorithm>
@@ -105,7 +104,7 @@ ui::Element text(std::string content, float size, std::optional<ui::Color> color
 ui::Element mask_banner(const Input& in) {
     const auto& m = in.metrics;
     auto choice = [&](std::string label, ui::Color label_color, PackedColor paint) {
-        return ui::button(ui::text(std::move(label)).size(m.panel_text_size).line_height(kLine).font(m.ui_font).color(label_color))
+        return ui::button(ui::text(std::move(label)).size(m.panel_text_size).line_height(kLine).font(m.font).color(label_color))
             .padding(ui::Padding(2, 4))
             .style(transparent_button)
             .on_press(msg::SetPrimaryColor{paint});
@@ -119,29 +118,18 @@ ui::Element mask_banner(const Input& in) {
         .style(box(ui::Color::rgba(0.2f, 0.2f, 0.2f, 0.5f), in.palette.accent, 1));
 }
 
-std::string percent(float fraction) {
-    return std::to_string(static_cast<long long>(std::nearbyint(fraction * 100.0f))) + "%";
-}
-
 ui::Element opacity_slider(const Input& in, std::uint64_t id, float opacity) {
     const ThemePalette& p = in.palette;
-    auto slider = ui::slider(0.0f, 1.0f, opacity, [id](float v) { return msg::SetLayerOpacity{id, v}; })
-                      .step(0.01f)
-                      .height(25)
-                      .style([p](bool hovered, bool) {
-                          ui::SliderStyle s;
-                          s.rail = hovered ? p.hover_bg : p.pressed_bg;
-                          s.rail_filled = p.accent.with_alpha(0.45f);
-                          s.rail_width = 25;
-                          s.handle = ui::Color::Transparent;
-                          s.handle_radius = 0;
-                          return s;
-                      });
-    return ui::stack(std::move(slider), ui::container(text("Opacity: " + percent(opacity), 13, p.text))
-                                            .width(ui::Length::fill())
-                                            .height(25.0f)
-                                            .center())
-        .width(ui::Length::fill());
+    ui::ValueSliderStyle style;
+    style.accent = p.accent;
+    style.background = p.pressed_bg;
+    style.border = p.border;
+    style.separator = p.divider;
+    style.text = p.text;
+    style.arrows = p.text_secondary;
+    style.light = p.is_light;
+    return ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, style,
+                           [id](float v) { return msg::SetLayerOpacity{id, v}; });
 }
 
 ui::Element header(const Input& in, const LayerInfo* active) {
@@ -233,7 +221,7 @@ ui::Element mask_cell(const Input& in, const LayerInfo& r, const MaskThumbnail& 
         content = ui::container(ui::text("Mask")
                                     .size(in.metrics.small_text_size)
                                     .line_height(kLine)
-                                    .font(in.metrics.ui_font)
+                                    .font(in.metrics.font)
                                     .color(p.text))
                       .width(42.0f)
                       .height(32.0f)
@@ -296,7 +284,7 @@ ui::Element tree_line(const Input& in, const layer_ui::LayerTreeEntry& entry) {
         cells.push(ui::Space(0.0f, ui::Length::shrink()));
     cells.push(ui::container(ui::text(display_name(r.name))
                                  .size(in.metrics.ui_text_size)
-                                 .font(in.metrics.ui_font)
+                                 .font(in.metrics.font)
                                  .line_height(kLine)
                                  .height(32.0f)
                                  .align_y(ui::Alignment::Center)
@@ -309,7 +297,7 @@ ui::Element tree_line(const Input& in, const layer_ui::LayerTreeEntry& entry) {
     if (r.has_adjustment)
         cells.push(ui::text(std::string(adjustment_label(in, id)))
                        .size(in.metrics.small_text_size)
-                       .font(in.metrics.ui_font)
+                       .font(in.metrics.font)
                        .line_height(kLine)
                        .color(p.text_secondary));
     else
@@ -398,6 +386,11 @@ std::string display_name(std::string_view name) {
 
 namespace {
 
+bool same_metrics(const Metrics& a, const Metrics& b) {
+    return a.font == b.font && a.ui_text_size == b.ui_text_size && a.small_text_size == b.small_text_size &&
+           a.panel_text_size == b.panel_text_size;
+}
+
 LineKey line_key(const Input& in, const layer_ui::LayerTreeEntry& entry) {
     const LayerInfo& r = in.rows[entry.row_index];
     LineKey k{r, entry.depth, r.id == in.active_layer_id, false, 0, false, 0, {}};
@@ -433,7 +426,7 @@ ui::Element view(const State& state, const Input& in) {
     LineCache* cache = state.lines.get();
     if (cache) {
         ++cache->frame;
-        if (!(cache->palette == in.palette) || !(cache->metrics == in.metrics)) {
+        if (!(cache->palette == in.palette) || !same_metrics(cache->metrics, in.metrics)) {
             cache->entries.clear();
             cache->palette = in.palette;
             cache->metrics = in.metrics;

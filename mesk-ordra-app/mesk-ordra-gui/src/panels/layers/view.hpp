@@ -11,11 +11,11 @@
 
 #include "panels/layers/state.hpp"
 #include "panels/thumbnails/cache.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/effect_kinds.hpp>
 #include <mesk/protocol/layer_info.hpp>
-#include <mesk/ui/font.hpp>
 
 #include <cstdint>
 #include <span>
@@ -30,14 +30,10 @@ class Element;
 
 namespace mesk::ordra_gui::panels::layers {
 
-// Text sizes and the interface font of the panel.
-struct Metrics {
-    float ui_text_size = 14;     // row names, banner
-    float panel_text_size = 13;  // banner heading
-    float small_text_size = 12;  // adjustment labels, the "Mask" fallback
-    ui::Font ui_font;
-    friend bool operator==(const Metrics&, const Metrics&) = default;
-};
+// Text sizes and the interface font: the interface size for row names and
+// the banner, the panel size for the banner heading, the small size for
+// adjustment labels and the "Mask" fallback.
+using Metrics = UiMetrics;
 
 struct Input {
     // Cached rows in stored postorder and the active layer's id (0 when the

@@ -15,7 +15,7 @@
 #include <mesk/ui/mouse_area.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/pick_list.hpp>
-#include <mesk/ui/slider.hpp>
+#include <mesk/ui/value_slider.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/tooltip.hpp>
 
@@ -171,10 +171,11 @@ TEST(LayersView, ControlsCarryTheirMessages) {
     const ui::Msg blend = pick[0]->message_for(3);
     EXPECT_EQ(blend.as<msg::SetLayerBlendMode>()->mode, mesk::blend::BlendMode::Multiply);
     EXPECT_EQ(blend.as<msg::SetLayerBlendMode>()->layer_id, 10u);
-    auto sliders = ui::find_all<ui::Slider>(view);
+    auto sliders = ui::find_all<ui::ValueSlider>(view);
     ASSERT_EQ(sliders.size(), 1u);
     EXPECT_EQ(sliders[0]->message_for(0.25f).as<msg::SetLayerOpacity>()->opacity, 0.25f);
-    EXPECT_NE(ui::text_content(view).find("Opacity: 100%"), std::string::npos);
+    EXPECT_EQ(sliders[0]->message_for(0.25f).as<msg::SetLayerOpacity>()->layer_id, 10u);
+    EXPECT_EQ(sliders[0]->value_text(), "Opacity: 100%");
     EXPECT_EQ(tooltip_button(view, "Lock Layer")->message()->as<msg::ToggleLayerLock>()->layer_id, 10u);
 }
 
@@ -218,7 +219,7 @@ TEST(LayersView, EmptyDocumentStillShowsHeaderAndToolbar) {
     Fixture f;
     const auto view = layers::view({}, f.input());
     EXPECT_TRUE(lines(view).empty());
-    EXPECT_NE(ui::text_content(view).find("Opacity: 100%"), std::string::npos);
+    EXPECT_EQ(ui::find_all<ui::ValueSlider>(view)[0]->value_text(), "Opacity: 100%");
     EXPECT_EQ(ui::find_all<ui::PickList>(view)[0]->selected(), 0u);
     ui::render_element(view, {300, 400});  // the toolbar is built from the width it gets
     EXPECT_NE(tooltip_button(view, "New Layer"), nullptr);
