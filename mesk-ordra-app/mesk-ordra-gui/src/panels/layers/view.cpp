@@ -330,8 +330,8 @@ ui::Element effect_line(const Input& in, std::uint32_t depth, EffectKind kind) {
         .spacing(2);
 }
 
+// What a line shows besides its row.
 struct LineKey {
-    LayerInfo row;
     std::uint32_t depth = 0;
     bool active = false;
     bool editing_mask = false;
@@ -347,6 +347,7 @@ struct LineKey {
 class LineCache {
 public:
     struct Entry {
+        LayerInfo row;
         LineKey key;
         std::optional<ui::Element> line;
         std::uint64_t seen = 0;
@@ -393,7 +394,7 @@ bool same_metrics(const Metrics& a, const Metrics& b) {
 
 LineKey line_key(const Input& in, const layer_ui::LayerTreeEntry& entry) {
     const LayerInfo& r = in.rows[entry.row_index];
-    LineKey k{r, entry.depth, r.id == in.active_layer_id, false, 0, false, 0, {}};
+    LineKey k{entry.depth, r.id == in.active_layer_id, false, 0, false, 0, {}};
     k.editing_mask = k.active && in.editing_mask;
     if (in.thumbnails)
         if (const auto it = in.thumbnails->find(r.id); it != in.thumbnails->end()) k.thumbnail = it->second.image.id();
@@ -410,12 +411,14 @@ LineKey line_key(const Input& in, const layer_ui::LayerTreeEntry& entry) {
 // frame, else a new one.
 ui::Element cached_line(LineCache* cache, const Input& in, const layer_ui::LayerTreeEntry& entry) {
     if (!cache) return tree_line(in, entry);
-    LineKey key = line_key(in, entry);
-    auto& slot = cache->entries[key.row.id];
+    const LayerInfo& row = in.rows[entry.row_index];
+    const LineKey key = line_key(in, entry);
+    auto& slot = cache->entries[row.id];
     slot.seen = cache->frame;
-    if (!slot.line || !(slot.key == key)) {
+    if (!slot.line || !(slot.key == key) || !(slot.row == row)) {
         slot.line = tree_line(in, entry);
-        slot.key = std::move(key);
+        slot.key = key;
+        slot.row = row;
     }
     return *slot.line;
 }
