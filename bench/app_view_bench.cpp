@@ -11,6 +11,8 @@
 #include "messages/tool_choice.hpp"
 #include "messages/transform.hpp"
 #include "messages/ticks.hpp"
+#include "panels/layers/input.hpp"
+#include "panels/layers/view.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/task.hpp>
@@ -116,3 +118,35 @@ void BM_RootViewNoOverlay(benchmark::State& state) {
 BENCHMARK(BM_RootViewNoOverlay)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One build of the Layers panel (its input from the document and the view),
+// which runs after every message: 200 layers, 50 of them masked, thumbnails
+// and mask pictures cached by the panel refresh as in the program.
+void BM_LayersPanelView(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto engine = mesk::engine_api::Engine::create("Bench", 256, 256, false);
+    if (!engine) std::abort();
+    app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
+    DocumentTab& tab = app.active_tab();
+    for (int i = 1; i < 200; ++i) tab.engine.add_layer("Layer " + std::to_string(i + 1));
+    for (std::size_t i = 0; i < tab.engine.document.layers.size(); i += 4) {
+        auto& layer = tab.engine.document.layers[i];
+        tab.engine.add_layer_mask(layer.id);
+        for (std::uint32_t y = 50; y < 100; ++y)
+            for (std::uint32_t x = 20; x < 120; ++x) (*layer.mask)[y * layer.width + x] = 0;
+    }
+    tab.panel_cache_refresh();
+    if (tab.mask_thumbnails.size() != 50) std::abort();
+    // Arg 0: every line built; arg 1: the panel's memo of lines, as in a
+    // frame after a message that changed one row (the active row moves).
+    const bool memo = state.range(0) == 1;
+    const panels::layers::State panel = memo ? panels::layers::make_state() : panels::layers::State{};
+    const std::uint64_t a = tab.layer_rows[10].id, b = tab.layer_rows[11].id;
+    bool flip = false;
+    for (auto _ : state) {
+        tab.engine.set_active_layer((flip = !flip) ? a : b);
+        const auto input = panels::layers::input(app);
+        benchmark::DoNotOptimize(panels::layers::view(panel, input));
+    }
+}
+BENCHMARK(BM_LayersPanelView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

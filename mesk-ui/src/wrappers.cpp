@@ -67,12 +67,16 @@ void ContextClick::operate(Tree& tree, Layout layout, Renderer& renderer, Operat
 
 Status ContextClick::on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer& renderer,
                               Shell& shell, const Rect& viewport) {
+    // Pointer moves carry window coordinates; the cursor handed down is
+    // shifted by any scrolling above.
+    auto& st = tree.state_as<ContextClickState>();
+    if (auto* moved = event_as<mouse::CursorMoved>(event)) st.window_position = moved->position;
     if (child_[0].widget().on_event(tree.children[0], event, layout, cursor, renderer, shell, viewport) ==
         Status::Captured)
         return Status::Captured;
     if (is_button_press(event, MouseButton::Right)) {
         if (auto p = cursor.position_over(layout.bounds())) {
-            shell.publish(on_right_press_(*p));
+            shell.publish(on_right_press_(st.window_position.value_or(*p)));
             return Status::Captured;
         }
     }

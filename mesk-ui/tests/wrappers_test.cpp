@@ -4,6 +4,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/context_click.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
@@ -65,6 +66,21 @@ TEST(TouchGuard, DropsFingerEventsOutsideItsBoundsOnly) {
         h.send(c.event);
         EXPECT_EQ(!seen->empty(), c.reaches) << "case " << (&c - cases);
     }
+}
+
+TEST(ContextClick, ReportsTheWindowPointInsideAScrolledArea) {
+    Harness h({200, 100});
+    // Two 100-px rows in a 100-px scroll area; the second row opens menus.
+    h.build(scrollable(column(Space(Length::fill(), 100.0f),
+                              context_click(Space(Length::fill(), 100.0f), [](Point p) { return Menu{p}; })))
+                .height(Length::fill()));
+    h.move(50, 50);
+    h.send(mouse::WheelScrolled{mouse::WheelScrolled::Unit::Pixels, {0, -100}});  // the second row fills the view
+    h.move(60, 40);
+    h.press(MouseButton::Right);
+    auto menus = h.take<Menu>();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].at, (Point{60, 40}));
 }
 
 TEST(ContextClick, PublishesOnlyForRightPressesTheChildLeaves) {

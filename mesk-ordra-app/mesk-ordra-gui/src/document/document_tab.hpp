@@ -7,6 +7,7 @@
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/layer_info.hpp>
+#include "panels/thumbnails/cache.hpp"
 
 #include "selection/masks.hpp"
 #include "selection/selection_drag.hpp"
@@ -28,12 +29,6 @@
 namespace mesk::ordra_gui {
 
 using ordra_canvas_core::DirtyRect;
-
-struct LayerThumbnail {
-    std::uint32_t width = 48;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;
-};
 
 // A pasted picture waiting for an answer (RGBA8, width x height x 4).
 struct PendingPaste {
@@ -60,6 +55,10 @@ struct DocumentTab {
     explicit DocumentTab(engine_api::Engine e) : engine(std::move(e)) {}
 
     engine_api::Engine engine;
+    // A number no other document of this run has, so work that belongs to
+    // one document (a layer rename) finds it again after switches and closes.
+    std::uint64_t serial = next_serial();
+    static std::uint64_t next_serial();
     ordra_canvas_core::SharedComposite composite_pixels;
     std::vector<std::uint8_t> composite;
     std::string name;
@@ -67,7 +66,9 @@ struct DocumentTab {
     std::vector<protocol::LayerInfo> layer_rows;
     std::vector<std::pair<std::size_t, std::string>> history_names;
     std::optional<std::vector<std::uint8_t>> reselect_mask;
-    std::unordered_map<std::uint64_t, LayerThumbnail> thumbnails;
+    LayerThumbnails thumbnails;
+    // Pictures of the layer masks, rebuilt with the layer thumbnails.
+    MaskThumbnails mask_thumbnails;
     std::unordered_set<std::uint64_t> dirty_layers;
 
     bool unsaved = false;

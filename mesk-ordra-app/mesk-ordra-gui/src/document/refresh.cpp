@@ -3,6 +3,7 @@
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/ordra_canvas_core/texture_update.hpp>
+#include "panels/layers/mask_thumbnail.hpp"
 #include "panels/thumbnails/thumbnails.hpp"
 #include <mesk/support/log.hpp>
 
@@ -88,21 +89,35 @@ void DocumentTab::panel_cache_refresh() {
         return std::none_of(tab.layer_rows.begin(), tab.layer_rows.end(),
                             [&](const protocol::LayerInfo& row) { return row.id == entry.first; });
     });
+    std::erase_if(tab.mask_thumbnails, [&](const auto& entry) {
+        return std::none_of(tab.layer_rows.begin(), tab.layer_rows.end(),
+                            [&](const protocol::LayerInfo& row) { return row.id == entry.first; });
+    });
     bool regenerated = false;
     for (const auto& row : tab.layer_rows) {
-        if (row.width == 0 || row.height == 0) continue;
         const protocol::Layer* layer = nullptr;
         for (const auto& l : doc.layers)
             if (l.id == row.id) layer = &l;
         if (!layer) continue;
-        const bool stale = !tab.thumbnails.contains(row.id) || tab.dirty_layers.contains(row.id) || layer->dirty;
-        if (!stale) continue;
-        if (layer->pixels.size() < static_cast<std::size_t>(row.width) * row.height * 4) continue;
-        const std::uint32_t th = panels::thumbnails::thumbnail_height(row.width, row.height);
-        tab.thumbnails[row.id] = LayerThumbnail{
-            panels::thumbnails::kThumbnailWidth, th,
-            panels::thumbnails::layer_thumbnail(layer->pixels, row.width, row.height, panels::thumbnails::kThumbnailWidth, th)};
+        const bool changed = tab.dirty_layers.contains(row.id) || layer->dirty;
+        // The mask picture follows the same changes as the layer's own.
+        if (!layer->mask) {
+            tab.mask_thumbnails.erase(row.id);
+        } else if (changed || !tab.mask_thumbnails.contains(row.id)) {
+            MaskThumbnail entry;
+            if (auto px = panels::layers::mask_thumbnail(*layer->mask, layer->mask_bounds, row.width, row.height))
+                entry.image = ui::ImageHandle::from_rgba(px->width, px->height, std::move(px->bytes));
+            tab.mask_thumbnails[row.id] = std::move(entry);
+        }
         tab.dirty_layers.erase(row.id);
+        if (row.width == 0 || row.height == 0) continue;
+        if (!changed && tab.thumbnails.contains(row.id)) continue;
+        if (layer->pixels.size() < static_cast<std::size_t>(row.width) * row.height * 4) continue;
+        constexpr std::uint32_t tw = panels::thumbnails::kThumbnailWidth;
+        const std::uint32_t th = panels::thumbnails::thumbnail_height(row.width, row.height, tw);
+        auto bytes = panels::thumbnails::layer_thumbnail(layer->pixels, row.width, row.height, tw);
+        if (auto image = ui::ImageHandle::from_rgba(tw, th, std::move(bytes)))
+            tab.thumbnails[row.id] = LayerThumbnail{tw, th, std::move(*image)};
         regenerated = true;
     }
     if (regenerated) ++tab.thumbnail_generation;

@@ -3,7 +3,7 @@
 // changes are settled, and what the dialogs show while they are open: where
 // the user dragged the dialog, the values of the tone and Curves dialogs
 // with their preview switches, and the tool to give back when a tone dialog
-// (which lends the Eyedropper) closes.
+// (which lends the Eyedropper) closes; a layer rename in progress.
 
 #include "dialogs/dialog_kind.hpp"
 
@@ -11,9 +11,24 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+namespace mesk::ordra_gui {
+
+// A layer rename in progress: the text of the "Layer name" field, the layer,
+// and the document it was started in (DocumentTab::serial), which keeps it
+// even when another document becomes active.
+struct LayerRename {
+    std::string text;
+    std::uint64_t layer_id = 0;
+    std::uint64_t document_serial = 0;
+};
+
+}  // namespace mesk::ordra_gui
 
 namespace mesk::ordra_gui::state {
 
@@ -29,6 +44,7 @@ struct Dialogs {
     std::vector<std::pair<float, float>> curves_dialog_points;
     bool curves_preview_on = false;
     std::optional<engine_api::Tool> tool_before_dialog;
+    std::optional<LayerRename> layer_rename;
 };
 
 }  // namespace mesk::ordra_gui::state

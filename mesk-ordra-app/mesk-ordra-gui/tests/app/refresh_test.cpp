@@ -2,7 +2,6 @@
 
 #include "canvas/canvas_view.hpp"
 #include "canvas/panel_input.hpp"
-#include "panels/thumbnails/thumbnails.hpp"
 
 using namespace mesk::ordra_gui;
 
@@ -112,7 +111,7 @@ TEST(PanelCacheRefresh, ThumbnailsFollowDirtyAndDeletedLayers) {
     app.active_tab().render_composite_region();
     app.active_tab().panel_cache_refresh();
     EXPECT_EQ(tab.thumbnail_generation, generation + 1);
-    EXPECT_EQ(tab.thumbnails[id].pixels[0], 255);
+    EXPECT_EQ(tab.thumbnails[id].image.pixels()->bytes[0], 255);
     EXPECT_TRUE(tab.dirty_layers.empty());
 
     const auto second = tab.engine.add_layer("Second");
@@ -123,17 +122,6 @@ TEST(PanelCacheRefresh, ThumbnailsFollowDirtyAndDeletedLayers) {
     EXPECT_FALSE(tab.thumbnails.contains(second));
     EXPECT_EQ(tab.history_cursor_seen, tab.engine.document.history.cursor());
     for (const auto& [index, name] : tab.history_names) EXPECT_FALSE(name.empty());
-}
-
-TEST(Thumbnails, HeightFollowsTheAspect) {
-    using panels::thumbnails::thumbnail_height;
-    EXPECT_EQ(thumbnail_height(100, 50), 24u);
-    EXPECT_EQ(thumbnail_height(10, 1000), 4800u);
-    EXPECT_EQ(thumbnail_height(1000, 1), 1u);
-    // Averaging weighs colour by alpha: a transparent half does not darken.
-    std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
-    auto t = panels::thumbnails::layer_thumbnail(px, 2, 1, 1, 1);
-    EXPECT_EQ(t, (std::vector<std::uint8_t>{255, 0, 0, 128}));
 }
 
 }  // namespace

@@ -6,8 +6,13 @@
 #include <mesk/ui/widget.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace mesk::ui {
+
+struct ContextClickState {
+    std::optional<Point> window_position;  // the last pointer position in the window
+};
 
 class ContextClick final : public Widget {
 public:
@@ -17,6 +22,8 @@ public:
 
     Sizing size() const override { return child_[0].widget().size(); }
     Sizing size_hint() const override { return child_[0].widget().size_hint(); }
+    Tag tag() const override { return Tag::of<ContextClickState>(); }
+    std::any state() const override { return ContextClickState{}; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

@@ -1,14 +1,85 @@
-// The Layer Details panel's body: its title, until the sheet of the active
-// layer's properties is built.
+// The Layer Details panel: the active layer's properties as label and value
+// pairs, from the cached rows; no controls.
 #include "panels/layer_details/view.hpp"
 
+#include "panels/panel_style.hpp"
+
+#include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
+
+#include <cmath>
+#include <fmt/format.h>
 
 namespace mesk::ordra_gui::panels::layer_details {
 
-ui::Element view(const State&, const Input&) {
-    return ui::column(ui::text("Layer Details").size(13.0f)).padding(ui::Padding(4.0f));
+namespace {
+
+const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
+
+std::string_view type_name(protocol::LayerType t) {
+    switch (t) {
+    case protocol::LayerType::Vector: return "Vector";
+    case protocol::LayerType::Text: return "Text";
+    case protocol::LayerType::Mask: return "Mask";
+    case protocol::LayerType::Group: return "Group";
+    default: return "Raster";
+    }
+}
+
+std::string yes_no(bool v) { return v ? "Yes" : "No"; }
+
+ui::Element sheet(const protocol::LayerInfo& r) {
+    ui::Column c;
+    c.spacing(3);
+    c.push(detail_row("Name:", r.name));
+    c.push(detail_row("ID:", std::to_string(r.id)));
+    c.push(detail_row("Type:", std::string(type_name(r.layer_type))));
+    c.push(detail_row("Size:", fmt::format("{}x{}", r.width, r.height)));
+    c.push(ui::Rule::horizontal(1));
+    c.push(detail_row("Blend:", std::string(blend::blend_mode_name(r.blend_mode))));
+    c.push(detail_row("Opacity:", opacity_text(r.opacity)));
+    c.push(detail_row("Visible:", yes_no(r.visible)));
+    c.push(detail_row("Locked:", yes_no(r.locked)));
+    c.push(detail_row("Clip Mask:", yes_no(r.clipping_mask)));
+    c.push(detail_row("Parent:", parent_text(r.parent_id)));
+    c.push(ui::Rule::horizontal(1));
+    c.push(detail_row("Effects:", yes_no(r.has_effects)));
+    c.push(detail_row("Vector:", r.is_vector ? fmt::format("{} shapes", r.vector_shape_count) : std::string("None")));
+    c.push(detail_row("Collapsed:", yes_no(r.collapsed)));
+    return c;
+}
+
+}  // namespace
+
+std::string opacity_text(float opacity) {
+    return fmt::format("{}%", static_cast<long long>(std::nearbyint(opacity * 100.0f)));
+}
+
+std::string parent_text(std::optional<std::uint64_t> parent) {
+    return parent ? fmt::format("Some({})", *parent) : std::string("None");
+}
+
+ui::Element detail_row(std::string label, std::string value) {
+    return ui::row(ui::text(std::move(label)).size(13.0f).line_height(kLine),
+                   ui::text(std::move(value)).size(13.0f).line_height(kLine))
+        .spacing(4);
+}
+
+ui::Element view(const State&, const Input& input) {
+    const protocol::LayerInfo* row = nullptr;
+    for (const auto& r : input.rows)
+        if (r.id == input.active_id) {
+            row = &r;
+            break;
+        }
+    ui::Element content = row ? sheet(*row) : ui::Element(ui::text("No layer selected").size(14.0f).line_height(kLine));
+    return ui::container(ui::column(ui::scrollable(std::move(content)).width(ui::Length::fill())).padding(4))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(panel_card_style(input.palette));
 }
 
 }  // namespace mesk::ordra_gui::panels::layer_details

@@ -7,10 +7,14 @@
 
 #include "panels/layer_details/state.hpp"
 
+#include "theme/theme_palette.hpp"
+
 #include <mesk/protocol/layer_info.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 namespace mesk::ui {
 class Element;
@@ -23,8 +27,14 @@ struct Input {
     // when the active index is out of range).
     std::span<const protocol::LayerInfo> rows;
     std::uint64_t active_id = 0;
+    ThemePalette palette;
 };
 
 ui::Element view(const State& state, const Input& input);
+// One "Label:" and value pair at text size 13.
+ui::Element detail_row(std::string label, std::string value);
+// The value texts: "50%" for 0.5 (halves to even), "Some(7)" or "None".
+std::string opacity_text(float opacity);
+std::string parent_text(std::optional<std::uint64_t> parent);
 
 }  // namespace mesk::ordra_gui::panels::layer_details

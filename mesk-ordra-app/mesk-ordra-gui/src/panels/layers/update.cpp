@@ -1,31 +1,90 @@
-// Layer tree commands. Selecting a layer (by a click on its row, its mask
-// thumbnail or by id) is handled here; the other commands come with the
-// Layers panel and until then are logged and end.
+// Layer tree commands of the Layers panel, its toolbar, the layer context
+// menu, the Layer menu and the assistant: choose the layer (or its mask)
+// that edits go to, add, delete, show, lock, merge, flatten, reorder and
+// group layers, and set opacity, blend mode and the collapsed state.
 #include "app/handlers.hpp"
+#include "document/document_tab.hpp"
 #include "messages/layers.hpp"
 #include "messages/ticks.hpp"
-#include "document/document_tab.hpp"
+#include "panels/layers/commands.hpp"
+#include "panels/layers/input.hpp"
+
+#include <mesk/protocol/adjustment.hpp>
+#include <mesk/protocol/layer_style.hpp>
 
 #include <mesk/support/log.hpp>
 
-namespace mesk::ordra_gui::handlers {
+#include <fmt/format.h>
 
-namespace {
+namespace mesk::ordra_gui {
+
+namespace panels::layers {
 
 std::string_view target_name(LayerEditTarget t) { return t == LayerEditTarget::Mask ? "Mask" : "Pixels"; }
 
-bool layer_has_mask(const engine_api::Engine& engine, std::uint64_t id) {
+const protocol::Layer* find_layer(const engine_api::Engine& engine, std::uint64_t id) {
     for (const auto& layer : engine.document.layers)
-        if (layer.id == id) return layer.mask.has_value();
-    return false;
+        if (layer.id == id) return &layer;
+    return nullptr;
+}
+
+bool layer_has_mask(const engine_api::Engine& engine, std::uint64_t id) {
+    const protocol::Layer* layer = find_layer(engine, id);
+    return layer && layer->mask.has_value();
 }
 
 std::uint64_t active_layer_id(const engine_api::Engine& engine) {
     return engine.document.active_layer_id().value_or(0);
 }
 
+void refresh_rows(DocumentTab& tab) { tab.layer_rows = tab.engine.document.layer_infos(); }
+
+ui::Task refresh_tail(App& app) {
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+Input input(const App& app) {
+    const DocumentTab& tab = app.active_tab();
+    const auto& engine = tab.engine;
+    Input in;
+    in.rows = tab.layer_rows;
+    in.active_layer_id = active_layer_id(engine);
+    in.editing_mask = engine.editing_mask();
+    in.thumbnails = &tab.thumbnails;
+    in.mask_thumbnails = &tab.mask_thumbnails;
+    for (const auto& row : tab.layer_rows) {
+        if (!row.has_adjustment) continue;
+        const auto adjustment = engine.layer_adjustment(row.id);
+        if (!adjustment) continue;
+        static constexpr std::string_view kLabels[] = {"Curves", "Gradient", "HSL", "B/C"};
+        if (adjustment->index() < std::size(kLabels)) in.adjustment_labels.emplace_back(row.id, kLabels[adjustment->index()]);
+    }
+    if (const protocol::Layer* active = find_layer(engine, in.active_layer_id)) {
+        for (const auto& style : active->styles)
+            if (style.enabled()) in.active_styles.push_back(style.kind());
+        in.active_has_mask = active->mask.has_value();
+    }
+    in.palette = current_theme_palette(app.theme);
+    in.metrics = default_ui_metrics();
+    return in;
+}
+
+}  // namespace panels::layers
+
+namespace handlers {
+
+namespace {
+
+using namespace panels::layers;
+
+// "Layer {}" and "Group {}" count every layer record before the addition.
+std::string numbered(std::string_view word, const DocumentTab& tab) {
+    return fmt::format("{} {}", word, tab.engine.document.layers.size() + 1);
+}
+
 ui::Task layers(App& app, msg::LayerTargetSelect& m) {
-    if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     if (!engine.document.layer_info(m.layer_id)) {
@@ -41,16 +100,133 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
     const std::uint64_t active = active_layer_id(engine);
     engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));
     app.tool_notice.reset();
-    tab.layer_rows = engine.document.layer_infos();
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    refresh_rows(tab);
+    return refresh_tail(app);
 }
 
-template <class M>
-ui::Task layers(App& app, M& m) {
-    return not_built(app, m);
+ui::Task layers(App& app, msg::AddLayer&) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.add_layer(numbered("Layer", tab));
+    tab.unsaved = true;
+    return refresh_tail(app);
 }
+
+ui::Task layers(App& app, msg::DeleteLayer& m) {
+    app.layer_context_menu.reset();
+    DocumentTab& tab = app.active_tab();
+    if (m.layer_id == active_layer_id(tab.engine)) tab.engine.set_editing_mask(false);
+    tab.engine.delete_layer(m.layer_id);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::ToggleLayerVisibility& m) {
+    app.layer_context_menu.reset();
+    DocumentTab& tab = app.active_tab();
+    const auto info = tab.engine.document.layer_info(m.layer_id);
+    tab.engine.set_layer_visible(m.layer_id, info ? !info->visible : true);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+// The lock is a property of the record, not an edit: no history entry, and
+// nothing to recomposite.
+ui::Task layers(App& app, msg::ToggleLayerLock& m) {
+    app.layer_context_menu.reset();
+    DocumentTab& tab = app.active_tab();
+    const auto info = tab.engine.document.layer_info(m.layer_id);
+    const bool locked = info ? !info->locked : false;
+    for (auto& layer : tab.engine.document.layers)
+        if (layer.id == m.layer_id) {
+            layer.locked = locked;
+            tab.engine.document.modified = true;
+            break;
+        }
+    tab.unsaved = true;
+    refresh_rows(tab);
+    return app.finish_update();
+}
+
+ui::Task layers(App& app, msg::SetLayerOpacity& m) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.set_layer_opacity(m.layer_id, m.opacity);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::MergeDown&) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.merge_down();
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::FlattenImage&) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.flatten();
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::SetLayerBlendMode& m) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.set_layer_blend_mode(m.layer_id, m.mode);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::ToggleLayerCollapsed& m) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.toggle_layer_collapsed(m.layer_id);
+    tab.unsaved = true;
+    refresh_rows(tab);
+    return app.finish_update();
+}
+
+// Moves in the tree: the engine answers changed, unchanged or a refusal.
+template <class Op>
+ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, Op op) {
+    app.layer_context_menu.reset();
+    DocumentTab& tab = app.active_tab();
+    const std::expected<bool, document::DocumentError> result = op(tab.engine, id);
+    if (!result) {
+        log::warn(kAppLogTarget, "{}({}) rejected: {}", op_name, id, result.error().message());
+        return app.finish_update();
+    }
+    if (!*result) return app.finish_update();
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::MoveLayerUp& m) {
+    return tree_move(app, m.layer_id, "move_layer_up", [](auto& e, std::uint64_t id) { return e.move_layer_up(id); });
+}
+ui::Task layers(App& app, msg::MoveLayerDown& m) {
+    return tree_move(app, m.layer_id, "move_layer_down", [](auto& e, std::uint64_t id) { return e.move_layer_down(id); });
+}
+ui::Task layers(App& app, msg::RemoveLayerFromGroup& m) {
+    return tree_move(app, m.layer_id, "remove_layer_from_group",
+                     [](auto& e, std::uint64_t id) { return e.remove_layer_from_group(id); });
+}
+ui::Task layers(App& app, msg::UngroupGroup& m) {
+    return tree_move(app, m.layer_id, "ungroup_group", [](auto& e, std::uint64_t id) { return e.ungroup_group(id); });
+}
+
+ui::Task layers(App& app, msg::GroupLayer& m) {
+    DocumentTab& tab = app.active_tab();
+    if (!tab.engine.document.layer_info(m.layer_id)) return ui::Task::none();
+    app.layer_context_menu.reset();
+    auto group = tab.engine.group_layer(m.layer_id, numbered("Group", tab));
+    if (!group) {
+        log::warn(kAppLogTarget, "group_layer({}) rejected: {}", m.layer_id, group.error().message());
+        return app.finish_update();
+    }
+    tab.engine.set_active_layer(*group);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::LayerIgnored&) { return app.finish_update(); }
 
 }  // namespace
 
@@ -58,4 +234,5 @@ ui::Task handle(App& app, group::Layers& m) {
     return std::visit([&](auto& message) { return layers(app, message); }, m);
 }
 
-}  // namespace mesk::ordra_gui::handlers
+}  // namespace handlers
+}  // namespace mesk::ordra_gui

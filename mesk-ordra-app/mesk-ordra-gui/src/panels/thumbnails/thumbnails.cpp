@@ -1,45 +1,68 @@
 #include "panels/thumbnails/thumbnails.hpp"
 
-#include <mesk/support/numeric.hpp>
-
 #include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_gui::panels::thumbnails {
 
-std::uint32_t thumbnail_height(std::uint32_t width, std::uint32_t height) {
-    if (width == 0) return 1;
-    const double h = std::round(static_cast<double>(height) / width * kThumbnailWidth);
-    return std::max<std::uint32_t>(1, saturating_cast<std::uint32_t>(h));
+namespace {
+
+constexpr std::uint8_t kLight = 240;
+constexpr std::uint8_t kDark = 192;
+
+std::uint8_t checker(std::uint32_t x, std::uint32_t y) { return ((x / 4 + y / 4) % 2 == 0) ? kLight : kDark; }
+
+// A source index for a fraction of the extent: truncated, at most extent - 1
+// (also for NaN), never negative.
+std::uint32_t sample_index(float position, std::uint32_t extent) {
+    const float last = static_cast<float>(extent - 1);
+    if (std::isnan(position) || position > last) position = last;
+    if (position < 0) return 0;
+    return static_cast<std::uint32_t>(position);
 }
 
-std::vector<std::uint8_t> layer_thumbnail(std::span<const std::uint8_t> px, std::uint32_t w, std::uint32_t h,
-                                          std::uint32_t tw, std::uint32_t th) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(tw) * th * 4, 0);
-    if (w == 0 || h == 0 || px.size() < static_cast<std::size_t>(w) * h * 4) return out;
-    for (std::uint32_t ty = 0; ty < th; ++ty) {
-        const std::uint32_t y0 = static_cast<std::uint32_t>(std::uint64_t(ty) * h / th);
-        const std::uint32_t y1 = std::max(y0 + 1, static_cast<std::uint32_t>(std::uint64_t(ty + 1) * h / th));
-        for (std::uint32_t tx = 0; tx < tw; ++tx) {
-            const std::uint32_t x0 = static_cast<std::uint32_t>(std::uint64_t(tx) * w / tw);
-            const std::uint32_t x1 = std::max(x0 + 1, static_cast<std::uint32_t>(std::uint64_t(tx + 1) * w / tw));
-            double r = 0, g = 0, b = 0, a = 0;
-            std::uint64_t n = 0;
-            for (std::uint32_t y = y0; y < std::min(y1, h); ++y)
-                for (std::uint32_t x = x0; x < std::min(x1, w); ++x) {
-                    const std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-                    r += p[0] * double(p[3]);
-                    g += p[1] * double(p[3]);
-                    b += p[2] * double(p[3]);
-                    a += p[3];
-                    ++n;
-                }
-            std::uint8_t* o = &out[(static_cast<std::size_t>(ty) * tw + tx) * 4];
-            if (n == 0 || a == 0) continue;
-            o[0] = static_cast<std::uint8_t>(std::lround(r / a));
-            o[1] = static_cast<std::uint8_t>(std::lround(g / a));
-            o[2] = static_cast<std::uint8_t>(std::lround(b / a));
-            o[3] = static_cast<std::uint8_t>(std::lround(a / static_cast<double>(n)));
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f)); }
+
+}  // namespace
+
+std::uint32_t thumbnail_height(std::uint32_t width, std::uint32_t height, std::uint32_t target_width) {
+    const float rows = std::round(static_cast<float>(height) / static_cast<float>(width) * static_cast<float>(target_width));
+    // NaN (0 / 0) and anything below one row give one row; beyond the cap, the cap.
+    if (!(rows >= 1.0f)) return 1;
+    if (rows >= static_cast<float>(kMaxThumbnailHeight)) return kMaxThumbnailHeight;
+    return static_cast<std::uint32_t>(rows);
+}
+
+std::vector<std::uint8_t> layer_thumbnail(std::span<const std::uint8_t> px, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t tw) {
+    const bool usable = width > 0 && height > 0 && px.size() >= std::uint64_t(width) * height * 4;
+    if (!usable) {
+        const std::uint32_t th = tw * 3 / 4;
+        std::vector<std::uint8_t> out(std::size_t(tw) * th * 4);
+        for (std::uint32_t y = 0; y < th; ++y)
+            for (std::uint32_t x = 0; x < tw; ++x) {
+                std::uint8_t* o = &out[(std::size_t(y) * tw + x) * 4];
+                o[0] = o[1] = o[2] = checker(x, y);
+                o[3] = 255;
+            }
+        return out;
+    }
+    const std::uint32_t rows = thumbnail_height(width, height, tw);
+    std::vector<std::uint8_t> out(std::size_t(rows) * tw * 4, 0);
+    std::vector<std::uint32_t> columns(tw);
+    for (std::uint32_t k = 0; k < tw; ++k)
+        columns[k] = sample_index(static_cast<float>(k) / static_cast<float>(tw) * static_cast<float>(width), width);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::uint32_t sy =
+            sample_index(static_cast<float>(i) / static_cast<float>(rows) * static_cast<float>(height), height);
+        const std::uint8_t* src_row = px.data() + std::size_t(sy) * width * 4;
+        std::uint8_t* dst = out.data() + std::size_t(i) * tw * 4;
+        for (std::uint32_t k = 0; k < tw; ++k, dst += 4) {
+            const std::uint8_t* s = src_row + std::size_t(columns[k]) * 4;
+            const float a = s[3] / 255.0f;
+            const float g = checker(k, i) / 255.0f;
+            for (int c = 0; c < 3; ++c) dst[c] = to_byte(s[c] / 255.0f * a + (1.0f - a) * g);
+            dst[3] = 255;
         }
     }
     return out;

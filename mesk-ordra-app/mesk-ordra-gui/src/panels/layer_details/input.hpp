@@ -1,0 +1,15 @@
+#pragma once
+// The panel's input from the application: the active document's cached
+// values and the current palette.
+
+#include "panels/layer_details/view.hpp"
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::panels::layer_details {
+
+Input input(const App& app);
+
+}  // namespace mesk::ordra_gui::panels::layer_details

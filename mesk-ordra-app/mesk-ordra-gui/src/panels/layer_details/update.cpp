@@ -1,0 +1,13 @@
+// The Layer Details panel's input; the panel sends no messages.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "panels/layer_details/input.hpp"
+
+namespace mesk::ordra_gui::panels::layer_details {
+
+Input input(const App& app) {
+    const DocumentTab& tab = app.active_tab();
+    return Input{tab.layer_rows, tab.engine.document.active_layer_id().value_or(0), current_theme_palette(app.theme)};
+}
+
+}  // namespace mesk::ordra_gui::panels::layer_details

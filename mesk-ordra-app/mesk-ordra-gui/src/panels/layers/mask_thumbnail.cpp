@@ -1,0 +1,91 @@
+#include "panels/layers/mask_thumbnail.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace mesk::ordra_gui::panels::layers {
+
+namespace {
+
+struct Crop {
+    std::uint64_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// The smallest rectangle holding every byte that differs from the most
+// common value (ties go to the larger value); the whole mask when none does.
+Crop search_crop(std::span<const std::uint8_t> m, std::uint64_t w, std::uint64_t h) {
+    std::array<std::uint64_t, 256> counts{};
+    for (const std::uint8_t v : m) ++counts[v];
+    std::size_t dominant = 0;
+    for (std::size_t v = 1; v < counts.size(); ++v)
+        if (counts[v] >= counts[dominant]) dominant = v;
+    std::uint64_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (std::uint64_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = m.data() + y * w;
+        std::uint64_t first = w, last = 0;
+        for (std::uint64_t x = 0; x < w; ++x)
+            if (row[x] != dominant) {
+                first = x;
+                break;
+            }
+        if (first == w) continue;
+        for (std::uint64_t x = w; x-- > first;)
+            if (row[x] != dominant) {
+                last = x;
+                break;
+            }
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        if (y0 == h) y0 = y;
+        y1 = y + 1;
+    }
+    if (y0 == h) return {0, 0, w, h};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::optional<ui::RgbaPixels> mask_thumbnail(std::span<const std::uint8_t> m, std::optional<protocol::MaskBounds> bounds,
+                                             std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return std::nullopt;
+    const std::uint64_t len = m.size();
+    const std::uint64_t layer_area = std::uint64_t(width) * height;
+    const bool valid_bounds = bounds && bounds->right > bounds->left && bounds->bottom > bounds->top;
+    std::uint64_t mw = 0, mh = 0;
+    bool search = false;
+    if (valid_bounds && std::uint64_t(std::int64_t(bounds->right) - bounds->left) *
+                                std::uint64_t(std::int64_t(bounds->bottom) - bounds->top) ==
+                            len) {
+        if (len == layer_area) {
+            mw = width;
+            mh = height;
+            search = true;
+        } else {
+            mw = std::uint64_t(std::int64_t(bounds->right) - bounds->left);
+            mh = std::uint64_t(std::int64_t(bounds->bottom) - bounds->top);
+        }
+    } else if (len == layer_area) {
+        mw = width;
+        mh = height;
+        search = !valid_bounds;
+    } else {
+        return std::nullopt;
+    }
+    const Crop crop = search ? search_crop(m, mw, mh) : Crop{0, 0, mw, mh};
+    const std::uint32_t out_h =
+        static_cast<std::uint32_t>(std::clamp<std::uint64_t>(crop.height * kMaskThumbnailWidth / crop.width, 16, 32));
+    ui::RgbaPixels out{kMaskThumbnailWidth, out_h, std::vector<std::uint8_t>(std::size_t(kMaskThumbnailWidth) * out_h * 4)};
+    std::uint8_t* dst = out.bytes.data();
+    for (std::uint32_t y = 0; y < out_h; ++y) {
+        const std::uint64_t sy = std::min(y * crop.height / out_h, crop.height - 1) + crop.top;
+        for (std::uint32_t x = 0; x < kMaskThumbnailWidth; ++x, dst += 4) {
+            const std::uint64_t sx = std::min(x * crop.width / kMaskThumbnailWidth, crop.width - 1) + crop.left;
+            const std::uint8_t v = m[sy * mw + sx];
+            dst[0] = dst[1] = dst[2] = v;
+            dst[3] = 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace mesk::ordra_gui::panels::layers

@@ -1,0 +1,317 @@
+// The layer, mask, rename and history-jump handlers through App::update.
+#include "test_support.hpp"
+
+#include <mesk/support/log.hpp>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+
+namespace {
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+bool renders(const ui::Task& task) {
+    if (task.entries().size() != 1) return false;
+    auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action);
+    return r && r->message.as<msg::RequestRender>();
+}
+
+const mesk::protocol::Layer& layer(App& app, std::uint64_t id) {
+    for (const auto& l : app.active_tab().engine.document.layers)
+        if (l.id == id) return l;
+    throw std::runtime_error("no layer");
+}
+
+std::vector<std::string> history(App& app) {
+    std::vector<std::string> names;
+    for (const auto& [index, name] : app.active_tab().history_names) names.push_back(name);
+    return names;
+}
+
+std::uint64_t active_id(App& app) { return app.active_tab().engine.document.active_layer_id().value_or(0); }
+
+TEST(LayerCommands, AddNamesFromTheRecordCountAndDeleteClosesTheMenu) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    tab.engine.add_layer("a");
+    tab.engine.add_layer("b");  // three records
+    EXPECT_TRUE(renders(app.update(msg::AddLayer{})));
+    EXPECT_EQ(tab.layer_rows.back().name, "Layer 4");
+    EXPECT_TRUE(tab.unsaved);
+    const std::uint64_t fourth = tab.layer_rows.back().id;
+
+    app.layer_context_menu = LayerContextMenu{fourth, 1, 2, LayerEditTarget::Pixels};
+    tab.engine.set_editing_mask(true);
+    EXPECT_TRUE(renders(app.update(msg::DeleteLayer{fourth})));
+    EXPECT_FALSE(app.layer_context_menu);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    EXPECT_EQ(tab.layer_rows.size(), 3u);
+    app.update(msg::AddLayer{});
+    EXPECT_EQ(tab.layer_rows.back().name, "Layer 4");
+}
+
+TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    const std::uint64_t bottom = tab.layer_rows.at(0).id;
+    app.update(msg::ToggleLayerVisibility{bottom});
+    EXPECT_FALSE(tab.layer_rows.at(0).visible);
+    app.update(msg::ToggleLayerVisibility{bottom});
+    EXPECT_TRUE(tab.layer_rows.at(0).visible);
+
+    app.update(msg::SetLayerOpacity{bottom, 0.25f});
+    EXPECT_FLOAT_EQ(tab.layer_rows.at(0).opacity, 0.25f);
+    app.update(msg::SetLayerBlendMode{bottom, mesk::blend::BlendMode::Multiply});
+    EXPECT_EQ(tab.layer_rows.at(0).blend_mode, mesk::blend::BlendMode::Multiply);
+
+    app.update(msg::AddLayer{});
+    ASSERT_EQ(tab.layer_rows.size(), 2u);
+    EXPECT_TRUE(renders(app.update(msg::MergeDown{})));
+    EXPECT_EQ(tab.layer_rows.size(), 1u);
+}
+
+TEST(LayerCommands, FlattenLeavesOneBackgroundAndNoHistory) {
+    App app = boot();
+    app.update(msg::AddLayer{});
+    app.update(msg::AddLayer{});
+    app.update(msg::FlattenImage{});
+    DocumentTab& tab = app.active_tab();
+    ASSERT_EQ(tab.layer_rows.size(), 1u);
+    EXPECT_EQ(tab.layer_rows[0].name, "Background");
+    EXPECT_TRUE(tab.history_names.empty());
+    EXPECT_EQ(tab.engine.document.history.cursor(), -1);
+}
+
+TEST(LayerCommands, LockRecordsNoHistoryAndRefreshesOnlyTheRows) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t id = tab.layer_rows.back().id;
+    const auto cursor = tab.engine.document.history.cursor();
+    EXPECT_TRUE(app.update(msg::ToggleLayerLock{id}).is_none());
+    EXPECT_TRUE(layer(app, id).locked);
+    EXPECT_TRUE(tab.layer_rows.back().locked);
+    EXPECT_EQ(tab.engine.document.history.cursor(), cursor);
+    EXPECT_EQ(history(app), (std::vector<std::string>{"Add Layer: Layer 2"}));
+    app.update(msg::ToggleLayerLock{id});
+    EXPECT_FALSE(layer(app, id).locked);
+    // A missing layer: nothing to change.
+    EXPECT_TRUE(app.update(msg::ToggleLayerLock{999}).is_none());
+}
+
+TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t bottom = tab.layer_rows.at(0).id, top = tab.layer_rows.at(1).id;
+
+    // The top layer cannot move up: unchanged, no task, still saved.
+    tab.unsaved = false;
+    EXPECT_TRUE(app.update(msg::MoveLayerUp{top}).is_none());
+    EXPECT_FALSE(tab.unsaved);
+    EXPECT_TRUE(renders(app.update(msg::MoveLayerDown{top})));
+    EXPECT_EQ(tab.layer_rows.at(0).id, top);
+    EXPECT_EQ(history(app).back(), "Move Layer Down");
+
+    // A refusal is logged with the engine's text.
+    mesk::log::Capture capture;
+    EXPECT_TRUE(app.update(msg::UngroupGroup{bottom}).is_none());
+    bool logged = false;
+    for (const auto& r : capture.records()) logged = logged || r.message.starts_with("ungroup_group(" + std::to_string(bottom) + ") rejected: ");
+    EXPECT_TRUE(logged);
+
+    // Grouping makes the group active and names it from the record count.
+    app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
+    EXPECT_TRUE(renders(app.update(msg::GroupLayer{bottom})));
+    EXPECT_FALSE(app.layer_context_menu);
+    const auto& group = tab.layer_rows.back();
+    EXPECT_EQ(group.name, "Group 3");
+    EXPECT_EQ(active_id(app), group.id);
+    const std::uint64_t group_id = group.id;
+
+    // Collapse ends without a task and without recompositing.
+    tab.composite_marked = false;
+    EXPECT_TRUE(app.update(msg::ToggleLayerCollapsed{group_id}).is_none());
+    EXPECT_TRUE(tab.layer_rows.back().collapsed);
+
+    EXPECT_TRUE(renders(app.update(msg::RemoveLayerFromGroup{bottom})));
+    EXPECT_FALSE(tab.engine.document.layer_info(bottom)->parent_id);
+
+    // A stale id leaves an open menu open.
+    app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
+    EXPECT_TRUE(app.update(msg::GroupLayer{424242}).is_none());
+    EXPECT_TRUE(app.layer_context_menu);
+}
+
+TEST(LayerMasks, MaskStepsKeepEveryPixelAcrossUndoAndRedo) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t bottom = tab.layer_rows.at(0).id;
+    auto& pixels = tab.engine.document.layers.at(0).pixels;
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7);
+    const auto before = pixels;
+
+    EXPECT_TRUE(renders(app.update(msg::AddLayerMask{bottom})));
+    EXPECT_EQ(active_id(app), bottom);
+    EXPECT_TRUE(tab.engine.editing_mask());
+    EXPECT_EQ(history(app).back(), "Add Layer Mask");
+    EXPECT_TRUE(tab.mask_thumbnails.contains(bottom));
+    EXPECT_EQ(layer(app, bottom).pixels, before);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer(app, bottom).pixels, before);
+    app.update(msg::Redo{});
+    EXPECT_EQ(layer(app, bottom).pixels, before);
+
+    // Toggle: the mask goes ("Remove Layer Mask"), then comes back all 255.
+    app.update(msg::ToggleLayerMask{bottom});
+    EXPECT_EQ(history(app).back(), "Remove Layer Mask");
+    EXPECT_FALSE(layer(app, bottom).mask);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    EXPECT_FALSE(tab.mask_thumbnails.contains(bottom));
+    app.update(msg::ToggleLayerMask{bottom});
+    EXPECT_EQ(history(app).back(), "Add Layer Mask");
+    ASSERT_TRUE(layer(app, bottom).mask);
+    EXPECT_TRUE(std::ranges::all_of(*layer(app, bottom).mask, [](std::uint8_t v) { return v == 255; }));
+}
+
+TEST(LayerMasks, RemovingAnotherLayersMaskMakesItActive) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t bottom = tab.layer_rows.at(0).id, top = tab.layer_rows.at(1).id;
+    app.update(msg::AddLayerMask{bottom});
+    app.update(msg::LayerTargetSelect{top, LayerEditTarget::Pixels});
+    app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Mask};
+    app.update(msg::RemoveLayerMask{bottom});
+    EXPECT_EQ(active_id(app), bottom);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    EXPECT_FALSE(app.layer_context_menu);
+    EXPECT_EQ(history(app).back(), "Remove Layer Mask");
+}
+
+TEST(LayerMasks, AnIdThatNamesNoLayerChangesAndRecordsNothing) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const auto cursor = tab.engine.document.history.cursor();
+    const auto active = active_id(app);
+    for (ui::Msg m : {ui::Msg(msg::AddLayerMask{777}), ui::Msg(msg::RemoveLayerMask{777}), ui::Msg(msg::ToggleLayerMask{777})})
+        EXPECT_TRUE(app.update(std::move(m)).is_none());
+    EXPECT_EQ(tab.engine.document.history.cursor(), cursor);
+    EXPECT_EQ(active_id(app), active);
+}
+
+TEST(LayerContextMenu, OpensOnAnExistingTargetAndLogsStaleOnes) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t bottom = tab.layer_rows.at(0).id;
+    tab.engine.set_editing_mask(true);
+    EXPECT_TRUE(renders(app.update(msg::OpenLayerContextMenu{bottom, 30, 40, LayerEditTarget::Pixels})));
+    EXPECT_EQ(active_id(app), bottom);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    ASSERT_TRUE(app.layer_context_menu);
+    EXPECT_EQ(app.layer_context_menu->x, 30);
+    EXPECT_EQ(app.layer_context_menu->target, LayerEditTarget::Pixels);
+
+    mesk::log::Capture capture;
+    EXPECT_TRUE(app.update(msg::OpenLayerContextMenu{bottom, 1, 1, LayerEditTarget::Mask}).is_none());
+    EXPECT_TRUE(capture.contains("Layer context target is stale: id=" + std::to_string(bottom) + " target=Mask"));
+    EXPECT_FALSE(app.layer_context_menu);
+    EXPECT_TRUE(app.update(msg::OpenLayerContextMenu{555, 1, 1, LayerEditTarget::Pixels}).is_none());
+    EXPECT_TRUE(capture.contains("Layer context target is stale: id=555 target=Pixels"));
+
+    app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
+    app.update(msg::CloseLayerContextMenu{});
+    EXPECT_FALSE(app.layer_context_menu);
+}
+
+TEST(LayerRename, TrimsKeepsBlankNamesAndWarnsForDeletedLayers) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    const std::uint64_t id = tab.layer_rows.at(0).id;
+    app.update(msg::LayerRenameInput{"ignored"});
+    EXPECT_FALSE(app.layer_rename);
+
+    app.update(msg::LayerRenameStart{id});
+    ASSERT_TRUE(app.layer_rename);
+    EXPECT_EQ(app.layer_rename->text, "Background");
+    app.update(msg::LayerRenameInput{" \t "});
+    EXPECT_TRUE(app.update(msg::LayerRenameConfirm{}).is_none());
+    ASSERT_TRUE(app.layer_rename);  // the dialog stays, with its text
+    EXPECT_EQ(app.layer_rename->text, " \t ");
+    EXPECT_EQ(tab.layer_rows.at(0).name, "Background");
+
+    const auto cursor = tab.engine.document.history.cursor();
+    app.update(msg::LayerRenameInput{"\u3000 Sky \n"});
+    app.update(msg::LayerRenameConfirm{});
+    EXPECT_FALSE(app.layer_rename);
+    EXPECT_EQ(tab.layer_rows.at(0).name, "Sky");
+    EXPECT_TRUE(tab.unsaved);
+    EXPECT_EQ(tab.engine.document.history.cursor(), cursor);
+
+    mesk::log::Capture capture;
+    app.update(msg::LayerRenameStart{id});
+    app.update(msg::LayerRenameStart{4040});
+    EXPECT_FALSE(app.layer_rename);
+    EXPECT_TRUE(capture.contains("LayerRenameStart(4040): layer no longer exists"));
+
+    app.update(msg::AddLayer{});
+    const std::uint64_t doomed = tab.layer_rows.back().id;
+    app.update(msg::LayerRenameStart{doomed});
+    app.update(msg::DeleteLayer{doomed});
+    app.update(msg::LayerRenameInput{"Gone"});
+    EXPECT_TRUE(app.update(msg::LayerRenameConfirm{}).is_none());
+    EXPECT_FALSE(app.layer_rename);
+    EXPECT_TRUE(capture.contains("LayerRenameConfirm(" + std::to_string(doomed) + "): layer no longer exists"));
+}
+
+TEST(LayerRename, KeepsItsDocumentAcrossASwitchAndEndsWithIt) {
+    App app = boot();
+    const std::uint64_t id = app.active_tab().layer_rows.at(0).id;
+    auto engine = mesk::engine_api::Engine::create("Other", 64, 64, true);
+    ASSERT_TRUE(engine);
+    app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Other", std::nullopt, false));
+    app.documents[1].panel_cache_refresh();
+    // A fresh document's first layer may carry the same id as the first document's.
+    const std::uint64_t other_id = app.documents[1].layer_rows.at(0).id;
+
+    app.update(msg::LayerRenameStart{id});
+    app.active_document = 1;
+    app.update(msg::LayerRenameInput{"Renamed"});
+    app.update(msg::LayerRenameConfirm{});
+    EXPECT_EQ(app.documents[0].layer_rows.at(0).name, "Renamed");
+    EXPECT_TRUE(app.documents[0].unsaved);
+    EXPECT_EQ(app.documents[1].engine.document.layer_info(other_id)->name, "Background");
+    EXPECT_FALSE(app.documents[1].unsaved);
+
+    // Its document closed: the confirm renames nothing anywhere.
+    app.active_document = 0;
+    app.update(msg::LayerRenameStart{id});
+    app.documents.erase(app.documents.begin());
+    app.active_document = 0;
+    app.update(msg::LayerRenameInput{"Elsewhere"});
+    EXPECT_TRUE(app.update(msg::LayerRenameConfirm{}).is_none());
+    EXPECT_FALSE(app.layer_rename);
+    EXPECT_EQ(app.documents[0].engine.document.layer_info(other_id)->name, "Background");
+}
+
+TEST(HistoryJump, MovesTheDocumentToThePressedStep) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    app.update(msg::AddLayer{});
+    app.update(msg::AddLayer{});
+    ASSERT_EQ(tab.history_names.size(), 3u);
+    EXPECT_TRUE(renders(app.update(msg::JumpToHistory{0})));
+    EXPECT_EQ(tab.history_cursor_seen, 0);
+    EXPECT_EQ(tab.layer_rows.size(), 2u);
+    app.update(msg::JumpToHistory{2});
+    EXPECT_EQ(tab.history_cursor_seen, 2);
+    EXPECT_EQ(tab.layer_rows.size(), 4u);
+    app.update(msg::JumpToHistory{2});  // the current step again: nothing moves
+    EXPECT_EQ(tab.layer_rows.size(), 4u);
+}
+
+}  // namespace

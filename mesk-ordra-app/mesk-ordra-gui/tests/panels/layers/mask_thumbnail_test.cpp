@@ -1,0 +1,76 @@
+#include "panels/layers/mask_thumbnail.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mesk::ordra_gui::panels::layers;
+using mesk::protocol::MaskBounds;
+
+namespace {
+
+std::uint8_t grey(const mesk::ui::RgbaPixels& p, std::uint32_t x, std::uint32_t y) {
+    return p.bytes[(std::size_t(y) * p.width + x) * 4];
+}
+
+TEST(MaskThumbnail, CropsToWhereTheMaskDiffers) {
+    // 255 everywhere but a 10 x 10 block of 0 at (500, 300): only the block shows, 40 x 32.
+    std::vector<std::uint8_t> m(1000 * 1000, 255);
+    for (int y = 300; y < 310; ++y)
+        for (int x = 500; x < 510; ++x) m[y * 1000 + x] = 0;
+    const auto t = mask_thumbnail(m, MaskBounds{0, 0, 1000, 1000}, 1000, 1000);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 40u);
+    EXPECT_EQ(t->height, 32u);
+    EXPECT_EQ(grey(*t, 0, 0), 0);
+    EXPECT_EQ(grey(*t, 39, 31), 0);
+    EXPECT_EQ(t->bytes[3], 255);
+}
+
+TEST(MaskThumbnail, HeightFromTheCropClampedTo16And32) {
+    struct Case {
+        std::uint32_t w, h, rows;
+    };
+    for (const Case c : {Case{400, 100, 16}, {100, 400, 32}, {40, 20, 20}}) {
+        const std::vector<std::uint8_t> uniform(std::size_t(c.w) * c.h, 128);
+        const auto t = mask_thumbnail(uniform, std::nullopt, c.w, c.h);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->height, c.rows) << c.w << "x" << c.h;
+        EXPECT_EQ(grey(*t, 20, 5), 128);
+    }
+}
+
+TEST(MaskThumbnail, TieMakesTheLargerValueDominant) {
+    // Left half 0, right half 255, equally many: 255 dominates, the crop is the left half.
+    std::vector<std::uint8_t> m(80 * 40, 255);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) m[y * 80 + x] = 0;
+    const auto t = mask_thumbnail(m, std::nullopt, 80, 40);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->height, 32u);  // 40 x 40 crop
+    EXPECT_EQ(grey(*t, 39, 0), 0);
+}
+
+TEST(MaskThumbnail, BoundsChooseTheGeometry) {
+    // Bounds 20 wide and 10 high that hold the mask, on a 100 x 100 layer:
+    // the whole mask, no crop search, the left column 0 and the rest 255.
+    std::vector<std::uint8_t> m(20 * 10, 255);
+    for (int y = 0; y < 10; ++y) m[y * 20] = 0;
+    const auto t = mask_thumbnail(m, MaskBounds{5, 5, 15, 25}, 100, 100);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->height, 20u);
+    EXPECT_EQ(grey(*t, 0, 0), 0);
+    EXPECT_EQ(grey(*t, 39, 19), 255);
+
+    // Valid bounds that do not match a layer-sized mask: the whole mask, no search.
+    std::vector<std::uint8_t> full(50 * 50, 255);
+    full[0] = 0;
+    const auto whole = mask_thumbnail(full, MaskBounds{0, 0, 3, 3}, 50, 50);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->height, 32u);
+    EXPECT_EQ(grey(*whole, 39, 31), 255);
+
+    // Neither size fits, or the layer has no size: the fallback.
+    EXPECT_FALSE(mask_thumbnail(m, MaskBounds{0, 0, 3, 3}, 100, 100));
+    EXPECT_FALSE(mask_thumbnail(m, std::nullopt, 0, 0));
+}
+
+}  // namespace
