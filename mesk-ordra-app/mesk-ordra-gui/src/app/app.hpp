@@ -9,6 +9,7 @@
 // tabs are complete only where document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
+#include "state/assistant.hpp"
 #include "state/colours.hpp"
 #include "state/custom_shapes.hpp"
 #include "state/dialogs.hpp"
@@ -17,6 +18,7 @@
 #include "state/files.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
+#include "state/scripts.hpp"
 #include "state/tools.hpp"
 #include "state/window.hpp"
 
@@ -51,7 +53,9 @@ class App : public state::Documents,
             public state::CustomShapes,
             public state::Tools,
             public state::Recolor,
-            public state::Dock {
+            public state::Dock,
+            public state::Scripts,
+            public state::Assistant {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;

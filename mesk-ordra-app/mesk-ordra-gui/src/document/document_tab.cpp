@@ -3,8 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace mesk::ordra_gui {
+
+std::uint64_t DocumentTab::next_identity() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
 
 DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string name,
                                        std::optional<std::filesystem::path> path, bool unsaved) {

@@ -38,9 +38,12 @@ struct CanvasBounds {
 };
 
 struct DocumentTab {
-    explicit DocumentTab(engine_api::Engine e) : engine(std::move(e)) {}
+    explicit DocumentTab(engine_api::Engine e) : engine(std::move(e)), identity(next_identity()) {}
 
     engine_api::Engine engine;
+    // Unique among the documents of this run, and kept while the tab lives:
+    // work that finishes later finds its document by it.
+    std::uint64_t identity;
     ordra_canvas_core::SharedComposite composite_pixels;
     std::vector<std::uint8_t> composite;
     std::string name;
@@ -90,6 +93,7 @@ struct DocumentTab {
     bool composite_marked = false;
     bool panels_marked = false;
 
+    static std::uint64_t next_identity();
     // Pre-tiles the engine's layers and takes its full composite.
     static DocumentTab from_document(engine_api::Engine engine, std::string name,
                                      std::optional<std::filesystem::path> path, bool unsaved);
