@@ -9,6 +9,7 @@
 // tabs are complete only where document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
+#include "state/appearance.hpp"
 #include "state/assistant.hpp"
 #include "state/colours.hpp"
 #include "state/custom_shapes.hpp"
@@ -34,6 +35,7 @@ class Task;
 class Element;
 class Subscription;
 class Msg;
+enum class BaseTheme : std::uint8_t;
 }  // namespace mesk::ui
 
 namespace mesk::ordra_gui {
@@ -54,6 +56,7 @@ class App : public state::Documents,
             public state::Tools,
             public state::Recolor,
             public state::Dock,
+            public state::Appearance,
             public state::Scripts,
             public state::Assistant {
 public:
@@ -71,6 +74,8 @@ public:
     ui::Task update(ui::Msg message);
     ui::Element view() const;
     ui::Subscription subscription() const;
+    // The toolkit's built-in look under the views: light for a light palette.
+    ui::BaseTheme base_theme() const;
 
     // Marks the active document's composite as changed (recomposited and
     // handed to the canvas once the message is handled), or its panel caches
