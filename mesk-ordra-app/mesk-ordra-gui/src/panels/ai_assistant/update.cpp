@@ -8,13 +8,23 @@
 #include "document/document_tab.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
+#include "panels/ai_assistant/view.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
 
 #include <algorithm>
 #include <utility>
 
-namespace mesk::ordra_gui::handlers {
+namespace mesk::ordra_gui {
+
+panels::ai_assistant::Input panels::ai_assistant::panel_input(const App& app, const ThemePalette& palette) {
+    // Until the font settings exist the sizes are those of their defaults
+    // (interface 14, panels 12).
+    return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette, {},
+                 TextSizes::from_settings(14.0f, 12.0f)};
+}
+
+namespace handlers {
 
 namespace {
 
@@ -168,4 +178,5 @@ ui::Task handle(App& app, group::Chat& m) {
     return std::visit([&](auto& message) { return chat(app, message); }, m);
 }
 
-}  // namespace mesk::ordra_gui::handlers
+}  // namespace handlers
+}  // namespace mesk::ordra_gui

@@ -2,10 +2,12 @@
 // (a late result is shown whenever it comes), and what it does with the
 // generated script: run it, hand it to the Script panel or copy it.
 #include "panels/ai_script/update.hpp"
+#include "panels/ai_script/view.hpp"
 
 #include "app/handlers.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/script/run.hpp"
+#include "panels/ai_assistant/text_sizes.hpp"
 
 #include <mesk/assistant/provider.hpp>
 #include <mesk/script/parser.hpp>
@@ -30,6 +32,14 @@ constexpr ProviderDefaults kProviders[] = {
 };
 
 }  // namespace
+
+Input panel_input(const App& app, const ThemePalette& palette) {
+    // Labels use the panel text size; until the font settings exist, that
+    // of its default.
+    return Input{app.ai_script_prompt, app.ai_script_output, app.ai_script_base_url, app.ai_script_model,
+                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, {},
+                 TextSizes::from_settings(14.0f, 12.0f).label};
+}
 
 ui::Task update(App& app, msg::ScriptGenPromptChanged& m) {
     app.ai_script_prompt = std::move(m.text);

@@ -5,6 +5,7 @@
 #include "messages/scripts.hpp"
 #include "panels/ai_script/update.hpp"
 #include "panels/script/run.hpp"
+#include "panels/script/view.hpp"
 
 #include <mesk/script/executor.hpp>
 #include <mesk/script/parser.hpp>
@@ -17,6 +18,10 @@ void panels::script::run_on_active_document(App& app, std::span<const mesk::scri
     tab.unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
+}
+
+panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
+    return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette, {}};
 }
 
 namespace handlers {
