@@ -1,0 +1,142 @@
+#include "harness.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/context_click.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/touch_guard.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace mesk::ui;
+using mesk::ui::test::Harness;
+
+namespace {
+
+// A fixed-size leaf that records the events it is given and captures the
+// kinds it is told to.
+struct Recorder final : Widget {
+    std::shared_ptr<std::vector<Event>> seen = std::make_shared<std::vector<Event>>();
+    Size extent{100, 50};
+    bool capture_right = false;
+
+    Sizing size() const override { return {Length::fixed(extent.width), Length::fixed(extent.height)}; }
+    Node layout(Tree&, Renderer&, const Limits& limits) override {
+        return Node(limits.resolve(Length::fixed(extent.width), Length::fixed(extent.height), extent));
+    }
+    void draw(const Tree&, Renderer&, const DrawStyle&, Layout, Cursor, const Rect&) const override {}
+    Status on_event(Tree&, const Event& e, Layout, Cursor, Renderer&, Shell&, const Rect&) override {
+        seen->push_back(e);
+        return capture_right && is_button_press(e, MouseButton::Right) ? Status::Captured : Status::Ignored;
+    }
+};
+
+struct Menu {
+    Point at;
+};
+struct Pressed {};
+
+TEST(TouchGuard, DropsFingerEventsOutsideItsBoundsOnly) {
+    Harness h({400, 300});
+    Recorder rec;
+    auto seen = rec.seen;
+    // The guard sits at (20, 10) and is 100 x 50.
+    h.build(container(touch_guard(Element(rec))).padding(Padding(10, 0, 0, 20)));
+    struct Case {
+        Event event;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {touch::FingerPressed{1, {30, 20}}, true},
+        {touch::FingerMoved{1, {119, 59}}, true},    // last pixel inside
+        {touch::FingerMoved{1, {120, 30}}, false},   // right edge is outside
+        {touch::FingerMoved{1, {60, 60}}, false},    // bottom edge is outside
+        {touch::FingerMoved{1, {20, 10}}, true},     // left and top edges are inside
+        {touch::FingerLifted{1, {300, 200}}, false},
+        {touch::FingerLost{2, {5, 5}}, false},
+        {mouse::CursorMoved{{300, 200}}, true},      // the mouse passes everywhere
+        {mouse::ButtonPressed{MouseButton::Left}, true},
+    };
+    for (const auto& c : cases) {
+        seen->clear();
+        h.send(c.event);
+        EXPECT_EQ(!seen->empty(), c.reaches) << "case " << (&c - cases);
+    }
+}
+
+TEST(ContextClick, PublishesOnlyForRightPressesTheChildLeaves) {
+    Harness h({400, 300});
+    auto view = [](bool child_captures) {
+        Recorder rec;
+        rec.capture_right = child_captures;
+        return column(context_click(Element(rec), [](Point p) { return Menu{p}; }),
+                      context_click(button(text("Row")).on_press(Pressed{}).width(Length::fixed(100)),
+                                    [](Point p) { return Menu{p}; }));
+    };
+    h.build(view(false));
+    h.move(40, 25);
+    EXPECT_EQ(h.press(MouseButton::Right), Status::Captured);
+    auto menus = h.take<Menu>();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].at, (Point{40, 25}));
+    // Releases and other buttons never open it; neither does a press outside.
+    h.release(MouseButton::Right);
+    h.press(MouseButton::Middle);
+    h.move(150, 25);
+    h.press(MouseButton::Right);
+    EXPECT_TRUE(h.take<Menu>().empty());
+
+    // A left press on the button row reaches the button and nothing else.
+    h.move(10, 60);
+    h.press();
+    h.release();
+    EXPECT_EQ(h.take<Pressed>().size(), 1u);
+    EXPECT_TRUE(h.take<Menu>().empty());
+
+    // A child that handles right presses itself suppresses the message.
+    h.build(view(true));
+    h.move(40, 25);
+    EXPECT_EQ(h.press(MouseButton::Right), Status::Captured);
+    EXPECT_TRUE(h.take<Menu>().empty());
+}
+
+TEST(ShrinkResponsive, TakesTheContentsHeightAndRunsTheViewPerSize) {
+    auto runs = std::make_shared<std::vector<Size>>();
+    auto make = [runs] {
+        return shrink_responsive([runs](Size s) -> Element {
+            runs->push_back(s);
+            // As wide as offered, 40 high whatever height is offered.
+            return row(button(text("A")).on_press(Pressed{}).width(Length::fixed(s.width)).height(Length::fixed(40)));
+        });
+    };
+    Harness h({300, 2000});
+    h.build(column(make(), Space(Length::fill(), Length::fixed(10))));
+    const Node& root = h.ui.layout();
+    ASSERT_EQ(root.children.size(), 2u);
+    EXPECT_EQ(root.children[0].size, (Size{300, 40}));
+    EXPECT_EQ(root.children[1].position.y, 40);
+    ASSERT_FALSE(runs->empty());
+    EXPECT_EQ(runs->front(), (Size{300, 2000}));
+
+    // Layout of one widget value: the same maximum runs the view once, a
+    // different height runs it again.
+    runs->clear();
+    auto sr = make();
+    Tree tree(Element{sr});
+    auto renderer = make_measuring_renderer();
+    sr.layout(tree, *renderer, Limits::loose({300, 500}));
+    sr.layout(tree, *renderer, Limits::loose({300, 500}));
+    EXPECT_EQ(runs->size(), 1u);
+    Node n = sr.layout(tree, *renderer, Limits::loose({300, 600}));
+    EXPECT_EQ(runs->size(), 2u);
+    EXPECT_EQ(n.size, (Size{300, 40}));
+
+    // A message from inside reaches the application's queue.
+    h.click(20, 20);
+    EXPECT_EQ(h.take<Pressed>().size(), 1u);
+}
+
+}  // namespace
