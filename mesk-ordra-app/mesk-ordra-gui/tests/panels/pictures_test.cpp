@@ -79,7 +79,7 @@ TEST(PanelPictures, AssistantConversationBubblesSitLeftAndRight) {
     chat.streaming_content = "Adding a few birds";
     const float w = 560;
     const ui::RgbaImage img = draw(panels::ai_assistant::view({}, {chat, 1, kComfyUiDefaultUrl, ComfyUiStatus::Unknown,
-                                                                   kPalette, {}, panels::TextSizes{}}),
+                                                                   kPalette, default_ui_metrics()}),
                                    w, 760, "assistant-chat");
     const auto half = std::uint32_t(w / 2);
     const ui::Color user = ui::Color::rgb(0.16f, 0.33f, 0.58f);
@@ -91,12 +91,12 @@ TEST(PanelPictures, AssistantConversationBubblesSitLeftAndRight) {
 
     const ui::RgbaImage welcome = draw(panels::ai_assistant::view({}, {mesk::assistant::ai_assistant_defaults(), 1,
                                                                        kComfyUiDefaultUrl, ComfyUiStatus::Unknown,
-                                                                       kPalette, {}, panels::TextSizes{}}),
+                                                                       kPalette, default_ui_metrics()}),
                                        w, 520, "assistant-start");
     EXPECT_GT(count(welcome, kPalette.hover_bg, 0, welcome.width), 1000);  // the welcome card
     const ui::RgbaImage comfy = draw(panels::ai_assistant::view({}, {mesk::assistant::ai_assistant_defaults(), 0,
                                                                      kComfyUiDefaultUrl, ComfyUiStatus::Running,
-                                                                     kPalette, {}, panels::TextSizes{}}),
+                                                                     kPalette, default_ui_metrics()}),
                                      w, 360, "assistant-comfyui");
     EXPECT_GT(count(comfy, kPalette.success, 0, comfy.width), 5);  // "Running"
 }

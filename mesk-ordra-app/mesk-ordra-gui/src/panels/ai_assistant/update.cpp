@@ -9,6 +9,7 @@
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/ai_assistant/view.hpp"
+#include "settings/app_settings.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
 
@@ -18,10 +19,10 @@
 namespace mesk::ordra_gui {
 
 panels::ai_assistant::Input panels::ai_assistant::panel_input(const App& app, const ThemePalette& palette) {
-    // Until the font settings exist the sizes are those of their defaults
-    // (interface 14, panels 12).
-    return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette, {},
-                 TextSizes::from_settings(14.0f, 12.0f)};
+    // The application keeps no settings record yet: the font and sizes are
+    // those of the default settings.
+    return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette,
+                 AppSettings{}.ui_metrics()};
 }
 
 namespace handlers {

@@ -25,17 +25,17 @@ ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(
 
 ui::Element status_word(ComfyUiStatus status, const Input& in) {
     switch (status) {
-        case ComfyUiStatus::Running: return styled("Running", in.font, in.sizes.label, in.palette.success);
-        case ComfyUiStatus::Error: return styled("Error", in.font, in.sizes.label, ui::Color::rgb(0.95f, 0.3f, 0.3f));
+        case ComfyUiStatus::Running: return styled("Running", in.metrics.font, in.metrics.panel_text_size, in.palette.success);
+        case ComfyUiStatus::Error: return styled("Error", in.metrics.font, in.metrics.panel_text_size, ui::Color::rgb(0.95f, 0.3f, 0.3f));
         case ComfyUiStatus::Unknown: break;
     }
-    return styled("Unknown", in.font, in.sizes.label, in.palette.text_muted);
+    return styled("Unknown", in.metrics.font, in.metrics.panel_text_size, in.palette.text_muted);
 }
 
 }  // namespace
 
 ui::Element tab_button(std::string_view label, bool selected, std::uint64_t index, const ThemePalette& palette,
-                       const ui::Font& font, const TextSizes& sizes) {
+                       const UiMetrics& metrics) {
     auto style = [p = palette, selected](ui::ButtonStatus status) {
         ui::ButtonStyle s;
         s.border.radius = ui::Radius(4);
@@ -50,7 +50,7 @@ ui::Element tab_button(std::string_view label, bool selected, std::uint64_t inde
         }
         return s;
     };
-    return ui::button(ui::text(std::string(label)).font(font).size(sizes.label))
+    return ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
         .padding(ui::Padding(4.0f, 12.0f))
         .style(style)
         .on_press(msg::SelectAiTab{index});
@@ -58,13 +58,13 @@ ui::Element tab_button(std::string_view label, bool selected, std::uint64_t inde
 
 ui::Element comfyui_view(const Input& in) {
     const ThemePalette& p = in.palette;
-    const TextSizes& s = in.sizes;
-    auto server = ui::row(styled("Server URL:", in.font, s.label, p.text_secondary),
+    const UiMetrics& s = in.metrics;
+    auto server = ui::row(styled("Server URL:", in.metrics.font, s.panel_text_size, p.text_secondary),
                           ui::text_input(kComfyUiDefaultUrl, std::string(in.comfyui_url))
-                              .font(in.font)
-                              .size(s.label)
+                              .font(in.metrics.font)
+                              .size(s.panel_text_size)
                               .on_input([](std::string t) { return msg::ImageServerUrlChanged{std::move(t)}; }),
-                          ui::button(ui::text("Check Status").font(in.font).size(s.label))
+                          ui::button(ui::text("Check Status").font(in.metrics.font).size(s.panel_text_size))
                               .padding(ui::Padding(4.0f, 10.0f))
                               .on_press(msg::CheckImageServerStatus{}))
                       .spacing(4.0f)
@@ -72,15 +72,15 @@ ui::Element comfyui_view(const Input& in) {
     ui::BoxStyle note;
     note.background = p.hover_bg;
     note.border.radius = ui::Radius(6);
-    return ui::column(styled("ComfyUI Pipeline", in.font, s.heading, p.text), gap(4.0f),
-                      styled("Connect to a running ComfyUI instance to run", in.font, s.body, p.text_muted),
-                      styled("stable diffusion pipelines and AI image generation.", in.font, s.body, p.text_muted),
+    return ui::column(styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
+                      styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
+                      styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size, p.text_muted),
                       gap(8.0f), std::move(server),
-                      ui::row(styled("Status:", in.font, s.label, p.text_secondary), status_word(in.comfyui_status, in))
+                      ui::row(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary), status_word(in.comfyui_status, in))
                           .spacing(6.0f),
                       gap(8.0f),
                       ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
-                                           in.font, s.small, p.text_muted))
+                                           in.metrics.font, s.small_text_size, p.text_muted))
                           .padding(ui::Padding(8.0f))
                           .width(ui::Length::fill())
                           .style(note))
@@ -90,9 +90,9 @@ ui::Element comfyui_view(const Input& in) {
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     const bool chat = in.tab != static_cast<std::uint64_t>(AiAssistantTab::ComfyUi);
-    auto tabs = ui::row(tab_button("ComfyUI", in.tab == 0, 0, p, in.font, in.sizes),
-                        tab_button("AI Chat", in.tab == 1, 1, p, in.font, in.sizes));
-    ui::Element content = chat ? ai_chat_panel::chat_view(in.chat, p, in.font, in.sizes) : comfyui_view(in);
+    auto tabs = ui::row(tab_button("ComfyUI", in.tab == 0, 0, p, in.metrics),
+                        tab_button("AI Chat", in.tab == 1, 1, p, in.metrics));
+    ui::Element content = chat ? ai_chat_panel::chat_view(in.chat, p, in.metrics) : comfyui_view(in);
     ui::BoxStyle frame;
     frame.background = p.panel_bg;
     frame.border = ui::Border{p.divider, 1.0f, ui::Radius(0)};

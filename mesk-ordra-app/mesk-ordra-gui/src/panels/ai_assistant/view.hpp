@@ -6,11 +6,9 @@
 // panel_input builds from App; tests call it with a small Input.
 
 #include "panels/ai_assistant/state.hpp"
-#include "panels/ai_assistant/text_sizes.hpp"
+#include "settings/ui_metrics.hpp"
 #include "state/assistant.hpp"
 #include "theme/theme_palette.hpp"
-
-#include <mesk/ui/font.hpp>
 
 #include <cstdint>
 #include <string>
@@ -32,15 +30,14 @@ struct Input {
     std::string_view comfyui_url;
     ComfyUiStatus comfyui_status = ComfyUiStatus::Unknown;
     const ThemePalette& palette;
-    ui::Font font;
-    TextSizes sizes;
+    UiMetrics metrics;  // the interface font and text sizes
 };
 
 ui::Element view(const State& state, const Input& input);
 
 // One tab of the tab bar, selecting tab `index`.
 ui::Element tab_button(std::string_view label, bool selected, std::uint64_t index, const ThemePalette& palette,
-                       const ui::Font& font, const TextSizes& sizes);
+                       const UiMetrics& metrics);
 
 // The image-generation server tab.
 ui::Element comfyui_view(const Input& input);

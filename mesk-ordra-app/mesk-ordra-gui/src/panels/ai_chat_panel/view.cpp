@@ -28,13 +28,12 @@ constexpr float kBubbleMaxWidth = 400.0f;
 
 struct Look {
     const ThemePalette& p;
-    const ui::Font& font;
-    const TextSizes& sizes;
+    const UiMetrics& m;
 
     ui::Text text(std::string content, float size, ui::Color color) const {
-        return ui::text(std::move(content)).font(font).size(size).color(color);
+        return ui::text(std::move(content)).font(m.font).size(size).color(color);
     }
-    ui::Text label(std::string content) const { return text(std::move(content), sizes.label, p.text_secondary); }
+    ui::Text label(std::string content) const { return text(std::move(content), m.panel_text_size, p.text_secondary); }
 };
 
 ui::BoxStyle card(ui::Color background, float radius) {
@@ -46,8 +45,8 @@ ui::BoxStyle card(ui::Color background, float radius) {
 
 ui::Element labelled_card(const Look& look, std::string label, ui::Color label_color, std::string body,
                           ui::Color body_color, ui::Color background) {
-    return ui::container(ui::column(look.text(std::move(label), look.sizes.small, label_color),
-                                    look.text(std::move(body), look.sizes.body, body_color))
+    return ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
+                                    look.text(std::move(body), look.m.ui_text_size, body_color))
                              .spacing(2.0f))
         .padding(ui::Padding(8.0f))
         .style(card(background, 6.0f));
@@ -55,8 +54,8 @@ ui::Element labelled_card(const Look& look, std::string label, ui::Color label_c
 
 ui::Element bubble(const Look& look, std::string label, ui::Color label_color, const std::string& body,
                    ui::Color background, bool right) {
-    ui::Element b = ui::container(ui::column(look.text(std::move(label), look.sizes.small, label_color),
-                                             look.text(body, look.sizes.body, look.p.text))
+    ui::Element b = ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
+                                             look.text(body, look.m.ui_text_size, look.p.text))
                                       .spacing(2.0f))
                         .padding(ui::Padding(8.0f))
                         .max_width(kBubbleMaxWidth)
@@ -70,7 +69,7 @@ ui::Element entry(const Look& look, const assistant::ChatMessage& m) {
         return labelled_card(look, "Reasoning", look.p.text_secondary, m.content, look.p.text_secondary, look.p.window_bg);
     if (m.role == "user") return bubble(look, "You", look.p.accent, m.content, kUserBubble, true);
     if (m.role == "tool") {
-        return ui::container(look.text(m.content, look.sizes.body, look.p.accent))
+        return ui::container(look.text(m.content, look.m.ui_text_size, look.p.accent))
             .padding(ui::Padding(4.0f, 8.0f))
             .style(card(look.p.hover_bg, 4.0f));
     }
@@ -78,12 +77,12 @@ ui::Element entry(const Look& look, const assistant::ChatMessage& m) {
 }
 
 ui::Element welcome(const Look& look) {
-    return ui::container(ui::column(look.text("AI Creative Assistant", look.sizes.heading, look.p.accent),
+    return ui::container(ui::column(look.text("AI Creative Assistant", look.m.heading_text_size, look.p.accent),
                                     ui::Space::with_height(ui::Length::fixed(4.0f)),
-                                    look.text("Hello! I am your AI Drawing Partner.", look.sizes.body, look.p.text_secondary),
+                                    look.text("Hello! I am your AI Drawing Partner.", look.m.ui_text_size, look.p.text_secondary),
                                     ui::Space::with_height(ui::Length::fixed(4.0f)),
-                                    look.text("Ask me to paint landscapes, add details,", look.sizes.body, look.p.text_muted),
-                                    look.text("apply blur filters, or manipulate layers!", look.sizes.body, look.p.text_muted))
+                                    look.text("Ask me to paint landscapes, add details,", look.m.ui_text_size, look.p.text_muted),
+                                    look.text("apply blur filters, or manipulate layers!", look.m.ui_text_size, look.p.text_muted))
                              .spacing(2.0f))
         .padding(ui::Padding(12.0f))
         .width(ui::Length::fill())
@@ -102,12 +101,12 @@ ui::Element message_list(const assistant::AiChatState& chat, const Look& look) {
                                     kThoughtsCard));
         if (chat.is_streaming) {
             if (!chat.streaming_content.empty()) {
-                list.push(ui::container(look.text(chat.streaming_content, look.sizes.body, look.p.text))
+                list.push(ui::container(look.text(chat.streaming_content, look.m.ui_text_size, look.p.text))
                               .padding(ui::Padding(8.0f))
                               .style(card(kAiBubble, 6.0f)));
             }
-            list.push(ui::row(look.text("...", look.sizes.small, look.p.text_muted),
-                              look.text("AI is thinking...", look.sizes.small, look.p.text_muted))
+            list.push(ui::row(look.text("...", look.m.small_text_size, look.p.text_muted),
+                              look.text("AI is thinking...", look.m.small_text_size, look.p.text_muted))
                           .spacing(4.0f));
         }
     }
@@ -119,15 +118,15 @@ ui::Element message_list(const assistant::AiChatState& chat, const Look& look) {
 
 template <class M>
 ui::Element switch_button(const Look& look, bool on, M message) {
-    return ui::button(ui::text(on ? "ON" : "OFF").font(look.font).size(look.sizes.small))
+    return ui::button(ui::text(on ? "ON" : "OFF").font(look.m.font).size(look.m.small_text_size))
         .padding(ui::Padding(2.0f, 6.0f))
         .on_press(std::move(message));
 }
 
 }  // namespace
 
-ui::Element provider_button(std::string_view label, bool selected, const ThemePalette& palette, const ui::Font& font,
-                            const TextSizes& sizes) {
+ui::Element provider_button(std::string_view label, bool selected, const ThemePalette& palette,
+                            const UiMetrics& metrics) {
     assert(assistant::provider_from_label(label) && "provider buttons are built from known labels");
     auto style = [p = palette, selected](ui::ButtonStatus status) {
         ui::ButtonStyle s;
@@ -148,40 +147,41 @@ ui::Element provider_button(std::string_view label, bool selected, const ThemePa
         }
         return s;
     };
-    return ui::button(ui::text(std::string(label)).font(font).size(sizes.label))
+    return ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
         .padding(ui::Padding(4.0f, 8.0f))
         .style(style)
         .on_press(msg::SelectChatProvider{std::string(label)});
 }
 
 ui::Element action_button(std::string_view label, std::optional<ui::Msg> message, const ThemePalette& palette,
-                          const ui::Font& font, const TextSizes& sizes) {
-    auto b = ui::button(ui::text(std::string(label)).font(font).size(sizes.label))
+                          const UiMetrics& metrics) {
+    auto b = ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
                  .padding(ui::Padding(6.0f, 10.0f))
                  .style(panel_button_style(palette));
     if (message) b.on_press(std::move(*message));
     return b;
 }
 
-ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& palette, const ui::Font& font,
-                      const TextSizes& sizes) {
-    const Look look{palette, font, sizes};
+ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& palette, const UiMetrics& metrics) {
+    const Look look{palette, metrics};
+    const ui::Font& font = metrics.font;
+    const float label_size = metrics.panel_text_size;
     ui::Row providers;
     providers.spacing(4.0f).align_y(ui::Alignment::Center);
     providers.push(look.label("Provider:"));
     for (auto p : {assistant::AiProvider::Ollama, assistant::AiProvider::Claude, assistant::AiProvider::OpenAI})
-        providers.push(provider_button(assistant::provider_label(p), chat.provider == p, palette, font, sizes));
+        providers.push(provider_button(assistant::provider_label(p), chat.provider == p, palette, metrics));
 
     auto address = ui::row(look.label("URL:"),
                            ui::text_input(std::string(assistant::provider_default_base(assistant::AiProvider::Ollama)),
                                           chat.server_url)
                                .font(font)
-                               .size(sizes.label)
+                               .size(label_size)
                                .on_input([](std::string t) { return msg::ChatUrlChanged{std::move(t)}; }),
                            look.label("Model:"),
                            ui::text_input("qwen2.5:latest", chat.model)
                                .font(font)
-                               .size(sizes.label)
+                               .size(label_size)
                                .on_input([](std::string t) { return msg::ChatModelChanged{std::move(t)}; }))
                        .spacing(4.0f)
                        .align_y(ui::Alignment::Center);
@@ -198,18 +198,18 @@ ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& pa
     // Enter sends nothing: the field has no submit message.
     auto input = ui::row(ui::text_input("Ask the AI assistant...", chat.input)
                              .font(font)
-                             .size(sizes.label)
+                             .size(label_size)
                              .on_input([](std::string t) { return msg::ChatInputChanged{std::move(t)}; }),
-                         action_button("Send", maybe(can_send, msg::SendChat{}), palette, font, sizes),
-                         action_button("Cancel", maybe(chat.is_streaming, msg::StopChat{}), palette, font, sizes),
+                         action_button("Send", maybe(can_send, msg::SendChat{}), palette, metrics),
+                         action_button("Cancel", maybe(chat.is_streaming, msg::StopChat{}), palette, metrics),
                          action_button("Copy all", maybe(chat.is_streaming || !chat.messages.empty(), msg::CopyChatTranscript{}),
-                                       palette, font, sizes),
-                         action_button("Clear", msg::NewChat{}, palette, font, sizes))
+                                       palette, metrics),
+                         action_button("Clear", msg::NewChat{}, palette, metrics))
                      .spacing(4.0f)
                      .align_y(ui::Alignment::Center);
 
     return ui::column(std::move(providers), std::move(address), std::move(switches),
-                      look.text("Model discovery is unavailable; enter the exact provider model ID.", sizes.small,
+                      look.text("Model discovery is unavailable; enter the exact provider model ID.", metrics.small_text_size,
                                 palette.text_muted),
                       thin_rule(palette), message_list(chat, look), thin_rule(palette), std::move(input))
         .spacing(4.0f)

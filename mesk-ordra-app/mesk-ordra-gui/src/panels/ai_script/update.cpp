@@ -7,7 +7,8 @@
 #include "app/handlers.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/script/run.hpp"
-#include "panels/ai_assistant/text_sizes.hpp"
+#include "settings/app_settings.hpp"
+#include "settings/ui_metrics.hpp"
 
 #include <mesk/assistant/provider.hpp>
 #include <mesk/script/parser.hpp>
@@ -34,11 +35,12 @@ constexpr ProviderDefaults kProviders[] = {
 }  // namespace
 
 Input panel_input(const App& app, const ThemePalette& palette) {
-    // Labels use the panel text size; until the font settings exist, that
-    // of its default.
+    // The application keeps no settings record yet: the font and the panel
+    // text size are those of the default settings.
+    const AppSettings settings;
     return Input{app.ai_script_prompt, app.ai_script_output, app.ai_script_base_url, app.ai_script_model,
-                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, {},
-                 TextSizes::from_settings(14.0f, 12.0f).label};
+                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, settings.ui_font(),
+                 settings.ui_metrics().panel_text_size};
 }
 
 ui::Task update(App& app, msg::ScriptGenPromptChanged& m) {

@@ -6,6 +6,7 @@
 #include "panels/ai_script/update.hpp"
 #include "panels/script/run.hpp"
 #include "panels/script/view.hpp"
+#include "settings/app_settings.hpp"
 
 #include <mesk/script/executor.hpp>
 #include <mesk/script/parser.hpp>
@@ -21,7 +22,10 @@ void panels::script::run_on_active_document(App& app, std::span<const mesk::scri
 }
 
 panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
-    return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette, {}};
+    // The application keeps no settings record yet: the interface font of
+    // the default settings.
+    return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette,
+                 AppSettings{}.ui_font()};
 }
 
 namespace handlers {

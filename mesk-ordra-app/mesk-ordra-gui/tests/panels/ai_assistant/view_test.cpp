@@ -3,12 +3,15 @@
 #include "panels/ai_assistant/view.hpp"
 
 #include "messages/chat.hpp"
+#include "settings/app_settings.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text_input.hpp>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -20,7 +23,7 @@ const ThemePalette kPalette = ThemePalette::for_preset(ThemePreset::Photopea);
 
 ui::Element show(const AiChatState& chat, std::uint64_t tab = 1, ComfyUiStatus status = ComfyUiStatus::Unknown,
                  std::string_view url = kComfyUiDefaultUrl) {
-    return panels::ai_assistant::view({}, {chat, tab, url, status, kPalette, {}, panels::TextSizes{}});
+    return panels::ai_assistant::view({}, {chat, tab, url, status, kPalette, default_ui_metrics()});
 }
 
 bool enabled(const ui::Element& v, std::string_view label) {
@@ -154,4 +157,17 @@ TEST(AiAssistantView, TheImageServerTab) {
     EXPECT_EQ(text_named(running, "Running")->text_color(), kPalette.success);
     // Any tab value but 0 is the chat.
     EXPECT_NE(ui::text_content(show(chat, 7)).find("Provider:"), std::string::npos);
+}
+
+TEST(AiAssistantView, TextSizesFollowTheFontSettings) {
+    AppSettings settings;
+    settings.panel_font_size = 20.0f;
+    settings.ui_font_size = std::numeric_limits<float>::quiet_NaN();
+    const AiChatState chat = mesk::assistant::ai_assistant_defaults();
+    const ui::Element v = panels::ai_assistant::view(
+        {}, {chat, 1, kComfyUiDefaultUrl, ComfyUiStatus::Unknown, kPalette, settings.ui_metrics()});
+    EXPECT_EQ(text_named(v, "Provider:")->text_size(), 20.0f);                              // label
+    EXPECT_EQ(text_named(v, "Hello! I am your AI Drawing Partner.")->text_size(), 14.0f);  // body
+    EXPECT_EQ(text_named(v, "AI Creative Assistant")->text_size(), 21.0f);                 // heading
+    EXPECT_EQ(text_named(v, "OFF")->text_size(), 19.0f);                                   // small
 }
