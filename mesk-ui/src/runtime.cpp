@@ -398,6 +398,11 @@ struct Runtime::Impl final : HostHooks {
                         operations.push_back(a.make());
                     } else if constexpr (std::is_same_v<T, Task::Window>) {
                         window_actions.push_back(std::move(a.action));
+                    } else if constexpr (std::is_same_v<T, Task::ClipboardAccess>) {
+                        // run_task runs on the GUI thread, where the system clipboard lives.
+                        Task next = a.run(clipboard());
+                        for (auto& e : next.entries()) e.aborts.insert(e.aborts.end(), aborts.begin(), aborts.end());
+                        run_task(std::move(next));
                     }
                 },
                 entry.action);

@@ -171,7 +171,15 @@ ui::Task chat(App& app, msg::StopChat&) {
     return app.finish_update();
 }
 
-ui::Task chat(App& app, msg::CopyChatTranscript& m) { return not_built(app, m); }
+ui::Task chat(App& app, msg::CopyChatTranscript&) {
+    // The conversation with what is streaming now; the conversation itself
+    // is not changed.
+    std::vector<assistant::ChatMessage> entries = app.ai_chat.messages;
+    if (!app.ai_chat.streaming_content.empty()) entries.push_back({"assistant", app.ai_chat.streaming_content, false});
+    if (!app.ai_chat.streaming_reasoning.empty())
+        entries.push_back({"assistant", app.ai_chat.streaming_reasoning, true});
+    return clipboard_write_task(ai_chat::transcript_text(entries));
+}
 
 }  // namespace
 

@@ -117,7 +117,12 @@ ui::Task update(App& app, msg::SendGeneratedScriptToPanel&) {
     return app.finish_update();
 }
 
-ui::Task update(App& app, msg::CopyGeneratedScript& m) { return handlers::not_built(app, m); }
+ui::Task update(App& app, msg::CopyGeneratedScript&) {
+    if (app.ai_script_output.empty()) return app.finish_update();
+    // The note is set before the copy is done.
+    app.ai_script_status = "Copied generated script to the system clipboard.";
+    return clipboard_write_task(app.ai_script_output);
+}
 
 ui::Task update(App& app, msg::ClearScriptGenerator&) {
     // A running request is not stopped: its result still arrives and shows.

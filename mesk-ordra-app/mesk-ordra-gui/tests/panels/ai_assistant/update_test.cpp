@@ -92,6 +92,21 @@ TEST_F(Chat, StopKeepsThePartialReplyAndNothingLaterArrives) {
     EXPECT_EQ(app.ai_chat.streaming_content, "");
 }
 
+TEST_F(Chat, CopyAllPutsTheTranscriptWithTheLiveReplyOnTheClipboard) {
+    ScriptedReply reply{200, "OK", {line("Hel", "hm"), line("lo")}};
+    reply.pause = 500ms;
+    FakeServer server(reply);
+    ask(server, "hi");
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    send(msg::CopyChatTranscript{});
+    EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHel\n\nReasoning:\nhm");
+    EXPECT_EQ(app.ai_chat.messages.size(), 1u);  // copying changes nothing
+
+    ASSERT_TRUE(idle_within(5000ms));
+    send(msg::CopyChatTranscript{});
+    EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHello\n\nReasoning:\nhm");
+}
+
 TEST_F(Chat, ClearDuringAReplyStopsItAndEmptiesTheConversation) {
     ScriptedReply reply{200, "OK", {line("a"), line("b"), line("c")}};
     reply.pause = 400ms;

@@ -130,3 +130,24 @@ TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("a late layer"), std::string::npos);
 }
+
+TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    ui::ProgramAdapter<App> program(app);
+    ui::WindowSettings settings;
+    settings.size = {200, 200};
+    settings.headless = true;
+    ui::Runtime runtime(program, settings);
+    runtime.clipboard().write("before");
+    runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));  // nothing to copy yet
+    runtime.process();
+    EXPECT_EQ(runtime.clipboard().read(), "before");
+    EXPECT_FALSE(app.ai_script_status);
+
+    runtime.push_message(ui::Msg(msg::ScriptGenerated{std::string("layer Sky\nrect 0,0 10,10")}));
+    runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return runtime.clipboard().read() != "before"; }, 2000ms));
+    EXPECT_EQ(runtime.clipboard().read(), "layer Sky\nrect 0,0 10,10");
+    EXPECT_EQ(app.ai_script_status, "Copied generated script to the system clipboard.");
+}
