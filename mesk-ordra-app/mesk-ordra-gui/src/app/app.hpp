@@ -20,6 +20,7 @@
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
 #include "state/scripts.hpp"
+#include "state/shape_edit.hpp"
 #include "state/tools.hpp"
 #include "state/window.hpp"
 
@@ -55,6 +56,7 @@ class App : public state::Documents,
             public state::CustomShapes,
             public state::Tools,
             public state::Recolor,
+            public state::ShapeEdit,
             public state::Dock,
             public state::Appearance,
             public state::Scripts,
