@@ -19,10 +19,10 @@
 namespace mesk::ordra_gui {
 
 panels::ai_assistant::Input panels::ai_assistant::panel_input(const App& app, const ThemePalette& palette) {
-    // The application keeps no settings record yet: the font and sizes are
-    // those of the default settings.
+    // The font and sizes come from the settings; the addresses there are
+    // the Preferences dialog's, never read here.
     return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette,
-                 AppSettings{}.ui_metrics()};
+                 app.settings.ui_metrics()};
 }
 
 namespace handlers {

@@ -35,12 +35,10 @@ constexpr ProviderDefaults kProviders[] = {
 }  // namespace
 
 Input panel_input(const App& app, const ThemePalette& palette) {
-    // The application keeps no settings record yet: the font and the panel
-    // text size are those of the default settings.
-    const AppSettings settings;
+    // Labels, buttons and the message line take the panel text size.
     return Input{app.ai_script_prompt, app.ai_script_output, app.ai_script_base_url, app.ai_script_model,
-                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, settings.ui_font(),
-                 settings.ui_metrics().panel_text_size};
+                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, app.settings.ui_font(),
+                 app.settings.ui_metrics().panel_text_size};
 }
 
 ui::Task update(App& app, msg::ScriptGenPromptChanged& m) {

@@ -22,10 +22,8 @@ void panels::script::run_on_active_document(App& app, std::span<const mesk::scri
 }
 
 panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
-    // The application keeps no settings record yet: the interface font of
-    // the default settings.
     return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette,
-                 AppSettings{}.ui_font()};
+                 app.settings.ui_font()};
 }
 
 namespace handlers {
