@@ -2,8 +2,10 @@
 // built, the Canvas panel of the active document fills the window.
 #include "app/app.hpp"
 #include "canvas/panel_input.hpp"
+#include "viewer/view.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/ui/container.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -11,9 +13,25 @@
 
 namespace mesk::ordra_gui {
 
+namespace {
+
+// While open, the viewer screen replaces the whole editor, on the window
+// background.
+ui::Element viewer_screen(const App& app) {
+    const ThemePalette palette = current_theme_palette(app.theme);
+    ui::BoxStyle style;
+    style.background = palette.window_bg;
+    return ui::container(viewer::view(app.viewer, palette, palette.is_light))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(style);
+}
+
+}  // namespace
+
 ui::Element App::view() const {
     const auto start = std::chrono::steady_clock::now();
-    ui::Element root = canvas::canvas_panel_view(canvas::panel_input(*this));
+    ui::Element root = viewer_open ? viewer_screen(*this) : canvas::canvas_panel_view(canvas::panel_input(*this));
     ordra_canvas_core::perf::record_view_rebuild(std::chrono::steady_clock::now() - start);
     return root;
 }
