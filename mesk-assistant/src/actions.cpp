@@ -164,7 +164,7 @@ ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, 
 }
 
 std::vector<std::string> run_tool_calls(std::string_view reply, engine_api::Engine& engine) {
-    if (reply.size() > kMaxReplyBytes) return {"Tool payload rejected: response exceeds 4 MiB"};
+    if (reply.size() > kMaxReplyBytes) return {std::string(kToolPayloadRejected)};
     std::vector<std::string> lines;
     int calls = 0;
     auto run_one = [&](const json& obj) {

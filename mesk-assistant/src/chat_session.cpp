@@ -24,20 +24,25 @@ std::optional<ChatRequest> on_send(AiChatState& state, std::string_view context)
 void on_content_piece(AiChatState& state, std::string_view text) { state.streaming_content += text; }
 void on_reasoning_piece(AiChatState& state, std::string_view text) { state.streaming_reasoning += text; }
 
-bool on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine) {
+FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine) {
     state.is_streaming = false;
     if (!result.ok) {
         state.messages.push_back({"assistant", "\xE2\x9D\x8C Connection Error: " + result.text, false});
-        return false;
+        return {};
     }
-    bool script_ran = false;
+    FinishedWork work;
     if (engine) {
-        for (auto& line : run_tool_calls(result.text, *engine)) state.messages.push_back({"tool", std::move(line), false});
+        auto lines = run_tool_calls(result.text, *engine);
+        // Every line but the refusal of an oversized reply stands for a call that ran.
+        work.tool_calls = !lines.empty() && lines.front() != kToolPayloadRejected;
+        for (auto& line : lines) state.messages.push_back({"tool", std::move(line), false});
         if (auto script = extract_dsl_block(result.text)) {
             for (const auto& command : parse_action_script(*script, *engine)) execute_action(*engine, command);
             state.messages.push_back({"tool", std::string(kActionScriptNotice), false});
-            script_ran = true;
+            work.action_script = true;
         }
+    } else if (result.text.find("```json") != std::string::npos || extract_dsl_block(result.text)) {
+        state.messages.push_back({"tool", std::string(kDocumentClosedNotice), false});
     }
     state.messages.push_back({"assistant", result.text, false});
     if (!state.streaming_reasoning.empty()) {
@@ -45,7 +50,7 @@ bool on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine*
         state.streaming_reasoning.clear();
     }
     state.streaming_content.clear();
-    return script_ran;
+    return work;
 }
 
 void on_cancel(AiChatState& state) {

@@ -33,7 +33,9 @@ TEST(ChatSession, FinishedRepliesRunTheirActionsAndStoreReasoning) {
     on_reasoning_piece(s, "thinking");
     on_content_piece(s, "partial");
     const std::string reply = "Here\n```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Sky\"}}\n```\n```dsl\nlayer Ground\n```";
-    EXPECT_TRUE(on_finished(s, {true, reply}, &engine));
+    const FinishedWork work = on_finished(s, {true, reply}, &engine);
+    EXPECT_TRUE(work.tool_calls);
+    EXPECT_TRUE(work.action_script);
     ASSERT_EQ(s.messages.size(), 4u);
     EXPECT_EQ(s.messages[0].role, "tool");
     EXPECT_EQ(s.messages[1].content, std::string(kActionScriptNotice));
@@ -43,8 +45,44 @@ TEST(ChatSession, FinishedRepliesRunTheirActionsAndStoreReasoning) {
     EXPECT_FALSE(s.is_streaming);
     EXPECT_EQ(engine.document.layers.back().name, "Ground");
 
-    on_finished(s, {false, "HTTP 500 Internal Server Error: x"}, &engine);
+    EXPECT_FALSE(on_finished(s, {false, "HTTP 500 Internal Server Error: x"}, &engine).changed_document());
     EXPECT_EQ(s.messages.back().content, "\xE2\x9D\x8C Connection Error: HTTP 500 Internal Server Error: x");
+}
+
+TEST(ChatSession, FinishedReportsWhichWorkRan) {
+    // A reply with tool calls only changes the document as surely as one
+    // with an action script; the caller refreshes and marks it unsaved.
+    const std::string call = "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"A\"}}\n```";
+    struct Case {
+        std::string reply;
+        bool tool_calls;
+        bool action_script;
+        bool closed_note;  // what a reply for a closed document says
+    };
+    const Case cases[] = {
+        {"Just words.", false, false, false},
+        {call, true, false, true},
+        {"```dsl\nlayer B\n```", false, true, true},
+        {call + "\n```mesk\nlayer C\n```", true, true, true},
+        {"```json\nnot json\n```", false, false, true},
+        {std::string(5 * 1024 * 1024, 'x') + call, false, false, true},  // refused whole
+    };
+    for (const auto& c : cases) {
+        auto engine = *mesk::engine_api::Engine::create("Chat", 50, 50, true);
+        AiChatState s = ai_assistant_defaults();
+        s.is_streaming = true;
+        const FinishedWork work = on_finished(s, {true, c.reply}, &engine);
+        EXPECT_EQ(work.tool_calls, c.tool_calls) << c.reply.substr(0, 40);
+        EXPECT_EQ(work.action_script, c.action_script) << c.reply.substr(0, 40);
+        EXPECT_EQ(work.changed_document(), c.tool_calls || c.action_script);
+        // Without a document nothing runs; a reply that asked for work says
+        // that it did not run, before the reply itself.
+        AiChatState t = ai_assistant_defaults();
+        EXPECT_FALSE(on_finished(t, {true, c.reply}, nullptr).changed_document());
+        ASSERT_EQ(t.messages.size(), c.closed_note ? 2u : 1u);
+        if (c.closed_note) EXPECT_EQ(t.messages[0], (ChatMessage{"tool", std::string(kDocumentClosedNotice), false}));
+        EXPECT_EQ(t.messages.back().content, c.reply);
+    }
 }
 
 TEST(ChatSession, CancelClearAndProvider) {

@@ -238,6 +238,22 @@ void TextEditor::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, La
     if (!clip) return;
     renderer.push_clip(*clip);
     float lh = line_height(renderer);
+    if (content_->text().empty() && !placeholder_.empty()) {
+        const auto hint = split_lines(placeholder_);
+        for (std::size_t i = 0; i < hint.size(); ++i) {
+            const float y = inner.y + lh * static_cast<float>(i) - st.scroll_y;
+            if (!hint[i].empty())
+                renderer.fill_text(text_spec(renderer, hint[i]), Rect{inner.x, y, inner.width, lh}, s.placeholder, *clip);
+        }
+    }
+    if (content_->text().empty() && !placeholder_.empty()) {
+        const auto hint = split_lines(placeholder_);
+        for (std::size_t i = 0; i < hint.size(); ++i) {
+            const float y = inner.y + lh * static_cast<float>(i) - st.scroll_y;
+            if (!hint[i].empty())
+                renderer.fill_text(text_spec(renderer, hint[i]), Rect{inner.x, y, inner.width, lh}, s.placeholder, *clip);
+        }
+    }
     auto lines = split_lines(content_->text());
     std::size_t sel_b = 0, sel_e = 0;
     if (auto a = content_->anchor(); a && *a != content_->cursor()) {

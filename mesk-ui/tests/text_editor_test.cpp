@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace mesk::ui;
 using mesk::ui::test::ctrl;
 using mesk::ui::test::Harness;
@@ -125,6 +127,57 @@ TEST(TextEditor, ClickPlacesTheCursorOnTheLineUnderThePointer) {
     e.key(NamedKey::Escape);
     e.type("Y");  // unfocused: ignored
     EXPECT_EQ(e.content.text(), "first\nXsecond\nthird");
+}
+
+// Counts pixels close to a pure colour.
+std::size_t pixels_near(const RgbaImage& img, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::size_t n = 0;
+    for (std::uint32_t y = 0; y < img.height; ++y)
+        for (std::uint32_t x = 0; x < img.width; ++x) {
+            const auto p = img.at(x, y);
+            if (std::abs(p[0] - r) < 60 && std::abs(p[1] - g) < 60 && std::abs(p[2] - b) < 60) ++n;
+        }
+    return n;
+}
+
+TEST(TextEditor, PlaceholderShowsOnlyWhileTheContentIsEmpty) {
+    // Placeholder in red, text in green, on black: the frame tells which is drawn.
+    auto style = [](TextInputStatus) {
+        TextInputStyle s;
+        s.background = Color::Black;
+        s.border = Border{Color::Black, 0, Radius(0)};
+        s.placeholder = Color::rgb(1, 0, 0);
+        s.value = Color::rgb(0, 1, 0);
+        return s;
+    };
+    Harness h{{300, 120}};
+    TextEditorContent content;
+    auto frame = [&] {
+        h.build(column(text_editor(content)
+                           .placeholder("Write here...\nsecond hint line")
+                           .on_action([](EditorAction a) { return Edit{std::move(a)}; })
+                           .style(style)
+                           .height(Length::fixed(100))));
+        return render_to_image(h.ui, 1, Cursor::unavailable(), Color::Black);
+    };
+    RgbaImage empty = frame();
+    EXPECT_GT(pixels_near(empty, 255, 0, 0), 20u);
+    EXPECT_EQ(pixels_near(empty, 0, 255, 0), 0u);
+    // Both placeholder lines are drawn: red on the second line too.
+    std::size_t second_line = 0;
+    for (std::uint32_t y = 28; y < 50; ++y)
+        for (std::uint32_t x = 0; x < empty.width; ++x)
+            if (empty.at(x, y)[0] > 200 && empty.at(x, y)[1] < 60) ++second_line;
+    EXPECT_GT(second_line, 5u);
+
+    content.perform(EditorAction{EditorAction::Insert{"x"}});
+    RgbaImage typed = frame();
+    EXPECT_EQ(pixels_near(typed, 255, 0, 0), 0u);
+    EXPECT_GT(pixels_near(typed, 0, 255, 0), 0u);
+
+    // A newline alone is content: the placeholder stays away.
+    content = TextEditorContent("\n");
+    EXPECT_EQ(pixels_near(frame(), 255, 0, 0), 0u);
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ std::optional<std::string> extract_dsl_block(std::string_view reply);
 std::vector<engine_api::EngineCommand> parse_action_script(std::string_view script, const engine_api::Engine& engine);
 void execute_action(engine_api::Engine& engine, const engine_api::EngineCommand& command);
 
+// The one line of a reply too large to look for tool calls in.
+inline constexpr std::string_view kToolPayloadRejected = "Tool payload rejected: response exceeds 4 MiB";
+inline constexpr std::string_view kDocumentClosedNotice =
+    "The document this reply was for has been closed; its tool calls and drawing script did not run.";
 inline constexpr std::string_view kActionScriptNotice = "\xE2\x96\xB6 Automatically executed AI procedural drawing script.";
 
 }  // namespace mesk::assistant::ai_chat

@@ -29,9 +29,19 @@ struct ChatRequest {
 std::optional<ChatRequest> on_send(AiChatState& state, std::string_view context);
 void on_content_piece(AiChatState& state, std::string_view text);
 void on_reasoning_piece(AiChatState& state, std::string_view text);
-// Runs the reply's tool calls and action script on `engine` (when given) and
-// stores the reply; true when an action script ran (the canvas needs a refresh).
-bool on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine);
+// What a finished reply did to the document.
+struct FinishedWork {
+    bool tool_calls = false;     // at least one tool call ran
+    bool action_script = false;  // an action script ran
+    // The document changed: it needs recompositing, fresh panels and a save.
+    bool changed_document() const { return tool_calls || action_script; }
+};
+
+// Runs the reply's tool calls and action script on `engine` and stores the
+// reply; says which of the two ran. Without an engine (the document the
+// request was sent for is gone) nothing runs, and a reply that holds tool
+// calls or an action script gets a tool line saying so.
+FinishedWork on_finished(AiChatState& state, const ChatDone& result, engine_api::Engine* engine);
 // Keeps the partial reply; the caller stops its stream.
 void on_cancel(AiChatState& state);
 // Empties the conversation; the caller stops its stream, so no reply of the

@@ -10,6 +10,7 @@
 
 #include "plugins/plugin.hpp"
 #include "state/appearance.hpp"
+#include "state/assistant.hpp"
 #include "state/colours.hpp"
 #include "state/custom_shapes.hpp"
 #include "state/dialogs.hpp"
@@ -20,6 +21,7 @@
 #include "state/pasting.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
+#include "state/scripts.hpp"
 #include "state/settings.hpp"
 #include "state/shape_edit.hpp"
 #include "state/tools.hpp"
@@ -67,7 +69,9 @@ class App : public state::Documents,
             public state::Viewer,
             public state::Appearance,
             public state::LiveFilters,
-            public state::Pasting {
+            public state::Pasting,
+            public state::Scripts,
+            public state::Assistant {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;

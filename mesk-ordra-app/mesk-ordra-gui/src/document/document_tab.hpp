@@ -161,6 +161,7 @@ struct DocumentTab {
     bool composite_marked = false;
     bool panels_marked = false;
 
+    static std::uint64_t next_identity();
     // Pre-tiles the engine's layers and takes its full composite.
     static DocumentTab from_document(engine_api::Engine engine, std::string name,
                                      std::optional<std::filesystem::path> path, bool unsaved);

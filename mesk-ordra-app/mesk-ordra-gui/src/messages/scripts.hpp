@@ -1,5 +1,6 @@
 #pragma once
-// Messages of one handler group: drawing scripts and the script generator (handled in panels/script/update.cpp).
+// Messages of one handler group: drawing scripts and the script generator (handled in panels/script/update.cpp,
+// which hands the generator's messages to panels/ai_script/update.cpp).
 
 #include "messages/common.hpp"
 #include <expected>

@@ -5,10 +5,12 @@
 // application can add its own shortcuts or send messages of its own.
 //
 // The element refers to the content it was built from; the runtime drops
-// elements before it calls update, so the content may change there.
+// elements before it calls update, so the content may change there. While
+// the content is empty the editor shows its placeholder, if it has one.
 
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/editor_action.hpp>
+#include <mesk/ui/text_editor_content.hpp>
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -20,28 +22,6 @@
 #include <vector>
 
 namespace mesk::ui {
-
-class TextEditorContent {
-public:
-    explicit TextEditorContent(std::string text = {}) : text_(std::move(text)) {}
-
-    const std::string& text() const { return text_; }
-    std::size_t cursor() const { return cursor_; }
-    std::optional<std::size_t> anchor() const { return anchor_; }
-    // Selected text, none when the selection is empty.
-    std::optional<std::string> selection() const;
-    std::size_t line_count() const;
-    // Line and column (in characters) of the cursor.
-    std::pair<std::size_t, std::size_t> cursor_position() const;
-    void perform(const EditorAction& action);
-
-private:
-    std::size_t target(Motion m) const;
-    void replace_selection(std::string_view with);
-    std::string text_;
-    std::size_t cursor_ = 0;
-    std::optional<std::size_t> anchor_;
-};
 
 struct KeyPress {
     enum class Status : unsigned char { Focused, Active };
@@ -92,6 +72,8 @@ public:
         return std::move(*this);
     }
     MESK_UI_SETTER(TextEditor, id, std::optional<WidgetId>, id_)
+    // Shown in the placeholder colour while the content is empty.
+    MESK_UI_SETTER(TextEditor, placeholder, std::string, placeholder_)
     MESK_UI_SETTER(TextEditor, font, std::optional<Font>, font_)
     MESK_UI_SETTER(TextEditor, size, std::optional<float>, size_)
     MESK_UI_SETTER(TextEditor, line_height, LineHeight, line_height_)
@@ -99,6 +81,9 @@ public:
     MESK_UI_SETTER(TextEditor, height, Length, height_)
     MESK_UI_SETTER(TextEditor, width, Length, width_)
     TextEditor&& style(StyleFn f) && { style_ = std::move(f); return std::move(*this); }
+
+    const std::string& placeholder() const { return placeholder_; }
+    const TextEditorContent& content() const { return *content_; }
 
     Sizing size() const override { return {width_, height_}; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
@@ -122,6 +107,7 @@ private:
     std::function<Msg(EditorAction)> on_action_;
     std::function<std::optional<Binding>(const KeyPress&)> key_binding_;
     std::optional<WidgetId> id_;
+    std::string placeholder_;
     std::optional<Font> font_;
     std::optional<float> size_;
     LineHeight line_height_;

@@ -1,5 +1,7 @@
 #include "panels/ai_assistant/ai_tasks.hpp"
 
+#include <mesk/ui/clipboard.hpp>
+
 #include <memory>
 
 namespace mesk::ordra_gui {
@@ -42,6 +44,13 @@ ui::Task ai_script_request_task(std::string provider, assistant::ai_script::Scri
     return ui::Task::perform([provider = std::move(provider), target = std::move(target),
                               description = std::move(description), to_message = std::move(to_message)] {
         return to_message(assistant::ai_script::generate_script(provider, target, description));
+    });
+}
+
+ui::Task clipboard_write_task(std::string text) {
+    return ui::Task::clipboard([text = std::move(text)](ui::Clipboard& clipboard) mutable {
+        clipboard.write(std::move(text));
+        return ui::Task::none();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The assistant's requests as window tasks: the chat streams its reply as
-// messages and can be stopped; the script request yields one message.
+// messages and can be stopped; the script request yields one message. And
+// the clipboard write of "Copy all" and "Copy Output".
 
 #include <functional>
 #include <string>
@@ -32,5 +33,9 @@ std::pair<ui::Task, ui::AbortHandle> ai_chat_stream_task(assistant::AiProvider p
 ui::Task ai_script_request_task(std::string provider, assistant::ai_script::ScriptGenTarget target,
                                 std::string description,
                                 std::function<ui::Msg(assistant::ai_script::ScriptResult)> to_message);
+
+// Puts the text on the clipboard: the system one in a window, the runtime's
+// memory clipboard when headless.
+ui::Task clipboard_write_task(std::string text);
 
 }  // namespace mesk::ordra_gui

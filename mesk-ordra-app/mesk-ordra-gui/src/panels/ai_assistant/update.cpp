@@ -1,12 +1,191 @@
-// Messages of the assistant chat. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// Messages of the AI Assistant panel: the chat tab's fields and its one
+// running request, the tab choice and the image-generation server tab.
+//
+// A reply runs on the document it was asked about (found by its serial when it
+// finishes), marks it unsaved and refreshes it whenever a tool call or an
+// action script ran; when that document was closed meanwhile nothing runs.
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
 #include "messages/chat.hpp"
+#include "panels/ai_assistant/ai_tasks.hpp"
+#include "panels/ai_assistant/view.hpp"
+#include "settings/app_settings.hpp"
 
-namespace mesk::ordra_gui::handlers {
+#include <mesk/assistant/chat_session.hpp>
 
-ui::Task handle(App& app, group::Chat& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+#include <algorithm>
+#include <utility>
+
+namespace mesk::ordra_gui {
+
+panels::ai_assistant::Input panels::ai_assistant::panel_input(const App& app, const ThemePalette& palette) {
+    // The font and sizes come from the settings; the addresses there are
+    // the Preferences dialog's, never read here.
+    return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette,
+                 app.settings.ui_metrics()};
 }
 
-}  // namespace mesk::ordra_gui::handlers
+namespace handlers {
+
+namespace {
+
+namespace ai_chat = assistant::ai_chat;
+
+std::string_view layer_type_name(protocol::LayerType type) {
+    switch (type) {
+        case protocol::LayerType::Raster: return "Raster";
+        case protocol::LayerType::Vector: return "Vector";
+        case protocol::LayerType::Text: return "Text";
+        case protocol::LayerType::Mask: return "Mask";
+        case protocol::LayerType::Group: return "Group";
+    }
+    return "Raster";
+}
+
+// What the request says about the active document when "Canvas ctx" is on.
+std::string active_canvas_context(const App& app) {
+    const auto& doc = app.active_tab().engine.document;
+    const auto infos = doc.layer_infos();
+    std::vector<ai_chat::CanvasLayer> layers;
+    layers.reserve(infos.size());
+    for (const auto& info : infos)
+        layers.push_back({info.name, layer_type_name(info.layer_type), info.id, info.visible, info.opacity});
+    return ai_chat::canvas_context(doc.width, doc.height, layers);
+}
+
+void stop_request(App& app) {
+    if (auto flag = std::exchange(app.ai_chat_abort, nullptr)) flag->store(true);
+    app.ai_chat_document.reset();
+}
+
+DocumentTab* document_with_identity(App& app, std::uint64_t identity) {
+    auto it = std::ranges::find(app.documents, identity, &DocumentTab::serial);
+    return it == app.documents.end() ? nullptr : &*it;
+}
+
+ui::Task chat(App& app, msg::ChatInputChanged& m) {
+    app.ai_chat.input = std::move(m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::SendChat&) {
+    const std::string context = app.ai_chat.canvas_context ? active_canvas_context(app) : std::string();
+    auto request = ai_chat::on_send(app.ai_chat, context);
+    if (!request) return app.finish_update();
+    ChatMessageMap map{
+        [](std::string text) { return ui::Msg(msg::ChatStreamText{std::move(text)}); },
+        [](std::string text) { return ui::Msg(msg::ChatStreamThinking{std::move(text)}); },
+        [](assistant::ChatDone done) {
+            msg::ChatFinished finished;
+            if (done.ok) finished.result = std::move(done.text);
+            else finished.result = std::unexpected(std::move(done.text));
+            return ui::Msg(std::move(finished));
+        }};
+    auto [task, handle] = ai_chat_stream_task(request->provider, std::move(request->base), std::move(request->model),
+                                              std::move(request->messages), std::move(map));
+    // A handle still held belongs to a request that ended on its own: it is
+    // replaced, not used.
+    app.ai_chat_abort = handle.flag();
+    app.ai_chat_document = app.active_tab().serial;
+    return std::move(task);
+}
+
+ui::Task chat(App& app, msg::NewChat&) {
+    stop_request(app);
+    ai_chat::on_clear(app.ai_chat);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::SelectChatProvider& m) {
+    ai_chat::on_set_provider(app.ai_chat, m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ChatUrlChanged& m) {
+    app.ai_chat.server_url = std::move(m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ChatModelChanged& m) {
+    app.ai_chat.model = std::move(m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ToggleChatReasoning& m) {
+    app.ai_chat.show_reasoning = m.value;
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ToggleChatCanvasContext& m) {
+    app.ai_chat.canvas_context = m.value;
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::SelectAiTab& m) {
+    app.ai_assistant_tab = m.tab;
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::CheckImageServerStatus&) {
+    // Only the address is kept; no request is made.
+    app.comfyui_status = ComfyUiStatus::Running;
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ImageServerUrlChanged& m) {
+    app.comfyui_url = std::move(m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ChatStreamText& m) {
+    ai_chat::on_content_piece(app.ai_chat, m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ChatStreamThinking& m) {
+    ai_chat::on_reasoning_piece(app.ai_chat, m.text);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::ChatFinished& m) {
+    // Cancel and Clear stop the request first; an end that still arrives
+    // belongs to no conversation.
+    if (!app.ai_chat.is_streaming) return app.finish_update();
+    const std::optional<std::uint64_t> identity = std::exchange(app.ai_chat_document, std::nullopt);
+    app.ai_chat_abort.reset();
+    DocumentTab* tab = identity ? document_with_identity(app, *identity) : &app.active_tab();
+    const assistant::ChatDone done = m.result ? assistant::ChatDone{true, std::move(*m.result)}
+                                              : assistant::ChatDone{false, std::move(m.result.error())};
+    const auto work = ai_chat::on_finished(app.ai_chat, done, tab ? &tab->engine : nullptr);
+    if (tab && work.changed_document()) {
+        tab->unsaved = true;
+        tab->composite_marked = true;
+        tab->panels_marked = true;
+    }
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::StopChat&) {
+    stop_request(app);
+    ai_chat::on_cancel(app.ai_chat);
+    return app.finish_update();
+}
+
+ui::Task chat(App& app, msg::CopyChatTranscript&) {
+    // The conversation with what is streaming now; the conversation itself
+    // is not changed.
+    std::vector<assistant::ChatMessage> entries = app.ai_chat.messages;
+    if (!app.ai_chat.streaming_content.empty()) entries.push_back({"assistant", app.ai_chat.streaming_content, false});
+    if (!app.ai_chat.streaming_reasoning.empty())
+        entries.push_back({"assistant", app.ai_chat.streaming_reasoning, true});
+    return clipboard_write_task(ai_chat::transcript_text(entries));
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::Chat& m) {
+    return std::visit([&](auto& message) { return chat(app, message); }, m);
+}
+
+}  // namespace handlers
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,108 @@
+// The AI Assistant panel's frame and its image-generation server tab; the
+// chat tab is panels/ai_chat_panel.
+#include "panels/ai_assistant/view.hpp"
+
+#include "messages/chat.hpp"
+#include "panels/ai_chat_panel/view.hpp"
+#include "panels/panel_styles.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+
+namespace mesk::ordra_gui::panels::ai_assistant {
+
+namespace {
+
+ui::Text styled(std::string content, const ui::Font& font, float size, ui::Color color) {
+    return ui::text(std::move(content)).font(font).size(size).color(color);
+}
+
+ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(height)); }
+
+ui::Element status_word(ComfyUiStatus status, const Input& in) {
+    switch (status) {
+        case ComfyUiStatus::Running: return styled("Running", in.metrics.font, in.metrics.panel_text_size, in.palette.success);
+        case ComfyUiStatus::Error: return styled("Error", in.metrics.font, in.metrics.panel_text_size, ui::Color::rgb(0.95f, 0.3f, 0.3f));
+        case ComfyUiStatus::Unknown: break;
+    }
+    return styled("Unknown", in.metrics.font, in.metrics.panel_text_size, in.palette.text_muted);
+}
+
+}  // namespace
+
+ui::Element tab_button(std::string_view label, bool selected, std::uint64_t index, const ThemePalette& palette,
+                       const UiMetrics& metrics) {
+    auto style = [p = palette, selected](ui::ButtonStatus status) {
+        ui::ButtonStyle s;
+        s.border.radius = ui::Radius(4);
+        s.text_color = ui::Color::White;
+        switch (status) {
+            case ui::ButtonStatus::Hovered: s.background = p.accent_alt; break;
+            case ui::ButtonStatus::Pressed: s.background = p.accent; break;
+            default:
+                s.background = selected ? p.accent : p.pressed_bg;
+                if (!selected) s.text_color = p.text_secondary;
+                break;
+        }
+        return s;
+    };
+    return ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
+        .padding(ui::Padding(4.0f, 12.0f))
+        .style(style)
+        .on_press(msg::SelectAiTab{index});
+}
+
+ui::Element comfyui_view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    const UiMetrics& s = in.metrics;
+    auto server = ui::row(styled("Server URL:", in.metrics.font, s.panel_text_size, p.text_secondary),
+                          ui::text_input(kComfyUiDefaultUrl, std::string(in.comfyui_url))
+                              .font(in.metrics.font)
+                              .size(s.panel_text_size)
+                              .on_input([](std::string t) { return msg::ImageServerUrlChanged{std::move(t)}; }),
+                          ui::button(ui::text("Check Status").font(in.metrics.font).size(s.panel_text_size))
+                              .padding(ui::Padding(4.0f, 10.0f))
+                              .on_press(msg::CheckImageServerStatus{}))
+                      .spacing(4.0f)
+                      .align_y(ui::Alignment::Center);
+    ui::BoxStyle note;
+    note.background = p.hover_bg;
+    note.border.radius = ui::Radius(6);
+    return ui::column(styled("ComfyUI Pipeline", in.metrics.font, s.heading_text_size, p.text), gap(4.0f),
+                      styled("Connect to a running ComfyUI instance to run", in.metrics.font, s.ui_text_size, p.text_muted),
+                      styled("stable diffusion pipelines and AI image generation.", in.metrics.font, s.ui_text_size, p.text_muted),
+                      gap(8.0f), std::move(server),
+                      ui::row(styled("Status:", in.metrics.font, s.panel_text_size, p.text_secondary), status_word(in.comfyui_status, in))
+                          .spacing(6.0f),
+                      gap(8.0f),
+                      ui::container(styled("Pipeline playback and node graph editing will be added in a future update.",
+                                           in.metrics.font, s.small_text_size, p.text_muted))
+                          .padding(ui::Padding(8.0f))
+                          .width(ui::Length::fill())
+                          .style(note))
+        .spacing(4.0f);
+}
+
+ui::Element view(const State&, const Input& in) {
+    const ThemePalette& p = in.palette;
+    const bool chat = in.tab != static_cast<std::uint64_t>(AiAssistantTab::ComfyUi);
+    auto tabs = ui::row(tab_button("ComfyUI", in.tab == 0, 0, p, in.metrics),
+                        tab_button("AI Chat", in.tab == 1, 1, p, in.metrics));
+    ui::Element content = chat ? ai_chat_panel::chat_view(in.chat, p, in.metrics) : comfyui_view(in);
+    ui::BoxStyle frame;
+    frame.background = p.panel_bg;
+    frame.border = ui::Border{p.divider, 1.0f, ui::Radius(0)};
+    frame.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), ui::Vector{0, 1}, 3.0f};
+    return ui::container(ui::column(std::move(tabs), thin_rule(p), std::move(content))
+                             .padding(ui::Padding(8.0f))
+                             .height(ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(frame);
+}
+
+}  // namespace mesk::ordra_gui::panels::ai_assistant

@@ -1,0 +1,246 @@
+// The chat tab's messages through App::update, with requests to a scripted
+// server on the loopback interface run by a headless runtime.
+#include "test_support.hpp"
+
+#include "../../../mesk-assistant/tests/fake_server.hpp"
+
+#include <mesk/assistant/actions.hpp>
+#include <mesk/ui/runtime.hpp>
+
+#include <chrono>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+using mesk::assistant::ChatMessage;
+using mesk::assistant::testing::FakeServer;
+using mesk::assistant::testing::ScriptedReply;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string line(const std::string& content, const std::string& thinking = "") {
+    std::string s = "{\"message\":{\"content\":\"" + content + "\"";
+    if (!thinking.empty()) s += ",\"thinking\":\"" + thinking + "\"";
+    return s + "}}\n";
+}
+
+// The application in a headless runtime, pointed at a scripted server.
+struct Chat : ::testing::Test {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    ui::ProgramAdapter<App> program{app};
+    ui::Runtime runtime{program, [] {
+                            ui::WindowSettings s;
+                            s.size = {200, 200};
+                            s.headless = true;
+                            return s;
+                        }()};
+
+    template <class M>
+    void send(M m) {
+        runtime.push_message(ui::Msg(std::move(m)));
+        runtime.process();
+    }
+    void ask(const FakeServer& server, std::string text) {
+        send(msg::ChatUrlChanged{server.base_url()});
+        send(msg::ChatInputChanged{std::move(text)});
+        send(msg::SendChat{});
+    }
+    bool idle_within(std::chrono::milliseconds t) {
+        return runtime.wait_until([&] { return !app.ai_chat.is_streaming; }, t);
+    }
+    void settle() { runtime.wait_until([] { return false; }, 400ms); }
+};
+
+}  // namespace
+
+TEST_F(Chat, SendStreamsTheReplyIntoTheConversation) {
+    ScriptedReply reply{200, "OK", {line("Hel", "hm"), line("lo")}};
+    reply.pause = 100ms;
+    FakeServer server(reply);
+    ask(server, "  hi there \n");
+    EXPECT_EQ(app.ai_chat.messages, (std::vector<ChatMessage>{{"user", "hi there", false}}));
+    EXPECT_EQ(app.ai_chat.input, "");
+    EXPECT_TRUE(app.ai_chat.is_streaming);
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+
+    // Another send while the reply streams does nothing and keeps the text.
+    send(msg::ChatInputChanged{"more"});
+    send(msg::SendChat{});
+    EXPECT_EQ(app.ai_chat.input, "more");
+    EXPECT_EQ(app.ai_chat.messages.size(), 1u);
+
+    ASSERT_TRUE(idle_within(5000ms));
+    EXPECT_EQ(app.ai_chat.messages, (std::vector<ChatMessage>{{"user", "hi there", false},
+                                                               {"assistant", "Hello", false},
+                                                               {"assistant", "hm", true}}));
+    EXPECT_FALSE(app.ai_chat_abort);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(Chat, StopKeepsThePartialReplyAndNothingLaterArrives) {
+    ScriptedReply reply{200, "OK", {line("Hel"), line("lo"), line(" again")}};
+    reply.pause = 400ms;
+    FakeServer server(reply);
+    ask(server, "hi");
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    send(msg::StopChat{});
+    EXPECT_FALSE(app.ai_chat.is_streaming);
+    settle();
+    settle();
+    EXPECT_EQ(app.ai_chat.messages,
+              (std::vector<ChatMessage>{{"user", "hi", false}, {"assistant", "Hel", false}}));
+    EXPECT_EQ(app.ai_chat.streaming_content, "");
+}
+
+TEST_F(Chat, CopyAllPutsTheTranscriptWithTheLiveReplyOnTheClipboard) {
+    ScriptedReply reply{200, "OK", {line("Hel", "hm"), line("lo")}};
+    reply.pause = 500ms;
+    FakeServer server(reply);
+    ask(server, "hi");
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    send(msg::CopyChatTranscript{});
+    EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHel\n\nReasoning:\nhm");
+    EXPECT_EQ(app.ai_chat.messages.size(), 1u);  // copying changes nothing
+
+    ASSERT_TRUE(idle_within(5000ms));
+    send(msg::CopyChatTranscript{});
+    EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHello\n\nReasoning:\nhm");
+}
+
+TEST_F(Chat, ClearDuringAReplyStopsItAndEmptiesTheConversation) {
+    ScriptedReply reply{200, "OK", {line("a"), line("b"), line("c")}};
+    reply.pause = 400ms;
+    FakeServer server(reply);
+    ask(server, "hi");
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_chat.streaming_content.empty(); }, 5000ms));
+    send(msg::ChatInputChanged{"draft"});
+    send(msg::NewChat{});
+    settle();
+    settle();
+    EXPECT_TRUE(app.ai_chat.messages.empty());
+    EXPECT_FALSE(app.ai_chat.is_streaming);
+    EXPECT_EQ(app.ai_chat.streaming_content, "");
+    EXPECT_EQ(app.ai_chat.input, "draft");
+    EXPECT_EQ(app.ai_chat.server_url, server.base_url());
+}
+
+TEST_F(Chat, TheServerGetsTheCanvasDescriptionButTheBubbleOnlyTheText) {
+    FakeServer server({200, "OK", {line("ok")}});
+    ASSERT_TRUE(app.ai_chat.canvas_context);
+    ask(server, "paint");
+    ASSERT_TRUE(idle_within(5000ms));
+    EXPECT_EQ(app.ai_chat.messages.front(), (ChatMessage{"user", "paint", false}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const std::string& body = server.requests()[0].body;
+    EXPECT_NE(body.find("paint\\n\\n[Active Canvas State: Size 800x600 px. Layers:"), std::string::npos) << body;
+    EXPECT_NE(body.find("\\\"Background\\\" (Type: Raster"), std::string::npos) << body;
+}
+
+TEST_F(Chat, ARepliesToolsActionScriptThenTheReplyAndTheDocumentIsUnsaved) {
+    const std::string reply =
+        "Here you go.\\n```json\\n{\\\"tool\\\": \\\"create_layer\\\", \\\"parameters\\\": {\\\"name\\\": \\\"Sky\\\"}}\\n```\\n"
+        "```json\\n{\\\"tool\\\": \\\"create_layer\\\", \\\"parameters\\\": {\\\"name\\\": \\\"Sea\\\"}}\\n```\\n"
+        "```dsl\\nlayer Sun\\n```";
+    FakeServer server({200, "OK", {line(reply)}});
+    ask(server, "draw");
+    ASSERT_TRUE(idle_within(5000ms));
+    const auto& m = app.ai_chat.messages;
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[1].role, "tool");
+    EXPECT_EQ(m[2].role, "tool");
+    EXPECT_NE(m[1].content.find("create_layer"), std::string::npos) << m[1].content;
+    EXPECT_EQ(m[3], (ChatMessage{"tool", std::string(mesk::assistant::ai_chat::kActionScriptNotice), false}));
+    EXPECT_EQ(m[4].role, "assistant");
+    EXPECT_TRUE(m[4].content.starts_with("Here you go."));
+    const DocumentTab& tab = app.active_tab();
+    EXPECT_TRUE(tab.unsaved);
+    std::vector<std::string> names;
+    for (const auto& row : tab.layer_rows) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Background", "Sky", "Sea", "Sun"}));
+}
+
+// The replies below are handed to the handler directly: the request itself
+// is covered above.
+TEST(ChatReply, ToolCallsAloneRefreshAndMarkTheDocument) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.update(msg::ChatInputChanged{"add a layer"});
+    app.update(msg::SendChat{});
+    app.update(msg::ChatFinished{std::string(
+        "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Only\"}}\n```")});
+    const DocumentTab& tab = app.active_tab();
+    EXPECT_TRUE(tab.unsaved);
+    ASSERT_EQ(tab.layer_rows.size(), 2u);  // the layer panel's rows were rebuilt
+    EXPECT_EQ(tab.layer_rows[1].name, "Only");
+    EXPECT_FALSE(tab.engine.document.composite_dirty);
+
+    // A plain answer changes nothing.
+    DocumentTab& again = app.active_tab();
+    again.unsaved = false;
+    app.update(msg::ChatInputChanged{"thanks"});
+    app.update(msg::SendChat{});
+    app.update(msg::ChatFinished{std::string("You are welcome.")});
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto add_document = [&](const char* name) {
+        auto engine = mesk::engine_api::Engine::create(name, 64, 64, true);
+        app.documents.push_back(DocumentTab::from_document(std::move(*engine), name, std::nullopt, false));
+    };
+    add_document("Second");
+    const std::string reply = "```dsl\nlayer Asked\n```";
+
+    // Asked in the first document, finished while the second is shown.
+    app.active_document = 0;
+    app.update(msg::ChatInputChanged{"go"});
+    app.update(msg::SendChat{});
+    app.active_document = 1;
+    app.update(msg::ChatFinished{reply});
+    EXPECT_EQ(app.documents[0].engine.document.layers.back().name, "Asked");
+    EXPECT_TRUE(app.documents[0].unsaved);
+    EXPECT_EQ(app.documents[0].layer_rows.size(), 2u);
+    EXPECT_EQ(app.documents[1].engine.document.layers.size(), 1u);
+    EXPECT_FALSE(app.documents[1].unsaved);
+
+    // Asked in the first document, which is closed before the reply comes.
+    app.active_document = 0;
+    app.update(msg::ChatInputChanged{"again"});
+    app.update(msg::SendChat{});
+    app.documents.erase(app.documents.begin());
+    app.active_document = 0;
+    app.update(msg::ChatFinished{reply});
+    EXPECT_EQ(app.documents[0].engine.document.layers.size(), 1u);
+    EXPECT_FALSE(app.documents[0].unsaved);
+    const auto& m = app.ai_chat.messages;
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[m.size() - 2],
+              (ChatMessage{"tool", std::string(mesk::assistant::ai_chat::kDocumentClosedNotice), false}));
+    EXPECT_EQ(m.back(), (ChatMessage{"assistant", reply, false}));
+}
+
+TEST(ChatReply, FieldsTabsAndTheImageServerTab) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    EXPECT_EQ(app.ai_assistant_tab, 1u);
+    EXPECT_EQ(app.comfyui_url, "http://127.0.0.1:8188");
+    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Unknown);
+    app.update(msg::ImageServerUrlChanged{""});
+    app.update(msg::CheckImageServerStatus{});
+    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Running);  // whatever the address
+    app.update(msg::ImageServerUrlChanged{"http://elsewhere:1"});
+    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Running);
+    app.update(msg::SelectAiTab{0});
+    EXPECT_EQ(app.ai_assistant_tab, 0u);
+
+    app.update(msg::ChatUrlChanged{"http://typed:1"});
+    app.update(msg::SelectChatProvider{"Claude"});
+    EXPECT_EQ(app.ai_chat.server_url, "https://api.anthropic.com");
+    EXPECT_EQ(app.ai_chat.model, "qwen2.5:latest");
+    app.update(msg::SelectChatProvider{"claude"});  // not a label: ignored
+    app.update(msg::SelectChatProvider{"OpenAI"});
+    EXPECT_EQ(app.ai_chat.server_url, "https://api.openai.com/v1");
+    app.update(msg::ToggleChatReasoning{true});
+    app.update(msg::ToggleChatCanvasContext{false});
+    EXPECT_TRUE(app.ai_chat.show_reasoning);
+    EXPECT_FALSE(app.ai_chat.canvas_context);
+}

@@ -1,0 +1,153 @@
+// The AI Script Generator's messages through App::update: provider
+// defaults, the one generation at a time, its result, and what the panel
+// does with the script.
+#include "test_support.hpp"
+
+#include "../../../mesk-assistant/tests/fake_server.hpp"
+
+#include <mesk/ui/runtime.hpp>
+
+#include <chrono>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+using namespace std::chrono_literals;
+
+namespace {
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+std::string last_layer_name(const App& app) { return app.active_tab().engine.document.layers.back().name; }
+
+}  // namespace
+
+TEST(ScriptGenerator, ProviderButtonsReplaceAddressAndModel) {
+    App app = boot();
+    EXPECT_EQ(app.ai_script_provider, "ollama");
+    EXPECT_EQ(app.ai_script_base_url, "http://127.0.0.1:11434");
+    EXPECT_EQ(app.ai_script_model, "qwen2.5:7b");
+
+    app.update(msg::ScriptGenUrlChanged{"http://mine:1"});
+    app.update(msg::ScriptGenModelChanged{"mine"});
+    struct Case {
+        const char* id;
+        const char* base;
+        const char* model;
+    };
+    const Case cases[] = {
+        {"claude", "https://api.anthropic.com", "claude-sonnet-4-20250514"},
+        {"openai", "https://api.openai.com/v1", "gpt-4o"},
+        {"Ollama", "https://api.openai.com/v1", "gpt-4o"},  // not an exact id: only the provider text changes
+        {"ollama", "http://127.0.0.1:11434", "qwen2.5:7b"},
+    };
+    for (const auto& c : cases) {
+        app.update(msg::ScriptGenProviderSelected{c.id});
+        EXPECT_EQ(app.ai_script_provider, c.id);
+        EXPECT_EQ(app.ai_script_base_url, c.base) << c.id;
+        EXPECT_EQ(app.ai_script_model, c.model) << c.id;
+    }
+}
+
+TEST(ScriptGenerator, GenerateStartsOneRequestForAMeaningfulDescription) {
+    App app = boot();
+    app.update(msg::ScriptGenPromptChanged{"   \t "});
+    EXPECT_TRUE(app.update(msg::GenerateScript{}).is_none());
+    EXPECT_FALSE(app.ai_script_generating);
+
+    app.ai_script_output = "old";
+    app.ai_script_error = "old error";
+    app.update(msg::ScriptGenPromptChanged{" a lake "});
+    EXPECT_FALSE(app.update(msg::GenerateScript{}).is_none());
+    EXPECT_TRUE(app.ai_script_generating);
+    EXPECT_EQ(app.ai_script_output, "");
+    EXPECT_FALSE(app.ai_script_error);
+    // A second press while it runs starts nothing.
+    EXPECT_TRUE(app.update(msg::GenerateScript{}).is_none());
+}
+
+TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
+    App app = boot();
+    app.ai_script_generating = true;
+    app.update(msg::ScriptGenerated{std::unexpected(std::string("Provider returned an empty script"))});
+    EXPECT_FALSE(app.ai_script_generating);
+    EXPECT_EQ(app.ai_script_error, "Provider returned an empty script");
+    EXPECT_EQ(app.ai_script_output, "");
+    app.update(msg::RunGeneratedScript{});  // nothing to run
+    app.update(msg::SendGeneratedScriptToPanel{});
+    EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);
+    EXPECT_FALSE(app.active_tab().unsaved);
+
+    app.update(msg::ScriptGenerated{std::string("layer Sky")});
+    EXPECT_EQ(app.ai_script_output, "layer Sky");
+    EXPECT_EQ(app.ai_script_status, "Generated script validated and is ready to run.");
+
+    app.update(msg::RunGeneratedScript{});
+    EXPECT_EQ(app.ai_script_status, "Executed 2 validated script actions.");  // the closing message counts
+    EXPECT_EQ(last_layer_name(app), "Sky");
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_EQ(app.active_tab().layer_rows.size(), app.active_tab().engine.document.layers.size());
+    EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);  // the Script panel is not touched
+
+    app.update(msg::SendGeneratedScriptToPanel{});
+    EXPECT_EQ(app.ai_script_status, "Copied generated script to the Script panel.");
+    EXPECT_EQ(app.script_text, "layer Sky");
+    EXPECT_EQ(app.script_editor.text(), "layer Sky");
+    app.update(msg::ScriptGenerated{std::string("layer Tree\nrect 0,0 bad")});  // parses badly when run
+    app.update(msg::RunGeneratedScript{});
+    ASSERT_TRUE(app.ai_script_error);
+    EXPECT_TRUE(app.ai_script_error->starts_with("Line 2")) << *app.ai_script_error;
+    EXPECT_EQ(last_layer_name(app), "Sky");
+    app.update(msg::RunScript{});  // the Script panel runs what it was handed
+    EXPECT_EQ(last_layer_name(app), "Sky");
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 3u);
+}
+
+TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
+    mesk::assistant::testing::ScriptedReply reply{200, "OK", {"{\"message\":{\"content\":\"layer Late\"}}"}};
+    reply.hold = 300ms;
+    mesk::assistant::testing::FakeServer server(reply);
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    ui::ProgramAdapter<App> program(app);
+    ui::WindowSettings settings;
+    settings.size = {200, 200};
+    settings.headless = true;
+    ui::Runtime runtime(program, settings);
+
+    runtime.push_message(ui::Msg(msg::ScriptGenUrlChanged{server.base_url()}));
+    runtime.push_message(ui::Msg(msg::ScriptGenPromptChanged{"a late layer"}));
+    runtime.push_message(ui::Msg(msg::GenerateScript{}));
+    runtime.process();
+    ASSERT_TRUE(app.ai_script_generating);
+    runtime.push_message(ui::Msg(msg::ClearScriptGenerator{}));
+    runtime.process();
+    EXPECT_FALSE(app.ai_script_generating);
+    EXPECT_EQ(app.ai_script_prompt, "");
+    EXPECT_EQ(app.ai_script_base_url, server.base_url());  // provider, address and model stay
+
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_script_output.empty(); }, 10000ms));
+    EXPECT_EQ(app.ai_script_output, "layer Late");
+    EXPECT_EQ(app.ai_script_status, "Generated script validated and is ready to run.");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(server.requests()[0].body.find("a late layer"), std::string::npos);
+}
+
+TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    ui::ProgramAdapter<App> program(app);
+    ui::WindowSettings settings;
+    settings.size = {200, 200};
+    settings.headless = true;
+    ui::Runtime runtime(program, settings);
+    runtime.clipboard().write("before");
+    runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));  // nothing to copy yet
+    runtime.process();
+    EXPECT_EQ(runtime.clipboard().read(), "before");
+    EXPECT_FALSE(app.ai_script_status);
+
+    runtime.push_message(ui::Msg(msg::ScriptGenerated{std::string("layer Sky\nrect 0,0 10,10")}));
+    runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return runtime.clipboard().read() != "before"; }, 2000ms));
+    EXPECT_EQ(runtime.clipboard().read(), "layer Sky\nrect 0,0 10,10");
+    EXPECT_EQ(app.ai_script_status, "Copied generated script to the system clipboard.");
+}

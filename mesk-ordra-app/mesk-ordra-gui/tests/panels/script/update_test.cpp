@@ -1,0 +1,125 @@
+// The Script panel's messages through App::update: editing, running the
+// script on the active document, errors and Clear.
+#include "test_support.hpp"
+
+#include <mesk/script/default_script.hpp>
+
+#include <algorithm>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+
+namespace {
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+std::vector<std::string> layer_names(const App& app) {
+    std::vector<std::string> names;
+    for (const auto& layer : app.active_tab().engine.document.layers) names.push_back(layer.name);
+    return names;
+}
+
+bool any_pixel_drawn(const App& app, const std::string& layer_name) {
+    for (const auto& layer : app.active_tab().engine.document.layers)
+        if (layer.name == layer_name)
+            for (std::size_t i = 3; i < layer.pixels.size(); i += 4)
+                if (layer.pixels[i] != 0) return true;
+    return false;
+}
+
+// Types a whole new text into the editor as the user would: select all, paste.
+void type_script(App& app, std::string text) {
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::SelectAll{}}});
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Paste{std::move(text)}}});
+}
+
+}  // namespace
+
+TEST(ScriptPanel, StartsWithTheExampleAndRunsTheLandscape) {
+    App app = boot();
+    EXPECT_EQ(app.script_editor.text(), mesk::script::kDefaultScript);
+    EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);
+    EXPECT_EQ(app.script_text.size(), 1582u);
+    EXPECT_EQ(std::ranges::count(app.script_text, '\n'), 113);
+    EXPECT_FALSE(app.script_error);
+    EXPECT_FALSE(app.active_tab().unsaved);
+
+    const auto before = layer_names(app);
+    app.update(msg::RunScript{});
+    EXPECT_FALSE(app.script_error);
+    EXPECT_FALSE(app.script_running);
+    std::vector<std::string> expected = before;
+    for (const char* n : {"Sky", "FarMountains", "MidMountains", "Lake", "Shore", "Ground", "Flowers"}) {
+        expected.push_back(n);
+        EXPECT_TRUE(any_pixel_drawn(app, n)) << n;
+    }
+    EXPECT_EQ(layer_names(app), expected);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    // The canvas and the layer rows were refreshed after the message.
+    EXPECT_EQ(app.active_tab().layer_rows.size(), expected.size());
+    EXPECT_FALSE(app.active_tab().engine.document.composite_dirty);
+}
+
+TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
+    App app = boot();
+    const auto before = layer_names(app);
+    type_script(app, "layer A\ncolor #FF0000\nrect 10,10\n");
+    EXPECT_EQ(app.script_text, "layer A\ncolor #FF0000\nrect 10,10\n");
+    app.update(msg::RunScript{});
+    ASSERT_TRUE(app.script_error);
+    EXPECT_TRUE(app.script_error->starts_with("Line 3")) << *app.script_error;
+    EXPECT_EQ(app.script_error_line, 3u);
+    EXPECT_EQ(layer_names(app), before);  // not even the first two lines ran
+    EXPECT_FALSE(app.active_tab().unsaved);
+
+    // Editing keeps the error on show; the next good run clears it.
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Move{ui::Motion::DocumentEnd}}});
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Backspace{}}});
+    EXPECT_TRUE(app.script_error);
+    type_script(app, "layer A\ncolor #FF0000\nrect 10,10 40,40\n");
+    app.update(msg::RunScript{});
+    EXPECT_FALSE(app.script_error);
+    EXPECT_FALSE(app.script_error_line);
+    EXPECT_TRUE(any_pixel_drawn(app, "A"));
+}
+
+TEST(ScriptPanel, ClearLeavesTheEditorAndRunsNothingUntilTheNextEdit) {
+    App app = boot();
+    type_script(app, "layer B\nbogus\n");
+    app.update(msg::RunScript{});
+    ASSERT_TRUE(app.script_error);
+    const auto before = layer_names(app);
+
+    app.update(msg::ClearScript{});
+    EXPECT_FALSE(app.script_error);
+    EXPECT_FALSE(app.script_error_line);
+    EXPECT_EQ(app.script_text, "");
+    EXPECT_EQ(app.script_editor.text(), "layer B\nbogus\n");
+    app.update(msg::RunScript{});
+    EXPECT_EQ(layer_names(app), before);
+    EXPECT_FALSE(app.script_error);
+
+    // One typed character copies the whole visible text back.
+    type_script(app, "layer C\n");
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Insert{"#"}}});
+    EXPECT_EQ(app.script_text, "layer C\n#");
+    app.update(msg::RunScript{});
+    EXPECT_EQ(layer_names(app).back(), "C");
+}
+
+TEST(ScriptPanel, ACommentOnlyRunStillMarksTheDocumentUnsaved) {
+    App app = boot();
+    type_script(app, "# nothing to draw\n");
+    app.update(msg::RunScript{});
+    EXPECT_FALSE(app.script_error);
+    EXPECT_TRUE(app.active_tab().unsaved);
+}
+
+TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
+    App app = boot();
+    app.update(msg::SetScriptText{"layer D"});
+    EXPECT_EQ(app.script_text, "layer D");
+    EXPECT_EQ(app.script_editor.text(), mesk::script::kDefaultScript);
+    app.update(msg::RunScript{});
+    EXPECT_EQ(layer_names(app).back(), "D");
+}
