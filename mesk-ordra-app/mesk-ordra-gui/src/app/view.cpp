@@ -2,8 +2,10 @@
 // built, the Canvas panel of the active document fills the window.
 #include "app/app.hpp"
 #include "canvas/panel_input.hpp"
+#include "dialogs/hosting.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -14,6 +16,9 @@ namespace mesk::ordra_gui {
 ui::Element App::view() const {
     const auto start = std::chrono::steady_clock::now();
     ui::Element root = canvas::canvas_panel_view(canvas::panel_input(*this));
+    // The open dialog is one more layer above the window's content.
+    if (auto dialog = dialogs::dialog_layer(*this))
+        root = ui::stack(std::move(root), std::move(*dialog)).width(ui::Length::fill()).height(ui::Length::fill());
     ordra_canvas_core::perf::record_view_rebuild(std::chrono::steady_clock::now() - start);
     return root;
 }

@@ -1,0 +1,35 @@
+#pragma once
+// How App hosts the one open DialogKind dialog: opening it, dragging its card
+// by the title bar, and the window layer that draws it.
+
+#include "dialogs/dialog_kind.hpp"
+
+#include <mesk/ui/geometry.hpp>
+
+#include <optional>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::dialogs {
+
+// Opens a dialog centred (offset reset, no drag). Kinds that prepare state of
+// their own on opening are opened by their handlers.
+void open_centred(App& app, DialogKind kind);
+// True for the kinds open_centred opens without a preparation step.
+bool opens_without_preparation(DialogKind::Kind kind);
+// A pointer move while the card is dragged: the offset follows the movement
+// since the last move. Nothing when no drag is running.
+void follow_pointer(App& app, ui::Point point);
+// The pointer release ends a card drag.
+void end_drag(App& app);
+
+// The open dialog as one layer of the window's root stack, or none.
+std::optional<ui::Element> dialog_layer(const App& app);
+
+}  // namespace mesk::ordra_gui::dialogs
