@@ -1,6 +1,7 @@
 // The program entry: logging, the command line, then the run loop.
 #include "app/app.hpp"
 #include "assets/assets.hpp"
+#include "settings/ui_metrics.hpp"
 #include "startup/startup.hpp"
 #include <mesk/assistant/http_client.hpp>
 #include <mesk/support/log.hpp>
@@ -71,6 +72,7 @@ int run(const StartupOptions& options) {
         QFontDatabase::addApplicationFontFromData(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
     log::info("mesk", "UI font resolved: {}", font.family.value_or(kDefaultFontName));
+    if (font.family && !font.files.empty()) register_ui_family(*font.family);
 
     WindowIcon icon = window_icon();
     ui::WindowSettings settings;

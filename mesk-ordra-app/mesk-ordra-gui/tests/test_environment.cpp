@@ -1,6 +1,9 @@
 // Every test of this program runs headless and with a scratch home of its
 // own process (CTest runs tests side by side, and some write files there),
-// set before any test (or Qt) reads the environment.
+// set before any test (or Qt) reads the environment. Each test starts without
+// the settings files an earlier test of the same process may have saved.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,5 +29,21 @@ struct ScratchEnvironment {
     std::filesystem::path home;
 };
 const ScratchEnvironment scratch_environment;
+
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        // The test program's main may point HOME elsewhere after this file's
+        // set-up: take it as the test finds it.
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return;
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(home) / ".mesk", ec);
+    }
+};
+
+const bool fresh_settings_installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    return true;
+}();
 
 }  // namespace

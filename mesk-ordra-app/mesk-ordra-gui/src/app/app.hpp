@@ -18,6 +18,7 @@
 #include "state/files.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
+#include "state/settings.hpp"
 #include "state/shape_edit.hpp"
 #include "state/tools.hpp"
 #include "state/window.hpp"
@@ -55,6 +56,7 @@ class App : public state::Documents,
             public state::Tools,
             public state::Recolor,
             public state::ShapeEdit,
+            public state::Settings,
             public state::Dock,
             public state::Appearance {
 public:
@@ -124,8 +126,11 @@ public:
     // (a drag of the Canvas).
     DockDropTarget dock_drop_target_at(ui::Point point, bool allowed) const;
     // Captures the dock into the settings' panel layout and writes the
-    // settings file. Until the settings exist it counts the request.
+    // settings file.
     void persist_dock_layout();
+    // Writes the settings file; a failure is logged once and otherwise
+    // changes nothing (the next save writes the same record).
+    void save_settings() const;
 
     DocumentTab& active_tab();
     const DocumentTab& active_tab() const;

@@ -9,10 +9,14 @@
 #include "persist/persisted_files.hpp"
 
 #include "plugins/built_in/debug_logger.hpp"
+#include "settings/custom_brushes.hpp"
+#include "tools/tool_groups.hpp"
 
 #include <mesk/support/known_folders.hpp>
 #include <mesk/support/log.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
@@ -54,6 +58,23 @@ void open_startup_file(App& app, const std::filesystem::path& path) {
     app.documents.at(0) = std::move(tab);
 }
 
+// What the loaded settings give the new state: the text tool's inputs, the
+// remembered tool and brush values (not for a screenshot, which shows the
+// start values), the dock and the custom brushes.
+void start_from_settings(App& app, bool screenshot) {
+    const ToolSettings& tools = app.settings.tool_settings;
+    const auto finite_or = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    app.text_size_input = format_trimmed_number(std::clamp(finite_or(tools.text_size, 24.0f), 4.0f, 200.0f));
+    app.text_angle_input = format_trimmed_number(std::clamp(finite_or(tools.text_angle, 0.0f), -180.0f, 180.0f));
+    if (!screenshot) {
+        app.settings.apply_tool_settings(app.tool_state);
+        app.active_tool_group = tool_group_of(app.tool_state.tool).value_or(kFallbackToolGroup);
+    }
+    app.dock = apply_saved_dock_layout(app.settings.panel_layout);
+    set_theme(app.theme, app.settings.theme_preset);
+    app.tool_state.custom_brushes = load_custom_brushes();
+}
+
 }  // namespace
 
 std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
@@ -71,7 +92,8 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = 0;
     app.tool_state = ToolState::create();
-    apply_tool_settings(app.tool_settings, app.tool_state);
+    app.settings = AppSettings::load();
+    start_from_settings(app, screenshot.has_value());
     app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();
     app.screenshot = std::move(screenshot);
@@ -101,6 +123,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
     app.active_tab().engine.set_brush_color(app.primary_color);
+    app.active_tab().engine.set_active_tool(app.tool_state.tool);
     ui::Task start = ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; });
     return {std::move(app), std::move(start)};
 }

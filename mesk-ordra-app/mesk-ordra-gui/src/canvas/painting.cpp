@@ -121,7 +121,7 @@ void paint_points(App& app, std::uint64_t layer, float x, float y, float pressur
 // The size setting of a brush tool, which a Shift-drag resizes.
 float* tool_size_setting(App& app) {
     const ToolKind k = app.tool_state.tool.kind;
-    return is_brush_tool(k) ? tool_size_field(app.tool_settings, k) : nullptr;
+    return is_brush_tool(k) ? tool_size_field(app.settings.tool_settings, k) : nullptr;
 }
 
 // Messages for tools whose drags and releases are handled by their own messages.
@@ -154,7 +154,7 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     ToolState& ts = app.tool_state;
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
-    const auto [x, y] = ts.stabilizer.reset(app.tool_settings.brush_stabilizer_samples, m.x, m.y);
+    const auto [x, y] = ts.stabilizer.reset(app.settings.tool_settings.brush_stabilizer_samples, m.x, m.y);
     app.sync_brush_to_document();
     engine.set_brush_color(app.primary_color);
     const std::uint64_t layer = active_layer_id(tab);
@@ -181,7 +181,7 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
 ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     auto& engine = app.active_tab().engine;
     const auto tolerance =
-        static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.tool_settings.flood_fill_tolerance)));
+        static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.settings.tool_settings.flood_fill_tolerance)));
     // Strokes still finishing go into the history before the fill.
     engine.apply_all_finished_strokes();
     engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
@@ -277,7 +277,7 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
 
     if (k == ToolKind::Recolor) {
         if (app.recolor_session) {
-            const ToolSettings& s = app.tool_settings;
+            const ToolSettings& s = app.settings.tool_settings;
             app.recolor_session->stroke_to(engine.document.width, engine.document.height, m.x, m.y, s.recolor_size,
                                            s.recolor_hardness, s.recolor_tolerance, s.recolor_opacity,
                                            s.recolor_preserve_alpha, false);
@@ -376,7 +376,8 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
         ts.resizing_brush = false;
         ts.stroke_active = false;
         ts.resize_anchor.reset();
-        capture_tool_settings(app.tool_settings, ts);
+        app.settings.capture_tool_settings(ts);
+        app.save_settings();
         return ui::Task::none();
     }
 

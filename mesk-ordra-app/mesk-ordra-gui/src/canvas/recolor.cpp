@@ -13,7 +13,7 @@ namespace mesk::ordra_gui {
 namespace handlers {
 
 ui::Task press_recolor(App& app, const msg::CanvasPressed& m) {
-    const ToolSettings& s = app.tool_settings;
+    const ToolSettings& s = app.settings.tool_settings;
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const std::uint32_t w = engine.document.width, h = engine.document.height;
@@ -95,7 +95,7 @@ ui::Task pick_recolor_source(App& app, const msg::CanvasPressed& m) {
     if (!pixels) return app.finish_update();
     if (auto colour = recolor::sample_source_color(*pixels, engine.document.width, engine.document.height,
                                                    saturate_u32(m.x), saturate_u32(m.y),
-                                                   app.tool_settings.recolor_sample_size)) {
+                                                   app.settings.tool_settings.recolor_sample_size)) {
         app.recolor_source = colour;
         app.recolor_session.reset();
         app.recolor_session_key.reset();

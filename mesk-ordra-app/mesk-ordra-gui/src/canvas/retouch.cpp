@@ -12,7 +12,7 @@ using engine_api::ToolKind;
 // One retouch dab at a point; true when it changed the layer. The press
 // records the dab in the history, the drag repeats it without a record.
 bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before) {
-    const ToolSettings& s = app.tool_settings;
+    const ToolSettings& s = app.settings.tool_settings;
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     auto pixels = engine.active_layer_pixels();

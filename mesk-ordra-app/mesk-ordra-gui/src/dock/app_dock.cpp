@@ -8,7 +8,7 @@ namespace mesk::ordra_gui {
 
 dock::Chrome App::dock_chrome() const {
     dock::Chrome chrome;
-    chrome.sidebar_width = sidebar_expanded ? dock::kSidebarExpandedWidth : dock::kSidebarCollapsedWidth;
+    chrome.sidebar_width = settings.panel_layout.sidebar_expanded ? dock::kSidebarExpandedWidth : dock::kSidebarCollapsedWidth;
     // Minimising always uses the right rail, which shows while it holds a panel.
     const bool rail_shown = !dock.rails[static_cast<std::size_t>(DockEdge::Right)].empty();
     chrome.side_rail_width = rail_shown ? dock::kSideRailWidth : 0.0f;
@@ -16,7 +16,7 @@ dock::Chrome App::dock_chrome() const {
 }
 
 ui::Rect App::dock_area() const {
-    return dock::dock_area_rect({window_size.first, window_size.second}, dock_chrome());
+    return dock::dock_area_rect({settings.window.width, settings.window.height}, dock_chrome());
 }
 
 void App::relayout_dock() {
@@ -37,6 +37,10 @@ DockDropTarget App::dock_drop_target_at(ui::Point point, bool allowed) const {
     return dock::drop_target_at(point, area, dock.pane_rects(size));
 }
 
-void App::persist_dock_layout() { ++dock_layout_saves; }
+void App::persist_dock_layout() {
+    settings.panel_layout.capture_dock(dock);
+    save_settings();
+    ++dock_layout_saves;
+}
 
 }  // namespace mesk::ordra_gui

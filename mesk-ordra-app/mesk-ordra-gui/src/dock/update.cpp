@@ -18,7 +18,7 @@ constexpr float kDragThreshold = 4.0f;
 // Pointer moves are counted as dock messages in the performance report.
 constexpr unsigned kPerfDockMessage = 1;
 
-ui::Size window_viewport(const App& app) { return {app.window_size.first, app.window_size.second}; }
+ui::Size window_viewport(const App& app) { return {app.settings.window.width, app.settings.window.height}; }
 
 bool is_centre(const DropTarget& target) {
     const auto* on = std::get_if<DockPaneTarget>(&target);
@@ -189,7 +189,8 @@ ui::Task dock(App& app, msg::DockEndDrags&) {
 }
 
 ui::Task dock(App& app, msg::WindowResized& m) {
-    app.window_size = {m.width, m.height};
+    app.settings.window.width = m.width;
+    app.settings.window.height = m.height;
     app.dock.clamp_floating_rects(window_viewport(app));
     app.relayout_dock();
     return app.finish_update();

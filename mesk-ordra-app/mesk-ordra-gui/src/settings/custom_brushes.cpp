@@ -72,7 +72,8 @@ std::expected<void, std::string> save_custom_brushes_to(const std::vector<brush_
                                                         const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return std::unexpected(fmt::format("Failed to create custom brushes directory: {}", ec.message()));
+    if (ec) return std::unexpected(fmt::format("Failed to create custom brushes directory: {}: {}",
+                                           path.parent_path().string(), ec.message()));
     settings_detail::keep_bad_file(path);
     if (auto written = files::atomic_write(path, custom_brushes_json(presets)); !written)
         return std::unexpected(fmt::format("Failed to write custom brushes: {}", written.error()));

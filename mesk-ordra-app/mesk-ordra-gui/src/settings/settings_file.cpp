@@ -172,7 +172,8 @@ AppSettings AppSettings::load() {
 std::expected<void, std::string> save_settings_to(const AppSettings& settings, const std::filesystem::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return std::unexpected(fmt::format("Failed to create settings directory: {}", ec.message()));
+    if (ec) return std::unexpected(
+            fmt::format("Failed to create settings directory: {}: {}", path.parent_path().string(), ec.message()));
     settings_detail::keep_bad_file(path);
     if (auto written = files::atomic_write(path, settings.to_pretty_json()); !written)
         return std::unexpected(fmt::format("Failed to write settings: {}", written.error()));

@@ -16,9 +16,7 @@ struct Dock {
     // The last pointer position in window pixels; unknown until the first
     // pointer move.
     std::optional<ui::Point> cursor_position;
-    // The tool sidebar: a 72 px bar when expanded, 36 when collapsed.
-    bool sidebar_expanded = true;
-    // Dock layout saves asked for by the dock's handlers (App::persist_dock_layout).
+    // Dock layout saves made by the dock's handlers (App::persist_dock_layout).
     std::uint32_t dock_layout_saves = 0;
 };
 

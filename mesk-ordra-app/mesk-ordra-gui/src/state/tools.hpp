@@ -4,7 +4,6 @@
 
 #include "tools/pen_samples.hpp"
 #include "tools/tablet_input.hpp"
-#include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
 
 #include <cstddef>
@@ -18,8 +17,11 @@
 namespace mesk::ordra_gui::state {
 
 struct Tools {
+    // The live tool state; the stored options are settings.tool_settings.
     ToolState tool_state;
-    ToolSettings tool_settings;
+    // The text tool's size and angle inputs as shown.
+    std::string text_size_input = "24";
+    std::string text_angle_input = "0";
     // The clone stamp's last error text, and a pick of a new source waiting
     // for the next press.
     std::optional<std::string> clone_message;

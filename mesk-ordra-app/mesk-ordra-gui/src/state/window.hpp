@@ -29,7 +29,6 @@ struct Window {
     std::optional<ui::WindowId> main_window;
     std::optional<StatusMessage> status_message;
     std::string version_text{kVersionText};
-    std::pair<float, float> window_size{1280.0f, 800.0f};
 };
 
 }  // namespace state

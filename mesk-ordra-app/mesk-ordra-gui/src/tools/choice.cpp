@@ -2,6 +2,7 @@
 #include "app/handlers.hpp"
 #include "messages/tool_choice.hpp"
 #include "document/document_tab.hpp"
+#include "tools/tool_groups.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ui/message.hpp>
@@ -47,14 +48,6 @@ const std::vector<std::vector<Tool>>& tool_groups() {
     return groups;
 }
 
-std::optional<std::size_t> tool_group_of(const Tool& tool) {
-    const auto& groups = tool_groups();
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        for (const Tool& t : groups[g])
-            if (t.kind == tool.kind) return g;
-    return std::nullopt;
-}
-
 // Ends what the old tool left open before `next` takes over: the Recolor
 // session becomes its history entry, a clone stroke is cancelled. Choosing a
 // tool by its group cancels the clone stroke first.
@@ -84,7 +77,7 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
 void take_tool_size(App& app) {
     const ToolKind k = app.tool_state.tool.kind;
     if (!tool_traits(k).own_size) return;
-    if (const float* size = tool_size_field(app.tool_settings, k)) app.tool_state.brush_size = *size;
+    if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush_size = *size;
 }
 
 // Dialogs that keep the tool while they are open.
@@ -95,6 +88,18 @@ bool tool_locked(const App& app, bool adjustment_edit_too) {
 }
 
 }  // namespace
+
+}  // namespace mesk::ordra_gui::handlers
+
+std::optional<std::size_t> mesk::ordra_gui::tool_group_of(const engine_api::Tool& tool) {
+    const auto& groups = handlers::tool_groups();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const engine_api::Tool& t : groups[g])
+            if (t.kind == tool.kind) return g;
+    return std::nullopt;
+}
+
+namespace mesk::ordra_gui::handlers {
 
 ui::Task tools(App& app, msg::SelectTool& m) {
     if (tool_locked(app, true)) return app.finish_update();
@@ -107,7 +112,8 @@ ui::Task tools(App& app, msg::SelectTool& m) {
         for (std::size_t i = 0; i < list.size(); ++i)
             if (list[i] == m.tool && *g < app.group_tool_choice.size()) app.group_tool_choice[*g] = i;
     }
-    capture_tool_settings(app.tool_settings, app.tool_state);
+    app.settings.capture_tool_settings(app.tool_state);
+    app.save_settings();
     return app.finish_update();
 }
 

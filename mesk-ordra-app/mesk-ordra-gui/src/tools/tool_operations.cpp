@@ -47,7 +47,7 @@ void App::sync_brush_to_document() {
     if (documents.empty()) return;
     auto& engine = active_tab().engine;
     const ToolState& ts = tool_state;
-    const ToolSettings& s = tool_settings;
+    const ToolSettings& s = settings.tool_settings;
     const brush_engine::BrushTip* tip = ts.selected_preset ? &ts.selected_preset->tip : nullptr;
     engine_api::BrushSettings& b = engine.brush;
 
@@ -115,7 +115,7 @@ void App::sync_brush_to_document() {
 
 void App::apply_clone_settings_to_document() {
     if (documents.empty()) return;
-    const ToolSettings& s = tool_settings;
+    const ToolSettings& s = settings.tool_settings;
     engine_api::CloneStampSettings c;
     c.size = std::clamp(finite_or(s.clone_size, 40.0f), 1.0f, 500.0f);
     c.opacity = std::clamp(finite_or(s.clone_opacity, 1.0f), 0.0f, 1.0f);
@@ -135,8 +135,8 @@ float App::stroke_pressure(Instant t, std::pair<float, float> point) {
     ToolState& ts = tool_state;
     const float pen = tablet_input->pressure();
     if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
-    if (!tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
-    const float a = std::clamp(tool_settings.brush_velocity_amount, 0.0f, 1.0f);
+    if (!settings.tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
+    const float a = std::clamp(settings.tool_settings.brush_velocity_amount, 0.0f, 1.0f);
     if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;
     if (!ts.last_stroke_point) return 1.0f;
     const float dt = std::chrono::duration<float>(t - ts.last_input_instant).count();

@@ -152,7 +152,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
         App app = boot_picture();
         app.primary_color = pack_rgba(255, 0, 0, 255);
         app.tool_state.brush_size = 6;
-        app.tool_settings.spray_radius = 6;  // the Spray takes its own size
+        app.settings.tool_settings.spray_radius = 6;  // the Spray takes its own size
         app.update(msg::SelectTool{Tool{c.tool}});
         const auto before = layer_pixels(app);
         const std::size_t entries = history_size(app);
@@ -340,7 +340,7 @@ TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
     const std::size_t entries = history_size(app);
     drag_path(app, horizontal(5, 30, 10, 3));
     app.update(msg::CanvasReleased{});  // no poll in between
-    app.tool_settings.flood_fill_tolerance = 32.9f;
+    app.settings.tool_settings.flood_fill_tolerance = 32.9f;
     app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
     app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 40, 40, 0});
     const auto& history = app.active_tab().engine.document.history;
@@ -479,8 +479,8 @@ TEST(PenInput, VelocityPressureFallsWithSpeed) {
     ts.last_stroke_point = std::pair{0.0f, 0.0f};
     ts.last_input_instant = t0;
     EXPECT_EQ(app.stroke_pressure(t0 + 10ms, {100, 0}), 1.0f);  // switched off
-    app.tool_settings.brush_velocity_pressure = true;
-    app.tool_settings.brush_velocity_amount = 1.0f;
+    app.settings.tool_settings.brush_velocity_pressure = true;
+    app.settings.tool_settings.brush_velocity_amount = 1.0f;
     // 10 000 px/s: target 0.15, moved 15 % of the way at dt 0.01 (alpha clamps to 0.15).
     EXPECT_NEAR(app.stroke_pressure(t0 + 10ms, {100, 0}), 0.15f * 0.15f + 0.85f, 1e-4);
     ts.velocity_pressure = 1.0f;

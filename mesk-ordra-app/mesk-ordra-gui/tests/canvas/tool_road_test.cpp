@@ -153,7 +153,7 @@ TEST(Retouch, StrengthAboveOneOvershootsAndIsClamped) {
 TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
     App app = boot_filled({200, 90, 90, 255});
     select(app, ToolKind::RedEyeRemoval);
-    EXPECT_EQ(app.tool_state.brush_size, app.tool_settings.red_eye_size);
+    EXPECT_EQ(app.tool_state.brush_size, app.settings.tool_settings.red_eye_size);
     const std::size_t entries = history_size(app);
     press(app, 10, 10);
     EXPECT_EQ(history_size(app), entries + 1);
@@ -221,7 +221,7 @@ TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
     press(app, 500, 5, kModAlt);  // outside the picture: the source stays
     EXPECT_TRUE(app.recolor_source);
 
-    app.tool_settings.recolor_mode = 1;
+    app.settings.tool_settings.recolor_mode = 1;
     app.primary_color = pack_rgba(40, 200, 40, 255);
     const std::size_t entries = history_size(app);
     press(app, 30, 30);
@@ -245,7 +245,7 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     App app = boot(test::write_png(test::scratch_dir("clone") / "picture.png", W, H));
     canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
     select(app, ToolKind::CloneStamp);
-    EXPECT_EQ(app.tool_state.brush_size, app.tool_settings.clone_size);
+    EXPECT_EQ(app.tool_state.brush_size, app.settings.tool_settings.clone_size);
     press(app, 30, 20);
     EXPECT_EQ(app.clone_message, "Select a source before painting");
     EXPECT_FALSE(app.tool_state.stroke_active);
@@ -305,13 +305,13 @@ TEST(BrushResize, ShiftDragSetsTheToolSizeAndTheReleaseKeepsIt) {
     app.modifiers = kModShift;
     drag(app, 150, 10);
     EXPECT_EQ(app.tool_state.brush_size, 70.0f);
-    EXPECT_EQ(app.tool_settings.spray_radius, 70.0f);
+    EXPECT_EQ(app.settings.tool_settings.spray_radius, 70.0f);
     drag(app, -1000, 10);
     EXPECT_EQ(app.tool_state.brush_size, 1.0f);
     app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.resizing_brush);
     EXPECT_FALSE(app.tool_state.stroke_active);
-    EXPECT_EQ(app.tool_settings.last_active_tool, "Spray");
+    EXPECT_EQ(app.settings.tool_settings.last_active_tool, "Spray");
     EXPECT_EQ(pixels_of(app), before);  // a resize paints nothing
 }
 
@@ -335,12 +335,12 @@ TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
     EXPECT_EQ(app.tool_state.brush_size, 13.0f);
     select(app, ToolKind::Pen);
     EXPECT_EQ(app.tool_state.brush_size, 13.0f);
-    app.tool_settings.spray_radius = 33;
+    app.settings.tool_settings.spray_radius = 33;
     select(app, ToolKind::Spray);
     EXPECT_EQ(app.tool_state.brush_size, 33.0f);
-    EXPECT_EQ(app.tool_settings.last_active_tool, "Spray");
+    EXPECT_EQ(app.settings.tool_settings.last_active_tool, "Spray");
     // The group click takes the group's remembered tool and its size.
-    app.tool_settings.spot_size = 17;
+    app.settings.tool_settings.spot_size = 17;
     app.group_tool_choice[19] = 1;
     app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 19});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::SpotRemoval);
@@ -352,14 +352,14 @@ TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
 TEST(BrushSync, EachToolWritesItsBrush) {
     App app = boot();
     auto& brush = app.active_tab().engine.brush;
-    app.tool_settings.pen_size = 0.3f;
+    app.settings.tool_settings.pen_size = 0.3f;
     select(app, ToolKind::Pen);
     app.sync_brush_to_document();
     EXPECT_EQ(brush.size, 1.0f);
     EXPECT_EQ(brush.spacing, 0.05f);
     EXPECT_EQ(brush.brush_type, 0u);
 
-    app.tool_settings.spray_radius = 40;
+    app.settings.tool_settings.spray_radius = 40;
     select(app, ToolKind::Spray);
     app.sync_brush_to_document();
     EXPECT_EQ(brush.size, 40.0f);
@@ -387,12 +387,12 @@ TEST(BrushSync, EachToolWritesItsBrush) {
 TEST(BrushSync, CloneSettingsAreSanitised) {
     App app = boot();
     auto& engine = app.active_tab().engine;
-    app.tool_settings.clone_size = 1000;
-    app.tool_settings.clone_hardness = 0.3f;
+    app.settings.tool_settings.clone_size = 1000;
+    app.settings.tool_settings.clone_hardness = 0.3f;
     app.apply_clone_settings_to_document();
     EXPECT_EQ(engine.clone_stamp.settings.size, 500.0f);
     EXPECT_EQ(engine.clone_stamp.settings.hardness, 1.0f);
-    app.tool_settings.clone_size = std::nanf("");
+    app.settings.tool_settings.clone_size = std::nanf("");
     app.apply_clone_settings_to_document();
     EXPECT_EQ(engine.clone_stamp.settings.size, 40.0f);
 }
@@ -400,8 +400,8 @@ TEST(BrushSync, CloneSettingsAreSanitised) {
 TEST(PenInput, VelocityPressureFollowsTheWorkedExample) {
     App app = boot();
     ToolState& ts = app.tool_state;
-    app.tool_settings.brush_velocity_pressure = true;
-    app.tool_settings.brush_velocity_amount = 1.0f;
+    app.settings.tool_settings.brush_velocity_pressure = true;
+    app.settings.tool_settings.brush_velocity_amount = 1.0f;
     const auto t0 = std::chrono::steady_clock::now();
     ts.last_stroke_point = std::pair{0.0f, 0.0f};
     ts.last_input_instant = t0;

@@ -54,9 +54,9 @@ TEST(DockUpdate, FirstResizeFitsTheDefaultLayoutInsideTheBars) {
     app.update(msg::WindowResized{100, 60});
     EXPECT_EQ(app.dock.to_persisted(), before);
     EXPECT_EQ(*app.dock.last_viewport, (ui::Size{1206, 713}));
-    EXPECT_EQ(app.window_size, (std::pair{100.0f, 60.0f}));
+    EXPECT_EQ(app.settings.window, (WindowSettings{100.0f, 60.0f, false}));
     // With a panel on the right rail and the sidebar collapsed the width is the same.
-    app.sidebar_expanded = false;
+    app.settings.panel_layout.sidebar_expanded = false;
     app.dock.rails[1].push_back(PanelId::History);
     app.update(msg::WindowResized{1280, 800});
     EXPECT_EQ(*app.dock.last_viewport, (ui::Size{1206, 713}));

@@ -2,6 +2,8 @@
 // defaults on any bad content, and atomic saving that keeps an unusable file.
 #include "settings/settings_test_support.hpp"
 
+#include <mesk/support/log.hpp>
+
 #include <cmath>
 #include <limits>
 
@@ -238,8 +240,17 @@ TEST_F(SettingsFile, SaveCreatesTheFolderAndReportsWhatFails) {
     // HOME names a file: the folder cannot be created and nothing is written.
     write_file_text(home_ / "plain", "x");
     setenv("HOME", (home_ / "plain").c_str(), 1);
+    mesk::log::init("mesk_ordra_gui::settings=warn", mesk::log::ColorStyle::Never);
+    ::testing::internal::CaptureStderr();
     auto failed = s.save();
+    (void)s.save();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    mesk::log::init("off", mesk::log::ColorStyle::Never);
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(failed.error().starts_with("Failed to create settings directory: ")) << failed.error();
+    EXPECT_TRUE(failed.error().starts_with("Failed to create settings directory: " + (home_ / "plain").string()))
+        << failed.error();
     EXPECT_EQ(read_file_text(home_ / "plain"), "x");
+    // The failure is logged once, not at every save.
+    EXPECT_NE(logged.find(failed.error()), std::string::npos) << logged;
+    EXPECT_EQ(logged.find(failed.error()), logged.rfind(failed.error())) << logged;
 }

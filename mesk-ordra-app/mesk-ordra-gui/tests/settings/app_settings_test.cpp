@@ -1,0 +1,265 @@
+// The settings in the running application: start-up from a settings file,
+// and the preference, theme and dock-profile messages, with settings.json
+// checked after each step.
+#include "settings/settings_test_support.hpp"
+#include "test_support.hpp"
+
+#include "dock/dock_area.hpp"
+#include "dock/dock_state.hpp"
+#include "settings/custom_brushes.hpp"
+#include "theme/shared_theme.hpp"
+#include "tools/tool_groups.hpp"
+
+using namespace mesk;
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using engine_api::ToolKind;
+
+namespace {
+
+App make_app(std::optional<ScreenshotRequest> screenshot = std::nullopt) {
+    return std::move(App::create(std::nullopt, std::move(screenshot)).first);
+}
+
+// settings.json as the next start would read it.
+AppSettings saved() {
+    LoadedSettings loaded = load_settings_from(settings_path());
+    EXPECT_FALSE(loaded.warning) << *loaded.warning;
+    return loaded.settings;
+}
+
+std::vector<std::string> profile_names(const AppSettings& s) {
+    std::vector<std::string> names;
+    for (const DockProfile& p : s.dock_profiles) names.push_back(p.name);
+    return names;
+}
+
+using AppSettingsFile = ScratchHome;
+
+}  // namespace
+
+TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
+    AppSettings s;
+    s.tool_settings.last_active_tool = "Eraser";
+    s.tool_settings.brush_size = 33.0f;
+    s.tool_settings.brush_opacity = 0.25f;
+    s.tool_settings.text_size = 500.0f;  // the input shows it clamped
+    s.tool_settings.text_angle = -12.5f;
+    s.theme_preset = ThemePreset::BreezeLight;
+    s.window = {1000.0f, 700.0f, false};
+    s.panel_layout.dock_layout.revision = 1;
+    s.panel_layout.dock_layout.tree = DockLayoutNode::split(SplitAxis::Vertical, 0.6f,
+                                                            DockLayoutNode::panel(PanelId::Canvas),
+                                                            DockLayoutNode::panel(PanelId::History));
+    s.panel_layout.dock_layout.auto_hidden = {{PanelId::Layers, DockEdge::Right}};
+    ASSERT_TRUE(s.save());
+    brush_engine::BrushPreset custom = brush_engine::BrushPreset::make("c1", "Mine", "Custom", {});
+    ASSERT_TRUE(save_custom_brushes({custom}));
+
+    App app = make_app();
+    EXPECT_EQ(app.settings, s);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eraser);
+    EXPECT_EQ(app.active_tool_group, tool_group_of(app.tool_state.tool));
+    EXPECT_EQ(app.tool_state.brush_size, 33.0f);
+    EXPECT_EQ(app.tool_state.brush_opacity, 0.25f);
+    EXPECT_EQ(app.text_size_input, "200");
+    EXPECT_EQ(app.text_angle_input, "-12.5");
+    EXPECT_EQ(app.dock.to_persisted(), DockState::from_persisted(s.panel_layout.dock_layout).to_persisted());
+    EXPECT_TRUE(app.dock.is_on_rail(PanelId::Layers));
+    EXPECT_FALSE(app.dock.is_docked(PanelId::Brushes));
+    EXPECT_EQ(current_theme_preset(app.theme), ThemePreset::BreezeLight);
+    EXPECT_TRUE(current_theme_palette(app.theme).is_light);
+    EXPECT_EQ(app.tool_state.custom_brushes, std::vector{custom});
+    // The window size is the dock's viewport until the first resize.
+    EXPECT_EQ(app.dock_area().size(), dock::dock_area_rect({1000.0f, 700.0f}, app.dock_chrome()).size());
+
+    // A screenshot shows the start values of the tools, but the rest of the
+    // settings all the same.
+    App shot = make_app(ScreenshotRequest{"out.png"});
+    EXPECT_EQ(shot.tool_state.tool.kind, ToolKind::Brush);
+    EXPECT_EQ(shot.tool_state.brush_size, ToolState::create().brush_size);
+    EXPECT_EQ(shot.tool_state.brush_opacity, ToolState::create().brush_opacity);
+    EXPECT_EQ(shot.settings, s);
+    EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
+}
+
+TEST_F(AppSettingsFile, UnusableFileStartsWithTheDefaultsAndTheDefaultDock) {
+    write_file_text(settings_file(), "{\"tool_settings\": {}}");
+    App app = make_app();
+    EXPECT_EQ(app.settings, AppSettings{});
+    EXPECT_EQ(app.dock.to_persisted(), DockState::default_layout().to_persisted());
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+}
+
+TEST_F(AppSettingsFile, ToolAndDockChangesAreSavedAsTheyHappen) {
+    App app = make_app();
+    app.update(msg::WindowResized{1200.0f, 800.0f});
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));  // a resize alone saves nothing
+    app.update(msg::SelectTool{engine_api::Tool{ToolKind::Spray}});
+    EXPECT_EQ(saved().tool_settings.last_active_tool, "Spray");
+    EXPECT_EQ(saved().window, (WindowSettings{1200.0f, 800.0f, false}));
+
+    const auto pane = app.dock.pane_of(PanelId::Layers);
+    ASSERT_TRUE(pane);
+    app.update(msg::DockClosePane{*pane});
+    const AppSettings after = saved();
+    EXPECT_EQ(after.panel_layout.dock_layout, app.dock.to_persisted());
+    EXPECT_EQ(after.panel_layout.dock_layout.revision, 1u);
+    EXPECT_EQ(std::count(after.panel_layout.visible_panels.begin(), after.panel_layout.visible_panels.end(), "Layers"),
+              0);
+    EXPECT_EQ(std::count(after.panel_layout.visible_panels.begin(), after.panel_layout.visible_panels.end(), "Canvas"),
+              1);
+    // The next start comes back with that dock.
+    EXPECT_FALSE(make_app().dock.is_docked(PanelId::Layers));
+}
+
+TEST_F(AppSettingsFile, ThemeMessages) {
+    App app = make_app();
+    app.update(msg::SetThemePreset{3});
+    EXPECT_EQ(saved().theme_preset, ThemePreset::Amoled);
+    app.update(msg::ToggleTheme{});
+    EXPECT_EQ(saved().theme_preset, ThemePreset::ProLight);
+    EXPECT_TRUE(current_theme_palette(app.theme).is_light);
+    app.update(msg::ToggleTheme{});
+    EXPECT_EQ(saved().theme_preset, ThemePreset::Photopea);
+    EXPECT_EQ(current_theme_preset(app.theme), ThemePreset::Photopea);
+    app.update(msg::SelectThemePreset{14});
+    EXPECT_EQ(saved().theme_preset, ThemePreset::KritaNeutral);
+
+    // A number past the last preset changes nothing, in either message.
+    std::filesystem::remove(settings_file());
+    app.update(msg::SelectThemePreset{15});
+    app.update(msg::SetThemePreset{255});
+    EXPECT_EQ(app.settings.theme_preset, ThemePreset::KritaNeutral);
+    EXPECT_EQ(current_theme_preset(app.theme), ThemePreset::KritaNeutral);
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));
+}
+
+TEST_F(AppSettingsFile, PreferenceMessagesStoreTheirFieldAndSave) {
+    App app = make_app();
+    app.update(msg::SetUiFontSize{0.0f});
+    EXPECT_EQ(saved().ui_font_size, 0.0f);
+    app.update(msg::SetUiFontWeight{"SemiBold"});
+    app.update(msg::SetUiFontFamily{"Monospace"});
+    app.update(msg::SetComfyUrl{"http://gpu:1"});
+    app.update(msg::SetCanvasBg{2});
+    app.update(msg::ToggleCanvasBg{});
+    EXPECT_EQ(saved().canvas_bg, 0);
+    app.update(msg::ToggleCanvasBg{});
+    app.update(msg::SetAutoSaveInterval{30});
+    app.update(msg::ToggleSelectionAntiAlias{});
+    app.update(msg::ToggleAiAutoConnect{});
+    app.update(msg::SelectPreferencesTab{3});
+    AppSettings s = saved();
+    EXPECT_EQ(s.ui_font_weight, "SemiBold");
+    EXPECT_EQ(s.ui_font_family, "Monospace");
+    EXPECT_EQ(s.comfy_url, "http://gpu:1");
+    EXPECT_EQ(s.canvas_bg, 1);
+    EXPECT_EQ(s.auto_save_interval, 30u);
+    EXPECT_FALSE(s.tool_settings.selection_anti_alias);
+    EXPECT_FALSE(s.ai_auto_connect);
+    EXPECT_EQ(app.preferences_tab, 3u);
+    EXPECT_EQ(s, app.settings);
+}
+
+TEST_F(AppSettingsFile, ResetPreferencesKeepsTheThemeAndTheSavedDock) {
+    App app = make_app();
+    app.update(msg::SetThemePreset{11});
+    app.update(msg::WindowResized{1400.0f, 900.0f});
+    ASSERT_TRUE(app.dock.pane_of(PanelId::Filters));
+    app.update(msg::DockClosePane{*app.dock.pane_of(PanelId::Filters)});
+    app.update(msg::SaveDockProfile{"Mine"});
+    app.update(msg::SetPanelFontSize{18.0f});
+    app.settings.tool_settings.brush_size = 70.0f;
+    const PersistedDockLayout dock_layout = app.settings.panel_layout.dock_layout;
+    ASSERT_TRUE(dock_layout.tree);
+
+    app.update(msg::ResetPreferences{});
+    const AppSettings s = saved();
+    AppSettings expected;
+    expected.theme_preset = ThemePreset::KritaDark;
+    expected.panel_layout.dock_layout = dock_layout;
+    EXPECT_EQ(s, expected);
+    EXPECT_TRUE(s.dock_profiles.empty());
+    EXPECT_EQ(s.window, WindowSettings{});
+    EXPECT_EQ(current_theme_preset(app.theme), ThemePreset::KritaDark);
+}
+
+TEST_F(AppSettingsFile, DockProfilesAreSavedRenamedDeletedAndApplied) {
+    App app = make_app();
+    app.update(msg::SaveDockProfile{"  Other "});
+    app.update(msg::SaveDockProfile{"My Layout"});
+    ASSERT_TRUE(app.dock.pane_of(PanelId::Layers));
+    app.update(msg::DockClosePane{*app.dock.pane_of(PanelId::Layers)});
+    app.update(msg::SaveDockProfile{"My Layout"});
+    // One profile of the name, moved to the end, with the panels docked now.
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
+    const auto& panels = saved().dock_profiles.back().visible_panels;
+    EXPECT_EQ(std::count(panels.begin(), panels.end(), "Layers"), 0);
+    EXPECT_EQ(std::count(panels.begin(), panels.end(), "Canvas"), 1);
+    EXPECT_EQ(app.active_dock_profile, "My Layout");
+    EXPECT_TRUE(app.new_dock_profile_name.empty());
+
+    // Blank names change nothing.
+    app.update(msg::SaveDockProfile{" \t"});
+    app.update(msg::RenameDockProfile{"Other", "\xC2\xA0"});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
+
+    // A rename onto another profile's name leaves two of that name; the mark follows.
+    app.update(msg::RenameDockProfile{"My Layout", " Other"});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "Other"}));
+    EXPECT_EQ(app.active_dock_profile, "Other");
+    app.update(msg::DeleteDockProfile{"Other"});
+    EXPECT_TRUE(saved().dock_profiles.empty());
+    EXPECT_FALSE(app.active_dock_profile);
+
+    // Applying: the default dock with the listed panels shown; a title that
+    // names no panel is skipped, and nothing is saved.
+    app.settings.dock_profiles = {{"Odd", {"Script", "No Such Panel", "Layers"}, 0, 0, 0, 0, 0}};
+    std::filesystem::remove(settings_file());
+    app.update(msg::ApplyDockProfile{"odd"});  // names match exactly
+    EXPECT_FALSE(app.active_dock_profile);
+    app.update(msg::ApplyDockProfile{"Odd"});
+    EXPECT_TRUE(app.dock.is_docked(PanelId::Script));
+    EXPECT_TRUE(app.dock.is_docked(PanelId::Layers));
+    EXPECT_TRUE(app.dock.is_docked(PanelId::Brushes));  // from the default layout
+    EXPECT_TRUE(app.dock.panels_are_unique());
+    EXPECT_EQ(app.active_dock_profile, "Odd");
+    EXPECT_FALSE(std::filesystem::exists(settings_file()));
+}
+
+TEST_F(AppSettingsFile, RenameFieldAndDialogState) {
+    App app = make_app();
+    app.update(msg::SaveDockProfile{"A"});
+    app.update(msg::SaveDockProfile{"B"});
+    app.update(msg::StartDockProfileRename{"B"});
+    EXPECT_EQ(app.dock_profile_rename, 1u);
+    EXPECT_EQ(app.dock_profile_rename_text, "B");
+    app.update(msg::SetDockProfileRenameText{"   "});
+    app.update(msg::ConfirmDockProfileRename{});  // blank: unchanged, rename over
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(app.dock_profile_rename);
+    app.update(msg::StartDockProfileRename{"B"});
+    app.update(msg::SetDockProfileRenameText{" C "});
+    app.update(msg::ConfirmDockProfileRename{});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(app.active_dock_profile, "C");
+    EXPECT_TRUE(app.dock_profile_rename_text.empty());
+
+    app.dialog_offset = {5.0f, 5.0f};
+    app.update(msg::OpenDockProfiles{});
+    EXPECT_TRUE(app.dock_profiles_open);
+    EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f}));
+    app.update(msg::StartDockProfileRename{"A"});
+    app.update(msg::CloseDockProfiles{});
+    EXPECT_FALSE(app.dock_profiles_open);
+    EXPECT_FALSE(app.dock_profile_rename);
+}
+
+TEST_F(AppSettingsFile, SavingAProfileLeavesTheOpenDialogOpen) {
+    App app = make_app();
+    app.open_dialog = DialogKind::Curves;
+    app.update(msg::SaveDockProfile{"While Curves"});
+    EXPECT_EQ(app.open_dialog, DialogKind::Curves);
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"While Curves"}));
+}
