@@ -18,8 +18,8 @@ namespace mesk::ordra_gui::dialogs {
 std::optional<ui::Element> dialog_layer(const App& app) {
     if (!app.open_dialog.is_open()) return std::nullopt;
     const ThemePalette palette = current_theme_palette(app.theme);
-    const float dx = app.dialog_offset.x;
-    const float dy = app.dialog_offset.y;
+    const float dx = app.dialog_offset.first;
+    const float dy = app.dialog_offset.second;
     switch (app.open_dialog.kind) {
     case DialogKind::NewImage:
         return new_image::view({app.new_image_name, app.new_image_width, app.new_image_height,

@@ -8,7 +8,7 @@ namespace mesk::ordra_gui::dialogs {
 
 void open_centred(App& app, DialogKind kind) {
     app.open_dialog = std::move(kind);
-    app.dialog_offset = {};
+    app.dialog_offset = {0.0f, 0.0f};
     app.dialog_dragging = false;
     app.dialog_drag_anchor.reset();
 }
@@ -26,8 +26,8 @@ bool opens_without_preparation(DialogKind::Kind kind) {
 void follow_pointer(App& app, ui::Point point) {
     if (!app.dialog_dragging) return;
     if (app.dialog_drag_anchor) {
-        app.dialog_offset.x += point.x - app.dialog_drag_anchor->x;
-        app.dialog_offset.y += point.y - app.dialog_drag_anchor->y;
+        app.dialog_offset.first += point.x - app.dialog_drag_anchor->x;
+        app.dialog_offset.second += point.y - app.dialog_drag_anchor->y;
     }
     app.dialog_drag_anchor = point;
 }

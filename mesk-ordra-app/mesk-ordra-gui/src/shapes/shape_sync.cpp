@@ -46,7 +46,7 @@ void pull_shape_into_tool_settings(App& app) {
     const auto selected = selected_shape(app);
     if (!selected) return;
     const VectorShape shape = selected->shapes[selected->index];
-    ToolSettings& s = app.tool_settings;
+    ToolSettings& s = app.settings.tool_settings;
     std::visit(
         [&](const auto& v) {
             s.vector_stroke_width = v.stroke;
@@ -70,7 +70,7 @@ void push_tool_settings_to_shape(App& app) {
     const std::size_t index = selected->index;
     if (!app.shape_edit_snapshot) app.shape_edit_snapshot = std::pair{id, selected->shapes};
 
-    const ToolSettings& s = app.tool_settings;
+    const ToolSettings& s = app.settings.tool_settings;
     engine_api::Engine& engine = selected->tab.engine;
     engine.set_vector_shape_stroke_width(id, index, s.vector_stroke_width);
     // The engine leaves a Line's or a FreePath's fill alone.

@@ -43,11 +43,11 @@ std::vector<std::string> entries_since(App& app, std::size_t from) {
 
 TEST(ShapeSyncPull, CopiesTheShapesPropertiesIntoTheSettings) {
     App app = boot_with_shapes();
-    app.tool_settings.vector_sides = 11;
-    app.tool_settings.vector_radius = 2;
+    app.settings.tool_settings.vector_sides = 11;
+    app.settings.tool_settings.vector_radius = 2;
     app.active_tab().selected_shape = 1;  // the Star
     shape_sync::pull_shape_into_tool_settings(app);
-    const ToolSettings& s = app.tool_settings;
+    const ToolSettings& s = app.settings.tool_settings;
     EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.brush_hardness, s.vector_fill),
               std::tuple(7.0f, 0.75f, 0.5f, true));
     EXPECT_EQ(s.vector_points, 9u);
@@ -56,27 +56,27 @@ TEST(ShapeSyncPull, CopiesTheShapesPropertiesIntoTheSettings) {
 
     app.active_tab().selected_shape = 0;
     shape_sync::pull_shape_into_tool_settings(app);
-    EXPECT_EQ(app.tool_settings.vector_radius, 6.0f);
+    EXPECT_EQ(app.settings.tool_settings.vector_radius, 6.0f);
     app.active_tab().selected_shape = 2;  // a Line has no fill
     shape_sync::pull_shape_into_tool_settings(app);
-    EXPECT_FALSE(app.tool_settings.vector_fill);
-    EXPECT_EQ(app.tool_settings.vector_stroke_width, 2.0f);
+    EXPECT_FALSE(app.settings.tool_settings.vector_fill);
+    EXPECT_EQ(app.settings.tool_settings.vector_stroke_width, 2.0f);
 
     // A stale index or a raster layer pulls nothing.
-    app.tool_settings.vector_stroke_width = 42;
+    app.settings.tool_settings.vector_stroke_width = 42;
     app.active_tab().selected_shape = 3;
     shape_sync::pull_shape_into_tool_settings(app);
     app.active_tab().selected_shape = 0;
     app.active_tab().engine.document.active_layer = 0;
     shape_sync::pull_shape_into_tool_settings(app);
-    EXPECT_EQ(app.tool_settings.vector_stroke_width, 42.0f);
+    EXPECT_EQ(app.settings.tool_settings.vector_stroke_width, 42.0f);
 }
 
 TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
     App app = boot_with_shapes();
     app.active_tab().selected_shape = 0;
     const std::vector<VectorShape> before = shapes_of(app);
-    ToolSettings& s = app.tool_settings;
+    ToolSettings& s = app.settings.tool_settings;
     s.vector_stroke_width = 4, s.vector_fill = false, s.vector_opacity = 0.9f, s.brush_hardness = 0.3f;
     s.vector_angle = 90;
     app.primary_color = pack_rgba(10, 20, 30, 255);
@@ -109,7 +109,7 @@ TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
 TEST(ShapeSyncPush, ALineIsNeverFilled) {
     App app = boot_with_shapes();
     app.active_tab().selected_shape = 2;
-    app.tool_settings.vector_fill = true;
+    app.settings.tool_settings.vector_fill = true;
     std::size_t from = app.active_tab().engine.document.history.size();
     shape_sync::push_tool_settings_to_shape(app);
     EXPECT_EQ(entries_since(app, from),
@@ -117,7 +117,7 @@ TEST(ShapeSyncPush, ALineIsNeverFilled) {
                                         "Set Shape Hardness (Line)", "Rotate Vector Shape (Line)",
                                         "Set Stroke Color (Line)"}));
     EXPECT_FALSE(shapes_of(app)[2].fill_flag());
-    app.tool_settings.vector_fill = false;
+    app.settings.tool_settings.vector_fill = false;
     from = app.active_tab().engine.document.history.size();
     shape_sync::push_tool_settings_to_shape(app);
     EXPECT_EQ(entries_since(app, from).size(), 5u);  // no fill switch, no fill colour

@@ -88,7 +88,7 @@ TEST(DialogKit, ABackdropPressChangesNothing) {
     app.update(*backdrop->press_message());
     app.update(*backdrop->right_press_message());
     EXPECT_EQ(app.open_dialog, DialogKind::NewImage);
-    EXPECT_EQ(app.dialog_offset, (ui::Vector{12.0f, -7.0f}));
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{12.0f, -7.0f}));
     EXPECT_FALSE(app.dialog_dragging);
     EXPECT_EQ(app.documents.size(), 1u);
 }
@@ -102,18 +102,18 @@ TEST(DialogKit, DraggingTheTitleBarMovesTheCardByExactlyThePointerMovement) {
         area_sending(view, [](const ui::Msg& m) { return m.as<msg::DialogDragStart>() != nullptr; });
     ASSERT_TRUE(title);
     app.update(*title->press_message());
-    EXPECT_EQ(app.dialog_offset, (ui::Vector{}));  // a press alone moves nothing
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{0.0f, 0.0f}));  // a press alone moves nothing
     app.update(msg::DockFloatingDragged{310.0f, 195.0f});
     app.update(msg::DockFloatingDragged{337.5f, 220.0f});
     app.update(msg::DockFloatingDropped{});
-    EXPECT_EQ(app.dialog_offset, (ui::Vector{37.5f, 20.0f}));
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{37.5f, 20.0f}));
     EXPECT_FALSE(app.dialog_dragging);
     app.update(msg::DockFloatingDragged{500.0f, 500.0f});  // after the release the card stays
-    EXPECT_EQ(app.dialog_offset, (ui::Vector{37.5f, 20.0f}));
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{37.5f, 20.0f}));
     // Opening a dialog puts it back in the centre.
     app.update(msg::CloseDialog{});
     app.update(msg::OpenDialog{DialogKind::NewImage});
-    EXPECT_EQ(app.dialog_offset, (ui::Vector{}));
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{0.0f, 0.0f}));
 }
 
 TEST(DialogKit, CloseDialogEndsTheDialogTheDragAndThePendingClose) {
