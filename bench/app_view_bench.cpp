@@ -1,11 +1,15 @@
 // The application's root view, rebuilt after every message, also during a
 // stroke: App::view with a brush stroke running on a 2048 x 2048 document
 // (each step paints, recomposites the dirty rectangle and packs it for the
-// canvas), and the view alone over a small pending rectangle. Panel issues
+// canvas), the view alone over a small pending rectangle, and one drag step
+// of a floating transform box. Panel issues
 // watch these numbers as their views join the root.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/painting.hpp"
+#include "messages/selection.hpp"
+#include "messages/tool_choice.hpp"
+#include "messages/transform.hpp"
 #include "messages/ticks.hpp"
 
 #include <mesk/engine_api/engine.hpp>
@@ -77,5 +81,29 @@ void BM_RootViewOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RootViewOnly)->Unit(benchmark::kMicrosecond);
+
+// One step of a Move drag: a 1024 x 1024 box of lifted pixels on a 4096 x
+// 4096 document moves by a pixel; the step restores the union of its old and
+// new place from the backdrop, draws the box and stages the rectangle.
+void BM_TransformDragStep(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto engine = mesk::engine_api::Engine::create("Bench", 4096, 4096, false);
+    if (!engine) std::abort();
+    app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
+    app.update(msg::SelectRectStart{1000.0f, 1000.0f});
+    app.update(msg::SelectRectDrag{2023.0f, 2023.0f});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::Move}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 1500.0f, 1500.0f, 0});
+    if (!app.active_tab().transform) std::abort();
+    float x = 1500.0f;
+    for (auto _ : state) {
+        x += 1.0f;
+        app.update(msg::TransformDrag{x, 1500.0f});
+        // The canvas takes the staged rectangle each frame.
+        app.active_tab().dirty_region.reset();
+    }
+}
+BENCHMARK(BM_TransformDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,17 +31,22 @@ std::expected<RgbaImage, ImageError> open_and_decode(const std::filesystem::path
     return decode_picture(*bytes, *format);
 }
 
+// A hostile size that still gets past the checks ends as the limit error.
+std::expected<RgbaImage, ImageError> decode_with_limits(const std::filesystem::path& path,
+                                                        const std::optional<std::string>& extension) {
+    try {
+        return open_and_decode(path, extension);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(ImageError::limits());
+    }
+}
+
 }  // namespace
 
 std::expected<LoadedPicture, std::string> load_picture(const std::filesystem::path& path) {
     log::debug(kTarget, "[mesk-io] load_image: path='{}'", path.string());
     const FileNameParts parts = split_file_name(path);
-    std::expected<RgbaImage, ImageError> image;
-    try {
-        image = open_and_decode(path, parts.extension);
-    } catch (const std::bad_alloc&) {
-        image = std::unexpected(ImageError::limits());
-    }
+    auto image = decode_with_limits(path, parts.extension);
     if (!image) {
         const std::string message = image_error_message(image.error());
         log::error(kTarget, "[mesk-io] load_image: open_and_decode FAILED: {}", message);
@@ -49,6 +54,12 @@ std::expected<LoadedPicture, std::string> load_picture(const std::filesystem::pa
     }
     log::debug(kTarget, "[mesk-io] load_image: rgba8 {}x{}", image->width, image->height);
     return LoadedPicture{parts.stem, std::move(*image)};
+}
+
+std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem::path& path) {
+    auto image = decode_with_limits(path, split_file_name(path).extension);
+    if (!image) return std::unexpected(image_error_message(image.error()));
+    return std::move(*image);
 }
 
 std::expected<void, std::string> save_picture(std::span<const std::uint8_t> pixels, std::uint32_t width,

@@ -84,6 +84,22 @@ TEST_F(PictureFiles, LoadFailuresAreLoggedWithTheirText) {
     for (const auto& r : capture.records()) EXPECT_EQ(r.target, "mesk_io");
 }
 
+TEST_F(PictureFiles, DecodeFileChoosesByExtensionAndLogsNothing) {
+    log::Capture capture;
+    test::write_bytes(dir / "shot.PNG", png_of(picture));
+    test::write_bytes(dir / "shot.jpg", png_of(picture));
+    auto good = decode_picture_file(dir / "shot.PNG");
+    ASSERT_TRUE(good) << good.error();
+    EXPECT_EQ(good->pixels, picture.pixels);
+    auto wrong = decode_picture_file(dir / "shot.jpg");
+    ASSERT_FALSE(wrong);
+    EXPECT_TRUE(wrong.error().starts_with("Format error decoding JPEG")) << wrong.error();
+    auto missing = decode_picture_file(dir / "missing.png");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(capture.records().empty());
+    EXPECT_EQ(missing.error(), load_picture(dir / "missing.png").error());
+}
+
 TEST_F(PictureFiles, SaveChecksTheBufferAndTheExtension) {
     const std::vector<std::uint8_t> short_buffer(399, 7), long_buffer(401, 7);
     EXPECT_EQ(save_picture(short_buffer, 10, 10, dir / "a.png", "png").error(), "Invalid pixel buffer");

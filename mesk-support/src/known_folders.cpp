@@ -73,6 +73,8 @@ std::optional<fs::path> get(Folder folder) {
         case Folder::Desktop: return user_dir("XDG_DESKTOP_DIR", "Desktop");
         case Folder::Documents: return user_dir("XDG_DOCUMENTS_DIR", "Documents");
         case Folder::Downloads: return user_dir("XDG_DOWNLOAD_DIR", "Downloads");
+        case Folder::Profile: return home();
+        case Folder::Videos: return user_dir("XDG_VIDEOS_DIR", "Videos");
     }
     return std::nullopt;
 }

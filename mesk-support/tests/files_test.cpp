@@ -114,6 +114,11 @@ TEST(KnownFolders, MappedFromEnvironment) {
     ASSERT_TRUE(mesk::files::atomic_write(dir / ".config" / "user-dirs.dirs",
                                           std::string_view("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n")));
     EXPECT_EQ(*mesk::known_folders::get(Folder::Pictures), dir / "Bilder");
+    EXPECT_EQ(*mesk::known_folders::get(Folder::Profile), dir);
+    EXPECT_EQ(*mesk::known_folders::get(Folder::Videos), dir / "Videos");
+    setenv("XDG_VIDEOS_DIR", (dir / "Filme").c_str(), 1);
+    EXPECT_EQ(*mesk::known_folders::get(Folder::Videos), dir / "Filme");
+    unsetenv("XDG_VIDEOS_DIR");
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     EXPECT_EQ(*mesk::known_folders::get(Folder::LocalAppData), dir / "data");
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
@@ -121,5 +126,6 @@ TEST(KnownFolders, MappedFromEnvironment) {
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(mesk::known_folders::get(Folder::LocalAppData).has_value());
+    EXPECT_FALSE(mesk::known_folders::get(Folder::Profile).has_value());
     fs::remove_all(dir);
 }

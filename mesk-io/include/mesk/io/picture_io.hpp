@@ -22,6 +22,11 @@ struct LoadedPicture {
 // Errors are the codec's display text; failures are logged to `mesk_io`.
 std::expected<LoadedPicture, std::string> load_picture(const std::filesystem::path& path);
 
+// Decodes a picture file by its extension alone (the content never picks the
+// format), within the decoders' limits, without logging. Errors are the
+// codec's display text.
+std::expected<RgbaImage, std::string> decode_picture_file(const std::filesystem::path& path);
+
 // Errors: "Invalid pixel buffer", "Unsupported format: {}" (the extension as
 // passed) or the codec's display text.
 std::expected<void, std::string> save_picture(std::span<const std::uint8_t> pixels, std::uint32_t width,

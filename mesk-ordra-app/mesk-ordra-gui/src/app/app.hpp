@@ -16,16 +16,22 @@
 #include "state/dock.hpp"
 #include "state/documents.hpp"
 #include "state/files.hpp"
+#include "state/live_filters.hpp"
+#include "state/pasting.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
 #include "state/settings.hpp"
 #include "state/shape_edit.hpp"
 #include "state/tools.hpp"
+#include "state/viewer.hpp"
 #include "state/window.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -58,7 +64,10 @@ class App : public state::Documents,
             public state::ShapeEdit,
             public state::Settings,
             public state::Dock,
-            public state::Appearance {
+            public state::Viewer,
+            public state::Appearance,
+            public state::LiveFilters,
+            public state::Pasting {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
@@ -96,6 +105,10 @@ public:
     void push_recent_color(PackedColor c);
     // Puts a file first in the recent files and writes recent_files.json.
     void add_recent_file(const std::filesystem::path& path);
+    // Opens a file by its extension into a new document tab and makes it
+    // active; the tab's index, or the loader's error text with the tabs as
+    // they were.
+    std::expected<std::size_t, std::string> open_file_in_new_document(const std::filesystem::path& path);
     // Hands the current tool, colour and size to the active document's brush.
     void sync_brush_to_document();
     // Pressure of a stroke point: the pen's, or the velocity pressure when it
@@ -113,6 +126,26 @@ public:
     void apply_recolor_preview();
     // Ends the Recolor stroke: records what it changed as one "Recolor" entry.
     void finish_recolor_session();
+
+    // Live previews on one layer: stash copies the active layer's pixels
+    // (after putting back an older stash); revert writes them back and keeps
+    // them; restore writes them back and drops them (false without a stash or
+    // when its document is gone). None of them recomposites.
+    bool stash_layer_preview();
+    void revert_layer_preview();
+    bool restore_layer_preview();
+    // Ends a live filter preview as Cancel does when it shows on the active
+    // layer; called before an edit of that layer, whose result would
+    // otherwise be overwritten by the stash later.
+    void end_layer_preview_before_edit();
+
+    // The document's own last copied region: placed into a new "Pasted
+    // Layer" at its place, or floated 10 pixels right of and below it as a
+    // transform. No task when there is none.
+    ui::Task paste_as_new_layer();
+    ui::Task begin_paste_transform();
+    // Applies the transform box floating over the active document, if any.
+    void apply_running_transform();
 
     // The bars around the dock area as the window shows them now.
     dock::Chrome dock_chrome() const;

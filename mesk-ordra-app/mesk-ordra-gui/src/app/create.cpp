@@ -120,6 +120,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         for (const Rgba8& c : colors->recent) app.recent_colors.push_back(pack_rgba(c[0], c[1], c[2], c[3]));
     }
     app.recent_files = load_recent_files();
+    app.viewer = viewer::ViewerState::default_value();
     if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
     app.active_tab().engine.set_brush_color(app.primary_color);

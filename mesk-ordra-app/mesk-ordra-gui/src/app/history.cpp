@@ -2,6 +2,7 @@
 #include "app/handlers.hpp"
 #include "messages/history.hpp"
 #include "messages/layers.hpp"
+#include "messages/transform.hpp"
 #include "document/document_tab.hpp"
 
 #include <mesk/ui/message.hpp>
@@ -13,6 +14,12 @@ ui::Task step(App& app, bool undo) {
     // A Recolor session still open is dropped, not recorded; what it painted stays.
     app.drop_recolor_session();
     if (app.documents.empty()) return app.finish_update();
+    // A floating box holds pixels lifted out of its layer without an entry:
+    // undo and redo first put them back, as Cancel does, and stop there.
+    if (app.active_tab().transform) {
+        group::Transform cancel = msg::TransformCancel{};
+        return handle(app, cancel);
+    }
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const auto cursor = [&] { return engine.document.history.cursor(); };

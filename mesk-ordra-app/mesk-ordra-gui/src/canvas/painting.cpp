@@ -200,6 +200,18 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    // A press on a handle of the floating box drags that handle, whatever the tool.
+    if (k != ToolKind::Text) {
+        DocumentTab& tab = app.active_tab();
+        if (tab.transform) {
+            const BoxHandle hit = tab.transform->hit_test_handle(m.x, m.y, tab.zoom);
+            if (hit != BoxHandle::None) {
+                tab.transform_handle = hit;
+                group::Transform start = msg::TransformDragStart{m.x, m.y};
+                return handle(app, start);
+            }
+        }
+    }
     ts.last_press_instant = std::chrono::steady_clock::now();
     ts.last_press_point = std::pair{m.x, m.y};
     auto& engine = app.active_tab().engine;
@@ -241,6 +253,10 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         }
     }
 
+    // An edit of the layer a live filter previews on ends that preview first.
+    if (is_brush_tool(k) || is_retouch_tool(k) || k == ToolKind::Recolor || k == ToolKind::CloneStamp ||
+        k == ToolKind::FloodFill)
+        app.end_layer_preview_before_edit();
     if (is_brush_tool(k)) return press_painting(app, m);
     if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragStart{m.x, m.y});
     switch (k) {
@@ -257,10 +273,16 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::Select: return ui::Task::done(msg::SelectRectStart{m.x, m.y});
     case ToolKind::Gradient: return ui::Task::done(msg::GradientDragStart{m.x, m.y});
     case ToolKind::Crop: return ui::Task::done(msg::CropDragStart{m.x, m.y});
+    case ToolKind::MagicWand:
+    case ToolKind::SmartSelect:
+    case ToolKind::Lasso:
+    case ToolKind::PolygonSelect:
+    case ToolKind::VisionSelect: return press_selection_tool(app, m);
+    case ToolKind::Move: return press_move(app, m);
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
-        // The selection tools, Move and Text start their work with their own parts of the program.
+        // Text starts its work with its own part of the program.
         log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
         return app.finish_update();
     }
@@ -269,6 +291,10 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
 ui::Task paint(App& app, msg::CanvasDragged& m) {
     if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    if (app.active_tab().transform_drag_point) {
+        group::Transform step = msg::TransformDrag{m.x, m.y};
+        return handle(app, step);
+    }
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     if (!ts.stroke_active) return drag_follow_up(app, m.x, m.y);
@@ -383,6 +409,10 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
 
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
+    if (tab.transform_drag_point) {
+        group::Transform end = msg::TransformDragEnd{};
+        return handle(app, end);
+    }
     if (k == ToolKind::CloneStamp && stroking) {
         const CloneStampError result = engine.end_clone_stroke();
         ts.stroke_active = false;
@@ -404,6 +434,19 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
     }
     if (k == ToolKind::VisionSelect) {
         ts.stroke_active = false;
+        // The dragged region becomes a rectangle selection.
+        if (const auto region = std::exchange(tab.region_drag, std::nullopt)) {
+            const auto [sx, sy] = region->start;
+            const auto [cx, cy] = region->current;
+            const std::uint32_t x0 = saturate_u32(std::fmin(sx, cx)), y0 = saturate_u32(std::fmin(sy, cy));
+            const std::uint32_t x1 = saturate_u32(std::fmax(sx, cx)), y1 = saturate_u32(std::fmax(sy, cy));
+            if (x1 > x0 && y1 > y0) {
+                engine.select_rect(x0, y0, x1, y1);
+                app.commit_selection_mask(std::nullopt);
+                app.invalidate_composite();
+                app.invalidate_panels();
+            }
+        }
         return release_follow_up(app);
     }
     if (k == ToolKind::Gradient) {

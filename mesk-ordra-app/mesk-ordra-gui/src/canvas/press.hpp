@@ -39,4 +39,12 @@ ui::Task set_clone_source(App& app, const msg::CanvasPressed& m);
 bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before);
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
 
+// canvas/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
+// PolygonSelect and VisionSelect.
+ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m);
+
+// transform/move_press.cpp: a Move press on the selection lifts the selected
+// pixels of the active layer into a floating box and starts moving it.
+ui::Task press_move(App& app, const msg::CanvasPressed& m);
+
 }  // namespace mesk::ordra_gui::handlers

@@ -112,14 +112,22 @@ void App::drop_recolor_session() {
     recolor_before.reset();
 }
 
+// The session's pixels belong to one layer of one document: they are written
+// only while that layer is the active one and its buffer still fits them.
+static bool recolor_target_is_active(const App& app) {
+    if (!app.recolor_session || !app.recolor_session_key || app.documents.empty()) return false;
+    if (app.recolor_session_key->document != app.active_document) return false;
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.active_layer >= doc.layers.size()) return false;
+    const auto& layer = doc.layers[doc.active_layer];
+    return layer.id == app.recolor_session_key->layer_id && layer.pixels.size() == app.recolor_session->output.size();
+}
+
 void App::apply_recolor_preview() {
     if (!recolor_preview_pending || !recolor_session) return;
-    if (!documents.empty()) {
-        auto& engine = active_tab().engine;
-        if (engine.document.active_layer < engine.document.layers.size())
-            engine.set_active_layer_pixels(recolor_session->output);
-    }
     recolor_preview_pending = false;
+    if (!recolor_target_is_active(*this)) return;  // the preview is dropped
+    active_tab().engine.set_active_layer_pixels(recolor_session->output);
     invalidate_composite();
     invalidate_panels();
 }
@@ -129,8 +137,8 @@ void App::finish_recolor_session() {
     if (!recolor_session) return;
     tool_state.stroke_active = false;
     tool_state.last_stroke_point.reset();
-    if (recolor_session->changed) {
-        if (auto before = std::exchange(recolor_before, std::nullopt); before && !documents.empty()) {
+    if (recolor_session->changed && recolor_target_is_active(*this)) {
+        if (auto before = std::exchange(recolor_before, std::nullopt); before) {
             DocumentTab& tab = active_tab();
             tab.engine.record_layer_pixel_edit(std::move(*before), tab.engine.document.active_layer, "Recolor");
             tab.unsaved = true;

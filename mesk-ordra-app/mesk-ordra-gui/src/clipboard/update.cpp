@@ -1,12 +1,249 @@
-// Messages of the clipboard. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// Copy, Cut, Paste and Paste as New Layer of pictures, and the copy of text.
+// The system clipboard is read and written inside tasks; every document also
+// keeps its own last copied region, which a paste falls back on and which a
+// paste of a picture of its size places 10 pixels right of and below it.
+#include "app/handlers.hpp"
+#include "canvas/press.hpp"
+#include "document/document_tab.hpp"
+#include "io/clipboard.hpp"
 #include "messages/clipboard.hpp"
+#include "messages/preferences.hpp"
+#include "messages/ticks.hpp"
+#include "selection/clipboard.hpp"
+#include "transform/preview.hpp"
 
-namespace mesk::ordra_gui::handlers {
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/clipboard.hpp>
 
-ui::Task handle(App& app, group::Clipboard& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+#include <cmath>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+// The copy of a region a paste of the document's own picture starts from.
+TransformBox offset_pasted_image(const TransformBox& box) {
+    TransformBox moved = box;
+    moved.x += 10.0f;
+    moved.y += 10.0f;
+    return moved;
 }
 
-}  // namespace mesk::ordra_gui::handlers
+bool same_size(const std::optional<TransformBox>& region, std::uint32_t w, std::uint32_t h) {
+    return region && region->source_width == w && region->source_height == h;
+}
+
+// Opens a floating transform with `box` over the active document; the layer
+// stays as it is until Apply. `own` marks the document's own copied region.
+void float_box(App& app, TransformBox box, bool own) {
+    app.apply_running_transform();
+    DocumentTab& tab = app.active_tab();
+    tab.render_composite_region();
+    tab.layer_before_transform = tab.engine.active_layer_pixels();
+    tab.selection_before_transform = handlers::selection_copy(tab);
+    tab.transform_layer = tab.engine.document.active_layer_id();
+    tab.floating_paste.reset();
+    if (own) tab.floating_paste = box;
+    tab.composite_before_transform = tab.composite;
+    tab.transform = std::move(box);
+    tab.transform_handle = BoxHandle::None;
+    tab.transform_drag_point.reset();
+    tab.transform_at_press.reset();
+    stage_transform_preview(tab, std::nullopt);
+}
+
+// A picture as a new "Pasted Layer" holding it on a transparent canvas-sized
+// buffer; the layer comes with its pixels in one history entry.
+void add_pasted_layer(App& app, std::vector<std::uint8_t> buffer) {
+    app.apply_running_transform();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const std::uint64_t id =
+        engine.add_layer_with_pixels("Pasted Layer", std::move(buffer), engine.document.width, engine.document.height);
+    if (id != 0) engine.set_active_layer(id);
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
+// A whole-pixel position toward zero; not a number gives 0.
+std::int32_t whole(float v) { return saturating_cast<std::int32_t>(v); }
+
+// A picture larger than the canvas waits for the Expand Canvas dialog.
+bool hold_oversized(App& app, RgbaPicture& picture, bool as_layer) {
+    DocumentTab& tab = app.active_tab();
+    const std::uint32_t cw = tab.engine.document.width, ch = tab.engine.document.height;
+    if (picture.width <= cw && picture.height <= ch) return false;
+    const ExpandCanvasSizes sizes{picture.width, picture.height, cw, ch};
+    tab.pending_paste = PendingPaste{std::move(picture.pixels), picture.width, picture.height};
+    tab.pending_paste_new_layer = as_layer;
+    app.open_dialog = DialogKind::expand_canvas(sizes);
+    return true;
+}
+
+// A paste request is taken at most once a second.
+bool accept_paste_request(App& app) {
+    const auto now = std::chrono::steady_clock::now();
+    if (app.last_paste && now - *app.last_paste < std::chrono::seconds(1)) return false;
+    app.last_paste = now;
+    return true;
+}
+
+// The pixels of a copy: the active layer's, or the composite without one.
+std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
+    if (auto pixels = tab.engine.active_layer_pixels()) return std::move(*pixels);
+    return tab.composite;
+}
+
+ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h, bool answer) {
+    return ui::Task::clipboard([pixels = std::move(pixels), w, h, answer](ui::Clipboard& clipboard) {
+        auto written = io::clipboard::set_image(clipboard, pixels, w, h);
+        if (!answer) return ui::Task::none();
+        return ui::Task::done(msg::ImageCopied{std::move(written)});
+    });
+}
+
+}  // namespace
+
+ui::Task App::begin_paste_transform() {
+    if (documents.empty() || !active_tab().copied_region) return ui::Task::none();
+    float_box(*this, offset_pasted_image(*active_tab().copied_region), true);
+    return render_task();
+}
+
+ui::Task App::paste_as_new_layer() {
+    if (documents.empty() || !active_tab().copied_region) return ui::Task::none();
+    const TransformBox& region = *active_tab().copied_region;
+    const auto& doc = active_tab().engine.document;
+    add_pasted_layer(*this, selection::clipboard::place_on_canvas(region.pixels, region.source_width,
+                                                                   region.source_height, doc.width, doc.height,
+                                                                   whole(region.x), whole(region.y)));
+    return render_task();
+}
+
+namespace handlers {
+
+namespace {
+
+ui::Task clip(App& app, msg::Copy&) {
+    DocumentTab& tab = app.active_tab();
+    const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
+    std::vector<std::uint8_t> source = copy_source(tab);
+    if (const auto& mask = tab.engine.document.selection_mask) {
+        if (auto part = selection::clipboard::copy_masked_pixels(source, *mask, w, h)) {
+            std::vector<std::uint8_t> pixels = part->pixels;
+            const std::uint32_t pw = part->source_width, ph = part->source_height;
+            tab.copied_region = std::move(*part);
+            return put_image_task(std::move(pixels), pw, ph, true);
+        }
+    }
+    return put_image_task(std::move(source), w, h, true);
+}
+
+ui::Task clip(App& app, msg::Cut&) {
+    DocumentTab& tab = app.active_tab();
+    const auto& mask = tab.engine.document.selection_mask;
+    auto pixels = tab.engine.active_layer_pixels();
+    std::optional<TransformBox> part;
+    if (mask && pixels)
+        part = selection::clipboard::copy_masked_pixels(*pixels, *mask, tab.engine.document.width,
+                                                        tab.engine.document.height);
+    if (!part) {
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return app.finish_update();
+    }
+    app.end_layer_preview_before_edit();
+    // The clipboard is written by the task; a failure there is ignored.
+    ui::Task put = put_image_task(part->pixels, part->source_width, part->source_height, false);
+    tab.copied_region = std::move(*part);
+    tab.engine.clear_selection_pixels();
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return put;
+}
+
+ui::Task clip(App& app, msg::Paste&) {
+    if (!accept_paste_request(app)) return app.finish_update();
+    return io::clipboard::get_image_task(
+        [](std::optional<RgbaPicture> picture) { return ui::Msg(msg::PasteResult{std::move(picture)}); });
+}
+
+ui::Task clip(App& app, msg::PasteAsNewLayer&) {
+    if (!accept_paste_request(app)) return app.finish_update();
+    return io::clipboard::get_image_task(
+        [](std::optional<RgbaPicture> picture) { return ui::Msg(msg::PasteAsNewLayerResult{std::move(picture)}); });
+}
+
+ui::Task clip(App& app, msg::PasteResult& m) {
+    if (!m.result) log::error(kAppLogTarget, "Failed to paste image: {}", m.result.error());
+    if (!m.result || !*m.result) {
+        ui::Task task = app.begin_paste_transform();
+        if (task.is_none() && m.result) log::info(kAppLogTarget, "No image in clipboard");
+        return task.is_none() ? app.finish_update() : std::move(task);
+    }
+    RgbaPicture& picture = **m.result;
+    log::info(kAppLogTarget, "Pasted image: {}x{}", picture.width, picture.height);
+    if (hold_oversized(app, picture, false)) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    if (same_size(tab.copied_region, picture.width, picture.height)) {
+        float_box(app, offset_pasted_image(*tab.copied_region), true);
+    } else if (auto box = TransformBox::centered(std::move(picture.pixels), picture.width, picture.height,
+                                                 tab.engine.document.width, tab.engine.document.height)) {
+        float_box(app, std::move(*box), false);
+    }
+    return app.finish_update();
+}
+
+ui::Task clip(App& app, msg::PasteAsNewLayerResult& m) {
+    if (!m.result) log::error(kAppLogTarget, "Failed to paste as new layer: {}", m.result.error());
+    if (!m.result || !*m.result) {
+        ui::Task task = app.paste_as_new_layer();
+        if (task.is_none() && m.result) log::info(kAppLogTarget, "No image in clipboard for paste-as-new-layer");
+        return task.is_none() ? app.finish_update() : std::move(task);
+    }
+    RgbaPicture& picture = **m.result;
+    log::info(kAppLogTarget, "Paste as new layer: {}x{}", picture.width, picture.height);
+    if (hold_oversized(app, picture, true)) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    const std::uint32_t cw = tab.engine.document.width, ch = tab.engine.document.height;
+    const auto& region = tab.copied_region;
+    add_pasted_layer(app, same_size(region, picture.width, picture.height)
+                              ? selection::clipboard::place_on_canvas(picture.pixels, picture.width, picture.height,
+                                                                      cw, ch, whole(region->x), whole(region->y))
+                              : selection::clipboard::center_on_canvas(picture.pixels, picture.width,
+                                                                       picture.height, cw, ch));
+    return render_task();
+}
+
+ui::Task clip(App&, msg::CopyText& m) {
+    return ui::Task::clipboard([text = std::move(m.text)](ui::Clipboard& clipboard) mutable {
+        if (auto written = io::clipboard::set_text(clipboard, std::move(text)); !written)
+            log::error(kAppLogTarget, "Clipboard error: {}", written.error());
+        return ui::Task::done(msg::Ignored{});
+    });
+}
+
+ui::Task clip(App& app, msg::ImageCopied& m) {
+    if (m.result) log::info(kAppLogTarget, "Image copied to clipboard");
+    else log::error(kAppLogTarget, "Failed to copy image: {}", m.result.error());
+    return app.finish_update();
+}
+
+// The text paste goes into the inline text editor, which comes with the
+// text editing part of the program.
+ui::Task clip(App& app, msg::PasteText& m) { return not_built(app, m); }
+ui::Task clip(App& app, msg::PasteTextResult& m) { return not_built(app, m); }
+
+}  // namespace
+
+ui::Task handle(App& app, group::Clipboard& m) {
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return clip(app, message); }, m);
+}
+
+}  // namespace handlers
+}  // namespace mesk::ordra_gui

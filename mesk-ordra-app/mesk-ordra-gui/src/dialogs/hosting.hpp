@@ -1,6 +1,6 @@
 #pragma once
-// How App hosts the one open DialogKind dialog: opening it, dragging its card
-// by the title bar, and the window layer that draws it.
+// How App hosts the one open DialogKind dialog: dragging its card by the
+// title bar, and the window layer that draws it.
 
 #include "dialogs/dialog_kind.hpp"
 
@@ -18,11 +18,6 @@ class App;
 
 namespace mesk::ordra_gui::dialogs {
 
-// Opens a dialog centred (offset reset, no drag). Kinds that prepare state of
-// their own on opening are opened by their handlers.
-void open_centred(App& app, DialogKind kind);
-// True for the kinds open_centred opens without a preparation step.
-bool opens_without_preparation(DialogKind::Kind kind);
 // A pointer move while the card is dragged: the offset follows the movement
 // since the last move. Nothing when no drag is running.
 void follow_pointer(App& app, ui::Point point);

@@ -4,32 +4,17 @@
 #include "dialogs/hosting.hpp"
 #include "messages/dialogs.hpp"
 
+#include <utility>
+
 namespace mesk::ordra_gui::dialogs {
-
-void open_centred(App& app, DialogKind kind) {
-    app.open_dialog = std::move(kind);
-    app.dialog_offset = {0.0f, 0.0f};
-    app.dialog_dragging = false;
-    app.dialog_drag_anchor.reset();
-}
-
-bool opens_without_preparation(DialogKind::Kind kind) {
-    switch (kind) {
-    case DialogKind::NewImage:
-    case DialogKind::UnsavedChanges:
-    case DialogKind::About:
-    case DialogKind::OpenDocuments: return true;
-    default: return false;
-    }
-}
 
 void follow_pointer(App& app, ui::Point point) {
     if (!app.dialog_dragging) return;
     if (app.dialog_drag_anchor) {
-        app.dialog_offset.first += point.x - app.dialog_drag_anchor->x;
-        app.dialog_offset.second += point.y - app.dialog_drag_anchor->y;
+        app.dialog_offset.first += point.x - app.dialog_drag_anchor->first;
+        app.dialog_offset.second += point.y - app.dialog_drag_anchor->second;
     }
-    app.dialog_drag_anchor = point;
+    app.dialog_drag_anchor = std::pair{point.x, point.y};
 }
 
 void end_drag(App& app) {
@@ -43,8 +28,35 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
+// Gives the layer its unfiltered pixels back, when a preview stash holds them.
+void restore_preview(App& app) {
+    if (app.documents.empty() || !app.restore_layer_preview()) return;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
+// Cancel, Close or Escape: the open kind's own cancel step, then no dialog.
 ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
     dialogs::end_drag(app);
+    app.filter_preview_pending = false;
+    switch (app.open_dialog.kind) {
+    case DialogKind::BrightnessContrast:
+    case DialogKind::HueSaturation:
+        restore_preview(app);
+        if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);
+        break;
+    case DialogKind::LiveFilter:
+        if (app.filter_preview_on) restore_preview(app);
+        app.filter_preview_on = false;
+        app.selected_filter = FilterDialogKind::None;
+        app.filter_params.reset();
+        break;
+    case DialogKind::Curves:
+        if (app.curves_preview_on) restore_preview(app);
+        app.curves_preview_on = false;
+        break;
+    default: break;
+    }
     app.open_dialog = DialogKind{};
     app.pending_close.reset();
     return app.finish_update();
@@ -52,7 +64,8 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
 
 ui::Task dialogs_msg(App& app, msg::DialogDragStart&) {
     app.dialog_dragging = true;
-    app.dialog_drag_anchor = app.cursor_position;
+    app.dialog_drag_anchor.reset();
+    if (app.cursor_position) app.dialog_drag_anchor = std::pair{app.cursor_position->x, app.cursor_position->y};
     return app.finish_update();
 }
 

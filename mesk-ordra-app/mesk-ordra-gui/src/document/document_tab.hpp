@@ -35,6 +35,19 @@ struct LayerThumbnail {
     std::vector<std::uint8_t> pixels;
 };
 
+// A pasted picture waiting for an answer (RGBA8, width x height x 4).
+struct PendingPaste {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// A pointer drag in canvas pixels: where it began and where it is now.
+struct PointDrag {
+    std::pair<float, float> start;
+    std::pair<float, float> current;
+};
+
 // Where the canvas widget lies in the window.
 struct CanvasBounds {
     float x = 0;
@@ -90,6 +103,8 @@ struct DocumentTab {
     // How a new selection combines with the one before: 0 replace, 1 add,
     // 2 subtract, 3 intersect.
     std::uint8_t selection_mode = 0;
+    // The mask kept by Save Selection (none: Load Selection does nothing).
+    std::optional<std::vector<std::uint8_t>> saved_selection;
     bool quick_mask = false;
     // The floating transform: the box being edited, its copy taken when a
     // drag on one of its handles begins, that handle and the pointer of the
@@ -98,6 +113,22 @@ struct DocumentTab {
     std::optional<TransformBox> transform_at_press;
     BoxHandle transform_handle = BoxHandle::None;
     std::optional<std::pair<float, float>> transform_drag_point;
+    // What the open transform needs to finish or be undone: the box as the
+    // selected pixels were lifted (or as the document's own copy was pasted
+    // back), the layer it writes into with that layer's pixels from before,
+    // the selection from before and the composite the preview is drawn over.
+    std::optional<TransformBox> floating_paste;
+    std::optional<std::uint64_t> transform_layer;
+    std::optional<std::vector<std::uint8_t>> layer_before_transform;
+    std::optional<std::vector<std::uint8_t>> selection_before_transform;
+    std::optional<std::vector<std::uint8_t>> composite_before_transform;
+    // The last region copied or cut with a selection, at its place; a paste
+    // of a picture of its size lands 10 pixels right of and below it.
+    std::optional<TransformBox> copied_region;
+    // A picture larger than the canvas, waiting for the Expand Canvas answer,
+    // and whether it was asked for as a new layer.
+    std::optional<PendingPaste> pending_paste;
+    bool pending_paste_new_layer = false;
     // Tool gestures: the rectangle-selection drag, a drag on a text layer's
     // frame, and the vector shapes: the shape placed or edited before Apply
     // (the preview of a shape drag), the selected shape of the active vector
@@ -105,6 +136,17 @@ struct DocumentTab {
     // grabbed handle, the rotation shown while rotating (snapped with Shift)
     // and which of the shapes under the pointer a repeated click chose last.
     SelectionDrag selection_drag;
+    // The rectangle of the Select tool, of a vector shape tool, the Gradient
+    // line and the VisionSelect region, each from its press point to the
+    // pointer; the Lasso's points and the polygon's vertices so far; the
+    // Crop tool's rectangle.
+    std::optional<PointDrag> selection_rect_drag;
+    std::optional<PointDrag> shape_drag;
+    std::optional<PointDrag> gradient_drag;
+    std::optional<PointDrag> region_drag;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lasso_points;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> polygon_points;
+    SelectionDrag crop;
     std::optional<TextBoxDrag> text_box_drag;
     std::optional<protocol::VectorShape> floating_shape;
     std::optional<std::size_t> selected_shape;

@@ -18,7 +18,9 @@ constexpr std::string_view kRefreshLogTarget = "mesk_ordra_gui::app";
 void DocumentTab::render_composite_region() {
     DocumentTab& tab = *this;
     auto& doc = tab.engine.document;
-    if (doc.composite_dirty) {
+    // While a transform floats, the composite shows its preview over the
+    // picture from before; the layers' changes wait for Apply or Cancel.
+    if (doc.composite_dirty && !tab.transform) {
         const auto t0 = Clock::now();
         for (const auto& row : tab.layer_rows)
             for (const auto& layer : doc.layers)

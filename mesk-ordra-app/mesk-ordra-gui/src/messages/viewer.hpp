@@ -2,6 +2,7 @@
 // Messages of one handler group: image viewer, Enter key and sidebar (handled in viewer/update.cpp).
 
 #include "messages/common.hpp"
+#include "viewer/viewer_mode.hpp"
 #include <filesystem>
 
 namespace mesk::ordra_gui {
@@ -10,9 +11,10 @@ namespace msg {
 
 struct EnterPressed { MESK_MESSAGE(456, EnterPressed); };
 struct OpenViewer { MESK_MESSAGE(457, OpenViewer); };
+// Chooses the viewer's layout; a single-picture request is mode Viewer.
 struct ViewerSetSingleView {
     MESK_MESSAGE(458, ViewerSetSingleView);
-    bool value = false;
+    viewer::ViewerMode mode = viewer::ViewerMode::Browse;
 };
 struct ViewerSetDirectory {
     MESK_MESSAGE(459, ViewerSetDirectory);

@@ -1,12 +1,180 @@
-// Messages of the selection commands. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// The selection commands: the Select tool's rectangle, Select All, Deselect,
+// Inverse, the selection mode, Save and Load Selection, Selection to Layer
+// Mask, the quick mask and Clear.
+#include "app/handlers.hpp"
+#include "canvas/press.hpp"
+#include "document/document_tab.hpp"
 #include "messages/selection.hpp"
+#include "messages/ticks.hpp"
+#include "messages/transform.hpp"
+
+#include <mesk/support/numeric.hpp>
+
+#include <cmath>
 
 namespace mesk::ordra_gui::handlers {
 
+namespace {
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+// Keeps the selection from before a change for undo. The list only holds
+// masks of the present history position: a moved history cursor empties it.
+void push_previous_selection(DocumentTab& tab) {
+    const std::int32_t cursor = tab.engine.document.history.cursor();
+    if (tab.selection_history_cursor != cursor) {
+        tab.selection_history.clear();
+        tab.selection_history_cursor = cursor;
+    }
+    tab.selection_history.push_back(selection_copy(tab));
+}
+
+// min and max that take the other operand when one is NaN.
+float low(float a, float b) { return std::fmin(a, b); }
+float high(float a, float b) { return std::fmax(a, b); }
+
+ui::Task select(App& app, msg::SelectRectStart& m) {
+    app.active_tab().selection_rect_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::SelectRectDrag& m) {
+    if (auto& drag = app.active_tab().selection_rect_drag) drag->current = {m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::SelectRectEnd&) {
+    DocumentTab& tab = app.active_tab();
+    const auto drag = std::exchange(tab.selection_rect_drag, std::nullopt);
+    if (!drag) return app.finish_update();
+    const auto [sx, sy] = drag->start;
+    const auto [cx, cy] = drag->current;
+    const std::uint32_t x0 = saturate_u32(low(sx, cx)), y0 = saturate_u32(low(sy, cy));
+    const std::uint32_t x1 = saturate_u32(high(sx, cx)), y1 = saturate_u32(high(sy, cy));
+    // A click, or a drag along one line, selects nothing.
+    if (x1 <= x0 || y1 <= y0) return app.finish_update();
+    auto previous = selection_copy(tab);
+    tab.engine.select_rect(x0, y0, x1, y1);
+    app.commit_selection_mask(std::move(previous));
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task select(App& app, msg::SelectAll&) {
+    DocumentTab& tab = app.active_tab();
+    push_previous_selection(tab);
+    tab.engine.select_all();
+    tab.selection_sync_pending = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::Deselect&) {
+    // A floating box is cancelled first, so the pixels it lifted go back into
+    // their layer and the selection they came from is the one removed.
+    if (app.active_tab().transform) {
+        group::Transform cancel = msg::TransformCancel{};
+        (void)handle(app, cancel);
+    }
+    DocumentTab& tab = app.active_tab();
+    push_previous_selection(tab);
+    tab.selection_rect_drag.reset();
+    tab.selection_bounds.reset();
+    tab.engine.deselect();
+    tab.set_selection(std::nullopt);
+    return render_task();
+}
+
+ui::Task select(App& app, msg::InvertSelection&) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.invert_selection();
+    tab.selection_sync_pending = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task select(App& app, msg::SetSelectionMode& m) {
+    app.active_tab().selection_mode = m.mode;
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::SaveSelection&) {
+    DocumentTab& tab = app.active_tab();
+    tab.saved_selection = selection_copy(tab);
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::LoadSelection&) {
+    DocumentTab& tab = app.active_tab();
+    if (!tab.saved_selection) return app.finish_update();
+    // The engine keeps its mask when the saved one no longer fits the canvas.
+    tab.engine.set_selection_mask(*tab.saved_selection);
+    tab.selection_sync_pending = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::SelectionToLayerMask&) {
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    auto& doc = engine.document;
+    const std::uint64_t target = active_layer_id(tab);
+    auto mask = selection_copy(tab);
+    if (!mask) return app.finish_update();
+    const auto has_layer = [&] {
+        return std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l.id == target; });
+    };
+    // The mask before, for the undo: a layer without a mask shows as if its
+    // mask were all 255.
+    std::optional<std::vector<std::uint8_t>> before;
+    for (const auto& l : doc.layers)
+        if (l.id == target)
+            before = l.mask ? *l.mask : std::vector<std::uint8_t>(std::size_t(l.width) * l.height, 255);
+    const bool had_mask = has_layer() && std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) {
+        return l.id == target && l.mask.has_value();
+    });
+    if (!had_mask) engine.add_layer_mask(target);
+    engine.set_layer_mask(target, std::move(*mask),
+                          protocol::MaskBounds{0, 0, std::int32_t(std::min<std::uint32_t>(doc.height, INT32_MAX)),
+                                               std::int32_t(std::min<std::uint32_t>(doc.width, INT32_MAX))});
+    engine.set_editing_mask(doc.active_layer < doc.layers.size() && doc.layers[doc.active_layer].mask.has_value());
+    engine.deselect();
+    tab.selection_sync_pending = true;
+    // A mask edit, so that undo gives the layer its former mask back.
+    if (before)
+        for (std::size_t i = 0; i < doc.layers.size(); ++i)
+            if (doc.layers[i].id == target) doc.record_mask_edit(i, std::move(*before), "Selection to Layer Mask");
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::ToggleQuickMask&) {
+    DocumentTab& tab = app.active_tab();
+    tab.quick_mask = !tab.quick_mask;
+    return app.finish_update();
+}
+
+ui::Task select(App& app, msg::ClearSelectedPixels&) {
+    app.end_layer_preview_before_edit();
+    DocumentTab& tab = app.active_tab();
+    tab.engine.clear_selection_pixels();
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+}  // namespace
+
 ui::Task handle(App& app, group::Selection& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return select(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,20 +1,37 @@
 #pragma once
 // The open modal dialog, the document waiting to close once its unsaved
-// changes are settled, and the New Image fields (kept between openings). The
-// card's drag offset lives with the settings slice (state/settings.hpp).
+// changes are settled, and what the dialogs show while they are open: where
+// the user dragged the dialog, the values of the tone and Curves dialogs
+// with their preview switches, and the tool to give back when a tone dialog
+// (which lends the Eyedropper) closes; and the New Image fields (kept
+// between openings).
 
 #include "dialogs/dialog_kind.hpp"
 
+#include <mesk/engine_api/tool.hpp>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mesk::ordra_gui::state {
 
 struct Dialogs {
     DialogKind open_dialog;
     std::optional<std::size_t> pending_close;
+    std::pair<float, float> dialog_offset{0.0f, 0.0f};
+    std::optional<std::pair<float, float>> dialog_drag_anchor;
+    bool dialog_dragging = false;
+    // Brightness, contrast, hue, saturation, lightness.
+    std::array<float, 5> tone_dialog_values{};
+    bool tone_preview_on = false;
+    std::vector<std::pair<float, float>> curves_dialog_points;
+    bool curves_preview_on = false;
+    std::optional<engine_api::Tool> tool_before_dialog;
 
     std::string new_image_name = "Untitled";
     std::uint32_t new_image_width = 800;

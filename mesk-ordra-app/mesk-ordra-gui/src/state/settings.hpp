@@ -26,10 +26,6 @@ struct Settings {
     std::optional<std::size_t> dock_profile_rename;
     std::string dock_profile_rename_text;
     std::optional<std::string> active_dock_profile;
-    // Where the floating dialog window was moved to, and its drag.
-    std::pair<float, float> dialog_offset{0.0f, 0.0f};
-    bool dialog_dragging = false;
-    std::optional<ui::Point> dialog_drag_anchor;
 };
 
 }  // namespace mesk::ordra_gui::state

@@ -1,12 +1,175 @@
-// Messages of the transforms and the shape drag rectangle. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// The floating transform box: handle drags, Apply and Cancel; and the drag
+// rectangle of the vector shape tools.
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "messages/ticks.hpp"
 #include "messages/transform.hpp"
+#include "transform/preview.hpp"
 
-namespace mesk::ordra_gui::handlers {
+#include <cmath>
 
-ui::Task handle(App& app, group::Transform& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+namespace mesk::ordra_gui {
+
+namespace {
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+// Takes the preview off the composite (the backdrop comes back where the box
+// was) and drops everything the transform kept.
+void close_transform(DocumentTab& tab) {
+    std::optional<DirtyRect> covered;
+    if (tab.transform) covered = tab.transform->canvas_bounds(tab.engine.document.width, tab.engine.document.height);
+    tab.transform.reset();
+    if (covered) stage_transform_preview(tab, covered);
+    tab.transform_handle = BoxHandle::None;
+    tab.transform_drag_point.reset();
+    tab.transform_at_press.reset();
+    tab.floating_paste.reset();
+    tab.transform_layer.reset();
+    tab.layer_before_transform.reset();
+    tab.selection_before_transform.reset();
+    tab.composite_before_transform.reset();
 }
 
-}  // namespace mesk::ordra_gui::handlers
+// Writes the box into its layer as one history entry and removes the
+// selection. False when there was no box.
+bool apply_transform(DocumentTab& tab) {
+    if (!tab.transform) return false;
+    auto& engine = tab.engine;
+    const TransformBox box = *tab.transform;
+    const std::string label = tab.floating_paste ? "Move Selection" : "Transform Apply";
+    std::optional<std::vector<std::uint8_t>> before = std::exchange(tab.layer_before_transform, std::nullopt);
+    if (!before) {
+        if (tab.transform_layer) before = engine.layer_pixels(*tab.transform_layer);
+        else before = engine.active_layer_pixels();
+    }
+    const auto layer = tab.transform_layer;
+    close_transform(tab);
+    if (!before) return true;
+    transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before), label, layer);
+    engine.deselect();
+    tab.set_selection(std::nullopt);
+    tab.unsaved = true;
+    return true;
+}
+
+}  // namespace
+
+void App::apply_running_transform() {
+    if (documents.empty() || !active_tab().transform) return;
+    apply_transform(active_tab());
+    invalidate_composite();
+    invalidate_panels();
+}
+
+namespace handlers {
+
+namespace {
+
+ui::Task transform(App& app, msg::TransformDragStart& m) {
+    DocumentTab& tab = app.active_tab();
+    if (tab.transform) {
+        tab.transform_at_press = *tab.transform;
+        tab.transform_drag_point = std::pair{m.x, m.y};
+    }
+    return app.finish_update();
+}
+
+ui::Task transform(App& app, msg::TransformDrag& m) {
+    DocumentTab& tab = app.active_tab();
+    if (!tab.transform) {
+        stage_transform_preview(tab, std::nullopt);
+        return render_task();
+    }
+    TransformBox& box = *tab.transform;
+    const auto previous = box.canvas_bounds(tab.engine.document.width, tab.engine.document.height);
+    if (tab.transform_drag_point) {
+        const auto [lx, ly] = *tab.transform_drag_point;
+        const float dx = m.x - lx, dy = m.y - ly;
+        switch (tab.transform_handle) {
+        case BoxHandle::None: break;
+        case BoxHandle::Move:
+            box.x += dx;
+            box.y += dy;
+            tab.transform_drag_point = std::pair{m.x, m.y};
+            break;
+        case BoxHandle::Rotate:
+            // The angle follows the pointer around the centre the box had when
+            // the drag began, so coming back to the start gives the start angle.
+            if (const auto& origin = tab.transform_at_press) {
+                const float cx = origin->x + origin->width * 0.5f, cy = origin->y + origin->height * 0.5f;
+                const float a0 = std::atan2(ly - cy, lx - cx), a1 = std::atan2(m.y - cy, m.x - cx);
+                box.angle = origin->angle + a1 - a0;
+            }
+            break;
+        default:
+            box.resize_from_handle(tab.transform_handle, dx, dy);
+            tab.transform_drag_point = std::pair{m.x, m.y};
+            break;
+        }
+    }
+    box.normalize((app.modifiers & kModShift) != 0);
+    stage_transform_preview(tab, previous);
+    return render_task();
+}
+
+ui::Task transform(App& app, msg::TransformDragEnd&) {
+    DocumentTab& tab = app.active_tab();
+    tab.transform_drag_point.reset();
+    tab.transform_at_press.reset();
+    return app.finish_update();
+}
+
+ui::Task transform(App& app, msg::TransformApply&) {
+    DocumentTab& tab = app.active_tab();
+    if (!apply_transform(tab)) return app.finish_update();
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task transform(App& app, msg::TransformCancel&) {
+    DocumentTab& tab = app.active_tab();
+    const bool restore_layer = tab.floating_paste && tab.layer_before_transform;
+    log::debug(kAppLogTarget, "[TransformCancel] begin restore_layer={}, restore_selection={}", restore_layer,
+               tab.selection_before_transform.has_value());
+    auto before = std::exchange(tab.layer_before_transform, std::nullopt);
+    auto selection = std::exchange(tab.selection_before_transform, std::nullopt);
+    const auto layer = tab.transform_layer;
+    close_transform(tab);
+    auto& engine = tab.engine;
+    // A paste never changed its layer; a lift is put back into the layer it
+    // came from, whichever layer is active now.
+    if (restore_layer) {
+        if (layer) engine.set_layer_pixels(*layer, std::move(*before));
+        else engine.set_active_layer_pixels(std::move(*before));
+    }
+    if (selection) {
+        engine.set_selection_mask(*selection);
+        tab.set_selection(std::move(selection));
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    log::debug(kAppLogTarget, "[TransformCancel] end without history snapshot");
+    return app.finish_update();
+}
+
+ui::Task transform(App& app, msg::ShapeDragStart& m) {
+    app.active_tab().shape_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
+    return app.finish_update();
+}
+
+ui::Task transform(App& app, msg::ShapeDragUpdate& m) {
+    if (auto& drag = app.active_tab().shape_drag) drag->current = {m.x, m.y};
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::Transform& m) {
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return transform(app, message); }, m);
+}
+
+}  // namespace handlers
+}  // namespace mesk::ordra_gui

@@ -1,12 +1,133 @@
-// Messages of the image viewer, Enter key and sidebar. The handlers come with that part of the
-// program; until then each message is logged and ends.
+// Messages of the image viewer and the Enter key. Every folder listing and
+// decode runs here, on the main thread; the closing step of the update then
+// decodes a few pending thumbnails while the viewer is open.
+#include "app/handlers.hpp"
 #include "app/not_built.hpp"
+#include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
 
-namespace mesk::ordra_gui::handlers {
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
 
-ui::Task handle(App& app, group::Viewer& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+#include <system_error>
+
+namespace mesk::ordra_gui {
+
+namespace handlers {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the first opening starts: the folder last chosen, while it exists,
+// else the standard start folder.
+fs::path start_folder(const App& app) {
+    if (app.settings.viewer_last_dir) {
+        fs::path last(*app.settings.viewer_last_dir);
+        std::error_code ec;
+        if (fs::exists(last, ec)) return last;
+    }
+    return viewer::default_start_directory();
 }
 
-}  // namespace mesk::ordra_gui::handlers
+ui::Task edit_current(App& app) {
+    const fs::path* selected = app.viewer_open ? app.viewer.selected_path() : nullptr;
+    if (selected == nullptr) return app.finish_update();
+    return ui::Task::done(msg::ViewerOpenInEditor{*selected});
+}
+
+// Enter finishes the active document's pending input first: a crop
+// rectangle, a transform being placed, an inline text edit, a shape edit.
+// Documents hold none of these yet, so Enter goes to the viewer's picture.
+ui::Task viewer_message(App& app, msg::EnterPressed&) { return edit_current(app); }
+
+ui::Task viewer_message(App& app, msg::OpenViewer&) {
+    app.viewer_open = !app.viewer_open;
+    if (app.viewer_open) {
+        if (app.viewer.current_dir.empty()) app.viewer = viewer::ViewerState::create(start_folder(app));
+        app.viewer.load_full_preview();
+    }
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerSetSingleView& m) {
+    app.viewer.mode = m.mode;
+    app.viewer.load_full_preview();
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerSetDirectory& m) {
+    app.settings.viewer_last_dir = viewer::display_path(m.folder);
+    app.save_settings();
+    app.viewer.set_directory(std::move(m.folder));
+    app.viewer.load_full_preview();
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerSelectFile& m) {
+    if (auto index = viewer::position_of_viewer_file(app.viewer.images, m.file)) {
+        app.viewer.current_index = *index;
+        app.viewer.load_full_preview();
+        app.viewer.mode = viewer::ViewerMode::Viewer;
+    }
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
+    auto opened = app.open_file_in_new_document(m.file);
+    if (!opened) {
+        log::error(kAppLogTarget, "Failed to open file from viewer: {}", opened.error());
+        app.viewer.preview_error = "Could not edit " + viewer::display_path(m.file) + ": " + opened.error();
+        return app.finish_update();
+    }
+    app.viewer_open = false;
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task viewer_message(App& app, msg::ViewerRefresh&) {
+    app.viewer.clear_caches();
+    app.viewer.load_full_preview();
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerSetFullscreen& m) {
+    app.viewer.fullscreen = m.value;
+    if (!app.main_window) return app.finish_update();
+    return ui::window_ops::set_fullscreen(m.value);
+}
+
+ui::Task viewer_message(App& app, msg::ViewerPreviousImage&) {
+    if (app.viewer_open) {
+        app.viewer.previous_image();
+        app.viewer.load_full_preview();
+    }
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerNextImage&) {
+    if (app.viewer_open) {
+        app.viewer.next_image();
+        app.viewer.load_full_preview();
+    }
+    return app.finish_update();
+}
+
+ui::Task viewer_message(App& app, msg::ViewerEditCurrent&) { return edit_current(app); }
+
+ui::Task viewer_message(App& app, msg::ViewerToggleFolder& m) {
+    app.viewer.toggle_folder_expanded(m.folder);
+    return app.finish_update();
+}
+
+// The sidebar belongs to the tool palette; its handler comes with it.
+ui::Task viewer_message(App& app, msg::ToggleSidebar& m) { return not_built(app, m); }
+
+}  // namespace
+
+ui::Task handle(App& app, group::Viewer& m) {
+    return std::visit([&](auto& message) { return viewer_message(app, message); }, m);
+}
+
+}  // namespace handlers
+
+}  // namespace mesk::ordra_gui

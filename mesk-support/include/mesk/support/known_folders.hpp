@@ -16,6 +16,8 @@ enum class Folder {
     Desktop,
     Documents,
     Downloads,
+    Profile,  // $HOME
+    Videos,   // $XDG_VIDEOS_DIR, user-dirs.dirs, else $HOME/Videos
 };
 
 // The folder's path, or nothing when neither its variable nor $HOME is set.

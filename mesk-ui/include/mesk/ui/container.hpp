@@ -36,6 +36,7 @@ public:
 
     BoxStyle current_style() const { return style_ ? style_() : BoxStyle{}; }
     const Element& content() const { return content_[0]; }
+    const Padding& padding_value() const { return padding_; }
 
     Sizing size() const override;
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;

@@ -1,30 +1,168 @@
-// Messages of the live filters and dialog opening. Dialogs that need no
-// preparation open here; the live filters' handlers and the dialogs that
-// prepare state on opening come with that part of the program; until then
-// each of those messages is logged and ends.
+// The live filters of the Filters panel (choose, set parameters, preview,
+// apply, cancel) and the opening of every modal dialog with what it shows
+// at first.
 #include "app/handlers.hpp"
-#include "dialogs/hosting.hpp"
+#include "document/document_tab.hpp"
 #include "messages/live_filters.hpp"
+#include "messages/ticks.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-ui::Task live_filters(App& app, msg::OpenDialog& m) {
-    if (!dialogs::opens_without_preparation(m.dialog.kind)) return not_built(app, m);
-    dialogs::open_centred(app, m.dialog);
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+nlohmann::json levels_params() {
+    return {{"shadows_adjust", 0.0}, {"midtones_adjust", 0.0}, {"highlights_adjust", 0.0}};
+}
+
+nlohmann::json params_copy(const App& app) {
+    return app.filter_params ? *app.filter_params : nlohmann::json::object();
+}
+
+void reset_dialog_view(App& app) {
+    app.dialog_offset = {0.0f, 0.0f};
+    app.dialog_drag_anchor.reset();
+    app.dialog_dragging = false;
+    app.filter_preview_pending = false;
+}
+
+void clear_filter(App& app) {
+    app.filter_preview_on = false;
+    app.selected_filter = FilterDialogKind::None;
+    app.filter_params.reset();
+}
+
+bool active_layer_paintable(App& app) { return app.active_tab().engine.active_layer_is_paintable().first; }
+
+ui::Task filters(App& app, msg::SelectFilter& m) {
+    app.dock.show_panel(PanelId::Filters);
+    app.restore_layer_preview();
+    app.invalidate_composite();
+    app.invalidate_panels();
+    app.selected_filter = m.kind;
+    app.filter_preview_on = active_layer_paintable(app) && app.stash_layer_preview();
+    app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
+    if (m.kind == FilterDialogKind::Levels) {
+        *app.filter_params = levels_params();
+        reset_dialog_view(app);
+        app.open_dialog = DialogKind::LiveFilter;
+    }
     return app.finish_update();
 }
 
-template <class M>
-ui::Task live_filters(App& app, M& m) {
-    return not_built(app, m);
+ui::Task filters(App& app, msg::ApplyFilter&) {
+    if (app.selected_filter == FilterDialogKind::None) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    if (!active_layer_paintable(app)) {
+        log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
+        return app.finish_update();
+    }
+    // What the layer shows now: the preview, when one is on.
+    const std::size_t index = engine.document.active_layer;
+    auto shown = engine.active_layer_pixels();
+    app.revert_layer_preview();
+    engine.apply_filter_to_active_layer(filter_id(app.selected_filter), params_copy(app));
+    // A second entry when the layer did not already show this result.
+    if (shown)
+        engine.record_layer_pixel_edit(std::move(*shown), index,
+                                       "Apply " + std::string(display_name(app.selected_filter)));
+    app.layer_preview_stash.reset();
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    clear_filter(app);
+    if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
+    return render_task();
+}
+
+ui::Task filters(App& app, msg::ApplyFilterAlias&) {
+    msg::ApplyFilter apply;
+    return filters(app, apply);
+}
+
+ui::Task filters(App& app, msg::ResetFilterParams&) {
+    app.filter_params = std::make_shared<nlohmann::json>(
+        app.open_dialog.kind == DialogKind::LiveFilter ? levels_params() : nlohmann::json::object());
+    app.filter_preview_pending = app.filter_preview_on;
+    // The preview is refreshed by the dialog kit's refresh message; until
+    // it exists the pending flag waits for it.
+    return app.finish_update();
+}
+
+ui::Task filters(App& app, msg::SetFilterParam& m) {
+    if (!app.filter_params) app.filter_params = std::make_shared<nlohmann::json>(nlohmann::json::object());
+    nlohmann::json& params = *app.filter_params;
+    if (params.is_object() && m.value) {
+        if (m.value->is_object()) {
+            for (const auto& [key, value] : m.value->items()) params[key] = value;
+        } else {
+            params[m.key] = *m.value;
+        }
+    }
+    app.filter_preview_pending = app.filter_preview_on;
+    return app.finish_update();
+}
+
+ui::Task filters(App& app, msg::SetFilterPreview& m) {
+    app.filter_preview_pending = false;
+    app.filter_preview_on = m.on;
+    if (m.on) {
+        // A layer that cannot be painted shows no preview.
+        if (!active_layer_paintable(app) || !app.stash_layer_preview() ||
+            app.selected_filter == FilterDialogKind::None)
+            return ui::Task::none();
+        app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), params_copy(app));
+    } else {
+        app.restore_layer_preview();
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task filters(App& app, msg::CancelFilterPreview&) {
+    if (!app.filter_preview_on) return ui::Task::none();
+    app.restore_layer_preview();
+    app.invalidate_composite();
+    app.invalidate_panels();
+    clear_filter(app);
+    return render_task();
+}
+
+ui::Task filters(App& app, msg::ToggleFilterGroup& m) {
+    bool& expanded = app.filter_groups_expanded[m.group];
+    expanded = !expanded;
+    return app.finish_update();
+}
+
+ui::Task filters(App& app, msg::OpenDialog& m) {
+    reset_dialog_view(app);
+    const auto kind = m.dialog.kind;
+    if (kind == DialogKind::BrightnessContrast || kind == DialogKind::HueSaturation) {
+        app.tone_dialog_values = {};
+        app.tone_preview_on = true;
+        app.stash_layer_preview();
+        // The tone dialogs lend the Eyedropper; closing them gives the tool back.
+        app.tool_before_dialog = app.tool_state.tool;
+        app.tool_state.tool = engine_api::Tool{engine_api::ToolKind::Eyedropper};
+    } else if (kind == DialogKind::Curves) {
+        app.curves_dialog_points = {{0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
+        app.curves_preview_on = true;
+        app.stash_layer_preview();
+    }
+    app.open_dialog = std::move(m.dialog);
+    return app.finish_update();
 }
 
 }  // namespace
 
 ui::Task handle(App& app, group::LiveFilters& m) {
-    return std::visit([&](auto& message) { return live_filters(app, message); }, m);
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return filters(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

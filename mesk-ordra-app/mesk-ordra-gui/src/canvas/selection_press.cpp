@@ -1,0 +1,73 @@
+// The canvas press of the selection tools that do not drag a rectangle.
+#include "canvas/press.hpp"
+
+#include "document/document_tab.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+std::uint8_t tolerance_of(float setting) {
+    return static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, setting)));
+}
+
+// A click adds a vertex; a click within 10 pixels of the first vertex (with
+// at least three) or within 4 of the last one closes the polygon.
+void press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
+    DocumentTab& tab = app.active_tab();
+    auto& points = tab.polygon_points;
+    const auto near = [&](std::pair<std::uint32_t, std::uint32_t> p, std::int64_t reach) {
+        return std::llabs(std::int64_t(p.first) - px) <= reach && std::llabs(std::int64_t(p.second) - py) <= reach;
+    };
+    const std::size_t n = points.size();
+    const bool closing = (n > 2 && near(points.front(), 10)) || (n >= 1 && near(points.back(), 4));
+    if (n == 0 || !closing) {
+        points.emplace_back(px, py);
+        return;
+    }
+    auto vertices = std::exchange(points, {});
+    if (n <= 2) return;
+    tab.engine.create_selection_polygon(vertices);
+    tab.selection_sync_pending = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
+}  // namespace
+
+ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
+    DocumentTab& tab = app.active_tab();
+    const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
+    switch (app.tool_state.tool.kind) {
+    case engine_api::ToolKind::MagicWand: {
+        auto previous = selection_copy(tab);
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
+        app.commit_selection_mask(std::move(previous));
+        app.invalidate_composite();
+        app.invalidate_panels();
+        break;
+    }
+    case engine_api::ToolKind::SmartSelect:
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
+        tab.selection_sync_pending = true;
+        app.invalidate_composite();
+        app.invalidate_panels();
+        break;
+    case engine_api::ToolKind::Lasso:
+        tab.lasso_points.assign(1, {px, py});
+        app.tool_state.stroke_active = true;
+        break;
+    case engine_api::ToolKind::PolygonSelect: press_polygon(app, px, py); break;
+    case engine_api::ToolKind::VisionSelect:
+        app.tool_state.stroke_active = true;
+        tab.region_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
+        break;
+    default: break;
+    }
+    return app.finish_update();
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,73 @@
+// The layer preview stash: one layer's own pixels, kept while a live preview
+// shows filtered pixels in their place.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+// The index of the layer with this id in the tab's document.
+std::optional<std::size_t> layer_index(const DocumentTab& tab, std::uint64_t id) {
+    const auto& layers = tab.engine.document.layers;
+    const auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l.id == id; });
+    if (it == layers.end()) return std::nullopt;
+    return std::size_t(it - layers.begin());
+}
+
+void write_back(DocumentTab& tab, const LayerPreviewStash& stash) {
+    if (const auto i = layer_index(tab, stash.layer_id)) {
+        tab.engine.document.layers[*i].pixels = stash.pixels;
+        tab.engine.invalidate_layer(*i);
+    }
+}
+
+}  // namespace
+
+bool App::stash_layer_preview() {
+    restore_layer_preview();
+    if (documents.empty()) return false;
+    const DocumentTab& tab = active_tab();
+    const auto& doc = tab.engine.document;
+    if (doc.active_layer >= doc.layers.size()) return false;
+    const std::uint64_t id = doc.layers[doc.active_layer].id;
+    const auto i = layer_index(tab, id);
+    if (!i) return false;
+    layer_preview_stash = LayerPreviewStash{doc.layers[*i].pixels, active_document, id};
+    return true;
+}
+
+void App::revert_layer_preview() {
+    if (!layer_preview_stash || layer_preview_stash->document >= documents.size()) return;
+    write_back(documents[layer_preview_stash->document], *layer_preview_stash);
+}
+
+bool App::restore_layer_preview() {
+    if (!layer_preview_stash) return false;
+    const LayerPreviewStash stash = std::move(*layer_preview_stash);
+    layer_preview_stash.reset();
+    if (stash.document >= documents.size()) return false;
+    write_back(documents[stash.document], stash);
+    return true;
+}
+
+void App::end_layer_preview_before_edit() {
+    if (!filter_preview_on || !layer_preview_stash || documents.empty()) return;
+    const DocumentTab& tab = active_tab();
+    const auto& doc = tab.engine.document;
+    if (layer_preview_stash->document != active_document || doc.active_layer >= doc.layers.size() ||
+        doc.layers[doc.active_layer].id != layer_preview_stash->layer_id)
+        return;
+    restore_layer_preview();
+    filter_preview_on = false;
+    selected_filter = FilterDialogKind::None;
+    filter_params.reset();
+    invalidate_composite();
+    invalidate_panels();
+}
+
+}  // namespace mesk::ordra_gui

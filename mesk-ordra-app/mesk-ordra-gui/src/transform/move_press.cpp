@@ -1,0 +1,66 @@
+// The Move tool's press: the selected pixels of the active layer are lifted
+// into a floating box (the layer keeps a transparent hole, the engine's
+// selection is removed while the canvas keeps its outline) and the box
+// follows the pointer at once. Apply or Cancel finishes the move.
+#include "canvas/press.hpp"
+
+#include "document/document_tab.hpp"
+#include "selection/clipboard.hpp"
+#include "transform/preview.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <algorithm>
+
+namespace mesk::ordra_gui::handlers {
+
+ui::Task press_move(App& app, const msg::CanvasPressed& m) {
+    // A press beside a floating box places it; lifting again would drop the
+    // pixels it holds.
+    app.apply_running_transform();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto& doc = engine.document;
+    auto mask = selection_copy(tab);
+    if (!mask) return app.finish_update();
+    const std::uint32_t w = doc.width, h = doc.height;
+    const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
+    if (px >= w || py >= h || (*mask)[std::size_t(py) * w + px] == 0) return app.finish_update();
+    // Only a raster layer that may be changed gives up pixels.
+    if (doc.active_layer >= doc.layers.size()) return app.finish_update();
+    const auto& layer = doc.layers[doc.active_layer];
+    if (layer.locked || layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
+    TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
+    if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
+    auto before = engine.active_layer_pixels();
+    if (!before) return app.finish_update();
+    app.end_layer_preview_before_edit();
+    std::vector<std::uint8_t> cut = *before;
+    const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
+    for (std::size_t i = 0; i < pixels; ++i)
+        if ((*mask)[i] != 0) cut[i * 4 + 3] = 0;
+    const DirtyRect b = lifted.canvas_bounds(w, h).value_or(DirtyRect{});
+    log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
+               b.x0, b.y0, b.x1, b.y1, std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; }));
+
+    const std::uint64_t layer_id = layer.id;
+    engine.set_active_layer_pixels(std::move(cut));
+    engine.deselect();
+    tab.set_selection(*mask);
+    // The composite with the hole is the backdrop the box floats over.
+    tab.render_composite_region();
+    tab.floating_paste = lifted;
+    tab.transform_layer = layer_id;
+    tab.layer_before_transform = std::move(before);
+    tab.selection_before_transform = std::move(mask);
+    tab.transform = std::move(lifted);
+    tab.transform_handle = BoxHandle::Move;
+    tab.transform_drag_point = std::pair{m.x, m.y};
+    tab.transform_at_press.reset();
+    tab.composite_before_transform = tab.composite;
+    stage_transform_preview(tab, std::nullopt);
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+}  // namespace mesk::ordra_gui::handlers

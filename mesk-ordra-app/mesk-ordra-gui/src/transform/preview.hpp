@@ -1,0 +1,36 @@
+#pragma once
+// The floating transform on a document: its preview drawn into the tab's
+// composite copy (the layers stay untouched until Apply), and Apply, which
+// draws the box into its layer as one history entry.
+
+#include "transform/transform_box.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mesk::engine_api {
+class Engine;
+}
+
+namespace mesk::ordra_gui {
+
+struct DocumentTab;
+
+// Puts back the `previous` rectangle (what the box covered before this
+// change) from composite_before_transform, draws the box over the composite
+// and stages the union of both rectangles for the canvas. Nothing is staged
+// when neither rectangle exists.
+void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous);
+
+// Draws the box into a copy of the target layer (the layer with id `layer`,
+// or the active layer without one) and makes the copy the layer's pixels.
+// One pixel-edit entry named `history_name` is recorded when the result
+// differs from `before`. Nothing happens for a box without pixels or size,
+// an empty canvas or a missing layer.
+void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
+                     std::uint32_t canvas_height, std::vector<std::uint8_t> before, const std::string& history_name,
+                     std::optional<std::uint64_t> layer = std::nullopt);
+
+}  // namespace mesk::ordra_gui

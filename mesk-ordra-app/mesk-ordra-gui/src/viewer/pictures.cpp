@@ -1,0 +1,142 @@
+// Decoding the viewer's pictures: the full-size preview of the selection and
+// the small thumbnails of the grid. Files are decoded by their extension.
+#include "viewer/viewer_state.hpp"
+
+#include <mesk/io/picture_io.hpp>
+#include <mesk/support/log.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mesk::ordra_gui::viewer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ui::ImageHandle handle_of(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
+    // The decoders and the resampler hand exactly width x height x 4 bytes.
+    return *ui::ImageHandle::from_rgba(width, height, std::move(pixels));
+}
+
+// Where each target pixel of one axis takes its source: the run [first, last)
+// when the axis shrinks or keeps its size, or the two neighbours with the
+// weight of the second when it grows.
+struct AxisSample {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    float weight = 0;
+};
+
+std::vector<AxisSample> axis_samples(std::uint32_t from, std::uint32_t to) {
+    std::vector<AxisSample> samples(to);
+    for (std::uint32_t i = 0; i < to; ++i) {
+        if (to <= from) {
+            // Each source pixel falls into exactly one target pixel.
+            const auto first = static_cast<std::uint32_t>(std::uint64_t(i) * from / to);
+            const auto last = static_cast<std::uint32_t>(std::uint64_t(i + 1) * from / to);
+            samples[i] = {first, std::max(last, first + 1), 0.0f};
+        } else {
+            const double centre = (i + 0.5) * double(from) / double(to) - 0.5;
+            const double clamped = std::clamp(centre, 0.0, double(from - 1));
+            const auto first = static_cast<std::uint32_t>(std::floor(clamped));
+            const std::uint32_t second = std::min(first + 1, from - 1);
+            samples[i] = {first, second, static_cast<float>(clamped - first)};
+        }
+    }
+    return samples;
+}
+
+// One pass along rows (horizontal) or columns; channels stay as floats between
+// the two passes so that a pixel is rounded once.
+template <class Sample>
+std::vector<float> resample_axis(const std::vector<Sample>& src, std::uint32_t width, std::uint32_t height,
+                                 std::uint32_t to, bool horizontal) {
+    const std::uint32_t from = horizontal ? width : height;
+    const std::uint32_t across = horizontal ? height : width;
+    const bool grows = to > from;
+    const auto samples = axis_samples(from, to);
+    const std::uint32_t out_width = horizontal ? to : width;
+    std::vector<float> out(std::size_t(to) * across * 4);
+    auto at = [&](std::uint32_t along, std::uint32_t line) -> const Sample* {
+        const std::size_t x = horizontal ? along : line;
+        const std::size_t y = horizontal ? line : along;
+        return &src[(y * width + x) * 4];
+    };
+    for (std::uint32_t line = 0; line < across; ++line) {
+        for (std::uint32_t i = 0; i < to; ++i) {
+            const AxisSample& s = samples[i];
+            float acc[4] = {0, 0, 0, 0};
+            if (grows) {
+                const Sample* a = at(s.first, line);
+                const Sample* b = at(s.last, line);
+                for (int c = 0; c < 4; ++c) acc[c] = float(a[c]) + (float(b[c]) - float(a[c])) * s.weight;
+            } else {
+                for (std::uint32_t k = s.first; k < s.last; ++k) {
+                    const Sample* p = at(k, line);
+                    for (int c = 0; c < 4; ++c) acc[c] += float(p[c]);
+                }
+                const float n = float(s.last - s.first);
+                for (float& v : acc) v /= n;
+            }
+            const std::size_t x = horizontal ? i : line;
+            const std::size_t y = horizontal ? line : i;
+            std::copy(acc, acc + 4, &out[(y * out_width + x) * 4]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std::uint32_t height) {
+    const double box = kThumbnailBox;
+    const double ratio = std::min(box / width, box / height);
+    auto side = [&](std::uint32_t v) {
+        const double scaled = std::round(v * ratio);
+        return scaled < 1.0 ? 1u : static_cast<std::uint32_t>(std::min(scaled, box));
+    };
+    return {side(width), side(height)};
+}
+
+std::vector<std::uint8_t> resample_rgba(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+                                        std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height) {
+    // Rows first, straight from the bytes: the wide intermediate is only as
+    // wide as the result.
+    const std::vector<float> rows = resample_axis(pixels, width, height, new_width, true);
+    const std::vector<float> work = resample_axis(rows, new_width, height, new_height, false);
+    std::vector<std::uint8_t> out(work.size());
+    for (std::size_t i = 0; i < work.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(work[i]), 0l, 255l));
+    return out;
+}
+
+void ViewerState::load_full_preview() {
+    const fs::path* path = selected_path();
+    if (path == nullptr) return;
+    log::debug(kViewerLogTarget, "Loading full preview image: {}", display_path(*path));
+    auto decoded = io::decode_picture_file(*path);
+    if (!decoded) {
+        log::warn(kViewerLogTarget, "Failed to load preview {}: {}", display_path(*path), decoded.error());
+        preview.reset();
+        preview_error = std::move(decoded.error());
+        return;
+    }
+    preview = handle_of(decoded->width, decoded->height, std::move(decoded->pixels));
+    preview_error.reset();
+}
+
+void ViewerState::load_thumbnail(const fs::path& path) {
+    if (thumbnails.contains(path) || failed_thumbnails.contains(path)) return;
+    log::debug(kViewerLogTarget, "Lazy loading thumbnail for: {}", display_path(path));
+    auto decoded = io::decode_picture_file(path);
+    if (!decoded || decoded->width == 0 || decoded->height == 0) {
+        failed_thumbnails.insert(path);
+        return;
+    }
+    const auto [w, h] = thumbnail_size(decoded->width, decoded->height);
+    auto pixels = resample_rgba(decoded->pixels, decoded->width, decoded->height, w, h);
+    thumbnails.emplace(path, handle_of(w, h, std::move(pixels)));
+}
+
+}  // namespace mesk::ordra_gui::viewer

@@ -1,0 +1,124 @@
+#pragma once
+// The image viewer's whole state: the folder shown, its pictures in order,
+// the selection, the decoded preview and thumbnails, the folder tree's open
+// folders, the layout and the fullscreen switch. It survives while the
+// viewer is closed, so reopening returns to the same folder and picture.
+//
+// Decoded pictures are kept as image handles: the view hands the same handle
+// to the image widget on every frame, so a picture is copied and uploaded
+// once, not per frame.
+
+#include "viewer/viewer_mode.hpp"
+
+#include <mesk/ui/image_handle.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui::viewer {
+
+inline constexpr std::string_view kViewerLogTarget = "mesk_ordra_gui::viewer";
+// Thumbnails fit a square of this many pixels.
+inline constexpr std::uint32_t kThumbnailBox = 120;
+// Thumbnails decoded after each message handled without a task.
+inline constexpr std::size_t kThumbnailsPerMessage = 3;
+
+// Path equality of the viewer: component by component, "/" the only
+// separator (a backslash is an ordinary file-name character here), repeated
+// and trailing separators ignored, "." ignored except as the first
+// component; components compare exactly.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
+struct PathHash {
+    std::size_t operator()(const std::filesystem::path& p) const;
+};
+struct PathEqual {
+    bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const { return same_path(a, b); }
+};
+using PathSet = std::unordered_set<std::filesystem::path, PathHash, PathEqual>;
+using ThumbnailMap = std::unordered_map<std::filesystem::path, ui::ImageHandle, PathHash, PathEqual>;
+
+struct ViewerState {
+    std::filesystem::path current_dir;
+    std::vector<std::filesystem::path> images;
+    // Inside images while it is not empty, else 0.
+    std::size_t current_index = 0;
+    std::optional<ui::ImageHandle> preview;
+    std::optional<std::string> preview_error;
+    std::optional<std::string> list_error;
+    PathSet expanded_folders;
+    ThumbnailMap thumbnails;
+    PathSet failed_thumbnails;
+    ViewerMode mode = ViewerMode::Browse;
+    bool fullscreen = false;
+
+    // The state the application starts with: no folder yet, and the known
+    // folders that exist open in the folder tree.
+    static ViewerState default_value();
+    // The default value showing `start`, listed.
+    static ViewerState create(std::filesystem::path start);
+
+    // Shows another folder: empties both thumbnail collections and lists it.
+    void set_directory(std::filesystem::path folder);
+    // Lists current_dir again, keeping the selected picture when it is still
+    // there.
+    void refresh_image_list();
+    // Forgets every thumbnail and failure, then lists the folder again.
+    void clear_caches();
+    // One step with wrap-around; nothing for an empty folder.
+    void next_image();
+    void previous_image();
+    void toggle_folder_expanded(const std::filesystem::path& folder);
+
+    // Decodes the selected picture at full size into preview, or its error
+    // into preview_error.
+    void load_full_preview();
+    // Decodes one picture's thumbnail, once per folder visit.
+    void load_thumbnail(const std::filesystem::path& path);
+    // Up to kThumbnailsPerMessage listed pictures whose thumbnail is neither
+    // decoded nor failed, in list order.
+    std::vector<std::filesystem::path> pending_thumbnails() const;
+
+    // The entry of images at current_index, when there is one.
+    const std::filesystem::path* selected_path() const;
+};
+
+// The first index whose entry equals `path`.
+std::optional<std::size_t> position_of_viewer_file(const std::vector<std::filesystem::path>& images,
+                                                   const std::filesystem::path& path);
+// Whether the viewer lists a file, by its extension.
+bool is_supported_image(const std::filesystem::path& path);
+// Pictures, else the profile folder, else ".".
+std::filesystem::path default_start_directory();
+
+// The known folders the viewer shows, in the folder tree's order.
+enum class KnownFolder : std::uint8_t { Profile, Desktop, Documents, Downloads, Pictures, Videos };
+inline constexpr KnownFolder kKnownFolders[] = {KnownFolder::Profile,   KnownFolder::Desktop,
+                                                KnownFolder::Documents, KnownFolder::Downloads,
+                                                KnownFolder::Pictures,  KnownFolder::Videos};
+// The folder when it is known and exists as a folder.
+std::optional<std::filesystem::path> resolve_known_folder(KnownFolder folder);
+
+// A path as text, invalid characters replaced.
+std::string display_path(const std::filesystem::path& path);
+// The last component as text (invalid characters replaced); empty without one.
+std::string file_name_text(const std::filesystem::path& path);
+
+// The size of a w x h picture's thumbnail: fitted to kThumbnailBox with its
+// aspect ratio, each side rounded half away from zero and at least 1.
+std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std::uint32_t height);
+// Resamples straight RGBA pixels to the given size: each target pixel is the
+// mean of the source pixels that fall into it along an axis that shrinks,
+// and a linear mix of the two nearest along an axis that grows.
+std::vector<std::uint8_t> resample_rgba(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+                                        std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height);
+
+}  // namespace mesk::ordra_gui::viewer

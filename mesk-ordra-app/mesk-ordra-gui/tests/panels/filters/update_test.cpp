@@ -1,0 +1,196 @@
+// The live filters and dialog opening through App::update, the preview stash
+// under them, an edit of the previewed layer, and the Recolor preview that
+// must land only in its own layer.
+#include "dispatch_fixture.hpp"
+
+#include <nlohmann/json.hpp>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+
+namespace {
+
+constexpr std::uint32_t W = 32, H = 24;
+
+msg::SetFilterParam param(std::string key, nlohmann::json value) {
+    return msg::SetFilterParam{std::move(key), std::make_shared<const nlohmann::json>(std::move(value))};
+}
+
+// What a preview of the current parameters shows, done by hand.
+void preview_now(App& app) {
+    app.revert_layer_preview();
+    app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), *app.filter_params);
+}
+
+std::vector<std::string> entries(App& app) {
+    std::vector<std::string> names;
+    const auto& h = app.active_tab().engine.document.history;
+    for (std::size_t i = 0; i < h.size(); ++i) names.push_back(h.entry(i).name());
+    return names;
+}
+
+TEST(SelectFilter, LevelsOpensItsDialogWithTheThreeKeys) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectFilter{FilterDialogKind::Levels});
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::LiveFilter);
+    EXPECT_TRUE(app.filter_preview_on);
+    ASSERT_TRUE(app.layer_preview_stash);
+    EXPECT_EQ(*app.filter_params, (nlohmann::json{{"shadows_adjust", 0.0}, {"midtones_adjust", 0.0},
+                                                   {"highlights_adjust", 0.0}}));
+    app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+    EXPECT_EQ(*app.filter_params, nlohmann::json::object());
+}
+
+TEST(SelectFilter, ALockedLayerLeavesThePreviewOff) {
+    App app = app_with_canvas(W, H);
+    app.active_tab().engine.document.layers[0].locked = true;
+    app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    EXPECT_FALSE(app.filter_preview_on);
+    EXPECT_FALSE(app.layer_preview_stash);
+    EXPECT_TRUE(app.update(msg::SetFilterPreview{true}).is_none());
+}
+
+TEST(SetFilterParam, StoresValuesAndMergesObjects) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    app.update(msg::SetFilterPreview{false});
+    app.update(param("radius", 3));
+    EXPECT_EQ((*app.filter_params)["radius"], 3);
+    EXPECT_FALSE(app.filter_preview_pending);
+    app.update(param("ignored", nlohmann::json{{"radius", 2}}));
+    EXPECT_EQ((*app.filter_params)["radius"], 2);
+    EXPECT_FALSE(app.filter_params->contains("ignored"));
+}
+
+TEST(ApplyFilter, RecordsTheApplyEntryOnlyWhenNoMatchingPreviewWasShown) {
+    {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+        app.update(param("radius", 3));
+        app.update(msg::ApplyFilter{});
+        EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: box_blur", "Apply Box Blur"}));
+        EXPECT_FALSE(app.layer_preview_stash);
+        EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
+        EXPECT_TRUE(app.active_tab().unsaved);
+    }
+    {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+        app.update(param("radius", 3));
+        preview_now(app);
+        const Pixels shown = layer_pixels(app);
+        app.update(msg::ApplyFilter{});
+        EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: box_blur"}));
+        EXPECT_EQ(layer_pixels(app), shown);
+        app.update(msg::Undo{});
+        EXPECT_EQ(pixel(layer_pixels(app), W, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 100, 255}));
+    }
+}
+
+TEST(FilterPreview, OffRestoresTheLayerAndCancelForgetsTheFilter) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+    app.update(param("radius", 4));
+    app.update(msg::SetFilterPreview{true});
+    EXPECT_NE(layer_pixels(app), original);
+    app.update(msg::SetFilterPreview{false});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_TRUE(app.update(msg::CancelFilterPreview{}).is_none());  // preview off: nothing
+
+    app.update(msg::SetFilterPreview{true});
+    app.update(msg::CancelFilterPreview{});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
+    EXPECT_EQ(entries(app).size(), 0u);
+}
+
+TEST(FilterPreview, AnEditOfThePreviewedLayerEndsThePreviewFirst) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+    app.update(param("radius", 4));
+    app.update(msg::SetFilterPreview{true});
+    app.primary_color = pack_rgba(255, 0, 0, 255);
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 1, 1, 0});
+    EXPECT_FALSE(app.filter_preview_on);
+    EXPECT_FALSE(app.layer_preview_stash);
+    const Pixels filled = layer_pixels(app);
+    // Nothing writes the stash back over the fill later.
+    app.update(msg::SetFilterPreview{false});
+    app.update(msg::CancelFilterPreview{});
+    EXPECT_EQ(layer_pixels(app), filled);
+    EXPECT_EQ(entries(app).back(), "Flood Fill");
+}
+
+TEST(PreviewStash, RevertKeepsItRestoreDropsItAndAGoneLayerIsSkipped) {
+    App app = app_with_canvas(W, H);
+    auto& engine = app.active_tab().engine;
+    const Pixels original = layer_pixels(app);
+    ASSERT_TRUE(app.stash_layer_preview());
+    engine.set_active_layer_pixels(Pixels(original.size(), 9));
+    app.revert_layer_preview();
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_TRUE(app.layer_preview_stash);
+    engine.set_active_layer_pixels(Pixels(original.size(), 9));
+    EXPECT_TRUE(app.restore_layer_preview());
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_FALSE(app.restore_layer_preview());
+
+    // A second stash puts the first layer back before it takes the other one.
+    const std::uint64_t first = engine.document.layers[0].id;
+    ASSERT_TRUE(app.stash_layer_preview());
+    engine.set_active_layer_pixels(Pixels(original.size(), 9));
+    engine.set_active_layer(engine.add_layer("Second"));
+    ASSERT_TRUE(app.stash_layer_preview());
+    EXPECT_EQ(engine.layer_pixels(first).value(), original);
+    EXPECT_EQ(app.layer_preview_stash->layer_id, engine.document.layers[1].id);
+    engine.delete_layer(app.layer_preview_stash->layer_id);
+    EXPECT_TRUE(app.restore_layer_preview());
+}
+
+TEST(OpenDialog, ToneDialogsLendTheEyedropperAndStash) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+    app.dialog_offset = {30.0f, 40.0f};
+    app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::BrightnessContrast);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eyedropper);
+    ASSERT_TRUE(app.tool_before_dialog);
+    EXPECT_EQ(app.tool_before_dialog->kind, ToolKind::Lasso);
+    EXPECT_TRUE(app.tone_preview_on);
+    EXPECT_TRUE(app.layer_preview_stash);
+    EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f}));
+
+    App curves = app_with_canvas(W, H);
+    curves.update(msg::OpenDialog{DialogKind::Curves});
+    EXPECT_EQ(curves.curves_dialog_points.size(), 5u);
+    EXPECT_TRUE(curves.curves_preview_on);
+    EXPECT_EQ(curves.tool_state.tool.kind, ToolKind::Brush);
+}
+
+// --- the Recolor preview belongs to its own layer -------------------------------------
+
+TEST(RecolorPreview, IsDroppedWhenAnotherLayerIsActive) {
+    App app = app_with_canvas(W, H);
+    app.primary_color = pack_rgba(0, 255, 0, 255);
+    app.update(msg::SelectTool{Tool{ToolKind::Recolor}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 5, 5, 0});
+    ASSERT_TRUE(app.recolor_session);
+    app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), 9, 5});
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t other = engine.add_layer("Other");
+    engine.set_active_layer(other);
+    const Pixels other_before = engine.layer_pixels(other).value();
+    const std::size_t entries_before = history_size(app);
+    app.recolor_preview_pending = true;
+    app.apply_recolor_preview();
+    app.finish_recolor_session();
+    EXPECT_EQ(engine.layer_pixels(other).value(), other_before);
+    EXPECT_EQ(history_size(app), entries_before);
+    EXPECT_FALSE(app.recolor_preview_pending);
+}
+
+}  // namespace

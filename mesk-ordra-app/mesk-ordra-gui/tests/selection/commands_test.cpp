@@ -1,0 +1,280 @@
+// The selection commands and the selection tools' messages driven through
+// App::update: the rectangle drag, Select All and its undo, Deselect over a
+// floating box, Inverse, Save and Load, Selection to Layer Mask, the lasso,
+// the polygon, the gradient and the crop.
+#include "dispatch_fixture.hpp"
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+constexpr std::uint32_t W = 64, H = 48;
+
+void drag_rect(App& app, float x0, float y0, float x1, float y1) {
+    app.update(msg::SelectRectStart{x0, y0});
+    app.update(msg::SelectRectDrag{x1, y1});
+    app.update(msg::SelectRectEnd{});
+}
+
+// The selected rectangle's bounds (x0, y0, x1, y1 inclusive) and count.
+struct Box {
+    std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+    std::size_t count = 0;
+};
+Box selected_box(App& app) {
+    Box b;
+    const auto& mask = *app.active_tab().engine.document.selection_mask;
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x)
+            if (mask[std::size_t(y) * W + x]) {
+                b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+                ++b.count;
+            }
+    return b;
+}
+
+TEST(SelectRect, ADragSelectsBothCornerPixels) {
+    App app = app_with_canvas(W, H);
+    drag_rect(app, 10.4f, 10.6f, 20.9f, 30.2f);
+    const Box b = selected_box(app);
+    EXPECT_EQ(b.x0, 10u);
+    EXPECT_EQ(b.y0, 10u);
+    EXPECT_EQ(b.x1, 20u);
+    EXPECT_EQ(b.y1, 30u);
+    EXPECT_EQ(b.count, 11u * 21u);
+    EXPECT_FALSE(app.active_tab().selection_rect_drag);
+    // The canvas shows the new selection once the message is handled.
+    EXPECT_TRUE(app.active_tab().selection_bounds);
+
+    // Beyond the canvas the rectangle is clipped; a start above and left of it starts at 0.
+    drag_rect(app, -5.0f, -3.0f, 100.0f, 100.0f);
+    EXPECT_EQ(selected_count(app), std::size_t(W) * H);
+}
+
+TEST(SelectRect, AClickOrALineChangesNothing) {
+    App app = app_with_canvas(W, H);
+    drag_rect(app, 5, 5, 9, 9);
+    const std::size_t before = selected_count(app);
+    for (auto [x, y] : {std::pair{30.0f, 20.0f}, {40.0f, 20.0f}, {30.0f, 45.0f}}) {
+        drag_rect(app, 30, 20, x, y);
+        EXPECT_EQ(selected_count(app), before);
+        EXPECT_FALSE(app.active_tab().selection_rect_drag);
+    }
+}
+
+TEST(SelectRect, HeldKeysOrTheDocumentModeCombineWithTheSelectionBefore) {
+    // First 0..19 x 0..9, then 10..29 x 0..9: 20 columns overlap by 10.
+    struct Case {
+        std::uint32_t mods;
+        std::uint8_t mode;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {0, 0, 200},                       // replace
+        {kModShift, 0, 300},               // add
+        {kModAlt, 0, 100},                 // subtract
+        {kModControl | kModShift, 0, 100}, // intersect
+        {0, 1, 300},                       // the document's mode: add
+        {kModControl, 3, 100},             // Ctrl alone: the document's mode
+    };
+    for (const Case& c : cases) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SetSelectionMode{c.mode});
+        drag_rect(app, 0, 0, 19, 9);
+        app.modifiers = c.mods;
+        drag_rect(app, 10, 0, 29, 9);
+        EXPECT_EQ(selected_count(app), c.count) << c.mods << " " << int(c.mode);
+    }
+}
+
+TEST(SelectAll, UndoBringsBackTheSelectionBeforeWithoutTouchingTheHistory) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::ClearSelectedPixels{});  // one engine entry: "Clear Layer"
+    const std::size_t entries = history_size(app);
+    const auto cursor = app.active_tab().engine.document.history.cursor();
+    drag_rect(app, 2, 2, 5, 5);
+    app.update(msg::SelectAll{});
+    EXPECT_EQ(selected_count(app), std::size_t(W) * H);
+
+    app.update(msg::Undo{});
+    EXPECT_EQ(selected_count(app), 16u);
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
+    app.update(msg::Undo{});  // the rectangle
+    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
+    app.update(msg::Undo{});  // now the engine's newest entry
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor - 1);
+    EXPECT_EQ(history_size(app), entries);
+}
+
+TEST(InvertSelection, WithoutASelectionGivesAnActiveEmptyMask) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::InvertSelection{});
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_TRUE(doc.selection_mask);
+    EXPECT_TRUE(doc.selection_active);
+    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_EQ(doc.selection_mask->size(), std::size_t(W) * H);
+    EXPECT_TRUE(app.active_tab().selection_history.empty());
+}
+
+TEST(SaveSelection, LoadGivesItBackOnlyWhileTheCanvasFits) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::LoadSelection{});  // nothing saved
+    EXPECT_EQ(selected_count(app), 0u);
+    app.update(msg::SaveSelection{});  // no selection: saves none
+    drag_rect(app, 0, 0, 3, 3);
+    app.update(msg::LoadSelection{});
+    EXPECT_EQ(selected_count(app), 16u);
+
+    app.update(msg::SaveSelection{});
+    app.update(msg::Deselect{});
+    app.update(msg::LoadSelection{});
+    EXPECT_EQ(selected_count(app), 16u);
+    app.update(msg::LoadSelection{});  // the saved mask stays for more loads
+    EXPECT_EQ(selected_count(app), 16u);
+
+    drag_rect(app, 10, 10, 11, 11);
+    app.active_tab().engine.resize_canvas(W + 1, H);
+    app.active_tab().engine.select_all();
+    app.update(msg::LoadSelection{});
+    EXPECT_EQ(selected_count(app), std::size_t(W + 1) * H);
+}
+
+TEST(SelectionToLayerMask, TheMaskTakesTheSelectionAndUndoRestoresTheFormerMask) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectionToLayerMask{});  // no selection: nothing
+    EXPECT_FALSE(app.active_tab().engine.document.layers[0].mask);
+    const std::size_t entries = history_size(app);
+
+    drag_rect(app, 4, 4, 7, 7);
+    const auto selection = *app.active_tab().engine.document.selection_mask;
+    app.update(msg::SelectionToLayerMask{});
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_TRUE(doc.layers[0].mask);
+    EXPECT_EQ(*doc.layers[0].mask, selection);
+    EXPECT_FALSE(doc.selection_mask);
+    EXPECT_TRUE(app.active_tab().engine.editing_mask());
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Selection to Layer Mask");
+    EXPECT_TRUE(app.active_tab().unsaved);
+
+    // The layer had no mask: after undo it reveals every pixel again.
+    app.update(msg::Undo{});
+    const auto& mask = app.active_tab().engine.document.layers[0].mask;
+    EXPECT_TRUE(!mask || std::all_of(mask->begin(), mask->end(), [](auto v) { return v == 255; }));
+    app.update(msg::Redo{});
+    EXPECT_EQ(*app.active_tab().engine.document.layers[0].mask, selection);
+}
+
+TEST(Deselect, CancelsAFloatingBoxSoTheLiftedPixelsComeBack) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    drag_rect(app, 10, 10, 19, 19);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
+    ASSERT_TRUE(app.active_tab().transform);
+    app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), 30, 20});
+
+    app.update(msg::Deselect{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_FALSE(app.active_tab().selection_bounds);
+    // The selection the box came from is what undo brings back.
+    app.update(msg::Undo{});
+    EXPECT_EQ(selected_count(app), 100u);
+}
+
+// --- lasso, polygon, gradient, crop ---------------------------------------------
+
+TEST(Lasso, PointsAreRoundedAndRepeatsDropped) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::LassoPoint{10.4f, 5.6f});
+    app.update(msg::LassoPoint{9.6f, 6.4f});
+    using Points = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(app.active_tab().lasso_points, (Points{{10, 6}}));
+    app.update(msg::LassoPoint{-3.0f, 2.5f});
+    EXPECT_EQ(app.active_tab().lasso_points.back(), (std::pair<std::uint32_t, std::uint32_t>{0, 3}));
+
+    app.update(msg::LassoFinish{});  // two points: no area
+    EXPECT_TRUE(app.active_tab().lasso_points.empty());
+    EXPECT_EQ(selected_count(app), 0u);
+    for (auto [x, y] : {std::pair{5.0f, 5.0f}, {30.0f, 5.0f}, {30.0f, 30.0f}}) app.update(msg::LassoPoint{x, y});
+    app.update(msg::LassoFinish{});
+    EXPECT_GT(selected_count(app), 100u);
+    EXPECT_EQ(app.active_tab().selection_history.size(), 1u);
+}
+
+TEST(PolygonSelect, ClosesWithinTenPixelsOfTheFirstVertex) {
+    for (auto [last_x, closes] : {std::pair{15.0f, true}, {16.0f, false}}) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
+        for (auto [x, y] : {std::pair{5.0f, 5.0f}, {40.0f, 5.0f}, {40.0f, 40.0f}})
+            app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+        EXPECT_EQ(app.active_tab().polygon_points.size(), 3u);
+        app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), last_x, 5.0f, 0});
+        EXPECT_EQ(selected_count(app) > 0, closes) << last_x;
+        EXPECT_EQ(app.active_tab().polygon_points.size(), closes ? 0u : 4u);
+    }
+    // A second click on the only vertex drops it without a selection.
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 5, 5, 0});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 6, 6, 0});
+    EXPECT_TRUE(app.active_tab().polygon_points.empty());
+    EXPECT_EQ(selected_count(app), 0u);
+}
+
+TEST(Gradient, TheFillIsOneUndoableEntry) {
+    App app = app_with_canvas(W, H);
+    const std::size_t entries = history_size(app);
+    app.update(msg::GradientDragEnd{});  // no drag: nothing at all
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved);
+
+    const Pixels before = layer_pixels(app);
+    app.update(msg::GradientDragStart{0, 0});
+    EXPECT_TRUE(app.tool_state.stroke_active);
+    app.update(msg::GradientDrag{63, 0});
+    app.update(msg::GradientDragEnd{});
+    EXPECT_NE(layer_pixels(app), before);
+    EXPECT_EQ(last_entry(app), "Gradient");
+    EXPECT_TRUE(app.active_tab().unsaved);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), before);
+}
+
+TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::CropDragStart{10.7f, 20.2f});
+    app.update(msg::CropDrag{11.7f, 70.2f});  // 1 x 27.8 after clamping
+    app.update(msg::CropDragEnd{});
+    app.update(msg::ApplyCrop{});
+    EXPECT_EQ(app.active_tab().engine.document.width, W);
+    EXPECT_TRUE(app.active_tab().crop.rect);
+
+    app.update(msg::CropDragStart{-50.0f, 30.0f});
+    EXPECT_EQ(app.active_tab().crop.rect->x, 0.0f);
+    app.update(msg::CancelCrop{});
+    EXPECT_FALSE(app.active_tab().crop.rect);
+
+    app.update(msg::CropDragStart{10.7f, 20.2f});
+    app.update(msg::CropDrag{12.7f, 22.2f});
+    app.update(msg::CropDragEnd{});
+    const ui::Task task = app.update(msg::ApplyCrop{});
+    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_EQ(doc.width, 2u);
+    ASSERT_EQ(doc.height, 2u);
+    EXPECT_EQ(pixel(doc.layers[0].pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{10, 20, 100, 255}));
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_EQ(app.active_tab().composite.size(), 2u * 2u * 4u);
+    EXPECT_FALSE(app.active_tab().crop.rect);
+}
+
+}  // namespace

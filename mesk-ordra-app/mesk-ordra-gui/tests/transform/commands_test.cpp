@@ -1,0 +1,378 @@
+// The floating transform driven through App::update: the Move press, handle
+// drags with their preview staging, Apply and Cancel; the clipboard commands
+// that open a transform; and the Canvas panel drawing a floating box.
+#include "dispatch_fixture.hpp"
+
+#include "canvas/panel.hpp"
+#include "canvas/panel_input.hpp"
+#include "transform/preview.hpp"
+
+#include <mesk/ui/clipboard.hpp>
+#include <mesk/ui/elements.hpp>
+#include <mesk/ui/offscreen.hpp>
+
+#include <cmath>
+#include <fstream>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+constexpr std::uint32_t W = 64, H = 48;
+
+ui::Task press(App& app, float x, float y) {
+    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+}
+ui::Task drag(App& app, float x, float y) { return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}); }
+
+// Selects 10..19 x 10..19 and lifts it with the Move tool at (12, 12).
+App lifted() {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);
+    return app;
+}
+
+TEST(MovePress, LiftsTheSelectionLeavingAHoleAndTheOutline) {
+    App app = lifted();
+    DocumentTab& tab = app.active_tab();
+    ASSERT_TRUE(tab.transform);
+    EXPECT_EQ(tab.transform->source_width, 10u);
+    EXPECT_EQ(tab.transform->x, 10.0f);
+    EXPECT_EQ(tab.transform_handle, BoxHandle::Move);
+    EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);   // the hole
+    EXPECT_EQ(pixel(layer_pixels(app), W, 9, 12)[3], 255);  // outside it
+    EXPECT_FALSE(tab.engine.document.selection_mask);        // no engine selection
+    EXPECT_TRUE(tab.selection_bounds);                       // the outline stays
+    // The box floats in the composite: the lifted pixel shows at its place.
+    EXPECT_EQ(pixel(tab.composite, W, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    EXPECT_EQ(pixel(*tab.composite_before_transform, W, 12, 12)[3], 0);
+    EXPECT_EQ(history_size(app), 0u);
+}
+
+TEST(MovePress, LiftsNothingOutsideTheSelectionOrFromALockedLayer) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);  // no selection
+    EXPECT_FALSE(app.active_tab().transform);
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    press(app, 30, 30);  // outside it
+    EXPECT_FALSE(app.active_tab().transform);
+    app.active_tab().engine.document.layers[0].locked = true;
+    const Pixels before = layer_pixels(app);
+    press(app, 12, 12);
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app), before);
+}
+
+TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
+    App app = lifted();
+    DocumentTab& tab = app.active_tab();
+    tab.dirty_region.reset();
+    const ui::Task task = drag(app, 22, 32);  // by (10, 20)
+    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_EQ(tab.transform->x, 20.0f);
+    EXPECT_EQ(tab.transform->y, 30.0f);
+    ASSERT_TRUE(tab.dirty_region);
+    EXPECT_EQ(*tab.dirty_region, (DirtyRect{10, 10, 30, 40}));
+    // The old place shows the hole again, the new one the lifted pixels.
+    EXPECT_EQ(pixel(tab.composite, W, 12, 12)[3], 0);
+    EXPECT_EQ(pixel(tab.composite, W, 22, 32), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    app.update(msg::CanvasReleased{});
+    EXPECT_FALSE(tab.transform_drag_point);
+    EXPECT_TRUE(tab.transform);
+}
+
+TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
+    App app = app_with_canvas(W, H);
+    DocumentTab& tab = app.active_tab();
+    tab.composite_before_transform = tab.composite;
+    tab.dirty_region = DirtyRect{0, 0, 10, 10};
+    stage_transform_preview(tab, DirtyRect{20, 20, 30, 30});
+    EXPECT_EQ(*tab.dirty_region, (DirtyRect{0, 0, 30, 30}));
+    // A previous rectangle without height restores nothing yet is staged.
+    tab.dirty_region.reset();
+    stage_transform_preview(tab, DirtyRect{5, 7, 9, 7});
+    EXPECT_EQ(*tab.dirty_region, (DirtyRect{5, 7, 9, 7}));
+}
+
+TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {
+    App app = lifted();
+    app.update(msg::CanvasReleased{});
+    DocumentTab& tab = app.active_tab();
+    const TransformBox start = *tab.transform;
+    // The rotate knob sits 20 screen pixels above the top edge's middle.
+    press(app, 15.0f, 10.0f - 20.0f);
+    ASSERT_EQ(tab.transform_handle, BoxHandle::Rotate);
+    drag(app, 40.0f, 15.0f);
+    EXPECT_NE(tab.transform->angle, start.angle);
+    drag(app, 15.0f, -10.0f);
+    EXPECT_EQ(tab.transform->angle, start.angle);
+    EXPECT_EQ(tab.transform->x, start.x);
+    EXPECT_EQ(tab.transform->width, start.width);
+}
+
+TEST(TransformApply, RecordsTheMoveOnceAndNothingForAnUnchangedLayer) {
+    {
+        App app = lifted();
+        drag(app, 32, 12);
+        app.update(msg::CanvasReleased{});
+        app.update(msg::TransformApply{});
+        EXPECT_EQ(history_size(app), 1u);
+        EXPECT_EQ(last_entry(app), "Move Selection");
+        EXPECT_EQ(pixel(layer_pixels(app), W, 32, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);
+        EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_FALSE(app.active_tab().selection_bounds);
+        EXPECT_TRUE(app.active_tab().unsaved);
+        // After Apply the composite follows the layer again.
+        EXPECT_EQ(pixel(app.active_tab().composite, W, 12, 12)[3], 0);
+        app.update(msg::Undo{});
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 255);
+    }
+    {
+        App app = lifted();  // put back where it came from
+        const Pixels original = *app.active_tab().layer_before_transform;
+        app.update(msg::CanvasReleased{});
+        app.update(msg::TransformApply{});
+        EXPECT_EQ(history_size(app), 0u);
+        EXPECT_EQ(layer_pixels(app), original);
+        EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
+    }
+}
+
+TEST(TransformApply, WritesIntoTheLayerTheBoxWasLiftedFrom) {
+    App app = lifted();
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t other = engine.add_layer("Other");
+    engine.set_active_layer(other);
+    const Pixels other_before = engine.layer_pixels(other).value();
+    app.update(msg::TransformApply{});
+    EXPECT_EQ(engine.layer_pixels(other).value(), other_before);
+    EXPECT_EQ(pixel(layer_pixels(app, 0), W, 12, 12)[3], 255);
+}
+
+TEST(TransformCancel, RestoresTheLayerAndTheSelection) {
+    App app = lifted();
+    const Pixels original = *app.active_tab().layer_before_transform;
+    drag(app, 40, 30);
+    app.update(msg::TransformCancel{});
+    DocumentTab& tab = app.active_tab();
+    EXPECT_FALSE(tab.transform);
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(selected_count(app), 100u);
+    EXPECT_TRUE(tab.selection_bounds);
+    EXPECT_EQ(history_size(app), 0u);
+    EXPECT_EQ(pixel(tab.composite, W, 12, 12)[3], 255);
+    EXPECT_EQ(pixel(tab.composite, W, 45, 35), pixel(original, W, 45, 35));
+}
+
+TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
+    App app = app_with_canvas(W, H);
+    const Pixels shown = layer_pixels(app);
+    app.update(msg::ClearSelectedPixels{});  // an entry an undo could reach
+    app.active_tab().engine.set_active_layer_pixels(shown);
+    app.active_tab().render_composite_region();
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);
+    drag(app, 30, 30);
+    const auto cursor = app.active_tab().engine.document.history.cursor();
+    app.update(msg::Undo{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app), shown);
+    EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor);
+    EXPECT_EQ(selected_count(app), 100u);
+}
+
+TEST(ShapeDrag, KeepsItsStartAndFollowsThePointer) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::ShapeDragUpdate{1, 1});
+    EXPECT_FALSE(app.active_tab().shape_drag);
+    app.update(msg::ShapeDragStart{3, 4});
+    app.update(msg::ShapeDragUpdate{9, 8});
+    EXPECT_EQ(app.active_tab().shape_drag->start, (std::pair{3.0f, 4.0f}));
+    EXPECT_EQ(app.active_tab().shape_drag->current, (std::pair{9.0f, 8.0f}));
+}
+
+// --- clipboard ----------------------------------------------------------------------
+
+TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    ui::MemoryClipboard clipboard;
+    const ui::Task copied = run_clipboard_step(app.update(msg::Copy{}), clipboard);
+    const auto answer = ready_message<msg::ImageCopied>(copied);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->result);
+    const auto image = clipboard.read_image();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 10u);
+
+    // The paste request reads the clipboard; its answer opens the transform.
+    const ui::Task read = app.update(msg::Paste{});
+    const auto pasted = ready_message<msg::PasteResult>(run_clipboard_step(read, clipboard));
+    ASSERT_TRUE(pasted);
+    app.update(*pasted);
+    DocumentTab& tab = app.active_tab();
+    ASSERT_TRUE(tab.transform);
+    EXPECT_EQ(tab.transform->x, 20.0f);
+    EXPECT_EQ(tab.transform->y, 20.0f);
+    EXPECT_TRUE(tab.floating_paste);
+    EXPECT_EQ(pixel(tab.composite, W, 20, 20), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
+
+    // Dragging the pasted copy by its inside moves it; Apply records it.
+    app.update(msg::SelectTool{Tool{ToolKind::Select}});
+    press(app, 25, 25);
+    ASSERT_EQ(tab.transform_handle, BoxHandle::Move);
+    drag(app, 35, 25);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::TransformApply{});
+    EXPECT_EQ(pixel(layer_pixels(app), W, 30, 20), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
+    EXPECT_EQ(last_entry(app), "Move Selection");
+}
+
+TEST(Clipboard, ASecondPasteWithinASecondIsIgnored) {
+    App app = app_with_canvas(W, H);
+    EXPECT_FALSE(app.update(msg::Paste{}).is_none());
+    EXPECT_TRUE(app.update(msg::Paste{}).is_none());
+    EXPECT_TRUE(app.update(msg::PasteAsNewLayer{}).is_none());
+    app.last_paste = std::chrono::steady_clock::now() - std::chrono::milliseconds(1100);
+    EXPECT_FALSE(app.update(msg::PasteAsNewLayer{}).is_none());
+}
+
+TEST(Clipboard, AForeignPictureIsCentredAndAnOversizedOneAsksToExpand) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
+    ASSERT_TRUE(app.active_tab().transform);
+    EXPECT_EQ(app.active_tab().transform->x, 30.0f);
+    EXPECT_EQ(app.active_tab().transform->y, 23.0f);
+    EXPECT_FALSE(app.active_tab().floating_paste);
+    app.update(msg::TransformApply{});
+    EXPECT_EQ(last_entry(app), "Transform Apply");
+
+    App big = app_with_canvas(800, 600);
+    big.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2000 * 1000 * 4, 1), 2000, 1000})});
+    EXPECT_EQ(big.open_dialog.kind, DialogKind::ExpandCanvas);
+    EXPECT_EQ(big.open_dialog.expand_sizes(), (ExpandCanvasSizes{2000, 1000, 800, 600}));
+    ASSERT_TRUE(big.active_tab().pending_paste);
+    EXPECT_FALSE(big.active_tab().pending_paste_new_layer);
+    EXPECT_FALSE(big.active_tab().transform);
+}
+
+TEST(Clipboard, APasteWhileABoxFloatsAppliesTheBoxFirst) {
+    App app = lifted();
+    drag(app, 42, 12);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2 * 2 * 4, 200), 2, 2})});
+    EXPECT_EQ(last_entry(app), "Move Selection");
+    EXPECT_EQ(pixel(layer_pixels(app), W, 42, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    ASSERT_TRUE(app.active_tab().transform);
+    EXPECT_EQ(app.active_tab().transform->source_width, 2u);
+}
+
+TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectRectStart{0, 0});
+    app.update(msg::SelectRectDrag{40, 40});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2 * 2 * 4, 255), 2, 2})});
+    ASSERT_TRUE(app.active_tab().transform);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 5, 5);  // inside the selection, away from the box
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(last_entry(app), "Transform Apply");
+    EXPECT_EQ(pixel(layer_pixels(app), W, 31, 23), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
+
+TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
+    App app = app_with_canvas(W, H);
+    const std::size_t entries = history_size(app);
+    const ui::Task task =
+        app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
+    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_EQ(doc.layers.size(), 2u);
+    EXPECT_EQ(doc.layers[1].name, "Pasted Layer");
+    EXPECT_EQ(doc.active_layer, 1u);
+    EXPECT_EQ(pixel(doc.layers[1].pixels, W, 30, 23)[0], 200);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    app.update(msg::Undo{});
+    app.update(msg::Redo{});
+    EXPECT_EQ(pixel(app.active_tab().engine.document.layers[1].pixels, W, 30, 23)[0], 200);
+
+    // Without a picture the document's own copy is placed where it was.
+    app.active_tab().engine.set_active_layer(app.active_tab().engine.document.layers[0].id);
+    app.update(msg::SelectRectStart{5, 6});
+    app.update(msg::SelectRectDrag{7, 8});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::Copy{});
+    app.update(msg::PasteAsNewLayerResult{std::optional<RgbaPicture>()});
+    const auto& layers = app.active_tab().engine.document.layers;
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(pixel(layers[2].pixels, W, 5, 6)[3], 255);
+    EXPECT_EQ(pixel(layers[2].pixels, W, 4, 6)[3], 0);
+}
+
+TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::Cut{});  // no selection: nothing
+    EXPECT_EQ(history_size(app), 0u);
+    app.update(msg::SelectRectStart{0, 0});
+    app.update(msg::SelectRectDrag{3, 3});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::Cut{});
+    EXPECT_EQ(last_entry(app), "Clear Selection");
+    EXPECT_EQ(pixel(layer_pixels(app), W, 1, 1)[3], 0);
+    app.update(msg::PasteResult{std::optional<RgbaPicture>()});
+    ASSERT_TRUE(app.active_tab().transform);
+    EXPECT_EQ(app.active_tab().transform->x, 10.0f);
+}
+
+// --- the Canvas panel over a floating box ----------------------------------------------
+
+TEST(CanvasPanelView, ShowsTheFloatingBoxOverTheHole) {
+    App app = lifted();
+    drag(app, 37, 22);  // by (25, 10)
+    app.update(msg::CanvasReleased{});
+    DocumentTab& tab = app.active_tab();
+    tab.zoom = 4.0f;
+    const ui::Element view = canvas::canvas_panel_view(canvas::panel_input(app));
+    const ui::RgbaImage shot = ui::render_element(view, ui::Size{256, 192});
+    // Written for a look: the picture with the hole at (10..19, 10..19) and the box at (35..44, 20..29).
+    const auto dir = scratch_dir("transform-view");
+    auto png = mesk::io::encode_picture(shot.pixels.data(), shot.width, shot.height, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(png);
+    std::ofstream(dir / "floating_box.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    // Sample by canvas pixel: zoom 4 around the centred canvas.
+    const auto at = [&](float cx, float cy) {
+        const float ox = (256.0f - W * 4.0f) / 2.0f, oy = (192.0f - H * 4.0f) / 2.0f;
+        return shot.at(std::uint32_t(ox + cx * 4.0f + 2.0f), std::uint32_t(oy + cy * 4.0f + 2.0f));
+    };
+    const auto lifted_pixel = at(37, 22);  // shows layer pixel (12, 12)
+    EXPECT_NEAR(lifted_pixel[0], 12, 3);
+    EXPECT_NEAR(lifted_pixel[1], 12, 3);
+    EXPECT_NEAR(lifted_pixel[2], 100, 3);
+    const auto untouched = at(50, 40);
+    EXPECT_NEAR(untouched[0], 50, 3);
+    EXPECT_NEAR(untouched[1], 40, 3);
+    const auto hole = at(12, 12);
+    EXPECT_FALSE(std::abs(int(hole[0]) - 12) <= 3 && std::abs(int(hole[2]) - 100) <= 3);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The viewer's decoded pictures: thumbnail sizes and sampling, previews,
+// failures and the order in which thumbnails are made.
+#include "test_support.hpp"
+#include "viewer/viewer_state.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <fstream>
+
+using namespace mesk::ordra_gui;
+using viewer::ViewerState;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ViewerThumbnails, SizesFitTheBoxRoundedAndAtLeastOne) {
+    struct Case {
+        std::uint32_t w, h, tw, th;
+    };
+    const Case cases[] = {
+        {4000, 3000, 120, 90}, {300, 100, 120, 40}, {120, 120, 120, 120}, {1, 1000, 1, 120},
+        {50, 40, 120, 96},     {250, 1, 120, 1},    {1, 1, 120, 120},     {239, 2, 120, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewer::thumbnail_size(c.w, c.h), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
+}
+
+TEST(ViewerThumbnails, ShrinkingAveragesAndEnlargingMixesNeighbours) {
+    // 4 x 2 to 2 x 1: each target pixel is the mean of a 2 x 2 block.
+    const std::vector<std::uint8_t> src = {
+        0,  0,  0,  255, 100, 0,  0,  255, 10, 20, 30, 255, 30, 40, 50, 255,
+        50, 50, 50, 255, 50,  50, 50, 255, 10, 20, 30, 0,   30, 40, 50, 0,
+    };
+    EXPECT_EQ(viewer::resample_rgba(src, 4, 2, 2, 1),
+              (std::vector<std::uint8_t>{50, 25, 25, 255, 20, 30, 40, 128}));
+    // 2 x 1 to 4 x 1: the outer pixels keep their value, the inner ones mix
+    // by a quarter.
+    const std::vector<std::uint8_t> two = {0, 0, 0, 255, 200, 100, 40, 255};
+    EXPECT_EQ(viewer::resample_rgba(two, 2, 1, 4, 1),
+              (std::vector<std::uint8_t>{0, 0, 0, 255, 50, 25, 10, 255, 150, 75, 30, 255, 200, 100, 40, 255}));
+    // One axis shrinks while the other grows.
+    const std::vector<std::uint8_t> tall = {0, 0, 0, 255, 100, 100, 100, 255, 20, 20, 20, 255, 60, 60, 60, 255};
+    const auto mixed = viewer::resample_rgba(tall, 2, 2, 1, 4);
+    EXPECT_EQ(mixed, (std::vector<std::uint8_t>{50, 50, 50, 255, 48, 48, 48, 255, 43, 43, 43, 255, 40, 40, 40, 255}));
+}
+
+class ViewerDecoding : public ::testing::Test {
+protected:
+    void SetUp() override { dir = test::scratch_dir("viewer-decode"); }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(ViewerDecoding, ThumbnailsAndPreviewsOfGoodAndBadFiles) {
+    test::write_png(dir / "small.png", 50, 40);
+    test::write_png(dir / "wide.png", 300, 100);
+    test::write_png(dir / "png-named.jpg", 8, 8);
+    std::ofstream(dir / "broken.png", std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
+    ViewerState state = ViewerState::create(dir);
+    ASSERT_EQ(state.images.size(), 4u);
+
+    for (const fs::path& p : state.images) state.load_thumbnail(p);
+    ASSERT_TRUE(state.thumbnails.contains(dir / "small.png"));
+    EXPECT_EQ(state.thumbnails.at(dir / "small.png").width(), 120u);
+    EXPECT_EQ(state.thumbnails.at(dir / "small.png").height(), 96u);
+    EXPECT_EQ(state.thumbnails.at(dir / "wide.png").height(), 40u);
+    EXPECT_EQ(state.failed_thumbnails, (viewer::PathSet{dir / "broken.png", dir / "png-named.jpg"}));
+    for (const fs::path& p : state.images)
+        EXPECT_NE(state.thumbnails.contains(p), state.failed_thumbnails.contains(p)) << p;
+
+    // Neither a made nor a failed thumbnail is tried again.
+    {
+        mesk::log::Capture capture;
+        for (const fs::path& p : state.images) state.load_thumbnail(p);
+        EXPECT_TRUE(capture.records().empty());
+        EXPECT_TRUE(state.pending_thumbnails().empty());
+    }
+
+    // Previews: the failure is kept as text and logged at warn each time.
+    mesk::log::Capture capture;
+    state.current_index = 0;  // broken.png
+    state.load_full_preview();
+    EXPECT_FALSE(state.preview);
+    ASSERT_TRUE(state.preview_error);
+    state.load_full_preview();
+    int warnings = 0;
+    for (const auto& r : capture.records())
+        if (r.level == mesk::log::Level::Warn) {
+            ++warnings;
+            EXPECT_EQ(r.message, "Failed to load preview " + (dir / "broken.png").string() + ": " + *state.preview_error);
+        }
+    EXPECT_EQ(warnings, 2);
+
+    state.current_index = 1;  // png-named.jpg: the name picks the JPEG decoder
+    state.load_full_preview();
+    EXPECT_FALSE(state.preview);
+    EXPECT_TRUE(state.preview_error);
+
+    state.current_index = 2;  // small.png, at its own size
+    state.load_full_preview();
+    ASSERT_TRUE(state.preview);
+    EXPECT_FALSE(state.preview_error);
+    EXPECT_EQ(state.preview->width(), 50u);
+    EXPECT_EQ(state.preview->height(), 40u);
+    EXPECT_EQ((*state.preview->pixels()).bytes[(1 * 50 + 7) * 4], 7);
+}
+
+TEST_F(ViewerDecoding, PendingThumbnailsComeThreeAtATimeInListOrder) {
+    for (int i = 0; i < 10; ++i) test::write_png(dir / ("p" + std::to_string(i) + ".png"), 4, 4);
+    ViewerState state = ViewerState::create(dir);
+    state.failed_thumbnails.insert(dir / "p1.png");
+    EXPECT_EQ(state.pending_thumbnails(), (std::vector<fs::path>{dir / "p0.png", dir / "p2.png", dir / "p3.png"}));
+    for (const fs::path& p : state.pending_thumbnails()) state.load_thumbnail(p);
+    EXPECT_EQ(state.pending_thumbnails(), (std::vector<fs::path>{dir / "p4.png", dir / "p5.png", dir / "p6.png"}));
+
+    ViewerState empty;
+    empty.preview_error = "kept";
+    empty.load_full_preview();
+    EXPECT_EQ(empty.preview_error, "kept");
+    EXPECT_TRUE(empty.pending_thumbnails().empty());
+}
+
+}  // namespace

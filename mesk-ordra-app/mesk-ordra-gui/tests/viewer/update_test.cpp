@@ -1,0 +1,224 @@
+// The viewer's messages through App::update: opening and closing, folders,
+// selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
+#include "settings/app_settings.hpp"
+#include "test_support.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+namespace fs = std::filesystem;
+using viewer::ViewerMode;
+
+namespace {
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+std::optional<ui::Msg> single_message(const ui::Task& task) {
+    if (task.entries().size() != 1) return std::nullopt;
+    if (auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action)) return test::message_of(r->message);
+    return std::nullopt;
+}
+
+class ViewerUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::scratch_dir("viewer-update");
+        for (const char* name : {"a.png", "b.png", "c.png"}) test::write_png(dir / name, 6, 4);
+        app.settings.viewer_last_dir = dir.string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::size_t thumbnails_done() const { return app.viewer.thumbnails.size() + app.viewer.failed_thumbnails.size(); }
+
+    fs::path dir;
+    App app = boot();
+};
+
+TEST_F(ViewerUpdate, OpeningListsTheLastFolderAndReopeningKeepsTheState) {
+    EXPECT_FALSE(app.viewer_open);
+    EXPECT_TRUE(app.update(msg::OpenViewer{}).is_none());
+    ASSERT_TRUE(app.viewer_open);
+    EXPECT_EQ(app.viewer.current_dir, dir);
+    ASSERT_EQ(app.viewer.images.size(), 3u);
+    ASSERT_TRUE(app.viewer.preview);
+    EXPECT_EQ(app.viewer.preview->width(), 6u);
+
+    app.update(msg::ViewerNextImage{});
+    app.update(msg::ViewerSetSingleView{ViewerMode::Navigate});
+    EXPECT_EQ(app.viewer.mode, ViewerMode::Navigate);
+    app.update(msg::OpenViewer{});
+    EXPECT_FALSE(app.viewer_open);
+
+    // Closed and reopened: same folder, selection and mode; the list is not
+    // read again until a refresh.
+    test::write_png(dir / "0-new.png", 2, 2);
+    app.update(msg::OpenViewer{});
+    EXPECT_TRUE(app.viewer_open);
+    EXPECT_EQ(app.viewer.images.size(), 3u);
+    EXPECT_EQ(app.viewer.current_index, 1u);
+    EXPECT_EQ(app.viewer.mode, ViewerMode::Navigate);
+    EXPECT_TRUE(app.viewer.preview);
+    app.update(msg::ViewerRefresh{});
+    EXPECT_EQ(app.viewer.images.size(), 4u);
+    EXPECT_EQ(app.viewer.images[app.viewer.current_index].filename(), "b.png");
+    EXPECT_TRUE(app.viewer.preview);
+}
+
+TEST_F(ViewerUpdate, AMissingLastFolderStartsInPictures) {
+    const fs::path pictures = dir / "Pictures";
+    fs::create_directories(pictures);
+    test::write_png(pictures / "shot.png", 2, 2);
+    const char* old = std::getenv("XDG_PICTURES_DIR");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    app.settings.viewer_last_dir = (dir / "gone").string();
+    app.update(msg::OpenViewer{});
+    if (saved)
+        setenv("XDG_PICTURES_DIR", saved->c_str(), 1);
+    else
+        unsetenv("XDG_PICTURES_DIR");
+    EXPECT_EQ(app.viewer.current_dir, pictures);
+    ASSERT_EQ(app.viewer.images.size(), 1u);
+    // The folder of the first opening is not remembered.
+    EXPECT_EQ(app.settings.viewer_last_dir, (dir / "gone").string());
+}
+
+TEST_F(ViewerUpdate, ChoosingAFolderRemembersItAndSelectingAFileShowsIt) {
+    app.update(msg::OpenViewer{});
+    const fs::path other = dir / "more";
+    fs::create_directories(other);
+    test::write_png(other / "x.png", 3, 3);
+    test::write_png(other / "y.png", 5, 5);
+    app.update(msg::ViewerSetDirectory{other});
+    EXPECT_EQ(app.settings.viewer_last_dir, other.string());
+    EXPECT_EQ(AppSettings::load().viewer_last_dir, other.string()) << "the chosen folder is saved";
+    EXPECT_EQ(app.viewer.current_dir, other);
+    EXPECT_EQ(app.viewer.images.size(), 2u);
+    EXPECT_EQ(app.viewer.preview->width(), 3u);
+
+    app.update(msg::ViewerSelectFile{other / "." / "y.png"});
+    EXPECT_EQ(app.viewer.current_index, 1u);
+    EXPECT_EQ(app.viewer.mode, ViewerMode::Viewer);
+    EXPECT_EQ(app.viewer.preview->width(), 5u);
+
+    app.update(msg::ViewerSetSingleView{ViewerMode::Browse});
+    app.update(msg::ViewerSelectFile{dir / "a.png"});
+    EXPECT_EQ(app.viewer.current_index, 1u);
+    EXPECT_EQ(app.viewer.mode, ViewerMode::Browse);
+
+    app.update(msg::ViewerToggleFolder{other});
+    EXPECT_TRUE(app.viewer.expanded_folders.contains(other));
+    app.update(msg::ViewerToggleFolder{other / ""});
+    EXPECT_FALSE(app.viewer.expanded_folders.contains(other));
+}
+
+TEST_F(ViewerUpdate, ArrowsMoveTheSelectionOnlyWhileTheViewerIsOpen) {
+    app.update(msg::OpenViewer{});
+    app.update(msg::ViewerPreviousImage{});
+    EXPECT_EQ(app.viewer.current_index, 2u);
+    app.update(msg::ViewerNextImage{});
+    EXPECT_EQ(app.viewer.current_index, 0u);
+    app.update(msg::OpenViewer{});
+    app.update(msg::ViewerNextImage{});
+    app.update(msg::ViewerPreviousImage{});
+    app.update(msg::ViewerPreviousImage{});
+    EXPECT_EQ(app.viewer.current_index, 0u);
+}
+
+TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
+    app.update(msg::OpenViewer{});
+    app.update(msg::ViewerNextImage{});
+    const std::size_t tabs = app.documents.size();
+
+    // Enter with nothing pending in the document hands the selected file on.
+    const auto sent = single_message(app.update(msg::EnterPressed{}));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(sent->as<msg::ViewerOpenInEditor>());
+    EXPECT_EQ(sent->as<msg::ViewerOpenInEditor>()->file, dir / "b.png");
+    EXPECT_TRUE(app.viewer_open);
+    const auto edited = single_message(app.update(msg::ViewerEditCurrent{}));
+    ASSERT_TRUE(edited && edited->as<msg::ViewerOpenInEditor>());
+
+    const auto render = single_message(app.update(*sent));
+    ASSERT_TRUE(render);
+    EXPECT_TRUE(render->as<msg::RequestRender>());
+    EXPECT_FALSE(app.viewer_open);
+    ASSERT_EQ(app.documents.size(), tabs + 1);
+    EXPECT_EQ(app.active_document, tabs);
+    EXPECT_EQ(app.active_tab().name, "b.png");
+    EXPECT_EQ(app.active_tab().engine.document.width, 6u);
+
+    // With the viewer closed, Enter and Edit Current do nothing.
+    EXPECT_TRUE(app.update(msg::EnterPressed{}).is_none());
+    EXPECT_TRUE(app.update(msg::ViewerEditCurrent{}).is_none());
+    EXPECT_EQ(app.documents.size(), tabs + 1);
+}
+
+TEST_F(ViewerUpdate, AFileThatCannotBeOpenedKeepsTheViewerWithItsError) {
+    std::ofstream(dir / "bad.png", std::ios::binary) << "garbage";
+    app.update(msg::OpenViewer{});
+    const std::size_t tabs = app.documents.size();
+    const std::size_t active = app.active_document;
+    mesk::log::Capture capture;
+    EXPECT_TRUE(app.update(msg::ViewerOpenInEditor{dir / "bad.png"}).is_none());
+    EXPECT_TRUE(app.viewer_open);
+    EXPECT_EQ(app.documents.size(), tabs);
+    EXPECT_EQ(app.active_document, active);
+    ASSERT_TRUE(app.viewer.preview_error);
+    const std::string prefix = "Could not edit " + (dir / "bad.png").string() + ": ";
+    ASSERT_TRUE(app.viewer.preview_error->starts_with(prefix)) << *app.viewer.preview_error;
+    const std::string error = app.viewer.preview_error->substr(prefix.size());
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(capture.contains("Failed to open file from viewer: " + error));
+    // The selected picture's preview is left alone.
+    EXPECT_TRUE(app.viewer.preview);
+}
+
+TEST_F(ViewerUpdate, AnEmptyFolderSendsNothingOnEnter) {
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    app.update(msg::OpenViewer{});
+    app.update(msg::ViewerSetDirectory{empty});
+    EXPECT_TRUE(app.update(msg::EnterPressed{}).is_none());
+    EXPECT_TRUE(app.update(msg::ViewerNextImage{}).is_none());
+    EXPECT_EQ(app.viewer.current_index, 0u);
+}
+
+TEST_F(ViewerUpdate, ThumbnailsFillThreePerMessageWhileTheViewerIsOpen) {
+    for (int i = 0; i < 7; ++i) test::write_png(dir / ("t" + std::to_string(i) + ".png"), 3, 3);
+    app.update(msg::OpenViewer{});
+    ASSERT_EQ(app.viewer.images.size(), 10u);
+    EXPECT_EQ(thumbnails_done(), 3u);
+    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "a.png"));
+    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "c.png"));
+    app.update(msg::Ignored{});
+    EXPECT_EQ(thumbnails_done(), 6u);
+    EXPECT_TRUE(app.viewer.thumbnails.contains(dir / "t2.png"));
+    // A message that returns a task loads none.
+    app.update(msg::ViewerEditCurrent{});
+    EXPECT_EQ(thumbnails_done(), 6u);
+    app.update(msg::ViewerToggleFolder{dir});
+    app.update(msg::Ignored{});
+    EXPECT_EQ(thumbnails_done(), 10u);
+    // Closed, the viewer loads nothing.
+    app.update(msg::ViewerRefresh{});
+    app.update(msg::OpenViewer{});
+    const std::size_t after_close = thumbnails_done();
+    app.update(msg::Ignored{});
+    EXPECT_EQ(thumbnails_done(), after_close);
+}
+
+TEST_F(ViewerUpdate, FullscreenIsRememberedWithoutAWindow) {
+    app.main_window.reset();
+    EXPECT_TRUE(app.update(msg::ViewerSetFullscreen{true}).is_none());
+    EXPECT_TRUE(app.viewer.fullscreen);
+    app.main_window = ui::WindowId{1};
+    EXPECT_FALSE(app.update(msg::ViewerSetFullscreen{false}).is_none());
+    EXPECT_FALSE(app.viewer.fullscreen);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The viewer screen as data: the top bar, the three layouts with their texts
+// per state, the thumbnail grid and the folder tree; and pictures of it.
+#include "test_support.hpp"
+#include "theme/theme_palette.hpp"
+#include "viewer/browser_pane.hpp"
+#include "viewer/folder_pane.hpp"
+#include "viewer/view.hpp"
+
+#include <mesk/io/codec.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/image.hpp>
+#include <mesk/ui/inspect.hpp>
+#include <mesk/ui/offscreen.hpp>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+namespace fs = std::filesystem;
+using viewer::ViewerMode;
+using viewer::ViewerState;
+
+namespace {
+
+const ThemePalette kPalette = ThemePalette::for_preset(ThemePreset::Photopea);
+
+ui::ImageHandle picture(std::uint32_t w, std::uint32_t h) {
+    return *ui::ImageHandle::from_rgba(w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 200));
+}
+
+ViewerState three_pictures() {
+    ViewerState state;
+    state.current_dir = "/photos";
+    state.images = {"/photos/a.png", "/photos/b.png", "/photos/c.png"};
+    return state;
+}
+
+std::vector<std::string> texts(const ui::Element& root) {
+    std::vector<std::string> out;
+    for (const ui::Text* t : ui::find_all<ui::Text>(root)) out.push_back(t->content());
+    return out;
+}
+
+bool has_text(const ui::Element& root, std::string_view text) {
+    for (const ui::Text* t : ui::find_all<ui::Text>(root))
+        if (t->content() == text) return true;
+    return false;
+}
+
+template <class M>
+const M* message_of(const ui::Element& root, std::string_view label) {
+    const ui::Button* b = ui::find_button(root, label);
+    if (b == nullptr || b->message() == nullptr) return nullptr;
+    return b->message()->as<M>();
+}
+
+TEST(ViewerScreen, TopBarButtonsAndTheirMessages) {
+    ViewerState state = three_pictures();
+    const ui::Element dark = viewer::view(state, kPalette, false);
+    EXPECT_TRUE(message_of<msg::OpenViewer>(dark, "  Exit Viewer  "));
+    ASSERT_TRUE(message_of<msg::ViewerSetFullscreen>(dark, "  Fullscreen  "));
+    EXPECT_TRUE(message_of<msg::ViewerSetFullscreen>(dark, "  Fullscreen  ")->value);
+    EXPECT_TRUE(message_of<msg::ViewerRefresh>(dark, "  Refresh  "));
+    EXPECT_TRUE(message_of<msg::ToggleTheme>(dark, "  Dark  "));
+    EXPECT_EQ(message_of<msg::ViewerSetSingleView>(dark, "  Navigate  ")->mode, ViewerMode::Navigate);
+    EXPECT_EQ(message_of<msg::ViewerSetSingleView>(dark, "  Viewer  ")->mode, ViewerMode::Viewer);
+
+    state.fullscreen = true;
+    state.mode = ViewerMode::Navigate;
+    const ui::Element light = viewer::view(state, kPalette, true);
+    EXPECT_FALSE(message_of<msg::ViewerSetFullscreen>(light, "  Windowed  ")->value);
+    EXPECT_TRUE(ui::find_button(light, "  Light  "));
+    // Exactly one mode button is drawn active: accent background, white text.
+    int active = 0;
+    for (const char* label : {"  Browse  ", "  Viewer  ", "  Navigate  "}) {
+        const ui::ButtonStyle s = ui::find_button(light, label)->style_for(ui::ButtonStatus::Active);
+        if (s.background == kPalette.accent) {
+            ++active;
+            EXPECT_EQ(s.text_color, ui::Color::White);
+            EXPECT_EQ(std::string(label), "  Navigate  ");
+        }
+    }
+    EXPECT_EQ(active, 1);
+}
+
+TEST(ViewerScreen, BrowseLayoutTextsPerState) {
+    ViewerState state = three_pictures();
+    state.current_index = 1;
+    state.preview = picture(64, 48);
+    ui::Element root = viewer::view(state, kPalette, false);
+    EXPECT_TRUE(has_text(root, "3 Files | Selected: 2 / 3"));
+    EXPECT_TRUE(has_text(root, "/photos"));
+    EXPECT_TRUE(has_text(root, "b.png"));
+    EXPECT_TRUE(has_text(root, "64x48"));
+    EXPECT_TRUE(has_text(root, "Folders"));
+    EXPECT_EQ(message_of<msg::ViewerSetDirectory>(root, "  Parent  ")->folder, fs::path("/"));
+
+    state.preview.reset();
+    state.preview_error = "bad data";
+    root = viewer::view(state, kPalette, false);
+    EXPECT_TRUE(has_text(root, "Error: bad data"));
+
+    state.preview_error.reset();
+    state.images.clear();
+    state.current_index = 0;
+    state.current_dir = "/";
+    root = viewer::view(state, kPalette, false);
+    EXPECT_TRUE(has_text(root, "0 Files | Selected: 0 / 0"));
+    EXPECT_TRUE(has_text(root, "No images found in this folder."));
+    EXPECT_TRUE(has_text(root, "No image selected"));
+    // A folder without parent: the button is there but sends nothing.
+    ASSERT_TRUE(ui::find_button(root, "  Parent  "));
+    EXPECT_FALSE(ui::find_button(root, "  Parent  ")->is_enabled());
+
+    state.list_error = "Cannot read /x: No such file or directory";
+    root = viewer::view(state, kPalette, false);
+    EXPECT_TRUE(has_text(root, "Cannot read /x: No such file or directory"));
+    EXPECT_FALSE(has_text(root, "No images found in this folder."));
+}
+
+TEST(ViewerScreen, ViewerAndNavigateShowThePictureWithItsHeader) {
+    for (ViewerMode mode : {ViewerMode::Viewer, ViewerMode::Navigate}) {
+        ViewerState state = three_pictures();
+        state.mode = mode;
+        state.current_index = 1;
+        state.preview = picture(10, 10);
+        ui::Element root = viewer::view(state, kPalette, false);
+        EXPECT_TRUE(has_text(root, "2 / 3"));
+        EXPECT_EQ(message_of<msg::ViewerOpenInEditor>(root, "Edit")->file, fs::path("/photos/b.png"));
+        EXPECT_TRUE(message_of<msg::ViewerPreviousImage>(root, "  <  "));
+        EXPECT_TRUE(message_of<msg::ViewerNextImage>(root, "  >  "));
+        EXPECT_EQ(has_text(root, "Folders"), mode == ViewerMode::Navigate);
+        EXPECT_FALSE(has_text(root, "3 Files | Selected: 2 / 3"));
+
+        state.preview.reset();
+        root = viewer::view(state, kPalette, false);
+        EXPECT_TRUE(has_text(root, "Loading..."));
+        EXPECT_FALSE(ui::find_button(root, "  >  "));
+        state.preview_error = "Could not edit /photos/b.png: broken";
+        root = viewer::view(state, kPalette, false);
+        EXPECT_TRUE(has_text(root, "Failed to load: Could not edit /photos/b.png: broken"));
+
+        state.images.clear();
+        state.current_index = 0;
+        root = viewer::view(state, kPalette, false);
+        EXPECT_TRUE(has_text(root, "No images found in this folder."));
+        EXPECT_FALSE(ui::find_button(root, "Edit"));
+        const auto* again = message_of<msg::ViewerSetDirectory>(root, "Browse Mode");
+        EXPECT_EQ(again != nullptr, mode == ViewerMode::Viewer);
+        if (again) EXPECT_EQ(again->folder, fs::path("/photos"));
+    }
+}
+
+TEST(ViewerScreen, PicturesKeepTheirHandleFromFrameToFrame) {
+    ViewerState state = three_pictures();
+    state.preview = picture(400, 300);
+    state.thumbnails.emplace("/photos/a.png", picture(120, 90));
+    const ui::Element first = viewer::view(state, kPalette, false);
+    const ui::Element second = viewer::view(state, kPalette, false);
+    const auto a = ui::find_all<ui::Image>(first);
+    const auto b = ui::find_all<ui::Image>(second);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(a[0]->handle(), *state.preview);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->handle(), b[i]->handle());
+        EXPECT_EQ(a[i]->handle().pixels(), b[i]->handle().pixels());
+    }
+}
+
+TEST(ViewerBrowser, CellsComeFourARowWithCaptionsAndTheirState) {
+    ViewerState state;
+    for (const char* name : {"abcdefghijklmno.png", "abcdefghijk.png", "c.png", "d.png", "e.png", "f.png", "g.png",
+                             "h.png", "i.png"})
+        state.images.push_back(fs::path("/p") / name);
+    state.current_index = 8;
+    state.thumbnails.emplace("/p/c.png", picture(120, 60));
+    state.failed_thumbnails.insert("/p/d.png");
+    const ui::Element pane = viewer::browser_pane(state, kPalette);
+    std::vector<std::size_t> row_sizes;
+    for (const ui::Row* row : ui::find_all<ui::Row>(pane)) row_sizes.push_back(row->child_elements().size());
+    EXPECT_EQ(row_sizes, (std::vector<std::size_t>{4, 4, 1}));
+
+    const auto cells = ui::find_all<ui::Button>(pane);
+    ASSERT_EQ(cells.size(), 9u);
+    const ui::Element& first_row = ui::find_all<ui::Row>(pane)[0]->child_elements()[0];
+    EXPECT_EQ(ui::text_content(first_row), "... abcdefghijkl...");
+    EXPECT_TRUE(has_text(pane, "abcdefghijk.png"));
+    EXPECT_TRUE(has_text(pane, "Error"));
+    EXPECT_EQ(ui::find_all<ui::Image>(pane).size(), 1u);
+    EXPECT_EQ(cells[4]->message()->as<msg::ViewerSelectFile>()->file, fs::path("/p/e.png"));
+
+    // The selected cell: accent border 2 wide, faint accent background.
+    const ui::ButtonStyle selected = cells[8]->style_for(ui::ButtonStatus::Active);
+    EXPECT_EQ(selected.border.width, 2.0f);
+    EXPECT_EQ(selected.border.color, kPalette.accent);
+    EXPECT_FLOAT_EQ(selected.background->a, kPalette.accent.a * 0.12f);
+    const ui::ButtonStyle other = cells[0]->style_for(ui::ButtonStatus::Active);
+    EXPECT_EQ(other.border.width, 1.0f);
+    EXPECT_EQ(other.background, kPalette.window_bg);
+    EXPECT_EQ(cells[0]->style_for(ui::ButtonStatus::Hovered).background, kPalette.hover_bg);
+}
+
+TEST(ViewerBrowser, CaptionsCutAfterTwelveCharactersNeverInsideOne) {
+    EXPECT_EQ(viewer::thumbnail_caption("abcdefghijklmno.png"), "abcdefghijkl...");
+    EXPECT_EQ(viewer::thumbnail_caption("abcdefghijk.png"), "abcdefghijk.png");
+    EXPECT_EQ(viewer::thumbnail_caption(""), "");
+    // 16 characters of two or three bytes each.
+    EXPECT_EQ(viewer::thumbnail_caption("ÄÖÜäöüßéèêë.png"), "ÄÖÜäöüßéèêë.png");
+    EXPECT_EQ(viewer::thumbnail_caption("写真写真写真写真写真写真.png"), "写真写真写真写真写真写真...");
+}
+
+class ViewerFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test::scratch_dir("viewer-folders");
+        for (const char* sub : {"B", "a", "C/deep/deeper", ".hidden"}) fs::create_directories(dir / sub);
+        std::ofstream(dir / "file.png") << "x";
+        fs::create_directories(dir / "files-only");
+        std::ofstream(dir / "files-only" / "x.txt") << "x";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(ViewerFolders, ChildrenAreFoldersInByteOrder) {
+    std::vector<std::string> names;
+    for (const fs::path& p : viewer::folder_children(dir)) names.push_back(p.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B", "C", "a", "files-only"}));
+    EXPECT_TRUE(viewer::folder_children(dir / "missing").empty());
+    EXPECT_TRUE(viewer::folder_children(dir / "files-only").empty());
+}
+
+TEST_F(ViewerFolders, RowsToggleIndentAndMarkTheCurrentFolder) {
+    ViewerState state;
+    state.current_dir = dir / "C" / "deep";
+    const ui::Element collapsed = viewer::folder_tree_rows(dir, "Shots", "~", state, kPalette, 0);
+    ASSERT_TRUE(ui::find_button(collapsed, "\u25B6"));
+    EXPECT_EQ(ui::find_button(collapsed, "\u25B6")->message()->as<msg::ViewerToggleFolder>()->folder, dir);
+    EXPECT_EQ(ui::find_button(collapsed, "~ Shots")->message()->as<msg::ViewerSetDirectory>()->folder, dir);
+    EXPECT_FALSE(ui::find_button(collapsed, "> B"));
+
+    state.expanded_folders = {dir, dir / "C"};
+    const ui::Element open = viewer::folder_tree_rows(dir, "Shots", "~", state, kPalette, 0);
+    EXPECT_TRUE(ui::find_button(open, "\u25BC"));
+    std::vector<std::string> rows;
+    for (const ui::Button* b : ui::find_all<ui::Button>(open)) {
+        const std::string t = ui::text_content(b->child_elements()[0]);
+        if (t.starts_with(">") || t.starts_with("~")) rows.push_back(t);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{"~ Shots", "> .hidden", "> B", "> C", "> deep", "> a", "> files-only"}));
+    // Left offsets of the nested containers add up to 16, 48, 96 ...
+    std::vector<float> indents;
+    for (const ui::Container* c : ui::find_all<ui::Container>(open)) indents.push_back(c->padding_value().left);
+    EXPECT_EQ(indents, (std::vector<float>{0, 16, 16, 16, 32, 16, 16}));
+    // Only the current folder's row is tinted and written in the accent.
+    const ui::Button* deep = ui::find_button(open, "> deep");
+    EXPECT_EQ(deep->style_for(ui::ButtonStatus::Active).text_color, kPalette.accent);
+    EXPECT_FLOAT_EQ(deep->style_for(ui::ButtonStatus::Hovered).background->a, kPalette.accent.a * 0.15f);
+    EXPECT_EQ(ui::find_button(open, "> B")->style_for(ui::ButtonStatus::Active).text_color, kPalette.text);
+    EXPECT_EQ(ui::find_button(open, "> B")->style_for(ui::ButtonStatus::Active).background, ui::Color::Transparent);
+    // A folder without sub-folders has no toggle.
+    EXPECT_EQ(ui::find_all<ui::Button>(viewer::folder_tree_rows(dir / "files-only", "f", ">", state, kPalette, 1)).size(),
+              1u);
+}
+
+// Pictures of the screen for a person to look at, written when
+// MESK_VIEW_PICTURES names a folder; the checks hold either way.
+void keep_picture(const ui::RgbaImage& image, const std::string& name) {
+    const char* target = std::getenv("MESK_VIEW_PICTURES");
+    if (!target) return;
+    auto bytes = mesk::io::encode_picture(image.pixels.data(), image.width, image.height, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(bytes);
+    std::ofstream(fs::path(target) / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+}
+
+TEST_F(ViewerFolders, TheScreenDrawsInEveryMode) {
+    for (int i = 0; i < 6; ++i) test::write_png(dir / ("shot-" + std::to_string(i) + ".png"), 64 + 40 * i, 48 + 10 * i);
+    ViewerState state = ViewerState::create(dir);
+    state.expanded_folders.insert(dir);
+    for (int i = 0; i < 3; ++i)
+        for (const fs::path& p : state.pending_thumbnails()) state.load_thumbnail(p);
+    state.next_image();
+    state.load_full_preview();
+    const ui::Size size{1280, 800};
+    struct Mode {
+        ViewerMode mode;
+        const char* file;
+    };
+    for (const Mode m : {Mode{ViewerMode::Browse, "viewer-browse.png"}, Mode{ViewerMode::Viewer, "viewer-single.png"},
+                         Mode{ViewerMode::Navigate, "viewer-navigate.png"}}) {
+        state.mode = m.mode;
+        const ui::RgbaImage image = ui::render_element(viewer::view(state, kPalette, false), size, 1, kPalette.window_bg);
+        ASSERT_EQ(image.width, 1280u);
+        // The Exit Viewer button at the top left is drawn in the accent.
+        const auto px = image.at(12, 6);
+        EXPECT_NEAR(px[0], kPalette.accent.r * 255, 2) << m.file;
+        EXPECT_NEAR(px[2], kPalette.accent.b * 255, 2) << m.file;
+        keep_picture(image, m.file);
+    }
+}
+
+}  // namespace
