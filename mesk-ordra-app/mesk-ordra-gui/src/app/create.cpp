@@ -104,6 +104,14 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         else
             log::warn(kAppLogTarget, "unknown screenshot menu: {}", *app.screenshot->menu);
     }
+    // A screenshot of a dialog opens it by its name (case-sensitive).
+    if (app.screenshot && app.screenshot->dialog) {
+        const std::string& name = *app.screenshot->dialog;
+        if (name == "About") app.open_dialog = DialogKind::About;
+        else if (name == "New Image") app.open_dialog = DialogKind::NewImage;
+        else if (name == "Preferences") app.open_dialog = DialogKind::Preferences;
+        else log::error(kAppLogTarget, "unknown screenshot dialog: {}", name);
+    }
     if (auto colors = load_persisted_colors()) {
         // Stored colours come back opaque.
         auto opaque = [](const Rgba8& c) { return pack_rgba(c[0], c[1], c[2], 255); };

@@ -2,16 +2,18 @@
 // above it, in their fixed order.
 #include "app/app.hpp"
 #include "canvas/panel_input.hpp"
-#include "viewer/view.hpp"
+#include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
 #include "menus/menu_titles.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
+#include "viewer/view.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -65,7 +67,11 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     for (const PersistedFloatingPanel& entry : app.dock.floating)
         out.floating_panels.push_back(view_root::interim_box(palette, title(entry.panel), entry.rect.x, entry.rect.y,
                                                              entry.rect.width, entry.rect.height));
-    if (app.open_dialog.is_open()) out.dialog = dialog_element(app.open_dialog.kind, palette);
+    if (app.open_dialog.is_open()) {
+        // The dialogs that are built draw themselves; the others show their frame.
+        if (auto built = dialogs::dialog_layer(app)) out.dialog = std::move(*built);
+        else out.dialog = dialog_element(app.open_dialog.kind, palette);
+    }
     const dock::Chrome chrome = app.dock_chrome();
     if (app.open_menu) {
         const auto index = static_cast<std::size_t>(*app.open_menu);

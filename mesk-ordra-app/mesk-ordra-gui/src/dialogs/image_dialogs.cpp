@@ -1,12 +1,25 @@
-// Messages of the image, canvas, new-image, operation, curves and selection-modify dialogs. The handlers come with that part of the
-// program; until then each message is logged and ends.
+// Messages of the image, canvas, new-image, operation, curves and
+// selection-modify dialogs. The New Image dialog's are handled in
+// dialogs/new_image/; the others come with their dialogs, and until then each
+// is logged and ends.
 #include "app/not_built.hpp"
+#include "dialogs/new_image/update.hpp"
 #include "messages/image_dialogs.hpp"
 
 namespace mesk::ordra_gui::handlers {
 
+namespace {
+
+template <class M>
+ui::Task image_dialogs(App& app, M& m) {
+    if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
+    else return not_built(app, m);
+}
+
+}  // namespace
+
 ui::Task handle(App& app, group::ImageDialogs& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    return std::visit([&](auto& message) { return image_dialogs(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -2,6 +2,7 @@
 // bars and rail buttons become dock operations; the drag state lives from the
 // press to the release; every change the user made is saved.
 #include "app/handlers.hpp"
+#include "dialogs/hosting.hpp"
 #include "messages/dock.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
@@ -131,6 +132,7 @@ ui::Task dock(App& app, msg::DockFloatingDragged& m) {
     ordra_canvas_core::perf::count_message(kPerfDockMessage);
     const ui::Point point{m.x, m.y};
     app.cursor_position = point;
+    dialogs::follow_pointer(app, point);
     DockState& d = app.dock;
     if (!d.pane_drag && d.header_press && d.header_press->point.distance(point) >= kDragThreshold)
         d.pane_drag = PaneDrag{d.header_press->pane, d.header_press->panel, point, std::nullopt, std::nullopt};
@@ -156,9 +158,10 @@ ui::Task dock(App& app, msg::DockFloatingDragged& m) {
 
 // The pointer release: a title press or a floating drag with a target docks
 // its panel there; a dragged divider is saved now. The follow-up
-// DockEndDrags clears whatever drag state is left (a drag inside an open
-// dialog will take the release here instead, once dialogs can be dragged).
+// DockEndDrags clears whatever drag state is left. A dialog card's drag
+// ends here too.
 ui::Task dock(App& app, msg::DockFloatingDropped&) {
+    dialogs::end_drag(app);
     DockState& d = app.dock;
     const bool dirty = std::exchange(d.layout_dirty, false);
     bool dropped = false;

@@ -3,7 +3,8 @@
 // changes are settled, and what the dialogs show while they are open: where
 // the user dragged the dialog, the values of the tone and Curves dialogs
 // with their preview switches, and the tool to give back when a tone dialog
-// (which lends the Eyedropper) closes; a layer rename in progress.
+// (which lends the Eyedropper) closes; a layer rename in progress; and the
+// New Image fields (kept between openings).
 
 #include "dialogs/dialog_kind.hpp"
 
@@ -45,6 +46,11 @@ struct Dialogs {
     bool curves_preview_on = false;
     std::optional<engine_api::Tool> tool_before_dialog;
     std::optional<LayerRename> layer_rename;
+
+    std::string new_image_name = "Untitled";
+    std::uint32_t new_image_width = 800;
+    std::uint32_t new_image_height = 600;
+    bool new_image_transparent = true;
 };
 
 }  // namespace mesk::ordra_gui::state

@@ -1,0 +1,30 @@
+#pragma once
+// How App hosts the one open DialogKind dialog: dragging its card by the
+// title bar, and the window layer that draws it.
+
+#include "dialogs/dialog_kind.hpp"
+
+#include <mesk/ui/geometry.hpp>
+
+#include <optional>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::dialogs {
+
+// A pointer move while the card is dragged: the offset follows the movement
+// since the last move. Nothing when no drag is running.
+void follow_pointer(App& app, ui::Point point);
+// The pointer release ends a card drag.
+void end_drag(App& app);
+
+// The open dialog as one layer of the window's root stack, or none.
+std::optional<ui::Element> dialog_layer(const App& app);
+
+}  // namespace mesk::ordra_gui::dialogs

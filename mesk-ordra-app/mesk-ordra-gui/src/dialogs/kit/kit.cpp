@@ -1,0 +1,195 @@
+#include "dialogs/kit/kit.hpp"
+
+#include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
+#include "messages/preferences.hpp"
+
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/stack.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <cmath>
+
+namespace mesk::ordra_gui::dialogs {
+
+namespace {
+
+constexpr float kLineHeight = 1.3f;
+constexpr float kButtonRadius = 6.0f;
+const ui::Padding kButtonPadding{8.0f, 16.0f, 8.0f, 16.0f};
+
+ui::Color lighten(ui::Color c, float f) {
+    return {c.r + (1.0f - c.r) * f, c.g + (1.0f - c.g) * f, c.b + (1.0f - c.b) * f, c.a};
+}
+
+ui::Color scale(ui::Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+ui::Text kit_text(const std::string& s, float size) {
+    return ui::text(s).size(size).line_height(ui::LineHeight::relative(kLineHeight));
+}
+
+}  // namespace
+
+ui::BoxStyle dialog_card_style(const ThemePalette& palette, bool opaque_background) {
+    ui::BoxStyle s;
+    s.text_color = palette.text;
+    s.background = opaque_background ? palette.panel_bg.with_alpha(1.0f) : palette.panel_bg;
+    s.border = ui::Border{palette.border, 2.0f, ui::Radius(4.0f)};
+    s.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.55f), ui::Vector{0.0f, 6.0f}, 24.0f};
+    return s;
+}
+
+ui::BoxStyle dialog_title_bar_style(const ThemePalette& palette) {
+    ui::BoxStyle s;
+    s.background = palette.panel_bg;
+    s.border = ui::Border{palette.border, 1.0f, ui::Radius(0.0f)};
+    return s;
+}
+
+ui::BoxStyle dialog_backdrop_style() {
+    ui::BoxStyle s;
+    s.background = ui::Color::rgba(0, 0, 0, 0);
+    return s;
+}
+
+ui::ButtonStyle dialog_primary_button_style(ui::Color accent, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    switch (status) {
+    case ui::ButtonStatus::Hovered: s.background = lighten(accent, 0.15f); break;
+    case ui::ButtonStatus::Pressed: s.background = scale(accent, 0.85f); break;
+    case ui::ButtonStatus::Active:
+    case ui::ButtonStatus::Disabled: s.background = accent; break;
+    }
+    s.text_color = ui::Color::rgba(1, 1, 1, 1);
+    s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(kButtonRadius)};
+    return s;
+}
+
+ui::ButtonStyle dialog_secondary_button_style(ui::Color control_bg, ui::Color border, ui::Color text,
+                                              ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    switch (status) {
+    case ui::ButtonStatus::Hovered: s.background = control_bg.with_alpha(control_bg.a * 0.5f); break;
+    case ui::ButtonStatus::Pressed: s.background = control_bg; break;
+    case ui::ButtonStatus::Active:
+    case ui::ButtonStatus::Disabled: s.background = ui::Color::rgba(0, 0, 0, 0); break;
+    }
+    s.text_color = text;
+    s.border = ui::Border{border, 1.0f, ui::Radius(kButtonRadius)};
+    return s;
+}
+
+ui::ButtonStyle option_button_style(const OptionColors& c, bool selected, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    if (selected) {
+        s.background = c.selected_fill;
+        s.text_color = ui::Color::rgba(1, 1, 1, 1);
+        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0.0f)};
+    } else if (status == ui::ButtonStatus::Hovered) {
+        s.background = c.hover_fill;
+        s.text_color = c.hover_text;
+        s.border = ui::Border{c.hover_border, 1.0f, ui::Radius(0.0f)};
+    } else {
+        s.background = c.rest_fill;
+        s.text_color = c.rest_text;
+        s.border = ui::Border{c.rest_border, 1.0f, ui::Radius(0.0f)};
+    }
+    return s;
+}
+
+ui::Element dialog_backdrop() {
+    ui::Element box = ui::container(ui::Space(ui::Length::fill(), ui::Length::fill()))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fill())
+                          .style(dialog_backdrop_style());
+    return ui::mouse_area(std::move(box)).on_press(msg::Ignored{}).on_right_press(msg::Ignored{});
+}
+
+ui::Element shift_element(ui::Element card, float dx, float dy) {
+    // The centred group is 2|dx| wider and 2|dy| taller than the card, so the
+    // card's centre lands on the window centre plus (dx, dy).
+    ui::Element gap_x = ui::Space(ui::Length::fixed(2.0f * std::abs(dx)), ui::Length::shrink());
+    ui::Row row = dx >= 0 ? ui::row(std::move(gap_x), std::move(card)) : ui::row(std::move(card), std::move(gap_x));
+    ui::Element gap_y = ui::Space(ui::Length::shrink(), ui::Length::fixed(2.0f * std::abs(dy)));
+    ui::Column col =
+        dy >= 0 ? ui::column(std::move(gap_y), std::move(row)) : ui::column(std::move(row), std::move(gap_y));
+    return ui::container(std::move(col)).width(ui::Length::fill()).height(ui::Length::fill()).center();
+}
+
+ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width) {
+    ui::Element label = kit_text(title, 15.0f)
+                            .font(ui::Font::generic(ui::Font::Family::SansSerif))
+                            .color(palette.text);
+    ui::Container box = ui::container(std::move(label))
+                            .height(ui::Length::fixed(30.0f))
+                            .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
+                            .align_x(ui::Alignment::Start)
+                            .align_y(ui::Alignment::Center)
+                            .style(dialog_title_bar_style(palette));
+    if (full_width) box.width(ui::Length::fill());
+    return ui::mouse_area(std::move(box)).on_press(msg::DialogDragStart{});
+}
+
+ui::Element dialog_titled_block(const std::string& title, ui::Element content, const ThemePalette& palette,
+                                bool full_width) {
+    return ui::column(dialog_title_bar(title, palette, full_width), std::move(content)).spacing(0.0f);
+}
+
+ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
+                         float dy) {
+    ui::Element card = ui::container(dialog_titled_block(title, std::move(content), palette, false))
+                           .padding(ui::Padding(1.0f))
+                           .style(dialog_card_style(palette, false));
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
+ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
+                               float width, float height, float dx, float dy) {
+    ui::Element inner = ui::container(dialog_titled_block(title, std::move(content), palette, true))
+                            .width(ui::Length::fill())
+                            .height(ui::Length::fill());
+    ui::Element card = ui::container(std::move(inner))
+                           .width(ui::Length::fixed(width))
+                           .height(ui::Length::fixed(height))
+                           .style(dialog_card_style(palette, true));
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
+ui::Element image_menu_dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
+                                    float dx, float dy) {
+    ui::Element buttons = ui::row(dialog_secondary_button("Cancel", msg::CloseDialog{}, palette),
+                                  dialog_primary_button("Apply", msg::ApplyImageDialog{}, palette))
+                              .spacing(12.0f);
+    ui::Element body = ui::column(std::move(content), ui::Rule::horizontal(1.0f), std::move(buttons))
+                           .spacing(10.0f)
+                           .width(ui::Length::fixed(430.0f))
+                           .padding(ui::Padding(16.0f));
+    return dialog_frame(title, std::move(body), palette, dx, dy);
+}
+
+ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
+    const ui::Color accent = palette.accent;
+    return ui::button(kit_text(label, 12.0f).color(ui::Color::rgba(1, 1, 1, 1)))
+        .padding(kButtonPadding)
+        .on_press(std::move(message))
+        .style([accent](ui::ButtonStatus s) { return dialog_primary_button_style(accent, s); });
+}
+
+ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
+    const ui::Color control_bg = palette.hover_bg;
+    const ui::Color border = palette.border;
+    const ui::Color text = palette.text;
+    return ui::button(kit_text(label, 12.0f).color(text))
+        .padding(kButtonPadding)
+        .on_press(std::move(message))
+        .style([=](ui::ButtonStatus s) { return dialog_secondary_button_style(control_bg, border, text, s); });
+}
+
+}  // namespace mesk::ordra_gui::dialogs

@@ -1,0 +1,65 @@
+#pragma once
+// The dialog kit: the pieces every modal dialog is built from. A frame lays a
+// click-catching backdrop over the window and centres a card on it, moved by
+// the dialog offset; the card's title bar is the drag handle. All of these
+// are pure view functions of texts, elements, messages and a palette copy.
+
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/message.hpp>
+#include <mesk/ui/style.hpp>
+
+#include <array>
+#include <string>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::dialogs {
+
+// The card of every dialog; `opaque_background` forces the panel colour's
+// alpha to 1 (the fixed-size frame).
+ui::BoxStyle dialog_card_style(const ThemePalette& palette, bool opaque_background);
+ui::BoxStyle dialog_title_bar_style(const ThemePalette& palette);
+ui::BoxStyle dialog_backdrop_style();
+// Accent at rest; 15 % toward white hovered; x0.85 pressed; alpha kept.
+ui::ButtonStyle dialog_primary_button_style(ui::Color accent, ui::ButtonStatus status);
+ui::ButtonStyle dialog_secondary_button_style(ui::Color control_bg, ui::Color border, ui::Color text,
+                                              ui::ButtonStatus status);
+
+// The seven colours of a selectable option button, in the order callers
+// pass them.
+struct OptionColors {
+    ui::Color rest_fill;
+    ui::Color hover_fill;
+    ui::Color selected_fill;
+    ui::Color rest_border;
+    ui::Color hover_border;
+    ui::Color hover_text;
+    ui::Color rest_text;
+};
+ui::ButtonStyle option_button_style(const OptionColors& colors, bool selected, ui::ButtonStatus status);
+
+// The full-window press catcher behind a card: it sends the ignored message,
+// so a press outside the card reaches nothing under the dialog.
+ui::Element dialog_backdrop();
+// Centres the card in the window and moves it by (dx, dy).
+ui::Element shift_element(ui::Element card, float dx, float dy);
+ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width);
+ui::Element dialog_titled_block(const std::string& title, ui::Element content, const ThemePalette& palette,
+                                bool full_width);
+// A card as large as its content.
+ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
+                         float dy);
+// A card of exactly width x height.
+ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
+                               float width, float height, float dx, float dy);
+// The Image-menu dialogs' frame: the content above Cancel and Apply.
+ui::Element image_menu_dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
+                                    float dx, float dy);
+ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const ThemePalette& palette);
+ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const ThemePalette& palette);
+
+}  // namespace mesk::ordra_gui::dialogs

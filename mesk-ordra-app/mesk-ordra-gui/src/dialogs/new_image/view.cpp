@@ -1,0 +1,117 @@
+#include "dialogs/new_image/view.hpp"
+
+#include "dialogs/kit/kit.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
+
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+#include <mesk/ui/value_slider.hpp>
+
+#include <algorithm>
+
+namespace mesk::ordra_gui::dialogs::new_image {
+
+namespace {
+
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+ui::ValueSliderStyle slider_style(const ThemePalette& p) {
+    ui::ValueSliderStyle s;
+    s.accent = p.accent;
+    s.background = p.panel_bg;
+    s.border = p.border;
+    s.separator = p.divider;
+    s.text = p.text;
+    s.arrows = p.text_secondary;
+    s.light = p.is_light;
+    s.height = 25.0f;
+    return s;
+}
+
+template <class F>
+ui::Element size_slider(const char* label, std::uint32_t value, const ThemePalette& p, F make) {
+    const float shown = static_cast<float>(std::max<std::uint32_t>(value, 1));
+    return ui::ValueSlider(label, shown, {1.0f, 4096.0f}, 1.0f, "px", 0, slider_style(p),
+                           [make](float v) { return make(saturating_cast<std::uint32_t>(v)); });
+}
+
+ui::ButtonStyle preset_button_style(const ThemePalette& p, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    s.text_color = p.text;
+    s.border.radius = ui::Radius(4.0f);
+    switch (status) {
+    case ui::ButtonStatus::Hovered:
+        s.background = p.hover_bg;
+        s.border.color = p.border;
+        s.border.width = 1.0f;
+        break;
+    case ui::ButtonStatus::Pressed: {
+        const ui::Color c = p.hover_bg;
+        s.background = ui::Color{c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, c.a};
+        s.border.color = p.accent;
+        s.border.width = 1.0f;
+        break;
+    }
+    case ui::ButtonStatus::Active:
+    case ui::ButtonStatus::Disabled: s.background = ui::Color::rgba(0, 0, 0, 0); break;
+    }
+    return s;
+}
+
+ui::Element preset_button(std::string_view label, ui::Msg message, const ThemePalette& p) {
+    return ui::button(ui::text(std::string(label)).size(12.0f).font(kSans).color(p.text))
+        .width(ui::Length::fill())
+        .padding(ui::Padding(5.0f, 8.0f, 5.0f, 8.0f))
+        .on_press(std::move(message))
+        .style([p](ui::ButtonStatus s) { return preset_button_style(p, s); });
+}
+
+ui::Element create_control(const Input& in) {
+    if (in.width != 0 && in.height != 0) return dialog_primary_button("Create", msg::CreateNewImage{}, in.palette);
+    // An inert look-alike: nothing to press until both sizes are set.
+    ui::BoxStyle inert;
+    inert.background = in.palette.hover_bg;
+    inert.border.radius = ui::Radius(6.0f);
+    return ui::container(ui::text("Create").size(12.0f).color(in.palette.text_muted))
+        .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
+        .style(inert);
+}
+
+}  // namespace
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    ui::Column presets;
+    presets.spacing(2.0f);
+    for (const Preset& preset : kPresets)
+        presets.push(preset_button(preset.label, msg::SetNewImagePreset{preset.width, preset.height}, p));
+
+    ui::Element content =
+        ui::column(ui::text("Name:").size(13.0f).font(kSans),
+                   ui::text_input("Document name", std::string(in.name))
+                       .on_input([](std::string text) { return msg::SetNewImageName{std::move(text)}; }),
+                   size_slider("Width", in.width, p, [](std::uint32_t v) { return msg::SetNewImageWidth{v}; }),
+                   size_slider("Height", in.height, p, [](std::uint32_t v) { return msg::SetNewImageHeight{v}; }),
+                   ui::checkbox("Transparent background", in.transparent).on_toggle([](bool on) {
+                       return msg::SetNewImageTransparent{on};
+                   }),
+                   ui::Rule::horizontal(1.0f), ui::text("Presets:").size(13.0f).font(kSans),
+                   ui::scrollable(std::move(presets)).height(ui::Length::fixed(200.0f)),
+                   ui::Rule::horizontal(1.0f),
+                   ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
+                       .spacing(12.0f))
+            .spacing(6.0f)
+            .padding(ui::Padding(16.0f))
+            .width(ui::Length::fixed(400.0f))
+            .height(ui::Length::fixed(520.0f));
+    return dialog_fixed_frame("New Image", std::move(content), p, 400.0f, 560.0f, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::new_image

@@ -1,0 +1,35 @@
+#pragma once
+// The Open Documents list: one row per open document, the active one marked,
+// unsaved ones starred; a row makes its document active.
+
+#include "theme/theme_palette.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::dialogs::open_documents {
+
+struct Entry {
+    std::string_view name;
+    bool unsaved = false;
+};
+
+struct Input {
+    std::span<const Entry> entries;
+    std::size_t active = 0;
+    ThemePalette palette;
+    float dx = 0;
+    float dy = 0;
+};
+
+// "● name" for the active entry, "  name" otherwise; " *" when unsaved.
+std::string row_label(const Entry& entry, bool active);
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::dialogs::open_documents

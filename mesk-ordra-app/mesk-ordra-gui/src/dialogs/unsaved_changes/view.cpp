@@ -1,0 +1,30 @@
+#include "dialogs/unsaved_changes/view.hpp"
+
+#include "dialogs/kit/kit.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
+
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::dialogs::unsaved_changes {
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    ui::Element content =
+        ui::column(ui::text(fmt::format("\"{}\" has unsaved changes.", in.name)).size(12.0f),
+                   ui::Rule::horizontal(1.0f),
+                   ui::row(dialog_primary_button("Save", msg::DialogConfirm{}, p),
+                           dialog_secondary_button("Discard", msg::DialogAlternative{}, p),
+                           dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
+                       .spacing(12.0f))
+            .spacing(8.0f)
+            .width(ui::Length::fixed(400.0f))
+            .padding(ui::Padding(16.0f));
+    return dialog_frame("Unsaved Changes", std::move(content), p, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::unsaved_changes
