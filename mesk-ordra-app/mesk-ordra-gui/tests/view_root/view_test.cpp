@@ -103,7 +103,7 @@ TEST(ViewRoot, TheApplicationLayersItsOpenPopupsAndDialogs) {
     const auto texts = overlay_texts(app.view());
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_EQ(texts[0], "Layers");
-    EXPECT_EQ(texts[1], "New Image Close");
+    EXPECT_TRUE(texts[1].starts_with("New Image Name:")) << texts[1];  // the dialog itself
     EXPECT_EQ(texts[2], "Image");
     EXPECT_EQ(texts[3], "Canvas");
     EXPECT_EQ(texts[4], "Edit Brush... Save as Custom");
