@@ -503,8 +503,19 @@ struct Runtime::Impl final : HostHooks {
 
     float scale() const { return host ? static_cast<float>(host->devicePixelRatioF()) : 1.0f; }
 
+    // The window's background and default text colour for this frame: the
+    // program's base theme when it names one, else the window settings.
+    std::pair<Color, DrawStyle> frame_look() {
+        if (auto theme = program.base_theme()) {
+            const BaseThemeColors colors = base_theme_colors(*theme);
+            return {colors.background, DrawStyle{colors.text}};
+        }
+        return {settings.background, DrawStyle{}};
+    }
+
     RgbaImage render_frame() {
-        return render_to_image(ui, 1.0f, cursor, settings.background);
+        const auto [background, style] = frame_look();
+        return render_to_image(ui, 1.0f, cursor, background, style);
     }
 
     WindowScreenshot screenshot() {
@@ -585,8 +596,9 @@ struct Runtime::Impl final : HostHooks {
                 p.endNativePainting();
             });
         }
-        painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(settings.background));
-        return ui.draw(renderer, DrawStyle{}, cursor);
+        const auto [background, style] = frame_look();
+        painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(background));
+        return ui.draw(renderer, style, cursor);
     }
 
     void create_host() {

@@ -200,4 +200,42 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     runtime.process();
 }
 
+// A program that names its base theme: the frame follows it each time it is
+// drawn, so a change of theme shows without any other change.
+struct ThemedApp {
+    using Message = std::variant<BaseTheme>;
+    BaseTheme theme = BaseTheme::Dark;
+    Task update(Message m) {
+        theme = std::get<BaseTheme>(m);
+        return Task::none();
+    }
+    Element view() const { return text("MMMMMMMM").size(30); }
+    Subscription subscription() const { return Subscription::none(); }
+    BaseTheme base_theme() const { return theme; }
+};
+
+TEST(RuntimeBaseTheme, BackgroundAndDefaultTextFollowTheProgramsTheme) {
+    ThemedApp app;
+    ProgramAdapter<ThemedApp> program(app);
+    Runtime runtime(program, window_settings({200, 60}, true));
+    runtime.process();
+    // The darkest and the lightest red value of the frame.
+    const auto extremes = [&] {
+        RgbaImage img = runtime.render();
+        int darkest = 255, lightest = 0;
+        for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+            darkest = std::min<int>(darkest, img.pixels[i]);
+            lightest = std::max<int>(lightest, img.pixels[i]);
+        }
+        return std::pair{darkest, lightest};
+    };
+    EXPECT_EQ(runtime.render().at(190, 55)[0], 28);  // background
+    EXPECT_GT(extremes().second, 200);                // light text
+
+    runtime.push_message(Msg(ThemedApp::Message(BaseTheme::Light)));
+    runtime.process();
+    EXPECT_GT(runtime.render().at(190, 55)[0], 240);
+    EXPECT_LT(extremes().first, 60);  // dark text
+}
+
 }  // namespace

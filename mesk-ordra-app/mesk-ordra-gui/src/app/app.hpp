@@ -9,6 +9,7 @@
 // tabs are complete only where document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
+#include "state/appearance.hpp"
 #include "state/colours.hpp"
 #include "state/custom_shapes.hpp"
 #include "state/dialogs.hpp"
@@ -32,6 +33,7 @@ class Task;
 class Element;
 class Subscription;
 class Msg;
+enum class BaseTheme : std::uint8_t;
 }  // namespace mesk::ui
 
 namespace mesk::ordra_gui {
@@ -51,7 +53,8 @@ class App : public state::Documents,
             public state::CustomShapes,
             public state::Tools,
             public state::Recolor,
-            public state::Dock {
+            public state::Dock,
+            public state::Appearance {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
@@ -67,6 +70,8 @@ public:
     ui::Task update(ui::Msg message);
     ui::Element view() const;
     ui::Subscription subscription() const;
+    // The toolkit's built-in look under the views: light for a light palette.
+    ui::BaseTheme base_theme() const;
 
     // Marks the active document's composite as changed (recomposited and
     // handed to the canvas once the message is handled), or its panel caches

@@ -75,6 +75,13 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();
     app.screenshot = std::move(screenshot);
+    // A screenshot of a menu opens it by its title.
+    if (app.screenshot && app.screenshot->menu) {
+        if (auto index = menu_title_index(app.menu_language, *app.screenshot->menu))
+            app.open_menu = static_cast<MenuId>(*index);
+        else
+            log::warn(kAppLogTarget, "unknown screenshot menu: {}", *app.screenshot->menu);
+    }
     if (auto colors = load_persisted_colors()) {
         // Stored colours come back opaque.
         auto opaque = [](const Rgba8& c) { return pack_rgba(c[0], c[1], c[2], 255); };

@@ -1,5 +1,7 @@
 #include "menus/menu_titles.hpp"
 
+#include <algorithm>
+
 namespace mesk::ordra_gui {
 
 namespace {
@@ -15,6 +17,14 @@ constexpr std::array<std::string_view, kMenuCount> kTurkish{
 
 const std::array<std::string_view, kMenuCount>& menu_titles(MenuLanguage language) {
     return language == MenuLanguage::Turkish ? kTurkish : kEnglish;
+}
+
+std::optional<std::size_t> menu_title_index(MenuLanguage language, std::string_view text) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto& titles = menu_titles(language);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        if (std::ranges::equal(titles[i], text, {}, fold, fold)) return i;
+    return std::nullopt;
 }
 
 }  // namespace mesk::ordra_gui

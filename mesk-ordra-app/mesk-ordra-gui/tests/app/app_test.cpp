@@ -4,6 +4,7 @@
 
 #include <mesk/engine_api/hooks.hpp>
 
+#include <mesk/ui/style.hpp>
 #include <mesk/ui/subscription.hpp>
 
 #include "startup/screenshot.hpp"
@@ -56,6 +57,24 @@ TEST(AppBoot, FreshStateHasOneUntitledDocument) {
     // The start-up task asks for the window's identifier.
     ASSERT_EQ(start.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(start.entries()[0].action));
+}
+
+TEST(AppBoot, StartsInTheFirstThemeWithEnglishMenus) {
+    App app = boot();
+    EXPECT_EQ(current_theme_preset(app.theme), ThemePreset::Photopea);
+    EXPECT_EQ(current_theme_palette(app.theme), ThemePalette::for_preset(ThemePreset::Photopea));
+    EXPECT_EQ(app.menu_language, MenuLanguage::English);
+    EXPECT_EQ(app.base_theme(), ui::BaseTheme::Dark);
+    set_theme(app.theme, ThemePreset::BreezeLight);
+    EXPECT_EQ(app.base_theme(), ui::BaseTheme::Light);
+}
+
+TEST(AppBoot, AScreenshotOfAMenuOpensItByItsTitle) {
+    ScreenshotRequest shot = shot_to("menu.png");
+    shot.menu = "image";
+    EXPECT_EQ(boot(std::nullopt, shot).open_menu, MenuId::Image);
+    shot.menu = "Images";
+    EXPECT_FALSE(boot(std::nullopt, shot).open_menu);
 }
 
 TEST(AppBoot, EnginesDrawVectorAndTextLayers) {

@@ -4,14 +4,18 @@
 // where Message is the program's own message type. For each batch of window
 // events the runtime lets the widgets turn events into messages, calls update
 // once per message in arrival order, hands the tasks to the async runtime,
-// diffs the subscriptions, rebuilds the view and repaints.
+// diffs the subscriptions, rebuilds the view and repaints. A program may also
+// have `BaseTheme base_theme() const`, asked each time a frame is drawn; without
+// it the window draws WindowSettings::background and the dark text colour.
 
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/subscription.hpp>
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
 
+#include <concepts>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -24,6 +28,7 @@ public:
     virtual Task update(Msg message) = 0;
     virtual Element view() = 0;
     virtual Subscription subscription() = 0;
+    virtual std::optional<BaseTheme> base_theme() { return std::nullopt; }
 };
 
 namespace detail {
@@ -55,6 +60,12 @@ public:
     }
     Element view() override { return app_.view(); }
     Subscription subscription() override { return app_.subscription(); }
+    std::optional<BaseTheme> base_theme() override {
+        if constexpr (requires(const App& a) { { a.base_theme() } -> std::convertible_to<BaseTheme>; })
+            return app_.base_theme();
+        else
+            return std::nullopt;
+    }
 
 private:
     App& app_;

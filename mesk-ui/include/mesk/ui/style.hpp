@@ -4,6 +4,7 @@
 #include <mesk/ui/color.hpp>
 #include <mesk/ui/geometry.hpp>
 
+#include <cstdint>
 #include <optional>
 
 namespace mesk::ui {
@@ -47,5 +48,19 @@ struct BoxStyle {
 struct DrawStyle {
     Color text_color = Color::rgb(0.88f, 0.88f, 0.88f);
 };
+
+// The toolkit's built-in looks. A program picks one for each frame; it gives
+// the window's background and the text colour of elements without a style.
+enum class BaseTheme : std::uint8_t { Dark, Light };
+
+struct BaseThemeColors {
+    Color background;
+    Color text;
+};
+
+constexpr BaseThemeColors base_theme_colors(BaseTheme theme) {
+    if (theme == BaseTheme::Light) return {Color::rgb(0.96f, 0.96f, 0.96f), Color::rgb(0.1f, 0.1f, 0.1f)};
+    return {Color::rgb(0.11f, 0.11f, 0.11f), DrawStyle{}.text_color};
+}
 
 }  // namespace mesk::ui

@@ -1,0 +1,158 @@
+#include "theme/theme_palette.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+constexpr ui::Color rgb(float r, float g, float b) { return ui::Color::rgb(r, g, b); }
+constexpr ui::Color rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return ui::Color::rgb8(r, g, b); }
+
+// The colours every literal palette shares.
+constexpr ui::Color kSuccess = rgb(0.298f, 0.686f, 0.314f);
+constexpr ui::Color kListBg = rgb(0.91f, 0.91f, 0.91f);
+constexpr ui::Color kListHighlight = rgb(0.702f, 0.851f, 1.0f);
+constexpr ui::Color kListText = rgb(0.0f, 0.0f, 0.0f);
+constexpr ui::Color kListTextSecondary = rgb(0.4f, 0.4f, 0.4f);
+
+constexpr ThemePalette literal(ui::Color window_bg, ui::Color panel_bg, ui::Color hover_bg, ui::Color pressed_bg,
+                               ui::Color accent, ui::Color accent_alt, ui::Color error, ui::Color divider,
+                               ui::Color border, ui::Color text, ui::Color text_secondary, ui::Color text_muted,
+                               bool is_light) {
+    return ThemePalette{window_bg,  panel_bg,      hover_bg,       pressed_bg,     accent,
+                        accent_alt, kSuccess,      error,          divider,        border,
+                        text,       text_secondary, text_muted,    kListBg,        kListHighlight,
+                        kListText,  kListTextSecondary, is_light};
+}
+
+// Presets 0 to 5.
+constexpr std::array<ThemePalette, 6> kLiteral{
+    // Photopea
+    literal(rgb(0.11f, 0.11f, 0.11f), rgb(0.153f, 0.153f, 0.153f), rgb(0.22f, 0.22f, 0.22f),
+            rgb(0.19f, 0.19f, 0.19f), rgb(0.29f, 0.62f, 1.0f), rgb(0.35f, 0.68f, 1.0f),
+            rgb(0.906f, 0.298f, 0.235f), rgb(0.18f, 0.18f, 0.18f), rgb(0.25f, 0.25f, 0.25f),
+            rgb(0.878f, 0.878f, 0.878f), rgb(0.6f, 0.6f, 0.6f), rgb(0.4f, 0.4f, 0.4f), false),
+    // Photoshop
+    literal(rgb(0.1f, 0.1f, 0.108f), rgb(0.178f, 0.178f, 0.194f), rgb(0.23f, 0.23f, 0.246f),
+            rgb(0.21f, 0.21f, 0.226f), rgb(0.22f, 0.471f, 0.863f), rgb(0.26f, 0.52f, 0.9f),
+            rgb(0.8f, 0.2f, 0.2f), rgb(0.157f, 0.157f, 0.165f), rgb(0.251f, 0.251f, 0.267f),
+            rgb(0.878f, 0.878f, 0.878f), rgb(0.58f, 0.58f, 0.596f), rgb(0.35f, 0.35f, 0.36f), false),
+    // ProDark
+    literal(rgb(0.078f, 0.074f, 0.063f), rgb(0.137f, 0.141f, 0.118f), rgb(0.2f, 0.208f, 0.176f),
+            rgb(0.164f, 0.168f, 0.145f), rgb(0.902f, 0.588f, 0.196f), rgb(0.94f, 0.64f, 0.26f),
+            rgb(0.78f, 0.22f, 0.267f), rgb(0.165f, 0.169f, 0.141f), rgb(0.243f, 0.251f, 0.212f),
+            rgb(0.973f, 0.973f, 0.941f), rgb(0.58f, 0.588f, 0.533f), rgb(0.35f, 0.35f, 0.33f), false),
+    // Amoled
+    literal(rgb(0.084f, 0.076f, 0.118f), rgb(0.141f, 0.149f, 0.194f), rgb(0.208f, 0.215f, 0.276f),
+            rgb(0.17f, 0.178f, 0.226f), rgb(1.0f, 0.475f, 0.776f), rgb(1.0f, 0.53f, 0.82f),
+            rgb(0.753f, 0.22f, 0.294f), rgb(0.173f, 0.18f, 0.227f), rgb(0.267f, 0.275f, 0.345f),
+            rgb(0.973f, 0.973f, 0.949f), rgb(0.588f, 0.596f, 0.667f), rgb(0.35f, 0.35f, 0.38f), false),
+    // PhotoshopLight
+    literal(rgb(0.992f, 0.965f, 0.89f), rgb(1.0f, 0.98f, 0.922f), rgb(0.933f, 0.91f, 0.835f),
+            rgb(0.878f, 0.855f, 0.78f), rgb(0.796f, 0.294f, 0.086f), rgb(0.84f, 0.34f, 0.14f),
+            rgb(0.8f, 0.2f, 0.2f), rgb(0.871f, 0.847f, 0.769f), rgb(0.784f, 0.753f, 0.667f),
+            rgb(0.196f, 0.196f, 0.157f), rgb(0.471f, 0.463f, 0.392f), rgb(0.65f, 0.64f, 0.58f), true),
+    // ProLight
+    literal(rgb(0.894f, 0.91f, 0.933f), rgb(0.925f, 0.937f, 0.957f), rgb(0.847f, 0.871f, 0.902f),
+            rgb(0.816f, 0.839f, 0.871f), rgb(0.369f, 0.506f, 0.675f), rgb(0.41f, 0.54f, 0.71f),
+            rgb(0.82f, 0.22f, 0.22f), rgb(0.831f, 0.855f, 0.886f), rgb(0.706f, 0.737f, 0.784f),
+            rgb(0.18f, 0.204f, 0.251f), rgb(0.392f, 0.431f, 0.502f), rgb(0.58f, 0.61f, 0.65f), true),
+};
+
+// Presets 6 to 14: window_bg, text, text_secondary, error, success, panel_bg,
+// panel_shade, hover_shade, pressed_bg, accent_a, accent_b, light.
+constexpr std::array<ThemeScheme, 9> kSchemes{
+    // BreezeDark
+    ThemeScheme{rgb8(35, 38, 41), rgb8(239, 240, 241), rgb8(189, 195, 199), rgb8(218, 68, 83), rgb8(39, 174, 96),
+                rgb8(49, 54, 59), rgb8(77, 77, 77), rgb8(77, 77, 77), rgb8(49, 54, 59), rgb8(61, 174, 233),
+                rgb8(29, 153, 243), false},
+    // BreezeLight
+    ThemeScheme{rgb8(252, 252, 252), rgb8(49, 54, 59), rgb8(136, 135, 134), rgb8(191, 3, 3), rgb8(0, 110, 40),
+                rgb8(239, 240, 241), rgb8(218, 217, 216), rgb8(224, 223, 222), rgb8(239, 240, 241),
+                rgb8(61, 174, 233), rgb8(62, 138, 204), true},
+    // BreezeHighContrast
+    ThemeScheme{rgb8(35, 38, 41), rgb8(252, 252, 252), rgb8(127, 140, 141), rgb8(218, 68, 83), rgb8(39, 174, 96),
+                rgb8(49, 54, 59), rgb8(189, 195, 199), rgb8(189, 195, 199), rgb8(77, 77, 77), rgb8(52, 73, 94),
+                rgb8(29, 153, 243), false},
+    // KritaBlender
+    ThemeScheme{rgb8(61, 61, 61), rgb8(235, 235, 235), rgb8(195, 195, 195), rgb8(204, 102, 112),
+                rgb8(0, 212, 163), rgb8(48, 48, 48), rgb8(29, 29, 29), rgb8(80, 80, 80), rgb8(84, 84, 84),
+                rgb8(89, 131, 197), rgb8(87, 122, 191), false},
+    // KritaBright
+    ThemeScheme{rgb8(244, 244, 244), rgb8(24, 24, 24), rgb8(96, 128, 160), rgb8(238, 50, 51), rgb8(115, 154, 49),
+                rgb8(212, 212, 212), rgb8(202, 202, 202), rgb8(216, 216, 216), rgb8(228, 228, 228),
+                rgb8(92, 144, 188), rgb8(77, 121, 157), true},
+    // KritaDark
+    ThemeScheme{rgb8(56, 56, 56), rgb8(200, 200, 200), rgb8(156, 162, 174), rgb8(238, 83, 52), rgb8(151, 202, 64),
+                rgb8(71, 71, 71), rgb8(75, 75, 75), rgb8(66, 65, 64), rgb8(54, 54, 54), rgb8(83, 114, 142),
+                rgb8(96, 126, 163), false},
+    // KritaDarkOrange
+    ThemeScheme{rgb8(36, 36, 36), rgb8(255, 255, 255), rgb8(199, 199, 199), rgb8(218, 68, 83), rgb8(255, 162, 0),
+                rgb8(31, 31, 31), rgb8(42, 42, 42), rgb8(77, 77, 77), rgb8(31, 31, 31), rgb8(255, 162, 0),
+                rgb8(180, 113, 31), false},
+    // KritaDarker
+    ThemeScheme{rgb8(28, 28, 28), rgb8(235, 235, 235), rgb8(120, 119, 117), rgb8(232, 88, 72), rgb8(120, 183, 83),
+                rgb8(50, 50, 50), rgb8(43, 42, 41), rgb8(66, 65, 64), rgb8(45, 45, 45), rgb8(83, 114, 142),
+                rgb8(22, 68, 120), false},
+    // KritaNeutral
+    ThemeScheme{rgb8(170, 170, 170), rgb8(30, 30, 30), rgb8(82, 82, 82), rgb8(154, 33, 35), rgb8(73, 98, 31),
+                rgb8(128, 128, 128), rgb8(162, 162, 162), rgb8(107, 107, 107), rgb8(136, 136, 136),
+                rgb8(42, 91, 143), rgb8(36, 78, 121), true},
+};
+
+// a + (b - a) * t on red, green and blue; the result is opaque.
+ui::Color mix(ui::Color a, ui::Color b, float t) {
+    return ui::Color::rgb(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t);
+}
+
+float linear_channel(float c) {
+    return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+}  // namespace
+
+float relative_luminance(ui::Color c) {
+    return 0.2126f * linear_channel(c.r) + 0.7152f * linear_channel(c.g) + 0.0722f * linear_channel(c.b);
+}
+
+float contrast_ratio(ui::Color a, ui::Color b) {
+    const float la = relative_luminance(a);
+    const float lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+ThemePalette ThemePalette::derive(const ThemeScheme& s) {
+    ThemePalette p;
+    p.window_bg = s.window_bg;
+    p.panel_bg = s.panel_bg;
+    p.hover_bg = mix(s.hover_shade, s.pressed_bg, 0.6f);
+    p.pressed_bg = s.pressed_bg;
+    // Ties go to the first candidate.
+    p.accent = contrast_ratio(s.accent_b, s.window_bg) > contrast_ratio(s.accent_a, s.window_bg) ? s.accent_b
+                                                                                                  : s.accent_a;
+    p.accent_alt = p.accent == s.accent_a ? s.accent_b : s.accent_a;
+    p.success = s.success;
+    p.error = s.error;
+    p.divider = mix(s.panel_bg, s.panel_shade, 0.5f);
+    p.border = mix(p.divider, s.text_secondary, 0.25f);
+    p.text = s.text;
+    p.text_secondary = s.text_secondary;
+    p.text_muted = mix(s.text_secondary, s.window_bg, 0.5f);
+    p.list_bg = s.window_bg;
+    p.list_highlight = s.accent_a;
+    p.list_text = s.text;
+    p.list_text_secondary = s.text_secondary;
+    p.is_light = s.is_light;
+    return p;
+}
+
+ThemePalette ThemePalette::for_preset(ThemePreset preset) {
+    auto index = static_cast<std::size_t>(preset);
+    if (index >= kThemePresetCount) index = 0;
+    if (index < kLiteral.size()) return kLiteral[index];
+    return derive(kSchemes[index - kLiteral.size()]);
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,166 @@
+#include "menus/menu_titles.hpp"
+#include "theme/shared_theme.hpp"
+#include "theme/theme_palette.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace mesk::ordra_gui;
+using mesk::ui::Color;
+
+namespace {
+
+ThemePalette preset(int i) { return ThemePalette::for_preset(static_cast<std::uint8_t>(i)); }
+
+}  // namespace
+
+TEST(ThemePalette, EveryPresetIsOpaqueInEverySlotAndKnowsWhetherItIsLight) {
+    const bool light[kThemePresetCount] = {false, false, false, false, true,  true,  false, true,
+                                           false, false, true,  false, false, false, true};
+    for (int i = 0; i < kThemePresetCount; ++i) {
+        const ThemePalette p = preset(i);
+        for (std::size_t slot = 0; slot < kThemePaletteSlotCount; ++slot)
+            EXPECT_EQ((p.*kThemePaletteSlots[slot]).a, 1.0f) << "preset " << i << " slot " << slot;
+        EXPECT_EQ(p.is_light, light[i]) << "preset " << i;
+    }
+}
+
+TEST(ThemePalette, LiteralPresetsHoldTheirExactConstants) {
+    EXPECT_EQ(preset(0).window_bg, Color::rgb(0.11f, 0.11f, 0.11f));
+    EXPECT_EQ(preset(0).accent, Color::rgb(0.29f, 0.62f, 1.0f));
+    EXPECT_EQ(preset(2).text, Color::rgb(0.973f, 0.973f, 0.941f));
+    EXPECT_EQ(preset(3).hover_bg, Color::rgb(0.208f, 0.215f, 0.276f));
+    EXPECT_EQ(preset(4).text_secondary, Color::rgb(0.471f, 0.463f, 0.392f));
+    EXPECT_EQ(preset(5).error, Color::rgb(0.82f, 0.22f, 0.22f));
+    EXPECT_EQ(preset(5).list_highlight, Color::rgb(0.702f, 0.851f, 1.0f));
+    EXPECT_EQ(preset(1).list_text, Color::rgb(0, 0, 0));
+}
+
+TEST(ThemePalette, DerivedPresetsPickTheAccentWithTheBetterContrast) {
+    // list_highlight is always the scheme's first accent candidate.
+    const int from_first[] = {6, 9, 12, 13};
+    const int from_second[] = {7, 8, 10, 11, 14};
+    for (int i : from_first) {
+        EXPECT_EQ(preset(i).accent, preset(i).list_highlight) << "preset " << i;
+        EXPECT_NE(preset(i).accent_alt, preset(i).accent) << "preset " << i;
+    }
+    for (int i : from_second) {
+        EXPECT_EQ(preset(i).accent_alt, preset(i).list_highlight) << "preset " << i;
+        EXPECT_NE(preset(i).accent, preset(i).accent_alt) << "preset " << i;
+    }
+
+    EXPECT_EQ(preset(6).accent, Color::rgb8(61, 174, 233));
+    EXPECT_EQ(preset(6).accent_alt, Color::rgb8(29, 153, 243));
+    EXPECT_EQ(preset(8).accent, Color::rgb8(29, 153, 243));
+    EXPECT_EQ(preset(8).accent_alt, Color::rgb8(52, 73, 94));
+    EXPECT_EQ(preset(12).success, Color::rgb8(255, 162, 0));
+    EXPECT_EQ(preset(12).accent, preset(12).success);
+}
+
+TEST(ThemePalette, DeriveMixesTheSchemeColours) {
+    ThemeScheme s;
+    s.window_bg = Color::rgb(0.2f, 0.2f, 0.2f);
+    s.text = Color::rgb(0.9f, 0.9f, 0.9f);
+    s.text_secondary = Color::rgb(0.6f, 0.6f, 0.6f);
+    s.error = Color::rgb(1, 0, 0);
+    s.success = Color::rgba(0, 1, 0, 0.5f);  // copied slots keep their alpha
+    s.panel_bg = Color::rgb(0.0f, 0.4f, 0.8f);
+    s.panel_shade = Color::rgb(0.4f, 0.0f, 0.0f);
+    s.hover_shade = Color::rgba(0.0f, 0.0f, 1.0f, 0.3f);
+    s.pressed_bg = Color::rgb(1.0f, 0.5f, 0.0f);
+    s.accent_a = Color::rgb(0.3f, 0.3f, 0.9f);
+    s.accent_b = s.accent_a;
+    s.is_light = true;
+    const ThemePalette p = ThemePalette::derive(s);
+
+    EXPECT_EQ(p.window_bg, s.window_bg);
+    EXPECT_EQ(p.pressed_bg, s.pressed_bg);
+    EXPECT_EQ(p.success, s.success);
+    EXPECT_FLOAT_EQ(p.hover_bg.r, 0.6f);
+    EXPECT_FLOAT_EQ(p.hover_bg.g, 0.3f);
+    EXPECT_FLOAT_EQ(p.hover_bg.b, 0.4f);
+    EXPECT_EQ(p.hover_bg.a, 1.0f);  // mixed slots are opaque
+    EXPECT_FLOAT_EQ(p.divider.r, 0.2f);
+    EXPECT_FLOAT_EQ(p.divider.g, 0.2f);
+    EXPECT_FLOAT_EQ(p.divider.b, 0.4f);
+    // The border mixes the mixed divider, not the scheme's panel colour.
+    EXPECT_FLOAT_EQ(p.border.r, 0.3f);
+    EXPECT_FLOAT_EQ(p.border.b, 0.45f);
+    EXPECT_FLOAT_EQ(p.text_muted.r, 0.4f);
+    EXPECT_EQ(p.list_bg, s.window_bg);
+    EXPECT_EQ(p.list_text, s.text);
+    EXPECT_EQ(p.list_text_secondary, s.text_secondary);
+    // Equal candidates fill both accent slots.
+    EXPECT_EQ(p.accent, s.accent_a);
+    EXPECT_EQ(p.accent_alt, s.accent_a);
+    EXPECT_TRUE(p.is_light);
+}
+
+TEST(ThemePalette, ContrastRatioFollowsTheWcagFormula) {
+    EXPECT_NEAR(contrast_ratio(Color::White, Color::Black), 21.0f, 1e-4f);
+    EXPECT_NEAR(contrast_ratio(Color::Black, Color::White), 21.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(contrast_ratio(Color::rgb(0.5f, 0.5f, 0.5f), Color::rgba(0.5f, 0.5f, 0.5f, 0.0f)), 1.0f);
+    // Below the knee the channel is linear.
+    EXPECT_FLOAT_EQ(relative_luminance(Color::rgb(0.03f, 0, 0)), 0.2126f * 0.03f / 12.92f);
+    for (int i = 0; i < kThemePresetCount; ++i) {
+        const ThemePalette p = preset(i);
+        for (auto a : kThemePaletteSlots)
+            for (auto b : kThemePaletteSlots) EXPECT_GE(contrast_ratio(p.*a, p.*b), 1.0f);
+    }
+}
+
+TEST(ThemePalette, PresetNumbersPastTheLastGiveTheFirstPreset) {
+    for (int n : {15, 16, 200, 255}) EXPECT_EQ(preset(n), preset(0)) << n;
+    EXPECT_EQ(ThemePalette::for_preset(ThemePreset{99}), preset(0));
+
+    SharedTheme theme = make_shared_theme(ThemePreset::KritaDark);
+    EXPECT_EQ(current_theme_palette(theme), preset(11));
+    set_theme(theme, std::uint8_t{4});
+    EXPECT_EQ(current_theme_preset(theme), ThemePreset::PhotoshopLight);
+    EXPECT_EQ(current_theme_palette(theme), preset(4));
+    set_theme(theme, std::uint8_t{15});
+    EXPECT_EQ(current_theme_preset(theme), ThemePreset::Photopea);
+    EXPECT_EQ(current_theme_palette(theme), preset(0));
+}
+
+TEST(ThemePalette, ReadersNeverSeeAMixtureOfTwoPalettes) {
+    SharedTheme theme = make_shared_theme(ThemePreset::Photopea);
+    const ThemePalette dark = preset(0);
+    const ThemePalette light = preset(7);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) set_theme(theme, i % 2 ? ThemePreset::BreezeLight : ThemePreset::Photopea);
+    });
+    int torn = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const ThemePalette p = current_theme_palette(theme);
+        if (p != dark && p != light) ++torn;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(torn, 0);
+}
+
+TEST(MenuTitleIndex, ComparesAsciiLettersWithoutCase) {
+    struct Case {
+        MenuLanguage language;
+        const char* text;
+        std::optional<std::size_t> index;
+    };
+    const Case cases[] = {
+        {MenuLanguage::English, "Image", 3},
+        {MenuLanguage::English, "image", 3},
+        {MenuLanguage::English, "IMAGE", 3},
+        {MenuLanguage::English, "Images", std::nullopt},
+        {MenuLanguage::English, "", std::nullopt},
+        {MenuLanguage::English, "more", 9},
+        {MenuLanguage::Turkish, "düzen", 1},
+        {MenuLanguage::Turkish, "DÜZEN", std::nullopt},  // Ü is no ASCII letter
+        {MenuLanguage::Turkish, "DAHA FAZLA", 9},
+        {MenuLanguage::English, "Düzen", std::nullopt},
+        {MenuLanguage::Turkish, "File", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(menu_title_index(c.language, c.text), c.index) << c.text;
+}
