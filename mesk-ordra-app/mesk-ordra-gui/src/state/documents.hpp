@@ -16,6 +16,9 @@ namespace state {
 struct Documents {
     std::vector<DocumentTab> documents;
     std::size_t active_document = 0;
+    // Set once the last document was closed: the Canvas panel shows the
+    // welcome card until a document is made or opened.
+    bool show_welcome = false;
 };
 
 }  // namespace state
