@@ -50,7 +50,7 @@ Digits shortest_digits(F v) {
 }
 
 // Lays out shortest digits by the position P of the decimal point.
-void layout(std::string& out, const Digits& dg, int max_p, int min_zero_p) {
+void layout(std::string& out, const Digits& dg, int max_p, int min_zero_p, bool plus_exponent = false) {
     if (dg.neg) out += '-';
     const int p = dg.exp + 1;
     const std::string_view digits(dg.d, static_cast<std::size_t>(dg.n));
@@ -73,6 +73,7 @@ void layout(std::string& out, const Digits& dg, int max_p, int min_zero_p) {
             out += digits.substr(1);
         }
         out += 'e';
+        if (plus_exponent && p - 1 >= 0) out += '+';
         char buf[16];
         auto r = std::to_chars(buf, buf + sizeof buf, p - 1);
         out.append(buf, r.ptr);
@@ -82,6 +83,8 @@ void layout(std::string& out, const Digits& dg, int max_p, int min_zero_p) {
 }  // namespace
 
 void append_f32(std::string& out, float v) { layout(out, shortest_digits(v), 13, -5); }
+
+void append_f32_signed_exponent(std::string& out, float v) { layout(out, shortest_digits(v), 13, -5, true); }
 
 std::string format_f32(float v) {
     std::string s;
@@ -907,7 +910,8 @@ void Writer::i64(std::int64_t v) {
 void Writer::f32(float v, float fallback) {
     before_value();
     if (!std::isfinite(v)) v = std::isfinite(fallback) ? fallback : 0.0f;
-    append_f32(out_, v);
+    if (signed_exponent_) append_f32_signed_exponent(out_, v);
+    else append_f32(out_, v);
 }
 
 void Writer::f64(double v, double fallback) {

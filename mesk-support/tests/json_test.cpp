@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace json = mesk::json;
 
@@ -286,6 +287,24 @@ TEST(Json, StringsRoundTrip) {
         EXPECT_EQ(*back, s);
     }
     EXPECT_EQ(*json::from_text<std::string>(R"("\ud83c\udfa8 \/ \u00e9")"), "🎨 / é");
+}
+
+TEST(Json, SignedExponentOption) {
+    // The settings files write a plus sign before a positive exponent; the
+    // default (the native header's form) does not. Plain forms are the same.
+    const std::tuple<float, const char*, const char*> cases[] = {
+        {1.5e13f, "1.5e13", "1.5e+13"}, {1e20f, "1e20", "1e+20"},     {1e-7f, "1e-7", "1e-7"},
+        {-2e15f, "-2e15", "-2e+15"},    {20.0f, "20.0", "20.0"},     {0.000001f, "0.000001", "0.000001"},
+    };
+    for (auto [v, bare, with_sign] : cases) {
+        json::Writer plain;
+        plain.f32(v);
+        EXPECT_EQ(plain.out(), bare);
+        json::Writer settings(json::Writer::Layout::Pretty, json::Writer::Exponent::Signed);
+        settings.f32(v);
+        EXPECT_EQ(settings.out(), with_sign);
+        EXPECT_EQ(*json::from_text<float>(settings.out()), v);
+    }
 }
 
 TEST(Json, PrettyLayout) {

@@ -80,6 +80,8 @@ std::string describe_number(const Number& n);
 // The shortest text that reads back to the same f32, in the header's layout
 // (72.0, 0.25, 1.5e-7, 1e20). Non-finite values are the caller's business.
 void append_f32(std::string& out, float v);
+// The same with a plus sign before a positive exponent (1.5e+13).
+void append_f32_signed_exponent(std::string& out, float v);
 std::string format_f32(float v);
 // The shortest text of an f64 as error messages show found floats.
 std::string format_f64(double v);
@@ -92,6 +94,11 @@ class Reader {
 public:
     explicit Reader(std::string_view text, int nesting_budget = kNestingBudget)
         : text_(text), depth_left_(nesting_budget) {}
+    // A reader of the same text that starts at `offset` with `nesting_budget`
+    // levels left: reads a value set aside earlier (its offset kept) as if it
+    // stood where it was found, under the nesting it had there.
+    Reader(std::string_view text, int nesting_budget, std::size_t offset)
+        : text_(text), pos_(offset), depth_left_(nesting_budget) {}
 
     // Skips whitespace and returns the next byte, or -1 at the end of the text.
     int peek();
@@ -99,6 +106,8 @@ public:
     void bump() { ++pos_; }
     std::size_t offset() const { return pos_; }
     std::string_view text() const { return text_; }
+    // The nesting levels still available (kNestingBudget at the top level).
+    int depth_left() const { return depth_left_; }
 
     // An error of form at the next (offending) byte, or at the last byte when
     // the text has ended.
@@ -171,7 +180,11 @@ private:
 class Writer {
 public:
     enum class Layout : std::uint8_t { Compact, Pretty };
-    explicit Writer(Layout layout = Layout::Compact) : pretty_(layout == Layout::Pretty) {}
+    // How a positive exponent of a float is written: 1.5e13 (the native
+    // header's form) or 1.5e+13 (the settings files' form).
+    enum class Exponent : std::uint8_t { Bare, Signed };
+    explicit Writer(Layout layout = Layout::Compact, Exponent exponent = Exponent::Bare)
+        : pretty_(layout == Layout::Pretty), signed_exponent_(exponent == Exponent::Signed) {}
 
     std::string& out() { return out_; }
     std::string take() { return std::move(out_); }
@@ -199,6 +212,7 @@ private:
     void append_quoted(std::string_view s);
     std::string out_;
     bool pretty_ = false;
+    bool signed_exponent_ = false;
     // One entry per open container: bit 0 set for arrays, bit 1 set once a
     // member or element was written.
     std::vector<std::uint8_t> stack_;

@@ -1,0 +1,189 @@
+// settings.json: its place, the record forms of the settings, loading with
+// the defaults as the fallback and atomic saving.
+#include "settings/app_settings.hpp"
+#include "settings/bad_file.hpp"
+
+#include "dock/dock_state.hpp"
+#include "dock/persisted_json.hpp"
+#include "tools/tool_settings_json.hpp"
+
+#include <mesk/support/files.hpp>
+#include <mesk/support/json.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+constexpr std::array<std::string_view, kThemePresetCount> kThemeNames = {
+    "Photopea",    "Photoshop",          "ProDark",      "Amoled",      "PhotoshopLight",
+    "ProLight",    "BreezeDark",         "BreezeLight",  "BreezeHighContrast", "KritaBlender",
+    "KritaBright", "KritaDark",          "KritaDarkOrange", "KritaDarker", "KritaNeutral",
+};
+
+// A settings file holds a few kilobytes; a bigger one is not ours.
+constexpr std::uint64_t kMaxSettingsBytes = 16u << 20;
+
+}  // namespace
+}  // namespace mesk::ordra_gui
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::WindowSettings> {
+    static const RecordForm<mesk::ordra_gui::WindowSettings>& form() {
+        using W = mesk::ordra_gui::WindowSettings;
+        static const Field<W> f[] = {
+            field<&W::width, F32<1280.0f>>("width"),
+            field<&W::height, F32<800.0f>>("height"),
+            field<&W::maximized>("maximized"),
+        };
+        static const RecordForm<W> rf{"struct WindowSettings", f};
+        return rf;
+    }
+};
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::PanelLayout> {
+    static const RecordForm<mesk::ordra_gui::PanelLayout>& form() {
+        using P = mesk::ordra_gui::PanelLayout;
+        static const Field<P> f[] = {
+            field<&P::sidebar_width, F32<72.0f>>("sidebar_width", Absent::Default),
+            field<&P::sidebar_expanded>("sidebar_expanded", Absent::Default),
+            field<&P::tool_settings_width, F32<200.0f>>("tool_settings_width"),
+            field<&P::visible_panels>("visible_panels"),
+            field<&P::panel_order>("panel_order"),
+            field<&P::dock_layout>("dock_layout", Absent::Default),
+        };
+        static const RecordForm<P> rf{"struct PanelLayout", f};
+        return rf;
+    }
+};
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::DockProfile> {
+    static const RecordForm<mesk::ordra_gui::DockProfile>& form() {
+        using D = mesk::ordra_gui::DockProfile;
+        static const Field<D> f[] = {
+            field<&D::name>("name"),
+            field<&D::visible_panels>("visible_panels"),
+            field<&D::left_col1_w>("left_col1_w"),
+            field<&D::left_col2_w>("left_col2_w"),
+            field<&D::right_col1_w>("right_col1_w"),
+            field<&D::right_col2_w>("right_col2_w"),
+            field<&D::last_window_width>("last_window_width"),
+        };
+        static const RecordForm<D> rf{"struct DockProfile", f};
+        return rf;
+    }
+};
+
+template <>
+struct mesk::json::Record<mesk::ordra_gui::AppSettings> {
+    static const RecordForm<mesk::ordra_gui::AppSettings>& form() {
+        using A = mesk::ordra_gui::AppSettings;
+        using Theme = UnitEnum<mesk::ordra_gui::kThemeNames>;
+        static const Field<A> f[] = {
+            field<&A::tool_settings>("tool_settings"),
+            field<&A::panel_layout>("panel_layout"),
+            field<&A::window>("window"),
+            field<&A::dock_profiles>("dock_profiles", Absent::Default),
+            field<&A::theme_preset, Theme>("theme_preset", Absent::Default),
+            field<&A::viewer_last_dir>("viewer_last_dir", Absent::Default),
+            field<&A::ui_font_family>("ui_font_family", Absent::Default),
+            field<&A::ui_font_size, F32<14.0f>>("ui_font_size", Absent::Default),
+            field<&A::panel_font_size, F32<12.0f>>("panel_font_size", Absent::Default),
+            field<&A::canvas_bg>("canvas_bg", Absent::Default),
+            field<&A::auto_save_interval>("auto_save_interval", Absent::Default),
+            field<&A::pressure_sensitivity>("pressure_sensitivity", Absent::Default),
+            field<&A::show_layer_names>("show_layer_names", Absent::Default),
+            field<&A::scroll_invert>("scroll_invert", Absent::Default),
+            field<&A::ui_font_weight>("ui_font_weight", Absent::Default),
+            field<&A::show_native_decorations>("show_native_decorations", Absent::Default),
+            field<&A::debug_mode>("debug_mode", Absent::Default),
+            field<&A::comfy_url>("comfy_url", Absent::Default),
+            field<&A::ai_server_url>("ai_server_url", Absent::Default),
+            field<&A::ai_auto_connect>("ai_auto_connect", Absent::Default),
+        };
+        static const RecordForm<A> rf{"struct AppSettings", f};
+        return rf;
+    }
+};
+
+namespace mesk::ordra_gui {
+
+std::string default_ui_font_family() { return "System Default"; }
+std::string default_ui_font_weight() { return "Medium"; }
+std::string default_comfy_url() { return "http://127.0.0.1:8188"; }
+std::string default_ai_server_url() { return "http://127.0.0.1:11434"; }
+
+std::vector<std::string> default_panel_titles() {
+    return {"Brushes & Tips", "Color Palette", "Layers", "History", "Filters", "Custom Shapes"};
+}
+
+std::filesystem::path settings_path() {
+    const char* home = std::getenv("HOME");
+    std::filesystem::path base = home && text::is_valid_utf8(home) ? std::filesystem::path(home)
+                                                                   : std::filesystem::path(".");
+    return base / ".mesk" / "settings.json";
+}
+
+std::string AppSettings::to_pretty_json() const {
+    json::Writer w(json::Writer::Layout::Pretty, json::Writer::Exponent::Signed);
+    json::Codec<AppSettings>::write(w, *this);
+    return w.take();
+}
+
+std::expected<AppSettings, std::string> AppSettings::from_json(std::string_view text) {
+    auto read = json::from_text<AppSettings>(text);
+    if (!read) return std::unexpected(json::error_message(read.error()));
+    return std::move(*read);
+}
+
+LoadedSettings load_settings_from(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return {};
+    auto text = files::read_text_file(path, kMaxSettingsBytes);
+    if (text && !text::is_valid_utf8(*text)) text = std::unexpected(std::string("stream did not contain valid UTF-8"));
+    if (!text) {
+        settings_detail::remember_bad_file(path);
+        return {AppSettings{}, fmt::format("Failed to read settings: {}, using defaults", text.error())};
+    }
+    auto settings = AppSettings::from_json(*text);
+    if (!settings) {
+        settings_detail::remember_bad_file(path);
+        return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error())};
+    }
+    return {std::move(*settings), std::nullopt};
+}
+
+AppSettings AppSettings::load() {
+    LoadedSettings loaded = load_settings_from(settings_path());
+    if (loaded.warning) log::warn(kSettingsLogTarget, "{}", *loaded.warning);
+    return std::move(loaded.settings);
+}
+
+std::expected<void, std::string> save_settings_to(const AppSettings& settings, const std::filesystem::path& path) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return std::unexpected(fmt::format("Failed to create settings directory: {}", ec.message()));
+    settings_detail::keep_bad_file(path);
+    if (auto written = files::atomic_write(path, settings.to_pretty_json()); !written)
+        return std::unexpected(fmt::format("Failed to write settings: {}", written.error()));
+    log::info(kSettingsLogTarget, "Settings saved to {}", path.string());
+    return {};
+}
+
+std::expected<void, std::string> AppSettings::save() const {
+    auto saved = save_settings_to(*this, settings_path());
+    if (!saved) settings_detail::warn_once(saved.error());
+    return saved;
+}
+
+}  // namespace mesk::ordra_gui

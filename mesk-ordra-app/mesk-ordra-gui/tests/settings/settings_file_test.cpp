@@ -1,0 +1,245 @@
+// settings.json: its place under HOME, the written text, the fallback to the
+// defaults on any bad content, and atomic saving that keeps an unusable file.
+#include "settings/settings_test_support.hpp"
+
+#include <cmath>
+#include <limits>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+
+namespace {
+
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The "tool_settings" object of the default text.
+std::string default_tool_settings_text() {
+    const std::string text = default_settings_text();
+    const auto begin = text.find('{', 1);
+    const auto end = text.find("\n  },\n  \"panel_layout\"");
+    return text.substr(begin, end + 4 - begin);
+}
+
+using SettingsFile = ScratchHome;
+
+}  // namespace
+
+TEST(SettingsText, DefaultRecordWritesTheGoldenTextAndReadsBackEqual) {
+    const std::string golden = default_settings_text();
+    ASSERT_NE(golden, "<missing>");
+    ASSERT_FALSE(golden.ends_with('\n'));
+    EXPECT_EQ(AppSettings{}.to_pretty_json(), golden);
+    auto read = AppSettings::from_json(golden);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, AppSettings{});
+    EXPECT_EQ(read->to_pretty_json(), golden);
+}
+
+TEST(SettingsText, ChangedRecordRoundTripsAndNumbersKeepTheirForms) {
+    AppSettings s;
+    s.tool_settings.brush_size = 9000.0f;
+    s.tool_settings.last_active_tool = "CustomShape(3)";
+    s.panel_layout.sidebar_expanded = false;
+    s.panel_layout.sidebar_width = 36.0f;
+    s.panel_layout.dock_layout.revision = 1;
+    s.panel_layout.dock_layout.tree = DockLayoutNode::split(SplitAxis::Horizontal, 0.66f,
+                                                            DockLayoutNode::panel(PanelId::Canvas),
+                                                            DockLayoutNode::panel(PanelId::Layers));
+    s.window = {1.5e13f, 0.000001f, true};
+    s.dock_profiles = {{"Paint \"quoted\"", {"Layers", "Canvas"}, 1, 2, 3, 4, 5}};
+    s.theme_preset = ThemePreset::KritaDarkOrange;
+    s.viewer_last_dir = "/pictures/é";
+    s.ui_font_size = 0.0f;
+    s.canvas_bg = 9;
+    s.auto_save_interval = 4294967295u;
+    const std::string text = s.to_pretty_json();
+    EXPECT_NE(text.find("\"width\": 1.5e+13,"), std::string::npos);
+    EXPECT_NE(text.find("\"height\": 0.000001,"), std::string::npos);
+    EXPECT_NE(text.find("\"theme_preset\": \"KritaDarkOrange\","), std::string::npos);
+    EXPECT_NE(text.find("\"name\": \"Paint \\\"quoted\\\"\","), std::string::npos);
+    auto read = AppSettings::from_json(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, s);
+    EXPECT_EQ(read->to_pretty_json(), text);
+
+    // A non-finite float is written as the field's default, so the file
+    // always reads back.
+    s.ui_font_size = std::numeric_limits<float>::quiet_NaN();
+    s.window.width = std::numeric_limits<float>::infinity();
+    auto again = AppSettings::from_json(s.to_pretty_json());
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->ui_font_size, 14.0f);
+    EXPECT_EQ(again->window.width, 1280.0f);
+}
+
+TEST(SettingsText, ObjectAndArrayFormsReadAlike) {
+    const std::string tools = default_tool_settings_text();
+    const std::string as_object = "{\"window\": {\"height\": 700, \"width\": 900, \"maximized\": true}, \"tool_settings\": " +
+                                  tools +
+                                  ", \"unknown\": [1, {\"deep\": null}], \"panel_layout\": {\"tool_settings_width\": 210, "
+                                  "\"visible_panels\": [\"Layers\"], \"panel_order\": []}, \"theme_preset\": {\"ProDark\": null}}";
+    const std::string as_array = "[" + tools +
+                                 ", [72, true, 210, [\"Layers\"], []], [900, 700, true], [], \"ProDark\"]";
+    auto object = AppSettings::from_json(as_object);
+    auto array = AppSettings::from_json(as_array);
+    ASSERT_TRUE(object) << object.error();
+    ASSERT_TRUE(array) << array.error();
+    EXPECT_EQ(*object, *array);
+    EXPECT_EQ(object->theme_preset, ThemePreset::ProDark);
+    EXPECT_EQ(object->window, (WindowSettings{900, 700, true}));
+    EXPECT_EQ(object->panel_layout.tool_settings_width, 210.0f);
+    // Everything not given takes its default.
+    AppSettings expected;
+    expected.window = object->window;
+    expected.theme_preset = ThemePreset::ProDark;
+    expected.panel_layout.tool_settings_width = 210.0f;
+    expected.panel_layout.visible_panels = {"Layers"};
+    expected.panel_layout.panel_order = {};
+    EXPECT_EQ(*object, expected);
+}
+
+TEST(SettingsText, AnyBadValueFailsTheWholeFileWithTheReadersTextAndPosition) {
+    const std::string golden = default_settings_text();
+    const std::string tools = default_tool_settings_text();
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"empty file", "", "EOF while parsing a value at line 1 column 0"},
+        {"trailing text", golden + " x", "trailing characters at line 146 column 3"},
+        {"byte-order mark", "\xEF\xBB\xBF" + golden, "expected value at line 1 column 1"},
+        {"repeated key", replaced(golden, "\"ui_font_size\": 14.0,", "\"ui_font_size\": 14.0, \"ui_font_size\": 15,"),
+         "duplicate field `ui_font_size`"},
+        {"window without maximized", replaced(golden, ",\n    \"maximized\": false", ""), "missing field `maximized`"},
+        {"canvas_bg 256", replaced(golden, "\"canvas_bg\": 0", "\"canvas_bg\": 256"),
+         "invalid value: integer `256`, expected u8"},
+        {"negative interval", replaced(golden, "\"auto_save_interval\": 5", "\"auto_save_interval\": -1"),
+         "invalid value: integer `-1`, expected u32"},
+        {"theme in lower case", replaced(golden, "\"Photopea\"", "\"photopea\""),
+         "unknown variant `photopea`, expected one of `Photopea`, `Photoshop`, `ProDark`, `Amoled`, "
+         "`PhotoshopLight`, `ProLight`, `BreezeDark`, `BreezeLight`, `BreezeHighContrast`, `KritaBlender`, "
+         "`KritaBright`, `KritaDark`, `KritaDarkOrange`, `KritaDarker`, `KritaNeutral`"},
+        {"theme as a number", replaced(golden, "\"Photopea\"", "2"), "expected value"},
+        {"empty object", "{}", "missing field `tool_settings`"},
+        {"only tool settings", "{\"tool_settings\": " + tools + "}", "missing field `panel_layout`"},
+        {"panel layout without width", replaced(golden, "\"tool_settings_width\": 200.0,", ""),
+         "missing field `tool_settings_width`"},
+        {"profile without its last width",
+         replaced(golden, "\"dock_profiles\": []",
+                  "\"dock_profiles\": [[\"a\", [], 0, 0, 0, 0, 0], {\"name\": \"b\", \"visible_panels\": [], "
+                  "\"left_col1_w\": 0, \"left_col2_w\": 0, \"right_col1_w\": 0, \"right_col2_w\": 0}]"),
+         "missing field `last_window_width`"},
+        {"profiles not a list", replaced(golden, "\"dock_profiles\": []", "\"dock_profiles\": {}"),
+         "invalid type: map, expected a sequence"},
+        {"array of two", "[" + tools + ", [72, true, 200, [], []]]",
+         "invalid length 2, expected struct AppSettings with 20 elements"},
+        {"panel layout of four", "[" + tools + ", [72, true, 200, []], [1, 2, false]]",
+         "invalid length 4, expected struct PanelLayout with 6 elements"},
+        {"float as null", replaced(golden, "\"ui_font_size\": 14.0", "\"ui_font_size\": null"),
+         "invalid type: null, expected f32"},
+        {"bad saved dock", replaced(golden, "\"tree\": null", "\"tree\": {\"panel\": \"canvas\"}"),
+         "missing field `kind`"},
+    };
+    for (const auto& c : cases) {
+        auto read = AppSettings::from_json(c.text);
+        ASSERT_FALSE(read) << c.name;
+        EXPECT_TRUE(read.error().starts_with(c.message)) << c.name << ": " << read.error();
+        EXPECT_NE(read.error().find(" at line "), std::string::npos) << c.name << ": " << read.error();
+    }
+}
+
+TEST(SettingsText, ValuesThatLookOddButAreValidReadUnchanged) {
+    const std::string golden = default_settings_text();
+    auto read = AppSettings::from_json(
+        replaced(replaced(replaced(golden, "\"canvas_bg\": 0", "\"canvas_bg\": 9"), "\"ui_font_size\": 14.0",
+                          "\"ui_font_size\": 0"),
+                 "\"viewer_last_dir\": null", "\"viewer_last_dir\": \"/no/such/folder\""));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->canvas_bg, 9);
+    EXPECT_EQ(read->ui_font_size, 0.0f);
+    EXPECT_EQ(read->viewer_last_dir, "/no/such/folder");
+}
+
+TEST_F(SettingsFile, PathFollowsHome) {
+    EXPECT_EQ(settings_path(), home_ / ".mesk" / "settings.json");
+    setenv("HOME", (home_.string() + "/").c_str(), 1);
+    EXPECT_EQ(settings_path().string(), home_.string() + "/.mesk/settings.json");
+    setenv("HOME", "", 1);
+    EXPECT_EQ(settings_path(), std::filesystem::path(".mesk/settings.json"));
+    setenv("HOME", "/tmp/\xFF", 1);
+    EXPECT_EQ(settings_path(), std::filesystem::path("./.mesk/settings.json"));
+    unsetenv("HOME");
+    EXPECT_EQ(settings_path(), std::filesystem::path("./.mesk/settings.json"));
+}
+
+TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently) {
+    LoadedSettings loaded = load_settings_from(settings_path());
+    EXPECT_EQ(loaded.settings, AppSettings{});
+    EXPECT_FALSE(loaded.warning);
+    EXPECT_FALSE(std::filesystem::exists(home_ / ".mesk"));  // loading writes nothing
+}
+
+TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave) {
+    const std::string bad = default_settings_text() + "}";
+    write_file_text(settings_file(), bad);
+    LoadedSettings loaded = load_settings_from(settings_path());
+    EXPECT_EQ(loaded.settings, AppSettings{});
+    ASSERT_TRUE(loaded.warning);
+    EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 146 column 2, using defaults");
+    EXPECT_EQ(read_file_text(settings_file()), bad);  // loading never touches the file
+
+    AppSettings changed = loaded.settings;
+    changed.debug_mode = true;
+    ASSERT_TRUE(changed.save());
+    std::filesystem::path kept = settings_file();
+    kept += ".bad";
+    EXPECT_EQ(read_file_text(kept), bad);
+    EXPECT_EQ(read_file_text(settings_file()), changed.to_pretty_json());
+
+    // One copy only: a later unusable file does not replace it.
+    write_file_text(settings_file(), "not json");
+    loaded = load_settings_from(settings_path());
+    ASSERT_TRUE(loaded.warning);
+    ASSERT_TRUE(loaded.settings.save());
+    EXPECT_EQ(read_file_text(kept), bad);
+    EXPECT_EQ(read_file_text(settings_file()), AppSettings{}.to_pretty_json());
+
+    // A folder in the file's place cannot be read.
+    std::filesystem::remove(settings_file());
+    std::filesystem::create_directories(settings_file());
+    loaded = load_settings_from(settings_path());
+    ASSERT_TRUE(loaded.warning);
+    EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
+    EXPECT_TRUE(loaded.warning->ends_with(", using defaults"));
+
+    // Bytes that are not UTF-8 cannot be read either.
+    std::filesystem::remove(settings_file());
+    write_file_text(settings_file(), "{\"x\": \"\xC0\"}");
+    loaded = load_settings_from(settings_path());
+    ASSERT_TRUE(loaded.warning);
+    EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
+}
+
+TEST_F(SettingsFile, SaveCreatesTheFolderAndReportsWhatFails) {
+    AppSettings s;
+    s.scroll_invert = true;
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(read_file_text(settings_file()), s.to_pretty_json());
+    EXPECT_EQ(AppSettings::load(), s);
+    // Nothing but the file is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_ / ".mesk"), {}), 1);
+
+    // HOME names a file: the folder cannot be created and nothing is written.
+    write_file_text(home_ / "plain", "x");
+    setenv("HOME", (home_ / "plain").c_str(), 1);
+    auto failed = s.save();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().starts_with("Failed to create settings directory: ")) << failed.error();
+    EXPECT_EQ(read_file_text(home_ / "plain"), "x");
+}
