@@ -148,11 +148,20 @@ TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {
         const std::uint8_t* p = &image->pixels[(std::size_t(y) * image->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    // The picture is centred: its pixel (7, 5) lands at window (590 + 7, 370 + 5).
-    EXPECT_EQ(at(597, 375), (std::array<int, 4>{7, 5, 200, 255}));
-    EXPECT_EQ(at(689, 429), (std::array<int, 4>{99, 59, 200, 255}));
-    // Outside the canvas: the window background.
-    EXPECT_EQ(at(5, 5), (std::array<int, 4>{28, 28, 28, 255}));
+    // The picture sits in the Canvas pane, inside the dock area (right of the
+    // sidebar, below the title bar and toolbar): find its first pixel.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> origin;
+    for (std::uint32_t y = 0; y < image->height && !origin; ++y)
+        for (std::uint32_t x = 0; x < image->width && !origin; ++x)
+            if (at(x, y) == std::array<int, 4>{0, 0, 200, 255}) origin = {{x, y}};
+    ASSERT_TRUE(origin);
+    const auto [x0, y0] = *origin;
+    EXPECT_GT(x0, 74u);
+    EXPECT_GT(y0, 58u);
+    EXPECT_EQ(at(x0 + 7, y0 + 5), (std::array<int, 4>{7, 5, 200, 255}));
+    EXPECT_EQ(at(x0 + 99, y0 + 59), (std::array<int, 4>{99, 59, 200, 255}));
+    // Beside the picture: the window background.
+    EXPECT_EQ(at(x0 - 20, y0 + 20), (std::array<int, 4>{28, 28, 28, 255}));
 }
 
 TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
@@ -162,11 +171,14 @@ TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
     auto image = mesk::io::decode_picture_guessed(*mesk::files::read_file(dir / "empty.png", 64 << 20));
     ASSERT_TRUE(image);
     auto grey = [&](std::uint32_t x, std::uint32_t y) { return image->pixels[(std::size_t(y) * image->width + x) * 4]; };
-    // The 800 x 600 canvas spans 240..1040 across and 100..700 down; squares
-    // of 20 pixels anchored at the window corner.
-    EXPECT_EQ(grey(245, 105), 128);  // column 12 + row 5: odd, dark
-    EXPECT_EQ(grey(265, 105), 179);
-    EXPECT_EQ(grey(100, 50), 28);
+    // The middle of the window shows the 800 x 600 canvas's checkerboard:
+    // squares of 20 pixels in two greys.
+    const int g = grey(700, 400);
+    ASSERT_TRUE(g == 128 || g == 179) << g;
+    int changes = 0;
+    for (std::uint32_t x = 701; x <= 740; ++x) changes += grey(x, 400) != grey(x - 1, 400);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(grey(700, 420) == 128 ? 179 : 128, g);
 }
 
 }  // namespace
