@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "mesk/protocol/transform_handle.hpp"
 
@@ -105,12 +106,7 @@ void VectorShape::drag_handle(std::uint8_t handle, float dx, float dy, bool keep
     auto c = coords_mut();
     if (!c) return;
     const float ox1 = *c->x1, oy1 = *c->y1, ox2 = *c->x2, oy2 = *c->y2;
-    const float angle = std::visit(
-        [](const auto& s) -> float {
-            if constexpr (BoxKind<std::decay_t<decltype(s)>>) return s.angle;
-            else return 0.0f;
-        },
-        static_cast<const Base&>(*this));
+    const float angle = this->angle();
 
     const float left = std::fmin(ox1, ox2), right = std::fmax(ox1, ox2);
     const float top = std::fmin(oy1, oy2), bottom = std::fmax(oy1, oy2);
@@ -202,6 +198,33 @@ void VectorShape::drag_handle(std::uint8_t handle, float dx, float dy, bool keep
         *c->y1 = nb;
         *c->y2 = nt;
     }
+}
+
+float VectorShape::angle() const {
+    return std::visit(
+        [](const auto& s) -> float {
+            if constexpr (BoxKind<std::decay_t<decltype(s)>>) return s.angle;
+            else return 0.0f;
+        },
+        static_cast<const Base&>(*this));
+}
+
+void VectorShape::set_angle(float radians) {
+    std::visit(
+        [&](auto& s) {
+            if constexpr (BoxKind<std::decay_t<decltype(s)>>) s.angle = radians;
+        },
+        static_cast<Base&>(*this));
+}
+
+bool VectorShape::fill_flag() const {
+    return std::visit(
+        [](const auto& s) -> bool {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, shape::Line> || std::is_same_v<T, shape::FreePath>) return false;
+            else return s.fill;
+        },
+        static_cast<const Base&>(*this));
 }
 
 std::string VectorShape::name() const {

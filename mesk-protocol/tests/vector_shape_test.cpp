@@ -195,3 +195,40 @@ TEST(VectorShapeGeometry, NamesAndEquality) {
     VectorShape nan_shape = rect(std::numeric_limits<float>::quiet_NaN(), 0, 1, 1);
     EXPECT_NE(nan_shape, nan_shape);
 }
+
+TEST(VectorShapeGeometry, AngleAndFillAccessorsByKind) {
+    // Every kind but FreePath stores an angle; Line and FreePath have no fill switch to report.
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) {
+        VectorShape s = [&]() -> VectorShape {
+            switch (static_cast<ShapeKind>(k)) {
+                case ShapeKind::Line: return shape::Line{};
+                case ShapeKind::Rect: return shape::Rect{.fill = true};
+                case ShapeKind::Circle: return shape::Circle{.fill = true};
+                case ShapeKind::Arrow: return shape::Arrow{.fill = true};
+                case ShapeKind::Star: return shape::Star{.fill = true};
+                case ShapeKind::Polygon: return shape::Polygon{.fill = true};
+                case ShapeKind::Rhombus: return shape::Rhombus{.fill = true};
+                case ShapeKind::Cylinder: return shape::Cylinder{.fill = true};
+                case ShapeKind::Heart: return shape::Heart{.fill = true};
+                case ShapeKind::Bubble: return shape::Bubble{.fill = true};
+                case ShapeKind::Gear: return shape::Gear{.fill = true};
+                case ShapeKind::Cross: return shape::Cross{.fill = true};
+                case ShapeKind::Crescent: return shape::Crescent{.fill = true};
+                case ShapeKind::Bolt: return shape::Bolt{.fill = true};
+                case ShapeKind::Arrow4: return shape::Arrow4{.fill = true};
+                case ShapeKind::SvgShape: return shape::SvgShape{.fill = true};
+                default: return shape::FreePath{.pts = {{1, 2}}, .fill = true};
+            }
+        }();
+        ASSERT_EQ(s.index(), k);
+        const bool box_kind = s.kind() != ShapeKind::FreePath;
+        s.set_angle(0.5f);
+        EXPECT_EQ(s.angle(), box_kind ? 0.5f : 0.0f) << k;
+        const bool fills = box_kind && s.kind() != ShapeKind::Line;
+        EXPECT_EQ(s.fill_flag(), fills) << k;
+    }
+    VectorShape path_shape = path({{1, 2}});
+    const VectorShape before = path_shape;
+    path_shape.set_angle(1.0f);
+    EXPECT_EQ(path_shape, before);  // a FreePath is left as it is
+}

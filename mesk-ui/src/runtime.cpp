@@ -1,6 +1,7 @@
 #include <mesk/ui/runtime.hpp>
 
 #include <mesk/support/log.hpp>
+#include <mesk/support/numeric.hpp>
 
 #include "qt_events.hpp"
 #include "qt_renderer.hpp"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -25,7 +27,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -68,6 +72,40 @@ class SystemClipboard final : public Clipboard {
 public:
     std::string read() override { return QGuiApplication::clipboard()->text().toStdString(); }
     void write(std::string text) override { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+
+    std::expected<ClipboardImage, std::string> read_image() override {
+        // Qt decodes what other programs offer (PNG and the like) under its
+        // own allocation limit.
+        const QImage image = QGuiApplication::clipboard()->image();
+        if (image.isNull()) return std::unexpected(std::string("the clipboard holds no image"));
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const auto w = static_cast<std::uint32_t>(rgba.width()), h = static_cast<std::uint32_t>(rgba.height());
+        const auto bytes = checked_buffer_size(w, h, 4);
+        if (rgba.isNull() || !bytes) return std::unexpected(std::string("the clipboard image is too large"));
+        ClipboardImage out{std::vector<std::uint8_t>(*bytes), w, h};
+        const std::size_t row = std::size_t(w) * 4;
+        for (std::uint32_t y = 0; y < h; ++y)
+            std::memcpy(out.bytes.data() + std::size_t(y) * row, rgba.constScanLine(int(y)), row);
+        return out;
+    }
+
+    std::expected<void, std::string> write_image(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                 std::uint32_t height) override {
+        if (auto size = clipboard_image_size(rgba.size(), width, height); !size) return std::unexpected(size.error());
+        if (width > std::uint32_t(std::numeric_limits<int>::max() / 4) || height > std::uint32_t(std::numeric_limits<int>::max()))
+            return std::unexpected(std::string("the image is too large for the clipboard"));
+        // The clipboard keeps the image after this call: it gets its own copy.
+        const QImage view(rgba.data(), int(width), int(height), int(width) * 4, QImage::Format_RGBA8888);
+        QImage copy = view.copy();
+        if (copy.isNull()) return std::unexpected(std::string("out of memory for the clipboard image"));
+        auto* data = new QMimeData;
+        data->setImageData(copy);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setMimeData(data);  // takes the data over
+        // X11 may refuse the selection (a stale event time); Qt only warns.
+        if (clipboard->mimeData() != data) return std::unexpected(std::string("the system clipboard refused the image"));
+        return {};
+    }
 };
 
 class QtGpuContext final : public GpuContext {
@@ -398,6 +436,11 @@ struct Runtime::Impl final : HostHooks {
                         operations.push_back(a.make());
                     } else if constexpr (std::is_same_v<T, Task::Window>) {
                         window_actions.push_back(std::move(a.action));
+                    } else if constexpr (std::is_same_v<T, Task::ClipboardAccess>) {
+                        // run_task runs on the GUI thread, where the system clipboard lives.
+                        Task next = a.run(clipboard());
+                        for (auto& e : next.entries()) e.aborts.insert(e.aborts.end(), aborts.begin(), aborts.end());
+                        run_task(std::move(next));
                     }
                 },
                 entry.action);

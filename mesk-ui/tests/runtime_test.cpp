@@ -1,4 +1,5 @@
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/clipboard.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/runtime.hpp>
@@ -137,6 +138,51 @@ TEST_F(RuntimeTest, WorkRunsOffTheMainThreadAndStreamsStopWhenAborted) {
     for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(app.added[i], static_cast<int>(i));  // in order
 }
 
+TEST_F(RuntimeTest, ClipboardTasksRunOnTheMainThreadAndCarryOn) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    auto main_thread = std::this_thread::get_id();
+    const std::vector<std::uint8_t> px{1, 2, 3, 4, 5, 6, 7, 8};
+    // Write an image, read it back, then hand the size to a worker that answers.
+    send(App::Start{Task::clipboard([px, main_thread](Clipboard& c) {
+        const bool on_main = std::this_thread::get_id() == main_thread;
+        auto written = c.write_image(px, 2, 1);
+        auto read = c.read_image();
+        const int size = on_main && written && read && read->bytes == px ? int(read->bytes.size()) : -1;
+        return Task::batch({Task::done(App::Message(App::Add{size})), Task::perform([size, main_thread] {
+                                return App::Message(App::Add{std::this_thread::get_id() != main_thread ? size * 10 : -1});
+                            })});
+    })});
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 2000ms));
+    EXPECT_EQ(app.added, (std::vector<int>{8, 80}));
+    EXPECT_EQ(runtime.clipboard().read_image()->width, 2u);
+
+    // An aborted clipboard task neither runs nor carries on.
+    app.added.clear();
+    auto [task, handle] = Task::clipboard([](Clipboard&) { return Task::done(App::Message(App::Add{1})); }).abortable();
+    handle.abort();
+    send(App::Start{std::move(task)});
+    runtime.process();
+    runtime.wait_until([] { return false; }, 20ms);
+    EXPECT_TRUE(app.added.empty());
+}
+
+TEST(MemoryClipboard, HoldsOneContentAndChecksImageSizes) {
+    MemoryClipboard c;
+    EXPECT_EQ(c.read_image().error(), "the clipboard holds no image");
+    c.write("text");
+    ASSERT_TRUE(c.write_image(std::vector<std::uint8_t>(4 * 3 * 4, 9), 4, 3));
+    EXPECT_EQ(c.read(), "");  // the image replaced the text
+    EXPECT_EQ(c.read_image()->bytes.size(), 48u);
+    c.write("again");
+    EXPECT_FALSE(c.read_image());
+    EXPECT_EQ(c.write_image(std::vector<std::uint8_t>(47), 4, 3).error(), "an image of 4x3 needs 48 bytes, not 47");
+    EXPECT_EQ(c.write_image({}, 0, 3).error(), "no image of 0x3");
+    EXPECT_FALSE(c.write_image(std::vector<std::uint8_t>(8), 0x80000000u, 0x80000000u));
+    EXPECT_EQ(c.read(), "again");  // failed writes change nothing
+}
+
 TEST_F(RuntimeTest, FocusByIdAndListenersSeeCaptureStatus) {
     send(App::SetTimers{false, false});
     runtime.process();
@@ -196,6 +242,34 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     std::size_t i = (static_cast<std::size_t>(25 * app.shot->scale) * app.shot->width + static_cast<std::size_t>(50 * app.shot->scale)) * 4;
     EXPECT_EQ(app.shot->rgba[i], 255);
     EXPECT_EQ(app.shot->rgba[i + 1], 0);
+    runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
+    runtime.process();
+}
+
+TEST(RuntimeWindow, SystemClipboardRoundTripsImagesAndText) {
+    App app;
+    app.fast = false;
+    ProgramAdapter<App> program(app);
+    Runtime runtime(program, window_settings({100, 80}, false));
+    runtime.show();
+    std::vector<std::uint8_t> px(3 * 2 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = std::uint8_t(i * 10);
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // opaque: no premultiplication on the way
+    std::optional<std::expected<ClipboardImage, std::string>> read;
+    std::string text;
+    runtime.run_task(Task::clipboard([&](Clipboard& c) {
+        EXPECT_TRUE(c.write_image(px, 3, 2));
+        read = c.read_image();
+        c.write("after");
+        text = c.read();
+        EXPECT_FALSE(c.read_image());
+        EXPECT_FALSE(c.write_image(px, 3, 3));
+        return Task::none();
+    }));
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ(std::pair((*read)->width, (*read)->height), std::pair(3u, 2u));
+    EXPECT_EQ((*read)->bytes, px);
+    EXPECT_EQ(text, "after");
     runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
     runtime.process();
 }

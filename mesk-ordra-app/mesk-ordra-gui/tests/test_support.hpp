@@ -43,7 +43,7 @@ inline std::filesystem::path write_png(const std::filesystem::path& path, std::u
             p[2] = 200;
             p[3] = 255;
         }
-    auto bytes = io::encode_picture(px.data(), w, h, io::ImageFormat::Png);
+    auto bytes = mesk::io::encode_picture(px.data(), w, h, mesk::io::ImageFormat::Png);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     return path;
 }

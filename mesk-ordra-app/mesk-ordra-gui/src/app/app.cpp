@@ -5,6 +5,7 @@
 #include "document/document_tab.hpp"
 
 #include "persist/persisted_files.hpp"
+#include "shapes/shape_sync.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ void App::set_primary_color(PackedColor c) {
     }
     push_recent_color(c);
     colors_dirty = true;
+    shape_sync::push_tool_settings_to_shape(*this);
     invalidate_composite();
     invalidate_panels();
 }

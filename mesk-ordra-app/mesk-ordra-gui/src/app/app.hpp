@@ -18,6 +18,7 @@
 #include "state/files.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
+#include "state/shape_edit.hpp"
 #include "state/tools.hpp"
 #include "state/window.hpp"
 
@@ -53,6 +54,7 @@ class App : public state::Documents,
             public state::CustomShapes,
             public state::Tools,
             public state::Recolor,
+            public state::ShapeEdit,
             public state::Dock,
             public state::Appearance {
 public:

@@ -8,6 +8,12 @@
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/layer_info.hpp>
 
+#include "selection/masks.hpp"
+#include "selection/selection_drag.hpp"
+#include "text/text_box.hpp"
+#include "transform/shape_drag.hpp"
+#include "transform/transform_box.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +91,28 @@ struct DocumentTab {
     // 2 subtract, 3 intersect.
     std::uint8_t selection_mode = 0;
     bool quick_mask = false;
+    // The floating transform: the box being edited, its copy taken when a
+    // drag on one of its handles begins, that handle and the pointer of the
+    // previous drag step (canvas pixels).
+    std::optional<TransformBox> transform;
+    std::optional<TransformBox> transform_at_press;
+    BoxHandle transform_handle = BoxHandle::None;
+    std::optional<std::pair<float, float>> transform_drag_point;
+    // Tool gestures: the rectangle-selection drag, a drag on a text layer's
+    // frame, and the vector shapes: the shape placed or edited before Apply
+    // (the preview of a shape drag), the selected shape of the active vector
+    // layer, the handle drag on it (from the press to the release), the
+    // grabbed handle, the rotation shown while rotating (snapped with Shift)
+    // and which of the shapes under the pointer a repeated click chose last.
+    SelectionDrag selection_drag;
+    std::optional<TextBoxDrag> text_box_drag;
+    std::optional<protocol::VectorShape> floating_shape;
+    std::optional<std::size_t> selected_shape;
+    std::optional<transform::ShapeDragState> shape_handle_drag;
+    protocol::TransformHandle shape_handle = protocol::TransformHandle::None;
+    float shape_rotation = 0.0f;
+    bool shape_rotation_snap = false;
+    std::uint64_t shape_cycle_index = 0;
     // Set by handlers (App::invalidate_composite, App::invalidate_panels);
     // the frame refreshes the document once after the message.
     bool composite_marked = false;
@@ -106,21 +134,6 @@ struct DocumentTab {
     // Rebuilds the layer rows, stale thumbnails and history names.
     void panel_cache_refresh();
 };
-
-namespace selection {
-struct OverlayMask {
-    std::vector<std::uint8_t> overlay;  // 0 outside, 128 inside, 255 on the border
-    std::optional<DirtyRect> bounds;    // end-exclusive box of the selected pixels
-};
-// Pixels of at least 128 are selected; a selected pixel with an unselected
-// neighbour (of the eight inside the image) is on the border.
-OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
-// Combines an existing mask with a new one: mode 1 adds (maximum), 2
-// subtracts (saturating difference), 3 intersects (minimum); any other mode
-// keeps the new mask alone. Masks of different sizes give the new one.
-std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
-                                        const std::vector<std::uint8_t>& added, std::uint8_t mode);
-}  // namespace selection
 
 // Two decimals, then trailing zeros and a trailing point removed.
 std::string format_trimmed_number(float value);

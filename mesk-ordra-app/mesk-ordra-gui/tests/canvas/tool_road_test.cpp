@@ -115,6 +115,41 @@ TEST(Retouch, SpotTakesTheRingAverageInsideTheMask) {
     EXPECT_FALSE(red_eye_tool::remove_red_eye(s, std::nullopt, 0, 5, 2, 2, 4, 1.0f, 0.5f));
 }
 
+TEST(Retouch, SpotAtTheEdgeAveragesOnlyTheRingInsideThePicture) {
+    // A click on the corner (0, 0) with size 4: r = 2, outer radius 3. Of
+    // the ring (4 < d^2 <= 9) only (3,0), (2,1), (1,2), (2,2) and (0,3) lie
+    // inside; they hold 100, everything else 0. Full weight at the centre
+    // gives their average, not a sum spread over the cells outside.
+    Pixels p = solid(6, 6, {0, 0, 0, 0});
+    for (auto [x, y] : {std::pair{3, 0}, {2, 1}, {1, 2}, {2, 2}, {0, 3}}) {
+        const std::size_t i = (std::size_t(y) * 6 + std::size_t(x)) * 4;
+        std::fill_n(p.begin() + std::ptrdiff_t(i), 4, std::uint8_t(100));
+    }
+    EXPECT_TRUE(red_eye_tool::remove_spot(p, std::nullopt, 6, 6, 0, 0, 4, 1.0f));
+    EXPECT_EQ(std::vector<std::uint8_t>(p.begin(), p.begin() + 4), (std::vector<std::uint8_t>{100, 100, 100, 100}));
+    // Halfway out (d = 1 of r = 2) the weight is 0.5, alpha included.
+    EXPECT_EQ(p[4], 50);
+    EXPECT_EQ(p[7], 50);
+}
+
+TEST(Retouch, StrengthAboveOneOvershootsAndIsClamped) {
+    // Spot: at the centre 3 x 200 - 2 x 0 = 600 is clamped to 255 (no wrap to 88).
+    Pixels p = solid(21, 21, {200, 200, 200, 255});
+    const std::size_t centre = (10 * 21 + 10) * 4;
+    p[centre] = 0;
+    EXPECT_TRUE(red_eye_tool::remove_spot(p, std::nullopt, 21, 21, 10, 10, 4, 3.0f));
+    EXPECT_EQ(p[centre], 255);
+    EXPECT_EQ(p[centre + 1], 200);
+    // Red-eye: at the centre 0.9 x 90 x 2 - 200 = -38 is clamped to 0; green
+    // and blue 90 x (1 - 2) + 90 x 2 stay 90.
+    Pixels q = solid(9, 9, {200, 90, 90, 255});
+    EXPECT_TRUE(red_eye_tool::remove_red_eye(q, std::nullopt, 9, 9, 4, 4, 8, 2.0f, 0.2f));
+    const std::size_t middle = (4 * 9 + 4) * 4;
+    EXPECT_EQ(q[middle], 0);
+    EXPECT_EQ(q[middle + 1], 90);
+    EXPECT_EQ(q[middle + 2], 90);
+}
+
 TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
     App app = boot_filled({200, 90, 90, 255});
     select(app, ToolKind::RedEyeRemoval);

@@ -217,6 +217,13 @@ struct VectorShape
     // under the shape's rotation, optionally at the aspect ratio width / height.
     void drag_handle(std::uint8_t handle, float dx, float dy, bool keep_aspect, float aspect_ratio);
 
+    // Rotation in radians about the box centre; 0 for a FreePath.
+    float angle() const;
+    // Sets the rotation; a FreePath has none and is left as it is.
+    void set_angle(float radians);
+    // The `fill` switch of the kinds Rect to SvgShape; false for Line and FreePath.
+    bool fill_flag() const;
+
     std::string name() const;
     void set_name(std::string text);
 

@@ -17,6 +17,8 @@
 
 namespace mesk::ui {
 
+class Clipboard;
+
 // Stops an abortable task: its pending messages are dropped and its stream
 // producer sees is_aborted().
 class AbortHandle {
@@ -60,7 +62,10 @@ public:
     struct Stream { std::function<void(StreamSender&)> run; };  // on a thread of its own
     struct WidgetOperation { std::function<std::unique_ptr<Operation>()> make; };
     struct Window { window_action::Action action; };
-    using Action = std::variant<Ready, Delayed, Work, Stream, WidgetOperation, Window>;
+    // Runs on the GUI thread with the runtime's clipboard; the task it
+    // returns runs next.
+    struct ClipboardAccess { std::function<Task(Clipboard&)> run; };
+    using Action = std::variant<Ready, Delayed, Work, Stream, WidgetOperation, Window, ClipboardAccess>;
     struct Entry {
         Action action;
         std::vector<std::shared_ptr<std::atomic<bool>>> aborts;  // any one set stops it
@@ -89,6 +94,10 @@ public:
         return single(WidgetOperation{std::move(make)});
     }
     static Task window(window_action::Action action) { return single(Window{std::move(action)}); }
+    // Reads or writes the clipboard on the GUI thread (the system clipboard
+    // in a window, the memory one when headless): `run` returns the task that
+    // carries the result on, e.g. Task::done(message) or Task::perform(work).
+    static Task clipboard(std::function<Task(Clipboard&)> run) { return single(ClipboardAccess{std::move(run)}); }
     static Task batch(std::vector<Task> tasks);
 
     // The same task, with a handle that aborts it.

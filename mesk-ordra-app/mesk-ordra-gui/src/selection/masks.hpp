@@ -1,0 +1,31 @@
+#pragma once
+// Selection masks on the application side: how a newly drawn selection
+// combines with the current one, and the overlay mask the canvas shader
+// animates (0 unselected, 128 selected interior, 255 selected border).
+
+#include <mesk/ordra_canvas_core/shared_composite.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+using ordra_canvas_core::DirtyRect;
+
+namespace selection {
+struct OverlayMask {
+    std::vector<std::uint8_t> overlay;  // 0 outside, 128 inside, 255 on the border
+    std::optional<DirtyRect> bounds;    // end-exclusive box of the selected pixels
+};
+// Pixels of at least 128 are selected; a selected pixel with an unselected
+// neighbour (of the eight inside the image) is on the border.
+OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
+// Combines an existing mask with a new one: mode 1 adds (maximum), 2
+// subtracts (saturating difference), 3 intersects (minimum); any other mode
+// keeps the new mask alone. Masks of different sizes give the new one.
+std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
+                                        const std::vector<std::uint8_t>& added, std::uint8_t mode);
+}  // namespace selection
+
+}  // namespace mesk::ordra_gui

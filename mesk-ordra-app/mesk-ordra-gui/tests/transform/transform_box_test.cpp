@@ -1,0 +1,185 @@
+// The floating transform box: placement, hit test, resize, normalise, the
+// covered rectangle and drawing into the canvas.
+#include "transform/transform_box.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+using namespace mesk::ordra_gui;
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TransformBox box_at(float x, float y, float w, float h, float angle = 0) {
+    TransformBox b;
+    b.x = x, b.y = y, b.width = w, b.height = h, b.angle = angle;
+    b.source_width = 2, b.source_height = 1;
+    b.pixels.assign(8, 255);
+    return b;
+}
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+std::vector<std::uint8_t> filled(std::uint32_t w, std::uint32_t h, Rgba c) {
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) std::copy(c.begin(), c.end(), px.begin() + std::ptrdiff_t(i));
+    return px;
+}
+
+Rgba at(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+    const std::size_t i = (std::size_t(y) * w + x) * 4;
+    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+}
+
+}  // namespace
+
+TEST(TransformBoxCentered, PlacesThePictureAtItsOwnSize) {
+    auto box = TransformBox::centered(std::vector<std::uint8_t>(100 * 100 * 4), 100, 100, 101, 101);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->x, 0.5f);
+    EXPECT_EQ(box->y, 0.5f);
+    EXPECT_EQ(box->width, 100.0f);
+    EXPECT_EQ(box->source_height, 100u);
+    EXPECT_EQ(box->angle, 0.0f);
+    auto larger = TransformBox::centered(std::vector<std::uint8_t>(30 * 10 * 4), 30, 10, 20, 20);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->x, -5.0f);
+    EXPECT_EQ(larger->y, 5.0f);
+    // One byte short, or an empty side: no box.
+    EXPECT_FALSE(TransformBox::centered(std::vector<std::uint8_t>(100 * 100 * 4 - 1), 100, 100, 101, 101));
+    EXPECT_FALSE(TransformBox::centered({}, 0, 5, 10, 10));
+    EXPECT_FALSE(TransformBox::centered(std::vector<std::uint8_t>(16), 0x40000000, 0x40000000, 10, 10));
+}
+
+TEST(TransformBoxHitTest, HandlesAtEveryZoom) {
+    const TransformBox b = box_at(0, 0, 100, 50);
+    EXPECT_EQ(b.hit_test_handle(50, -20, 1), BoxHandle::Rotate);
+    EXPECT_EQ(b.hit_test_handle(3, -3, 1), BoxHandle::TopLeft);
+    EXPECT_EQ(b.hit_test_handle(100, 50, 1), BoxHandle::BottomRight);
+    EXPECT_EQ(b.hit_test_handle(50, 53, 1), BoxHandle::Bottom);
+    EXPECT_EQ(b.hit_test_handle(104, 25, 1), BoxHandle::Right);
+    EXPECT_EQ(b.hit_test_handle(60, 20, 1), BoxHandle::Move);
+    EXPECT_EQ(b.hit_test_handle(105, 25, 1), BoxHandle::None);
+    // Zoom 0 counts as 0.01: 800 canvas px wide handle squares.
+    EXPECT_EQ(b.hit_test_handle(300, 300, 0), BoxHandle::TopLeft);
+    EXPECT_EQ(b.hit_test_handle(300, 300, 0.01f), BoxHandle::TopLeft);
+    EXPECT_EQ(b.hit_test_handle(300, 300, 1), BoxHandle::None);
+    // Turned a quarter about (50, 25): the knob lies right of the box.
+    const TransformBox turned = box_at(0, 0, 100, 50, kPi / 2);
+    EXPECT_EQ(turned.hit_test_handle(95, 25, 1), BoxHandle::Rotate);
+    EXPECT_EQ(turned.hit_test_handle(75, -25, 1), BoxHandle::TopLeft);
+    EXPECT_EQ(turned.hit_test_handle(50, 70, 1), BoxHandle::Move);  // inside only once turned
+}
+
+TEST(TransformBoxResize, DraggedEdgesMoveAndTheOthersStay) {
+    TransformBox b = box_at(10, 10, 100, 50);
+    EXPECT_EQ(b.resize_from_handle(BoxHandle::Right, 10, 5), BoxHandle::Right);
+    EXPECT_EQ(std::tuple(b.x, b.y, b.width, b.height), std::tuple(10.0f, 10.0f, 110.0f, 50.0f));
+    b.resize_from_handle(BoxHandle::TopLeft, -10, -10);
+    EXPECT_EQ(std::tuple(b.x, b.y, b.width, b.height), std::tuple(0.0f, 0.0f, 120.0f, 60.0f));
+    b.resize_from_handle(BoxHandle::BottomLeft, 500, 0);  // stops 1 px before the right edge
+    EXPECT_EQ(std::tuple(b.x, b.width), std::tuple(119.0f, 1.0f));
+    TransformBox same = b;
+    same.resize_from_handle(BoxHandle::Move, 40, 40);
+    same.resize_from_handle(BoxHandle::Rotate, 40, 40);
+    EXPECT_EQ(std::tuple(same.x, same.y, same.width, same.height), std::tuple(b.x, b.y, b.width, b.height));
+
+    // Turned a quarter: the pointer moving 10 down drags the local right edge;
+    // the local left edge stays where it was on the canvas.
+    TransformBox turned = box_at(0, 0, 100, 50, kPi / 2);
+    turned.resize_from_handle(BoxHandle::Right, 0, 10);
+    EXPECT_NEAR(turned.width, 110, 1e-4f);
+    EXPECT_NEAR(turned.height, 50, 1e-4f);
+    EXPECT_NEAR(turned.x, -5, 1e-4f);
+    EXPECT_NEAR(turned.y, 5, 1e-4f);
+}
+
+TEST(TransformBoxNormalize, MakesThePlacementUsable) {
+    TransformBox square = box_at(0, 0, 50, 50);
+    square.source_width = 200, square.source_height = 100;
+    square.normalize(true);
+    EXPECT_EQ(std::pair(square.width, square.height), std::pair(100.0f, 50.0f));
+    TransformBox tall = square;
+    tall.width = 10, tall.height = 80;
+    tall.normalize(true);  // the smaller side grows
+    EXPECT_EQ(std::pair(tall.width, tall.height), std::pair(160.0f, 80.0f));
+
+    TransformBox flipped = box_at(100, 100, -40, -20);
+    flipped.normalize(false);
+    EXPECT_EQ(std::tuple(flipped.x, flipped.y, flipped.width, flipped.height), std::tuple(60.0f, 80.0f, 40.0f, 20.0f));
+    TransformBox broken = box_at(kNaN, 3, kNaN, 5);
+    broken.normalize(false);
+    EXPECT_EQ(std::tuple(broken.x, broken.y, broken.width, broken.height), std::tuple(0.0f, 0.0f, 2.0f, 1.0f));
+    TransformBox tiny = box_at(0, 0, 0.25f, 0);
+    tiny.normalize(false);
+    EXPECT_EQ(std::pair(tiny.width, tiny.height), std::pair(1.0f, 1.0f));
+}
+
+TEST(TransformBoxBounds, CoveredPixelsClippedToTheCanvas) {
+    EXPECT_EQ(box_at(1.5f, 2.25f, 3, 2).canvas_bounds(10, 10), (DirtyRect{1, 2, 5, 5}));
+    EXPECT_EQ(box_at(-5, -5, 8, 8).canvas_bounds(10, 10), (DirtyRect{0, 0, 3, 3}));
+    // A square turned by 45 degrees covers its diagonal.
+    const auto turned = box_at(10, 10, 10, 10, kPi / 4).canvas_bounds(100, 100);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(*turned, (DirtyRect{7, 7, 23, 23}));
+    EXPECT_FALSE(box_at(-50, 0, 20, 20).canvas_bounds(100, 100));  // left of the canvas
+    EXPECT_FALSE(box_at(0, 0, 20, 20).canvas_bounds(0, 100));
+    TransformBox empty = box_at(0, 0, 20, 20);
+    empty.pixels.clear();
+    EXPECT_FALSE(empty.canvas_bounds(100, 100));
+}
+
+TEST(TransformBoxRender, StraightAlphaSourceOverAgainstAHandComputedImage) {
+    // Source: opaque red, then half-transparent blue (alpha 128).
+    TransformBox b = box_at(1, 1, 2, 1);
+    b.pixels = {255, 0, 0, 255, 0, 0, 255, 128};
+    for (const auto& [dst, expected_blue] : {std::pair{Rgba{100, 100, 100, 255}, Rgba{50, 50, 178, 255}},
+                                             std::pair{Rgba{0, 0, 0, 0}, Rgba{0, 0, 255, 128}},
+                                             std::pair{Rgba{200, 10, 10, 128}, Rgba{66, 3, 174, 192}}}) {
+        auto canvas = filled(4, 3, dst);
+        const auto covered = TransformBox::render_into(canvas, 4, 3, b);
+        ASSERT_TRUE(covered);
+        EXPECT_EQ(*covered, (DirtyRect{1, 1, 3, 2}));
+        EXPECT_EQ(at(canvas, 4, 1, 1), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(at(canvas, 4, 2, 1), expected_blue);
+        EXPECT_EQ(at(canvas, 4, 0, 1), dst);
+        EXPECT_EQ(at(canvas, 4, 1, 0), dst);
+    }
+}
+
+TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
+    TransformBox b = box_at(0, 0, 4, 2);  // 2 x 1 source stretched to 4 x 2
+    b.pixels = {10, 0, 0, 255, 20, 0, 0, 255};
+    auto canvas = filled(4, 2, {0, 0, 0, 0});
+    TransformBox::render_into(canvas, 4, 2, b);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(at(canvas, 4, x, y)[0], x < 2 ? 10 : 20) << x << "," << y;
+
+    // Half a turn swaps the two pixels.
+    TransformBox turned = box_at(0, 0, 2, 1, kPi);
+    turned.pixels = {10, 0, 0, 255, 20, 0, 0, 255};
+    auto flipped = filled(2, 1, {0, 0, 0, 0});
+    TransformBox::render_into(flipped, 2, 1, turned);
+    EXPECT_EQ(at(flipped, 2, 0, 0)[0], 20);
+    EXPECT_EQ(at(flipped, 2, 1, 0)[0], 10);
+
+    // Nothing is drawn left of the canvas or into a short buffer.
+    auto untouched = filled(4, 2, {1, 2, 3, 4});
+    const auto before = untouched;
+    EXPECT_FALSE(TransformBox::render_into(untouched, 4, 2, box_at(-50, 0, 20, 2)));
+    std::vector<std::uint8_t> short_buffer(4 * 2 * 4 - 1, 7);
+    EXPECT_FALSE(TransformBox::render_into(short_buffer, 4, 2, b));
+    EXPECT_EQ(untouched, before);
+    // A source buffer shorter than its size leaves those pixels alone.
+    TransformBox truncated = box_at(0, 0, 2, 1);
+    truncated.pixels = {9, 9, 9, 255};
+    auto partial = filled(2, 1, {1, 2, 3, 4});
+    TransformBox::render_into(partial, 2, 1, truncated);
+    EXPECT_EQ(at(partial, 2, 0, 0), (Rgba{9, 9, 9, 255}));
+    EXPECT_EQ(at(partial, 2, 1, 0), (Rgba{1, 2, 3, 4}));
+}
