@@ -21,7 +21,10 @@ Sizing Container::size() const {
 Node Container::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Sizing s = size();
     Limits l = limits.width(s.width).height(s.height).max_width(max_width_).max_height(max_height_);
-    Node content = content_[0].widget().layout(tree.children[0], renderer, l.shrink(padding_));
+    // The content is laid out within loose limits: a container of fixed size
+    // around a smaller element places it by its alignment instead of
+    // stretching it.
+    Node content = content_[0].widget().layout(tree.children[0], renderer, l.shrink(padding_).loosen());
     Padding pad = padding_.fit(content.size, l.max);
     Size size = l.resolve(s.width, s.height, content.size.expand(pad));
     content.move_to({pad.left, pad.top});

@@ -636,6 +636,12 @@ struct Runtime::Impl final : HostHooks {
                 f->glDisable(GL_DEPTH_TEST);
                 prim->render(gpu, gpu_storage, clip);
                 f->glDisable(GL_SCISSOR_TEST);
+                // The painter's glyph cache uploads with the default pixel
+                // store; a primitive that changed it would skew every glyph
+                // drawn after it.
+                f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
                 p.endNativePainting();
             });
         }

@@ -97,6 +97,21 @@ TEST(Layout, ContainerPaddingAlignmentAndMaxWidth) {
     }
 }
 
+TEST(Layout, ContainerAlignsShrinkingContentWithinFixedLimits) {
+    // A fixed-size parent passes its size down as a minimum; the container
+    // still places its smaller content by its alignment.
+    Element e = column(container(container(text("ab")).width(Length::fill()).height(Length::fixed(30)).center())
+                           .width(Length::fixed(100)));
+    Tree tree;
+    Node n = lay_out(e, {300, 200}, tree);
+    const Node& inner = n.children[0].children[0];
+    const Node& label = inner.children[0];
+    EXPECT_EQ(inner.size, (Size{100, 30}));
+    EXPECT_LT(label.size.width, 50);
+    EXPECT_FLOAT_EQ(label.position.x, (100 - label.size.width) / 2);
+    EXPECT_FLOAT_EQ(label.position.y, (30 - label.size.height) / 2);
+}
+
 TEST(Layout, ContainerFollowsFillingChild) {
     Element e = container(Space(Length::fill(), Length::fixed(20)));
     Tree tree;

@@ -75,6 +75,23 @@ void start_from_settings(App& app, bool screenshot) {
     app.tool_state.custom_brushes = load_custom_brushes();
 }
 
+// A panel, floating or side-rail screenshot shows its panel there first; a
+// name that is no panel's title skips the step.
+void prepare_screenshot_dock(App& app, const ScreenshotRequest& request) {
+    if (request.welcome) app.show_welcome = true;
+    const std::optional<std::string>* names[] = {&request.panel, &request.floating_panel, &request.auto_hide_panel};
+    for (const auto* name : names) {
+        if (!*name) continue;
+        const PanelId panel = panel_id_from_title(**name);
+        if (panel == PanelId::None) return;
+        app.dock.show_panel(panel);
+        const auto pane = app.dock.pane_of(panel);
+        if (!pane) return;
+        if (name == &request.floating_panel) app.dock.float_pane(*pane, {app.settings.window.width, app.settings.window.height});
+        else if (name == &request.auto_hide_panel) app.dock.auto_hide_pane(*pane, DockEdge::Right);
+    }
+}
+
 }  // namespace
 
 std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
@@ -97,6 +114,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();
     app.screenshot = std::move(screenshot);
+    if (app.screenshot) prepare_screenshot_dock(app, *app.screenshot);
     // A screenshot of a menu opens it by its title.
     if (app.screenshot && app.screenshot->menu) {
         if (auto index = menu_title_index(app.menu_language, *app.screenshot->menu))

@@ -1,6 +1,8 @@
-// The window's content: the editor frame with the overlays that are open
-// above it, in their fixed order.
+// The window's content: the editor frame (title bar, toolbar, sidebar, dock
+// area, status bar) with the overlays that are open above it, in their fixed
+// order.
 #include "app/app.hpp"
+#include "app/chrome_views.hpp"
 #include "canvas/panel_input.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
@@ -38,13 +40,14 @@ ui::Element viewer_screen(const App& app) {
 }
 
 view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
-    const dock::Chrome chrome = app.dock_chrome();
+    const dock::Chrome bars = app.dock_chrome();
+    const UiMetrics metrics = chrome::ui_metrics(app);
     view_root::Frame frame;
-    frame.title_bar = view_root::interim_bar(palette, chrome.title_bar_height);
-    frame.toolbar = view_root::interim_bar(palette, chrome.toolbar_height);
-    frame.sidebar = view_root::interim_side_bar(palette, chrome.sidebar_width);
-    frame.dock_area = canvas::canvas_panel_view(canvas::panel_input(app));
-    frame.status_bar = view_root::interim_bar(palette, chrome.status_bar_height);
+    frame.title_bar = chrome::title_bar(app, palette, metrics);
+    frame.toolbar = chrome::toolbar(app, palette);
+    frame.sidebar = view_root::interim_side_bar(palette, bars.sidebar_width);
+    frame.dock_area = chrome::dock_area(app, palette, metrics);
+    frame.status_bar = chrome::status_bar(app, palette);
     return frame;
 }
 
@@ -64,20 +67,18 @@ ui::Element dialog_element(DialogKind::Kind kind, const ThemePalette& palette) {
 
 view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     view_root::Overlays out;
-    for (const PersistedFloatingPanel& entry : app.dock.floating)
-        out.floating_panels.push_back(view_root::interim_box(palette, title(entry.panel), entry.rect.x, entry.rect.y,
-                                                             entry.rect.width, entry.rect.height));
+    out.floating_panels = chrome::floating_panels(app, palette, chrome::ui_metrics(app));
     if (app.open_dialog.is_open()) {
         // The dialogs that are built draw themselves; the others show their frame.
         if (auto built = dialogs::dialog_layer(app)) out.dialog = std::move(*built);
         else out.dialog = dialog_element(app.open_dialog.kind, palette);
     }
-    const dock::Chrome chrome = app.dock_chrome();
+    const dock::Chrome bars = app.dock_chrome();
     if (app.open_menu) {
         const auto index = static_cast<std::size_t>(*app.open_menu);
         const auto& titles = menu_titles(app.menu_language);
         if (index < titles.size())
-            out.menu_dropdown = view_root::interim_box(palette, titles[index], 28.0f, chrome.title_bar_height);
+            out.menu_dropdown = view_root::interim_box(palette, titles[index], 28.0f, bars.title_bar_height);
     }
     if (app.canvas_context_menu)
         out.canvas_context_menu = view_root::interim_box(palette, "Canvas", app.canvas_context_menu->first,

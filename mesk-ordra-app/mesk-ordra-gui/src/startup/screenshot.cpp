@@ -3,12 +3,16 @@
 #include <mesk/io/codec.hpp>
 #include <mesk/io/picture_format.hpp>
 #include "document/document_tab.hpp"
+#include "dock/dock_state.hpp"
 #include <mesk/support/files.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -64,6 +68,50 @@ void save_panel_screenshot(std::span<const std::uint8_t> rgba, std::uint32_t wid
     } catch (...) {
         log::error(kLogTarget, "failed to save screenshot: unknown error");
     }
+}
+
+namespace {
+
+// A physical pixel coordinate, saturated to the u32 range (NaN is 0).
+std::uint32_t to_pixel(double v) {
+    if (!(v > 0)) return 0;
+    return v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()) ? std::numeric_limits<std::uint32_t>::max()
+                                                                                : static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+std::expected<ui::WindowScreenshot, std::string> capture_panel_screenshot(const ui::WindowScreenshot& window,
+                                                                         const DockState& dock, std::string_view name,
+                                                                         const dock::Chrome& chrome) {
+    const PanelId panel = panel_id_from_title(name);
+    if (panel == PanelId::None) return std::unexpected(fmt::format("unknown screenshot panel: {}", name));
+    const auto pane = dock.pane_of(panel);
+    if (!pane) return std::unexpected(fmt::format("screenshot panel is not open: {}", name));
+    const double scale = window.scale > 0 ? window.scale : 1.0;
+    const ui::Size logical{static_cast<float>(window.width / scale), static_cast<float>(window.height / scale)};
+    const ui::Rect area = dock::dock_area_rect(logical, chrome);
+    const auto rects = dock.pane_rects(area.size());
+    const auto found = rects.find(*pane);
+    if (found == rects.end()) return std::unexpected(fmt::format("no layout region found for screenshot panel: {}", name));
+    const ui::Rect& r = found->second;
+    const std::uint32_t x0 = to_pixel(std::floor((area.x + r.x) * scale));
+    const std::uint32_t y0 = to_pixel(std::floor((area.y + r.y) * scale));
+    const std::uint32_t x1 = std::min(to_pixel(std::ceil((area.x + r.x + r.width) * scale)), window.width);
+    const std::uint32_t y1 = std::min(to_pixel(std::ceil((area.y + r.y + r.height) * scale)), window.height);
+    if (!(x1 > x0 && y1 > y0)) return std::unexpected(std::string("screenshot panel has an empty visible region"));
+    if (window.rgba.size() < static_cast<std::uint64_t>(window.width) * window.height * 4)
+        return std::unexpected(fmt::format("failed to crop screenshot panel {}: the image holds too few pixels", name));
+    ui::WindowScreenshot out;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.scale = window.scale;
+    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        const auto* src = window.rgba.data() + ((static_cast<std::size_t>(y0) + y) * window.width + x0) * 4;
+        std::copy_n(src, static_cast<std::size_t>(out.width) * 4, out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4);
+    }
+    return out;
 }
 
 std::filesystem::path default_screenshot_path(std::int64_t unix_seconds) {

@@ -1,13 +1,20 @@
 #pragma once
 // Writing a captured window image to a picture file.
 
+#include "dock/dock_area.hpp"
+
+#include <mesk/ui/window_types.hpp>
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace mesk::ordra_gui {
+
+struct DockState;
 
 // Encodes straight-alpha RGBA8 pixels in the format the path's extension
 // names and replaces the file atomically, creating missing folders first.
@@ -29,6 +36,14 @@ auto screenshot_panel_job(std::span<const std::uint8_t> rgba, std::uint32_t widt
     save_panel_screenshot(rgba, width, height, path);
     return done();
 }
+
+// Cuts the pane of the named panel (its title, case-sensitive) out of the
+// window image: the dock area is placed in the image's logical size with the
+// bars of `chrome`, the panes laid out in it, and the pane's rectangle scaled
+// to physical pixels (rounded outwards, clamped to the image).
+std::expected<ui::WindowScreenshot, std::string> capture_panel_screenshot(const ui::WindowScreenshot& window,
+                                                                         const DockState& dock, std::string_view name,
+                                                                         const dock::Chrome& chrome);
 
 // Where a screenshot without a command-line request goes: the screenshots
 // folder under the working directory, named after the Unix second.

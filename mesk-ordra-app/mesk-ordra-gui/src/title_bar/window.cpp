@@ -68,7 +68,16 @@ ui::Task window(App& app, msg::ScreenshotCaptured& m) {
     app.screenshot.reset();
     // The program closes right after, so the picture is written before the
     // close is handed out.
-    if (auto saved = save_screenshot_image(m.image.rgba, m.image.width, m.image.height, request.output))
+    ui::WindowScreenshot image = std::move(m.image);
+    if (request.panel) {
+        auto cropped = capture_panel_screenshot(image, app.dock, *request.panel, app.dock_chrome());
+        if (!cropped) {
+            log::error(kAppLogTarget, "{}", cropped.error());
+            return app.main_window ? ui::window_ops::close() : app.finish_update();
+        }
+        image = std::move(*cropped);
+    }
+    if (auto saved = save_screenshot_image(image.rgba, image.width, image.height, request.output))
         log::info(kAppLogTarget, "screenshot saved to {}", request.output.string());
     else
         log::error(kAppLogTarget, "{}", saved.error());

@@ -148,13 +148,20 @@ TEST(Program, ScreenshotShowsThePictureOnTheCheckerboard) {
         const std::uint8_t* p = &image->pixels[(std::size_t(y) * image->width + x) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    // The picture is centred in the dock area (74..1280 across, 58..771
-    // down), on whole pixels: its pixel (7, 5) lands at window (627 + 7, 384 + 5).
-    EXPECT_EQ(at(634, 389), (std::array<int, 4>{7, 5, 200, 255}));
-    EXPECT_EQ(at(726, 443), (std::array<int, 4>{99, 59, 200, 255}));
-    // Outside the canvas: the window background; above it the title bar.
-    EXPECT_EQ(at(100, 100), (std::array<int, 4>{28, 28, 28, 255}));
-    EXPECT_EQ(at(300, 5), (std::array<int, 4>{39, 39, 39, 255}));
+    // The picture sits in the Canvas pane, inside the dock area (right of the
+    // sidebar, below the title bar and toolbar): find its first pixel.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> origin;
+    for (std::uint32_t y = 0; y < image->height && !origin; ++y)
+        for (std::uint32_t x = 0; x < image->width && !origin; ++x)
+            if (at(x, y) == std::array<int, 4>{0, 0, 200, 255}) origin = {{x, y}};
+    ASSERT_TRUE(origin);
+    const auto [x0, y0] = *origin;
+    EXPECT_GT(x0, 74u);
+    EXPECT_GT(y0, 58u);
+    EXPECT_EQ(at(x0 + 7, y0 + 5), (std::array<int, 4>{7, 5, 200, 255}));
+    EXPECT_EQ(at(x0 + 99, y0 + 59), (std::array<int, 4>{99, 59, 200, 255}));
+    // Beside the picture: the window background.
+    EXPECT_EQ(at(x0 - 20, y0 + 20), (std::array<int, 4>{28, 28, 28, 255}));
 }
 
 TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
@@ -164,12 +171,14 @@ TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
     auto image = mesk::io::decode_picture_guessed(*mesk::files::read_file(dir / "empty.png", 64 << 20));
     ASSERT_TRUE(image);
     auto grey = [&](std::uint32_t x, std::uint32_t y) { return image->pixels[(std::size_t(y) * image->width + x) * 4]; };
-    // The 800 x 600 canvas spans 277..1077 across and 114..714 down, centred
-    // in the dock area; squares of 20 pixels anchored at the dock area's
-    // corner (74, 58).
-    EXPECT_EQ(grey(285, 125), 128);  // column 10 + row 3: odd, dark
-    EXPECT_NEAR(grey(305, 125), 179, 1);
-    EXPECT_EQ(grey(200, 100), 28);
+    // The middle of the window shows the 800 x 600 canvas's checkerboard:
+    // squares of 20 pixels in two greys.
+    const int g = grey(700, 400);
+    ASSERT_TRUE(g == 128 || g == 179) << g;
+    int changes = 0;
+    for (std::uint32_t x = 701; x <= 740; ++x) changes += grey(x, 400) != grey(x - 1, 400);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(grey(700, 420) == 128 ? 179 : 128, g);
 }
 
 }  // namespace
@@ -201,9 +210,29 @@ TEST(Program, OpenGlAndSoftwareScreenshotsAgree) {
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->width, b->width);
     ASSERT_EQ(a->height, b->height);
+    // The canvas, drawn by the GPU path in one and in software in the other,
+    // must agree: compare the picture and a margin of canvas background
+    // around it. (The two paint engines antialias text differently, so the
+    // bars around are not compared.) The picture's outermost rows and
+    // columns are left out while the canvas origin in a pane may fall on a
+    // fractional pixel, which the two paths round apart.
+    auto px = [](const auto& img, std::uint32_t x, std::uint32_t y) { return &img->pixels[(std::size_t(y) * img->width + x) * 4]; };
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> origin;
+    for (std::uint32_t y = 0; y < b->height && !origin; ++y)
+        for (std::uint32_t x = 0; x < b->width && !origin; ++x)
+            if (px(b, x, y)[0] == 0 && px(b, x, y)[1] == 0 && px(b, x, y)[2] == 200 && px(b, x, y)[3] == 255) origin = {{x, y}};
+    ASSERT_TRUE(origin);
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < a->pixels.size(); ++i)
-        if (std::abs(int(a->pixels[i]) - int(b->pixels[i])) > 2) ++differing;
+    for (std::uint32_t y = origin->second - 10; y < origin->second + 210; ++y)
+        for (std::uint32_t x = origin->first - 10; x < origin->first + 310; ++x)
+        {
+            const std::uint32_t x0 = origin->first, y0 = origin->second;
+            if (x + 1 == x0 || x == x0 || x == x0 + 299 || x == x0 + 300 || y + 1 == y0 || y == y0 || y == y0 + 199 ||
+                y == y0 + 200)
+                continue;
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(px(a, x, y)[c]) - int(px(b, x, y)[c])) > 2) ++differing;
+        }
     EXPECT_EQ(differing, 0u);
 }
 

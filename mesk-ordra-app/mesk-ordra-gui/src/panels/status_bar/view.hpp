@@ -1,0 +1,37 @@
+#pragma once
+// The status bar along the bottom of the window: the tool's name, the pointer
+// over the image, the status message centred, and the zoom slider, the zoom
+// as a percentage and the image size on the right.
+
+#include "theme/theme_palette.hpp"
+
+#include <mesk/engine_api/tool.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::panels::status_bar {
+
+struct Message {
+    std::string_view text;
+    bool error = false;
+};
+
+struct Input {
+    engine_api::ToolKind tool = engine_api::ToolKind::Brush;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> cursor;  // image pixels
+    float zoom = 1;
+    std::uint32_t width = 0, height = 0;
+    std::optional<Message> message;
+    ThemePalette palette;
+};
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::panels::status_bar

@@ -1,0 +1,150 @@
+#include "toolbar/view.hpp"
+
+#include "assets/assets.hpp"
+#include "messages/clone.hpp"
+#include "messages/brushes.hpp"
+#include "messages/history.hpp"
+#include "messages/menus.hpp"
+#include "messages/tool_settings.hpp"
+#include "tools/tool_settings.hpp"
+#include "widgets/plain_slider.hpp"
+#include "widgets/tooltips.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/image.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+namespace mesk::ordra_gui::toolbar {
+
+namespace {
+
+using engine_api::ToolKind;
+
+constexpr float kButtonSize = 28.0f;
+constexpr float kIconSize = 20.0f;
+constexpr float kSliderBoxWidth = 110.0f;
+constexpr float kHeight = 28.0f;
+
+ui::ButtonStyle button_style(ui::Color hover, ui::Color border, ui::Color text, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    s.text_color = text;
+    if (status == ui::ButtonStatus::Hovered) {
+        s.background = hover;
+        s.border = ui::Border{border, 1, ui::Radius(0)};
+    } else {
+        s.background = ui::Color::Transparent;
+    }
+    return s;
+}
+
+template <class M>
+ui::Element icon_button(std::string_view icon, std::string_view tip, M message, const ThemePalette& p) {
+    auto glyph = ui::container(ui::svg(embedded_asset(icon))
+                                   .width(ui::Length::fixed(kIconSize))
+                                   .height(ui::Length::fixed(kIconSize))
+                                   .tint(p.text.with_alpha(1)))
+                     .width(ui::Length::fill())
+                     .height(ui::Length::fill())
+                     .center();
+    auto button = ui::button(std::move(glyph))
+                      .width(ui::Length::fixed(kButtonSize))
+                      .height(ui::Length::fixed(kButtonSize))
+                      .padding(0)
+                      .on_press(std::move(message))
+                      .style([hover = p.hover_bg, border = p.divider, text = p.text](ui::ButtonStatus st) {
+                          return button_style(hover, border, text, st);
+                      });
+    return ui::container(with_tooltip(std::move(button), std::string(tip), TooltipSide::Bottom, p))
+        .width(ui::Length::fixed(kButtonSize))
+        .height(ui::Length::fixed(kButtonSize));
+}
+
+ui::Element separator(const ThemePalette& p) {
+    ui::BoxStyle style;
+    style.background = p.divider;
+    return ui::container(ui::text("").width(ui::Length::fixed(1)).height(ui::Length::fixed(20)))
+        .padding(ui::Padding(0, 2))
+        .style(style);
+}
+
+}  // namespace
+
+Input input_from(ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& s, const ThemePalette& palette) {
+    Input in;
+    in.tool = tool;
+    in.brush_size = brush_size;
+    in.brush_opacity = brush_opacity;
+    in.clone_size = s.clone_size;
+    in.clone_opacity = s.clone_opacity;
+    in.recolor_size = s.recolor_size;
+    in.recolor_opacity = s.recolor_opacity;
+    in.red_eye_size = s.red_eye_size;
+    in.red_eye_opacity = s.red_eye_opacity;
+    in.spot_size = s.spot_size;
+    in.spot_opacity = s.spot_opacity;
+    in.palette = palette;
+    return in;
+}
+
+ui::Msg size_message(ToolFlags f, float v) {
+    if (f.clone) return msg::SetCloneSize{v};
+    if (f.recolor) return msg::SetRecolorSize{v};
+    if (f.red_eye) return msg::SetRedEyeSize{v};
+    if (f.spot) return msg::SetSpotSize{v};
+    return msg::SetToolSize{v};
+}
+
+ui::Msg opacity_message(ToolFlags f, float v) {
+    if (f.clone) return msg::SetCloneOpacity{v};
+    if (f.recolor) return msg::SetRecolorOpacity{v};
+    if (f.red_eye) return msg::SetRedEyeOpacity{v};
+    if (f.spot) return msg::SetSpotOpacity{v};
+    return msg::SetBrushOpacity{v};
+}
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    auto left = ui::row(icon_button("icons/new_file.svg", "New", msg::MenuCommand{MenuAction{MenuAction::New}}, p),
+                        icon_button("icons/open_file.svg", "Open", msg::MenuCommand{MenuAction{MenuAction::Open}}, p),
+                        icon_button("icons/save_file.svg", "Save", msg::MenuCommand{MenuAction{MenuAction::Save}}, p),
+                        separator(p), icon_button("icons/undo.svg", "Undo", msg::Undo{}, p),
+                        icon_button("icons/redo.svg", "Redo", msg::Redo{}, p))
+                    .spacing(0)
+                    .align_y(ui::Alignment::Center);
+
+    const ToolFlags flags{in.tool == ToolKind::CloneStamp, in.tool == ToolKind::Recolor,
+                          in.tool == ToolKind::RedEyeRemoval, in.tool == ToolKind::SpotRemoval};
+    float size = in.brush_size, opacity = in.brush_opacity;
+    if (flags.clone) size = in.clone_size, opacity = in.clone_opacity;
+    else if (flags.recolor) size = in.recolor_size, opacity = in.recolor_opacity;
+    else if (flags.red_eye) size = in.red_eye_size, opacity = in.red_eye_opacity;
+    else if (flags.spot) size = in.spot_size, opacity = in.spot_opacity;
+
+    auto size_box = ui::container(plain_slider("Size", size, {1.0f, 500.0f}, 1.0f, "px", 0, p,
+                                               [flags](float v) { return size_message(flags, v); }))
+                        .width(ui::Length::fixed(kSliderBoxWidth));
+    auto opacity_box = ui::container(plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+                                                  [flags](float v) { return opacity_message(flags, v); }))
+                           .width(ui::Length::fixed(kSliderBoxWidth));
+    auto right = ui::row(std::move(size_box), separator(p), std::move(opacity_box))
+                     .spacing(4)
+                     .align_y(ui::Alignment::Center);
+
+    auto main_row = ui::row(std::move(left), separator(p), std::move(right),
+                            ui::Space(ui::Length::fill(), ui::Length::shrink()))
+                        .spacing(2)
+                        .padding(ui::Padding(0, 2))
+                        .align_y(ui::Alignment::Center);
+    ui::BoxStyle style;
+    style.background = p.panel_bg;
+    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    return ui::container(std::move(main_row))
+        .width(ui::Length::fill())
+        .height(ui::Length::fixed(kHeight))
+        .style(style);
+}
+
+}  // namespace mesk::ordra_gui::toolbar

@@ -1,0 +1,49 @@
+#pragma once
+// The toolbar under the title bar: New, Open, Save, Undo and Redo, and the
+// size and opacity of the current tool as two value sliders. The clone
+// stamp, recolour, red-eye and spot tools show and set their own stored size
+// and opacity; every other tool the live brush's.
+
+#include "theme/theme_palette.hpp"
+
+#include <mesk/engine_api/tool.hpp>
+#include <mesk/ui/message.hpp>
+
+#include <string_view>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui {
+struct ToolSettings;
+}
+
+namespace mesk::ordra_gui::toolbar {
+
+struct Input {
+    engine_api::ToolKind tool = engine_api::ToolKind::Brush;
+    float brush_size = 10;     // the live size and opacity of the painting tools
+    float brush_opacity = 1;
+    float clone_size = 40, clone_opacity = 1;
+    float recolor_size = 40, recolor_opacity = 1;
+    float red_eye_size = 30, red_eye_opacity = 1;
+    float spot_size = 20, spot_opacity = 1;
+    ThemePalette palette;
+};
+
+// Copies the stored sizes and opacities of the four special tools.
+Input input_from(engine_api::ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& settings,
+                 const ThemePalette& palette);
+
+// Whether the tool is clone stamp, recolour, red-eye removal, spot removal.
+struct ToolFlags {
+    bool clone = false, recolor = false, red_eye = false, spot = false;
+};
+
+ui::Msg size_message(ToolFlags flags, float value);
+ui::Msg opacity_message(ToolFlags flags, float value);
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::toolbar

@@ -1,0 +1,26 @@
+#pragma once
+// The application's value slider: mesk-ui's ValueSlider in the theme's
+// colours with the default metrics (never the user's font settings).
+
+#include <mesk/ui/value_slider.hpp>
+
+#include <string>
+#include <utility>
+
+namespace mesk::ordra_gui {
+
+struct ThemePalette;
+
+// Accent halo and tint, the panel background darkened, palette border,
+// divider separator, text and secondary-text arrows; default font, text 13
+// fitted down to 12, a 25 px stepper and bar.
+ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette);
+
+template <class F>
+ui::Element plain_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
+                         std::uint16_t decimals, const ThemePalette& palette, F on_change) {
+    return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
+                           plain_slider_style(palette), std::move(on_change));
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,35 @@
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "dock/panel_content.hpp"
+#include "settings/ui_metrics.hpp"
+
+#include <mesk/ui/inspect.hpp>
+#include <mesk/ui/task.hpp>
+#include <mesk/ui/touch_guard.hpp>
+
+#include <gtest/gtest.h>
+
+namespace mesk::ordra_gui::dock {
+namespace {
+
+TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    const ThemePalette palette = ThemePalette::for_preset(ThemePreset{0});
+    const UiMetrics metrics = default_ui_metrics();
+    for (std::uint8_t i = 0; i < kPanelCount; ++i) {
+        const auto panel = static_cast<PanelId>(i);
+        ui::Element body = panel_content(panel, app, palette, metrics);
+        EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
+        if (panel != PanelId::Canvas) EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos);
+    }
+    // The Canvas: the tab strip with the document and "+", or the welcome card.
+    ui::Element canvas = panel_content(PanelId::Canvas, app, palette, metrics);
+    EXPECT_EQ(ui::text_content(canvas).rfind("Untitled +", 0), 0u);
+    app.show_welcome = true;
+    ui::Element welcome = panel_content(PanelId::Canvas, app, palette, metrics);
+    EXPECT_NE(ui::find_button(welcome, "Open Image"), nullptr);
+    EXPECT_EQ(ui::text_content(welcome).find("Untitled"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mesk::ordra_gui::dock
