@@ -20,7 +20,9 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
         const auto panel = static_cast<PanelId>(i);
         ui::Element body = panel_content(panel, app, palette, metrics);
         EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
-        if (panel != PanelId::Canvas) EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos);
+        // A panel without its own view yet shows a body naming it.
+        if (panel != PanelId::Canvas && panel != PanelId::LayerDetails)
+            EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos) << title(panel) << ": " << ui::text_content(body);
     }
     // The Canvas: the tab strip with the document and "+", or the welcome card.
     ui::Element canvas = panel_content(PanelId::Canvas, app, palette, metrics);

@@ -102,7 +102,7 @@ TEST(ViewRoot, TheApplicationLayersItsOpenPopupsAndDialogs) {
     app.brush_context_menu = BrushContextMenu{std::nullopt, "Basic", 10, 20};
     const auto texts = overlay_texts(app.view());
     ASSERT_EQ(texts.size(), 5u);
-    EXPECT_EQ(texts[0], "Layers");
+    EXPECT_TRUE(texts[0].starts_with("Layers")) << texts[0];  // the floating window's title bar first
     EXPECT_TRUE(texts[1].starts_with("New Image Name:")) << texts[1];  // the dialog itself
     EXPECT_EQ(texts[2], "Image");
     EXPECT_EQ(texts[3], "Canvas");

@@ -2,6 +2,7 @@
 // taken from the view and fed back to App::update.
 #include "../dialog_picture.hpp"
 #include "../../test_support.hpp"
+#include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
 
 #include <mesk/ui/checkbox.hpp>
@@ -19,9 +20,15 @@ namespace {
 
 App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
+// The open dialog alone: the window around it has inputs and sliders of its own.
+ui::Element dialog_of(const App& app) {
+    auto layer = dialogs::dialog_layer(app);
+    return layer ? std::move(*layer) : ui::Element();
+}
+
 // Presses the button labelled `label` in the open dialog.
 void press(App& app, std::string_view label) {
-    const ui::Element view = app.view();
+    const ui::Element view = dialog_of(app);
     const ui::Button* b = ui::find_button(view, label);
     ASSERT_TRUE(b) << label;
     ASSERT_TRUE(b->message()) << label;
@@ -47,7 +54,7 @@ TEST(NewImageDialog, PresetSetsBothSizesAndNothingElse) {
 TEST(NewImageDialog, ControlsSendTheirValues) {
     App app = boot();
     app.update(msg::OpenDialog{DialogKind::NewImage});
-    const ui::Element view = app.view();
+    const ui::Element view = dialog_of(app);
     const auto inputs = ui::find_all<ui::TextInput>(view);
     ASSERT_EQ(inputs.size(), 1u);
     const auto s = sliders(view);
@@ -75,7 +82,7 @@ TEST(NewImageDialog, ZeroSizeShowsAnInertCreateAndCreateIsRefused) {
     App app = boot();
     app.update(msg::OpenDialog{DialogKind::NewImage});
     app.new_image_width = 0;
-    const ui::Element view = app.view();
+    const ui::Element view = dialog_of(app);
     EXPECT_EQ(ui::find_button(view, "Create"), nullptr);
     EXPECT_NE(ui::text_content(view).find("Create"), std::string::npos);
     EXPECT_EQ(sliders(view)[0]->value(), 1.0f);
@@ -131,7 +138,7 @@ TEST(NewImageDialog, ReopeningShowsTheLastValues) {
     app.update(msg::SetNewImageTransparent{true});
     press(app, "Create");
     app.update(msg::OpenDialog{DialogKind::NewImage});
-    const ui::Element view = app.view();
+    const ui::Element view = dialog_of(app);
     EXPECT_EQ(ui::find_all<ui::TextInput>(view).at(0)->value(), "Banner");
     EXPECT_EQ(sliders(view)[0]->value(), 1920.0f);
     EXPECT_EQ(sliders(view)[1]->value(), 1080.0f);
