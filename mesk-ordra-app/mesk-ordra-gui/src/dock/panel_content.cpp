@@ -4,7 +4,12 @@
 #include "canvas/panel_input.hpp"
 #include "document/document_tab.hpp"
 #include "dock/workspace_view.hpp"
-#include "panels/layer_details/view.hpp"
+#include "panels/ai_assistant/view.hpp"
+#include "panels/ai_script/view.hpp"
+#include "panels/history/input.hpp"
+#include "panels/layer_details/input.hpp"
+#include "panels/layers/input.hpp"
+#include "panels/script/view.hpp"
 
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/text.hpp>
@@ -16,20 +21,27 @@ namespace mesk::ordra_gui::dock {
 
 namespace {
 
-// The id of the active document's active layer; 0 when the index is out of range.
-std::uint64_t active_layer_id(const DocumentTab& tab) {
-    return tab.engine.document.active_layer_id().value_or(0);
-}
-
 // Until its own view lands, a panel's body names it.
 ui::Element named_body(PanelId panel) {
     return ui::column(ui::text(std::string(title(panel))).size(13.0f)).padding(ui::Padding(4.0f));
 }
 
-ui::Element panel_view(PanelId panel, const App& app) {
-    if (panel == PanelId::LayerDetails && !app.documents.empty()) {
-        const DocumentTab& tab = app.documents[app.active_document];
-        return panels::layer_details::view({}, {tab.layer_rows, active_layer_id(tab)});
+ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palette) {
+    const bool document = !app.documents.empty();
+    switch (panel) {
+        case PanelId::Layers:
+            if (document) return panels::layers::view({}, panels::layers::input(app));
+            break;
+        case PanelId::LayerDetails:
+            if (document) return panels::layer_details::view({}, panels::layer_details::input(app));
+            break;
+        case PanelId::History:
+            if (document) return panels::history::view({}, panels::history::input(app));
+            break;
+        case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
+        case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
+        case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));
+        default: break;
     }
     return named_body(panel);
 }
@@ -37,7 +49,7 @@ ui::Element panel_view(PanelId panel, const App& app) {
 }  // namespace
 
 ui::Element panel_content(PanelId panel, const App& app, const ThemePalette& palette, const UiMetrics& metrics) {
-    if (panel != PanelId::Canvas) return ui::touch_guard(panel_view(panel, app));
+    if (panel != PanelId::Canvas) return ui::touch_guard(panel_view(panel, app, palette));
     if (app.show_welcome || app.documents.empty()) return welcome_placeholder(palette);
     std::vector<DocumentLabel> labels;
     labels.reserve(app.documents.size());

@@ -21,7 +21,7 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
         ui::Element body = panel_content(panel, app, palette, metrics);
         EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
         // A panel without its own view yet shows a body naming it.
-        if (panel != PanelId::Canvas && panel != PanelId::LayerDetails)
+        if (panel == PanelId::Brushes || panel == PanelId::Filters || panel == PanelId::Properties)
             EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos) << title(panel) << ": " << ui::text_content(body);
     }
     // The Canvas: the tab strip with the document and "+", or the welcome card.
