@@ -1,5 +1,7 @@
 #include "panels/panel_style.hpp"
 
+#include "widgets/tooltips.hpp"
+
 #include <mesk/ui/text.hpp>
 
 namespace mesk::ordra_gui::panels {
@@ -18,18 +20,9 @@ ui::Color raised_surface(const ThemePalette& p) {
     return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
 }
 
-ui::BoxStyle tooltip_box_style(const ThemePalette& p) {
-    ui::BoxStyle s;
-    s.text_color = p.text;
-    s.background = p.panel_bg.with_alpha(1);
-    s.border = ui::Border{p.border, 1, ui::Radius(5)};
-    s.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.32f), {0, 2}, 6};
-    return s;
-}
-
 ui::Element with_tooltip(ui::Element content, std::string label, ui::TooltipPosition position,
                          const ThemePalette& palette) {
-    const ui::BoxStyle box = tooltip_box_style(palette);
+    const ui::BoxStyle box = tooltip_style(palette);
     return ui::tooltip(std::move(content),
                        ui::text(std::move(label)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(palette.text),
                        position)
@@ -37,6 +30,41 @@ ui::Element with_tooltip(ui::Element content, std::string label, ui::TooltipPosi
         .padding(7)
         .snap_within_viewport(true)
         .style([box] { return box; });
+}
+
+ui::Button::StyleFn panel_button_style(const ThemePalette& palette) {
+    return [p = palette](ui::ButtonStatus status) {
+        ui::ButtonStyle s;
+        s.border.width = 1.0f;
+        s.border.radius = ui::Radius(3);
+        switch (status) {
+            case ui::ButtonStatus::Active:
+                s.background = p.pressed_bg;
+                s.text_color = p.text;
+                s.border.color = p.border;
+                break;
+            case ui::ButtonStatus::Hovered:
+                s.background = p.accent_alt;
+                s.text_color = ui::Color::White;
+                s.border.color = p.accent;
+                break;
+            case ui::ButtonStatus::Pressed:
+                s.background = p.accent;
+                s.text_color = ui::Color::White;
+                s.border.color = p.text;
+                break;
+            case ui::ButtonStatus::Disabled:
+                s.background = p.window_bg;
+                s.text_color = p.text_muted;
+                s.border.color = p.divider;
+                break;
+        }
+        return s;
+    };
+}
+
+ui::Rule thin_rule(const ThemePalette& palette) {
+    return ui::Rule::horizontal(1.0f).style([c = palette.divider] { return ui::RuleStyle{c, 1.0f, {}}; });
 }
 
 }  // namespace mesk::ordra_gui::panels

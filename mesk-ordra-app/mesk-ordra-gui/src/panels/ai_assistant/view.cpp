@@ -4,7 +4,7 @@
 
 #include "messages/chat.hpp"
 #include "panels/ai_chat_panel/view.hpp"
-#include "panels/panel_styles.hpp"
+#include "panels/panel_style.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>

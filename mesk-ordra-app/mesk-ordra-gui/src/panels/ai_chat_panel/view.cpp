@@ -3,7 +3,7 @@
 #include "panels/ai_chat_panel/view.hpp"
 
 #include "messages/chat.hpp"
-#include "panels/panel_styles.hpp"
+#include "panels/panel_style.hpp"
 
 #include <mesk/support/text.hpp>
 #include <mesk/ui/button.hpp>

@@ -2,7 +2,7 @@
 #include "panels/ai_script/view.hpp"
 
 #include "messages/scripts.hpp"
-#include "panels/panel_styles.hpp"
+#include "panels/panel_style.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>

@@ -4,7 +4,7 @@
 
 #include "messages/script_text.hpp"
 #include "messages/scripts.hpp"
-#include "panels/panel_styles.hpp"
+#include "panels/panel_style.hpp"
 
 #include <mesk/script/parser.hpp>
 #include <mesk/ui/button.hpp>
