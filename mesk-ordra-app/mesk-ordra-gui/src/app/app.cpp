@@ -24,6 +24,11 @@ App::~App() = default;
 DocumentTab& App::active_tab() { return documents.at(active_document); }
 const DocumentTab& App::active_tab() const { return documents.at(active_document); }
 
+DocumentTab* App::document_by_serial(std::uint64_t serial) {
+    auto it = std::ranges::find(documents, serial, &DocumentTab::serial);
+    return it == documents.end() ? nullptr : &*it;
+}
+
 void App::invalidate_composite() {
     if (active_document < documents.size()) documents[active_document].composite_marked = true;
 }

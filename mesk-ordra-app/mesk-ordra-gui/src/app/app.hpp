@@ -171,6 +171,8 @@ public:
 
     DocumentTab& active_tab();
     const DocumentTab& active_tab() const;
+    // The open document with this DocumentTab::serial, or none once it closed.
+    DocumentTab* document_by_serial(std::uint64_t serial);
 
     // Plug-ins, told about tool changes, strokes, renders and history steps.
     PluginRegistry plugins;

@@ -58,11 +58,6 @@ void stop_request(App& app) {
     app.ai_chat_document.reset();
 }
 
-DocumentTab* document_with_identity(App& app, std::uint64_t identity) {
-    auto it = std::ranges::find(app.documents, identity, &DocumentTab::serial);
-    return it == app.documents.end() ? nullptr : &*it;
-}
-
 ui::Task chat(App& app, msg::ChatInputChanged& m) {
     app.ai_chat.input = std::move(m.text);
     return app.finish_update();
@@ -153,7 +148,7 @@ ui::Task chat(App& app, msg::ChatFinished& m) {
     if (!app.ai_chat.is_streaming) return app.finish_update();
     const std::optional<std::uint64_t> identity = std::exchange(app.ai_chat_document, std::nullopt);
     app.ai_chat_abort.reset();
-    DocumentTab* tab = identity ? document_with_identity(app, *identity) : &app.active_tab();
+    DocumentTab* tab = identity ? app.document_by_serial(*identity) : &app.active_tab();
     const assistant::ChatDone done = m.result ? assistant::ChatDone{true, std::move(*m.result)}
                                               : assistant::ChatDone{false, std::move(m.result.error())};
     const auto work = ai_chat::on_finished(app.ai_chat, done, tab ? &tab->engine : nullptr);

@@ -16,12 +16,6 @@ namespace {
 
 using namespace panels::layers;
 
-DocumentTab* tab_with_serial(App& app, std::uint64_t serial) {
-    for (DocumentTab& tab : app.documents)
-        if (tab.serial == serial) return &tab;
-    return nullptr;
-}
-
 ui::Task rename(App& app, msg::LayerRenameStart& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
@@ -44,7 +38,7 @@ ui::Task rename(App& app, msg::LayerRenameConfirm&) {
     std::string name(text::trim(app.layer_rename->text));
     if (name.empty()) return ui::Task::none();
     const LayerRename taken = *std::exchange(app.layer_rename, std::nullopt);
-    DocumentTab* tab = tab_with_serial(app, taken.document_serial);
+    DocumentTab* tab = app.document_by_serial(taken.document_serial);
     if (!tab || !tab->engine.document.layer_info(taken.layer_id)) {
         log::warn(kAppLogTarget, "LayerRenameConfirm({}): layer no longer exists", taken.layer_id);
         return ui::Task::none();
