@@ -4,7 +4,9 @@
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
 #include "canvas/panel_input.hpp"
+#include "dialogs/dock_profiles/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/rename_layer/view.hpp"
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
@@ -93,6 +95,24 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         const auto row = std::ranges::find_if(rows, [&](const auto& r) { return r.id == menu->layer_id; });
         if (row != rows.end()) out.layer_context_menu = view_root::interim_box(palette, row->name, menu->x, menu->y);
     }
+    const float dx = app.dialog_offset.first;
+    const float dy = app.dialog_offset.second;
+    if (app.dock_profiles_open) {
+        std::vector<std::string> names;
+        names.reserve(app.settings.dock_profiles.size());
+        for (const DockProfile& profile : app.settings.dock_profiles) names.push_back(profile.name);
+        dialogs::dock_profiles::Input in;
+        in.names = names;
+        if (app.active_dock_profile) in.applied = *app.active_dock_profile;
+        in.new_name = app.new_dock_profile_name;
+        in.renaming = app.dock_profile_rename;
+        in.rename_text = app.dock_profile_rename_text;
+        in.palette = palette;
+        in.dx = dx;
+        in.dy = dy;
+        out.dock_profiles = dialogs::dock_profiles::view(in);
+    }
+    if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({app.layer_rename->text, palette, dx, dy});
     return out;
 }
 
