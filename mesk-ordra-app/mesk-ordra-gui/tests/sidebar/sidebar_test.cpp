@@ -14,6 +14,7 @@
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/mouse_area.hpp>
 #include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/tooltip.hpp>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,13 @@ ui::SvgHandle icon_of(const ui::Button* b) {
 bool highlighted(const ui::Button* b) { return b->style_for(ui::ButtonStatus::Active).background == kPalette.accent; }
 
 // The children of the palette column inside the scroll area.
+// Every tooltip bubble's text, in tree order.
+std::string tooltip_texts(const ui::Element& root) {
+    std::string out;
+    for (const ui::Tooltip* t : ui::find_all<ui::Tooltip>(root)) out += ui::text_content(t->bubble()) + "|";
+    return out;
+}
+
 std::span<const ui::Element> palette_lines(const ui::Element& root) {
     const ui::Scrollable* scroll = ui::find_all<ui::Scrollable>(root).at(0);
     const auto* padding = scroll->child_elements()[0].as<ui::Container>();
@@ -145,11 +153,11 @@ TEST(ToolPalette, BadgesOnlyOnMultiToolGroupsAndFlyoutEntries) {
                           m->tool.kind == ToolKind::SpotRemoval);
             }
     EXPECT_EQ(entries, (std::vector<Tool>{{ToolKind::CloneStamp}, {ToolKind::SpotRemoval}, {ToolKind::RedEyeRemoval}}));
-    const std::string texts = ui::text_content(root);
-    EXPECT_NE(texts.find("Clone Stamp (S)"), std::string::npos);
-    EXPECT_NE(texts.find("Red-eye Removal"), std::string::npos);
-    EXPECT_EQ(texts.find("Red-eye Removal ("), std::string::npos);
-    EXPECT_NE(texts.find("Retouch (sub-tools open)"), std::string::npos);
+    const std::string texts = tooltip_texts(root);
+    EXPECT_NE(texts.find("|Clone Stamp (S)|"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("|Red-eye Removal|"), std::string::npos);
+    EXPECT_NE(texts.find("Retouch (sub-tools open)|"), std::string::npos);
+    EXPECT_NE(texts.find("Open Vector Shapes sub-tools|"), std::string::npos);
 }
 
 TEST(Sidebar, RowsOfTwoAndTheOpenFlyoutOnItsOwnLine) {
@@ -171,7 +179,7 @@ TEST(Sidebar, RowsOfTwoAndTheOpenFlyoutOnItsOwnLine) {
     ASSERT_TRUE(lines[1].as<ui::Row>());
     EXPECT_EQ(lines[1].widget().child_elements().size(), 1u);
     EXPECT_FALSE(lines[2].as<ui::Row>());
-    EXPECT_NE(ui::text_content(lines[2]).find("Lasso (sub-tools open)"), std::string::npos);
+    EXPECT_NE(tooltip_texts(lines[2]).find("Lasso (sub-tools open)"), std::string::npos);
     EXPECT_EQ(lines[3].widget().child_elements().size(), 2u);
     EXPECT_EQ(lines.size(), 12u);  // 1 + 1 + open + 9 rows (Magic Wand .. Custom Shapes)
 
