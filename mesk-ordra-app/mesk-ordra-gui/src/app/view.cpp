@@ -11,6 +11,7 @@
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
 #include "menus/menu_titles.hpp"
+#include "sidebar/view.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
 #include "viewer/view.hpp"
@@ -19,6 +20,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
+#include <mesk/ui/touch_guard.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <algorithm>
@@ -47,7 +49,14 @@ view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
     view_root::Frame frame;
     frame.title_bar = chrome::title_bar(app, palette, metrics);
     frame.toolbar = chrome::toolbar(app, palette);
-    frame.sidebar = view_root::interim_side_bar(palette, bars.sidebar_width);
+    sidebar::Input side;
+    side.current_tool = app.tool_state.tool;
+    side.primary_color = app.primary_color;
+    side.secondary_color = app.secondary_color;
+    side.tool_flyout = app.tool_flyout;
+    side.tool_group_memory = app.group_tool_choice;
+    side.expanded = app.settings.panel_layout.sidebar_expanded;
+    frame.sidebar = ui::touch_guard(sidebar::view(side, palette, metrics));
     frame.dock_area = chrome::dock_area(app, palette, metrics);
     frame.status_bar = chrome::status_bar(app, palette);
     return frame;
