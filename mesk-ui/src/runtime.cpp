@@ -1,4 +1,5 @@
 #include <mesk/ui/runtime.hpp>
+#include <mesk/ui/file_dialog.hpp>
 
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -333,6 +335,8 @@ struct Runtime::Impl final : HostHooks {
     MemoryClipboard memory_clipboard;
     SystemClipboard system_clipboard;
     PrimitiveStorage gpu_storage;
+    std::function<FileDialogAnswer(const FileDialogRequest&)> file_dialog_script;
+    std::vector<QPointer<QFileDialog>> file_dialogs;
 
     Impl(ProgramBase& p, WindowSettings s) : program(p), settings(std::move(s)), ui(settings.size) {
         ensure_gui_application();
@@ -351,7 +355,51 @@ struct Runtime::Impl final : HostHooks {
             inbox->impl = nullptr;
         }
         running.clear();
+        for (auto& dialog : file_dialogs)
+            if (dialog) delete dialog.data();
         if (host) delete host.data();
+    }
+
+    // Shows the platform's dialog without a parent window and without
+    // waiting for it: the event loop goes on, and the dialog's one answer
+    // comes back as a message when it closes.
+    void show_file_dialog(Task::FileDialog& a, std::vector<std::shared_ptr<std::atomic<bool>>> aborts) {
+        const FileDialogRequest& request = *a.request;
+        if (!host) {
+            FileDialogAnswer answer = file_dialog_script ? file_dialog_script(request) : FileDialogAnswer{};
+            bool aborted = false;
+            for (const auto& f : aborts) aborted = aborted || f->load();
+            if (!aborted) messages.push_back(a.to_message(answer));
+            return;
+        }
+        auto* dialog = new QFileDialog(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (request.title) dialog->setWindowTitle(QString::fromStdString(*request.title));
+        const bool save = request.kind == FileDialogKind::SaveFile;
+        dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        QStringList filters;
+        for (const auto& f : request.filters) filters << QString::fromStdString(qt_name_filter(f));
+        if (!filters.isEmpty()) {
+            dialog->setNameFilters(filters);
+            dialog->selectNameFilter(filters.front());
+        }
+        if (request.folder && !request.folder->empty())
+            dialog->setDirectory(QString::fromStdString(request.folder->string()));
+        if (request.file_name) dialog->selectFile(QString::fromStdString(*request.file_name));
+        std::weak_ptr<Inbox> weak = inbox;
+        auto reply = std::make_shared<std::function<Msg(const FileDialogAnswer&)>>(std::move(a.to_message));
+        // finished() comes once, for Accept as for Reject and closing.
+        QObject::connect(dialog, &QFileDialog::finished, context.get(), [dialog, weak, reply, aborts](int result) {
+            FileDialogAnswer answer;
+            const QStringList chosen = dialog->selectedFiles();
+            if (result == QDialog::Accepted && !chosen.isEmpty())
+                answer.path = std::filesystem::path(chosen.front().toStdString());
+            post(weak, (*reply)(answer), aborts);
+        });
+        file_dialogs.push_back(dialog);
+        std::erase_if(file_dialogs, [](const QPointer<QFileDialog>& d) { return d.isNull(); });
+        dialog->show();
     }
 
     Clipboard& clipboard() { return host ? static_cast<Clipboard&>(system_clipboard) : memory_clipboard; }
@@ -441,6 +489,8 @@ struct Runtime::Impl final : HostHooks {
                         Task next = a.run(clipboard());
                         for (auto& e : next.entries()) e.aborts.insert(e.aborts.end(), aborts.begin(), aborts.end());
                         run_task(std::move(next));
+                    } else if constexpr (std::is_same_v<T, Task::FileDialog>) {
+                        show_file_dialog(a, aborts);
                     }
                 },
                 entry.action);
@@ -719,6 +769,9 @@ Cursor Runtime::cursor() const { return impl_->cursor; }
 bool Runtime::has_window() const { return impl_->host; }
 bool Runtime::uses_opengl() const { return impl_->gl; }
 Clipboard& Runtime::clipboard() { return impl_->clipboard(); }
+void Runtime::set_file_dialog_script(std::function<FileDialogAnswer(const FileDialogRequest&)> script) {
+    impl_->file_dialog_script = std::move(script);
+}
 
 std::vector<std::string> Runtime::subscription_identities() const {
     std::vector<std::string> ids;

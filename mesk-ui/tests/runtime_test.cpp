@@ -1,6 +1,7 @@
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/clipboard.hpp>
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/file_dialog.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/runtime.hpp>
 #include <mesk/ui/space.hpp>
@@ -166,6 +167,65 @@ TEST_F(RuntimeTest, ClipboardTasksRunOnTheMainThreadAndCarryOn) {
     runtime.process();
     runtime.wait_until([] { return false; }, 20ms);
     EXPECT_TRUE(app.added.empty());
+}
+
+TEST_F(RuntimeTest, FileDialogTasksAnswerOnceFromTheScriptOrAsCancelled) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    FileDialogRequest request;
+    request.kind = FileDialogKind::SaveFile;
+    request.title = "Save As";
+    request.filters = {{"PNG", {"png"}}, {"JPEG", {"jpg", "jpeg"}}};
+    request.file_name = "cat";
+    auto to_add = [](std::optional<std::filesystem::path> p) {
+        return App::Message(App::Add{p ? int(p->string().size()) : -1});
+    };
+    // Without a script a headless runtime answers as a dialog closed without a choice.
+    send(App::Start{file_dialog(request, to_add)});
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 1; }, 2000ms));
+    EXPECT_EQ(app.added.back(), -1);
+
+    std::vector<FileDialogRequest> seen;
+    runtime.set_file_dialog_script([&](const FileDialogRequest& r) {
+        seen.push_back(r);
+        return FileDialogAnswer{std::filesystem::path("/tmp/cat.png")};
+    });
+    send(App::Start{file_dialog(request, to_add)});
+    runtime.process();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 2000ms));
+    EXPECT_EQ(app.added.back(), 12);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, "Save As");
+    EXPECT_EQ(seen[0].filters, request.filters);
+    EXPECT_EQ(seen[0].file_name, "cat");
+
+    // An aborted dialog task yields nothing.
+    auto [task, handle] = file_dialog(request, to_add).abortable();
+    handle.abort();
+    send(App::Start{std::move(task)});
+    runtime.process();
+    runtime.wait_until([] { return false; }, 20ms);
+    EXPECT_EQ(app.added.size(), 2u);
+}
+
+TEST(FileDialog, TestsReadTheRequestAndAnswerIt) {
+    FileDialogRequest request;
+    request.filters = {{"JPEG", {"jpg", "jpeg"}}};
+    Task task = Task::batch({Task::none(), file_dialog(request, [](std::optional<std::filesystem::path> p) {
+                                 return App::Message(App::Typed{p ? p->string() : "none"});
+                             })});
+    ASSERT_NE(file_dialog_request(task), nullptr);
+    EXPECT_EQ(file_dialog_request(task)->filters[0].name, "JPEG");
+    auto answered = answer_file_dialog(task, std::filesystem::path("a.jpg"));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(std::get<App::Typed>(*answered->as<App::Message>()).value, "a.jpg");
+    EXPECT_EQ(std::get<App::Typed>(*answer_file_dialog(task, std::nullopt)->as<App::Message>()).value, "none");
+    EXPECT_EQ(file_dialog_request(Task::done(App::Message(App::Add{1}))), nullptr);
+    EXPECT_FALSE(answer_file_dialog(Task::none(), std::nullopt));
+
+    EXPECT_EQ(qt_name_filter({"JPEG", {"jpg", "jpeg"}}), "JPEG (*.jpg *.jpeg)");
+    EXPECT_EQ(qt_name_filter({"Any", {}}), "Any (*)");
 }
 
 TEST(MemoryClipboard, HoldsOneContentAndChecksImageSizes) {

@@ -5,10 +5,12 @@
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
+#include "dialogs/save_error/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 #include "document/document_tab.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <mesk/support/text.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <vector>
@@ -29,6 +31,13 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         return unsaved_changes::view({app.active_tab().name, palette, dx, dy});
     }
     case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
+    case DialogKind::SaveError: {
+        if (!app.save_failure) return std::nullopt;
+        const SaveFailure& f = *app.save_failure;
+        const std::string target = text::from_utf8_lossy(std::string_view(f.path.native()));
+        const std::string suggested = text::from_utf8_lossy(std::string_view(f.suggested_path.native()));
+        return save_error::view({target, f.error, suggested, palette, dx, dy});
+    }
     case DialogKind::OpenDocuments: {
         std::vector<open_documents::Entry> entries;
         entries.reserve(app.documents.size());

@@ -3,12 +3,32 @@
 // dialogs/new_image/; the others come with their dialogs, and until then each
 // is logged and ends.
 #include "app/not_built.hpp"
+#include "app/app.hpp"
 #include "dialogs/new_image/update.hpp"
+#include "dialogs/save_error/update.hpp"
+#include "dialogs/unsaved_changes/update.hpp"
 #include "messages/image_dialogs.hpp"
 
 namespace mesk::ordra_gui::handlers {
 
 namespace {
+
+// The prompts' answers act by the open dialog.
+ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
+    switch (app.open_dialog.kind) {
+    case DialogKind::SaveError: return dialogs::save_error::save_to_suggested_path(app);
+    case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::save(app);
+    default: return not_built(app, m);
+    }
+}
+
+ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
+    switch (app.open_dialog.kind) {
+    case DialogKind::SaveError: return dialogs::save_error::try_again(app);
+    case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::discard(app);
+    default: return not_built(app, m);
+    }
+}
 
 template <class M>
 ui::Task image_dialogs(App& app, M& m) {

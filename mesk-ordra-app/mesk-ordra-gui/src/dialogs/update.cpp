@@ -55,6 +55,7 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
         if (app.curves_preview_on) restore_preview(app);
         app.curves_preview_on = false;
         break;
+    case DialogKind::SaveError: app.save_failure.reset(); break;
     default: break;
     }
     app.open_dialog = DialogKind{};

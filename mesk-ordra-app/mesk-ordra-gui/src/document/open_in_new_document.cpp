@@ -21,6 +21,7 @@ std::expected<std::size_t, std::string> App::open_file_in_new_document(const std
     ++tab.composite_generation;
     documents.push_back(std::move(tab));
     active_document = documents.size() - 1;
+    show_welcome = false;
     // The new document paints with the current tool and colour.
     sync_brush_to_document();
     active_tab().engine.set_brush_color(primary_color);

@@ -1,12 +1,347 @@
-// Messages of the file dialogs and documents. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// The road of a file: the Open, Save As and Export dialogs with the one
+// operation waiting for them, what the chosen path leads to (open, save,
+// export, import), and new, switched and closed documents.
+#include "app/handlers.hpp"
 #include "messages/files.hpp"
+#include "messages/ticks.hpp"
+
+#include "document/document_tab.hpp"
+#include "document/file_operations.hpp"
+#include "document/open_file.hpp"
+#include "files/dialogs.hpp"
+#include "files/export_job.hpp"
+
+#include <mesk/io/layer_io.hpp>
+#include <mesk/io/svg_import.hpp>
+#include <mesk/support/files.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <chrono>
+#include <string_view>
+#include <system_error>
+
+namespace mesk::ordra_gui::files {
+
+using namespace std::chrono_literals;
+using Op = PendingFileOp::Kind;
+
+namespace {
+
+constexpr std::array<std::string_view, 11> kExportExtensions = {"png", "jpg", "jpeg", "webp", "avif", "bmp",
+                                                                "gif", "tif", "tiff", "tga",  "exr"};
+// SVG files larger than this are refused before they are read.
+constexpr std::uint64_t kMaxSvgBytes = 256ull << 20;
+
+void set_status(App& app, std::string text, std::chrono::seconds lasts, bool warning) {
+    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    return text::from_utf8_lossy(std::string_view(path.native()));
+}
+
+std::optional<std::string> file_name_text(const std::filesystem::path& path) {
+    if (!path.has_filename()) return std::nullopt;
+    return text::from_utf8_lossy(std::string_view(path.filename().native()));
+}
+
+// Saving while a Move or Free Transform box floats would write the layer
+// with the hole the lift left: the box is put down first.
+void settle_transform(App& app) {
+    if (app.active_tab().transform) app.apply_running_transform();
+}
+
+SaveFailure failure(std::string operation, const std::filesystem::path& path, std::string error) {
+    return SaveFailure{std::move(operation), path, std::move(error), suggested_copy_path(path)};
+}
+
+ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_save) {
+    if (!file_extension(path) || file_extension(path)->empty()) {
+        std::string ext = "mesk";
+        if (const auto& current = app.active_tab().path)
+            if (auto own = file_extension(*current); own && !own->empty() && text::is_valid_utf8(*own)) ext = *own;
+        path += "." + ext;
+    }
+    settle_transform(app);
+    auto saved = save_document_to_path(app.documents, app.active_document, path);
+    if (!saved) {
+        log::error(kAppLogTarget, "Failed to save: {}", saved.error());
+        app.save_failure = failure("Save As", path, saved.error());
+        app.open_dialog = DialogKind::SaveError;
+        return app.finish_update();
+    }
+    log::info(kAppLogTarget, "Saved to {}", path_text(path));
+    mark_document_saved(app, app.active_document, path);
+    if (close_after_save) {
+        ui::Task next = request_close(app);
+        if (!next.is_none()) return next;
+    }
+    return app.finish_update();
+}
+
+ui::Task export_result(App& app, const std::filesystem::path& path) {
+    const auto ext = file_extension(path);
+    bool supported = false;
+    for (std::string_view e : kExportExtensions) supported = supported || (ext && *ext == e);
+    if (!supported) {
+        log::error(kAppLogTarget, "Failed to export: unsupported raster file extension");
+        set_status(app, "Export requires a supported raster file extension", 6s, true);
+        return app.finish_update();
+    }
+    DocumentTab& tab = app.active_tab();
+    tab.render_composite_region();
+    const auto& doc = tab.engine.document;
+    const std::string name = file_name_text(path).value_or(std::string(export_name_fallback()));
+    set_status(app, fmt::format("Exporting {}…", name), 30s, false);
+    return export_task(tab.composite, doc.width, doc.height, path, *ext);
+}
+
+ui::Task import_image_result(App& app, const std::filesystem::path& path) {
+    auto layer = io::load_image(path);
+    if (!layer) {
+        log::error(kAppLogTarget, "Failed to import {}: {}", path_text(path), layer.error());
+        set_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
+        return app.finish_update();
+    }
+    DocumentTab& tab = app.active_tab();
+    const std::uint32_t w = layer->width, h = layer->height;
+    const std::string name = file_name_text(path).value_or(layer->name);
+    const std::uint64_t id = tab.engine.add_layer_with_pixels(layer->name, std::move(layer->pixels), w, h);
+    tab.engine.set_active_layer(id);
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    const auto& doc = tab.engine.document;
+    if (w == doc.width && h == doc.height)
+        set_status(app, fmt::format("Imported {}", name), 6s, false);
+    else
+        set_status(app,
+                   fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
+                               doc.width, doc.height),
+                   6s, true);
+    return ui::Task::done(msg::RequestRender{});
+}
+
+// "<name>.svg" in the folder, or "<name> 2.svg", "<name> 3.svg", ... so that
+// a shape of the same name is never replaced.
+std::filesystem::path free_shape_path(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path candidate = folder / file.filename();
+    const std::string stem = file.stem().string();
+    const std::string ext = file.extension().string();
+    for (unsigned n = 2; std::filesystem::symlink_status(candidate, ec).type() != std::filesystem::file_type::not_found;
+         ++n)
+        candidate = folder / fmt::format("{} {}{}", stem, n, ext);
+    return candidate;
+}
+
+ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
+    auto bytes = mesk::files::read_file(path, kMaxSvgBytes);
+    if (!bytes) {
+        log::error(kAppLogTarget, "Failed to read SVG file {}: {}", path_text(path), bytes.error());
+        set_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
+        return app.finish_update();
+    }
+    auto layers = io::import_svg(*bytes);
+    if (!layers) {
+        log::error(kAppLogTarget, "Failed to import SVG {}: {}", path_text(path), layers.error());
+        set_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
+        return app.finish_update();
+    }
+    DocumentTab& tab = app.active_tab();
+    auto& library = tab.engine.custom_shapes;
+    bool copied = false;
+    if (path.has_filename()) {
+        std::error_code ec;
+        std::filesystem::create_directories(library.folder, ec);
+        const auto target = free_shape_path(library.folder, path.filename());
+        copied = static_cast<bool>(mesk::files::atomic_write(target, *bytes));
+    }
+    std::size_t total = 0;
+    for (auto& layer : *layers) {
+        const auto* shapes = layer.data.shapes();
+        if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
+        total += shapes->size();
+        const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
+                                                             layer.height, *shapes, *bytes);
+        tab.engine.set_active_layer(id);
+    }
+    library.refresh();
+    app.custom_shape_list.clear();
+    for (const auto& shape : library.shapes) app.custom_shape_list.emplace_back(shape.name, shape.svg);
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    if (total > 0)
+        set_status(app,
+                   fmt::format("Imported {} SVG shapes{}", total,
+                               copied ? " and added it to Custom Shapes" : " (Custom Shapes catalog copy failed)"),
+                   5s, false);
+    else
+        set_status(app, "No vector shapes found in the SVG file", 6s, true);
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task open_result(App& app, const std::filesystem::path& path, std::string_view prefix) {
+    auto opened = app.open_file_in_new_document(path);
+    if (!opened) {
+        log::error(kAppLogTarget, "{}{}", prefix, opened.error());
+        return app.finish_update();
+    }
+    return ui::Task::done(msg::RequestRender{});
+}
+
+}  // namespace
+
+ui::Task handle(App& app, msg::ShowOpenDialog&) {
+    if (app.pending_file_op) return ui::Task::none();
+    app.pending_file_op = PendingFileOp{Op::Open};
+    return dialog_task(open_dialog_request());
+}
+
+ui::Task handle(App& app, msg::RequestOpen&) {
+    msg::ShowOpenDialog open;
+    return handle(app, open);
+}
+
+ui::Task handle(App& app, msg::ShowExportDialog&) {
+    if (app.pending_file_op) return ui::Task::none();
+    app.pending_file_op = PendingFileOp{Op::Export};
+    return dialog_task(export_dialog_request());
+}
+
+ui::Task handle(App& app, msg::SaveAs&) {
+    if (!app.pending_file_op) app.pending_file_op = PendingFileOp{Op::SaveAs, false};
+    else if (*app.pending_file_op != PendingFileOp{Op::SaveAs, true}) return ui::Task::none();
+    const auto& path = app.active_tab().path;
+    std::string ext = "mesk";
+    std::string name = "Untitled";
+    std::optional<std::filesystem::path> folder;
+    if (path) {
+        if (auto own = file_extension(*path); own && !own->empty()) ext = *own;
+        const std::string stem = path->stem().string();
+        if (path->has_stem() && text::is_valid_utf8(stem)) name = stem;
+        if (path->has_parent_path()) folder = path->parent_path();
+    }
+    return dialog_task(save_as_dialog_request(ext, std::move(name), std::move(folder)));
+}
+
+ui::Task handle(App& app, msg::FileDialogResult& m) {
+    if (!m.path) {
+        app.pending_file_op.reset();
+        app.pending_close.reset();
+        return app.finish_update();
+    }
+    const auto op = std::exchange(app.pending_file_op, std::nullopt);
+    if (!op) {
+        log::warn(kAppLogTarget, "Ignoring file dialog result without a pending operation");
+        return app.finish_update();
+    }
+    switch (op->kind) {
+    case Op::Open: return open_result(app, *m.path, "Failed to open: ");
+    case Op::SaveAs: return save_as_result(app, std::move(*m.path), op->close_after_save);
+    case Op::Export: return export_result(app, *m.path);
+    case Op::ImportImage: return import_image_result(app, *m.path);
+    case Op::ImportSvg: return import_svg_result(app, *m.path);
+    }
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, msg::ExportFinished& m) {
+    if (m.result) {
+        log::info(kAppLogTarget, "Export completed");
+        set_status(app, "Export complete", 5s, false);
+    } else {
+        log::error(kAppLogTarget, "Failed to export: {}", m.result.error());
+        set_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
+    }
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, msg::Save&) {
+    if (!app.active_tab().path) {
+        msg::SaveAs save_as;
+        return handle(app, save_as);
+    }
+    const std::filesystem::path path = *app.active_tab().path;
+    settle_transform(app);
+    auto saved = save_document_to_path(app.documents, app.active_document, path);
+    if (!saved) {
+        log::error(kAppLogTarget, "Failed to save: {}", saved.error());
+        app.save_failure = failure("Save", path, saved.error());
+        app.open_dialog = DialogKind::SaveError;
+        return app.finish_update();
+    }
+    mark_document_saved(app, app.active_document, path);
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, msg::OpenFile& m) {
+    if (!m.result) {
+        log::error(kAppLogTarget, "Failed to open file: {}", m.result.error());
+        return app.finish_update();
+    }
+    return open_result(app, *m.result, "Failed to open file: ");
+}
+
+ui::Task handle(App& app, msg::NewDocument& m) {
+    app.show_welcome = false;
+    auto engine = engine_api::Engine::create("Untitled", m.width, m.height, true);
+    if (!engine) {
+        log::error(kAppLogTarget, "Failed to create a document: {}", engine.error());
+        return app.finish_update();
+    }
+    app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
+    app.active_document = app.documents.size() - 1;
+    app.apply_clone_settings_to_document();
+    app.sync_brush_to_document();
+    app.active_tab().engine.set_brush_color(app.primary_color);
+    app.clone_message.reset();
+    app.clone_pick_armed = false;
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, msg::SwitchDocument& m) {
+    if (m.index >= app.documents.size()) return app.finish_update();
+    if (app.layer_preview_stash && app.restore_layer_preview()) {
+        app.filter_preview_on = false;
+        app.selected_filter = FilterDialogKind::None;
+        app.filter_params.reset();
+        app.invalidate_composite();
+    }
+    activate_document(app, m.index);
+    if (app.open_dialog.kind == DialogKind::OpenDocuments) app.open_dialog = DialogKind{};
+    return app.finish_update();
+}
+
+ui::Task handle(App& app, msg::CloseDocument& m) {
+    if (m.index >= app.documents.size()) return app.finish_update();
+    if (app.layer_preview_stash && app.restore_layer_preview()) app.invalidate_composite();
+    app.filter_preview_on = false;
+    if (app.documents[m.index].unsaved) {
+        app.active_document = m.index;
+        app.active_tab().full_upload = true;
+        app.active_tab().selection_dirty = true;
+        app.pending_close = m.index;
+        app.open_dialog = DialogKind::UnsavedChanges;
+        app.invalidate_panels();
+        return app.finish_update();
+    }
+    close_document(app, m.index);
+    return app.finish_update();
+}
+
+}  // namespace mesk::ordra_gui::files
 
 namespace mesk::ordra_gui::handlers {
 
 ui::Task handle(App& app, group::Files& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    return std::visit([&](auto& message) { return files::handle(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,6 +1,11 @@
 #pragma once
-// The recently opened files, newest first (recent_files.json).
+// The recently opened files, newest first (recent_files.json); the file
+// operation waiting for its file dialog; the failed save the Save Error
+// dialog shows.
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +17,30 @@ struct RecentFileEntry {
     friend bool operator==(const RecentFileEntry&, const RecentFileEntry&) = default;
 };
 
+// What the answer of the one outstanding file dialog is for. A Save As
+// started by the Unsaved Changes prompt closes the document once it saved.
+struct PendingFileOp {
+    enum class Kind : std::uint8_t { SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6 };
+    Kind kind = Kind::Open;
+    bool close_after_save = false;
+    friend bool operator==(const PendingFileOp&, const PendingFileOp&) = default;
+};
+
+// A save that failed: "Save" or "Save As", the path it tried, the error and
+// a free path for a copy.
+struct SaveFailure {
+    std::string operation;
+    std::filesystem::path path;
+    std::string error;
+    std::filesystem::path suggested_path;
+};
+
 namespace state {
 
 struct Files {
     std::vector<RecentFileEntry> recent_files;
+    std::optional<PendingFileOp> pending_file_op;
+    std::optional<SaveFailure> save_failure;
 };
 
 }  // namespace state

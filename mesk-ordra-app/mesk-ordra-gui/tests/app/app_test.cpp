@@ -114,9 +114,22 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
         EXPECT_EQ(app.documents[0].name, "Untitled") << path;
         EXPECT_EQ(app.documents[0].engine.document.width, 800u);
     }
-    auto psd = open_document_file(dir / "picture.PSD");
-    ASSERT_FALSE(psd);
-    EXPECT_NE(psd.error().find(".psd"), std::string::npos);
+}
+
+TEST(AppBoot, LayeredFilesGivenAtStartOpenWithTheirLayers) {
+    auto dir = test::scratch_dir("boot-layered");
+    auto engine = mesk::engine_api::Engine::create("layered", 30, 20, true);
+    engine->add_layer_with_pixels("Top", std::vector<std::uint8_t>(30 * 20 * 4, 200), 30, 20);
+    ASSERT_TRUE(engine->export_psd((dir / "art.psd").string()));
+    ASSERT_TRUE(engine->export_kra(dir / "art.kra"));
+    for (const char* name : {"art.psd", "art.kra"}) {
+        App app = boot(dir / name);
+        const DocumentTab& tab = app.documents[0];
+        EXPECT_EQ(tab.name, name);
+        EXPECT_EQ(tab.engine.document.width, 30u) << name;
+        ASSERT_EQ(tab.engine.document.layers.size(), 2u) << name;
+        EXPECT_EQ(tab.engine.document.layers[1].name, "Top") << name;
+    }
 }
 
 TEST(FileExtension, DotFilesAndNamesWithoutDotsHaveNone) {

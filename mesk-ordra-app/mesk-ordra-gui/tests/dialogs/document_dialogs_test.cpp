@@ -4,6 +4,8 @@
 #include "../test_support.hpp"
 #include "dialogs/about/view.hpp"
 #include "dialogs/open_documents/view.hpp"
+#include "dialogs/save_error/view.hpp"
+#include "dialogs/hosting.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 
 #include <mesk/ui/inspect.hpp>
@@ -35,6 +37,28 @@ TEST(UnsavedChangesDialog, NamesTheDocumentAndOffersSaveDiscardCancel) {
     EXPECT_TRUE(ui::find_button(view, "Discard")->message()->as<msg::DialogAlternative>());
     EXPECT_TRUE(ui::find_button(view, "Cancel")->message()->as<msg::CloseDialog>());
     test::write_dialog_picture(view, {800, 500}, "unsaved-changes");
+}
+
+TEST(SaveErrorDialog, ShowsTargetErrorAndSuggestionWithItsThreeAnswers) {
+    const ui::Element view = dialogs::save_error::view(
+        {"/art/locked/poster.psd", "Permission denied", "/home/me/poster_copy.psd", kPalette, 0, 0});
+    EXPECT_EQ(ui::text_content(view),
+              "Save Error Target path: /art/locked/poster.psd Error: Permission denied Suggested action: "
+              "/home/me/poster_copy.psd Save to Suggested Path Try Again Close");
+    EXPECT_TRUE(ui::find_button(view, "Save to Suggested Path")->message()->as<msg::DialogConfirm>());
+    EXPECT_TRUE(ui::find_button(view, "Try Again")->message()->as<msg::DialogAlternative>());
+    EXPECT_TRUE(ui::find_button(view, "Close")->message()->as<msg::CloseDialog>());
+    test::write_dialog_picture(view, {800, 500}, "save-error");
+}
+
+TEST(SaveErrorDialog, AppShowsItOnlyWhileAFailureIsRecorded) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.open_dialog = DialogKind::SaveError;
+    EXPECT_FALSE(dialogs::dialog_layer(app));
+    app.save_failure = SaveFailure{"Save", "/a/b.png", "disk full", "/home/b_copy.png"};
+    auto layer = dialogs::dialog_layer(app);
+    ASSERT_TRUE(layer);
+    EXPECT_NE(ui::text_content(*layer).find("Error: disk full"), std::string::npos);
 }
 
 TEST(OpenDocumentsDialog, RowLabelsMarkTheActiveAndTheUnsaved) {

@@ -22,6 +22,9 @@
 
 namespace mesk::ui {
 
+struct FileDialogRequest;
+struct FileDialogAnswer;
+
 class ProgramBase {
 public:
     virtual ~ProgramBase() = default;
@@ -118,6 +121,10 @@ public:
     bool uses_opengl() const;
     // Clipboard used by headless runtimes (tests); the window uses the system one.
     Clipboard& clipboard();
+    // How a headless runtime answers file dialog tasks; without a script it
+    // answers as if each dialog were closed without a choice. A window shows
+    // the platform's dialog instead.
+    void set_file_dialog_script(std::function<FileDialogAnswer(const FileDialogRequest&)> script);
 
     struct Impl;
 

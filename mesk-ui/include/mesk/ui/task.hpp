@@ -18,6 +18,8 @@
 namespace mesk::ui {
 
 class Clipboard;
+struct FileDialogRequest;
+struct FileDialogAnswer;
 
 // Stops an abortable task: its pending messages are dropped and its stream
 // producer sees is_aborted().
@@ -65,7 +67,12 @@ public:
     // Runs on the GUI thread with the runtime's clipboard; the task it
     // returns runs next.
     struct ClipboardAccess { std::function<Task(Clipboard&)> run; };
-    using Action = std::variant<Ready, Delayed, Work, Stream, WidgetOperation, Window, ClipboardAccess>;
+    // Shows a file dialog without blocking the event loop (mesk/ui/file_dialog.hpp).
+    struct FileDialog {
+        std::shared_ptr<const FileDialogRequest> request;
+        std::function<Msg(const FileDialogAnswer&)> to_message;
+    };
+    using Action = std::variant<Ready, Delayed, Work, Stream, WidgetOperation, Window, ClipboardAccess, FileDialog>;
     struct Entry {
         Action action;
         std::vector<std::shared_ptr<std::atomic<bool>>> aborts;  // any one set stops it
@@ -98,6 +105,10 @@ public:
     // in a window, the memory one when headless): `run` returns the task that
     // carries the result on, e.g. Task::done(message) or Task::perform(work).
     static Task clipboard(std::function<Task(Clipboard&)> run) { return single(ClipboardAccess{std::move(run)}); }
+    static Task file_dialog(std::shared_ptr<const FileDialogRequest> request,
+                            std::function<Msg(const FileDialogAnswer&)> to_message) {
+        return single(FileDialog{std::move(request), std::move(to_message)});
+    }
     static Task batch(std::vector<Task> tasks);
 
     // The same task, with a handle that aborts it.

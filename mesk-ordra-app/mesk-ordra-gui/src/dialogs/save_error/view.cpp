@@ -1,0 +1,48 @@
+#include "dialogs/save_error/view.hpp"
+
+#include "dialogs/kit/kit.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
+
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace mesk::ordra_gui::dialogs::save_error {
+
+ui::BoxStyle path_box_style() {
+    ui::BoxStyle s;
+    s.background = ui::Color::rgba(0.0f, 0.0f, 0.0f, 0.08f);
+    s.border.width = 0.0f;
+    s.border.radius = ui::Radius(2.0f);
+    return s;
+}
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    auto gap = [](float h) { return ui::Space::with_height(ui::Length::fixed(h)); };
+    auto label = [](const char* t) { return ui::text(t).size(13.0f).line_height(ui::LineHeight::relative(1.3f)); };
+    ui::Element content =
+        ui::column(gap(12.0f), label("Target path:"),
+                   ui::container(ui::text(std::string(in.target_path)).size(12.0f))
+                       .padding(ui::Padding(4.0f))
+                       .style(path_box_style()),
+                   gap(8.0f), ui::text(fmt::format("Error: {}", in.error)).size(12.0f), gap(4.0f),
+                   label("Suggested action:"), ui::text(std::string(in.suggested_path)).size(12.0f), gap(12.0f),
+                   ui::row(dialog_primary_button("Save to Suggested Path", msg::DialogConfirm{}, p),
+                           ui::Space::with_width(ui::Length::fixed(8.0f)),
+                           dialog_secondary_button("Try Again", msg::DialogAlternative{}, p),
+                           ui::Space::with_width(ui::Length::fixed(8.0f)),
+                           dialog_secondary_button("Close", msg::CloseDialog{}, p)))
+            .spacing(0.0f)
+            .max_width(420.0f)
+            .padding(ui::Padding(24.0f));
+    return dialog_frame("Save Error", std::move(content), p, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::save_error

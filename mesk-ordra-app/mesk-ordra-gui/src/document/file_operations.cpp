@@ -1,0 +1,152 @@
+#include "document/file_operations.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "document/open_file.hpp"
+
+#include <mesk/support/known_folders.hpp>
+#include <mesk/support/text.hpp>
+#include <mesk/ui/task.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+#include <system_error>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+constexpr std::array<std::string_view, 11> kFlatSaveExtensions = {"png", "jpg",  "jpeg", "webp", "avif", "bmp",
+                                                                  "gif", "tiff", "tif",  "tga",  "exr"};
+
+bool path_taken(const std::filesystem::path& path) {
+    std::error_code ec;
+    // A dangling link counts as taken: writing there would follow it.
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+std::filesystem::path copy_folder() {
+    std::error_code ec;
+    if (auto home = known_folders::get(known_folders::Folder::Profile); home && std::filesystem::is_directory(*home, ec))
+        return *home;
+    auto cwd = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path() : cwd;
+}
+
+}  // namespace
+
+std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>& documents, std::size_t index,
+                                                       const std::filesystem::path& path) {
+    const auto ext = file_extension(path);
+    if (!ext || ext->empty()) return std::unexpected(std::string("Save As requires a supported file extension"));
+    engine_api::Engine& engine = documents.at(index).engine;
+    if (*ext == "mesk") return engine.save_native(path);
+    if (*ext == "psd") return engine.export_psd(path.string());
+    if (*ext == "kra") return engine.export_kra(path);
+    for (std::string_view flat : kFlatSaveExtensions)
+        if (*ext == flat) return engine.save_flattened_image(path, *ext);
+    return std::unexpected(fmt::format("Unsupported save extension: {}", *ext));
+}
+
+std::filesystem::path suggested_copy_path(const std::filesystem::path& path) {
+    std::string base = "untitled";
+    if (path.has_filename()) {
+        const std::string name = path.filename().string();
+        // The stem: without the last extension; a dot-file is its own stem.
+        const auto dot = name.rfind('.');
+        std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
+        if (text::is_valid_utf8(stem)) base = std::move(stem);
+    }
+    constexpr std::string_view kCopy = "_copy";
+    while (base.size() >= kCopy.size() && base.ends_with(kCopy)) base.resize(base.size() - kCopy.size());
+    while (!base.empty() && base.back() == '_') base.pop_back();
+    if (base.empty()) base = "untitled";
+    std::string ext = "mesk";
+    if (path.has_filename()) {
+        const std::string name = path.filename().string();
+        const auto dot = name.rfind('.');
+        if (dot != std::string::npos && dot != 0 && dot + 1 < name.size() && text::is_valid_utf8(name.substr(dot + 1)))
+            ext = name.substr(dot + 1);
+    }
+    const std::filesystem::path folder = copy_folder();
+    for (unsigned n = 1;; ++n) {
+        const std::string suffix = n == 1 ? std::string(kCopy) : fmt::format("{}{}", kCopy, n);
+        std::filesystem::path candidate = folder / fmt::format("{}{}.{}", base, suffix, ext);
+        if (!path_taken(candidate) || n == 100000) return candidate;
+    }
+}
+
+void mark_document_saved(App& app, std::size_t index, const std::filesystem::path& path) {
+    DocumentTab& tab = app.documents.at(index);
+    tab.name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
+                                   : std::string("Untitled");
+    tab.path = path;
+    tab.unsaved = false;
+    app.add_recent_file(path);
+    app.invalidate_panels();
+}
+
+void activate_document(App& app, std::size_t index) {
+    if (index >= app.documents.size()) return;
+    if (app.active_document < app.documents.size()) app.active_tab().engine.cancel_clone_stroke();
+    app.tool_state.stroke_active = false;
+    app.active_document = index;
+    app.apply_clone_settings_to_document();
+    app.clone_message.reset();
+    app.clone_pick_armed = false;
+    DocumentTab& tab = app.active_tab();
+    tab.full_upload = true;
+    tab.selection_dirty = true;
+    app.invalidate_panels();
+}
+
+void close_document(App& app, std::size_t index) {
+    if (index >= app.documents.size()) return;
+    // A rename typed into the closed document's layer ends with it.
+    if (app.layer_rename && app.layer_rename->document_serial == app.documents[index].serial)
+        app.layer_rename.reset();
+    if (app.documents.size() == 1) {
+        auto engine = engine_api::Engine::create("Untitled", 800, 600, true);
+        if (!engine) return;  // only an exhausted memory: the document stays
+        app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
+        app.documents.erase(app.documents.begin() + static_cast<std::ptrdiff_t>(index));
+        app.active_document = 0;
+        app.open_dialog = DialogKind{};
+        app.show_welcome = true;
+        app.pending_close.reset();
+        app.apply_clone_settings_to_document();
+        app.sync_brush_to_document();
+        app.active_tab().engine.set_brush_color(app.primary_color);
+    } else {
+        app.documents.erase(app.documents.begin() + static_cast<std::ptrdiff_t>(index));
+        if (index < app.active_document) --app.active_document;
+        else app.active_document = std::min(app.active_document, app.documents.size() - 1);
+    }
+    app.shape_edit_snapshot.reset();
+    DocumentTab& tab = app.active_tab();
+    tab.full_upload = true;
+    tab.selection_dirty = true;
+    app.invalidate_panels();
+}
+
+ui::Task request_close(App& app) {
+    if (auto pending = std::exchange(app.pending_close, std::nullopt)) {
+        app.open_dialog = DialogKind{};
+        close_document(app, *pending);
+        return ui::Task::none();
+    }
+    for (std::size_t i = 0; i < app.documents.size(); ++i) {
+        if (!app.documents[i].unsaved) continue;
+        app.active_document = i;
+        app.active_tab().full_upload = true;
+        app.active_tab().selection_dirty = true;
+        app.open_dialog = DialogKind::UnsavedChanges;
+        return ui::Task::none();
+    }
+    app.open_dialog = DialogKind{};
+    return app.main_window ? ui::window_ops::close() : ui::Task::none();
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,31 @@
+#pragma once
+// Export in the background: the flattened picture of a document, written by
+// a temporary engine of its own so that nothing is shared with the window.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mesk::ui {
+class Task;
+}
+
+namespace mesk::ordra_gui::files {
+
+// Writes width x height RGBA8 pixels to `path` in the format of the
+// lower-case `extension`; the writer's error text on failure.
+std::expected<void, std::string> export_image_job(std::vector<std::uint8_t> pixels, std::uint32_t width,
+                                                  std::uint32_t height, const std::filesystem::path& path,
+                                                  std::string_view extension);
+// The name the export status uses for a path without a file name.
+inline std::string_view export_name_fallback() { return "document"; }
+
+// Runs export_image_job on the worker pool; answers with msg::ExportFinished
+// ("Export task failed: {}" when the job threw).
+ui::Task export_task(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                     std::filesystem::path path, std::string extension);
+
+}  // namespace mesk::ordra_gui::files

@@ -1,0 +1,464 @@
+// The road of a file through App::update with scripted dialog answers: open,
+// save, Save As, export, import, the one pending dialog, the save failure
+// and the closing of documents.
+#include "dispatch_fixture.hpp"
+
+#include "document/file_operations.hpp"
+#include "files/dialogs.hpp"
+
+#include <mesk/io/layer_io.hpp>
+#include <mesk/support/known_folders.hpp>
+#include <mesk/ui/file_dialog.hpp>
+
+#include <QImage>
+
+#include <fstream>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+App fresh() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+// Answers the dialog a task shows and hands the answer to the App.
+ui::Task answer(App& app, const ui::Task& dialog, std::optional<fs::path> path) {
+    auto message = ui::answer_file_dialog(dialog, std::move(path));
+    EXPECT_TRUE(message) << "the task shows no file dialog";
+    return message ? app.update(std::move(*message)) : ui::Task::none();
+}
+
+ui::Task choose(App& app, ui::Msg opener, std::optional<fs::path> path) {
+    ui::Task dialog = app.update(std::move(opener));
+    return answer(app, dialog, std::move(path));
+}
+
+// Runs a task's background work and hands its message to the App.
+void run_work(App& app, const ui::Task& task) {
+    ASSERT_EQ(task.entries().size(), 1u);
+    const auto* work = std::get_if<ui::Task::Work>(&task.entries()[0].action);
+    ASSERT_TRUE(work);
+    app.update(work->run());
+}
+
+std::vector<std::string> filter_names(const ui::FileDialogRequest& r) {
+    std::vector<std::string> names;
+    for (const auto& f : r.filters) names.push_back(f.name);
+    return names;
+}
+
+// A 30 x 20 document of two layers ("Background" and an opaque "Top") saved
+// by `write`.
+template <class Write>
+fs::path layered_file(const fs::path& path, Write write) {
+    auto engine = mesk::engine_api::Engine::create("layered", 30, 20, true);
+    std::vector<std::uint8_t> px(30 * 20 * 4, 0);
+    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 220, px[i + 3] = 255;
+    engine->add_layer_with_pixels("Top", std::move(px), 30, 20);
+    EXPECT_TRUE(write(*engine, path));
+    return path;
+}
+
+TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
+    auto dir = scratch_dir("road-open");
+    struct Case {
+        fs::path path;
+        std::uint32_t width;
+        std::size_t layers;
+    };
+    const std::vector<Case> cases = {
+        {write_png(dir / "picture.png", 40, 30), 40, 1},
+        {layered_file(dir / "doc.mesk", [](auto& e, const fs::path& p) { return e.save_native(p); }), 30, 2},
+        {layered_file(dir / "art.psd", [](auto& e, const fs::path& p) { return e.export_psd(p.string()); }), 30, 2},
+        {layered_file(dir / "art.kra", [](auto& e, const fs::path& p) { return e.export_kra(p); }), 30, 2},
+    };
+    for (const Case& c : cases) {
+        App app = fresh();
+        ui::Task dialog = app.update(msg::ShowOpenDialog{});
+        const ui::FileDialogRequest* request = ui::file_dialog_request(dialog);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->title, "Open Image");
+        EXPECT_EQ(filter_names(*request),
+                  (std::vector<std::string>{"All Supported Types", "Images", "MESK Native", "Photoshop", "Krita"}));
+        ui::Task render = answer(app, dialog, c.path);
+        EXPECT_TRUE(ready_message<msg::RequestRender>(render)) << c.path;
+        ASSERT_EQ(app.documents.size(), 2u) << c.path;
+        EXPECT_EQ(app.active_document, 1u);
+        const DocumentTab& tab = app.active_tab();
+        EXPECT_EQ(tab.name, c.path.filename().string());
+        EXPECT_EQ(tab.path, c.path);
+        EXPECT_FALSE(tab.unsaved);
+        EXPECT_EQ(tab.engine.document.width, c.width) << c.path;
+        EXPECT_EQ(tab.engine.document.layers.size(), c.layers) << c.path;
+        EXPECT_EQ(tab.layer_rows.size(), c.layers) << c.path;
+        ASSERT_FALSE(app.recent_files.empty());
+        EXPECT_EQ(app.recent_files.front().path, c.path.string());
+        EXPECT_FALSE(app.pending_file_op);
+    }
+}
+
+TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWere) {
+    auto dir = scratch_dir("road-open-fail");
+    std::ofstream(dir / "broken.png") << "not a picture";
+    std::ofstream(dir / "broken.psd") << "8BPS";
+    for (const fs::path& path : {dir / "broken.png", dir / "broken.psd", dir / "missing.kra"}) {
+        App app = fresh();
+        app.update(msg::NewDocument{100, 50});
+        app.update(msg::SwitchDocument{0});
+        EXPECT_TRUE(choose(app, msg::ShowOpenDialog{}, path).is_none());
+        EXPECT_EQ(app.documents.size(), 2u) << path;
+        EXPECT_EQ(app.active_document, 0u);
+        EXPECT_FALSE(app.pending_file_op);
+    }
+}
+
+TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {
+    App app = fresh();
+    ui::Task open = app.update(msg::ShowOpenDialog{});
+    ASSERT_TRUE(ui::file_dialog_request(open));
+    for (ui::Msg again : {ui::Msg(msg::ShowOpenDialog{}), ui::Msg(msg::RequestOpen{}), ui::Msg(msg::ShowExportDialog{}),
+                          ui::Msg(msg::SaveAs{})}) {
+        EXPECT_TRUE(app.update(std::move(again)).is_none());
+        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::Open}));
+    }
+    app.pending_close = 0;
+    answer(app, open, std::nullopt);
+    EXPECT_FALSE(app.pending_file_op);
+    EXPECT_FALSE(app.pending_close);
+    EXPECT_TRUE(ui::file_dialog_request(app.update(msg::RequestOpen{})));
+    // An answer nobody waits for changes nothing.
+    app.pending_file_op.reset();
+    app.update(msg::FileDialogResult{fs::path("/nowhere/x.png")});
+    EXPECT_EQ(app.documents.size(), 1u);
+}
+
+TEST(FileRoad, SaveAsProposesTheDocumentsOwnFormatNameAndFolder) {
+    struct Case {
+        std::optional<fs::path> path;
+        std::string first;
+        std::optional<std::string> name;
+        std::optional<fs::path> folder;
+    };
+    for (const Case& c : {Case{std::nullopt, "MESK Native", "Untitled", std::nullopt},
+                          Case{fs::path("art/cat.TIF"), "TIFF", "cat", fs::path("art")},
+                          Case{fs::path("/x/old.ora"), "MESK Native", "old", fs::path("/x")},
+                          Case{fs::path("/x/p.jpeg"), "JPEG", "p", fs::path("/x")}}) {
+        App app = fresh();
+        app.active_tab().path = c.path;
+        ui::Task dialog = app.update(msg::SaveAs{});
+        const auto* r = ui::file_dialog_request(dialog);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->kind, ui::FileDialogKind::SaveFile);
+        EXPECT_EQ(r->title, "Save As");
+        EXPECT_EQ(r->file_name, c.name);
+        EXPECT_EQ(r->folder, c.folder);
+        auto names = filter_names(*r);
+        ASSERT_EQ(names.size(), 13u);
+        EXPECT_EQ(names.front(), c.first);
+        EXPECT_EQ(names.back(), "All Supported Types");
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.first), 1);
+    }
+    const auto plain = files::save_as_dialog_request("mesk", "Untitled", std::nullopt);
+    EXPECT_EQ(filter_names(plain), (std::vector<std::string>{"MESK Native", "Photoshop", "Krita", "PNG", "JPEG", "WebP",
+                                                             "AVIF", "BMP", "GIF", "TIFF", "TGA", "OpenEXR",
+                                                             "All Supported Types"}));
+    EXPECT_EQ(filter_names(files::export_dialog_request()),
+              (std::vector<std::string>{"PNG", "JPEG", "WebP", "AVIF", "BMP", "GIF", "TIFF", "TGA", "OpenEXR"}));
+    const auto import = files::import_image_dialog_request().filters.at(0).extensions;
+    EXPECT_NE(std::find(import.begin(), import.end(), "kra"), import.end());
+    EXPECT_EQ(std::find(import.begin(), import.end(), "mesk"), import.end());
+}
+
+TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOne) {
+    auto dir = scratch_dir("road-save-as");
+    {
+        App app = fresh();
+        app.active_tab().unsaved = true;
+        choose(app, msg::SaveAs{}, dir / "first");
+        EXPECT_EQ(app.active_tab().path, dir / "first.mesk");
+        EXPECT_EQ(app.active_tab().name, "first.mesk");
+        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_EQ(app.recent_files.front().path, (dir / "first.mesk").string());
+        EXPECT_TRUE(mesk::engine_api::Engine::create("x", 1, 1, true)->open_native(dir / "first.mesk"));
+    }
+    {
+        App app = fresh();
+        choose(app, msg::ShowOpenDialog{},
+               layered_file(dir / "art.psd", [](auto& e, const fs::path& p) { return e.export_psd(p.string()); }));
+        choose(app, msg::SaveAs{}, dir / "second");
+        EXPECT_EQ(app.active_tab().path, dir / "second.psd");
+        auto reopened = mesk::engine_api::Engine::create("x", 1, 1, true);
+        ASSERT_TRUE(reopened->import_psd((dir / "second.psd").string()));
+        EXPECT_EQ(reopened->document.layers.size(), 2u);
+    }
+}
+
+TEST(FileRoad, AFailedSaveOpensTheSaveErrorDialogWithAFreeCopyPath) {
+    auto dir = scratch_dir("road-save-fail");
+    App app = fresh();
+    app.active_tab().unsaved = true;
+    choose(app, msg::SaveAs{}, dir / "picture.ico");
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveError);
+    ASSERT_TRUE(app.save_failure);
+    EXPECT_EQ(app.save_failure->operation, "Save As");
+    EXPECT_EQ(app.save_failure->error, "Unsupported save extension: ico");
+    EXPECT_EQ(app.save_failure->path, dir / "picture.ico");
+    EXPECT_EQ(app.save_failure->suggested_path.filename(), "picture_copy.ico");
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().path);
+
+    // Close drops the record; the document stays unsaved.
+    app.update(msg::CloseDialog{});
+    EXPECT_FALSE(app.save_failure);
+    EXPECT_FALSE(app.open_dialog.is_open());
+
+    // A plain Save to a path that cannot be written: Try Again fails the same
+    // way, Save to Suggested Path writes the copy and adopts it.
+    std::ofstream(dir / "file") << "x";
+    app.active_tab().path = dir / "file" / "art.png";
+    app.update(msg::Save{});
+    ASSERT_TRUE(app.save_failure);
+    EXPECT_EQ(app.save_failure->operation, "Save");
+    app.update(msg::DialogAlternative{});
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveError);
+    ASSERT_TRUE(app.save_failure);
+    const fs::path copy = app.save_failure->suggested_path;
+    EXPECT_FALSE(fs::exists(copy));
+    app.update(msg::DialogConfirm{});
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.save_failure);
+    EXPECT_EQ(app.active_tab().path, copy);
+    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_TRUE(mesk::io::load_image(copy));
+    fs::remove(copy);
+}
+
+TEST(FileRoad, SaveToPathChoosesTheWriterByExtension) {
+    auto dir = scratch_dir("road-save-ext");
+    App app = app_with_canvas(20, 10);
+    struct Case {
+        const char* name;
+        std::string error;
+    };
+    for (const Case& c : {Case{"picture.PNG", ""}, Case{"picture.mesk", ""},
+                          Case{"picture.ico", "Unsupported save extension: ico"},
+                          Case{"picture", "Save As requires a supported file extension"},
+                          Case{".mesk", "Save As requires a supported file extension"}}) {
+        auto saved = save_document_to_path(app.documents, 0, dir / c.name);
+        EXPECT_EQ(saved ? std::string() : saved.error(), c.error) << c.name;
+    }
+    QImage png(QString::fromStdString((dir / "picture.PNG").string()), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.width(), 20);
+    EXPECT_EQ(png.pixelColor(7, 3).red(), 7);
+}
+
+TEST(SuggestedCopyPath, StripsEarlierCopiesAndNeverNamesAnExistingFile) {
+    const fs::path home = *mesk::known_folders::get(mesk::known_folders::Folder::Profile);
+    fs::create_directories(home);
+    struct Case {
+        fs::path from;
+        const char* want;
+    };
+    for (const Case& c : {Case{"/a/Cat_copy_copy.PNG", "Cat_copy.PNG"}, Case{"/a/Cat_copy__.PNG", "Cat_copy_copy.PNG"},
+                          Case{"/a/sketch.kra", "sketch_copy.kra"}, Case{"/a/_copy.png", "untitled_copy.png"},
+                          Case{"/a/", "untitled_copy.mesk"}, Case{"notes", "notes_copy.mesk"}})
+        EXPECT_EQ(suggested_copy_path(c.from), home / c.want) << c.from;
+    // A taken name moves on to _copy2, _copy3: the document's own file (a
+    // copy already) is never proposed for its copy.
+    std::ofstream(home / "plan_copy.png") << "x";
+    std::ofstream(home / "plan_copy2.png") << "x";
+    EXPECT_EQ(suggested_copy_path(home / "plan_copy.png"), home / "plan_copy3.png");
+    fs::remove(home / "plan_copy.png");
+    fs::remove(home / "plan_copy2.png");
+}
+
+TEST(FileRoad, ExportChecksTheExtensionThenWritesInTheBackground) {
+    auto dir = scratch_dir("road-export");
+    App app = app_with_canvas(24, 16);
+    ui::Task dialog = app.update(msg::ShowExportDialog{});
+    ASSERT_TRUE(ui::file_dialog_request(dialog));
+    EXPECT_EQ(ui::file_dialog_request(dialog)->title, "Export Image");
+    ui::Task job = answer(app, dialog, dir / "picture.JPG");
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Exporting picture.JPG…");
+    EXPECT_FALSE(app.status_message->warning);
+    run_work(app, job);
+    EXPECT_EQ(app.status_message->text, "Export complete");
+    EXPECT_FALSE(app.active_tab().unsaved);
+    QImage jpeg(QString::fromStdString((dir / "picture.JPG").string()), "JPEG");
+    ASSERT_FALSE(jpeg.isNull());
+    EXPECT_EQ(jpeg.width(), 24);
+    EXPECT_EQ(jpeg.height(), 16);
+    EXPECT_NEAR(jpeg.pixelColor(2, 2).blue(), 100, 12);
+
+    for (const char* refused : {"picture.psd", "picture", "picture.mesk"}) {
+        EXPECT_TRUE(choose(app, msg::ShowExportDialog{}, dir / refused).is_none()) << refused;
+        EXPECT_EQ(app.status_message->text, "Export requires a supported raster file extension");
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_FALSE(fs::exists(dir / refused));
+    }
+    // The writer's own failure comes back as the finished message.
+    std::ofstream(dir / "plain-file") << "x";
+    run_work(app, choose(app, msg::ShowExportDialog{}, dir / "plain-file" / "x.png"));
+    EXPECT_TRUE(app.status_message->text.starts_with("Export failed: ")) << app.status_message->text;
+    EXPECT_TRUE(app.status_message->warning);
+}
+
+TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
+    auto dir = scratch_dir("road-import");
+    struct Case {
+        std::uint32_t w, h;
+        std::string status;
+        bool warning;
+    };
+    for (const Case& c :
+         {Case{800, 600, "Imported pic.png", false},
+          Case{1024, 768, "Imported pic.png (1024x768) — canvas is 800x600, image is cropped to canvas bounds", true}}) {
+        App app = fresh();
+        write_png(dir / "pic.png", c.w, c.h);
+        app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportImage};
+        EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::FileDialogResult{dir / "pic.png"})));
+        EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+        EXPECT_EQ(app.active_tab().engine.document.active_layer, 1u);
+        EXPECT_TRUE(app.active_tab().unsaved);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_EQ(app.status_message->text, c.status);
+        EXPECT_EQ(app.status_message->warning, c.warning);
+    }
+    App app = fresh();
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportImage};
+    app.update(msg::FileDialogResult{dir / "none.png"});
+    EXPECT_TRUE(app.status_message->text.starts_with("Import failed: "));
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
+}
+
+TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
+    auto dir = scratch_dir("road-svg");
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><path d="M10 10 L90 10 L50 90 Z" fill="red"/></svg>)";
+    std::ofstream(dir / "arrow.svg") << svg;
+    App app = fresh();
+    const fs::path folder = app.active_tab().engine.custom_shapes.folder;
+    fs::create_directories(folder);
+    std::ofstream(folder / "arrow.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    app.update(msg::FileDialogResult{dir / "arrow.svg"});
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Imported 1 SVG shapes and added it to Custom Shapes");
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    std::ifstream kept(folder / "arrow.svg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    EXPECT_TRUE(fs::exists(folder / "arrow 2.svg"));
+
+    std::ofstream(dir / "empty.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>";
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    app.update(msg::FileDialogResult{dir / "empty.svg"});
+    EXPECT_TRUE(app.status_message->text.starts_with("SVG import failed: ")) << app.status_message->text;
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+}
+
+TEST(FileRoad, SavingPutsAFloatingMoveBoxDownFirst) {
+    auto dir = scratch_dir("road-save-move");
+    App app = app_with_canvas(64, 48);
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
+    ASSERT_TRUE(app.active_tab().transform);
+    ASSERT_EQ(pixel(layer_pixels(app), 64, 12, 12)[3], 0);  // the lift's hole
+    app.active_tab().path = dir / "moved.png";
+    app.active_tab().unsaved = true;
+    app.update(msg::Save{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_FALSE(app.active_tab().unsaved);
+    auto saved = mesk::io::load_image(dir / "moved.png");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(pixel(saved->pixels, 64, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+}
+
+TEST(Documents, NewSwitchAndCloseKeepAValidActiveTab) {
+    App app = fresh();
+    app.update(msg::NewDocument{300, 200});
+    app.update(msg::NewDocument{30, 20});
+    ASSERT_EQ(app.documents.size(), 3u);
+    EXPECT_EQ(app.active_document, 2u);
+    EXPECT_EQ(app.active_tab().engine.document.width, 30u);
+    EXPECT_EQ(app.active_tab().name, "Untitled");
+    app.update(msg::SwitchDocument{7});
+    EXPECT_EQ(app.active_document, 2u);
+    // Closing a tab before the active one keeps the same document active.
+    app.update(msg::CloseDocument{0});
+    EXPECT_EQ(app.active_document, 1u);
+    EXPECT_EQ(app.active_tab().engine.document.width, 30u);
+    // Closing the active last tab makes the new last one active.
+    app.update(msg::CloseDocument{1});
+    EXPECT_EQ(app.active_document, 0u);
+    EXPECT_EQ(app.active_tab().engine.document.width, 300u);
+    // The last tab gives way to a new 800 x 600 "Untitled" under the welcome card.
+    app.update(msg::CloseDocument{0});
+    ASSERT_EQ(app.documents.size(), 1u);
+    EXPECT_EQ(app.active_tab().engine.document.width, 800u);
+    EXPECT_EQ(app.active_tab().engine.document.height, 600u);
+    EXPECT_EQ(app.active_tab().name, "Untitled");
+    EXPECT_TRUE(app.show_welcome);
+    app.update(msg::NewDocument{10, 10});
+    EXPECT_FALSE(app.show_welcome);
+}
+
+TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
+    auto dir = scratch_dir("road-close");
+    // Discard closes it without writing.
+    {
+        App app = fresh();
+        app.update(msg::NewDocument{10, 10});
+        app.update(msg::SwitchDocument{1});
+        app.documents[0].unsaved = true;
+        app.update(msg::CloseDocument{0});
+        EXPECT_EQ(app.active_document, 0u);  // made active before the prompt
+        EXPECT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
+        EXPECT_EQ(app.pending_close, 0u);
+        app.update(msg::DialogAlternative{});
+        EXPECT_EQ(app.documents.size(), 1u);
+        EXPECT_EQ(app.active_tab().engine.document.width, 10u);
+        EXPECT_FALSE(app.open_dialog.is_open());
+    }
+    // Save of a never-saved document goes through Save As; cancelling that
+    // forgets the close.
+    {
+        App app = fresh();
+        app.update(msg::NewDocument{10, 10});
+        app.active_tab().unsaved = true;
+        app.update(msg::CloseDocument{1});
+        ui::Task dialog = app.update(msg::DialogConfirm{});
+        ASSERT_TRUE(ui::file_dialog_request(dialog));
+        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::SaveAs, true}));
+        answer(app, dialog, std::nullopt);
+        EXPECT_FALSE(app.pending_close);
+        EXPECT_EQ(app.documents.size(), 2u);
+        EXPECT_TRUE(app.active_tab().unsaved);
+        // Again, answered this time: saved, then closed.
+        app.update(msg::CloseDocument{1});
+        answer(app, app.update(msg::DialogConfirm{}), dir / "kept");
+        ASSERT_EQ(app.documents.size(), 1u);
+        EXPECT_TRUE(fs::exists(dir / "kept.mesk"));
+    }
+    // Closing ends a layer rename typed into the closed document only.
+    {
+        App app = fresh();
+        app.update(msg::NewDocument{10, 10});
+        app.layer_rename = LayerRename{"new name", 1, app.documents[0].serial};
+        app.update(msg::CloseDocument{1});
+        EXPECT_TRUE(app.layer_rename);
+        app.update(msg::CloseDocument{0});
+        EXPECT_FALSE(app.layer_rename);
+    }
+}
+
+}  // namespace
