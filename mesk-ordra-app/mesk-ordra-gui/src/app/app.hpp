@@ -17,6 +17,7 @@
 #include "state/dock.hpp"
 #include "state/documents.hpp"
 #include "state/files.hpp"
+#include "state/image_dialogs.hpp"
 #include "state/live_filters.hpp"
 #include "state/pasting.hpp"
 #include "state/popups.hpp"
@@ -58,6 +59,7 @@ class App : public state::Documents,
             public state::Window,
             public state::Files,
             public state::Dialogs,
+            public state::ImageDialogs,
             public state::Colours,
             public state::Popups,
             public state::CustomShapes,

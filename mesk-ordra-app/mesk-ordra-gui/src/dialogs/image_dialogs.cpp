@@ -1,8 +1,9 @@
 // Messages of the image, canvas, new-image, operation, curves and
 // selection-modify dialogs. The New Image dialog's are handled in
-// dialogs/new_image/; the others come with their dialogs, and until then each
-// is logged and ends.
+// dialogs/new_image/, the Image-menu dialogs' in dialogs/image_menu/; the
+// others come with their dialogs, and until then each is logged and ends.
 #include "app/not_built.hpp"
+#include "dialogs/image_menu/update.hpp"
 #include "dialogs/new_image/update.hpp"
 #include "messages/image_dialogs.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 template <class M>
 ui::Task image_dialogs(App& app, M& m) {
     if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
+    else if constexpr (requires { dialogs::image_menu::update(app, m); }) return dialogs::image_menu::update(app, m);
     else return not_built(app, m);
 }
 
