@@ -28,7 +28,9 @@ ui::Element view(const Input& in) {
                            ui::Space(ui::Length::fixed(8.0f), ui::Length::shrink()),
                            dialog_secondary_button("Cancel", msg::CloseDialog{}, in.palette)))
             .spacing(0.0f)
-            .max_width(420.0f)
+            // The question is longer than a line: the column takes its
+            // greatest width, and the text wraps within it.
+            .width(ui::Length::fixed(420.0f))
             .padding(ui::Padding(24.0f));
     return dialog_frame("Expand Canvas", std::move(column), in.palette, in.dx, in.dy);
 }
