@@ -17,6 +17,7 @@
 #include "state/dock.hpp"
 #include "state/documents.hpp"
 #include "state/files.hpp"
+#include "state/image_dialogs.hpp"
 #include "state/live_filters.hpp"
 #include "state/panels.hpp"
 #include "state/pasting.hpp"
@@ -59,6 +60,7 @@ class App : public state::Documents,
             public state::Window,
             public state::Files,
             public state::Dialogs,
+            public state::ImageDialogs,
             public state::Colours,
             public state::Popups,
             public state::CustomShapes,

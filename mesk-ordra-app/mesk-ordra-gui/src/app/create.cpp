@@ -1,5 +1,6 @@
 // Building the application state at start-up.
 #include "app/app.hpp"
+#include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 #include "messages/window.hpp"
@@ -128,7 +129,8 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         if (name == "About") app.open_dialog = DialogKind::About;
         else if (name == "New Image") app.open_dialog = DialogKind::NewImage;
         else if (name == "Preferences") app.open_dialog = DialogKind::Preferences;
-        else log::error(kAppLogTarget, "unknown screenshot dialog: {}", name);
+        else if (!dialogs::image_menu::open_by_title(app, name))
+            log::error(kAppLogTarget, "unknown screenshot dialog: {}", name);
     }
     if (auto colors = load_persisted_colors()) {
         // Stored colours come back opaque.

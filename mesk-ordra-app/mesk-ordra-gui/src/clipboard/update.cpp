@@ -4,6 +4,7 @@
 // paste of a picture of its size places 10 pixels right of and below it.
 #include "app/handlers.hpp"
 #include "canvas/press.hpp"
+#include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"
 #include "io/clipboard.hpp"
 #include "messages/clipboard.hpp"
@@ -16,6 +17,8 @@
 #include <mesk/ui/clipboard.hpp>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace mesk::ordra_gui {
 
@@ -121,6 +124,22 @@ ui::Task App::paste_as_new_layer() {
                                                                    region.source_height, doc.width, doc.height,
                                                                    whole(region.x), whole(region.y)));
     return render_task();
+}
+
+void clipboard::place_pending_paste(App& app) {
+    if (app.documents.empty()) return;
+    DocumentTab& tab = app.active_tab();
+    std::optional<PendingPaste> picture = std::exchange(tab.pending_paste, std::nullopt);
+    const bool as_layer = std::exchange(tab.pending_paste_new_layer, false);
+    if (!picture) return;
+    const std::uint32_t cw = tab.engine.document.width, ch = tab.engine.document.height;
+    if (as_layer) {
+        add_pasted_layer(app, selection::clipboard::center_on_canvas(picture->pixels, picture->width,
+                                                                     picture->height, cw, ch));
+    } else if (auto box = TransformBox::centered(std::move(picture->pixels), picture->width, picture->height, cw,
+                                                 ch)) {
+        float_box(app, std::move(*box), false);
+    }
 }
 
 namespace handlers {

@@ -2,6 +2,10 @@
 // called with its fields, a copy of the palette and the drag offset.
 #include "app/app.hpp"
 #include "dialogs/about/view.hpp"
+#include "dialogs/canvas_size/view.hpp"
+#include "dialogs/expand_canvas/view.hpp"
+#include "dialogs/image_menu/views.hpp"
+#include "dialogs/image_size/view.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
@@ -16,6 +20,34 @@
 #include <vector>
 
 namespace mesk::ordra_gui::dialogs {
+
+namespace {
+
+// The raster layers of the active document, in stored order: Apply Image's sources.
+std::vector<image_menu::SourceLayerChoice> raster_sources(const App& app) {
+    std::vector<image_menu::SourceLayerChoice> sources;
+    if (app.documents.empty()) return sources;
+    for (const auto& info : app.active_tab().engine.document.layer_infos())
+        if (info.layer_type == protocol::LayerType::Raster) sources.push_back({info.id, info.name});
+    return sources;
+}
+
+std::optional<ui::Element> image_menu_layer(const App& app, const image_menu::Frame& frame) {
+    const ImageMenuDialogState& s = app.image_menu_dialogs;
+    switch (app.open_dialog.kind) {
+    case DialogKind::Trim: return image_menu::trim_view(s, frame);
+    case DialogKind::ApplyImage: return image_menu::apply_image_view(s, raster_sources(app), frame);
+    case DialogKind::BitmapMode: return image_menu::bitmap_mode_view(s, frame);
+    case DialogKind::IndexedColor: return image_menu::indexed_color_view(s, frame);
+    case DialogKind::ReduceColors: return image_menu::reduce_colors_view(s, frame);
+    case DialogKind::Wavelet: return image_menu::wavelet_view(s, frame);
+    case DialogKind::Variables: return image_menu::variables_view(s, frame);
+    case DialogKind::VectorizeBitmap: return image_menu::vectorize_bitmap_view(s, frame);
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 std::optional<ui::Element> dialog_layer(const App& app) {
     if (!app.open_dialog.is_open()) return std::nullopt;
@@ -44,7 +76,17 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         for (const DocumentTab& tab : app.documents) entries.push_back({tab.name, tab.unsaved});
         return open_documents::view({entries, app.active_document, palette, dx, dy});
     }
-    default: return std::nullopt;
+    case DialogKind::ImageResize:
+        return image_size::view({app.image_size_width, app.image_size_height,
+                                 app.image_menu_dialogs.image_size_resolution, app.image_size_constrain,
+                                 app.image_menu_dialogs.image_size_resample, app.image_menu_dialogs.error, palette,
+                                 dx, dy});
+    case DialogKind::CanvasSize:
+        return canvas_size::view({app.canvas_size_width, app.canvas_size_height,
+                                  app.image_menu_dialogs.canvas_size_relative, app.canvas_size_anchor.first,
+                                  app.canvas_size_anchor.second, app.image_menu_dialogs.error, palette, dx, dy});
+    case DialogKind::ExpandCanvas: return expand_canvas::view({app.open_dialog.expand_sizes(), palette, dx, dy});
+    default: return image_menu_layer(app, {palette, dx, dy});
     }
 }
 

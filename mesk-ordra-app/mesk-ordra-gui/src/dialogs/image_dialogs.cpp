@@ -1,9 +1,10 @@
 // Messages of the image, canvas, new-image, operation, curves and
 // selection-modify dialogs. The New Image dialog's are handled in
-// dialogs/new_image/; the others come with their dialogs, and until then each
-// is logged and ends.
+// dialogs/new_image/, the Image-menu dialogs' in dialogs/image_menu/; the
+// others come with their dialogs, and until then each is logged and ends.
 #include "app/not_built.hpp"
 #include "app/app.hpp"
+#include "dialogs/image_menu/update.hpp"
 #include "dialogs/new_image/update.hpp"
 #include "dialogs/save_error/update.hpp"
 #include "dialogs/unsaved_changes/update.hpp"
@@ -18,7 +19,7 @@ ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
     switch (app.open_dialog.kind) {
     case DialogKind::SaveError: return dialogs::save_error::save_to_suggested_path(app);
     case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::save(app);
-    default: return not_built(app, m);
+    default: return dialogs::image_menu::update(app, m);
     }
 }
 
@@ -33,6 +34,7 @@ ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
 template <class M>
 ui::Task image_dialogs(App& app, M& m) {
     if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
+    else if constexpr (requires { dialogs::image_menu::update(app, m); }) return dialogs::image_menu::update(app, m);
     else return not_built(app, m);
 }
 

@@ -2,6 +2,7 @@
 // views and the live preview; until then each of them is logged and ends.
 #include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/image_menu/update.hpp"
 #include "messages/dialogs.hpp"
 
 #include <utility>
@@ -56,6 +57,7 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
         app.curves_preview_on = false;
         break;
     case DialogKind::SaveError: app.save_failure.reset(); break;
+    case DialogKind::ExpandCanvas: dialogs::image_menu::cancel_expand_canvas(app); break;
     default: break;
     }
     app.open_dialog = DialogKind{};

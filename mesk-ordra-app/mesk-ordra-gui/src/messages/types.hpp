@@ -67,11 +67,19 @@ enum class TextOrigin : std::uint8_t {
     BottomRight = 8,
 };
 
+// A Trim edge box: which edge (0 top, 1 bottom, 2 left, 3 right) and its new
+// state.
+struct TrimEdgeValue {
+    std::size_t edge = 0;
+    bool on = false;
+};
+
 // One field of the Image menu's operation dialogs: its index (0..28) and the
 // value in the form that field takes.
 struct ImageDialogField {
     std::uint8_t index = 0;
-    std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool> value;
+    std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool, TrimEdgeValue>
+        value;
 };
 
 // The phases of dragging a docked pane by its title: it starts on a pane,

@@ -20,18 +20,6 @@ namespace mesk::ordra_gui::widget_messages {
 
 namespace {
 
-// Digits only, at least one, into a 64-bit value; none past `limit`.
-std::optional<std::uint64_t> read_digits(std::string_view digits, std::uint64_t limit) {
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > limit) return std::nullopt;
-    }
-    return value;
-}
-
 std::uint8_t to_byte(float value) {
     if (!(value == value)) return 0;  // NaN
     return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f));
@@ -60,30 +48,62 @@ std::optional<std::size_t> operand(std::span<const std::string> names, std::stri
 
 }  // namespace
 
+namespace {
+
+// The whole text as one number of type T; false when anything is left over,
+// nothing was read or the number is out of T's range.
+template <class T>
+bool read_whole(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+// A leading "+" is accepted once; from_chars reads no "+" itself.
+std::string_view drop_plus(std::string_view text) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('+') || text.starts_with('-')) return {};
+    }
+    return text;
+}
+
+}  // namespace
+
 std::uint32_t read_image_size_field(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    return static_cast<std::uint32_t>(read_digits(text, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+    text = drop_plus(text);
+    std::uint32_t value = 0;
+    return read_whole(text, value) ? value : 0;
 }
 
 std::int32_t read_canvas_size_field(std::string_view text) {
-    bool negative = false;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
-    const auto value = read_digits(text, limit);
-    if (!value) return 0;
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value));
+    text = drop_plus(text);
+    std::int32_t value = 0;
+    return read_whole(text, value) ? value : 0;
 }
 
 float read_resolution_field(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return 0.0f;
+    text = drop_plus(text);
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return 0.0f;
-    return value;
+    if (text.empty()) return 0.0f;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    if (end != last) return 0.0f;
+    if (error == std::errc::result_out_of_range) {
+        // Past the float range: a huge number is infinite, a tiny one is 0.
+        double wide = 0.0;
+        const auto [wide_end, wide_error] = std::from_chars(text.data(), last, wide);
+        if (wide_error == std::errc{} && wide_end == last) {
+            if (std::abs(wide) <= std::numeric_limits<float>::max()) return static_cast<float>(wide);
+            return wide < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        }
+        const auto e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        if (tiny) return 0.0f;
+        return text.starts_with('-') ? -std::numeric_limits<float>::infinity()
+                                     : std::numeric_limits<float>::infinity();
+    }
+    return error == std::errc{} ? value : 0.0f;
 }
 
 ui::Msg image_size_width_message(std::string text) { return msg::SetImageSizeWidth{read_image_size_field(text)}; }

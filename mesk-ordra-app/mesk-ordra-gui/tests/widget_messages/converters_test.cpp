@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -39,6 +40,19 @@ TEST(FieldConverters, SizeAndResolutionTexts) {
     EXPECT_EQ(read_resolution_field("72abc"), 0.0f);
     EXPECT_FLOAT_EQ(read_resolution_field("300.5"), 300.5f);
     EXPECT_FLOAT_EQ(read_resolution_field("+0.5"), 0.5f);
+    // Standard float syntax with "inf" and "nan"; past the float range is
+    // infinite (Apply then refuses it), below it 0; no spaces, one sign.
+    const float inf = std::numeric_limits<float>::infinity();
+    struct FloatCase {
+        const char* text;
+        float want;
+    };
+    for (const FloatCase c : {FloatCase{"inf", inf}, FloatCase{"-inf", -inf}, FloatCase{"1e39", inf},
+                              FloatCase{"1e400", inf}, FloatCase{"-1e400", -inf}, FloatCase{"1e-400", 0.0f},
+                              FloatCase{"2.5e2", 250.0f}, FloatCase{" 72", 0.0f}, FloatCase{"72 ", 0.0f},
+                              FloatCase{"+-1", 0.0f}, FloatCase{"++1", 0.0f}, FloatCase{"0x10", 0.0f}})
+        EXPECT_EQ(read_resolution_field(c.text), c.want) << c.text;
+    EXPECT_TRUE(std::isnan(read_resolution_field("nan")));
     EXPECT_FLOAT_EQ(image_size_resolution_message("96").as<msg::SetImageSizeResolution>()->value, 96.0f);
 }
 

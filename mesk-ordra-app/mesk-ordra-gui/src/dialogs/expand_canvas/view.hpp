@@ -1,0 +1,23 @@
+#pragma once
+// The Expand Canvas prompt: a pasted picture is larger than the canvas;
+// Expand grows the canvas to fit it, Cancel pastes onto the canvas as it is.
+
+#include "dialogs/dialog_kind.hpp"
+#include "theme/theme_palette.hpp"
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::dialogs::expand_canvas {
+
+struct Input {
+    ExpandCanvasSizes sizes;
+    ThemePalette palette;
+    float dx = 0;
+    float dy = 0;
+};
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::dialogs::expand_canvas

@@ -1,0 +1,403 @@
+#include "dialogs/image_menu/update.hpp"
+
+#include "adjustments/canvas_size.hpp"
+#include "app/handlers.hpp"
+#include "clipboard/pending_paste.hpp"
+#include "document/document_tab.hpp"
+#include "image_operations/image_operations.hpp"
+#include "messages/ticks.hpp"
+#include "widget_messages/converters.hpp"
+
+#include <mesk/document/color_mode.hpp>
+#include <mesk/support/numeric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <string_view>
+
+namespace mesk::ordra_gui::dialogs::image_menu {
+
+namespace {
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+using FieldValue = decltype(ImageDialogField::value);
+
+// The field's value in the form a field needs; none when it came in a form
+// that cannot mean it (a text for a number).
+std::optional<std::uint64_t> as_uint(const FieldValue& v) {
+    return std::visit(
+        [](const auto& x) -> std::optional<std::uint64_t> {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, bool>) return x ? 1 : 0;
+            else if constexpr (std::is_integral_v<T>) return static_cast<std::uint64_t>(x);
+            else if constexpr (std::is_same_v<T, float>) return saturating_cast<std::uint64_t>(x);
+            else return std::nullopt;
+        },
+        v);
+}
+std::optional<bool> as_bool(const FieldValue& v) {
+    const auto u = as_uint(v);
+    if (!u) return std::nullopt;
+    return *u != 0;
+}
+std::optional<float> as_float(const FieldValue& v) {
+    if (const float* f = std::get_if<float>(&v)) return *f;
+    if (std::holds_alternative<std::string>(v) || std::holds_alternative<TrimEdgeValue>(v)) return std::nullopt;
+    return static_cast<float>(*as_uint(v));
+}
+
+// A choice among `count` values; a number past them changes nothing.
+template <class E>
+void set_choice(E& field, const FieldValue& v, std::uint64_t count) {
+    if (const auto u = as_uint(v); u && *u < count) field = static_cast<E>(*u);
+}
+void set_bool(bool& field, const FieldValue& v) {
+    if (const auto b = as_bool(v)) field = *b;
+}
+void set_byte(std::uint8_t& field, const FieldValue& v) {
+    if (const auto u = as_uint(v)) field = static_cast<std::uint8_t>(std::min<std::uint64_t>(*u, 255));
+}
+void set_colour_count(std::uint16_t& field, const FieldValue& v) {
+    if (const auto u = as_uint(v)) field = static_cast<std::uint16_t>(std::clamp<std::uint64_t>(*u, 2, 256));
+}
+// Clamped; a NaN passes as it is.
+void set_clamped(float& field, const FieldValue& v, float lo, float hi) {
+    if (const auto f = as_float(v)) field = std::isnan(*f) ? *f : std::clamp(*f, lo, hi);
+}
+void set_text(std::string& field, FieldValue& v) {
+    if (auto* s = std::get_if<std::string>(&v)) field = std::move(*s);
+}
+
+// The document's size into the Canvas Size entries.
+void canvas_entries_from_document(App& app) {
+    if (app.documents.empty()) return;
+    const auto& doc = app.active_tab().engine.document;
+    app.canvas_size_width = saturating_cast<std::int32_t>(doc.width);
+    app.canvas_size_height = saturating_cast<std::int32_t>(doc.height);
+}
+
+void store_field(App& app, ImageDialogField& f) {
+    ImageMenuDialogState& s = app.image_menu_dialogs;
+    FieldValue& v = f.value;
+    switch (f.index) {
+    case 0: set_choice(s.image_size_resample, v, kResampleFilterLabels.size()); break;
+    case 1:
+        if (const auto b = as_bool(v)) {
+            s.canvas_size_relative = *b;
+            if (*b) {
+                app.canvas_size_width = 0;
+                app.canvas_size_height = 0;
+            } else {
+                canvas_entries_from_document(app);
+            }
+        }
+        break;
+    case 2: set_colour_count(s.reduce_colors_count, v); break;
+    case 3: set_choice(s.reduce_colors_palette, v, kPaletteModeLabels.size()); break;
+    case 4: set_bool(s.reduce_colors_dither, v); break;
+    case 5: set_choice(s.vectorize_tracing_mode, v, kTracingModeLabels.size()); break;
+    case 6: set_byte(s.vectorize_threshold, v); break;
+    case 7: set_clamped(s.vectorize_smoothing, v, 0.0f, 10.0f); break;
+    case 8:
+        if (const auto u = as_uint(v)) s.vectorize_speckle_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(*u, 64));
+        break;
+    case 9: set_choice(s.wavelet_operation, v, kWaveletOperationLabels.size()); break;
+    case 10:
+        if (const auto u = as_uint(v)) s.wavelet_scales = static_cast<std::uint8_t>(std::clamp<std::uint64_t>(*u, 1, 10));
+        break;
+    case 11: set_clamped(s.wavelet_strength, v, 0.0f, 1.0f); break;
+    case 12: set_choice(s.trim_based_on, v, kTrimBasisLabels.size()); break;
+    case 13: set_choice(s.trim_sample_corner, v, kTrimCornerLabels.size()); break;
+    case 14:
+        if (const auto* e = std::get_if<TrimEdgeValue>(&v); e && e->edge < s.trim_edges.size())
+            s.trim_edges[e->edge] = e->on;
+        break;
+    case 15:
+        if (const auto u = as_uint(v)) s.apply_image_source = *u;
+        break;
+    case 16: set_choice(s.apply_image_channel, v, kApplyImageChannelLabels.size()); break;
+    case 17: set_choice(s.apply_image_blend, v, kApplyImageBlendLabels.size()); break;
+    case 18: set_clamped(s.apply_image_opacity, v, 0.0f, 1.0f); break;
+    case 19: set_bool(s.apply_image_invert, v); break;
+    case 20: set_byte(s.bitmap_threshold, v); break;
+    case 21: set_colour_count(s.indexed_colors, v); break;
+    case 22: set_choice(s.indexed_palette, v, kPaletteModeLabels.size()); break;
+    case 23: set_bool(s.indexed_dither, v); break;
+    case 24: set_text(s.variables_name, v); break;
+    case 25: set_text(s.variables_property, v); break;
+    case 26: set_text(s.variables_data_path, v); break;
+    case 27: set_choice(s.variables_data_source, v, kVariablesDataSourceLabels.size()); break;
+    case 28: set_bool(s.variables_header_row, v); break;
+    default: break;
+    }
+}
+
+// Truncated toward zero into 32 bits; NaN and negatives give 0.
+std::uint32_t whole_pixels(float v) { return saturating_cast<std::uint32_t>(v); }
+
+// The end of an Apply: success closes the dialog and, when the document
+// changed, shows the change; failure keeps the dialog open with the text.
+ui::Task finish_apply(App& app, const std::expected<bool, std::string>& result, bool whole_canvas) {
+    if (!result) {
+        app.image_menu_dialogs.error = result.error();
+        return app.finish_update();
+    }
+    app.image_menu_dialogs.error.reset();
+    app.open_dialog = DialogKind{};
+    if (!*result) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    tab.unsaved = true;
+    if (whole_canvas) tab.full_upload = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+std::string not_available(std::string_view operation) {
+    return fmt::format("{} is not available in the public engine API", operation);
+}
+
+std::expected<bool, std::string> convert(App& app, document::ColorMode mode, engine_api::ColorModeOptions options) {
+    return app.active_tab().engine.convert_color_mode(mode, options);
+}
+
+// Whole-document changes start from a settled layer: a floating box or a
+// live preview would otherwise be put back at the old size.
+void settle_before_whole_document_change(App& app) {
+    app.apply_running_transform();
+    app.end_layer_preview_before_edit();
+}
+
+}  // namespace
+
+void open_image_size(App& app) {
+    if (app.show_welcome || app.documents.empty()) return;
+    const auto& doc = app.active_tab().engine.document;
+    app.image_size_width = doc.width;
+    app.image_size_height = doc.height;
+    app.image_menu_dialogs.image_size_resolution = doc.resolution_ppi;
+    app.image_size_aspect = static_cast<float>(doc.width) / static_cast<float>(doc.height);
+    app.image_size_constrain = true;
+    app.image_menu_dialogs.error.reset();
+    app.open_dialog = DialogKind::ImageResize;
+}
+
+void open_canvas_size(App& app) {
+    if (app.show_welcome || app.documents.empty()) return;
+    canvas_entries_from_document(app);
+    app.canvas_size_anchor = {1, 1};
+    app.image_menu_dialogs.canvas_size_relative = false;
+    app.image_menu_dialogs.error.reset();
+    app.open_dialog = DialogKind::CanvasSize;
+}
+
+void open_reduce_colors(App& app) {
+    app.image_menu_dialogs.error.reset();
+    app.open_dialog = DialogKind::ReduceColors;
+}
+
+void open_apply_image(App& app) {
+    app.image_menu_dialogs.apply_image_source.reset();
+    if (!app.documents.empty()) {
+        const auto& doc = app.active_tab().engine.document;
+        if (doc.active_layer < doc.layers.size()) app.image_menu_dialogs.apply_image_source = doc.layers[doc.active_layer].id;
+    }
+    app.image_menu_dialogs.error.reset();
+    app.open_dialog = DialogKind::ApplyImage;
+}
+
+bool open_color_mode(App& app, std::uint8_t mode) {
+    if (app.show_welcome || app.documents.empty()) return false;
+    app.image_menu_dialogs.error.reset();
+    const auto target = static_cast<document::ColorMode>(mode);
+    if (target == document::ColorMode::Indexed) {
+        app.open_dialog = DialogKind::IndexedColor;
+        return false;
+    }
+    if (target == document::ColorMode::Bitmap) {
+        app.open_dialog = DialogKind::BitmapMode;
+        return false;
+    }
+    if (mode > static_cast<std::uint8_t>(document::ColorMode::Cmyk)) return false;
+    auto result = convert(app, target, engine_api::ColorModeOptions{});
+    if (!result) {
+        log::warn(kAppLogTarget, "Color mode conversion failed: {}", result.error());
+        return false;
+    }
+    if (!*result) return false;
+    app.active_tab().unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return true;
+}
+
+void open_trim(App& app) {
+    if (app.show_welcome) return;
+    app.open_dialog = DialogKind::Trim;
+}
+
+void open_unavailable(App& app, DialogKind::Kind kind) {
+    if (kind == DialogKind::VectorizeBitmap || kind == DialogKind::Wavelet || kind == DialogKind::Variables)
+        app.open_dialog = kind;
+    else if (kind == DialogKind::Trim)
+        open_trim(app);
+}
+
+bool open_by_title(App& app, std::string_view title) {
+    if (title == "Image Size") open_image_size(app);
+    else if (title == "Canvas Size") open_canvas_size(app);
+    else if (title == "Reduce Colors") open_reduce_colors(app);
+    else if (title == "Apply Image") open_apply_image(app);
+    else if (title == "Indexed Color") open_color_mode(app, 2);
+    else if (title == "Bitmap Mode") open_color_mode(app, 3);
+    else if (title == "Trim") open_trim(app);
+    else if (title == "Wavelet") open_unavailable(app, DialogKind::Wavelet);
+    else if (title == "Variables") open_unavailable(app, DialogKind::Variables);
+    else if (title == "Vectorize Bitmap") open_unavailable(app, DialogKind::VectorizeBitmap);
+    else return false;
+    return true;
+}
+
+void cancel_expand_canvas(App& app) {
+    clipboard::place_pending_paste(app);
+    app.open_dialog = DialogKind{};
+}
+
+ui::Task update(App& app, msg::SetImageSizeWidth& m) {
+    app.image_size_width = m.value;
+    if (app.image_size_constrain && app.image_size_aspect > 0.0f)
+        app.image_size_height = whole_pixels(static_cast<float>(m.value) / app.image_size_aspect);
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::SetImageSizeHeight& m) {
+    app.image_size_height = m.value;
+    if (app.image_size_constrain && app.image_size_aspect > 0.0f)
+        app.image_size_width = whole_pixels(app.image_size_aspect * static_cast<float>(m.value));
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::SetImageSizeConstrain& m) {
+    app.image_size_constrain = m.value;
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::SetImageSizeResolution& m) {
+    // max() with a NaN first gives 1; infinity stays and Apply refuses it.
+    app.image_menu_dialogs.image_size_resolution = std::isnan(m.value) ? 1.0f : std::max(m.value, 1.0f);
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::ApplyImageSize&) {
+    if (app.documents.empty()) return app.finish_update();
+    settle_before_whole_document_change(app);
+    const ImageMenuDialogState& s = app.image_menu_dialogs;
+    auto result = app.active_tab().engine.resize_image(std::max(app.image_size_width, 1u),
+                                                       std::max(app.image_size_height, 1u),
+                                                       static_cast<std::uint8_t>(s.image_size_resample),
+                                                       s.image_size_resolution);
+    return finish_apply(app, result, true);
+}
+
+ui::Task update(App& app, msg::SetCanvasSizeWidth& m) {
+    app.canvas_size_width = m.value;
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::SetCanvasSizeHeight& m) {
+    app.canvas_size_height = m.value;
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::SetCanvasSizeAnchor& m) {
+    app.canvas_size_anchor = {m.row, m.column};
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::ApplyCanvasSize&) {
+    if (app.documents.empty()) return app.finish_update();
+    settle_before_whole_document_change(app);
+    DocumentTab& tab = app.active_tab();
+    const adjustment_session::CanvasSizeRequest request{app.canvas_size_anchor.first, app.canvas_size_anchor.second,
+                                                        app.canvas_size_width, app.canvas_size_height,
+                                                        app.image_menu_dialogs.canvas_size_relative};
+    auto result = adjustment_session::apply_canvas_size(tab, request);
+    // The canvas outline follows the selection mask to the new size.
+    if (result && *result) tab.set_selection(tab.engine.document.selection_mask);
+    return finish_apply(app, result, true);
+}
+
+ui::Task update(App& app, msg::SetImageDialogField& m) {
+    store_field(app, m.field);
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::ApplyImageDialog&) {
+    const ImageMenuDialogState& s = app.image_menu_dialogs;
+    const DialogKind::Kind kind = app.open_dialog.kind;
+    std::string_view unavailable;
+    switch (kind) {
+    case DialogKind::VectorizeBitmap: unavailable = image_operations::vectorize_bitmap(); break;
+    case DialogKind::Wavelet: unavailable = image_operations::wavelet_processing(); break;
+    case DialogKind::Trim: unavailable = image_operations::trim_document(); break;
+    case DialogKind::Variables:
+        // Nothing reads the dialog's values: the operation is not offered.
+        unavailable = image_operations::apply_variables(s.variables_name);
+        break;
+    default: break;
+    }
+    if (!unavailable.empty()) {
+        app.image_menu_dialogs.error = not_available(unavailable);
+        return app.finish_update();
+    }
+    if (app.documents.empty()) return finish_apply(app, false, false);
+    auto& engine = app.active_tab().engine;
+    std::expected<bool, std::string> result = false;
+    switch (kind) {
+    case DialogKind::ReduceColors:
+        result = image_operations::reduce_colors(
+            engine, {s.reduce_colors_count, static_cast<std::uint8_t>(s.reduce_colors_palette), s.reduce_colors_dither});
+        break;
+    case DialogKind::ApplyImage:
+        result = image_operations::apply_image(engine, {s.apply_image_source, s.apply_image_opacity,
+                                                        s.apply_image_invert,
+                                                        static_cast<std::uint8_t>(s.apply_image_blend),
+                                                        static_cast<std::uint8_t>(s.apply_image_channel)});
+        break;
+    case DialogKind::BitmapMode:
+        result = convert(app, document::ColorMode::Bitmap, {"", 0, false, s.bitmap_threshold});
+        break;
+    case DialogKind::IndexedColor:
+        result = convert(app, document::ColorMode::Indexed,
+                         {widget_messages::palette_mode_name(static_cast<std::uint8_t>(s.indexed_palette)),
+                          s.indexed_colors, s.indexed_dither, 0});
+        break;
+    default: break;
+    }
+    return finish_apply(app, result, false);
+}
+
+ui::Task update(App& app, msg::DialogConfirm& m) {
+    if (app.open_dialog.kind != DialogKind::ExpandCanvas) return handlers::not_built(app, m);
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        const ExpandCanvasSizes sizes = app.open_dialog.expand_sizes();
+        // Only the directions in which the picture is larger grow; the old
+        // content keeps the top-left corner. A refused resize still pastes.
+        settle_before_whole_document_change(app);
+        tab.engine.resize_canvas(std::max(sizes.picture_width, sizes.canvas_width),
+                                 std::max(sizes.picture_height, sizes.canvas_height));
+        tab.engine.deselect();
+        tab.set_selection(std::nullopt);
+        tab.full_upload = true;
+        clipboard::place_pending_paste(app);
+        app.invalidate_composite();
+        app.invalidate_panels();
+    }
+    app.open_dialog = DialogKind{};
+    return render_task();
+}
+
+}  // namespace mesk::ordra_gui::dialogs::image_menu

@@ -1,0 +1,320 @@
+// The Image-menu operation dialogs: the one field setter, the one Apply, and
+// what their views show.
+#include "../dialog_picture.hpp"
+#include "fixture.hpp"
+
+#include <mesk/support/log.hpp>
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/pick_list.hpp>
+#include <mesk/ui/text_input.hpp>
+#include <mesk/ui/value_slider.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+namespace ui = mesk::ui;
+
+namespace {
+
+ImageMenuDialogState& state(App& app) { return app.image_menu_dialogs; }
+
+void set(App& app, std::uint8_t index, decltype(ImageDialogField::value) value) {
+    app.update(msg::SetImageDialogField{ImageDialogField{index, std::move(value)}});
+}
+
+TEST(ImageMenuFields, EachFieldStoresItsValueWithinItsLimits) {
+    using Get = std::function<double(const ImageMenuDialogState&)>;
+    struct Case {
+        std::uint8_t index;
+        decltype(ImageDialogField::value) value;
+        Get get;
+        double want;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {0, std::uint8_t{0}, [](auto& s) { return double(s.image_size_resample); }, 0},
+        {0, std::uint8_t{9}, [](auto& s) { return double(s.image_size_resample); }, 2},  // not a filter: kept
+        {2, std::uint16_t{1}, [](auto& s) { return s.reduce_colors_count; }, 2},
+        {2, std::uint16_t{300}, [](auto& s) { return s.reduce_colors_count; }, 256},
+        {3, std::uint8_t{2}, [](auto& s) { return double(s.reduce_colors_palette); }, 2},
+        {4, false, [](auto& s) { return s.reduce_colors_dither; }, 0},
+        {5, std::uint8_t{2}, [](auto& s) { return double(s.vectorize_tracing_mode); }, 2},
+        {6, std::uint8_t{255}, [](auto& s) { return s.vectorize_threshold; }, 255},
+        {7, 12.5f, [](auto& s) { return s.vectorize_smoothing; }, 10},
+        {7, -1.0f, [](auto& s) { return s.vectorize_smoothing; }, 0},
+        {8, std::uint32_t{65}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
+        {8, std::uint32_t{64}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
+        {9, true, [](auto& s) { return double(s.wavelet_operation); }, 1},
+        {10, std::uint8_t{0}, [](auto& s) { return s.wavelet_scales; }, 1},
+        {10, std::uint8_t{12}, [](auto& s) { return s.wavelet_scales; }, 10},
+        {11, 1.5f, [](auto& s) { return s.wavelet_strength; }, 1},
+        {12, true, [](auto& s) { return double(s.trim_based_on); }, 1},
+        {13, std::uint8_t{1}, [](auto& s) { return double(s.trim_sample_corner); }, 1},
+        {14, TrimEdgeValue{2, false}, [](auto& s) { return s.trim_edges[2]; }, 0},
+        {14, TrimEdgeValue{4, false}, [](auto& s) { return s.trim_edges[0] && s.trim_edges[3]; }, 1},
+        {15, std::size_t{77}, [](auto& s) { return double(s.apply_image_source.value_or(0)); }, 77},
+        {16, std::uint8_t{4}, [](auto& s) { return double(s.apply_image_channel); }, 4},
+        {17, std::uint8_t{3}, [](auto& s) { return double(s.apply_image_blend); }, 3},
+        {18, -0.5f, [](auto& s) { return s.apply_image_opacity; }, 0},
+        {18, 7.0f, [](auto& s) { return s.apply_image_opacity; }, 1},
+        {19, true, [](auto& s) { return s.apply_image_invert; }, 1},
+        {20, std::uint8_t{7}, [](auto& s) { return s.bitmap_threshold; }, 7},
+        {21, std::uint16_t{300}, [](auto& s) { return s.indexed_colors; }, 256},
+        {21, std::uint16_t{0}, [](auto& s) { return s.indexed_colors; }, 2},
+        {22, std::uint8_t{3}, [](auto& s) { return double(s.indexed_palette); }, 3},
+        {23, false, [](auto& s) { return s.indexed_dither; }, 0},
+        {27, true, [](auto& s) { return double(s.variables_data_source); }, 1},
+        {28, false, [](auto& s) { return s.variables_header_row; }, 0},
+    };
+    for (const Case& c : cases) {
+        App app = app_with_canvas(8, 8);
+        set(app, c.index, c.value);
+        EXPECT_EQ(c.get(state(app)), c.want) << "field " << int(c.index);
+    }
+    // A NaN passes the float clamps unchanged; texts replace the old ones.
+    App app = app_with_canvas(8, 8);
+    set(app, 11, nan);
+    EXPECT_TRUE(std::isnan(state(app).wavelet_strength));
+    set(app, 24, std::string("Headline"));
+    set(app, 25, std::string(""));
+    set(app, 26, std::string("/data/rows.csv"));
+    EXPECT_EQ(state(app).variables_name, "Headline");
+    EXPECT_EQ(state(app).variables_property, "");
+    EXPECT_EQ(state(app).variables_data_path, "/data/rows.csv");
+}
+
+TEST(ImageMenuFields, SlidersSendWholeValuesCutToTheirField) {
+    App app = app_with_canvas(8, 8);
+    app.open_dialog = DialogKind::IndexedColor;
+    const ui::Element view = dialog_of(app);
+    const auto sliders = ui::find_all<ui::ValueSlider>(view);
+    ASSERT_EQ(sliders.size(), 1u);
+    EXPECT_TRUE(sliders[0]->logarithmic());
+    app.update(sliders[0]->message_for(37.9f));
+    EXPECT_EQ(state(app).indexed_colors, 37);
+    app.update(sliders[0]->message_for(1.0f));
+    EXPECT_EQ(state(app).indexed_colors, 2);
+
+    app.open_dialog = DialogKind::VectorizeBitmap;
+    const ui::Element vectorize = dialog_of(app);
+    const auto v = ui::find_all<ui::ValueSlider>(vectorize);
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_NE(v[1]->value_text().find(": 1.0 "), std::string::npos) << v[1]->value_text();
+    app.update(v[2]->message_for(1000.0f));
+    EXPECT_EQ(state(app).vectorize_speckle_size, 64u);
+    app.update(v[0]->message_for(-3.0f));
+    EXPECT_EQ(state(app).vectorize_threshold, 0);
+
+    app.open_dialog = DialogKind::Wavelet;
+    EXPECT_NE(ui::find_all<ui::ValueSlider>(dialog_of(app)).at(1)->value_text().find(": 0.50"), std::string::npos);
+}
+
+TEST(ImageMenuApply, UnavailableOperationsWarnOnceEachAndStayOpen) {
+    struct Case {
+        DialogKind::Kind kind;
+        const char* name;
+    };
+    for (const Case c : {Case{DialogKind::VectorizeBitmap, "bitmap vectorization"},
+                         Case{DialogKind::Wavelet, "wavelet processing"}, Case{DialogKind::Trim, "document trim"},
+                         Case{DialogKind::Variables, "data-driven variables"}}) {
+        App app = app_with_canvas(8, 8);
+        state(app).error = "kept by this opening";
+        dialogs::image_menu::open_unavailable(app, c.kind);
+        ASSERT_EQ(app.open_dialog, c.kind);
+        EXPECT_EQ(state(app).error, "kept by this opening");
+        const std::size_t before = history_size(app);
+        mesk::log::Capture capture;
+        press(app, "Apply");
+        press(app, "Apply");
+        std::size_t warnings = 0;
+        for (const auto& r : capture.records())
+            warnings += r.level == mesk::log::Level::Warn && r.target == "mesk_ordra_gui::image_operations";
+        EXPECT_EQ(warnings, 2u) << c.name;
+        const std::string want = std::string(c.name) + " is not available in the public engine API";
+        EXPECT_EQ(state(app).error, want);
+        EXPECT_EQ(app.open_dialog, c.kind);
+        // The view shows the text at the foot of its column.
+        EXPECT_NE(ui::text_content(dialog_of(app)).find(want), std::string::npos) << c.name;
+        EXPECT_EQ(history_size(app), before);
+        EXPECT_FALSE(app.active_tab().unsaved);
+    }
+}
+
+// An 8 x 8 document: the fixture's background below a second, many-coloured
+// raster layer, which is active.
+App two_layers() {
+    App app = app_with_canvas(8, 8);
+    auto& engine = app.active_tab().engine;
+    Pixels top(8 * 8 * 4);
+    for (std::size_t i = 0; i < top.size(); i += 4)
+        top[i] = std::uint8_t(i), top[i + 1] = std::uint8_t(255 - i), top[i + 2] = std::uint8_t(i * 7), top[i + 3] = 255;
+    const std::uint64_t id = engine.add_layer_with_pixels("Top", std::move(top), 8, 8);
+    engine.set_active_layer(id);
+    return app;
+}
+
+TEST(ApplyImageDialog, ListsRasterLayersAndPreselectsTheActiveOne) {
+    App app = two_layers();
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t top = engine.document.layers.at(1).id;
+    ASSERT_TRUE(engine.group_layer(engine.document.layers.at(0).id, "Group"));
+    engine.set_active_layer(top);
+    state(app).apply_image_blend = ApplyImageBlend::Screen;
+    dialogs::image_menu::open_apply_image(app);
+    EXPECT_EQ(state(app).apply_image_source, top);
+    EXPECT_EQ(state(app).apply_image_blend, ApplyImageBlend::Screen);  // kept from the last use
+    const ui::Element view = dialog_of(app);
+    const auto lists = ui::find_all<ui::PickList>(view);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[0]->options(), (std::vector<std::string>{"Background", "Top"}));
+    EXPECT_EQ(lists[0]->selected(), 1u);
+    // Choosing an entry sends its layer id.
+    app.update(lists[0]->message_for(0));
+    EXPECT_EQ(state(app).apply_image_source, engine.document.layers.at(0).id);
+    EXPECT_EQ(ui::find_all<ui::ValueSlider>(view).at(0)->value_text(), "Opacity: 100%");
+    write_dialog_picture(view, {900, 600}, "apply-image");
+}
+
+TEST(ApplyImageDialog, ApplyWithoutASourceFailsAndBlendChoicesMapToBlendModes) {
+    App none = two_layers();
+    dialogs::image_menu::open_apply_image(none);
+    state(none).apply_image_source.reset();
+    press(none, "Apply");
+    EXPECT_EQ(none.open_dialog, DialogKind::ApplyImage);
+    EXPECT_EQ(state(none).error, "Select a raster source layer");
+
+    struct Case {
+        ApplyImageBlend choice;
+        std::uint8_t blend_mode;
+    };
+    for (const Case c : {Case{ApplyImageBlend::Multiply, 3}, Case{ApplyImageBlend::Screen, 8},
+                         Case{ApplyImageBlend::Overlay, 12}}) {
+        App app = two_layers();
+        App direct = two_layers();
+        auto& engine = app.active_tab().engine;
+        const std::uint64_t source = engine.document.layers.at(0).id;
+        dialogs::image_menu::open_apply_image(app);
+        set(app, 15, std::size_t(source));
+        set(app, 17, std::uint8_t(c.choice));
+        set(app, 18, 0.5f);
+        press(app, "Apply");
+        EXPECT_FALSE(app.open_dialog.is_open());
+        EXPECT_FALSE(state(app).error);
+        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_EQ(last_entry(app), "Apply Image");
+        auto& same = direct.active_tab().engine;
+        ASSERT_TRUE(same.apply_image(same.document.layers.at(0).id, 0, c.blend_mode, 0.5f, false));
+        EXPECT_EQ(layer_pixels(app, 1), layer_pixels(direct, 1)) << int(c.blend_mode);
+        App untouched = two_layers();
+        EXPECT_NE(layer_pixels(app, 1), layer_pixels(untouched, 1));
+    }
+}
+
+TEST(ColourModeDialogs, BitmapAndIndexedChangeEveryUnlockedLayerReduceOnlyTheActive) {
+    struct Case {
+        DialogKind::Kind kind;
+        bool background_changes;
+    };
+    for (const Case c : {Case{DialogKind::BitmapMode, true}, Case{DialogKind::IndexedColor, true},
+                         Case{DialogKind::ReduceColors, false}}) {
+        App app = two_layers();
+        auto& doc = app.active_tab().engine.document;
+        const Pixels background = layer_pixels(app, 0), top = layer_pixels(app, 1);
+        // A third, locked layer is never touched.
+        app.active_tab().engine.add_layer_with_pixels("Locked", background, 8, 8);
+        doc.layers.at(2).locked = true;
+        app.active_tab().engine.set_active_layer(doc.layers.at(1).id);
+        set(app, 21, std::uint16_t{2});
+        set(app, 2, std::uint16_t{2});
+        set(app, 20, std::uint8_t{100});
+        if (c.kind == DialogKind::ReduceColors) dialogs::image_menu::open_reduce_colors(app);
+        else ASSERT_FALSE(dialogs::image_menu::open_color_mode(app, c.kind == DialogKind::BitmapMode ? 3 : 2));
+        ASSERT_EQ(app.open_dialog, c.kind);
+        press(app, "Apply");
+        EXPECT_FALSE(app.open_dialog.is_open()) << state(app).error.value_or("");
+        EXPECT_NE(layer_pixels(app, 1), top) << int(c.kind);
+        EXPECT_EQ(layer_pixels(app, 0) != background, c.background_changes) << int(c.kind);
+        EXPECT_EQ(layer_pixels(app, 2), background);
+        EXPECT_TRUE(app.active_tab().unsaved);
+    }
+}
+
+TEST(ColourModeDialogs, ALockedLayerKeepsReduceColorsOpenWithTheText) {
+    App app = two_layers();
+    app.active_tab().engine.document.layers.at(1).locked = true;
+    const Pixels before = layer_pixels(app, 1);
+    dialogs::image_menu::open_reduce_colors(app);
+    press(app, "Apply");
+    EXPECT_EQ(app.open_dialog, DialogKind::ReduceColors);
+    EXPECT_EQ(state(app).error, "The active layer is locked");
+    EXPECT_NE(ui::text_content(dialog_of(app)).find("The active layer is locked"), std::string::npos);
+    EXPECT_EQ(layer_pixels(app, 1), before);
+    // Another dialog's opening clears the text.
+    app.update(msg::CloseDialog{});
+    ASSERT_FALSE(dialogs::image_menu::open_color_mode(app, 3));
+    EXPECT_FALSE(state(app).error);
+}
+
+TEST(ImageMenuViews, VariablesAndTrimShowTheirDefaults) {
+    App app = app_with_canvas(8, 8);
+    dialogs::image_menu::open_unavailable(app, DialogKind::Variables);
+    const ui::Element view = dialog_of(app);
+    const auto inputs = ui::find_all<ui::TextInput>(view);
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[0]->value(), "");
+    EXPECT_EQ(inputs[1]->value(), "Visibility");
+    EXPECT_EQ(inputs[2]->value(), "");
+    const auto lists = ui::find_all<ui::PickList>(view);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]->options().at(lists[0]->selected().value()), "CSV");
+    const auto boxes = ui::find_all<ui::Checkbox>(view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0]->is_checked());
+    app.update(inputs[0]->message_for_input("Title").value());
+    EXPECT_EQ(state(app).variables_name, "Title");
+
+    // Trim's choices survive closing and reopening.
+    dialogs::image_menu::open_trim(app);
+    const ui::Element trim = dialog_of(app);
+    app.update(ui::find_all<ui::PickList>(trim).at(0)->message_for(1));
+    app.update(ui::find_all<ui::Checkbox>(trim).at(2)->toggle_message().value());
+    app.update(msg::CloseDialog{});
+    dialogs::image_menu::open_trim(app);
+    const ui::Element again = dialog_of(app);
+    EXPECT_EQ(ui::find_all<ui::PickList>(again).at(0)->selected(), 1u);
+    const auto edges = ui::find_all<ui::Checkbox>(again);
+    ASSERT_EQ(edges.size(), 4u);
+    EXPECT_EQ(edges[2]->label(), "Left");
+    EXPECT_FALSE(edges[2]->is_checked());
+    EXPECT_TRUE(edges[3]->is_checked());
+}
+
+TEST(ImageMenuViews, PicturesOfEveryDialog) {
+    App app = two_layers();
+    state(app).error = "The active layer is locked";
+    const std::pair<DialogKind::Kind, const char*> kinds[] = {
+        {DialogKind::Trim, "trim"},
+        {DialogKind::BitmapMode, "bitmap-mode"},
+        {DialogKind::IndexedColor, "indexed-color"},
+        {DialogKind::ReduceColors, "reduce-colors"},
+        {DialogKind::Wavelet, "wavelet"},
+        {DialogKind::Variables, "variables"},
+        {DialogKind::VectorizeBitmap, "vectorize-bitmap"},
+    };
+    for (const auto& [kind, name] : kinds) {
+        app.open_dialog = kind;
+        const ui::Element view = dialog_of(app);
+        const auto image = write_dialog_picture(view, {900, 640}, name);
+        EXPECT_GT(image.width, 0u);
+    }
+    app.open_dialog = DialogKind::expand_canvas({1000, 300, 800, 600});
+    const ui::Element expand = dialog_of(app);
+    EXPECT_NE(ui::text_content(expand).find("Pasted image (1000x300) is larger than the canvas (800x600)."),
+              std::string::npos);
+    write_dialog_picture(expand, {900, 640}, "expand-canvas");
+}
+
+}  // namespace
