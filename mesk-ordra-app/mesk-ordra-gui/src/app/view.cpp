@@ -4,6 +4,7 @@
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
 #include "canvas/panel_input.hpp"
+#include "color_picker/selector_view.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
@@ -14,6 +15,7 @@
 #include "viewer/view.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/protocol/color.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
@@ -92,6 +94,18 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         const auto& rows = app.active_tab().layer_rows;
         const auto row = std::ranges::find_if(rows, [&](const auto& r) { return r.id == menu->layer_id; });
         if (row != rows.end()) out.layer_context_menu = view_root::interim_box(palette, row->name, menu->x, menu->y);
+    }
+    if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
+        color_picker::SelectorInput selector;
+        selector.color = app.color_selector_color;
+        selector.primary = protocol::unpack_color(app.primary_color);
+        selector.secondary = protocol::unpack_color(app.secondary_color);
+        selector.target = target;
+        selector.style_kind = style_kind;
+        selector.hex = app.color_selector_hex;
+        selector.mode = app.color_selector_mode;
+        selector.palette = palette;
+        out.color_selector = color_picker::selector_view(selector);
     }
     return out;
 }
