@@ -16,6 +16,8 @@
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui::color_picker {
 
 namespace {
@@ -42,7 +44,7 @@ ui::Element target_row(const SelectorInput& in) {
 
 ui::Element mode_tabs(const SelectorInput& in) {
     const ThemePalette& p = in.palette;
-    const ModeTabContext context{in.mode, {p.panel_bg, p.hover_bg, p.pressed_bg, p.accent, p.divider, p.text}};
+    const ModeTabContext context{std::min<std::size_t>(in.mode, 3), {p.panel_bg, p.hover_bg, p.pressed_bg, p.accent, p.divider, p.text}};
     return ui::row(mode_tab(context, "RGB", 0), mode_tab(context, "Wheel", 1), mode_tab(context, "HSL", 2),
                    mode_tab(context, "Grid", 3))
         .spacing(3.0f);
