@@ -89,9 +89,9 @@ TEST(ColourWheel, GreyShowsRedSquareAndRingPicksKeepTheGrey) {
     const ColorWheelCanvas w = wheel_of({100, 100, 100, 255});
     EXPECT_EQ(pick(w, kC + 70, kC), (Rgba8{100, 100, 100, 255}));
     const ui::Geometry picture = w.geometry({kSide, kSide});
-    // 120 ring segments come first; the square's top-right cell follows the
-    // 19 cells of its first row and is a saturated red.
-    const auto& cell = std::get<ui::Geometry::Fill>(picture.commands.at(120 + 19));
+    // 120 ring segments come first, then the square row by row; the last
+    // cell of its middle row (row 9) is a saturated red.
+    const auto& cell = std::get<ui::Geometry::Fill>(picture.commands.at(120 + 9 * 20 + 19));
     EXPECT_GT(cell.color.r, 0.9f);
     EXPECT_LT(cell.color.g, 0.1f);
     EXPECT_LT(cell.color.b, 0.1f);
