@@ -288,6 +288,7 @@ TEST(ColourPaletteView, ModesShowGridOrTheWheelCard) {
     EXPECT_EQ(slider(grid, "Hue"), nullptr);
     EXPECT_NE(ui::text_content(grid).find("Palette"), std::string::npos);
     EXPECT_TRUE(ui::find_all<WheelWidget>(grid).empty());
+    test::write_rgba_png(ui::render_element(grid, {240, 520}), "colour-palette-grid");
 
     const ui::Element wheel = palette_panel_view(palette_input_of({51, 102, 153, 255}, {}, 0, false));
     const auto wheels = ui::find_all<WheelWidget>(wheel);
@@ -300,6 +301,7 @@ TEST(ColourPaletteView, ModesShowGridOrTheWheelCard) {
     EXPECT_NE(text.find("H:210°  S:50%  L:40%"), std::string::npos);
     EXPECT_EQ(ui::find_button(wheel, "Close")->message()->as<msg::SetColorPaletteMode>()->mode, 1u);
     EXPECT_EQ(hsl_readout({255, 0, 128, 255}), "H:330°  S:100%  L:50%");
+    test::write_rgba_png(ui::render_element(wheel, {240, 520}), "colour-palette-wheel");
 }
 
 TEST(ColourGridView, SelectedCellAndPickedAlpha) {
