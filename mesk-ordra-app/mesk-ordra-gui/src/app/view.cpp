@@ -5,6 +5,7 @@
 #include "app/chrome_views.hpp"
 #include "canvas/panel_input.hpp"
 #include "dialogs/dock_profiles/view.hpp"
+#include "color_picker/selector_view.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/rename_layer/view.hpp"
 #include "document/document_tab.hpp"
@@ -17,6 +18,7 @@
 #include "viewer/view.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/protocol/color.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
@@ -122,6 +124,18 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         out.dock_profiles = dialogs::dock_profiles::view(in);
     }
     if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({app.layer_rename->text, palette, dx, dy});
+    if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
+        color_picker::SelectorInput selector;
+        selector.color = app.color_selector_color;
+        selector.primary = protocol::unpack_color(app.primary_color);
+        selector.secondary = protocol::unpack_color(app.secondary_color);
+        selector.target = target;
+        selector.style_kind = style_kind;
+        selector.hex = app.color_selector_hex;
+        selector.mode = app.color_selector_mode;
+        selector.palette = palette;
+        out.color_selector = color_picker::selector_view(selector);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "canvas/panel_input.hpp"
+#include "color_picker/palette_input.hpp"
 #include "document/document_tab.hpp"
 #include "dock/workspace_view.hpp"
 #include "panels/ai_assistant/view.hpp"
@@ -39,6 +40,8 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
         case PanelId::History:
             if (document) return panels::history::view({}, panels::history::input(app));
             break;
+        case PanelId::ColorPicker:
+            return color_picker::palette_panel_view(color_picker::palette_input(app, palette));
         case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));

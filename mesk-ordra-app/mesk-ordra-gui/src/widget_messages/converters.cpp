@@ -1,5 +1,6 @@
 #include "widget_messages/converters.hpp"
 
+#include "color_picker/hsl.hpp"
 #include "messages/brushes.hpp"
 #include "messages/clone.hpp"
 #include "messages/colour_picker.hpp"
@@ -130,22 +131,7 @@ ui::Msg tool_opacity_message(ToolSliderRoute route, float value) {
     return msg::SetBrushOpacity{value};
 }
 
-std::array<std::uint8_t, 3> hsl_to_rgb(float h, float s, float l) {
-    const auto byte = [](float channel) { return to_byte(std::clamp(channel, 0.0f, 1.0f) * 255.0f); };
-    if (s == 0.0f) return {byte(l), byte(l), byte(l)};
-    const float q = l < 0.5f ? l * (1.0f + s) : l + s - l * s;
-    const float p = 2.0f * l - q;
-    const auto channel = [&](float t) {
-        if (t < 0.0f) t += 1.0f;
-        if (t > 1.0f) t -= 1.0f;
-        if (t < 1.0f / 6.0f) return p + (q - p) * 6.0f * t;
-        if (t < 0.5f) return q;
-        if (t < 2.0f / 3.0f) return p + (q - p) * (2.0f / 3.0f - t) * 6.0f;
-        return p;
-    };
-    const float t = h / 360.0f;
-    return {byte(channel(t + 1.0f / 3.0f)), byte(channel(t)), byte(channel(t - 1.0f / 3.0f))};
-}
+std::array<std::uint8_t, 3> hsl_to_rgb(float h, float s, float l) { return color_picker::hsl_to_rgb(h, s, l); }
 
 ui::Msg hsl_slider_message(ColorSliderTarget target, float hue, float saturation, float lightness,
                            std::uint8_t alpha, HslComponent moved, float value) {

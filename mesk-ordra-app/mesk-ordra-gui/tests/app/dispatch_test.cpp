@@ -119,11 +119,9 @@ TEST(PaletteMessages, ModeHistoryPopupsAndCustomShapes) {
 TEST(PaletteMessages, SwapAndResetRefreshAnOpenColourSelector) {
     App app = boot();
     app.color_selector_target = {ColorPickerTarget::Foreground, 0};
-    mesk::log::Capture capture;
     app.update(msg::SwapColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(255, 255, 255, 255));
-    // The selector's own handler is reached (it comes with the colour picker).
-    EXPECT_TRUE(capture.contains("message ColorSelectorSwitchTarget (109)"));
+    EXPECT_EQ(app.color_selector_color, (Rgba8{255, 255, 255, 255}));
     app.color_selector_target = {ColorPickerTarget::ShapeFill, 0};
     app.update(msg::ResetColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(0, 0, 0, 255));

@@ -1,0 +1,40 @@
+#pragma once
+// The Color Palette panel: the primary and secondary colours with swap and
+// reset, the primary colour's hex field and alpha, HSL sliders, the colour
+// grid or the floating wheel card, and the recent colours. A pure function of
+// its Input; every control sends a message.
+
+#include "messages/types.hpp"
+#include "settings/ui_metrics.hpp"
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/widget.hpp>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace mesk::ordra_gui::color_picker {
+
+// The panel's modes, by tab value.
+enum class PaletteMode : std::uint8_t { Wheel = 0, Hsl = 1, Grid = 2 };
+
+struct PaletteInput {
+    Rgba8 primary{0, 0, 0, 255};
+    Rgba8 secondary{255, 255, 255, 255};
+    std::span<const PackedColor> recent;  // newest first
+    std::size_t mode = 1;
+    bool history_expanded = false;
+    ThemePalette palette;
+    UiMetrics metrics;
+};
+
+ui::Element palette_panel_view(const PaletteInput& input);
+// One mode tab: a share of the row, grey 0.35 when current.
+ui::Element palette_mode_tab(std::string label, std::size_t mode, bool current, float text_size);
+// The recent colours block's height: 21 per row of 8 (at least one) plus 20.
+float recent_block_height(std::size_t shown);
+// The wheel card's readout, "H:210°  S:50%  L:40%" (halves to even).
+std::string hsl_readout(Rgba8 color);
+
+}  // namespace mesk::ordra_gui::color_picker

@@ -1,0 +1,169 @@
+// The colour-picker messages through App::update: the selector's target,
+// colour, hex text and tab, the forwarding of its colours, and the shown HSL
+// of the layer-style colour picker.
+#include "test_support.hpp"
+
+#include <mesk/protocol/layer_style.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace mesk::ordra_gui;
+namespace protocol = mesk::protocol;
+
+namespace {
+
+// Colours from an earlier run's colors.json are replaced by the defaults.
+App boot() {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.primary_color = pack_rgba(0, 0, 0, 255);
+    app.secondary_color = pack_rgba(255, 255, 255, 255);
+    app.recent_colors.clear();
+    return app;
+}
+
+App with_selector(ColorPickerTarget target, Rgba8 colour) {
+    App app = boot();
+    app.update(msg::OpenColorSelector{target, 0, colour});
+    return app;
+}
+
+TEST(ColourSelectorMessages, OpenCloseAndTab) {
+    App app = boot();
+    EXPECT_EQ(app.color_selector_mode, 1u) << "opens on the wheel";
+    EXPECT_EQ(app.color_selector_hex, "000000FF");
+    EXPECT_EQ(app.color_palette_mode, 1u) << "the palette panel starts on HSL";
+    app.update(msg::OpenColorSelector{ColorPickerTarget::ShapeStroke, 3, {5, 10, 200, 255}});
+    EXPECT_EQ(app.color_selector_target, std::pair(ColorPickerTarget::ShapeStroke, std::size_t{3}));
+    EXPECT_EQ(app.color_selector_color, (Rgba8{5, 10, 200, 255}));
+    EXPECT_EQ(app.color_selector_hex, "050AC8FF");
+    app.update(msg::SetColorSelectorMode{7});
+    EXPECT_EQ(app.color_selector_mode, 3u);
+    app.update(msg::CloseColorSelector{});
+    EXPECT_EQ(app.color_selector_target.first, ColorPickerTarget::None);
+    EXPECT_EQ(app.color_selector_color, (Rgba8{5, 10, 200, 255})) << "closing keeps the rest";
+    EXPECT_EQ(app.color_selector_mode, 3u);
+}
+
+TEST(ColourSelectorMessages, HexTextPicksOnlyWhenItParses) {
+    App app = with_selector(ColorPickerTarget::Foreground, {1, 2, 3, 255});
+    app.update(msg::ColorSelectorHexInput{"12345"});
+    EXPECT_EQ(app.color_selector_hex, "12345");
+    EXPECT_EQ(app.color_selector_color, (Rgba8{1, 2, 3, 255}));
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 0, 0, 255));
+
+    app.update(msg::ColorSelectorHexInput{"#00ff00"});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(app.color_selector_hex, "00FF00FF") << "normalised once it parses";
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 255, 0, 255)) << "forwarded to the foreground";
+    ASSERT_FALSE(app.recent_colors.empty());
+    EXPECT_EQ(app.recent_colors.front(), pack_rgba(0, 255, 0, 255));
+
+    // Six digits take the selector's alpha; a ninth digit does not parse.
+    app.update(msg::ColorSelectorPick{{9, 9, 9, 60}});
+    app.update(msg::ColorSelectorHexInput{"FF0000"});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{255, 0, 0, 60}));
+    app.update(msg::ColorSelectorHexInput{"FF00003C0"});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{255, 0, 0, 60}));
+    EXPECT_EQ(app.color_selector_hex, "FF00003C0");
+}
+
+TEST(ColourSelectorMessages, PicksGoToTheirTargetsSetter) {
+    App back = with_selector(ColorPickerTarget::Background, {0, 0, 0, 255});
+    back.update(msg::ColorSelectorPick{{1, 2, 3, 4}});
+    EXPECT_EQ(back.secondary_color, pack_rgba(1, 2, 3, 4));
+    EXPECT_EQ(back.primary_color, pack_rgba(0, 0, 0, 255));
+
+    App text = with_selector(ColorPickerTarget::Text, {0, 0, 0, 255});
+    text.update(msg::ColorSelectorPick{{7, 8, 9, 255}});
+    EXPECT_EQ(text.color_selector_color, (Rgba8{7, 8, 9, 255}));
+    EXPECT_EQ(text.primary_color, pack_rgba(0, 0, 0, 255));
+    EXPECT_EQ(text.secondary_color, pack_rgba(255, 255, 255, 255));
+
+    // With no target only the selector changes.
+    App closed = boot();
+    const auto recents = closed.recent_colors;
+    closed.update(msg::ColorSelectorPick{{5, 10, 200, 255}});
+    EXPECT_EQ(closed.color_selector_color, (Rgba8{5, 10, 200, 255}));
+    EXPECT_EQ(closed.color_selector_hex, "050AC8FF");
+    EXPECT_EQ(closed.primary_color, pack_rgba(0, 0, 0, 255));
+    EXPECT_EQ(closed.recent_colors, recents);
+    EXPECT_EQ(closed.color_selector_target.first, ColorPickerTarget::None);
+}
+
+TEST(ColourSelectorMessages, SecondaryPickAndTargetSwitch) {
+    App app = with_selector(ColorPickerTarget::Foreground, {0, 0, 0, 255});
+    app.primary_color = pack_rgba(1, 1, 1, 255);
+    app.update(msg::ColorSelectorSetSecondary{{40, 50, 60, 255}});
+    EXPECT_EQ(app.color_selector_target.first, ColorPickerTarget::Background);
+    EXPECT_EQ(app.secondary_color, pack_rgba(40, 50, 60, 255));
+    EXPECT_EQ(app.color_selector_hex, "28323CFF");
+
+    app.update(msg::ColorSelectorSwitchTarget{ColorPickerTarget::Foreground, 0});
+    EXPECT_EQ(app.color_selector_target.first, ColorPickerTarget::Foreground);
+    EXPECT_EQ(app.color_selector_color, (Rgba8{1, 1, 1, 255}));
+    app.update(msg::ColorSelectorSwitchTarget{ColorPickerTarget::Background, 0});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{40, 50, 60, 255}));
+    // Not to another kind, and not away from another kind.
+    app.update(msg::ColorSelectorSwitchTarget{ColorPickerTarget::ShapeFill, 0});
+    EXPECT_EQ(app.color_selector_target.first, ColorPickerTarget::Background);
+    App style = with_selector(ColorPickerTarget::LayerStyle, {9, 9, 9, 255});
+    style.update(msg::ColorSelectorSwitchTarget{ColorPickerTarget::Foreground, 0});
+    EXPECT_EQ(style.color_selector_target.first, ColorPickerTarget::LayerStyle);
+    EXPECT_EQ(style.color_selector_color, (Rgba8{9, 9, 9, 255}));
+}
+
+TEST(ColourSelectorMessages, SwapAndResetShowTheNewColourInAnOpenSelector) {
+    App app = with_selector(ColorPickerTarget::Foreground, {0, 0, 0, 255});
+    app.update(msg::SwapColors{});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(app.color_selector_hex, "FFFFFFFF");
+    app.update(msg::ResetColors{});
+    EXPECT_EQ(app.color_selector_color, (Rgba8{0, 0, 0, 255}));
+}
+
+TEST(StyleColourPickerMessages, ShownHslComesFromTheActiveLayersEntry) {
+    App app = boot();
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t id = engine.document.active_layer_id().value_or(0);
+    ASSERT_NE(id, 0u);
+    protocol::style::DropShadow shadow;
+    shadow.color = {0, 0, 255, 255};
+    engine.set_layer_style(id, shadow);
+
+    app.update(msg::OpenStyleColorPicker{0});
+    EXPECT_TRUE(app.style_color_picker_open);
+    EXPECT_FALSE(app.style_color_for_shadow);
+    EXPECT_EQ(app.style_color_kind, 0u);
+    EXPECT_NEAR(app.style_color_hsl[0], 240.0f, 1e-3);
+    EXPECT_NEAR(app.style_color_hsl[1], 1.0f, 1e-5);
+    EXPECT_NEAR(app.style_color_hsl[2], 0.5f, 1e-5);
+
+    // The bevel shadow picker on a DropShadow entry shows (0, 0, 0).
+    app.update(msg::OpenBevelShadowColorPicker{0});
+    EXPECT_TRUE(app.style_color_for_shadow);
+    EXPECT_EQ(app.style_color_hsl, (std::array<float, 3>{0, 0, 0}));
+
+    // A bevel's own shadow colour, and its highlight for the plain picker.
+    protocol::style::BevelEmboss bevel;
+    bevel.shadow_color = {255, 0, 0, 255};
+    bevel.highlight_color = {0, 255, 0, 255};
+    engine.set_layer_style(id, bevel);
+    app.update(msg::OpenBevelShadowColorPicker{4});
+    EXPECT_NEAR(app.style_color_hsl[0], 0.0f, 1e-3);
+    EXPECT_NEAR(app.style_color_hsl[1], 1.0f, 1e-5);
+    app.update(msg::OpenStyleColorPicker{4});
+    EXPECT_NEAR(app.style_color_hsl[0], 120.0f, 1e-3);
+
+    // No entry of the kind: (0, 0, 0); a kind past the ten: left as it was.
+    app.update(msg::OpenStyleColorPicker{6});
+    EXPECT_EQ(app.style_color_hsl, (std::array<float, 3>{0, 0, 0}));
+    app.style_color_hsl = {1, 2, 3};
+    app.update(msg::OpenStyleColorPicker{12});
+    EXPECT_EQ(app.style_color_hsl, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(app.style_color_kind, 12u);
+
+    app.update(msg::CloseStyleColorPicker{});
+    EXPECT_FALSE(app.style_color_picker_open);
+}
+
+}  // namespace
