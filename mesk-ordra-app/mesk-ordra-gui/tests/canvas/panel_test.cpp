@@ -259,3 +259,22 @@ TEST(CanvasPanel, PictureOfTheToolsOverlay) {
     test::write_rgba_png(image, "canvas_panel_tools");
     EXPECT_EQ(image.width, 900u);
 }
+
+TEST(CanvasPanel, MarchingAntsTimeWrapsEverySixSeconds) {
+    App app = boot();
+    std::vector<std::uint8_t> mask(800 * 600, 255);
+    app.active_tab().set_selection(mask);
+    app.selection_phase = 0.9f;
+    app.last_update_instant = std::chrono::steady_clock::now() - std::chrono::milliseconds(400);
+    app.update(msg::RenderTick{});
+    // The phase wrapped once: the time passed on is 2 x (1 + phase), past 2 s,
+    // so the dashes move on instead of jumping back.
+    EXPECT_EQ(app.selection_phase_turns, 1);
+    auto in = canvas::panel_input(app);
+    const float t = canvas::shader_canvas_for(in).anim_time;
+    EXPECT_GT(t, 2.0f);
+    EXPECT_LT(t, 2.5f);
+    app.selection_phase_turns = 2;
+    app.selection_phase = 0.99f;
+    EXPECT_NEAR(canvas::shader_canvas_for(canvas::panel_input(app)).anim_time, 5.98f, 1e-4);
+}
