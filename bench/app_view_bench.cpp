@@ -15,8 +15,10 @@
 #include "panels/layers/view.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
+#include "canvas/overlay.hpp"
 
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
 
@@ -162,3 +164,29 @@ void BM_ToolSettingsPanelBrush(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(panels::tool_settings::panel(app, palette));
 }
 BENCHMARK(BM_ToolSettingsPanelBrush)->Unit(benchmark::kMicrosecond);
+
+// One overlay draw of a busy frame, as after every pointer move: a selected
+// shape's box, a text box, a 1000-point lasso and a circle preview at zoom 64.
+static void BM_OverlayDrawBusyFrame(benchmark::State& state) {
+    using namespace mesk::ordra_gui;
+    canvas::CanvasProgram p;
+    p.canvas_width = 2000;
+    p.canvas_height = 1500;
+    p.zoom = 64;
+    p.tool.kind = mesk::engine_api::ToolKind::VectorCircle;
+    p.shape_drag = canvas::Quad{1000, 750, 1006, 754};
+    p.shape_box = canvas::Quad{995, 745, 1010, 760};
+    p.shape_angle = 0.3f;
+    p.text_box = TextBox{1, 998, 748, 12, 6, 998, 748, 0.2f, TextOrigin::TopLeft};
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        p.lasso_points.emplace_back(1000 + static_cast<std::uint32_t>(8 * std::cos(i * 0.00628f)),
+                                    750 + static_cast<std::uint32_t>(8 * std::sin(i * 0.00628f)));
+    canvas::CanvasInteractionState s;
+    auto renderer = mesk::ui::make_measuring_renderer();
+    const mesk::ui::Rect bounds{0, 0, 1600, 1000};
+    for (auto _ : state) {
+        auto layers = p.draw(s, *renderer, bounds, mesk::ui::Cursor::at({800, 500}));
+        benchmark::DoNotOptimize(layers);
+    }
+}
+BENCHMARK(BM_OverlayDrawBusyFrame)->Unit(benchmark::kMicrosecond);

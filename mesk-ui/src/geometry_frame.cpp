@@ -50,6 +50,8 @@ void Geometry::draw(Renderer& renderer, Point origin) const {
                     renderer.fill_path(cmd.path, cmd.color, cmd.rule);
                 } else if constexpr (std::is_same_v<T, StrokeCmd>) {
                     renderer.stroke_path(cmd.path, cmd.stroke);
+                } else if constexpr (std::is_same_v<T, ImageCmd>) {
+                    renderer.draw_image(cmd.image, cmd.bounds, FilterMethod::Linear, cmd.opacity);
                 } else {
                     TextSpec text_spec;
                     text_spec.content = cmd.text.content;

@@ -77,6 +77,8 @@ Qt::CursorShape to_cursor_shape(Interaction i) {
         case Interaction::ZoomIn: return Qt::CrossCursor;
         case Interaction::Working: return Qt::BusyCursor;
         case Interaction::Hidden: return Qt::BlankCursor;
+        case Interaction::ResizingDiagonallyUp: return Qt::SizeBDiagCursor;
+        case Interaction::ResizingDiagonallyDown: return Qt::SizeFDiagCursor;
         default: return Qt::ArrowCursor;
     }
 }

@@ -204,3 +204,34 @@ TEST(Canvas, TextTurnedAQuarterStandsUprightAboutItsPosition) {
         EXPECT_NEAR(ink.y + ink.height / 2, 100, 3);
     }
 }
+
+namespace {
+
+// Draws a 2 x 1 image (red, green) stretched into a rectangle at half opacity.
+struct Picture {
+    struct State {};
+    std::vector<Geometry> draw(const State&, Renderer&, const Rect& bounds, Cursor) const {
+        Frame f(bounds.size());
+        auto image = ImageHandle::from_rgba(2, 1, {255, 0, 0, 255, 0, 255, 0, 255});
+        f.draw_image(*image, Rect{10, 10, 40, 20}, 0.5f);
+        return {std::move(f).into_geometry()};
+    }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+}  // namespace
+
+TEST(Canvas, ImageCommandStretchesIntoItsRectangleWithOpacity) {
+    Element e = container(canvas(Picture{}).width(Length::fixed(60)).height(Length::fixed(40))).padding(Padding(5));
+    RgbaImage img = render_element(e, {70, 50});
+    // The rectangle spans (15, 15)..(55, 35) in the picture: its left end shows
+    // the red pixel at half strength over black, its right end the green one.
+    const auto left = img.at(19, 25), right = img.at(51, 25), outside = img.at(10, 25);
+    EXPECT_NEAR(left[0], 128, 8);
+    EXPECT_LT(left[1], 20);
+    EXPECT_NEAR(right[1], 128, 8);
+    EXPECT_LT(right[0], 20);
+    EXPECT_EQ(outside, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}

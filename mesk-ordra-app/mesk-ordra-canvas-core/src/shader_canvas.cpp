@@ -135,7 +135,8 @@ Result ShaderCanvas::update(State& s, const ui::Event& event, const ui::Rect& bo
             return ignored();
         }
         if (auto* wheel = std::get_if<ui::mouse::WheelScrolled>(mouse)) {
-            if (!bounds.contains(p)) return ignored();
+            // A layer above (the tool overlay) that is over the pointer zooms instead.
+            if (cursor.kind() != ui::Cursor::Kind::Available || !bounds.contains(p)) return ignored();
             float dy = wheel->delta.y;
             if (wheel->unit == ui::mouse::WheelScrolled::Unit::Pixels) dy /= 50.0f;
             if (dy == 0.0f || std::isnan(dy)) return ignored();

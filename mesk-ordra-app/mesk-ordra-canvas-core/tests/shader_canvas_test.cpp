@@ -52,6 +52,8 @@ TEST(ShaderCanvasProgram, WheelZoomStepsAndClamps) {
     ShaderCanvasState s;
     EXPECT_FALSE(canvas().update(s, wheel(0, ui::mouse::WheelScrolled::Unit::Pixels), kBounds, ui::Cursor::at({200, 150})).second);
     EXPECT_TRUE(canvas().update(s, wheel(1, ui::mouse::WheelScrolled::Unit::Pixels), kBounds, ui::Cursor::at({200, 150})).second);
+    // Under the tool overlay the pointer levitates: the overlay zooms, not this layer.
+    EXPECT_FALSE(canvas().update(s, wheel(1), kBounds, ui::Cursor::at({200, 150}).levitate()).second);
 }
 
 TEST(ShaderCanvasProgram, WheelZoomKeepsThePointUnderTheCursor) {

@@ -103,7 +103,11 @@ void App::advance_selection_phase() {
         if (!tab.selection_bounds) continue;
         const auto elapsed = now > previous ? now - previous : std::chrono::steady_clock::duration::zero();
         const float seconds = std::chrono::duration<float>(elapsed).count();
-        selection_phase = std::fmod(selection_phase + 0.5f * seconds, 1.0f);
+        const float advanced = selection_phase + 0.5f * seconds;
+        const float wraps = std::floor(advanced);
+        if (wraps >= 1.0f)
+            selection_phase_turns = static_cast<std::uint8_t>((selection_phase_turns + static_cast<unsigned>(std::fmod(wraps, 3.0f))) % 3);
+        selection_phase = advanced - wraps;
         break;
     }
 }

@@ -48,6 +48,10 @@ class Msg;
 enum class BaseTheme : std::uint8_t;
 }  // namespace mesk::ui
 
+namespace mesk::engine_api {
+class Engine;
+}
+
 namespace mesk::ordra_gui {
 
 namespace dock {
@@ -175,12 +179,21 @@ public:
 
     DocumentTab& active_tab();
     const DocumentTab& active_tab() const;
+    // Moves a re-rendered text layer so that its frame's pivot stays at
+    // (pivot_x, pivot_y); the new anchor, or none (nothing changed) when the
+    // layer has no text data or the result is not finite.
+    static std::optional<std::pair<float, float>> rerender_text_layer(engine_api::Engine& engine,
+                                                                      std::uint64_t layer_id, TextOrigin origin,
+                                                                      float pivot_x, float pivot_y);
     // The open document with this DocumentTab::serial, or none once it closed.
     DocumentTab* document_by_serial(std::uint64_t serial);
 
     // Plug-ins, told about tool changes, strokes, renders and history steps.
     PluginRegistry plugins;
     float selection_phase = 0.0f;
+    // How often the phase wrapped, modulo 3: the outline's animation time,
+    // 2 x (turns + phase), wraps every 6 s, a whole number of dash periods.
+    std::uint8_t selection_phase_turns = 0;
     Instant last_update_instant;
 
 private:

@@ -11,6 +11,7 @@
 
 #include "selection/masks.hpp"
 #include "selection/selection_drag.hpp"
+#include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 #include "transform/shape_drag.hpp"
 #include "transform/transform_box.hpp"
@@ -149,6 +150,8 @@ struct DocumentTab {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> polygon_points;
     SelectionDrag crop;
     std::optional<TextBoxDrag> text_box_drag;
+    // The inline text edit running on this document, if any.
+    std::optional<InlineTextEdit> text_edit;
     std::optional<protocol::VectorShape> floating_shape;
     std::optional<std::size_t> selected_shape;
     std::optional<transform::ShapeDragState> shape_handle_drag;
@@ -177,6 +180,12 @@ struct DocumentTab {
     void render_composite_region();
     // Rebuilds the layer rows, stale thumbnails and history names.
     void panel_cache_refresh();
+    // A text layer whose text is blank gets a zeroed raster of its declared
+    // size (width x height x 4), so it stays a valid layer while empty.
+    static void normalize_text_layer(engine_api::Engine& engine, std::uint64_t layer_id);
+    // Writes a snapshot back into its text layer.
+    static void commit_text_layer(const TextLayerSnapshot& snapshot, engine_api::Engine& engine,
+                                  std::uint64_t layer_id);
 };
 
 // Two decimals, then trailing zeros and a trailing point removed.

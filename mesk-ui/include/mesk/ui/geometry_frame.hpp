@@ -30,7 +30,9 @@ struct Geometry {
     struct Fill { Path path; Color color; FillRule rule; };
     struct StrokeCmd { Path path; Stroke stroke; };
     struct TextCmd { CanvasText text; };
-    std::vector<std::variant<Fill, StrokeCmd, TextCmd>> commands;
+    // An RGBA image stretched into a rectangle, drawn at an opacity.
+    struct ImageCmd { ImageHandle image; Rect bounds; float opacity = 1; };
+    std::vector<std::variant<Fill, StrokeCmd, TextCmd, ImageCmd>> commands;
 
     // Draws the recorded commands with the canvas's top-left at `origin`.
     void draw(Renderer& renderer, Point origin) const;
@@ -47,6 +49,9 @@ public:
     void stroke(Path path, Stroke stroke) { geometry_.commands.push_back(Geometry::StrokeCmd{std::move(path), std::move(stroke)}); }
     void fill_rectangle(Point top_left, Size size, Color color) { fill(Path::make_rectangle(top_left, size), color); }
     void fill_text(CanvasText text) { geometry_.commands.push_back(Geometry::TextCmd{std::move(text)}); }
+    void draw_image(ImageHandle image, Rect bounds, float opacity = 1) {
+        geometry_.commands.push_back(Geometry::ImageCmd{std::move(image), bounds, opacity});
+    }
     Geometry into_geometry() && { return std::move(geometry_); }
     const Geometry& geometry() const { return geometry_; }
 

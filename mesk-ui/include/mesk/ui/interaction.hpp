@@ -20,6 +20,9 @@ enum class Interaction : std::uint8_t {
     ZoomIn,
     Working,
     Hidden,
+    // Diagonal resize: north-east to south-west, and north-west to south-east.
+    ResizingDiagonallyUp,
+    ResizingDiagonallyDown,
 };
 
 }  // namespace mesk::ui

@@ -1,0 +1,142 @@
+// The operations around an inline text edit: building it from a layer,
+// writing it back, keeping the pivot after a re-render, normalising a blank
+// text layer's raster and snapshots.
+#include "text/inline_edit.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/text_edit.hpp"
+#include "messages/ticks.hpp"
+#include "text/text_box.hpp"
+
+#include <mesk/document/layer_tree.hpp>
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+
+#include <chrono>
+#include <cmath>
+
+namespace mesk::ordra_gui {
+
+namespace {
+constexpr std::string_view kAppTarget = "mesk_ordra_gui::app";
+}
+
+std::string default_font_name() { return "default"; }
+
+InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {
+    InlineTextEdit e;
+    e.text = data.text;
+    e.content = ui::TextEditorContent(data.text);
+    e.font = std::move(data.font);
+    e.effects = std::move(data.effects);
+    e.size = data.size;
+    e.color = protocol::pack_color(data.color);
+    e.x = data.x;
+    e.y = data.y;
+    e.angle = data.angle;
+    e.alignment = data.alignment;
+    e.orientation = data.orientation;
+    return e;
+}
+
+void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
+    const auto layer = edit.layer();
+    if (!layer) return;
+    std::string font = edit.font;
+    if (!engine.has_font(font)) {
+        const auto names = engine.font_names();
+        std::string chosen = names.empty() ? default_font_name() : names.front();
+        log::warn(kAppTarget, "Font '{}' not found; falling back to '{}'", font, chosen);
+        font = std::move(chosen);
+    }
+    engine_api::Engine::TextUpdate u;
+    u.text = edit.text;
+    u.font = std::move(font);
+    u.size = edit.size;
+    u.color = edit.color;
+    u.x = edit.x;
+    u.y = edit.y;
+    u.angle = edit.angle;
+    u.alignment = edit.alignment;
+    u.orientation = edit.orientation;
+    u.effects = edit.effects;
+    engine.update_text_layer(*layer, std::move(u));
+    DocumentTab::normalize_text_layer(engine, *layer);
+}
+
+std::optional<std::tuple<std::uint64_t, float, float>> text_layer_box_bounds(const engine_api::Engine& engine,
+                                                                             TextOrigin origin,
+                                                                             const InlineTextEdit& edit) {
+    const auto layer = edit.layer();
+    if (!layer) return std::nullopt;
+    auto data = engine.text_layer_data(*layer);
+    if (!data) return std::nullopt;
+    const TextBox box = canvas::text_box_bounds(*layer, std::move(*data), origin);
+    return std::tuple{*layer, box.pivot_x, box.pivot_y};
+}
+
+std::optional<std::pair<float, float>> App::rerender_text_layer(engine_api::Engine& engine, std::uint64_t layer_id,
+                                                                TextOrigin origin, float pivot_x, float pivot_y) {
+    auto data = engine.text_layer_data(layer_id);
+    if (!data) return std::nullopt;
+    const float ax = data->x, ay = data->y;
+    const TextBox box = canvas::text_box_bounds(layer_id, std::move(*data), origin);
+    const float x = pivot_x + ax - box.pivot_x;
+    const float y = pivot_y + ay - box.pivot_y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    engine_api::Engine::TextUpdate u;
+    u.x = x;
+    u.y = y;
+    engine.update_text_layer(layer_id, std::move(u));
+    DocumentTab::normalize_text_layer(engine, layer_id);
+    return std::pair{x, y};
+}
+
+void DocumentTab::normalize_text_layer(engine_api::Engine& engine, std::uint64_t layer_id) {
+    const auto data = engine.text_layer_data(layer_id);
+    if (!data) return;
+    if (!mesk::text::trim(data->text).empty()) return;
+    const auto info = engine.document.layer_info(layer_id);
+    if (!info) return;
+    const std::uint64_t area = std::uint64_t{info->width} * info->height;
+    if (area >= (std::uint64_t{1} << 62)) {
+        log::error(kAppTarget, "Text layer {} dimensions overflow RGBA buffer length: {}x{}", layer_id, info->width,
+                   info->height);
+        return;
+    }
+    const std::uint64_t expected = area * 4;
+    auto& layers = engine.document.layers;
+    const auto index = document::find_layer_index(layers, layer_id);
+    if (!index) return;
+    std::vector<std::uint8_t> pixels = layers[*index].pixels;
+    if (pixels.size() == expected) return;
+    log::debug(kAppTarget, "Normalizing live text layer {} raster from {} to {} bytes", layer_id, pixels.size(),
+               expected);
+    pixels.resize(static_cast<std::size_t>(expected), 0);
+    layers[*index].pixels = std::move(pixels);
+    engine.invalidate_layer(*index);
+}
+
+std::optional<TextLayerSnapshot> text_layer_data(const engine_api::Engine& engine, std::uint64_t layer_id) {
+    const auto& layers = engine.document.layers;
+    const auto index = document::find_layer_index(layers, layer_id);
+    if (!index) return std::nullopt;
+    auto data = engine.text_layer_data(layer_id);
+    const auto info = engine.document.layer_info(layer_id);
+    if (!data || !info) return std::nullopt;
+    return TextLayerSnapshot{layers[*index].pixels, std::move(*data), info->width, info->height};
+}
+
+void DocumentTab::commit_text_layer(const TextLayerSnapshot& snapshot, engine_api::Engine& engine,
+                                    std::uint64_t layer_id) {
+    engine.set_text_layer_pixels_and_data(layer_id, snapshot.pixels, snapshot.data, snapshot.width, snapshot.height);
+}
+
+ui::Task inline_text_editor_focus_task() {
+    using namespace std::chrono_literals;
+    return ui::Task::batch({ui::Task::done(msg::RequestRender{}), ui::Task::delayed(16ms, msg::FocusInlineTextEditor{})});
+}
+
+}  // namespace mesk::ordra_gui

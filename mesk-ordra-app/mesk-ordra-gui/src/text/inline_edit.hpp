@@ -1,0 +1,76 @@
+#pragma once
+// A text layer edited in place on the canvas: the edit record the document
+// tab keeps while it runs, and the operations around it (building it from a
+// layer, writing it back with a usable font, the layer's pivot, snapshots).
+
+#include "messages/types.hpp"
+
+#include <mesk/protocol/layer_data.hpp>
+#include <mesk/ui/task.hpp>
+#include <mesk/ui/text_editor_content.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace mesk::engine_api {
+class Engine;
+}
+
+namespace mesk::ordra_gui {
+
+// A text layer's pixels and text data, taken to restore it or to record its
+// history entry.
+struct TextLayerSnapshot {
+    std::vector<std::uint8_t> pixels;
+    protocol::layer_data::Text data;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct InlineTextEdit {
+    std::optional<std::uint64_t> editing_layer_id;  // an existing text layer being edited
+    std::optional<std::uint64_t> new_layer_id;      // the layer created for this edit
+    std::string text;
+    std::string font = "default";
+    std::vector<protocol::TextEffect> effects;
+    std::optional<TextLayerSnapshot> before;  // the edited layer before the edit; none for a new layer
+    ui::TextEditorContent content;
+    float size = 24.0f;
+    std::uint32_t color = 0xFF000000u;  // packed RGBA8, red lowest: opaque black
+    float x = 100.0f;
+    float y = 100.0f;
+    float angle = 0.0f;  // degrees
+    protocol::TextOrientation orientation = protocol::TextOrientation::Horizontal;
+    protocol::TextAlignment alignment = protocol::TextAlignment::Left;
+
+    // The layer the edit writes: the created one, else the edited one.
+    std::optional<std::uint64_t> layer() const { return new_layer_id ? new_layer_id : editing_layer_id; }
+};
+
+// The name used when no font is loaded at all.
+std::string default_font_name();
+
+// An edit built from a layer's text data, without a layer yet.
+InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data);
+
+// Writes the edit into its layer, falling back to an installed font (logged)
+// when the edit's font is missing, then brings a blank layer's raster to its
+// size. Nothing without a layer.
+void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine);
+
+// The edited layer with the pivot of its frame; none without text data.
+std::optional<std::tuple<std::uint64_t, float, float>> text_layer_box_bounds(const engine_api::Engine& engine,
+                                                                             TextOrigin origin,
+                                                                             const InlineTextEdit& edit);
+
+// A copy of a text layer's pixels, text data and size; none when any is missing.
+std::optional<TextLayerSnapshot> text_layer_data(const engine_api::Engine& engine, std::uint64_t layer_id);
+
+// Moves focus into the inline editor once the canvas shows it: a render
+// request now, the focus message 16 ms later.
+ui::Task inline_text_editor_focus_task();
+
+}  // namespace mesk::ordra_gui
