@@ -9,6 +9,7 @@
 #include "panels/history/input.hpp"
 #include "panels/layer_details/input.hpp"
 #include "panels/layers/input.hpp"
+#include "panels/properties/input.hpp"
 #include "panels/script/view.hpp"
 
 #include <mesk/ui/flex.hpp>
@@ -37,6 +38,9 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
             break;
         case PanelId::History:
             if (document) return panels::history::view({}, panels::history::input(app));
+            break;
+        case PanelId::Properties:
+            if (document) return panels::properties::view({}, panels::properties::input(app));
             break;
         case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
