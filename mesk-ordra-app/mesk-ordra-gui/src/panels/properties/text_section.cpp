@@ -91,6 +91,7 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     c.push(origin_picker(in.settings.text_origin, in.palette));
     c.push(text_color_row(edit.color));
     c.push(ui::row(look.label("Content:"), ui::text_input("Text", std::string(edit.text))
+                                               .font(m.font)
                                                .size(m.panel_text_size)
                                                .width(ui::Length::fill())
                                                .on_input([](std::string t) { return msg::TextContentInput{.text = std::move(t)}; }))
