@@ -13,6 +13,7 @@
 #include <mesk/ui/text_input.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <fmt/format.h>
 
 namespace mesk::ordra_gui::panels::properties {
@@ -36,9 +37,9 @@ ui::Element font_list(const TextEditSummary& edit, std::span<const std::string> 
     const auto it = std::find(names.begin(), names.end(), edit.font);
     std::optional<std::size_t> selected;
     if (it != names.end()) selected = static_cast<std::size_t>(it - names.begin());
-    std::vector<std::string> options(names.begin(), names.end());
-    ui::PickList list(options, selected,
-                      [options](std::size_t i) { return msg::SetTextFont{.name = options.at(i)}; });
+    auto options = std::make_shared<const std::vector<std::string>>(names.begin(), names.end());
+    ui::PickList list(*options, selected,
+                      [options](std::size_t i) { return msg::SetTextFont{.name = options->at(i)}; });
     list.text_size(m.panel_text_size).width(ui::Length::fixed(180.0f)).padding(ui::Padding(5.0f, 10.0f));
     // A font the list does not offer is still shown as the chosen one.
     if (!selected)
