@@ -2,12 +2,12 @@
 // decode runs here, on the main thread; the closing step of the update then
 // decodes a few pending thumbnails while the viewer is open.
 #include "app/handlers.hpp"
-#include "app/not_built.hpp"
 #include "document/document_tab.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
 #include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
+#include "sidebar/update.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -135,8 +135,10 @@ ui::Task viewer_message(App& app, msg::ViewerToggleFolder& m) {
     return app.finish_update();
 }
 
-// The sidebar belongs to the tool palette; its handler comes with it.
-ui::Task viewer_message(App& app, msg::ToggleSidebar& m) { return not_built(app, m); }
+ui::Task viewer_message(App& app, msg::ToggleSidebar&) {
+    sidebar::set_expanded(app, !app.settings.panel_layout.sidebar_expanded);
+    return app.finish_update();
+}
 
 }  // namespace
 
