@@ -4,7 +4,7 @@
 #include "messages/text_edit.hpp"
 #include "messages/text_settings.hpp"
 #include "panels/properties/sections.hpp"
-#include "panels/properties/text_rows.hpp"
+#include "panels/tool_settings/widgets.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/flex.hpp>
@@ -62,7 +62,7 @@ ui::Element effects_summary(const TextEditSummary& edit, const Look& look) {
     ui::Column c;
     c.spacing(4.0f);
     c.push(ui::Rule::horizontal(1.0f));
-    c.push(section_header("Text Effects (metadata only)", look.p));
+    c.push(tool_settings::settings_section_header("Text Effects (metadata only)", look.p));
     c.push(ui::row(look.label("Rotation", 80.0f), look.muted("Controlled by Angle slider")).spacing(4.0f));
     c.push(ui::row(look.label("Warp:"),
                    ui::button(look.small(warp ? warp->kind : std::string("None"))).padding(ui::Padding(2.0f, 5.0f)),
@@ -77,20 +77,20 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     const UiMetrics& m = in.metrics;
     ui::Column c;
     c.spacing(4.0f);
-    c.push(section_header("Text Properties", in.palette));
+    c.push(tool_settings::settings_section_header("Text Properties", in.palette));
     if (edit.editing_layer) c.push(look.muted(fmt::format("Re-editing layer {}", *edit.editing_layer)));
     else if (edit.live_layer) c.push(look.muted("Accept to create text layer"));
     else c.push(look.small(""));
     c.push(ui::row(look.label("Font:"), font_list(edit, in.font_names, m)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(look.small(""));
-    c.push(slider_row("Size:", edit.size, 4.0f, 200.0f, std::string(in.text_size_input),
+    c.push(tool_settings::labeled_slider_row("Size:", edit.size, 4.0f, 200.0f, std::string(in.text_size_input),
                       [](float v) -> ui::Msg { return msg::SetTextSize{.value = v}; },
                       [](std::string t) -> ui::Msg { return msg::TextSizeInput{.text = std::move(t)}; }));
-    c.push(slider_row("Angle:", edit.angle, -180.0f, 180.0f, std::string(in.text_angle_input),
+    c.push(tool_settings::labeled_slider_row("Angle:", edit.angle, -180.0f, 180.0f, std::string(in.text_angle_input),
                       [](float v) -> ui::Msg { return msg::SetTextAngle{.value = v}; },
                       [](std::string t) -> ui::Msg { return msg::TextAngleInput{.text = std::move(t)}; }));
-    c.push(origin_picker(in.settings.text_origin, in.palette));
-    c.push(text_color_row(edit.color));
+    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette));
+    c.push(tool_settings::color_row(edit.color));
     c.push(ui::row(look.label("Content:"), ui::text_input("Text", std::string(edit.text))
                                                .font(m.font)
                                                .size(m.panel_text_size)
@@ -126,8 +126,8 @@ ui::Element text_section(const Input& in) {
     const Look look{in.metrics, in.palette};
     ui::Column c;
     c.spacing(4.0f);
-    c.push(section_header("Text Properties", in.palette));
-    c.push(origin_picker(in.settings.text_origin, in.palette));
+    c.push(tool_settings::settings_section_header("Text Properties", in.palette));
+    c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette));
     if (in.layer.kind == protocol::LayerType::Text)
         c.push(look.muted(fmt::format("Selected text layer {} (select Text tool and click to edit)", in.layer.id)));
     else

@@ -4,6 +4,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "panels/properties/input.hpp"
+#include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
 
 namespace mesk::ordra_gui::panels::properties {
@@ -29,6 +30,11 @@ Input input(const App& app) {
     in.text_size_input = app.text_size_input;
     in.text_angle_input = app.text_angle_input;
     in.metrics = app.settings.ui_metrics();
+    if (app.recolor_source) {
+        const auto& c = app.recolor_source->rgba;
+        in.recolor_locked_source = pack_rgba(c[0], c[1], c[2], c[3]);
+    }
+    in.clone = tool_settings::clone_input(app);
     in.palette = current_theme_palette(app.theme);
 
     const DocumentTab& tab = app.active_tab();

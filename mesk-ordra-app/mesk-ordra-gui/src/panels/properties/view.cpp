@@ -5,6 +5,7 @@
 #include "messages/text_settings.hpp"
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
+#include "panels/tool_settings/recolor_section.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -24,6 +25,9 @@ ui::Element tool_section(const Input& in) {
         case ToolKind::Brush:
         case ToolKind::Eraser: return sections::brush_section(in);
         case ToolKind::Spray: return sections::spray_section(in);
+        case ToolKind::Recolor:
+            return tool_settings::recolor_settings_section(in.settings, in.recolor_locked_source, in.palette);
+        case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette);
         case ToolKind::FloodFill: return sections::flood_fill_section(in);
         case ToolKind::Eyedropper: return sections::eyedropper_section();
         case ToolKind::VectorLine:

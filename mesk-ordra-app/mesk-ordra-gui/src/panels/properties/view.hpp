@@ -8,6 +8,7 @@
 // runs after every message, so it measures no text and copies no shape list.
 
 #include "panels/properties/state.hpp"
+#include "panels/tool_settings/clone_section.hpp"
 
 #include "messages/types.hpp"
 #include "settings/ui_metrics.hpp"
@@ -90,6 +91,10 @@ struct Input {
     std::optional<std::size_t> selected_shape;
     std::optional<DragRect> shape_drag;
     std::optional<DragRect> selection_drag;
+    // The Recolor tool's locked source colour and the Clone Stamp's options
+    // and source, for the sections the Tool Settings panel shares.
+    std::optional<PackedColor> recolor_locked_source;
+    tool_settings::CloneStampPanelState clone;
     // The text tool.
     std::optional<TextEditSummary> text_edit;
     std::span<const std::string> font_names;

@@ -11,6 +11,7 @@
 #include "messages/vector_settings.hpp"
 #include "panels/panel_picture.hpp"
 #include "panels/properties/view.hpp"
+#include "panels/tool_settings/recolor_section.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
@@ -122,6 +123,22 @@ TEST(PropertiesPanel, ToolPicksOnlyTheSectionUnderTheLayerInfo) {
     }
     // The fallback is the tool's name alone.
     EXPECT_EQ(ui::text_content(frame_children(properties::view({}, input_for(ToolKind::Lasso)))[2]), "Lasso");
+}
+
+TEST(PropertiesPanel, RecolorAndCloneStampShowTheSharedSections) {
+    properties::Input in = input_for(ToolKind::Recolor);
+    in.settings.recolor_size = 77.0f;
+    in.recolor_locked_source = pack_rgba(255, 128, 0, 255);
+    const std::string recolor = ui::text_content(frame_children(properties::view({}, in))[2]);
+    EXPECT_EQ(recolor, ui::text_content(tool_settings::recolor_settings_section(in.settings, in.recolor_locked_source,
+                                                                                in.palette)));
+    EXPECT_TRUE(contains(recolor, "#FF8000")) << recolor;
+
+    in.tool = Tool{ToolKind::CloneStamp, 0};
+    in.clone.message = "Pick a source first";
+    const std::string clone = ui::text_content(frame_children(properties::view({}, in))[2]);
+    EXPECT_EQ(clone, ui::text_content(tool_settings::clone_stamp_settings_section(in.clone, in.palette)));
+    EXPECT_NE(clone, ui::text_content(frame_children(properties::view({}, input_for(ToolKind::CloneStamp)))[2]));
 }
 
 TEST(PropertiesPanel, CardShadowFollowsTheTheme) {
