@@ -13,6 +13,7 @@
 #include "messages/ticks.hpp"
 #include "panels/layers/input.hpp"
 #include "panels/layers/view.hpp"
+#include "panels/properties/input.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
 #include "canvas/overlay.hpp"
@@ -154,6 +155,40 @@ void BM_LayersPanelView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayersPanelView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One build of the Properties panel for Vector Select (its input and the
+// view), which runs after every message: the active layer holds 500 shapes
+// and the selection moves between two of them.
+void BM_PropertiesPanelVectorSelect(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto engine = mesk::engine_api::Engine::create("Bench", 1024, 1024, false);
+    if (!engine) std::abort();
+    app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
+    DocumentTab& tab = app.active_tab();
+    auto& doc = tab.engine.document;
+    mesk::protocol::layer_data::Vector vector;
+    for (int i = 0; i < 500; ++i) {
+        mesk::protocol::shape::Star star;
+        star.x1 = float(i);
+        star.y1 = float(i);
+        star.x2 = float(i + 40);
+        star.y2 = float(i + 40);
+        star.fill = i % 2 == 0;
+        vector.shapes.emplace_back(star);
+    }
+    auto& layer = doc.layers[doc.active_layer];
+    layer.layer_type = mesk::protocol::LayerType::Vector;
+    layer.data = mesk::protocol::LayerData{std::move(vector)};
+    tab.panel_cache_refresh();
+    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::VectorSelect}});
+    bool flip = false;
+    for (auto _ : state) {
+        tab.selected_shape = (flip = !flip) ? 120 : 380;
+        const auto input = panels::properties::input(app);
+        benchmark::DoNotOptimize(panels::properties::view({}, input));
+    }
+}
+BENCHMARK(BM_PropertiesPanelVectorSelect)->Unit(benchmark::kMicrosecond);
 
 // One build of the Tool Settings panel for the Brush tool (its input from
 // the application and the view), which runs after every message.

@@ -10,6 +10,7 @@
 #include "panels/history/input.hpp"
 #include "panels/layer_details/input.hpp"
 #include "panels/layers/input.hpp"
+#include "panels/properties/input.hpp"
 #include "panels/script/view.hpp"
 #include "panels/tool_settings/input.hpp"
 
@@ -42,6 +43,9 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
             break;
         case PanelId::ColorPicker:
             return color_picker::palette_panel_view(color_picker::palette_input(app, palette));
+        case PanelId::Properties:
+            if (document) return panels::properties::view({}, panels::properties::input(app));
+            break;
         case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));

@@ -1,0 +1,168 @@
+// The Layer Info block and the sections of the painting and picking tools:
+// Brush, Spray, Flood Fill and Eyedropper.
+#include "messages/brushes.hpp"
+#include "messages/layers.hpp"
+#include "messages/tool_settings.hpp"
+#include "panels/panel_style.hpp"
+#include "panels/properties/sections.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::panels::properties {
+
+namespace {
+
+constexpr std::array<std::string_view, blend::kBlendModeCount> kBlendLabels = {
+    "Normal",     "Dissolve",    "Darken",       "Multiply",   "Color Burn", "Linear Burn", "Darker Color",
+    "Lighten",    "Screen",      "Color Dodge",  "Linear Dodge", "Lighter Color", "Overlay", "Soft Light",
+    "Hard Light", "Vivid Light", "Linear Light", "Pin Light",  "Hard Mix",   "Difference",  "Exclusion",
+    "Subtract",   "Divide",      "Hue",          "Saturation", "Color",      "Luminosity",  "Pass Through",
+};
+
+constexpr std::array<std::string_view, 5> kKindLabels = {"Raster", "Vector", "Text", "Mask", "Group"};
+
+// "Name", "Blend" ... : a 13-px label 58 px wide and its value.
+ui::Element info_row(std::string name, std::string value) {
+    return ui::row(sections::label(std::move(name), 13.0f).width(ui::Length::fixed(58.0f)),
+                   sections::label(std::move(value), 13.0f))
+        .spacing(4.0f);
+}
+
+ui::Element info_header(const ThemePalette& palette) {
+    ui::BoxStyle style;
+    style.background = raised_surface(palette);
+    style.border = ui::Border{palette.divider, 1.0f, ui::Radius(2)};
+    return ui::container(ui::row(sections::label("\u25A0", 8.0f).color(palette.accent),
+                                 sections::label("Layer Info", 14.0f).color(palette.text))
+                             .spacing(6.0f)
+                             .align_y(ui::Alignment::Center))
+        .width(ui::Length::fill())
+        .padding(ui::Padding(4.0f, 8.0f))
+        .style([style] { return style; });
+}
+
+// The rows shared by the Brush and Spray sections after their own sliders.
+void push_variant_rows(ui::Column& c, const BrushValues& b, const ThemePalette& palette) {
+    c.push(ui::row(ui::checkbox("Color Variant", b.color_variant).size(11.0f).spacing(8.0f).on_toggle([](bool on) {
+        msg::SetBrushColorVariant m;
+        m.value = on;
+        return m;
+    })).spacing(4.0f));
+    c.push(plain_slider("Variant Amount", b.variant_amount, {0.0f, 1.0f}, 0.01f, "%", 0, palette,
+                        [](float v) { return msg::SetBrushVariantAmount{.value = v}; }));
+    c.push(ui::row(ui::checkbox("Cyclic Color", b.cyclic_color).size(11.0f).spacing(8.0f).on_toggle([](bool on) {
+        msg::SetBrushCyclicColor m;
+        m.value = on;
+        return m;
+    })).spacing(4.0f));
+    c.push(plain_slider("Cyclic Speed", std::clamp(b.cyclic_speed, 0.01f, 5.0f), {0.01f, 5.0f}, 0.01f, "x", 2, palette,
+                        [](float v) { return msg::SetBrushCyclicSpeed{.value = v}; }));
+}
+
+ui::Element size_slider(float size, const ThemePalette& palette) {
+    return plain_slider("Size", size, {1.0f, 200.0f}, 1.0f, "px", 0, palette,
+                        [](float v) { return msg::SetToolSize{.size = v}; });
+}
+ui::Element opacity_slider(float opacity, const ThemePalette& palette) {
+    return plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, palette,
+                        [](float v) { return msg::SetBrushOpacity{.value = v}; });
+}
+ui::Element hardness_slider(float hardness, const ThemePalette& palette) {
+    return plain_slider("Hardness", hardness, {0.0f, 1.0f}, 0.01f, "%", 0, palette,
+                        [](float v) { return msg::SetBrushHardness{.value = v}; });
+}
+
+ui::Text section_title(std::string title, const UiMetrics& m) {
+    return sections::label(std::move(title), m.panel_text_size).font(m.font);
+}
+
+}  // namespace
+
+std::string_view blend_mode_label(blend::BlendMode mode) {
+    const auto i = static_cast<std::size_t>(mode);
+    return i < kBlendLabels.size() ? kBlendLabels[i] : kBlendLabels[0];
+}
+
+std::string_view layer_kind_label(protocol::LayerType kind) {
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kKindLabels.size() ? kKindLabels[i] : kKindLabels[0];
+}
+
+namespace sections {
+
+ui::Element layer_info(const Input& in) {
+    const LayerSummary& l = in.layer;
+    const std::uint64_t id = l.id;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(info_header(in.palette));
+    c.push(info_row("Name", std::string(l.name)));
+    c.push(plain_slider("Opacity", l.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, in.palette,
+                        [id](float v) { return msg::SetLayerOpacity{.layer_id = id, .opacity = v}; }));
+    c.push(ui::row(label("Visible", 13.0f).width(ui::Length::fixed(58.0f)),
+                   small_checkbox(l.visible, [id](bool) { return msg::ToggleLayerVisibility{.layer_id = id}; }))
+               .spacing(4.0f)
+               .align_y(ui::Alignment::Center));
+    c.push(info_row("Blend", std::string(blend_mode_label(l.blend_mode))));
+    c.push(info_row("Type", std::string(layer_kind_label(l.kind))));
+    c.push(info_row("Size", fmt::format("{}\u00D7{}", l.width, l.height)));
+    return c;
+}
+
+ui::Element brush_section(const Input& in) {
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(section_title("Brush Properties", in.metrics));
+    c.push(size_slider(in.brush.size, in.palette));
+    c.push(opacity_slider(in.brush.opacity, in.palette));
+    c.push(hardness_slider(in.brush.hardness, in.palette));
+    push_variant_rows(c, in.brush, in.palette);
+    return c;
+}
+
+ui::Element spray_section(const Input& in) {
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(section_title("Spray Properties", in.metrics));
+    c.push(size_slider(in.brush.size, in.palette));
+    c.push(plain_slider("Particle Size", in.settings.spray_particle_size, {1.0f, 20.0f}, 0.1f, "px", 1, in.palette,
+                        [](float v) { return msg::SetSprayParticleSize{.value = v}; }));
+    c.push(plain_slider("Density", static_cast<float>(in.settings.spray_density), {10.0f, 1000.0f}, 1.0f, "", 0,
+                        in.palette,
+                        [](float v) { return msg::SetSprayDensity{.value = saturating_cast<std::uint32_t>(v)}; }));
+    c.push(opacity_slider(in.brush.opacity, in.palette));
+    c.push(hardness_slider(in.brush.hardness, in.palette));
+    push_variant_rows(c, in.brush, in.palette);
+    return c;
+}
+
+ui::Element flood_fill_section(const Input& in) {
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(label("Flood Fill", 14.0f));
+    c.push(plain_slider("Tolerance", in.settings.flood_fill_tolerance, {0.0f, 255.0f}, 1.0f, "", 0, in.palette,
+                        [](float v) { return msg::SetFloodFillTolerance{.value = saturating_cast<std::uint8_t>(v)}; }));
+    c.push(ui::row(label("Contiguous", 13.0f), small_checkbox(in.settings.selection_contiguous, [](bool on) {
+                       msg::SetSelectionContiguous m;
+                       m.value = on;
+                       return m;
+                   }))
+               .spacing(4.0f)
+               .align_y(ui::Alignment::Center));
+    c.push(label("Click on canvas to fill area", 13.0f).color(in.palette.text_secondary));
+    return c;
+}
+
+ui::Element eyedropper_section() {
+    return ui::column(label("Eyedropper", 14.0f), label("Click on canvas to pick color", 13.0f)).spacing(4.0f);
+}
+
+}  // namespace sections
+}  // namespace mesk::ordra_gui::panels::properties

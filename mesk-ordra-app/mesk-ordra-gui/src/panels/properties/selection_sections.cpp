@@ -1,0 +1,73 @@
+// The selection and retouch tools' sections: "Selection" (the size of the
+// rectangle being dragged), "Magic Wand" (also for Smart Select), and the
+// hints of Red Eye Removal and Spot Removal, whose options live in Tool
+// Settings.
+#include "messages/tool_settings.hpp"
+#include "panels/properties/sections.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/flex.hpp>
+
+namespace mesk::ordra_gui::panels::properties::sections {
+
+namespace {
+
+template <class F>
+ui::Element option_row(std::string name, bool checked, F on_toggle) {
+    return ui::row(label(std::move(name), 13.0f), small_checkbox(checked, std::move(on_toggle)))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+ui::Element hint_section(std::string title, std::string hint, const ThemePalette& palette) {
+    return ui::column(label(std::move(title), 14.0f), label(std::move(hint), 13.0f).color(palette.text_secondary))
+        .spacing(4.0f);
+}
+
+}  // namespace
+
+ui::Element selection_section(const Input& in) {
+    const UiMetrics& m = in.metrics;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(label("Selection", m.panel_text_size).font(m.font));
+    if (in.selection_drag)
+        c.push(ui::row(label("Size", m.panel_text_size).font(m.font),
+                       label(drag_size_text(*in.selection_drag), m.small_text_size).font(m.font))
+                   .spacing(4.0f));
+    else
+        c.push(label("Drag on canvas", m.small_text_size).font(m.font));
+    return c;
+}
+
+ui::Element magic_wand_section(const Input& in) {
+    const ToolSettings& ts = in.settings;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(label("Magic Wand", 14.0f));
+    c.push(plain_slider("Tolerance", ts.magic_wand_tolerance, {0.0f, 255.0f}, 1.0f, "", 0, in.palette,
+                        [](float v) { return msg::SetMagicWandTolerance{.value = saturating_cast<std::uint8_t>(v)}; }));
+    c.push(option_row("Contiguous", ts.selection_contiguous, [](bool on) {
+        msg::SetSelectionContiguous m;
+        m.value = on;
+        return m;
+    }));
+    c.push(option_row("Anti-alias", ts.selection_anti_alias, [](bool on) {
+        msg::SetSelectionAntiAlias m;
+        m.value = on;
+        return m;
+    }));
+    c.push(label("Click on canvas to select area", 13.0f).color(in.palette.text_secondary));
+    return c;
+}
+
+ui::Element red_eye_section(const ThemePalette& palette) {
+    return hint_section("Red Eye Removal", "Click or drag over red pupil reflections to restore natural tone", palette);
+}
+
+ui::Element spot_section(const ThemePalette& palette) {
+    return hint_section("Spot Removal", "Click or drag over blemishes to heal using surrounding neighborhood", palette);
+}
+
+}  // namespace mesk::ordra_gui::panels::properties::sections

@@ -1,0 +1,60 @@
+// The Properties panel's input. The panel's controls send the messages of the
+// layer, tool-setting, vector, shape, colour and text handler groups; it has
+// no handlers of its own.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "panels/properties/input.hpp"
+#include "panels/tool_settings/input.hpp"
+#include "theme/shared_theme.hpp"
+
+namespace mesk::ordra_gui::panels::properties {
+
+namespace {
+
+std::optional<DragRect> drag_rect(const std::optional<PointDrag>& drag) {
+    if (!drag) return std::nullopt;
+    return DragRect{drag->start.first, drag->start.second, drag->current.first, drag->current.second};
+}
+
+}  // namespace
+
+Input input(const App& app) {
+    Input in;
+    const ToolState& t = app.tool_state;
+    in.tool = t.tool;
+    in.brush = BrushValues{t.brush_size,         t.brush_opacity,       t.brush_hardness,    t.brush_variant_amount,
+                           t.brush_cyclic_speed, t.brush_color_variant, t.brush_cyclic_color};
+    in.settings = app.settings.tool_settings;
+    in.primary_color = app.primary_color;
+    in.secondary_color = app.secondary_color;
+    in.text_size_input = app.text_size_input;
+    in.text_angle_input = app.text_angle_input;
+    in.metrics = app.settings.ui_metrics();
+    if (app.recolor_source) {
+        const auto& c = app.recolor_source->rgba;
+        in.recolor_locked_source = pack_rgba(c[0], c[1], c[2], c[3]);
+    }
+    in.clone = tool_settings::clone_input(app);
+    in.palette = current_theme_palette(app.theme);
+
+    const DocumentTab& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    if (const auto id = doc.active_layer_id()) {
+        for (const auto& row : tab.layer_rows)
+            if (row.id == *id) {
+                in.layer = LayerSummary{row.id,         row.name,  row.opacity, row.visible, row.blend_mode,
+                                        row.layer_type, row.width, row.height};
+                break;
+            }
+        // Controls of the Layer Info block address the active layer even
+        // before the cached rows list it.
+        in.layer.id = *id;
+        if (const auto* shapes = doc.layers[doc.active_layer].data.shapes()) in.shapes = *shapes;
+    }
+    in.selected_shape = tab.selected_shape;
+    in.shape_drag = drag_rect(tab.shape_drag);
+    in.selection_drag = drag_rect(tab.selection_rect_drag);
+    return in;
+}
+
+}  // namespace mesk::ordra_gui::panels::properties

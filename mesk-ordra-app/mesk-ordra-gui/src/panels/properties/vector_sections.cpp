@@ -1,0 +1,181 @@
+// The vector tools' sections: "Vector Shape" for the fifteen drawing tools
+// (the options of the next shape) and, for Vector Select, the properties of
+// the selected shape or a hint.
+#include "messages/shapes.hpp"
+#include "messages/svg_editor.hpp"
+#include "messages/vector_settings.hpp"
+#include "panels/properties/sections.hpp"
+#include "panels/properties/swatch.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/support/numeric.hpp>
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
+
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::panels::properties {
+
+namespace {
+
+using protocol::ShapeKind;
+using protocol::VectorShape;
+namespace shape = protocol::shape;
+
+constexpr std::array<std::string_view, protocol::kShapeKindCount> kKindNames = {
+    "Line",  "Rect",  "Circle", "Arrow",    "Star", "Polygon",     "Rhombus",   "Cylinder", "Heart",
+    "Bubble", "Gear", "Cross",  "Crescent", "Bolt", "4-way Arrow", "SvgShape",  "Free Path",
+};
+
+// The colours and flags the section reads, by kind: a Line has no fill, a
+// FreePath's fill is not shown, and neither has an angle to show.
+struct ShapeLook {
+    float stroke = 0;
+    protocol::Color color{};
+    protocol::Color fill_color{0, 0, 0, 255};
+    bool fill = false;
+    float angle = 0;
+    float opacity = 1;
+    float hardness = 1;
+};
+
+ShapeLook look_of(const VectorShape& s) {
+    return std::visit(
+        []<class S>(const S& v) {
+            ShapeLook l;
+            l.stroke = v.stroke;
+            l.color = v.color;
+            l.opacity = v.opacity;
+            l.hardness = v.hardness;
+            if constexpr (!std::is_same_v<S, shape::FreePath>) l.angle = v.angle;
+            if constexpr (!std::is_same_v<S, shape::Line> && !std::is_same_v<S, shape::FreePath>) {
+                l.fill_color = v.fill_color;
+                l.fill = v.fill;
+            }
+            return l;
+        },
+        static_cast<const VectorShape::variant&>(s));
+}
+
+ui::Text title(std::string text, const UiMetrics& m) {
+    return sections::label(std::move(text), m.panel_text_size).font(m.font);
+}
+
+ui::Element fill_row(ui::Text name, bool fill) {
+    return ui::row(std::move(name), sections::small_checkbox(fill, [](bool on) { return msg::SetVectorFill{.value = on}; }))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t index, const ThemePalette& palette) {
+    auto style = [accent = palette.accent](ui::ButtonStatus) {
+        ui::ButtonStyle s;
+        s.background = accent;
+        s.text_color = ui::Color::White;
+        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
+        return s;
+    };
+    return ui::button(sections::label("Edit SVG", 13.0f))
+        .padding(ui::Padding(4.0f, 8.0f))
+        .style(style)
+        .on_press(msg::OpenSvgEditor{.layer_id = layer_id, .shape = index});
+}
+
+ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t index) {
+    const ShapeLook look = look_of(s);
+    const ThemePalette& p = in.palette;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(sections::label("Shape Properties", 14.0f));
+    c.push(ui::row(sections::label("Shape", 13.0f), sections::label(shape_label(s, index), 13.0f)).spacing(4.0f));
+    c.push(ui::row(sections::label("Type", 13.0f), sections::label(shape_kind_label(s), 13.0f)).spacing(4.0f));
+    if (s.kind() == ShapeKind::SvgShape) c.push(edit_svg_button(in.layer.id, index, p));
+    else c.push(sections::label("", 13.0f));
+    c.push(plain_slider("Stroke", look.stroke, {0.0f, 50.0f}, 0.5f, "px", 1, p,
+                        [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
+    c.push(plain_slider("Opacity", look.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+                        [](float v) { return msg::SetVectorOpacity{.value = v}; }));
+    c.push(plain_slider("Hardness", look.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+                        [](float v) { return msg::SetShapeHardness{.value = v}; }));
+    c.push(plain_slider("Angle", look.angle * 57.29578f, {-180.0f, 180.0f}, 1.0f, "\u00B0", 0, p,
+                        [](float v) { return msg::SetVectorAngle{.degrees = v}; }));
+    c.push(fill_row(sections::label("Fill", 13.0f), look.fill));
+    if (look.fill)
+        c.push(swatch_button(protocol::pack_color(look.fill_color), "Fill Color", ColorPickerTarget::ShapeFill));
+    else
+        c.push(sections::label("", 13.0f));
+    c.push(swatch_button(protocol::pack_color(look.color), "Stroke Color", ColorPickerTarget::ShapeStroke));
+    return c;
+}
+
+}  // namespace
+
+std::string shape_kind_label(const VectorShape& s) {
+    if (const auto* svg = std::get_if<shape::SvgShape>(&s)) return svg->kind;
+    return std::string(kKindNames[static_cast<std::size_t>(s.kind())]);
+}
+
+std::string shape_label(const VectorShape& s, std::size_t index) {
+    std::string name = s.name();
+    if (!name.empty()) return name;
+    const std::size_t n = index + 1;
+    if (const auto* path = std::get_if<shape::FreePath>(&s)) return fmt::format("Path ({} pts) #{}", path->pts.size(), n);
+    return fmt::format("{} #{}", shape_kind_label(s), n);
+}
+
+std::string drag_size_text(const DragRect& r) {
+    return fmt::format("{}\u00D7{}", saturating_cast<std::uint32_t>(std::fabs(r.x2 - r.x1)),
+                       saturating_cast<std::uint32_t>(std::fabs(r.y2 - r.y1)));
+}
+
+namespace sections {
+
+ui::Element vector_shape_section(const Input& in) {
+    const ToolSettings& ts = in.settings;
+    const ThemePalette& p = in.palette;
+    const UiMetrics& m = in.metrics;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(title("Vector Shape", m));
+    c.push(plain_slider("Stroke", ts.vector_stroke_width, {0.0f, 50.0f}, 0.5f, "px", 1, p,
+                        [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
+    c.push(plain_slider("Opacity", ts.vector_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
+                        [](float v) { return msg::SetVectorOpacity{.value = v}; }));
+    c.push(fill_row(title("Fill", m), ts.vector_fill));
+    if (ts.vector_fill) c.push(swatch_button(in.secondary_color, "Fill Color", ColorPickerTarget::Background));
+    else c.push(label("", m.panel_text_size));
+    c.push(swatch_button(in.primary_color, "Stroke Color", ColorPickerTarget::Foreground));
+    switch (in.tool.kind) {
+        case engine_api::ToolKind::VectorRect:
+            c.push(plain_slider("Radius", ts.vector_radius, {0.0f, 100.0f}, 1.0f, "px", 1, p,
+                                [](float v) { return msg::SetVectorRadius{.value = v}; }));
+            break;
+        case engine_api::ToolKind::VectorStar:
+            c.push(plain_slider("Points", static_cast<float>(ts.vector_points), {3.0f, 20.0f}, 1.0f, "", 0, p,
+                                [](float v) { return msg::SetVectorPoints{.value = saturating_cast<std::uint32_t>(v)}; }));
+            break;
+        case engine_api::ToolKind::VectorPolygon:
+            c.push(plain_slider("Sides", static_cast<float>(ts.vector_sides), {3.0f, 12.0f}, 1.0f, "", 0, p,
+                                [](float v) { return msg::SetVectorSides{.value = saturating_cast<std::uint32_t>(v)}; }));
+            break;
+        default: break;
+    }
+    if (in.shape_drag) {
+        c.push(ui::Rule::horizontal(1.0f));
+        c.push(ui::row(title("Size", m), label(drag_size_text(*in.shape_drag), m.small_text_size).font(m.font))
+                   .spacing(4.0f));
+    }
+    return c;
+}
+
+ui::Element vector_select_section(const Input& in) {
+    if (in.selected_shape && *in.selected_shape < in.shapes.size())
+        return shape_properties(in, in.shapes[*in.selected_shape], *in.selected_shape);
+    return ui::column(label("Vector Select", 14.0f), label("Click a shape on canvas", 13.0f)).spacing(4.0f);
+}
+
+}  // namespace sections
+}  // namespace mesk::ordra_gui::panels::properties

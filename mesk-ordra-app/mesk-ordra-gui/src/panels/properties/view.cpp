@@ -1,0 +1,92 @@
+// The Properties panel's frame: the card, the scrolling column, the Layer
+// Info block, a rule and the current tool's section.
+#include "panels/properties/view.hpp"
+
+#include "messages/text_settings.hpp"
+#include "panels/panel_style.hpp"
+#include "panels/properties/sections.hpp"
+#include "panels/tool_settings/recolor_section.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+
+namespace mesk::ordra_gui::panels::properties {
+
+namespace {
+
+using engine_api::ToolKind;
+
+ui::Element tool_section(const Input& in) {
+    switch (in.tool.kind) {
+        case ToolKind::Pen:
+        case ToolKind::Brush:
+        case ToolKind::Eraser: return sections::brush_section(in);
+        case ToolKind::Spray: return sections::spray_section(in);
+        case ToolKind::Recolor:
+            return tool_settings::recolor_settings_section(in.settings, in.recolor_locked_source, in.palette);
+        case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette);
+        case ToolKind::FloodFill: return sections::flood_fill_section(in);
+        case ToolKind::Eyedropper: return sections::eyedropper_section();
+        case ToolKind::VectorLine:
+        case ToolKind::VectorRect:
+        case ToolKind::VectorCircle:
+        case ToolKind::VectorArrow:
+        case ToolKind::VectorStar:
+        case ToolKind::VectorPolygon:
+        case ToolKind::VectorRhombus:
+        case ToolKind::VectorCylinder:
+        case ToolKind::VectorHeart:
+        case ToolKind::VectorBubble:
+        case ToolKind::VectorGear:
+        case ToolKind::VectorCross:
+        case ToolKind::VectorCrescent:
+        case ToolKind::VectorBolt:
+        case ToolKind::VectorArrow4: return sections::vector_shape_section(in);
+        case ToolKind::VectorSelect: return sections::vector_select_section(in);
+        case ToolKind::Text: return sections::text_section(in);
+        case ToolKind::Select: return sections::selection_section(in);
+        case ToolKind::MagicWand:
+        case ToolKind::SmartSelect: return sections::magic_wand_section(in);
+        case ToolKind::RedEyeRemoval: return sections::red_eye_section(in.palette);
+        case ToolKind::SpotRemoval: return sections::spot_section(in.palette);
+        default: break;
+    }
+    // Tools without options here show their name.
+    return sections::label(engine_api::tool_name(in.tool), 14.0f);
+}
+
+}  // namespace
+
+ui::Element view(const State&, const Input& in) {
+    ui::Column column;
+    column.spacing(4.0f).padding(ui::Padding(4.0f));
+    column.push(sections::layer_info(in));
+    column.push(ui::Rule::horizontal(1.0f));
+    column.push(tool_section(in));
+    return ui::container(ui::scrollable(std::move(column)).width(ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(panel_card_style(in.palette));
+}
+
+ui::Element properties_option_button(std::string label, std::uint8_t index, std::uint8_t current, const ui::Font& font,
+                                     float text_size, OptionKind kind) {
+    const bool selected = index == current;
+    auto style = [selected](ui::ButtonStatus) {
+        ui::ButtonStyle s;
+        s.background = selected ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
+        s.text_color = ui::Color::White;
+        s.border = ui::Border{ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, ui::Radius(0)};
+        return s;
+    };
+    ui::Button b(sections::label(label, text_size).font(font));
+    b.padding(ui::Padding(2.0f, 5.0f)).style(style);
+    if (kind == OptionKind::Orientation) b.on_press(msg::SetTextOrientation{.name = std::move(label)});
+    else b.on_press(msg::SetTextAlignment{.name = std::move(label)});
+    return b;
+}
+
+}  // namespace mesk::ordra_gui::panels::properties
