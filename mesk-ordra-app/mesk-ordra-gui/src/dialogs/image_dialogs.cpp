@@ -3,7 +3,9 @@
 // dialogs/new_image/; the others come with their dialogs, and until then each
 // is logged and ends.
 #include "app/not_built.hpp"
+#include "dialogs/curves/update.hpp"
 #include "dialogs/new_image/update.hpp"
+#include "dialogs/selection_modify/update.hpp"
 #include "messages/image_dialogs.hpp"
 
 namespace mesk::ordra_gui::handlers {
@@ -13,6 +15,9 @@ namespace {
 template <class M>
 ui::Task image_dialogs(App& app, M& m) {
     if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
+    else if constexpr (requires { dialogs::curves::update(app, m); }) return dialogs::curves::update(app, m);
+    else if constexpr (requires { dialogs::selection_modify::update(app, m); })
+        return dialogs::selection_modify::update(app, m);
     else return not_built(app, m);
 }
 
