@@ -13,6 +13,8 @@
 #include "messages/ticks.hpp"
 #include "panels/layers/input.hpp"
 #include "panels/layers/view.hpp"
+#include "panels/tool_settings/input.hpp"
+#include "theme/shared_theme.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/task.hpp>
@@ -150,3 +152,13 @@ void BM_LayersPanelView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LayersPanelView)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One build of the Tool Settings panel for the Brush tool (its input from
+// the application and the view), which runs after every message.
+void BM_ToolSettingsPanelBrush(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::Brush}});
+    const ThemePalette palette = current_theme_palette(app.theme);
+    for (auto _ : state) benchmark::DoNotOptimize(panels::tool_settings::panel(app, palette));
+}
+BENCHMARK(BM_ToolSettingsPanelBrush)->Unit(benchmark::kMicrosecond);

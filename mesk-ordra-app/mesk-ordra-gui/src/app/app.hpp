@@ -18,6 +18,7 @@
 #include "state/documents.hpp"
 #include "state/files.hpp"
 #include "state/live_filters.hpp"
+#include "state/panels.hpp"
 #include "state/pasting.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
@@ -71,7 +72,8 @@ class App : public state::Documents,
             public state::LiveFilters,
             public state::Pasting,
             public state::Scripts,
-            public state::Assistant {
+            public state::Assistant,
+            public state::Panels {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;

@@ -10,7 +10,7 @@
 
 #include "plugins/built_in/debug_logger.hpp"
 #include "settings/custom_brushes.hpp"
-#include "tools/tool_groups.hpp"
+#include "sidebar/tool_groups.hpp"
 
 #include <mesk/support/known_folders.hpp>
 #include <mesk/support/log.hpp>
@@ -68,7 +68,7 @@ void start_from_settings(App& app, bool screenshot) {
     app.text_angle_input = format_trimmed_number(std::clamp(finite_or(tools.text_angle, 0.0f), -180.0f, 180.0f));
     if (!screenshot) {
         app.settings.apply_tool_settings(app.tool_state);
-        app.active_tool_group = tool_group_of(app.tool_state.tool).value_or(kFallbackToolGroup);
+        app.active_tool_group = sidebar::tool_group_of(app.tool_state.tool).value_or(sidebar::kFallbackToolGroup);
     }
     app.dock = apply_saved_dock_layout(app.settings.panel_layout);
     set_theme(app.theme, app.settings.theme_preset);

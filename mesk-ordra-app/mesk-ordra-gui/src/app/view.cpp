@@ -4,11 +4,14 @@
 #include "app/app.hpp"
 #include "app/chrome_views.hpp"
 #include "canvas/panel_input.hpp"
+#include "dialogs/dock_profiles/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/rename_layer/view.hpp"
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
 #include "menus/menu_titles.hpp"
+#include "sidebar/view.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
 #include "viewer/view.hpp"
@@ -17,6 +20,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
+#include <mesk/ui/touch_guard.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <algorithm>
@@ -45,7 +49,14 @@ view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
     view_root::Frame frame;
     frame.title_bar = chrome::title_bar(app, palette, metrics);
     frame.toolbar = chrome::toolbar(app, palette);
-    frame.sidebar = view_root::interim_side_bar(palette, bars.sidebar_width);
+    sidebar::Input side;
+    side.current_tool = app.tool_state.tool;
+    side.primary_color = app.primary_color;
+    side.secondary_color = app.secondary_color;
+    side.tool_flyout = app.tool_flyout;
+    side.tool_group_memory = app.group_tool_choice;
+    side.expanded = app.settings.panel_layout.sidebar_expanded;
+    frame.sidebar = ui::touch_guard(sidebar::view(side, palette, metrics));
     frame.dock_area = chrome::dock_area(app, palette, metrics);
     frame.status_bar = chrome::status_bar(app, palette);
     return frame;
@@ -93,6 +104,24 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         const auto row = std::ranges::find_if(rows, [&](const auto& r) { return r.id == menu->layer_id; });
         if (row != rows.end()) out.layer_context_menu = view_root::interim_box(palette, row->name, menu->x, menu->y);
     }
+    const float dx = app.dialog_offset.first;
+    const float dy = app.dialog_offset.second;
+    if (app.dock_profiles_open) {
+        std::vector<std::string> names;
+        names.reserve(app.settings.dock_profiles.size());
+        for (const DockProfile& profile : app.settings.dock_profiles) names.push_back(profile.name);
+        dialogs::dock_profiles::Input in;
+        in.names = names;
+        if (app.active_dock_profile) in.applied = *app.active_dock_profile;
+        in.new_name = app.new_dock_profile_name;
+        in.renaming = app.dock_profile_rename;
+        in.rename_text = app.dock_profile_rename_text;
+        in.palette = palette;
+        in.dx = dx;
+        in.dy = dy;
+        out.dock_profiles = dialogs::dock_profiles::view(in);
+    }
+    if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({app.layer_rename->text, palette, dx, dy});
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "panels/layer_details/input.hpp"
 #include "panels/layers/input.hpp"
 #include "panels/script/view.hpp"
+#include "panels/tool_settings/input.hpp"
 
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/text.hpp>
@@ -31,7 +32,7 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
     const bool document = !app.documents.empty();
     switch (panel) {
         case PanelId::Layers:
-            if (document) return panels::layers::view({}, panels::layers::input(app));
+            if (document) return panels::layers::view(app.layers_panel, panels::layers::input(app));
             break;
         case PanelId::LayerDetails:
             if (document) return panels::layer_details::view({}, panels::layer_details::input(app));
@@ -43,6 +44,7 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
         case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));
+        case PanelId::ToolSettings: return panels::tool_settings::panel(app, palette);
         default: break;
     }
     return named_body(panel);

@@ -2,6 +2,7 @@
 // panels are docked; applying it rebuilds the default dock with those panels
 // shown. The profiles live in the settings and are saved with them.
 #include "app/handlers.hpp"
+#include "dialogs/dock_profiles/view.hpp"
 #include "messages/dock_profiles.hpp"
 
 #include <mesk/support/text.hpp>
@@ -102,6 +103,14 @@ ui::Task profiles(App& app, msg::StartDockProfileRename& m) {
     if (auto index = position_of_dock_profile_named(app.settings.dock_profiles, m.name)) {
         app.dock_profile_rename = *index;
         app.dock_profile_rename_text = m.name;
+        // The row's rename field takes the keyboard at once, its name
+        // selected so that typing replaces it.
+        std::vector<ui::Task> tasks;
+        tasks.push_back(app.finish_update());
+        const ui::WidgetId field(std::string(dialogs::dock_profiles::kRenameFieldId));
+        tasks.push_back(ui::widget_ops::focus(field));
+        tasks.push_back(ui::widget_ops::select_all(field));
+        return ui::Task::batch(std::move(tasks));
     }
     return app.finish_update();
 }

@@ -29,7 +29,7 @@ struct SetBrushStabilizerSamples {
 };
 struct SetBrushVelocityPressure {
     MESK_MESSAGE(123, SetBrushVelocityPressure);
-    float value = 0;
+    bool value = false;
 };
 struct SetBrushVelocityAmount {
     MESK_MESSAGE(124, SetBrushVelocityAmount);
@@ -37,7 +37,7 @@ struct SetBrushVelocityAmount {
 };
 struct SetBrushColorVariant {
     MESK_MESSAGE(125, SetBrushColorVariant);
-    float value = 0;
+    bool value = false;
 };
 struct SetBrushVariantAmount {
     MESK_MESSAGE(126, SetBrushVariantAmount);
@@ -57,7 +57,7 @@ struct SetBrushAngleVariance {
 };
 struct SetBrushCyclicColor {
     MESK_MESSAGE(130, SetBrushCyclicColor);
-    float value = 0;
+    bool value = false;
 };
 struct SetBrushCyclicSpeed {
     MESK_MESSAGE(131, SetBrushCyclicSpeed);
@@ -77,7 +77,7 @@ struct SetBrushDensity {
 };
 struct SetBrushDrawingAngle {
     MESK_MESSAGE(138, SetBrushDrawingAngle);
-    float value = 0;
+    bool value = false;
 };
 struct SetBrushRotationRandom {
     MESK_MESSAGE(139, SetBrushRotationRandom);
@@ -85,7 +85,7 @@ struct SetBrushRotationRandom {
 };
 struct SetBrushTimeEnabled {
     MESK_MESSAGE(140, SetBrushTimeEnabled);
-    float value = 0;
+    bool value = false;
 };
 struct SetBrushTimeSizeStart {
     MESK_MESSAGE(141, SetBrushTimeSizeStart);
@@ -178,15 +178,15 @@ struct SetRecolorSampleSize {
 };
 struct SetRecolorPreserveAlpha {
     MESK_MESSAGE(165, SetRecolorPreserveAlpha);
-    float value = 0;
+    bool value = false;
 };
 struct SetRecolorSingleSample {
     MESK_MESSAGE(166, SetRecolorSingleSample);
-    float value = 0;
+    bool value = false;
 };
 struct SetRecolorCompletePartial {
     MESK_MESSAGE(167, SetRecolorCompletePartial);
-    float value = 0;
+    bool value = false;
 };
 struct SetRecolorMode {
     MESK_MESSAGE(168, SetRecolorMode);
@@ -194,7 +194,7 @@ struct SetRecolorMode {
 };
 struct SetRecolorContiguous {
     MESK_MESSAGE(169, SetRecolorContiguous);
-    float value = 0;
+    bool value = false;
 };
 struct ClearRecolorSource { MESK_MESSAGE(170, ClearRecolorSource); };
 struct SetRedEyeSize {
@@ -232,11 +232,11 @@ struct SetMagicWandTolerance {
 };
 struct SetSelectionContiguous {
     MESK_MESSAGE(199, SetSelectionContiguous);
-    float value = 0;
+    bool value = false;
 };
 struct SetSelectionAntiAlias {
     MESK_MESSAGE(200, SetSelectionAntiAlias);
-    float value = 0;
+    bool value = false;
 };
 struct SetSelectFeather {
     MESK_MESSAGE(201, SetSelectFeather);
@@ -250,6 +250,10 @@ struct SetSprayDensity {
     MESK_MESSAGE(203, SetSprayDensity);
     std::uint32_t value = 0;
 };
+struct SetGradientOpacity {
+    MESK_MESSAGE(431, SetGradientOpacity);
+    float value = 0;
+};
 struct SetGradientType {
     MESK_MESSAGE(204, SetGradientType);
     std::uint32_t value = 0;
@@ -258,7 +262,7 @@ struct SetGradientType {
 }  // namespace msg
 
 namespace group {
-using ToolSettings = std::variant<msg::SetBrushOpacity, msg::SetBrushHardness, msg::SetBrushFlow, msg::SetBrushSpacing, msg::SetBrushStabilizerSamples, msg::SetBrushVelocityPressure, msg::SetBrushVelocityAmount, msg::SetBrushColorVariant, msg::SetBrushVariantAmount, msg::SetBrushAngle, msg::SetBrushSizeVariance, msg::SetBrushAngleVariance, msg::SetBrushCyclicColor, msg::SetBrushCyclicSpeed, msg::SetBrushJitter, msg::SetBrushScatter, msg::SetBrushDensity, msg::SetBrushDrawingAngle, msg::SetBrushRotationRandom, msg::SetBrushTimeEnabled, msg::SetBrushTimeSizeStart, msg::SetBrushTimeSizeEnd, msg::SetBrushTimeOpacityStart, msg::SetBrushTimeOpacityEnd, msg::SetBrushTimeAngleStart, msg::SetBrushTimeAngleEnd, msg::SetBrushSmudgeRate, msg::SetBrushColorRate, msg::SetBrushPaintThickness, msg::SetBrushImpastoDepth, msg::SetBrushImpastoAngle, msg::SetBrushImpastoAltitude, msg::SetBrushWetnessDeposit, msg::SetBrushPickupRate, msg::SetBrushPigmentMix, msg::SetBrushStreakPreservation, msg::SetBrushDryingHalfLife, msg::DryPaintLayer, msg::SetRecolorSize, msg::SetRecolorOpacity, msg::SetRecolorHardness, msg::SetRecolorTolerance, msg::SetRecolorSampleSize, msg::SetRecolorPreserveAlpha, msg::SetRecolorSingleSample, msg::SetRecolorCompletePartial, msg::SetRecolorMode, msg::SetRecolorContiguous, msg::ClearRecolorSource, msg::SetRedEyeSize, msg::SetRedEyeOpacity, msg::SetRedEyeTolerance, msg::SetSpotSize, msg::SetSpotOpacity, msg::ResetToolSettings, msg::SetTolerance, msg::SetFloodFillTolerance, msg::SetMagicWandTolerance, msg::SetSelectionContiguous, msg::SetSelectionAntiAlias, msg::SetSelectFeather, msg::SetSprayParticleSize, msg::SetSprayDensity, msg::SetGradientType>;
+using ToolSettings = std::variant<msg::SetBrushOpacity, msg::SetBrushHardness, msg::SetBrushFlow, msg::SetBrushSpacing, msg::SetBrushStabilizerSamples, msg::SetBrushVelocityPressure, msg::SetBrushVelocityAmount, msg::SetBrushColorVariant, msg::SetBrushVariantAmount, msg::SetBrushAngle, msg::SetBrushSizeVariance, msg::SetBrushAngleVariance, msg::SetBrushCyclicColor, msg::SetBrushCyclicSpeed, msg::SetBrushJitter, msg::SetBrushScatter, msg::SetBrushDensity, msg::SetBrushDrawingAngle, msg::SetBrushRotationRandom, msg::SetBrushTimeEnabled, msg::SetBrushTimeSizeStart, msg::SetBrushTimeSizeEnd, msg::SetBrushTimeOpacityStart, msg::SetBrushTimeOpacityEnd, msg::SetBrushTimeAngleStart, msg::SetBrushTimeAngleEnd, msg::SetBrushSmudgeRate, msg::SetBrushColorRate, msg::SetBrushPaintThickness, msg::SetBrushImpastoDepth, msg::SetBrushImpastoAngle, msg::SetBrushImpastoAltitude, msg::SetBrushWetnessDeposit, msg::SetBrushPickupRate, msg::SetBrushPigmentMix, msg::SetBrushStreakPreservation, msg::SetBrushDryingHalfLife, msg::DryPaintLayer, msg::SetRecolorSize, msg::SetRecolorOpacity, msg::SetRecolorHardness, msg::SetRecolorTolerance, msg::SetRecolorSampleSize, msg::SetRecolorPreserveAlpha, msg::SetRecolorSingleSample, msg::SetRecolorCompletePartial, msg::SetRecolorMode, msg::SetRecolorContiguous, msg::ClearRecolorSource, msg::SetRedEyeSize, msg::SetRedEyeOpacity, msg::SetRedEyeTolerance, msg::SetSpotSize, msg::SetSpotOpacity, msg::ResetToolSettings, msg::SetTolerance, msg::SetFloodFillTolerance, msg::SetMagicWandTolerance, msg::SetSelectionContiguous, msg::SetSelectionAntiAlias, msg::SetSelectFeather, msg::SetSprayParticleSize, msg::SetSprayDensity, msg::SetGradientType, msg::SetGradientOpacity>;
 }  // namespace group
 
 namespace handlers {

@@ -39,6 +39,10 @@ struct Tools {
     std::size_t active_tool_group = 7;
     std::vector<std::size_t> group_tool_choice = std::vector<std::size_t>(21, 0);
     std::optional<std::size_t> tool_flyout;
+    // The Brushes panel's category (0 all brushes .. 6 imported) and whether
+    // its category list is unfolded; not persisted.
+    std::uint8_t brush_category = 0;
+    bool brush_category_list_open = false;
 };
 
 }  // namespace mesk::ordra_gui::state

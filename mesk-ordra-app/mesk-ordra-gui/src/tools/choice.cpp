@@ -2,7 +2,8 @@
 #include "app/handlers.hpp"
 #include "messages/tool_choice.hpp"
 #include "document/document_tab.hpp"
-#include "tools/tool_groups.hpp"
+#include "sidebar/tool_groups.hpp"
+#include "sidebar/update.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ui/message.hpp>
@@ -14,39 +15,9 @@ namespace mesk::ordra_gui::handlers {
 
 using engine_api::Tool;
 using engine_api::ToolKind;
+using sidebar::tool_group_of;
 
 namespace {
-
-// The tool palette's groups, in order.
-const std::vector<std::vector<Tool>>& tool_groups() {
-    using K = ToolKind;
-    static const std::vector<std::vector<Tool>> groups = {
-        {{K::Move}},
-        {{K::VectorSelect}},
-        {{K::Select}},
-        {{K::Lasso}, {K::PolygonSelect}},
-        {{K::MagicWand}},
-        {{K::Crop}},
-        {{K::Eyedropper}},
-        {{K::Brush}},
-        {{K::Pen}},
-        {{K::Spray}},
-        {{K::Eraser}},
-        {{K::Recolor}},
-        {{K::FloodFill}},
-        {{K::Gradient}},
-        {{K::Text}},
-        {{K::VectorLine}},
-        {{K::VectorRect}},
-        {{K::VectorCircle}},
-        {{K::VectorArrow}, {K::VectorStar}, {K::VectorPolygon}, {K::VectorRhombus}, {K::VectorCylinder},
-         {K::VectorHeart}, {K::VectorBubble}, {K::VectorGear}, {K::VectorCross}, {K::VectorCrescent}, {K::VectorBolt},
-         {K::VectorArrow4}},
-        {{K::CloneStamp}, {K::SpotRemoval}, {K::RedEyeRemoval}},
-        {Tool::custom(0)},
-    };
-    return groups;
-}
 
 // Ends what the old tool left open before `next` takes over: the Recolor
 // session becomes its history entry, a clone stroke is cancelled. Choosing a
@@ -89,17 +60,6 @@ bool tool_locked(const App& app, bool adjustment_edit_too) {
 
 }  // namespace
 
-}  // namespace mesk::ordra_gui::handlers
-
-std::optional<std::size_t> mesk::ordra_gui::tool_group_of(const engine_api::Tool& tool) {
-    const auto& groups = handlers::tool_groups();
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        for (const engine_api::Tool& t : groups[g])
-            if (t.kind == tool.kind) return g;
-    return std::nullopt;
-}
-
-namespace mesk::ordra_gui::handlers {
 
 ui::Task tools(App& app, msg::SelectTool& m) {
     if (tool_locked(app, true)) return app.finish_update();
@@ -108,9 +68,12 @@ ui::Task tools(App& app, msg::SelectTool& m) {
     take_tool_size(app);
     if (auto g = tool_group_of(m.tool)) {
         app.active_tool_group = *g;
-        const auto& list = tool_groups()[*g];
+        const auto list = sidebar::tool_groups()[*g].tools;
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i] == m.tool && *g < app.group_tool_choice.size()) app.group_tool_choice[*g] = i;
+            if (list[i] == m.tool && *g < app.group_tool_choice.size()) {
+                app.group_tool_choice[*g] = i;
+                break;
+            }
     }
     app.settings.capture_tool_settings(app.tool_state);
     app.save_settings();
@@ -124,27 +87,33 @@ ui::Task tools(App& app, msg::ToolShortcut& m) {
 }
 
 ui::Task tools(App& app, msg::SelectToolGroup& m) {
-    if (tool_locked(app, false)) return app.finish_update();
+    if (tool_locked(app, false) || app.layer_rename) return app.finish_update();
     const std::size_t previous = std::exchange(app.active_tool_group, m.group);
-    const auto& groups = tool_groups();
+    const auto& groups = sidebar::tool_groups();
     Tool tool = m.tool;
     if (m.group < groups.size()) {
-        const auto& list = groups[m.group];
+        const auto list = groups[m.group].tools;
         const std::size_t pos = m.group < app.group_tool_choice.size() ? app.group_tool_choice[m.group] : 0;
-        tool = pos < list.size() ? list[pos] : Tool{ToolKind::Brush};
+        tool = pos < list.size() ? list[pos] : list.front();
     }
     leave_tool(app, tool, true);
     take_tool_size(app);
-    if (m.group < groups.size() && m.group == previous && groups[m.group].size() >= 2)
+    if (m.group < groups.size() && m.group == previous && groups[m.group].tools.size() >= 2)
         app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
     return app.finish_update();
 }
 
 ui::Task tools(App& app, msg::ToggleToolFlyout& m) {
-    const auto& groups = tool_groups();
-    if (m.group >= groups.size() || groups[m.group].size() < 2) return app.finish_update();
+    const auto& groups = sidebar::tool_groups();
+    if (m.group >= groups.size() || groups[m.group].tools.size() < 2) return app.finish_update();
     app.active_tool_group = m.group;
-    app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
+    if (app.tool_flyout == m.group) {
+        app.tool_flyout.reset();
+    } else {
+        app.tool_flyout = m.group;
+        // The flyout needs the room of the expanded sidebar.
+        if (!app.settings.panel_layout.sidebar_expanded) sidebar::set_expanded(app, true);
+    }
     return app.finish_update();
 }
 

@@ -2,9 +2,12 @@
 // decode runs here, on the main thread; the closing step of the update then
 // decodes a few pending thumbnails while the viewer is open.
 #include "app/handlers.hpp"
-#include "app/not_built.hpp"
+#include "document/document_tab.hpp"
+#include "messages/tool_drags.hpp"
+#include "messages/transform.hpp"
 #include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
+#include "sidebar/update.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -36,10 +39,23 @@ ui::Task edit_current(App& app) {
     return ui::Task::done(msg::ViewerOpenInEditor{*selected});
 }
 
-// Enter finishes the active document's pending input first: a crop
-// rectangle, a transform being placed, an inline text edit, a shape edit.
-// Documents hold none of these yet, so Enter goes to the viewer's picture.
-ui::Task viewer_message(App& app, msg::EnterPressed&) { return edit_current(app); }
+// Enter finishes the active document's pending input first: the crop
+// rectangle on show, then a transform being placed; with neither it opens
+// the viewer's picture in the editor.
+ui::Task viewer_message(App& app, msg::EnterPressed&) {
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        if (tab.crop.visible) {
+            group::ToolDrags apply = msg::ApplyCrop{};
+            return handle(app, apply);
+        }
+        if (tab.transform) {
+            group::Transform apply = msg::TransformApply{};
+            return handle(app, apply);
+        }
+    }
+    return edit_current(app);
+}
 
 ui::Task viewer_message(App& app, msg::OpenViewer&) {
     app.viewer_open = !app.viewer_open;
@@ -119,8 +135,10 @@ ui::Task viewer_message(App& app, msg::ViewerToggleFolder& m) {
     return app.finish_update();
 }
 
-// The sidebar belongs to the tool palette; its handler comes with it.
-ui::Task viewer_message(App& app, msg::ToggleSidebar& m) { return not_built(app, m); }
+ui::Task viewer_message(App& app, msg::ToggleSidebar&) {
+    sidebar::set_expanded(app, !app.settings.panel_layout.sidebar_expanded);
+    return app.finish_update();
+}
 
 }  // namespace
 

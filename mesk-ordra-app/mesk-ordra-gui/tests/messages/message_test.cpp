@@ -27,8 +27,8 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.number(), info.number);
         EXPECT_EQ(message.name(), info.name);
     }
-    // 431 and 432 are numbers no message uses.
-    for (std::uint32_t n = 0; n <= 487; ++n) EXPECT_EQ(by_number.contains(n), n != 431 && n != 432) << n;
+    // 432 is a number no message uses.
+    for (std::uint32_t n = 0; n <= 487; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
     EXPECT_EQ(by_number.rbegin()->first, 487u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");

@@ -8,7 +8,7 @@
 #include "dock/dock_state.hpp"
 #include "settings/custom_brushes.hpp"
 #include "theme/shared_theme.hpp"
-#include "tools/tool_groups.hpp"
+#include "sidebar/tool_groups.hpp"
 
 using namespace mesk;
 using namespace mesk::ordra_gui;
@@ -59,7 +59,7 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     App app = make_app();
     EXPECT_EQ(app.settings, s);
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eraser);
-    EXPECT_EQ(app.active_tool_group, tool_group_of(app.tool_state.tool));
+    EXPECT_EQ(app.active_tool_group, sidebar::tool_group_of(app.tool_state.tool));
     EXPECT_EQ(app.tool_state.brush_size, 33.0f);
     EXPECT_EQ(app.tool_state.brush_opacity, 0.25f);
     EXPECT_EQ(app.text_size_input, "200");

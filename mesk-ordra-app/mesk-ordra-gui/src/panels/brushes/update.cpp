@@ -1,12 +1,133 @@
-// Messages of the brush choice, categories and size. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// Brush choice, the Brushes panel's categories and the brush size.
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
 #include "messages/brushes.hpp"
+#include "messages/tool_choice.hpp"
+
+#include <mesk/brush_engine/brush_style.hpp>
+
+#include <algorithm>
 
 namespace mesk::ordra_gui::handlers {
 
+using engine_api::ToolKind;
+
+namespace {
+
+float clamp_size(float v) {
+    if (v != v) return v;
+    return std::clamp(v, 1.0f, 500.0f);
+}
+
+void capture_and_save(App& app) {
+    app.settings.capture_tool_settings(app.tool_state);
+    app.save_settings();
+}
+
+// Painting from the Brushes panel always paints with the Brush.
+void ensure_brush(App& app) {
+    if (app.tool_state.tool.kind == ToolKind::Brush) return;
+    group::ToolChoice choice = msg::SelectTool{engine_api::Tool{ToolKind::Brush}};
+    (void)handle(app, choice);
+}
+
+ui::Task brushes(App& app, msg::SelectBrushStyle& m) {
+    log::info(kAppLogTarget, "Brush style selected: {}",
+              brush_engine::brush_type_name(static_cast<std::uint32_t>(m.brush_type)));
+    ensure_brush(app);
+    app.tool_state.brush_type = m.brush_type;
+    app.tool_state.selected_preset.reset();
+    app.sync_brush_to_document();
+    return app.finish_update();
+}
+
+ui::Task brushes(App& app, msg::SelectBrushPreset& m) {
+    log::info(kAppLogTarget, "Brush preset selected: {}", m.preset.name);
+    ensure_brush(app);
+    ToolState& t = app.tool_state;
+    const brush_engine::BrushTip& tip = m.preset.tip;
+    t.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(m.preset.style));
+    // Only the tip's shape and paint values; the user's flow, jitter,
+    // colour variation and the rest stay as they are.
+    t.brush_size = tip.size;
+    t.brush_opacity = tip.opacity;
+    t.brush_hardness = tip.hardness;
+    t.brush_spacing = tip.spacing;
+    t.brush_density = tip.density;
+    t.brush_smudge_rate = tip.smudge_rate;
+    t.brush_color_rate = tip.color_rate;
+    t.brush_paint_thickness = tip.paint_thickness;
+    t.brush_impasto_depth = tip.impasto_depth;
+    t.brush_impasto_angle = tip.impasto_angle;
+    t.brush_impasto_altitude = tip.impasto_altitude;
+    t.brush_wetness_deposit = tip.wetness_deposit;
+    t.brush_pickup_rate = tip.pickup_rate;
+    t.brush_pigment_mix = tip.pigment_mix;
+    t.brush_streak_preservation = tip.streak_preservation;
+    t.brush_drying_half_life = tip.drying_half_life_secs;
+    t.brush_drawing_angle = tip.drawing_angle;
+    t.selected_preset = std::move(m.preset);
+    capture_and_save(app);
+    return app.finish_update();
+}
+
+ui::Task brushes(App& app, msg::ToggleBrushCategoryList&) {
+    app.brush_category_list_open = !app.brush_category_list_open;
+    return app.finish_update();
+}
+
+ui::Task brushes(App& app, msg::SelectBrushCategory& m) {
+    app.brush_category = m.category;
+    app.brush_category_list_open = false;
+    return app.finish_update();
+}
+
+ui::Task brushes(App& app, msg::SetToolSize& m) {
+    const float v = clamp_size(m.size);
+    app.tool_state.brush_size = v;
+    ToolSettings& s = app.settings.tool_settings;
+    switch (app.tool_state.tool.kind) {
+        case ToolKind::Spray: s.spray_radius = v; break;
+        case ToolKind::Recolor: s.recolor_size = v; break;
+        case ToolKind::RedEyeRemoval: s.red_eye_size = v; break;
+        case ToolKind::SpotRemoval: s.spot_size = v; break;
+        case ToolKind::CloneStamp:
+            s.clone_size = v;
+            app.apply_clone_settings_to_document();
+            break;
+        default: break;
+    }
+    capture_and_save(app);
+    return app.finish_update();
+}
+
+ui::Task brushes(App& app, msg::AdjustBrushSize& m) {
+    ToolSettings& s = app.settings.tool_settings;
+    float* own = nullptr;
+    switch (app.tool_state.tool.kind) {
+        case ToolKind::Recolor: own = &s.recolor_size; break;
+        case ToolKind::RedEyeRemoval: own = &s.red_eye_size; break;
+        case ToolKind::SpotRemoval: own = &s.spot_size; break;
+        case ToolKind::CloneStamp: own = &s.clone_size; break;
+        default: break;
+    }
+    if (!own) {
+        // Spray included: the step sizes the shared brush, not the spray radius.
+        app.tool_state.brush_size = std::clamp(app.tool_state.brush_size + m.step, 1.0f, 500.0f);
+        capture_and_save(app);
+        return app.finish_update();
+    }
+    *own = std::clamp(*own + m.step, 1.0f, 500.0f);
+    app.tool_state.brush_size = *own;
+    if (app.tool_state.tool.kind == ToolKind::CloneStamp) app.apply_clone_settings_to_document();
+    app.save_settings();
+    return ui::Task::none();
+}
+
+}  // namespace
+
 ui::Task handle(App& app, group::Brushes& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    return std::visit([&](auto& message) { return brushes(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -4,6 +4,7 @@
 // same id in the document shown now.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "dialogs/rename_layer/view.hpp"
 #include "messages/rename.hpp"
 #include "panels/layers/commands.hpp"
 
@@ -24,8 +25,16 @@ ui::Task rename(App& app, msg::LayerRenameStart& m) {
     } else {
         app.layer_rename.reset();
         log::warn(kAppLogTarget, "LayerRenameStart({}): layer no longer exists", m.layer_id);
+        return app.finish_update();
     }
-    return app.finish_update();
+    // The name field takes the keyboard at once, its name
+    // selected so that typing replaces it.
+    std::vector<ui::Task> tasks;
+    tasks.push_back(app.finish_update());
+    const ui::WidgetId field(std::string(dialogs::rename_layer::kNameFieldId));
+    tasks.push_back(ui::widget_ops::focus(field));
+    tasks.push_back(ui::widget_ops::select_all(field));
+    return ui::Task::batch(std::move(tasks));
 }
 
 ui::Task rename(App& app, msg::LayerRenameInput& m) {

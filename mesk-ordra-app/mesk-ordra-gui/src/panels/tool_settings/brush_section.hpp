@@ -1,0 +1,23 @@
+#pragma once
+// The Pen, Brush and Eraser settings: size, stabilizer, dynamics, the live
+// brush values, and, by brush type, the impasto and wet-paint groups.
+
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/widget.hpp>
+
+namespace mesk::ordra_gui {
+struct ToolSettings;
+struct ToolState;
+}  // namespace mesk::ordra_gui
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+ui::Element brush_settings_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette);
+
+// Brush types modelling thick paint (the impasto group) and wet paint (the
+// wet-paint group, a superset).
+bool is_thick_paint(std::uint32_t brush_type);
+bool is_wet_paint(std::uint32_t brush_type);
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

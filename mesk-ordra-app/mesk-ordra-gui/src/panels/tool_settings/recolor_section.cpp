@@ -1,0 +1,85 @@
+#include "panels/tool_settings/recolor_section.hpp"
+
+#include "messages/tool_settings.hpp"
+#include "panels/tool_settings/widgets.hpp"
+#include "tools/tool_settings.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+using ui::Length;
+
+namespace {
+
+ui::Element muted(std::string text, const ThemePalette& p) {
+    return ui::text(std::move(text)).size(11.0f).color(p.text_secondary);
+}
+
+template <class F>
+ui::Element slider(std::string label, float value, float min, float max, float step, std::uint16_t decimals,
+                   const ThemePalette& p, F on_change) {
+    return plain_slider(std::move(label), value, {min, max}, step, "", decimals, p, std::move(on_change));
+}
+
+template <class M>
+ui::Element check(std::string label, bool on) {
+    return ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).on_toggle([](bool v) { return M{v}; });
+}
+
+ui::Element source_line(std::optional<PackedColor> locked, const ThemePalette& p) {
+    if (!locked) return muted("Source: automatic first click sampling", p);
+    const PackedColor c = *locked;
+    ui::BoxStyle swatch;
+    swatch.background = ui::Color::rgba(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                                        static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f);
+    swatch.border = {p.border, 1.0f, 2.0f};
+    return ui::row(ui::text("Locked source").size(11.0f).width(Length::fill()),
+                   ui::container(ui::text("")).width(Length::fixed(16.0f)).height(Length::fixed(16.0f)).style(swatch),
+                   ui::text(fmt::format("#{:02X}{:02X}{:02X}", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)).size(11.0f),
+                   ui::button(ui::text("Clear").size(11.0f))
+                       .padding(ui::Padding(2.0f, 5.0f))
+                       .on_press(msg::ClearRecolorSource{}))
+        .spacing(5.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+}  // namespace
+
+ui::Element recolor_settings_section(const ToolSettings& s, std::optional<PackedColor> locked_source,
+                                     const ThemePalette& p) {
+    ui::Row samples = ui::row().spacing(3.0f);
+    for (std::uint32_t n : {1u, 3u, 5u, 9u}) samples.push(recolor_sample_size_button(n, s.recolor_sample_size, p));
+    return ui::column(
+               settings_section_header("Recolor Settings", p), source_line(locked_source, p),
+               muted("Alt+click locks the source; primary color is the target.", p),
+               slider("Size", s.recolor_size, 1.0f, 500.0f, 0.1f, 1, p, [](float v) { return msg::SetRecolorSize{v}; }),
+               slider("Opacity", s.recolor_opacity * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+                      [](float v) { return msg::SetRecolorOpacity{v / 100.0f}; }),
+               slider("Hardness", s.recolor_hardness * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+                      [](float v) { return msg::SetRecolorHardness{v / 100.0f}; }),
+               slider("Tolerance", s.recolor_tolerance * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+                      [](float v) { return msg::SetRecolorTolerance{v / 100.0f}; }),
+               muted("Source sample area", p), std::move(samples),
+               slider(fmt::format("Custom sample ({}x{})", s.recolor_sample_size, s.recolor_sample_size),
+                      static_cast<float>(s.recolor_sample_size), 1.0f, 31.0f, 2.0f, 0, p,
+                      [](float v) { return msg::SetRecolorSampleSize{round_to_u32(v)}; }),
+               muted("Application Mode", p),
+               ui::row(recolor_mode_button(0, s.recolor_mode, "Brush Mode", p),
+                       recolor_mode_button(1, s.recolor_mode, "One-Click Flood", p))
+                   .spacing(4.0f),
+               check<msg::SetRecolorPreserveAlpha>("Preserve alpha", s.recolor_preserve_alpha),
+               check<msg::SetRecolorSingleSample>("1-time sample (Ctrl+Click to sample)", s.recolor_single_sample),
+               check<msg::SetRecolorCompletePartial>("Complete partial pixels", s.recolor_complete_partial),
+               check<msg::SetRecolorContiguous>("Contiguous", s.recolor_contiguous),
+               muted("Flood mode: Recolors connected region or all matching colors.", p))
+        .spacing(4.0f);
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

@@ -1,0 +1,173 @@
+#include "panels/tool_settings/sections.hpp"
+
+#include "messages/brushes.hpp"
+#include "messages/text_settings.hpp"
+#include "messages/tool_settings.hpp"
+#include "messages/vector_settings.hpp"
+#include "panels/tool_settings/widgets.hpp"
+#include "tools/tool_settings.hpp"
+#include "tools/tool_state.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+using engine_api::ToolKind;
+using ui::Length;
+
+namespace {
+
+// A section slider: the unit suffix, step and decimals as given; whether it
+// is logarithmic follows from the range.
+template <class F>
+ui::Element slider(std::string label, float value, float min, float max, float step, std::uint16_t decimals,
+                   std::string unit, const ThemePalette& p, F on_change) {
+    return plain_slider(std::move(label), value, {min, max}, step, std::move(unit), decimals, p, std::move(on_change));
+}
+
+// The one-decimal, 0.1-step slider most sections use.
+template <class F>
+ui::Element fine(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
+    return slider(std::move(label), value, min, max, 0.1f, 1, "", p, std::move(on_change));
+}
+
+// A 0..1 value shown on a 0..100 slider; the message carries the fraction.
+template <class M>
+ui::Element percent(std::string label, float value, const ThemePalette& p) {
+    return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, [](float v) { return M{v / 100.0f}; });
+}
+
+template <class M>
+ui::Element check(std::string label, bool on) {
+    return ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).on_toggle([](bool v) { return M{v}; });
+}
+
+ui::Column section(std::string_view title, const ThemePalette& p) {
+    return std::move(ui::column(settings_section_header(title, p))).spacing(4.0f);
+}
+
+}  // namespace
+
+std::uint32_t truncate_to_u32(float v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 4294967296.0f) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::uint8_t truncate_to_u8(float v) {
+    if (!(v > 0.0f)) return 0;
+    return static_cast<std::uint8_t>(std::min(v, 255.0f));
+}
+
+ui::Element no_settings_section() { return ui::column(ui::text("No settings").size(13.0f)).spacing(4.0f); }
+
+ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Spray Settings", p);
+    c.push(fine("Size", s.spray_radius, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }));
+    c.push(fine("Particle Size", s.spray_particle_size, 1.0f, 20.0f, p,
+                [](float v) { return msg::SetSprayParticleSize{v}; }));
+    c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p,
+                [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
+    c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush_opacity, p));
+    c.push(percent<msg::SetBrushHardness>("Hardness", t.brush_hardness, p));
+    c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush_color_variant));
+    c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush_variant_amount, p));
+    c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
+    c.push(fine("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
+                [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
+    return c;
+}
+
+ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Red Eye Removal", p);
+    c.push(slider("Size", s.red_eye_size, 1.0f, 200.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
+    c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p,
+                  [](float v) { return msg::SetRedEyeOpacity{v}; }));
+    c.push(slider("Tolerance", s.red_eye_tolerance, 0.01f, 0.5f, 0.01f, 0, "%", p,
+                  [](float v) { return msg::SetRedEyeTolerance{v}; }));
+    return c;
+}
+
+ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Spot Removal", p);
+    c.push(slider("Size", s.spot_size, 1.0f, 200.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
+    c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, [](float v) { return msg::SetSpotOpacity{v}; }));
+    return c;
+}
+
+ui::Element vector_section(const engine_api::Tool& tool, const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Vector Settings", p);
+    c.push(fine("Stroke Width", s.vector_stroke_width, 0.0f, 50.0f, p,
+                [](float v) { return msg::SetVectorStrokeWidth{v}; }));
+    c.push(percent<msg::SetVectorOpacity>("Opacity", s.vector_opacity, p));
+    c.push(check<msg::SetVectorFill>("Fill", s.vector_fill));
+    switch (tool.kind) {
+        case ToolKind::VectorRect:
+            c.push(fine("Corner Radius", s.vector_radius, 0.0f, 100.0f, p, [](float v) { return msg::SetVectorRadius{v}; }));
+            break;
+        case ToolKind::VectorStar:
+            c.push(fine("Points", static_cast<float>(s.vector_points), 3.0f, 20.0f, p,
+                        [](float v) { return msg::SetVectorPoints{truncate_to_u32(v)}; }));
+            break;
+        case ToolKind::VectorPolygon:
+            c.push(fine("Sides", static_cast<float>(s.vector_sides), 3.0f, 12.0f, p,
+                        [](float v) { return msg::SetVectorSides{truncate_to_u32(v)}; }));
+            break;
+        default: break;
+    }
+    return c;
+}
+
+ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p) {
+    auto type_button = [](std::string label, std::uint32_t type) {
+        return ui::button(ui::text(std::move(label)).size(11.0f))
+            .padding(ui::Padding(2.0f, 6.0f))
+            .on_press(msg::SetGradientType{type});
+    };
+    ui::Column c = section("Gradient Settings", p);
+    c.push(ui::row(ui::text("Type:").size(11.0f).width(Length::fixed(40.0f)), type_button("Linear", 0),
+                   type_button("Radial", 1))
+               .spacing(3.0f));
+    c.push(percent<msg::SetGradientOpacity>("Opacity", s.gradient_opacity, p));
+    c.push(ui::text(s.gradient_type == 1 ? "Radial" : "Linear").size(11.0f));
+    return c;
+}
+
+ui::Element selection_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Selection Settings", p);
+    c.push(fine("Feather", s.select_feather, 0.0f, 250.0f, p, [](float v) { return msg::SetSelectFeather{v}; }));
+    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
+    return c;
+}
+
+ui::Element magic_wand_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Magic Wand Settings", p);
+    c.push(fine("Tolerance", s.magic_wand_tolerance, 0.0f, 255.0f, p,
+                [](float v) { return msg::SetMagicWandTolerance{truncate_to_u8(v)}; }));
+    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
+    c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
+    return c;
+}
+
+ui::Element flood_fill_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Flood Fill Settings", p);
+    c.push(fine("Tolerance", s.flood_fill_tolerance, 0.0f, 255.0f, p,
+                [](float v) { return msg::SetFloodFillTolerance{truncate_to_u8(v)}; }));
+    c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
+    return c;
+}
+
+ui::Element move_section(const ToolSettings& s, const ThemePalette& p) {
+    ui::Column c = section("Move Settings", p);
+    c.push(check<msg::SetToolApplyToNewLayer>("Apply to New Layer", s.tool_apply_to_new_layer));
+    return c;
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

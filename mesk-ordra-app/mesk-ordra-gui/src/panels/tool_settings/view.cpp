@@ -1,0 +1,81 @@
+#include "panels/tool_settings/view.hpp"
+
+#include "messages/tool_settings.hpp"
+#include "panels/panel_style.hpp"
+#include "panels/tool_settings/brush_section.hpp"
+#include "panels/tool_settings/recolor_section.hpp"
+#include "panels/tool_settings/sections.hpp"
+#include "tools/tool_settings.hpp"
+#include "tools/tool_state.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+using engine_api::ToolKind;
+using ui::Length;
+
+ui::Element section_for_tool(ToolSettingsPanelInput& in) {
+    const ToolSettings& s = in.settings;
+    const ThemePalette& p = in.palette;
+    switch (in.tool_state.tool.kind) {
+        case ToolKind::Pen:
+        case ToolKind::Brush:
+        case ToolKind::Eraser: return brush_settings_section(in.tool_state, s, p);
+        case ToolKind::Spray: return spray_section(in.tool_state, s, p);
+        case ToolKind::Recolor: return recolor_settings_section(s, in.recolor_locked_source, p);
+        case ToolKind::FloodFill: return flood_fill_section(s, p);
+        case ToolKind::VectorLine:
+        case ToolKind::VectorRect:
+        case ToolKind::VectorCircle:
+        case ToolKind::VectorArrow:
+        case ToolKind::VectorStar:
+        case ToolKind::VectorPolygon:
+        case ToolKind::VectorRhombus:
+        case ToolKind::VectorCylinder:
+        case ToolKind::VectorHeart:
+        case ToolKind::VectorBubble:
+        case ToolKind::VectorGear:
+        case ToolKind::VectorCross:
+        case ToolKind::VectorCrescent:
+        case ToolKind::VectorBolt:
+        case ToolKind::VectorArrow4: return vector_section(in.tool_state.tool, s, p);
+        case ToolKind::Text:
+            return text_section({s, in.primary_color, in.text_edit, in.size_entry, in.angle_entry, in.font_names}, p);
+        case ToolKind::Select:
+        case ToolKind::Lasso:
+        case ToolKind::PolygonSelect: return selection_section(s, p);
+        case ToolKind::MagicWand:
+        case ToolKind::SmartSelect: return magic_wand_section(s, p);
+        case ToolKind::Gradient: return gradient_section(s, p);
+        case ToolKind::Move: return move_section(s, p);
+        case ToolKind::RedEyeRemoval: return red_eye_section(s, p);
+        case ToolKind::SpotRemoval: return spot_removal_section(s, p);
+        case ToolKind::CloneStamp: return clone_stamp_settings_section(std::move(in.clone_input), p);
+        default: return no_settings_section();
+    }
+}
+
+ui::Element view(ToolSettingsPanelInput in) {
+    ui::Element section = section_for_tool(in);
+    ui::Element reset = ui::button(ui::text("Reset to Defaults").size(13.0f).font(in.ui_font))
+                            .padding(ui::Padding(4.0f, 8.0f))
+                            .on_press(msg::ResetToolSettings{});
+    ui::Element column = ui::column(ui::scrollable(std::move(section)).height(Length::fill()).width(Length::fill()),
+                                    ui::Rule::horizontal(1.0f), std::move(reset))
+                             .spacing(2.0f)
+                             .padding(4.0f)
+                             .width(Length::fill())
+                             .height(Length::fill());
+    return ui::container(std::move(column))
+        .width(Length::fill())
+        .height(Length::fill())
+        .style(panel_card_style(in.palette));
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

@@ -1,0 +1,169 @@
+#include "panels/tool_settings/widgets.hpp"
+
+#include "messages/colour_picker.hpp"
+#include "messages/text_settings.hpp"
+#include "messages/tool_settings.hpp"
+
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/slider.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+using ui::ButtonStatus;
+using ui::Length;
+
+namespace {
+
+ui::Color lighten(ui::Color c, float t) {
+    return ui::Color::rgba(c.r + (1.0f - c.r) * t, c.g + (1.0f - c.g) * t, c.b + (1.0f - c.b) * t, 1.0f);
+}
+
+ui::Color unpack(PackedColor c) {
+    return ui::Color::rgba(static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                           static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f);
+}
+
+ui::Text small(std::string text) { return ui::text(std::move(text)).size(11.0f); }
+
+ui::ButtonStyle toggle_style(bool current) {
+    ui::ButtonStyle s;
+    s.background = current ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
+    s.text_color = ui::Color::White;
+    s.border = {ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, 0.0f};
+    return s;
+}
+
+ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected) {
+    return [hover = p.hover_bg, idle = p.pressed_bg, sel = p.accent, border = p.divider, text,
+            selected](ButtonStatus s) { return segment_button_style(hover, idle, sel, border, text, selected, s); };
+}
+
+}  // namespace
+
+ui::Element settings_section_header(std::string_view title, const ThemePalette& palette) {
+    ui::BoxStyle style;
+    style.background = lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f);
+    style.border = {palette.divider, 1.0f, 2.0f};
+    return ui::container(ui::row(ui::text("■").size(8.0f).color(palette.accent),
+                                 ui::text(std::string(title)).size(13.0f).color(palette.text))
+                             .spacing(6.0f)
+                             .align_y(ui::Alignment::Center))
+        .width(Length::fill())
+        .padding(ui::Padding(4.0f, 8.0f))
+        .style(style);
+}
+
+ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
+                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input) {
+    return ui::row(small(std::move(label)).width(Length::fixed(50.0f)),
+                   ui::slider(min, max, std::clamp(value, min, max), std::move(on_change)).step(1.0f).height(16.0f),
+                   ui::text_input("", std::move(value_text))
+                       .on_input(std::move(on_input))
+                       .size(11.0f)
+                       .width(Length::fixed(64.0f))
+                       .padding(5.0f))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+ui::Element color_row(PackedColor color) {
+    ui::BoxStyle style;
+    style.background = unpack(color);
+    style.border = {ui::Color::rgba(0.3f, 0.3f, 0.3f, 1.0f), 1.0f, 2.0f};
+    const Rgba8 bytes{static_cast<std::uint8_t>(color), static_cast<std::uint8_t>(color >> 8),
+                      static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 24)};
+    ui::Element swatch = ui::mouse_area(ui::container(ui::text(""))
+                                            .width(Length::fixed(14.0f))
+                                            .height(Length::fixed(14.0f))
+                                            .style(style))
+                             .on_press(msg::OpenColorSelector{ColorPickerTarget::Text, 0, bytes})
+                             .interaction(ui::Interaction::Pointer);
+    return ui::row(small("Color:").width(Length::fixed(50.0f)), std::move(swatch))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value) {
+    const bool on = current == value;
+    return ui::button(small(label))
+        .padding(ui::Padding(2.0f, 4.0f))
+        .style([on](ButtonStatus) { return toggle_style(on); })
+        .on_press(msg::SetTextAlignment{std::move(label)});
+}
+
+ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value) {
+    const bool on = current == value;
+    return ui::button(small(label))
+        .padding(ui::Padding(2.0f, 5.0f))
+        .style([on](ButtonStatus) { return toggle_style(on); })
+        .on_press(msg::SetTextOrientation{std::move(label)});
+}
+
+ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette) {
+    return ui::button(small(fmt::format("{}x{}", n, n)))
+        .padding(ui::Padding(3.0f, 6.0f))
+        .style(segment(palette, palette.text, n == current))
+        .on_press(msg::SetRecolorSampleSize{n});
+}
+
+ui::Element recolor_mode_button(std::uint32_t mode, std::uint32_t current, std::string label,
+                                const ThemePalette& palette) {
+    return ui::button(small(std::move(label)))
+        .padding(ui::Padding(3.0f, 8.0f))
+        .style(segment(palette, palette.text, mode == current))
+        .on_press(msg::SetRecolorMode{mode});
+}
+
+ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette) {
+    ui::Column column = ui::column(small("Transform origin")).spacing(2.0f);
+    for (std::uint8_t r = 0; r < 3; ++r) {
+        ui::Row row = ui::row().spacing(2.0f);
+        for (std::uint8_t c = 0; c < 3; ++c) {
+            const std::uint8_t index = static_cast<std::uint8_t>(3 * r + c);
+            const bool selected = index == current;
+            row.push(ui::button(small(selected ? "●" : "○"))
+                         .padding(ui::Padding(2.0f, 7.0f))
+                         .style(segment(palette, palette.text_secondary, selected))
+                         .on_press(msg::SetTextOrigin{TextOrigin{index}}));
+        }
+        column.push(std::move(row));
+    }
+    return column;
+}
+
+ui::ButtonStyle segment_button_style(ui::Color hover, ui::Color idle, ui::Color selected_bg, ui::Color border,
+                                     ui::Color text, bool selected, ButtonStatus status) {
+    ui::ButtonStyle s;
+    if (selected) {
+        s.background = selected_bg;
+        s.text_color = ui::Color::White;
+    } else {
+        s.background = status == ButtonStatus::Hovered ? hover : idle;
+        s.text_color = text;
+    }
+    s.border = {border, 1.0f, 0.0f};
+    return s;
+}
+
+std::uint32_t round_to_u32(float v) {
+    if (!(v > 0.0f)) return 0;
+    const float r = std::round(v);
+    if (r >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(r);
+}
+
+std::uint8_t round_to_u8(float v) {
+    const std::uint32_t r = round_to_u32(v);
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(r, 255));
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

@@ -1,0 +1,52 @@
+#pragma once
+// The building blocks of the tool-setting sections (Tool Settings and
+// Properties panels): the section title bar, the slider row with a typed
+// field, the text tool's colour row and toggle buttons, the Recolor
+// section's segment buttons, the transform-origin grid, and the shared
+// segment look. Pure functions of plain values.
+
+#include "messages/types.hpp"
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/widget.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+// "■" and the title in a lightened surface box.
+ui::Element settings_section_header(std::string_view title, const ThemePalette& palette);
+
+// Label (50 wide), a whole-step slider over min..max and a 64-wide text field.
+ui::Element labeled_slider_row(std::string label, float value, float min, float max, std::string value_text,
+                               std::function<ui::Msg(float)> on_change, std::function<ui::Msg(std::string)> on_input);
+
+// "Color:" and a 14 x 14 swatch that opens the colour selector for the text.
+ui::Element color_row(PackedColor color);
+
+ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value);
+ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value);
+
+ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette);
+ui::Element recolor_mode_button(std::uint32_t mode, std::uint32_t current, std::string label,
+                                const ThemePalette& palette);
+
+// The 3 x 3 anchor grid under "Transform origin"; the current cell shows "●".
+ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& palette);
+
+ui::ButtonStyle segment_button_style(ui::Color hover, ui::Color idle, ui::Color selected_bg, ui::Color border,
+                                     ui::Color text, bool selected, ui::ButtonStatus status);
+
+// Whether a range makes a slider logarithmic: 0 < min < max and max/min >= 20.
+constexpr bool logarithmic_range(float min, float max) { return min > 0.0f && min < max && max / min >= 20.0f; }
+
+// A slider value rounded half away from zero into an unsigned integer; a
+// negative or not-a-number value gives 0, anything too large the maximum.
+std::uint32_t round_to_u32(float v);
+std::uint8_t round_to_u8(float v);
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

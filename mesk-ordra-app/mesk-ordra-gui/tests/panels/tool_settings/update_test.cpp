@@ -1,0 +1,262 @@
+// The tool-setting, clone and brush messages through App::update: clamps,
+// where each value lands, and the actions of the Tool Settings panel.
+#include "test_support.hpp"
+
+#include "canvas/canvas_view.hpp"
+#include "canvas/panel_input.hpp"
+
+#include <mesk/brush_engine/brush_style.hpp>
+
+#include <cmath>
+
+namespace mesk::ordra_gui {
+namespace {
+
+using engine_api::Tool;
+using engine_api::ToolKind;
+
+constexpr std::uint32_t W = 64, H = 48;
+
+App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+App boot_picture(std::string_view dir) {
+    App app = std::move(App::create(test::write_png(test::scratch_dir(std::string(dir)) / "p.png", W, H), std::nullopt).first);
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    return app;
+}
+
+void press(App& app, float x, float y, std::uint32_t mods = 0) {
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods});
+}
+void drag(App& app, float x, float y) { app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}); }
+
+std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
+std::string last_entry(App& app) {
+    const auto& h = app.active_tab().engine.document.history;
+    return h.size() ? h.entry(h.size() - 1).name() : std::string();
+}
+
+TEST(ToolSettingMessages, ClampsAndPlaces) {
+    App app = boot();
+    const ToolSettings& s = app.settings.tool_settings;
+    app.update(msg::SetBrushDensity{0.1f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_density, 0.2f);
+    EXPECT_FLOAT_EQ(s.brush_density, 0.2f);  // captured
+    app.update(msg::SetBrushDensity{5.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_density, 3.0f);
+    app.update(msg::SetBrushImpastoAltitude{120.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_impasto_altitude, 90.0f);
+    app.update(msg::SetBrushDryingHalfLife{500.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_drying_half_life, 120.0f);
+    app.update(msg::SetBrushStabilizerSamples{200});
+    EXPECT_EQ(s.brush_stabilizer_samples, 64);
+    app.update(msg::SetBrushSpacing{0.3f});
+    EXPECT_FLOAT_EQ(s.brush_spacing, 0.3f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_spacing, 0.3f);
+    app.update(msg::SetBrushVelocityPressure{true});
+    EXPECT_TRUE(s.brush_velocity_pressure);
+    app.update(msg::SetBrushOpacity{1.7f});  // stored as sent
+    EXPECT_FLOAT_EQ(app.tool_state.brush_opacity, 1.7f);
+
+    const std::pair<std::uint32_t, std::uint32_t> samples[] = {{4, 5}, {0, 1}, {100, 31}, {9, 9}};
+    for (const auto& [sent, stored] : samples) {
+        app.update(msg::SetRecolorSampleSize{sent});
+        EXPECT_EQ(s.recolor_sample_size, stored) << sent;
+    }
+    app.update(msg::SetTolerance{40});
+    EXPECT_FLOAT_EQ(s.flood_fill_tolerance, 40.0f);
+    EXPECT_FLOAT_EQ(s.magic_wand_tolerance, 40.0f);
+    app.update(msg::SetRedEyeTolerance{0.0f});
+    EXPECT_FLOAT_EQ(s.red_eye_tolerance, 0.01f);
+    app.update(msg::SetGradientOpacity{1.5f});
+    EXPECT_FLOAT_EQ(s.gradient_opacity, 1.0f);
+    app.update(msg::SetGradientOpacity{0.25f});
+    EXPECT_FLOAT_EQ(s.gradient_opacity, 0.25f);
+
+    // The file holds what memory holds.
+    AppSettings reread = AppSettings::load();
+    EXPECT_EQ(reread.tool_settings, s);
+}
+
+TEST(ToolSettingMessages, CyclicColourReachesTheActiveEngine) {
+    App app = boot();
+    app.update(msg::SetBrushCyclicSpeed{10.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_cyclic_speed, 10.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush_cyclic_speed, 10.0f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.rainbow_hue_step, 5.0f);
+    app.update(msg::SetBrushCyclicColor{true});
+    EXPECT_TRUE(app.active_tab().engine.rainbow_enabled);
+    EXPECT_TRUE(app.tool_state.brush_cyclic_color);
+}
+
+TEST(ToolSettingMessages, RetouchSizesReachTheLiveSizeOnlyWithTheirTool) {
+    App app = boot();
+    const float live = app.tool_state.brush_size;
+    app.update(msg::SetRedEyeSize{50.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.red_eye_size, 50.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, live);
+    app.update(msg::SelectTool{Tool{ToolKind::RedEyeRemoval}});
+    app.update(msg::SetRedEyeSize{60.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 60.0f);
+    app.update(msg::SelectTool{Tool{ToolKind::SpotRemoval}});
+    app.update(msg::SetSpotSize{900.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.spot_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 500.0f);
+}
+
+TEST(ToolSettingMessages, ResetKeepsTheToolAndRewritesTheTextEntries) {
+    App app = boot();
+    app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
+    app.update(msg::SetCloneSize{99.0f});
+    app.update(msg::SetBrushJitter{0.5f});
+    app.text_size_input = "71";
+    app.text_angle_input = "-";
+    app.update(msg::ResetToolSettings{});
+    EXPECT_EQ(app.tool_state.tool, Tool{ToolKind::CloneStamp});
+    EXPECT_EQ(app.text_size_input, "24");
+    EXPECT_EQ(app.text_angle_input, "0");
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 40.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_jitter, 0.0f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 40.0f);
+
+    for (ToolKind smart : {ToolKind::SmartPatch, ToolKind::AiObjectRemoval, ToolKind::SmartSelect, ToolKind::VisionSelect}) {
+        app.update(msg::SelectTool{Tool{smart}});
+        app.update(msg::ResetToolSettings{});
+        EXPECT_EQ(app.tool_state.tool, Tool{ToolKind::Brush}) << static_cast<int>(smart);
+    }
+}
+
+TEST(ToolSettingMessages, ClearingTheRecolorSourceRecordsTheRunningStroke) {
+    App app = boot_picture("recolor-clear");
+    app.update(msg::SelectTool{Tool{ToolKind::Recolor}});
+    app.primary_color = pack_rgba(40, 200, 40, 255);
+    press(app, 5, 5, kModAlt);
+    ASSERT_TRUE(app.recolor_source);
+    const std::size_t entries = history_size(app);
+    press(app, 20, 20);
+    drag(app, 30, 20);
+    app.update(msg::RenderTick{});
+    ASSERT_TRUE(app.recolor_session);
+    app.update(msg::ClearRecolorSource{});
+    EXPECT_FALSE(app.recolor_source);
+    EXPECT_FALSE(app.recolor_session);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Recolor");
+
+    // Without a running stroke nothing is recorded.
+    app.update(msg::ClearRecolorSource{});
+    EXPECT_EQ(history_size(app), entries + 1);
+}
+
+TEST(BrushSizeMessages, ToolSizeAndSteps) {
+    App app = boot();
+    app.update(msg::SetToolSize{0.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 1.0f);
+    app.update(msg::SelectTool{Tool{ToolKind::Pen}});
+    const float pen = app.settings.tool_settings.pen_size;
+    app.update(msg::SetToolSize{800.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.pen_size, pen);
+
+    app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
+    app.update(msg::SetToolSize{77.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 77.0f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 77.0f);
+    app.update(msg::AdjustBrushSize{2.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 79.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 79.0f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 79.0f);
+
+    app.update(msg::SelectTool{Tool{ToolKind::Spray}});
+    const float radius = app.settings.tool_settings.spray_radius;
+    const float size = app.tool_state.brush_size;
+    app.update(msg::AdjustBrushSize{2.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, size + 2.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, radius);
+    app.update(msg::SetToolSize{33.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, 33.0f);
+
+    app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+    app.update(msg::SetToolSize{1.0f});
+    app.update(msg::AdjustBrushSize{-2.0f});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 1.0f);
+}
+
+TEST(BrushChoiceMessages, StylePresetAndCategories) {
+    App app = boot();
+    app.update(msg::SelectTool{Tool{ToolKind::Eraser}});
+    const auto oil = static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Oil));
+    app.update(msg::SelectBrushStyle{oil});
+    EXPECT_EQ(app.tool_state.tool, Tool{ToolKind::Brush});
+    EXPECT_EQ(app.tool_state.brush_type, oil);
+
+    app.tool_state.brush_flow = 0.4f;
+    app.tool_state.brush_jitter = 0.3f;
+    brush_engine::BrushPreset preset;
+    preset.name = "Wet";
+    preset.style = brush_engine::BrushStyle::Watercolor;
+    preset.tip.size = 33.0f;
+    preset.tip.opacity = 0.6f;
+    preset.tip.flow = 0.1f;
+    preset.tip.jitter_amount = 0.9f;
+    preset.tip.wetness_deposit = 0.7f;
+    app.update(msg::SelectBrushPreset{preset});
+    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 33.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_opacity, 0.6f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_wetness_deposit, 0.7f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush_flow, 0.4f);     // not a copied field
+    EXPECT_FLOAT_EQ(app.tool_state.brush_jitter, 0.3f);   // not a copied field
+    EXPECT_EQ(app.tool_state.brush_type,
+              static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Watercolor)));
+    ASSERT_TRUE(app.tool_state.selected_preset);
+    EXPECT_EQ(app.tool_state.selected_preset->name, "Wet");
+    app.update(msg::SelectBrushStyle{oil});
+    EXPECT_FALSE(app.tool_state.selected_preset);
+
+    app.update(msg::ToggleBrushCategoryList{});
+    EXPECT_TRUE(app.brush_category_list_open);
+    app.update(msg::SelectBrushCategory{3});
+    EXPECT_EQ(app.brush_category, 3);
+    EXPECT_FALSE(app.brush_category_list_open);
+}
+
+TEST(CloneMessages, SettingsSourceAndStatus) {
+    App app = boot_picture("clone-settings");
+    app.update(msg::SetCloneSize{0.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 1.0f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 1.0f);
+    app.update(msg::SetCloneHardness{0.3f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_hardness, 0.3f);
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.hardness, 1.0f);
+    app.update(msg::SetCloneColorVariationAmount{0.5f});
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.color_variation_amount, 0.0f);
+    app.update(msg::SetCloneColorVariation{true});
+    EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.color_variation_amount, 0.5f);
+    app.update(msg::SetCloneSize{40.0f});
+
+    // A stroke under way is undone by "Choose Source", which arms the pick.
+    app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
+    press(app, 10, 10, kModControl | kModAlt);
+    const auto before = app.active_tab().engine.document.layers[0].pixels;
+    press(app, 40, 30);
+    drag(app, 44, 30);
+    ASSERT_TRUE(app.tool_state.stroke_active);
+    ASSERT_NE(app.active_tab().engine.document.layers[0].pixels, before);
+    app.update(msg::ChooseCloneSource{});
+    EXPECT_EQ(app.active_tab().engine.document.layers[0].pixels, before);
+    EXPECT_FALSE(app.tool_state.stroke_active);
+    EXPECT_TRUE(app.clone_pick_armed);
+    EXPECT_TRUE(app.active_tab().engine.clone_stamp.source_point);
+
+    app.update(msg::CloneSourceFailed{"Source point is outside the canvas"});
+    EXPECT_FALSE(app.clone_pick_armed);
+    EXPECT_EQ(app.clone_message, "Source point is outside the canvas");
+    app.update(msg::CloneSourceSet{});
+    EXPECT_FALSE(app.clone_message);
+    app.update(msg::ClearCloneSource{});
+    EXPECT_FALSE(app.active_tab().engine.clone_stamp.source_point);
+}
+
+}  // namespace
+}  // namespace mesk::ordra_gui
