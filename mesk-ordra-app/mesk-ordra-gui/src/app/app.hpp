@@ -146,8 +146,9 @@ public:
     bool stash_layer_preview();
     void revert_layer_preview();
     bool restore_layer_preview();
-    // Ends a live filter preview as Cancel does when it shows on the active
-    // layer; called before an edit of that layer, whose result would
+    // Ends a live filter preview when it shows on the active layer: the
+    // unfiltered pixels go back and the stash is dropped, the chosen filter
+    // stays. Called before an edit of that layer, whose result would
     // otherwise be overwritten by the stash later.
     void end_layer_preview_before_edit();
 

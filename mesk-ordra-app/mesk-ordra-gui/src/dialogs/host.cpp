@@ -6,12 +6,17 @@
 #include "dialogs/expand_canvas/view.hpp"
 #include "dialogs/image_menu/views.hpp"
 #include "dialogs/image_size/view.hpp"
+#include "dialogs/curves/view.hpp"
+#include "dialogs/levels/view.hpp"
+#include "dialogs/selection_modify/view.hpp"
+#include "dialogs/tone/view.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
 #include "dialogs/save_error/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 #include "document/document_tab.hpp"
+#include "panels/filters/input.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/support/text.hpp>
@@ -62,6 +67,22 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         if (app.documents.empty()) return std::nullopt;
         return unsaved_changes::view({app.active_tab().name, palette, dx, dy});
     }
+    case DialogKind::BrightnessContrast: {
+        const auto& v = app.tone_dialog_values;
+        return tone::brightness_contrast_view({v[0], v[1], app.tone_preview_on, palette, dx, dy});
+    }
+    case DialogKind::HueSaturation: {
+        const auto& v = app.tone_dialog_values;
+        return tone::hue_saturation_view({v[2], v[3], v[4], app.tone_preview_on, palette, dx, dy});
+    }
+    case DialogKind::SelectionModify:
+        return selection_modify::view({app.open_dialog.operation(), app.selection_modify_amount, palette, dx, dy});
+    case DialogKind::LiveFilter:
+        return levels::view({app.filter_params.get(), app.filter_preview_on,
+                             panels::filters::active_layer_can_apply(app), palette, dx, dy});
+    case DialogKind::Curves:
+        return curves::view({app.curves_dialog_points, app.curves_preview_on,
+                             panels::filters::active_layer_can_apply(app), app.curves_error, palette, dx, dy});
     case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
     case DialogKind::SaveError: {
         if (!app.save_failure) return std::nullopt;

@@ -6,10 +6,15 @@
 
 #include <mesk/ui/geometry.hpp>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace mesk::ui {
 class Element;
+class Task;
 }
 
 namespace mesk::ordra_gui {
@@ -23,6 +28,14 @@ namespace mesk::ordra_gui::dialogs {
 void follow_pointer(App& app, ui::Point point);
 // The pointer release ends a card drag.
 void end_drag(App& app);
+
+// The filter id and parameters of the open Brightness / Contrast or Hue /
+// Saturation / Lightness dialog (the saturation as a factor 0..2); none for
+// other dialogs.
+std::optional<std::pair<std::string, nlohmann::json>> tone_filter(const App& app);
+// A waiting preview of the tone dialogs or the Levels dialog, run from the
+// unfiltered pixels; nothing when no preview waits.
+ui::Task refresh_live_preview(App& app);
 
 // The open dialog as one layer of the window's root stack, or none.
 std::optional<ui::Element> dialog_layer(const App& app);

@@ -8,6 +8,9 @@
 #include "dialogs/new_image/update.hpp"
 #include "dialogs/save_error/update.hpp"
 #include "dialogs/unsaved_changes/update.hpp"
+#include "dialogs/curves/update.hpp"
+#include "dialogs/new_image/update.hpp"
+#include "dialogs/selection_modify/update.hpp"
 #include "messages/image_dialogs.hpp"
 
 namespace mesk::ordra_gui::handlers {
@@ -35,6 +38,9 @@ template <class M>
 ui::Task image_dialogs(App& app, M& m) {
     if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
     else if constexpr (requires { dialogs::image_menu::update(app, m); }) return dialogs::image_menu::update(app, m);
+    else if constexpr (requires { dialogs::curves::update(app, m); }) return dialogs::curves::update(app, m);
+    else if constexpr (requires { dialogs::selection_modify::update(app, m); })
+        return dialogs::selection_modify::update(app, m);
     else return not_built(app, m);
 }
 

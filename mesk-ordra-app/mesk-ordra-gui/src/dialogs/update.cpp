@@ -1,10 +1,15 @@
-// Dialog closing and dragging. The tone dialogs' messages come with their
-// views and the live preview; until then each of them is logged and ends.
+// Dialog closing and dragging, the refresh of a waiting live preview, and
+// the Brightness / Contrast and Hue / Saturation / Lightness dialogs.
 #include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/image_menu/update.hpp"
+#include "document/document_tab.hpp"
 #include "messages/dialogs.hpp"
+#include "messages/ticks.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <utility>
 
 namespace mesk::ordra_gui::dialogs {
@@ -21,6 +26,42 @@ void follow_pointer(App& app, ui::Point point) {
 void end_drag(App& app) {
     app.dialog_dragging = false;
     app.dialog_drag_anchor.reset();
+}
+
+namespace {
+
+nlohmann::json number(float v) { return std::isfinite(v) ? nlohmann::json(static_cast<double>(v)) : nlohmann::json(nullptr); }
+
+}  // namespace
+
+std::optional<std::pair<std::string, nlohmann::json>> tone_filter(const App& app) {
+    const auto& v = app.tone_dialog_values;
+    if (app.open_dialog.kind == DialogKind::BrightnessContrast)
+        return std::pair{std::string("brightness_contrast"),
+                         nlohmann::json{{"brightness", number(v[0])}, {"contrast", number(v[1])}}};
+    if (app.open_dialog.kind == DialogKind::HueSaturation)
+        return std::pair{std::string("hue_saturation"),
+                         nlohmann::json{{"hue", number(v[2])},
+                                        {"saturation", number(v[3] / 100.0f + 1.0f)},
+                                        {"lightness", number(v[4])}}};
+    return std::nullopt;
+}
+
+ui::Task refresh_live_preview(App& app) {
+    if (!app.filter_preview_pending) return ui::Task::none();
+    app.filter_preview_pending = false;
+    std::optional<std::pair<std::string, nlohmann::json>> run;
+    if (app.tone_preview_on) run = tone_filter(app);
+    if (app.open_dialog.kind == DialogKind::LiveFilter && app.filter_preview_on &&
+        app.selected_filter != FilterDialogKind::None)
+        run = std::pair{std::string(filter_id(app.selected_filter)),
+                        app.filter_params ? *app.filter_params : nlohmann::json::object()};
+    if (!run || app.documents.empty()) return app.finish_update();
+    app.revert_layer_preview();
+    app.active_tab().engine.apply_filter_without_history(run->first, run->second);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
 }
 
 }  // namespace mesk::ordra_gui::dialogs
@@ -77,9 +118,50 @@ ui::Task dialogs_msg(App& app, msg::CursorMoved& m) {
     return app.finish_update();
 }
 
-template <class M>
-ui::Task dialogs_msg(App& app, M& m) {
-    return not_built(app, m);
+ui::Task dialogs_msg(App& app, msg::RefreshLivePreview&) { return dialogs::refresh_live_preview(app); }
+
+ui::Task set_tone(App& app, std::size_t index, float value) {
+    app.tone_dialog_values[index] = value;
+    app.filter_preview_pending = app.tone_preview_on;
+    return app.finish_update();
+}
+
+ui::Task dialogs_msg(App& app, msg::SetToneBrightness& m) { return set_tone(app, 0, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneContrast& m) { return set_tone(app, 1, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneHue& m) { return set_tone(app, 2, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneSaturation& m) { return set_tone(app, 3, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneLightness& m) { return set_tone(app, 4, m.value); }
+
+ui::Task dialogs_msg(App& app, msg::SetTonePreview& m) {
+    app.filter_preview_pending = false;
+    app.tone_preview_on = m.value;
+    const auto run = dialogs::tone_filter(app);
+    if (!run || app.documents.empty()) return ui::Task::none();
+    app.revert_layer_preview();
+    if (m.value) app.active_tab().engine.apply_filter_without_history(run->first, run->second);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
+    const auto run = dialogs::tone_filter(app);
+    if (!app.documents.empty()) {
+        app.revert_layer_preview();
+        if (run) {
+            DocumentTab& tab = app.active_tab();
+            tab.engine.apply_filter_to_active_layer(run->first, run->second);
+            app.layer_preview_stash.reset();
+            tab.unsaved = true;
+        }
+    }
+    if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);
+    app.filter_preview_pending = false;
+    dialogs::end_drag(app);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    app.open_dialog = DialogKind{};
+    return ui::Task::done(msg::RequestRender{});
 }
 
 }  // namespace

@@ -176,6 +176,8 @@ ui::Task dock(App& app, msg::DockFloatingDropped&) {
     }
     // A floating drag moved its panel even when it did not dock it.
     if (floating || dropped || dirty) app.persist_dock_layout();
+    // A dialog preview waits for the left button's release.
+    if (app.filter_preview_pending) dialogs::refresh_live_preview(app);
     return ui::Task::done(msg::DockEndDrags{});
 }
 

@@ -44,6 +44,9 @@ struct Dialogs {
     bool tone_preview_on = false;
     std::vector<std::pair<float, float>> curves_dialog_points;
     bool curves_preview_on = false;
+    // Why the last Curves Apply failed; shown in the dialog until it closes.
+    std::string curves_error;
+    float selection_modify_amount = 5.0f;
     std::optional<engine_api::Tool> tool_before_dialog;
     std::optional<LayerRename> layer_rename;
 

@@ -62,10 +62,12 @@ void App::end_layer_preview_before_edit() {
     if (layer_preview_stash->document != active_document || doc.active_layer >= doc.layers.size() ||
         doc.layers[doc.active_layer].id != layer_preview_stash->layer_id)
         return;
+    // The edit lands on the unfiltered pixels and stays: nothing writes the
+    // stash back over it later. The chosen filter and its parameters stay,
+    // so Apply filters the edited layer.
     restore_layer_preview();
     filter_preview_on = false;
-    selected_filter = FilterDialogKind::None;
-    filter_params.reset();
+    filter_preview_pending = false;
     invalidate_composite();
     invalidate_panels();
 }

@@ -2,11 +2,37 @@
 // apply, cancel) and the opening of every modal dialog with what it shows
 // at first.
 #include "app/handlers.hpp"
+#include "dialogs/hosting.hpp"
+#include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/ticks.hpp"
+#include "panels/filters/input.hpp"
+#include "theme/shared_theme.hpp"
 
 #include <nlohmann/json.hpp>
+
+namespace mesk::ordra_gui::panels::filters {
+
+bool active_layer_can_apply(const App& app) {
+    return !app.documents.empty() && app.active_tab().engine.active_layer_is_paintable().first;
+}
+
+Input input(const App& app) {
+    Input in;
+    in.live_filter = app.selected_filter;
+    in.params = app.filter_params.get();
+    in.preview = app.filter_preview_on;
+    in.can_apply = active_layer_can_apply(app);
+    in.palette = current_theme_palette(app.theme);
+    in.expanded = &app.filter_groups_expanded;
+    in.ui_font_size = app.settings.ui_font_size;
+    in.panel_font_size = app.settings.panel_font_size;
+    in.ui_font = app.settings.ui_font();
+    return in;
+}
+
+}  // namespace mesk::ordra_gui::panels::filters
 
 namespace mesk::ordra_gui::handlers {
 
@@ -61,15 +87,10 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
         log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
         return app.finish_update();
     }
-    // What the layer shows now: the preview, when one is on.
-    const std::size_t index = engine.document.active_layer;
-    auto shown = engine.active_layer_pixels();
+    // One entry, from the unfiltered pixels: an Undo gives them back even
+    // when the preview showed other parameters.
     app.revert_layer_preview();
     engine.apply_filter_to_active_layer(filter_id(app.selected_filter), params_copy(app));
-    // A second entry when the layer did not already show this result.
-    if (shown)
-        engine.record_layer_pixel_edit(std::move(*shown), index,
-                                       "Apply " + std::string(display_name(app.selected_filter)));
     app.layer_preview_stash.reset();
     tab.unsaved = true;
     app.invalidate_composite();
@@ -88,8 +109,7 @@ ui::Task filters(App& app, msg::ResetFilterParams&) {
     app.filter_params = std::make_shared<nlohmann::json>(
         app.open_dialog.kind == DialogKind::LiveFilter ? levels_params() : nlohmann::json::object());
     app.filter_preview_pending = app.filter_preview_on;
-    // The preview is refreshed by the dialog kit's refresh message; until
-    // it exists the pending flag waits for it.
+    if (app.filter_preview_on) return dialogs::refresh_live_preview(app);
     return app.finish_update();
 }
 
@@ -134,8 +154,9 @@ ui::Task filters(App& app, msg::CancelFilterPreview&) {
 }
 
 ui::Task filters(App& app, msg::ToggleFilterGroup& m) {
-    bool& expanded = app.filter_groups_expanded[m.group];
-    expanded = !expanded;
+    // A group never toggled shows expanded, so its first toggle collapses it.
+    const auto [it, fresh] = app.filter_groups_expanded.try_emplace(m.group, true);
+    it->second = !it->second;
     return app.finish_update();
 }
 
@@ -152,7 +173,10 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
     } else if (kind == DialogKind::Curves) {
         app.curves_dialog_points = {{0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
         app.curves_preview_on = true;
+        app.curves_error.clear();
         app.stash_layer_preview();
+    } else if (kind == DialogKind::SelectionModify) {
+        app.selection_modify_amount = dialogs::selection_modify::operation(m.dialog.operation()).opening_value;
     }
     app.open_dialog = std::move(m.dialog);
     return app.finish_update();

@@ -64,13 +64,13 @@ TEST(SetFilterParam, StoresValuesAndMergesObjects) {
     EXPECT_FALSE(app.filter_params->contains("ignored"));
 }
 
-TEST(ApplyFilter, RecordsTheApplyEntryOnlyWhenNoMatchingPreviewWasShown) {
+TEST(ApplyFilter, RecordsOneEntryFromTheUnfilteredPixels) {
     {
         App app = app_with_canvas(W, H);
         app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
         app.update(param("radius", 3));
         app.update(msg::ApplyFilter{});
-        EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: box_blur", "Apply Box Blur"}));
+        EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: box_blur"}));
         EXPECT_FALSE(app.layer_preview_stash);
         EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
         EXPECT_TRUE(app.active_tab().unsaved);

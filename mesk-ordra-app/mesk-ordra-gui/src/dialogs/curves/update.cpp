@@ -1,0 +1,97 @@
+#include "dialogs/curves/update.hpp"
+
+#include "app/app.hpp"
+#include "dialogs/hosting.hpp"
+#include "document/document_tab.hpp"
+#include "image_operations/image_operations.hpp"
+#include "messages/ticks.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace mesk::ordra_gui::dialogs::curves {
+
+namespace {
+
+const std::vector<std::pair<float, float>> kDiagonal{
+    {0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
+
+ui::Task render(App& app) {
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+void preview(App& app) {
+    app.revert_layer_preview();
+    app.active_tab().engine.apply_filter_without_history("curves",
+                                                         image_operations::curves_params(app.curves_dialog_points));
+}
+
+}  // namespace
+
+ui::Task update(App& app, msg::CurvesDialogMovePoint& m) {
+    if (m.point < app.curves_dialog_points.size())
+        app.curves_dialog_points[m.point].second = std::clamp(m.y, 0.0f, 255.0f);
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::CurvesDialogAddPoint& m) {
+    auto& points = app.curves_dialog_points;
+    points.emplace_back(m.x, m.y);
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return app.finish_update();
+}
+
+ui::Task update(App& app, msg::CurvesDialogRefresh&) {
+    if (!app.curves_preview_on || app.documents.empty()) return ui::Task::none();
+    preview(app);
+    return render(app);
+}
+
+ui::Task update(App& app, msg::CurvesDialogPreview& m) {
+    app.curves_preview_on = m.value;
+    if (app.documents.empty()) return ui::Task::none();
+    if (m.value) {
+        if (app.stash_layer_preview()) preview(app);
+    } else {
+        app.restore_layer_preview();
+    }
+    return render(app);
+}
+
+ui::Task update(App& app, msg::CurvesDialogReset&) {
+    app.curves_dialog_points = kDiagonal;
+    msg::CurvesDialogRefresh refresh;
+    return update(app, refresh);
+}
+
+ui::Task update(App& app, msg::CurvesDialogApply&) {
+    if (app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    if (!tab.engine.active_layer_is_paintable().first) return ui::Task::none();
+    app.revert_layer_preview();
+    const auto applied = image_operations::apply_curves(tab.engine, app.curves_dialog_points);
+    if (!applied) {
+        // The layer keeps its unfiltered pixels, and nothing is left to write
+        // them back later over newer edits; the dialog stays to say why.
+        log::error(kAppLogTarget, "Curves apply failed: {}", applied.error());
+        app.restore_layer_preview();
+        app.curves_preview_on = false;
+        app.curves_error = applied.error();
+        return render(app);
+    }
+    app.layer_preview_stash.reset();
+    app.curves_preview_on = false;
+    app.curves_error.clear();
+    if (*applied) tab.unsaved = true;
+    end_drag(app);
+    app.open_dialog = DialogKind{};
+    return render(app);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::curves

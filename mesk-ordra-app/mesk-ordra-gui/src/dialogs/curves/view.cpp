@@ -1,0 +1,57 @@
+#include "dialogs/curves/view.hpp"
+
+#include "curves_graph/curves_graph.hpp"
+#include "dialogs/kit/kit.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
+
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <vector>
+
+namespace mesk::ordra_gui::dialogs::curves {
+
+namespace {
+
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+}  // namespace
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    CurvesGraph graph = make_curves_graph(
+        std::vector<std::pair<float, float>>(in.points.begin(), in.points.end()), p,
+        [](std::size_t index, float y) { return msg::CurvesDialogMovePoint{index, y}; },
+        [](float x, float y) { return msg::CurvesDialogAddPoint{x, y}; }, [] { return msg::CurvesDialogRefresh{}; });
+
+    ui::Row buttons;
+    buttons.spacing(8.0f);
+    buttons.push(dialog_secondary_button("Reset", msg::CurvesDialogReset{}, p));
+    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, p));
+    if (in.can_apply)
+        buttons.push(dialog_primary_button("Apply", msg::CurvesDialogApply{}, p));
+    else
+        buttons.push(ui::container(ui::text("Apply (layer locked)").font(kSans).size(12.0f))
+                         .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
+
+    ui::Column col;
+    col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(520.0f));
+    col.push(ui::row(ui::text("Channel:").font(kSans).size(13.0f), ui::text("RGB").font(kSans).size(13.0f))
+                 .spacing(8.0f));
+    col.push(ui::canvas(std::move(graph)).width(ui::Length::fill()).height(ui::Length::fixed(360.0f)));
+    col.push(ui::text("Click to add a point. Drag a point vertically to shape the curve.").font(kSans).size(12.0f));
+    if (!in.error.empty())
+        col.push(ui::text("Curves could not be applied: " + std::string(in.error)).font(kSans).size(12.0f).color(p.error));
+    col.push(ui::Rule::horizontal(1.0f));
+    col.push(ui::checkbox("Preview", in.preview).size(12.0f).spacing(8.0f).on_toggle([](bool on) {
+        return msg::CurvesDialogPreview{on};
+    }));
+    col.push(std::move(buttons));
+    return dialog_fixed_frame("Curves", std::move(col), p, 520.0f, 540.0f, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::curves

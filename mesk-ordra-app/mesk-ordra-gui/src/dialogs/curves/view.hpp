@@ -1,0 +1,29 @@
+#pragma once
+// The Curves dialog: one tone curve for every channel of the active layer,
+// shaped on the curves graph, with a live preview, Reset, Cancel and Apply.
+
+#include "theme/theme_palette.hpp"
+
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::dialogs::curves {
+
+struct Input {
+    std::span<const std::pair<float, float>> points;
+    bool preview = false;
+    bool can_apply = false;
+    std::string_view error;  // why the last Apply failed; empty when it did not
+    ThemePalette palette;
+    float dx = 0;
+    float dy = 0;
+};
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::dialogs::curves

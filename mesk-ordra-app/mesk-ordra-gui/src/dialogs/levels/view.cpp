@@ -1,0 +1,49 @@
+#include "dialogs/levels/view.hpp"
+
+#include "dialogs/kit/kit.hpp"
+#include "filter_params/form.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/live_filters.hpp"
+
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <nlohmann/json.hpp>
+
+namespace mesk::ordra_gui::dialogs::levels {
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    static const nlohmann::json kEmpty = nlohmann::json::object();
+    ui::Row buttons;
+    buttons.spacing(8.0f);
+    buttons.push(dialog_secondary_button("Reset", msg::ResetFilterParams{}, p));
+    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, p));
+    if (in.can_apply)
+        buttons.push(dialog_primary_button("Apply", msg::ApplyFilter{}, p));
+    else
+        buttons.push(ui::container(ui::text("Apply (layer locked)")
+                                       .font(ui::Font::generic(ui::Font::Family::SansSerif))
+                                       .size(12.0f))
+                         .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
+    ui::Element form = ui::container(
+                           ui::scrollable(filter_params::form(FilterDialogKind::Levels, in.params ? *in.params : kEmpty, p))
+                               .height(ui::Length::fixed(190.0f)))
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fixed(190.0f));
+    ui::Element column = ui::column(std::move(form), ui::Rule::horizontal(1.0f),
+                                    ui::checkbox("Preview", in.preview).size(12.0f).spacing(8.0f).on_toggle([](bool on) {
+                                        return msg::SetFilterPreview{on};
+                                    }),
+                                    std::move(buttons))
+                             .spacing(8.0f)
+                             .padding(ui::Padding(16.0f))
+                             .width(ui::Length::fixed(430.0f));
+    return dialog_fixed_frame("Levels", std::move(column), p, 430.0f, 340.0f, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::levels

@@ -1,0 +1,26 @@
+#pragma once
+// The Levels dialog: the Levels form of the live filter over Preview,
+// Reset, Cancel and Apply.
+
+#include "theme/theme_palette.hpp"
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::dialogs::levels {
+
+struct Input {
+    const nlohmann::json* params = nullptr;
+    bool preview = false;
+    bool can_apply = false;
+    ThemePalette palette;
+    float dx = 0;
+    float dy = 0;
+};
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::dialogs::levels

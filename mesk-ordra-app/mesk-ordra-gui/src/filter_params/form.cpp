@@ -1,0 +1,364 @@
+#include "filter_params/form.hpp"
+
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <span>
+
+namespace mesk::ordra_gui::filter_params {
+
+namespace {
+
+const nlohmann::json* find(const nlohmann::json& params, std::string_view key) {
+    if (!params.is_object()) return nullptr;
+    const auto it = params.find(key);
+    return it == params.end() ? nullptr : &*it;
+}
+
+msg::SetFilterParam param_message(const std::string& filter_id, const std::string& key, nlohmann::json value) {
+    nlohmann::json object = nlohmann::json::object();
+    object[key] = std::move(value);
+    return msg::SetFilterParam{filter_id, std::make_shared<const nlohmann::json>(std::move(object))};
+}
+
+constexpr ui::LineHeight kLine = ui::LineHeight{false, 1.3f};
+
+// Label and button of the toggle row, also used by the mode switch.
+ui::Element toggle_like_row(std::string label, std::string button_text, msg::SetFilterParam message,
+                            const ThemePalette& p) {
+    return ui::row(ui::text(std::move(label)).size(13.0f).line_height(kLine).color(p.text).width(
+                       ui::Length::fixed(80.0f)),
+                   ui::button(ui::text(std::move(button_text)).size(12.0f).line_height(kLine))
+                       .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
+                       .on_press(std::move(message)))
+        .spacing(4.0f);
+}
+
+ui::Element toggle_row(std::string label, const std::string& key, const std::string& id,
+                       const nlohmann::json& params, const ThemePalette& p) {
+    const bool on = bool_param(params, key);
+    return toggle_like_row(std::move(label), on ? "ON" : "OFF", param_message(id, key, !on), p);
+}
+
+ui::Element note(std::string text, const ThemePalette& p) {
+    return ui::text(std::move(text)).size(12.0f).line_height(kLine).color(p.text);
+}
+
+// One option of a text parameter; marked with ">> " when it is the current
+// text, under its own label or the name it sends.
+ui::Element choice_button(std::string_view option, const std::string& key, const std::string& id,
+                          const std::string& current) {
+    const std::string_view sent = noise_option_value(option);
+    const bool marked = current == option || current == sent;
+    std::string caption = marked ? ">> " + std::string(option) : std::string(option);
+    return ui::button(ui::text(std::move(caption)).size(12.0f).line_height(kLine))
+        .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
+        .on_press(param_message(id, key, std::string(sent)));
+}
+
+// Plain rows of a form, in order.
+enum class Control : std::uint8_t { Stepped, Integer, Toggle, Heading };
+struct Row {
+    Control control;
+    const char* label;
+    const char* key = "";
+    double min = 0;
+    double max = 0;
+    double step = 1;
+    double fallback = 0;
+};
+
+ui::Element build_row(const Row& r, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
+    switch (r.control) {
+    case Control::Stepped:
+        return stepped_slider_row(r.label, r.key, id, number_param(params, r.key, r.fallback), r.min, r.max,
+                                  r.step, p);
+    case Control::Integer:
+        return integer_slider_row(r.label, r.key, id,
+                                  unsigned_param(params, r.key, static_cast<std::uint64_t>(r.fallback)),
+                                  static_cast<std::int64_t>(r.min), static_cast<std::int64_t>(r.max), p);
+    case Control::Toggle: return toggle_row(r.label, r.key, id, params, p);
+    case Control::Heading: break;
+    }
+    return heading(r.label, p);
+}
+
+constexpr Row S(const char* label, const char* key, double min, double max, double step, double fallback) {
+    return {Control::Stepped, label, key, min, max, step, fallback};
+}
+constexpr Row I(const char* label, const char* key, double min, double max, double fallback) {
+    return {Control::Integer, label, key, min, max, 1, fallback};
+}
+constexpr Row T(const char* label, const char* key) { return {Control::Toggle, label, key}; }
+constexpr Row H(const char* label) { return {Control::Heading, label}; }
+
+constexpr std::array kBoxBlur{I("Radius", "radius", 1, 100, 3)};
+constexpr std::array kGaussian{S("Radius", "radius", 0.1, 50, 0.1, 2)};
+constexpr std::array kMotion{S("Angle", "angle", 0, 360, 1, 0), I("Distance", "distance", 1, 500, 10)};
+constexpr std::array kUnsharp{S("Amount", "amount", 0.1, 5, 0.1, 1), S("Radius", "radius", 0.1, 20, 0.1, 1)};
+constexpr std::array kMosaic{I("Size", "size", 2, 128, 8)};
+constexpr std::array kPinch{S("Amount", "amount", -1, 1, 0.01, 0.5)};
+constexpr std::array kTwirl{S("Angle", "angle", -360, 360, 1, 45)};
+constexpr std::array kOilPaint{I("Radius", "radius", 1, 20, 3)};
+constexpr std::array kCrystallize{I("Cell Size", "size", 4, 128, 16)};
+constexpr std::array kLevels{S("Shadows", "shadows_adjust", -100, 100, 1, 0),
+                             S("Midtones", "midtones_adjust", -100, 100, 1, 0),
+                             S("Highlights", "highlights_adjust", -100, 100, 1, 0),
+                             S("Out Min", "output_min", 0, 255, 1, 0), S("Out Max", "output_max", 0, 255, 1, 100)};
+constexpr std::array kVibrance{S("Vibrance", "vibrance", -100, 100, 1, 0)};
+constexpr std::array kExposure{S("Exposure", "exposure", -5, 5, 0.01, 0), S("Offset", "offset", -1, 1, 0.01, 0),
+                               S("Gamma", "gamma_correction", 0.1, 5, 0.01, 1)};
+constexpr std::array kPosterize{I("Levels", "levels", 2, 32, 4)};
+constexpr std::array kThreshold{S("Min Luminance", "min_luminance", 0, 100, 1, 50),
+                                S("Max Luminance", "max_luminance", 0, 100, 1, 100)};
+constexpr std::array kBlackWhite{S("Reds", "reds", 0, 100, 1, 40),        S("Yellows", "yellows", 0, 100, 1, 60),
+                                 S("Greens", "greens", 0, 100, 1, 40),    S("Cyans", "cyans", 0, 100, 1, 60),
+                                 S("Blues", "blues", 0, 100, 1, 20),      S("Magentas", "magentas", 0, 100, 1, 80),
+                                 H("Tint Color"),                          S("Tint R", "tint_r", 0, 255, 1, 255),
+                                 S("Tint G", "tint_g", 0, 255, 1, 255),   S("Tint B", "tint_b", 0, 255, 1, 255)};
+constexpr std::array kMonochrome{T("Monochrome", "monochrome"),
+                                 S("Monochrome R", "monochrome_r", -200, 200, 1, 40),
+                                 S("Monochrome G", "monochrome_g", -200, 200, 1, 40),
+                                 S("Monochrome B", "monochrome_b", -200, 200, 1, 20),
+                                 S("Constant", "monochrome_constant", -200, 200, 1, 0)};
+constexpr std::array kChannels{
+    T("Monochrome", "monochrome"),
+    H("Red Channel"),
+    S("Red\u2192R", "red_r", -200, 200, 1, 100),
+    S("Red\u2192G", "red_g", -200, 200, 1, 0),
+    S("Red\u2192B", "red_b", -200, 200, 1, 0),
+    S("Red Const", "red_constant", -200, 200, 1, 0),
+    H("Green Channel"),
+    S("Green\u2192R", "green_r", -200, 200, 1, 0),
+    S("Green\u2192G", "green_g", -200, 200, 1, 100),
+    S("Green\u2192B", "green_b", -200, 200, 1, 0),
+    S("Green Const", "green_constant", -200, 200, 1, 0),
+    H("Blue Channel"),
+    S("Blue\u2192R", "blue_r", -200, 200, 1, 0),
+    S("Blue\u2192G", "blue_g", -200, 200, 1, 0),
+    S("Blue\u2192B", "blue_b", -200, 200, 1, 100),
+    S("Blue Const", "blue_constant", -200, 200, 1, 0)};
+constexpr std::array kGammaCorrection{S("Gamma", "gamma", 0.1, 5, 0.1, 2.2), T("Inverse", "inverse")};
+constexpr std::array kMedian{I("Radius", "radius", 1, 20, 1)};
+constexpr std::array kDehaze{S("Strength", "strength", 0, 100, 1, 50)};
+
+std::span<const Row> plain_rows(FilterDialogKind kind) {
+    using K = FilterDialogKind;
+    switch (kind) {
+    case K::BoxBlur:
+    case K::BoxBlurGamma: return kBoxBlur;
+    case K::GaussianBlur:
+    case K::GaussianBlurGamma: return kGaussian;
+    case K::MotionBlur: return kMotion;
+    case K::UnsharpMask: return kUnsharp;
+    case K::Mosaic: return kMosaic;
+    case K::Pinch: return kPinch;
+    case K::Twirl: return kTwirl;
+    case K::OilPaint: return kOilPaint;
+    case K::Crystallize: return kCrystallize;
+    case K::Levels: return kLevels;
+    case K::Vibrance: return kVibrance;
+    case K::Exposure: return kExposure;
+    case K::Posterize: return kPosterize;
+    case K::Threshold: return kThreshold;
+    case K::BlackAndWhite: return kBlackWhite;
+    case K::GammaCorrection: return kGammaCorrection;
+    case K::MedianFilter: return kMedian;
+    case K::Dehaze: return kDehaze;
+    default: return {};
+    }
+}
+
+// The heading: the plain blur's name for the gamma-aware blurs.
+std::string_view heading_of(FilterDialogKind kind) {
+    if (kind == FilterDialogKind::GaussianBlurGamma) return display_name(FilterDialogKind::GaussianBlur);
+    if (kind == FilterDialogKind::BoxBlurGamma) return display_name(FilterDialogKind::BoxBlur);
+    return display_name(kind);
+}
+
+void selective_color(ui::Column& col, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
+    static constexpr std::array<std::pair<const char*, const char*>, 9> kRanges{{{"Reds", "reds"},
+                                                                                  {"Yellows", "yellows"},
+                                                                                  {"Greens", "greens"},
+                                                                                  {"Cyans", "cyans"},
+                                                                                  {"Blues", "blues"},
+                                                                                  {"Magentas", "magentas"},
+                                                                                  {"Whites", "whites"},
+                                                                                  {"Neutrals", "neutrals"},
+                                                                                  {"Blacks", "blacks"}}};
+    static constexpr std::array<std::pair<const char*, const char*>, 4> kInks{
+        {{"Cyan", "cyan"}, {"Magenta", "magenta"}, {"Yellow", "yellow"}, {"Black", "black"}}};
+    const std::string mode = text_param(params, "mode", "relative");
+    col.push(toggle_like_row("Mode", mode, param_message(id, "mode", mode == "absolute" ? "relative" : "absolute"), p));
+    for (const auto& [range_label, range_key] : kRanges) {
+        col.push(heading(range_label, p));
+        for (const auto& [ink_label, ink_key] : kInks) {
+            const std::string key = std::string(range_key) + "_" + ink_key;
+            col.push(stepped_slider_row(ink_label, key, id, number_param(params, key, 0.0), -100, 100, 1, p));
+        }
+    }
+}
+
+void choices(ui::Column& col, std::span<const char* const> options, const std::string& key, const std::string& id,
+             const std::string& current) {
+    for (const char* option : options) col.push(choice_button(option, key, id, current));
+}
+
+void noise_pattern(ui::Column& col, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
+    static constexpr std::array<const char*, 4> kNoise{"value", "perlin", "simplex", "cellular"};
+    static constexpr std::array<const char*, 5> kFractal{"none", "fbm", "ridged", "ping_pong", "domain_warp"};
+    static constexpr std::array<const char*, 3> kWarp{"none", "basic", "general"};
+    // No counterpart of a Chebyshev distance exists in the noise filter.
+    static constexpr std::array<const char*, 3> kDistance{"euclidean", "manhattan", "euclidean_sq"};
+    static constexpr std::array<const char*, 5> kReturn{"nearest", "second", "distance", "difference", "sum"};
+
+    col.push(build_row(S("Scale", "scale", 0.1, 100, 0.1, 10), id, params, p));
+    col.push(toggle_row("Reverse", "reverse", id, params, p));
+    const std::string noise = text_param(params, "noise_type", "perlin");
+    col.push(heading("Noise Type", p));
+    choices(col, kNoise, "noise_type", id, noise);
+    const std::string fractal = text_param(params, "fractal_type", "none");
+    col.push(heading("Fractal Type", p));
+    choices(col, kFractal, "fractal_type", id, fractal);
+    if (fractal != "none") {
+        col.push(build_row(I("Octaves", "fractal_octaves", 1, 10, 3), id, params, p));
+        col.push(build_row(S("Lacunarity", "fractal_lacunarity", 1, 4, 0.1, 2), id, params, p));
+        col.push(build_row(S("Gain", "fractal_gain", 0, 2, 0.01, 0.5), id, params, p));
+    }
+    const std::string warp = text_param(params, "domain_warp_type", "none");
+    col.push(heading("Domain Warp", p));
+    choices(col, kWarp, "domain_warp_type", id, warp);
+    if (warp != "none") col.push(build_row(S("Warp Amp", "domain_warp_amplitude", 0, 500, 1, 100), id, params, p));
+    if (noise == "cellular") {
+        col.push(heading("Cellular", p));
+        choices(col, kDistance, "cellular_distance_function", id,
+                text_param(params, "cellular_distance_function", "euclidean"));
+        col.push(heading("Return Type", p));
+        choices(col, kReturn, "cellular_return_type", id, text_param(params, "cellular_return_type", "nearest"));
+        col.push(build_row(S("Jitter", "cellular_jitter", 0, 1, 0.01, 1), id, params, p));
+    }
+}
+
+}  // namespace
+
+double number_param(const nlohmann::json& params, std::string_view key, double fallback) {
+    const nlohmann::json* v = find(params, key);
+    return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+std::uint64_t unsigned_param(const nlohmann::json& params, std::string_view key, std::uint64_t fallback) {
+    const nlohmann::json* v = find(params, key);
+    // A whole number that is not negative, however it was built (parsed
+    // text gives unsigned, a C++ int gives signed).
+    if (!v || !v->is_number_integer()) return fallback;
+    if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+    const auto n = v->get<std::int64_t>();
+    return n >= 0 ? static_cast<std::uint64_t>(n) : fallback;
+}
+
+bool bool_param(const nlohmann::json& params, std::string_view key) {
+    const nlohmann::json* v = find(params, key);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::string text_param(const nlohmann::json& params, std::string_view key, std::string_view fallback) {
+    const nlohmann::json* v = find(params, key);
+    return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
+}
+
+msg::SetFilterParam on_integer_changed(const SliderRecord& record, float v) {
+    const float r = std::round(v);  // halves away from zero
+    std::uint64_t n = 0;
+    if (r >= 18446744073709551616.0f) n = std::numeric_limits<std::uint64_t>::max();
+    else if (r > 0.0f) n = static_cast<std::uint64_t>(r);
+    return param_message(record.filter_id, record.key, n);
+}
+
+msg::SetFilterParam on_stepped_value_changed(const SliderRecord& record, float v) {
+    const double value = std::round(static_cast<double>(v) / record.step) * record.step;
+    if (!std::isfinite(value)) return param_message(record.filter_id, record.key, nullptr);
+    return param_message(record.filter_id, record.key, value);
+}
+
+std::string_view noise_option_value(std::string_view option) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kNames{{
+        {"simplex", "open_simplex2"},
+        {"domain_warp", "domain_warp_progressive"},
+        {"basic", "basic_grid"},
+        {"general", "open_simplex2"},
+        {"second", "next_nearest"},
+        {"distance", "nearest"},
+        {"sum", "average"},
+    }};
+    for (const auto& [shown, name] : kNames)
+        if (shown == option) return name;
+    return option;
+}
+
+ui::Element heading(std::string text, const ThemePalette& palette) {
+    return ui::container(ui::text(std::move(text)).size(12.0f).line_height(kLine).color(palette.text_secondary))
+        .padding(ui::Padding(4.0f, 0.0f, 2.0f, 0.0f));
+}
+
+ui::Element integer_slider_row(std::string label, std::string key, std::string filter_id, std::uint64_t value,
+                               std::int64_t min, std::int64_t max, const ThemePalette& palette) {
+    auto record = std::make_shared<const SliderRecord>(SliderRecord{std::move(filter_id), std::move(key), 1.0});
+    return plain_slider(std::move(label), static_cast<float>(value),
+                        {static_cast<float>(min), static_cast<float>(max)}, 1.0f, "", 0, palette,
+                        [record](float v) { return on_integer_changed(*record, v); });
+}
+
+ui::Element stepped_slider_row(std::string label, std::string key, std::string filter_id, double value, double min,
+                               double max, double step, const ThemePalette& palette) {
+    auto record = std::make_shared<const SliderRecord>(SliderRecord{std::move(filter_id), std::move(key), step});
+    return plain_slider(std::move(label), static_cast<float>(value),
+                        {static_cast<float>(min), static_cast<float>(max)}, static_cast<float>(step), "", 1,
+                        palette, [record](float v) { return on_stepped_value_changed(*record, v); });
+}
+
+ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const ThemePalette& palette) {
+    ui::Column col;
+    col.spacing(2.0f);
+    if (kind != FilterDialogKind::None) {
+        const std::string id(filter_id(kind));
+        col.push(heading(std::string(heading_of(kind)), palette));
+        switch (kind) {
+        case FilterDialogKind::ChannelMixer:
+            for (const Row& r : bool_param(params, "monochrome") ? std::span<const Row>(kMonochrome)
+                                                                 : std::span<const Row>(kChannels))
+                col.push(build_row(r, id, params, palette));
+            break;
+        case FilterDialogKind::SelectiveColor: selective_color(col, id, params, palette); break;
+        case FilterDialogKind::ExtractChannel: {
+            const std::string current = text_param(params, "channel", "red");
+            for (const char* option : {"red", "green", "blue", "alpha"})
+                col.push(ui::row(ui::text(option).size(13.0f).line_height(kLine).color(palette.text).width(
+                                     ui::Length::fixed(80.0f)),
+                                 choice_button(option, "channel", id, current))
+                             .spacing(4.0f));
+            break;
+        }
+        case FilterDialogKind::GradientMap:
+            col.push(toggle_row("Reverse", "reverse", id, params, palette));
+            col.push(note("Gradient stops configured via color picker", palette));
+            break;
+        case FilterDialogKind::NoisePattern: noise_pattern(col, id, params, palette); break;
+        default:
+            for (const Row& r : plain_rows(kind)) col.push(build_row(r, id, params, palette));
+            break;
+        }
+    }
+    return ui::container(std::move(col)).padding(ui::Padding(4.0f));
+}
+
+}  // namespace mesk::ordra_gui::filter_params

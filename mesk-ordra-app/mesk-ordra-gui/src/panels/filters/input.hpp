@@ -1,0 +1,18 @@
+#pragma once
+// The Filters panel's input from the application: the live-filter fields,
+// whether the active layer can be filtered, the palette and the fonts.
+
+#include "panels/filters/view.hpp"
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::panels::filters {
+
+Input input(const App& app);
+// The active document's active layer can take a filter's pixels (false
+// without a document).
+bool active_layer_can_apply(const App& app);
+
+}  // namespace mesk::ordra_gui::panels::filters

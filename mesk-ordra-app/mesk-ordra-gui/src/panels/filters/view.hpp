@@ -1,0 +1,55 @@
+#pragma once
+// The Filters panel: the live filters in eight collapsible groups, the form
+// of the chosen one under them, the Preview switch, Apply and Reset. A pure
+// function of the live-filter fields, the palette and the font settings.
+
+#include "dialogs/filter_dialog_kind.hpp"
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/font.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include <array>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::panels::filters {
+
+struct Group {
+    std::string_view name;
+    std::span<const FilterDialogKind> kinds;
+};
+// The eight groups in order; every kind stands in exactly one.
+std::span<const Group> groups();
+
+struct Input {
+    FilterDialogKind live_filter = FilterDialogKind::None;
+    const nlohmann::json* params = nullptr;  // the chosen filter's parameters
+    bool preview = false;
+    // The active layer can be filtered (exists, unlocked, no adjustment,
+    // raster, vector or text).
+    bool can_apply = false;
+    ThemePalette palette;
+    const std::map<std::string, bool>* expanded = nullptr;  // a missing group is expanded
+    float ui_font_size = 14;
+    float panel_font_size = 12;
+    ui::Font ui_font;
+};
+
+// Text sizes from the font settings: U, P, S = P - 1 and H = max(P, U) + 1.
+struct TextSizes {
+    float ui = 14;      // U: filter rows
+    float small = 12;   // S: markers, buttons, check box
+    float header = 15;  // H: group names
+};
+TextSizes text_sizes(float ui_font_size, float panel_font_size);
+
+ui::Element view(const Input& input);
+
+}  // namespace mesk::ordra_gui::panels::filters

@@ -1,0 +1,314 @@
+// The preview dialogs through App::update: Levels, Curves, Brightness /
+// Contrast and Hue / Saturation / Lightness compute their preview only when
+// the left button is released (or a graph gesture ends), Cancel gives back
+// the opening pixels, Apply records one entry; Select > Modify applies its
+// operation to the selection.
+#include "dialogs/hosting.hpp"
+#include "dialogs/selection_modify/update.hpp"
+#include "dispatch_fixture.hpp"
+
+#include <mesk/ui/inspect.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+
+namespace {
+
+constexpr std::uint32_t W = 32, H = 24;
+
+msg::SetFilterParam param(std::string id, nlohmann::json object) {
+    return msg::SetFilterParam{std::move(id), std::make_shared<const nlohmann::json>(std::move(object))};
+}
+
+// The left button's release anywhere in the window.
+void release(App& app) { app.update(msg::DockFloatingDropped{}); }
+
+// The pixels a filter gives when run on `pixels` in a fresh document.
+Pixels filtered(const Pixels& pixels, std::string_view id, const nlohmann::json& params) {
+    App other = app_with_canvas(W, H);
+    auto& engine = other.active_tab().engine;
+    engine.set_active_layer_pixels(pixels);
+    engine.apply_filter_without_history(id, params);
+    return layer_pixels(other);
+}
+
+std::string shown_text(const App& app) {
+    const auto layer = dialogs::dialog_layer(app);
+    return layer ? mesk::ui::text_content(*layer) : std::string();
+}
+
+TEST(ToneDialogs, PreviewWaitsForTheReleaseAndCancelGivesBackPixelsAndTool) {
+    for (const auto kind : {DialogKind::BrightnessContrast, DialogKind::HueSaturation}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+        const Pixels original = layer_pixels(app);
+        app.update(msg::OpenDialog{kind});
+        EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eyedropper);
+        EXPECT_EQ(layer_pixels(app), original);  // opening runs nothing
+
+        if (kind == DialogKind::BrightnessContrast) app.update(msg::SetToneBrightness{60.0f});
+        else app.update(msg::SetToneHue{90.0f});
+        EXPECT_EQ(layer_pixels(app), original);  // nothing until the release
+        release(app);
+        const auto run = dialogs::tone_filter(app);
+        ASSERT_TRUE(run);
+        const Pixels preview = filtered(original, run->first, run->second);
+        EXPECT_NE(preview, original);
+        EXPECT_EQ(layer_pixels(app), preview);
+
+        // A second change previews from the unfiltered pixels, not on top.
+        if (kind == DialogKind::BrightnessContrast) app.update(msg::SetToneContrast{20.0f});
+        else app.update(msg::SetToneLightness{10.0f});
+        release(app);
+        EXPECT_EQ(layer_pixels(app), filtered(original, run->first, dialogs::tone_filter(app)->second));
+
+        app.update(msg::SetTonePreview{false});
+        EXPECT_EQ(layer_pixels(app), original);
+        app.update(msg::SetTonePreview{true});
+        EXPECT_NE(layer_pixels(app), original);
+
+        app.update(msg::CloseDialog{});
+        EXPECT_EQ(layer_pixels(app), original);
+        EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Lasso);
+        EXPECT_FALSE(app.layer_preview_stash);
+        EXPECT_EQ(history_size(app), 0u);
+    }
+}
+
+TEST(ToneDialogs, ApplyRecordsOneEntryAlsoWithThePreviewOff) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+    app.update(msg::SetToneBrightness{40.0f});
+    release(app);
+    app.update(msg::SetTonePreview{false});
+    app.update(msg::ApplyToneDialog{});
+    EXPECT_EQ(layer_pixels(app), filtered(original, "brightness_contrast", {{"brightness", 40.0}, {"contrast", 0.0}}));
+    EXPECT_EQ(history_size(app), 1u);
+    EXPECT_EQ(last_entry(app), "Filter: brightness_contrast");
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.layer_preview_stash);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
+}
+
+TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::OpenDialog{DialogKind::HueSaturation});
+    for (const auto [value, factor] : {std::pair{-100.0f, 0.0}, std::pair{0.0f, 1.0}, std::pair{100.0f, 2.0}}) {
+        app.update(msg::SetToneSaturation{value});
+        EXPECT_EQ(dialogs::tone_filter(app)->second["saturation"], factor);
+    }
+    app.update(msg::SetToneLightness{-100.0f});
+    EXPECT_EQ(dialogs::tone_filter(app)->second["lightness"], -100.0);
+    app.update(msg::SetToneHue{std::numeric_limits<float>::infinity()});
+    EXPECT_TRUE(dialogs::tone_filter(app)->second["hue"].is_null());
+}
+
+TEST(LevelsDialog, PreviewOnReleaseResetCancelAndOneEntryOnApply) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::SelectFilter{FilterDialogKind::Levels});
+    ASSERT_EQ(app.open_dialog.kind, DialogKind::LiveFilter);
+    app.update(param("levels", {{"shadows_adjust", 40.0}}));
+    EXPECT_EQ(layer_pixels(app), original);
+    release(app);
+    const Pixels preview = filtered(original, "levels", *app.filter_params);
+    EXPECT_NE(preview, original);
+    EXPECT_EQ(layer_pixels(app), preview);
+
+    // Reset: the three keys again, previewed at once from the unfiltered pixels.
+    app.update(param("levels", {{"output_max", 200.0}}));
+    app.update(msg::ResetFilterParams{});
+    EXPECT_FALSE(app.filter_params->contains("output_max"));
+    EXPECT_EQ(layer_pixels(app), filtered(original, "levels", *app.filter_params));
+
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
+
+    app.update(msg::SelectFilter{FilterDialogKind::Levels});
+    app.update(param("levels", {{"shadows_adjust", 30.0}}));
+    release(app);
+    const Pixels shown = layer_pixels(app);
+    ASSERT_NE(shown, original);
+    app.update(msg::ApplyFilter{});
+    EXPECT_EQ(layer_pixels(app), shown);
+    EXPECT_EQ(history_size(app), 1u);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
+}
+
+TEST(CurvesDialog, PointsPreviewAtTheEndOfAGestureAndApplyRecordsOneEntry) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    app.update(msg::CurvesDialogAddPoint{100.0f, 30.0f});
+    ASSERT_EQ(app.curves_dialog_points.size(), 6u);
+    EXPECT_EQ(app.curves_dialog_points[2], (std::pair{100.0f, 30.0f}));  // sorted in by x
+    app.update(msg::CurvesDialogMovePoint{3, 300.0f});  // stored clamped
+    app.update(msg::CurvesDialogMovePoint{99, 10.0f});  // no such point
+    EXPECT_EQ(app.curves_dialog_points[3], (std::pair{128.0f, 255.0f}));
+    EXPECT_EQ(layer_pixels(app), original);  // nothing until the gesture ends
+    app.update(msg::CurvesDialogRefresh{});
+    const Pixels preview = layer_pixels(app);
+    EXPECT_NE(preview, original);
+
+    app.update(msg::CurvesDialogPreview{false});
+    EXPECT_EQ(layer_pixels(app), original);
+    app.update(msg::CurvesDialogPreview{true});
+    EXPECT_EQ(layer_pixels(app), preview);
+
+    app.update(msg::CurvesDialogApply{});
+    EXPECT_EQ(layer_pixels(app), preview);
+    EXPECT_EQ(history_size(app), 1u);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.layer_preview_stash);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
+
+    // Cancel after previews gives the opening pixels back.
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
+    app.update(msg::CurvesDialogRefresh{});
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(layer_pixels(app), original);
+}
+
+TEST(CurvesDialog, ALockedLayerOffersNoApply) {
+    for (const auto kind : {DialogKind::Curves, DialogKind::LiveFilter}) {
+        App app = app_with_canvas(W, H);
+        app.active_tab().engine.document.layers[0].locked = true;
+        if (kind == DialogKind::Curves) app.update(msg::OpenDialog{kind});
+        else app.update(msg::SelectFilter{FilterDialogKind::Levels});
+        ASSERT_EQ(app.open_dialog.kind, kind);
+        const auto layer = dialogs::dialog_layer(app);
+        ASSERT_TRUE(layer);
+        EXPECT_NE(shown_text(app).find("Apply (layer locked)"), std::string::npos);
+        EXPECT_FALSE(mesk::ui::find_button(*layer, "Apply"));
+        EXPECT_TRUE(mesk::ui::find_button(*layer, "Cancel"));
+        if (kind == DialogKind::Curves) {
+            app.update(msg::CurvesDialogApply{});
+            EXPECT_EQ(app.open_dialog.kind, DialogKind::Curves);  // stays open, nothing done
+            EXPECT_EQ(history_size(app), 0u);
+        }
+    }
+}
+
+TEST(CurvesDialog, AFailedApplyPutsTheUnfilteredPixelsBackAndKeepsNoStash) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
+    app.update(msg::CurvesDialogRefresh{});
+    ASSERT_NE(layer_pixels(app), original);
+    // A text layer passes the paintable test, but the curves filter refuses it.
+    app.active_tab().engine.document.layers[0].layer_type = mesk::protocol::LayerType::Text;
+    app.update(msg::CurvesDialogApply{});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_FALSE(app.layer_preview_stash);
+    EXPECT_FALSE(app.curves_preview_on);
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::Curves);
+    EXPECT_FALSE(app.curves_error.empty());
+    EXPECT_NE(shown_text(app).find(app.curves_error), std::string::npos);
+    // A later edit is not overwritten by stale pixels when the dialog closes.
+    Pixels edited = original;
+    edited[0] = 7;
+    app.active_tab().engine.set_active_layer_pixels(edited);
+    app.update(msg::CurvesDialogPreview{false});
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(layer_pixels(app), edited);
+}
+
+TEST(FiltersPanel, StrokesBetweenChoosingAndApplyStay) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    ASSERT_TRUE(app.layer_preview_stash);
+    app.update(param("gaussian_blur", {{"radius", 3.0}}));
+    app.primary_color = pack_rgba(255, 0, 0, 255);
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    app.settings.tool_settings.flood_fill_tolerance = 0;  // the fill covers one pixel of the gradient
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 1, 1, 0});
+    const Pixels painted = layer_pixels(app);
+    ASSERT_EQ(pixel(painted, W, 1, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    // The filter is still chosen and applies to the painted layer.
+    EXPECT_EQ(app.selected_filter, FilterDialogKind::GaussianBlur);
+    app.update(msg::ApplyFilter{});
+    const Pixels result = filtered(painted, "gaussian_blur", {{"radius", 3.0}});
+    ASSERT_NE(result, painted);
+    EXPECT_EQ(layer_pixels(app), result);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), painted);
+}
+
+TEST(FiltersPanel, OneUndoAfterApplyGivesBackTheOriginalEvenAfterAStalePreview) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    app.update(msg::SetFilterPreview{false});
+    app.update(msg::SetFilterPreview{true});  // previews radius 2
+    ASSERT_NE(layer_pixels(app), original);
+    app.update(param("gaussian_blur", {{"radius", 6.0}}));  // the panel does not re-run it
+    release(app);
+    app.update(msg::ApplyFilter{});
+    EXPECT_EQ(layer_pixels(app), filtered(original, "gaussian_blur", {{"radius", 6.0}}));
+    EXPECT_EQ(history_size(app), 1u);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
+}
+
+TEST(FiltersPanel, TheFirstToggleOfAGroupCollapsesIt) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::ToggleFilterGroup{"Blur"});
+    EXPECT_EQ(app.filter_groups_expanded.at("Blur"), false);
+    app.update(msg::ToggleFilterGroup{"Blur"});
+    EXPECT_EQ(app.filter_groups_expanded.at("Blur"), true);
+}
+
+// The selection mask after modifying a 12 x 10 rectangle with `operation`.
+std::vector<std::uint8_t> modified(std::string operation, float amount) {
+    App app = app_with_canvas(W, H);
+    app.active_tab().engine.select_rect(8, 6, 20, 16);
+    app.update(msg::OpenDialog{DialogKind::selection_modify(operation)});
+    app.update(msg::SetSelectionModifyAmount{amount});
+    app.update(msg::ApplySelectionModify{});
+    EXPECT_FALSE(app.open_dialog.is_open());
+    return app.active_tab().engine.document.selection_mask.value_or(std::vector<std::uint8_t>{});
+}
+
+TEST(SelectionModify, OpensWithItsValueAndAppliesWholePixels) {
+    for (const auto [op, value] : {std::pair{"Grow", 5.0f}, std::pair{"Feather", 10.0f}, std::pair{"Fade", 8.0f},
+                                   std::pair{"Erode", 5.0f}}) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::OpenDialog{DialogKind::selection_modify(op)});
+        EXPECT_EQ(app.selection_modify_amount, value) << op;
+    }
+    EXPECT_EQ(modified("Fade", 8.5f), modified("Feather", 8.0f));
+    EXPECT_NE(modified("Fade", 8.5f), modified("Feather", 9.0f));
+    EXPECT_EQ(modified("Erode", 3.0f), modified("Shrink", 3.0f));
+    EXPECT_NE(modified("Grow", 2.0f), modified("Shrink", 2.0f));
+    // A name outside the table changes nothing.
+    App app = app_with_canvas(W, H);
+    app.active_tab().engine.select_rect(8, 6, 20, 16);
+    const auto before = app.active_tab().engine.document.selection_mask;
+    app.update(msg::OpenDialog{DialogKind::selection_modify("Twist")});
+    app.update(msg::ApplySelectionModify{});
+    EXPECT_EQ(app.active_tab().engine.document.selection_mask, before);
+
+    using dialogs::selection_modify::whole_pixels;
+    EXPECT_EQ(whole_pixels(2.7f), 2u);
+    EXPECT_EQ(whole_pixels(-4.0f), 0u);
+    EXPECT_EQ(whole_pixels(std::numeric_limits<float>::quiet_NaN()), 0u);
+    EXPECT_EQ(whole_pixels(1e12f), 4294967295u);
+}
+
+}  // namespace
