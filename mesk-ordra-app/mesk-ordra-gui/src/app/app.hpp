@@ -9,6 +9,7 @@
 // tabs are complete only where document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
+#include "state/adjustments.hpp"
 #include "state/appearance.hpp"
 #include "state/assistant.hpp"
 #include "state/colours.hpp"
@@ -17,6 +18,7 @@
 #include "state/dock.hpp"
 #include "state/documents.hpp"
 #include "state/files.hpp"
+#include "state/layer_styles.hpp"
 #include "state/live_filters.hpp"
 #include "state/pasting.hpp"
 #include "state/popups.hpp"
@@ -71,7 +73,9 @@ class App : public state::Documents,
             public state::LiveFilters,
             public state::Pasting,
             public state::Scripts,
-            public state::Assistant {
+            public state::Assistant,
+            public state::Adjustments,
+            public state::LayerStyles {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;

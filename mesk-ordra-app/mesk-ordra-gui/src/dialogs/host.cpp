@@ -2,7 +2,9 @@
 // called with its fields, a copy of the palette and the drag offset.
 #include "app/app.hpp"
 #include "dialogs/about/view.hpp"
+#include "dialogs/adjustment_layer/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/layer_style/view.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
@@ -11,6 +13,7 @@
 
 #include <mesk/ui/widget.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace mesk::ordra_gui::dialogs {
@@ -29,6 +32,16 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         return unsaved_changes::view({app.active_tab().name, palette, dx, dy});
     }
     case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
+    case DialogKind::AdjustmentLayer: {
+        if (!app.adjustment_session) return std::nullopt;
+        const AdjustmentSession& s = *app.adjustment_session;
+        const auto tab = std::ranges::find(app.documents, s.document_serial, &DocumentTab::serial);
+        if (tab == app.documents.end()) return std::nullopt;
+        const auto& layers = tab->engine.document.layers;
+        const auto layer = std::ranges::find(layers, s.layer_id, &protocol::Layer::id);
+        return adjustment_layer::view({s, layer != layers.end() && layer->locked, palette, dx, dy});
+    }
+    case DialogKind::LayerStyle: return layer_style::view(layer_style::input(app));
     case DialogKind::OpenDocuments: {
         std::vector<open_documents::Entry> entries;
         entries.reserve(app.documents.size());

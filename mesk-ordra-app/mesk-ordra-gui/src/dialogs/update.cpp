@@ -2,7 +2,9 @@
 // views and the live preview; until then each of them is logged and ends.
 #include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
+#include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
+#include "messages/layer_styles.hpp"
 
 #include <utility>
 
@@ -55,6 +57,15 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
         if (app.curves_preview_on) restore_preview(app);
         app.curves_preview_on = false;
         break;
+    // The editors that write to the layer as they go undo what they wrote.
+    case DialogKind::AdjustmentLayer: {
+        group::Adjustments cancel{msg::CancelAdjustmentEdit{}};
+        return handle(app, cancel);
+    }
+    case DialogKind::LayerStyle: {
+        group::LayerStyles cancel{msg::CancelLayerStyleDialog{}};
+        return handle(app, cancel);
+    }
     default: break;
     }
     app.open_dialog = DialogKind{};
