@@ -40,7 +40,7 @@ ui::Text label(std::string s, const UiMetrics& m) { return ui::text(std::move(s)
 // A pick list that shows `shown` even when it is none of its options.
 template <std::size_t N, class F>
 ui::Element choice(const std::array<std::string_view, N>& options, std::string_view shown, const UiMetrics& m,
-                   F make) {
+                   F make, ui::Length width = ui::Length::shrink()) {
     std::vector<std::string> texts(options.begin(), options.end());
     std::optional<std::size_t> selected;
     if (const auto it = std::ranges::find(options, shown); it != options.end())
@@ -48,6 +48,7 @@ ui::Element choice(const std::array<std::string_view, N>& options, std::string_v
     return ui::PickList(std::move(texts), selected,
                         [options, make](std::size_t i) { return make(std::string(options[i])); })
         .placeholder(std::string(shown))
+        .width(width)
         .text_size(m.panel_text_size)
         .font(m.font)
         .style([](ui::PickListStatus) {
@@ -185,7 +186,7 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
 ui::Element centred_row(std::vector<ui::Element> children, float spacing) {
     ui::Row r;
     for (auto& child : children) r.push(std::move(child));
-    return std::move(r).spacing(spacing).align_y(ui::Alignment::Center);
+    return std::move(r).spacing(spacing).align_y(ui::Alignment::Center).width(ui::Length::fill());
 }
 
 void push_bevel(ui::Column& c, const protocol::LayerStyle* entry, std::size_t kind, const ThemePalette& p,
@@ -214,16 +215,16 @@ void push_bevel(ui::Column& c, const protocol::LayerStyle* entry, std::size_t ki
     row1.push_back(label("Style:", m));
     row1.push_back(choice(labels_of(BEVEL_STYLE_LABELS), bevel_style_label(b.style), m, [kind](std::string l) {
         return msg::SetBevelText{"style", std::string(bevel_style_stored(l)), kind};
-    }));
+    }, ui::Length::fill()));
     row1.push_back(ui::Space(ui::Length::fixed(10.0f), ui::Length::shrink()));
     row1.push_back(label("Tech:", m));
     row1.push_back(choice(labels_of(BEVEL_TECHNIQUE_LABELS), bevel_technique_label(b.technique), m,
                           [kind](std::string l) {
                               return msg::SetBevelText{"technique", std::string(bevel_technique_stored(l)), kind};
-                          }));
+                          }, ui::Length::fill()));
     row1.push_back(ui::Space(ui::Length::fixed(10.0f), ui::Length::shrink()));
     row1.push_back(label("Dir:", m));
-    row1.push_back(choice(BEVEL_DIRECTIONS, b.direction, m, text_msg("direction")));
+    row1.push_back(choice(BEVEL_DIRECTIONS, b.direction, m, text_msg("direction"), ui::Length::fill()));
     c.push(centred_row(std::move(row1), 3.0f));
     c.push(ui::Rule::horizontal(1.0f));
     c.push(label("Shading", m));

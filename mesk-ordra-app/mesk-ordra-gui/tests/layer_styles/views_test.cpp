@@ -163,16 +163,14 @@ TEST(LayerStylesPanel, RowsFollowTheFirstEntryOfEachKind) {
 }
 
 TEST(LayerStyleDialog, ListsKindsWithOnOffAndEditsTheSelectedOne) {
-    st::BevelEmboss bevel;
-    bevel.enabled = true;
-    dialogs::layer_style::Input in{{bevel}, 4, palette()};
+    dialogs::layer_style::Input in{{layer_styles::default_entry(4), layer_styles::default_entry(6)}, 4, palette()};
     const ui::Element v = dialogs::layer_style::view(in);
     const ui::Button* on = ui::find_button(v, "ON");
     ASSERT_TRUE(on);
     EXPECT_EQ(on->message()->as<msg::ToggleLayerStyle>()->kind, 4u);
     std::size_t offs = 0;
     for (const auto* b : ui::find_all<ui::Button>(v)) offs += ui::text_content(ui::Element(*b)) == "OFF";
-    EXPECT_EQ(offs, 9u);
+    EXPECT_EQ(offs, 8u);
     std::vector<std::size_t> selects;
     for (const auto* a : ui::find_all<ui::MouseArea>(v))
         if (a->press_message())
