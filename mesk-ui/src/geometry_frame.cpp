@@ -55,6 +55,7 @@ void Geometry::draw(Renderer& renderer, Point origin) const {
                     text_spec.content = cmd.text.content;
                     text_spec.font = cmd.text.font;
                     text_spec.size = cmd.text.size;
+                    text_spec.line_height = cmd.text.line_height;
                     text_spec.wrapping = Wrapping::None;
                     Size m = renderer.measure_text(text_spec, {Infinity, Infinity});
                     Point p = cmd.text.position;
@@ -62,7 +63,10 @@ void Geometry::draw(Renderer& renderer, Point origin) const {
                     else if (cmd.text.horizontal == Alignment::End) p.x -= m.width;
                     if (cmd.text.vertical == Alignment::Center) p.y -= m.height / 2;
                     else if (cmd.text.vertical == Alignment::End) p.y -= m.height;
+                    const bool turned = cmd.text.rotation != 0;
+                    if (turned) renderer.push_rotation(cmd.text.position, cmd.text.rotation);
                     renderer.fill_text(text_spec, Rect::from(p, m), cmd.text.color, Rect{-Infinity, -Infinity, Infinity, Infinity});
+                    if (turned) renderer.pop_rotation();
                 }
             },
             c);

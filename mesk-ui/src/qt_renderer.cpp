@@ -387,6 +387,18 @@ void QtRenderer::pop_translation() {
     if (painter_) painter_->restore();
 }
 
+void QtRenderer::push_rotation(Point pivot, float radians) {
+    if (!painter_) return;
+    painter_->save();
+    painter_->translate(pivot.x, pivot.y);
+    painter_->rotate(static_cast<double>(radians) * 180.0 / 3.14159265358979323846);
+    painter_->translate(-pivot.x, -pivot.y);
+}
+
+void QtRenderer::pop_rotation() {
+    if (painter_) painter_->restore();
+}
+
 Size QtRenderer::measure_text(const TextSpec& text, Size bounds) {
     if (text.content.empty()) return {0, text.line_height.to_absolute(text.size)};
     LaidOutText& t = laid_out(text, bounds.width);

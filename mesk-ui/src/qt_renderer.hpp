@@ -51,6 +51,8 @@ public:
     void pop_clip() override;
     void push_translation(Vector v) override;
     void pop_translation() override;
+    void push_rotation(Point pivot, float radians) override;
+    void pop_rotation() override;
     Size measure_text(const TextSpec& text, Size bounds) override;
     float caret_x(const TextSpec& text, std::size_t index) override;
     std::size_t hit_caret(const TextSpec& text, float x) override;

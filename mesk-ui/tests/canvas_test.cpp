@@ -147,3 +147,60 @@ TEST(Tooltip, ShownOnlyWhileHoveredAndNeverTakesThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// One line of text centred on the canvas, optionally turned.
+struct Label {
+    struct State {};
+    float rotation = 0;
+    std::vector<Geometry> draw(const State&, Renderer&, const Rect& bounds, Cursor) const {
+        Frame f(bounds.size());
+        CanvasText t;
+        t.content = "Output (0-255)";
+        t.position = f.center();
+        t.size = 14;
+        t.horizontal = Alignment::Center;
+        t.vertical = Alignment::Center;
+        t.rotation = rotation;
+        f.fill_text(std::move(t));
+        return {std::move(f).into_geometry()};
+    }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+// The box around every pixel that is not the black background.
+Rect ink_box(const RgbaImage& img) {
+    std::uint32_t x0 = img.width, y0 = img.height, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < img.height; ++y)
+        for (std::uint32_t x = 0; x < img.width; ++x) {
+            auto p = img.at(x, y);
+            if (p[0] + p[1] + p[2] < 60) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < x0) return {};
+    return {float(x0), float(y0), float(x1 - x0 + 1), float(y1 - y0 + 1)};
+}
+
+}  // namespace
+
+TEST(Canvas, TextTurnedAQuarterStandsUprightAboutItsPosition) {
+    const float quarter = 1.5707963f;
+    struct Case {
+        float rotation;
+        bool tall;
+    };
+    for (const Case c : {Case{0, false}, Case{quarter, true}, Case{-quarter, true}}) {
+        SCOPED_TRACE(c.rotation);
+        Element e = canvas(Label{c.rotation}).width(Length::fixed(200)).height(Length::fixed(200));
+        Rect ink = ink_box(render_element(e, {200, 200}));
+        ASSERT_GT(ink.width * ink.height, 0);
+        EXPECT_EQ(ink.height > ink.width * 3, c.tall);
+        EXPECT_EQ(ink.width > ink.height * 3, !c.tall);
+        // Still centred on the canvas's middle.
+        EXPECT_NEAR(ink.x + ink.width / 2, 100, 3);
+        EXPECT_NEAR(ink.y + ink.height / 2, 100, 3);
+    }
+}

@@ -20,6 +20,7 @@
 #include "state/files.hpp"
 #include "state/layer_styles.hpp"
 #include "state/live_filters.hpp"
+#include "state/panels.hpp"
 #include "state/pasting.hpp"
 #include "state/popups.hpp"
 #include "state/recolor.hpp"
@@ -74,6 +75,7 @@ class App : public state::Documents,
             public state::Pasting,
             public state::Scripts,
             public state::Assistant,
+            public state::Panels,
             public state::Adjustments,
             public state::LayerStyles {
 public:

@@ -31,7 +31,7 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
     const bool document = !app.documents.empty();
     switch (panel) {
         case PanelId::Layers:
-            if (document) return panels::layers::view({}, panels::layers::input(app));
+            if (document) return panels::layers::view(app.layers_panel, panels::layers::input(app));
             break;
         case PanelId::LayerDetails:
             if (document) return panels::layer_details::view({}, panels::layer_details::input(app));

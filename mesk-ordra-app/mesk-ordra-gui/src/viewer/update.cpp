@@ -3,6 +3,9 @@
 // decodes a few pending thumbnails while the viewer is open.
 #include "app/handlers.hpp"
 #include "app/not_built.hpp"
+#include "document/document_tab.hpp"
+#include "messages/tool_drags.hpp"
+#include "messages/transform.hpp"
 #include "messages/ticks.hpp"
 #include "messages/viewer.hpp"
 
@@ -36,10 +39,23 @@ ui::Task edit_current(App& app) {
     return ui::Task::done(msg::ViewerOpenInEditor{*selected});
 }
 
-// Enter finishes the active document's pending input first: a crop
-// rectangle, a transform being placed, an inline text edit, a shape edit.
-// Documents hold none of these yet, so Enter goes to the viewer's picture.
-ui::Task viewer_message(App& app, msg::EnterPressed&) { return edit_current(app); }
+// Enter finishes the active document's pending input first: the crop
+// rectangle on show, then a transform being placed; with neither it opens
+// the viewer's picture in the editor.
+ui::Task viewer_message(App& app, msg::EnterPressed&) {
+    if (!app.documents.empty()) {
+        DocumentTab& tab = app.active_tab();
+        if (tab.crop.visible) {
+            group::ToolDrags apply = msg::ApplyCrop{};
+            return handle(app, apply);
+        }
+        if (tab.transform) {
+            group::Transform apply = msg::TransformApply{};
+            return handle(app, apply);
+        }
+    }
+    return edit_current(app);
+}
 
 ui::Task viewer_message(App& app, msg::OpenViewer&) {
     app.viewer_open = !app.viewer_open;

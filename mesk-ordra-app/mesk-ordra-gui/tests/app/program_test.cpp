@@ -213,9 +213,8 @@ TEST(Program, OpenGlAndSoftwareScreenshotsAgree) {
     // The canvas, drawn by the GPU path in one and in software in the other,
     // must agree: compare the picture and a margin of canvas background
     // around it. (The two paint engines antialias text differently, so the
-    // bars around are not compared.) The picture's outermost rows and
-    // columns are left out while the canvas origin in a pane may fall on a
-    // fractional pixel, which the two paths round apart.
+    // bars around are not compared.) The canvas sits on whole pixels, so
+    // the picture's edges must agree too.
     auto px = [](const auto& img, std::uint32_t x, std::uint32_t y) { return &img->pixels[(std::size_t(y) * img->width + x) * 4]; };
     std::optional<std::pair<std::uint32_t, std::uint32_t>> origin;
     for (std::uint32_t y = 0; y < b->height && !origin; ++y)
@@ -225,14 +224,8 @@ TEST(Program, OpenGlAndSoftwareScreenshotsAgree) {
     std::size_t differing = 0;
     for (std::uint32_t y = origin->second - 10; y < origin->second + 210; ++y)
         for (std::uint32_t x = origin->first - 10; x < origin->first + 310; ++x)
-        {
-            const std::uint32_t x0 = origin->first, y0 = origin->second;
-            if (x + 1 == x0 || x == x0 || x == x0 + 299 || x == x0 + 300 || y + 1 == y0 || y == y0 || y == y0 + 199 ||
-                y == y0 + 200)
-                continue;
             for (int c = 0; c < 4; ++c)
                 if (std::abs(int(px(a, x, y)[c]) - int(px(b, x, y)[c])) > 2) ++differing;
-        }
     EXPECT_EQ(differing, 0u);
 }
 

@@ -1,6 +1,9 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "dock/panel_content.hpp"
+#include "messages/layers.hpp"
+#include "panels/layers/input.hpp"
+#include "panels/layers/view.hpp"
 #include "settings/ui_metrics.hpp"
 
 #include <mesk/ui/inspect.hpp>
@@ -31,6 +34,27 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
     ui::Element welcome = panel_content(PanelId::Canvas, app, palette, metrics);
     EXPECT_NE(ui::find_button(welcome, "Open Image"), nullptr);
     EXPECT_EQ(ui::text_content(welcome).find("Untitled"), std::string::npos);
+}
+
+// The Layers panel in the dock keeps its memo of built rows in the App
+// across frames; edits between frames must still show.
+TEST(PanelContent, LayersPanelMemoFollowsEdits) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    ASSERT_NE(app.layers_panel.lines, nullptr);
+    const ThemePalette palette = ThemePalette::for_preset(ThemePreset{0});
+    const UiMetrics metrics = default_ui_metrics();
+    auto shown = [&] { return ui::text_content(panel_content(PanelId::Layers, app, palette, metrics)); };
+    auto fresh = [&] { return ui::text_content(panels::layers::view({}, panels::layers::input(app))); };
+    const std::string first = shown();
+    EXPECT_EQ(first, fresh());
+    app.update(msg::AddLayer{});
+    const std::string added = shown();
+    EXPECT_NE(added, first);
+    EXPECT_EQ(added, fresh());
+    // The new layer is active and on top: moving it down reorders the rows.
+    app.update(msg::MoveLayerDown{panels::layers::input(app).active_layer_id});
+    EXPECT_EQ(shown(), fresh());
+    EXPECT_NE(shown(), added);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ struct CanvasText {
     Font font;
     Alignment horizontal = Alignment::Start;
     Alignment vertical = Alignment::Start;
+    LineHeight line_height;
+    // Turn about `position`, in radians, clockwise on screen (pi / 2 reads
+    // top to bottom). The alignment places the unturned text around
+    // `position` first.
+    float rotation = 0;
 };
 
 struct Geometry {

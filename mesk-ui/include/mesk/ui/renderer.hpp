@@ -40,6 +40,10 @@ public:
     virtual void pop_clip() = 0;
     virtual void push_translation(Vector v) = 0;
     virtual void pop_translation() = 0;
+    // Turns everything drawn until the matching pop by `radians` (clockwise
+    // on screen) about `pivot`.
+    virtual void push_rotation(Point pivot, float radians) = 0;
+    virtual void pop_rotation() = 0;
 
     // Size of the text laid out within `bounds` (wrapping at its width).
     virtual Size measure_text(const TextSpec& text, Size bounds) = 0;

@@ -15,4 +15,8 @@ struct State {
     std::shared_ptr<LineCache> lines;
 };
 
+// A state made here keeps the memo of built lines; a default-constructed
+// one builds every line on every call.
+State make_state();
+
 }  // namespace mesk::ordra_gui::panels::layers

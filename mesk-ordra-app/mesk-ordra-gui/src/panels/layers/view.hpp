@@ -56,10 +56,7 @@ struct Input {
     Metrics metrics;
 };
 
-// A state made with make_state() keeps the memo of built lines; a
-// default-constructed one builds every line on every call.
 ui::Element view(const State& state, const Input& input);
-State make_state();
 
 // The name as a row shows it: line breaks as spaces, and past 26 characters
 // the first 25 and "…".

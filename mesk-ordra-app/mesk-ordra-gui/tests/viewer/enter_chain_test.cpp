@@ -1,0 +1,74 @@
+// Enter finishes the active document's pending input before it reaches the
+// image viewer: the crop rectangle first, then a transform being placed.
+#include "dispatch_fixture.hpp"
+
+#include "messages/viewer.hpp"
+
+#include <filesystem>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+constexpr std::uint32_t W = 64, H = 48;
+
+void show_crop(App& app) {
+    app.update(msg::CropDragStart{4, 4});
+    app.update(msg::CropDrag{36, 28});
+    app.update(msg::CropDragEnd{});
+}
+
+// Selects 10..19 x 10..19 and lifts it with the Move tool.
+void lift(App& app) {
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
+    app.update(msg::CanvasReleased{});
+}
+
+// With the viewer open each pending input is finished in turn; only then
+// does Enter hand the viewer's picture to the editor.
+TEST(EnterChain, FinishesTheCropThenTheTransformThenAsksTheViewer) {
+    const auto dir = scratch_dir("enter-chain");
+    write_png(dir / "a.png", 6, 4);
+    auto opened = [&] {
+        App app = app_with_canvas(W, H);
+        app.settings.viewer_last_dir = dir.string();
+        app.update(msg::OpenViewer{});
+        return app;
+    };
+    {  // The crop rectangle on show is applied.
+        App app = opened();
+        show_crop(app);
+        ASSERT_TRUE(app.active_tab().crop.visible);
+        EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::EnterPressed{})));
+        EXPECT_EQ(app.active_tab().engine.document.width, 32u);
+        EXPECT_EQ(app.active_tab().engine.document.height, 24u);
+        EXPECT_FALSE(app.active_tab().crop.visible);
+        EXPECT_TRUE(app.viewer_open);
+    }
+    {  // The floating box is put down where it was dragged.
+        App app = opened();
+        lift(app);
+        ASSERT_TRUE(app.active_tab().transform);
+        EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::EnterPressed{})));
+        EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_TRUE(app.viewer_open);
+    }
+    {  // Nothing pending: the viewer's picture goes to the editor.
+        App app = opened();
+        const auto sent = ready_message<msg::ViewerOpenInEditor>(app.update(msg::EnterPressed{}));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->file, dir / "a.png");
+        EXPECT_EQ(app.active_tab().engine.document.width, W);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
