@@ -1,10 +1,12 @@
 #include "dialogs/adjustment_layer/view.hpp"
 
+#include "curves_graph/curves_graph.hpp"
 #include "dialogs/kit/kit.hpp"
 #include "messages/adjustments.hpp"
 #include "widgets/plain_slider.hpp"
 
 #include <mesk/support/numeric.hpp>
+#include <mesk/ui/canvas.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/space.hpp>
@@ -68,6 +70,13 @@ ui::Element curves(const AdjustmentSession& s, const ThemePalette& p) {
     return ui::column(ui::row(channel_button("Red", 0, ch == 0, p), channel_button("Green", 1, ch == 1, p),
                               channel_button("Blue", 2, ch == 2, p))
                           .spacing(4.0f),
+                      ui::canvas(make_curves_graph(
+                                     s.curve_points, p,
+                                     [](std::size_t i, float y) { return msg::MoveCurvePoint{i, y}; },
+                                     [](float x, float y) { return msg::AddCurvePoint{x, y}; },
+                                     [] { return msg::CommitCurve{}; }))
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fixed(360.0f)),
                       ui::text("Each channel retains its own lookup table.").size(12.0f).line_height(kLine))
         .spacing(8.0f);
 }

@@ -1,9 +1,11 @@
 // The adjustment-layer editor as data, and pictures of its four editors.
 #include "../dialog_picture.hpp"
+#include "curves_graph/curves_graph.hpp"
 #include "dialogs/adjustment_layer/view.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/ticks.hpp"
 
+#include <mesk/ui/canvas.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -125,5 +127,15 @@ TEST(AdjustmentEditor, CurvesChannelButtonsMarkTheSelectedChannel) {
     EXPECT_EQ(red->style_for(ui::ButtonStatus::Hovered).background, p.hover_bg);
     EXPECT_EQ(red->style_for(ui::ButtonStatus::Pressed).background, p.panel_bg);
     EXPECT_NE(ui::text_content(v).find("Each channel retains its own lookup table."), std::string::npos);
+    // The graph holds the channel's points and reports as the editor's messages.
+    const auto graphs = ui::find_all<ui::Canvas<CurvesGraph>>(v);
+    ASSERT_EQ(graphs.size(), 1u);
+    const CurvesGraph& g = graphs[0]->program();
+    EXPECT_EQ(g.points, s.curve_points);
+    const ui::Msg moved = (*g.on_move)(3, 40.0f);
+    EXPECT_EQ(moved.as<msg::MoveCurvePoint>()->point, 3u);
+    const ui::Msg added = (*g.on_add)(10.0f, 20.0f);
+    EXPECT_EQ(added.as<msg::AddCurvePoint>()->y, 20.0f);
+    EXPECT_TRUE((*g.on_finish)().as<msg::CommitCurve>());
     picture(v, "adjustment-curves");
 }
