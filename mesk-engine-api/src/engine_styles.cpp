@@ -154,6 +154,7 @@ std::vector<pr::LayerStyle> Engine::layer_styles(std::uint64_t id) const {
     const pr::Layer& l = document.layers[*i];
     std::vector<pr::LayerStyle> out = l.styles;
     for (const auto& e : l.effects) {
+        if (is_placeholder(e)) continue;  // bookkeeping, never a style the user made
         const auto kind = e.kind();
         if (std::none_of(out.begin(), out.end(), [&](const pr::LayerStyle& s) { return s.kind() == kind; }))
             out.push_back(style_of(e));
@@ -202,6 +203,31 @@ void Engine::remove_layer_style(std::uint64_t id, std::uint32_t kind) {
     whole_canvas_dirty();
     below_cache_dirty = true;
     if (l.styles.empty()) effect_source_map.erase(l.id);
+}
+
+std::optional<LayerStyleLists> Engine::layer_style_lists(std::uint64_t id) const {
+    const auto i = find_layer(id);
+    if (!i) return std::nullopt;
+    const pr::Layer& l = document.layers[*i];
+    return LayerStyleLists{l.styles, l.effects};
+}
+
+void Engine::restore_layer_style_lists(std::uint64_t id, LayerStyleLists lists) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    pr::Layer& l = document.layers[*i];
+    if (l.styles == lists.styles && l.effects == lists.effects) return;
+    effect_source_map.try_emplace(l.id, l.pixels);
+    l.styles = std::move(lists.styles);
+    l.effects = std::move(lists.effects);
+    l.effects_dirty = true;
+    l.dirty = true;
+    l.effect_cache.clear();
+    document.composite_dirty = true;
+    whole_canvas_dirty();
+    below_cache_dirty = true;
+    layer_effects_present = true;
+    if (l.styles.empty() && l.effects.empty()) effect_source_map.erase(l.id);
 }
 
 void Engine::record_layer_style_edit(std::uint64_t id, std::vector<pr::LayerStyle> styles_before,

@@ -146,3 +146,54 @@ TEST(LayerStyles, BatchEditIsOneUndoableEntryAndRendersAfterSync) {
 
 }  // namespace
 }  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+TEST(LayerStyles, RestoredListsComeBackExactlyWithDuplicatesAndImportedEffects) {
+    Engine e = testing::make_engine();
+    protocol::Layer& l = e.document.layers.at(0);
+    protocol::effect::DropShadow first;
+    first.enabled = false;
+    first.blend_mode = "multiply";
+    protocol::effect::DropShadow second = first;
+    second.enabled = true;
+    second.spread = 40.0f;
+    protocol::style::ColorOverlay overlay;
+    overlay.enabled = true;
+    overlay.color = {1, 2, 3, 255};
+    l.styles = {overlay, overlay};
+    l.effects = {first, second};
+    const auto saved = e.layer_style_lists(l.id);
+    ASSERT_TRUE(saved);
+    const std::size_t history = e.document.history.size();
+
+    protocol::style::DropShadow edited;
+    edited.enabled = true;
+    e.set_layer_style(l.id, edited);
+    e.remove_layer_style(l.id, 6);
+    ASSERT_NE(e.layer_style_lists(l.id), saved);
+
+    e.restore_layer_style_lists(l.id, *saved);
+    EXPECT_EQ(e.layer_style_lists(l.id), saved);
+    EXPECT_EQ(e.document.history.size(), history);
+    EXPECT_TRUE(l.effects_dirty);
+    EXPECT_FALSE(e.layer_style_lists(l.id + 999));
+    e.restore_layer_style_lists(l.id + 999, {});  // an unknown layer is left alone
+    EXPECT_EQ(e.layer_style_lists(l.id), saved);
+}
+
+TEST(LayerStyles, TheHiddenPlaceholderIsNotListedAsADropShadow) {
+    Engine e = testing::make_engine();
+    protocol::Layer& l = e.document.layers.at(0);
+    protocol::style::ColorOverlay overlay;
+    overlay.enabled = true;
+    e.set_layer_style(l.id, overlay);
+    ASSERT_FALSE(l.effects.empty());  // the engine keeps its placeholder effect
+    const auto listed = e.layer_styles(l.id);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], protocol::LayerStyle(overlay));
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

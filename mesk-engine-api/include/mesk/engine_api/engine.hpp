@@ -29,6 +29,7 @@
 #include "mesk/engine_api/clone_stamp.hpp"
 #include "mesk/engine_api/custom_shapes.hpp"
 #include "mesk/engine_api/hooks.hpp"
+#include "mesk/engine_api/layer_style_lists.hpp"
 #include "mesk/engine_api/tool.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_effect.hpp"
@@ -223,6 +224,11 @@ public:
     void set_layer_style(std::uint64_t id, protocol::LayerStyle style);
     // Removes the styles and effects of kind 0..9, when a style of that kind exists.
     void remove_layer_style(std::uint64_t id, std::uint32_t kind);
+    // The layer's stored style and effect lists, untouched; none for an unknown id.
+    std::optional<LayerStyleLists> layer_style_lists(std::uint64_t id) const;
+    // Puts both lists back as one step (no history entry), as taken by
+    // layer_style_lists; an unknown id changes nothing.
+    void restore_layer_style_lists(std::uint64_t id, LayerStyleLists lists);
     // Makes the change of one layer's style lists since `styles_before` and
     // `effects_before` one undoable history entry named `label`.
     void record_layer_style_edit(std::uint64_t id, std::vector<protocol::LayerStyle> styles_before,

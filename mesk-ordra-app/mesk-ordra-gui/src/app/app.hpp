@@ -9,6 +9,7 @@
 // tabs are complete only where document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
+#include "state/adjustments.hpp"
 #include "state/appearance.hpp"
 #include "state/assistant.hpp"
 #include "state/colours.hpp"
@@ -18,6 +19,7 @@
 #include "state/documents.hpp"
 #include "state/files.hpp"
 #include "state/image_dialogs.hpp"
+#include "state/layer_styles.hpp"
 #include "state/live_filters.hpp"
 #include "state/panels.hpp"
 #include "state/pasting.hpp"
@@ -79,7 +81,9 @@ class App : public state::Documents,
             public state::Pasting,
             public state::Scripts,
             public state::Assistant,
-            public state::Panels {
+            public state::Panels,
+            public state::Adjustments,
+            public state::LayerStyles {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;

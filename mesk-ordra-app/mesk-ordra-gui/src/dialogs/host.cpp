@@ -10,7 +10,9 @@
 #include "dialogs/levels/view.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "dialogs/tone/view.hpp"
+#include "dialogs/adjustment_layer/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/layer_style/view.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
 #include "dialogs/save_error/view.hpp"
@@ -22,6 +24,7 @@
 #include <mesk/support/text.hpp>
 #include <mesk/ui/widget.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace mesk::ordra_gui::dialogs {
@@ -91,6 +94,16 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         const std::string suggested = text::from_utf8_lossy(std::string_view(f.suggested_path.native()));
         return save_error::view({target, f.error, suggested, palette, dx, dy});
     }
+    case DialogKind::AdjustmentLayer: {
+        if (!app.adjustment_session) return std::nullopt;
+        const AdjustmentSession& s = *app.adjustment_session;
+        const auto tab = std::ranges::find(app.documents, s.document_serial, &DocumentTab::serial);
+        if (tab == app.documents.end()) return std::nullopt;
+        const auto& layers = tab->engine.document.layers;
+        const auto layer = std::ranges::find(layers, s.layer_id, &protocol::Layer::id);
+        return adjustment_layer::view({s, layer != layers.end() && layer->locked, palette, dx, dy});
+    }
+    case DialogKind::LayerStyle: return layer_style::view(layer_style::input(app));
     case DialogKind::OpenDocuments: {
         std::vector<open_documents::Entry> entries;
         entries.reserve(app.documents.size());

@@ -6,6 +6,9 @@
 #include "document/document_tab.hpp"
 #include "messages/dialogs.hpp"
 #include "messages/ticks.hpp"
+#include "messages/adjustments.hpp"
+#include "messages/dialogs.hpp"
+#include "messages/layer_styles.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +102,15 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
         break;
     case DialogKind::SaveError: app.save_failure.reset(); break;
     case DialogKind::ExpandCanvas: dialogs::image_menu::cancel_expand_canvas(app); break;
+    // The editors that write to the layer as they go undo what they wrote.
+    case DialogKind::AdjustmentLayer: {
+        group::Adjustments cancel{msg::CancelAdjustmentEdit{}};
+        return handle(app, cancel);
+    }
+    case DialogKind::LayerStyle: {
+        group::LayerStyles cancel{msg::CancelLayerStyleDialog{}};
+        return handle(app, cancel);
+    }
     default: break;
     }
     app.open_dialog = DialogKind{};

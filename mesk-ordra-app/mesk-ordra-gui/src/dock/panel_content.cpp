@@ -10,6 +10,7 @@
 #include "panels/filters/input.hpp"
 #include "panels/history/input.hpp"
 #include "panels/layer_details/input.hpp"
+#include "panels/layer_styles/input.hpp"
 #include "panels/layers/input.hpp"
 #include "panels/properties/input.hpp"
 #include "panels/script/view.hpp"
@@ -48,6 +49,7 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
             if (document) return panels::properties::view({}, panels::properties::input(app));
             break;
         case PanelId::Filters: return panels::filters::view(panels::filters::input(app));
+        case PanelId::LayerStyles: return panels::layer_styles::view({}, panels::layer_styles::input(app));
         case PanelId::Script: return panels::script::view({}, panels::script::panel_input(app, palette));
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));

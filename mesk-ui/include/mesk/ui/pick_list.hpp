@@ -56,6 +56,7 @@ public:
 
     const std::vector<std::string>& options() const { return options_; }
     std::optional<std::size_t> selected() const { return selected_; }
+    const std::string& placeholder() const { return placeholder_; }
     Msg message_for(std::size_t index) const { return on_select_(index); }
 
     Sizing size() const override { return {width_, Length::shrink()}; }

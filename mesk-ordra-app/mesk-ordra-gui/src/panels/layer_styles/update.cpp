@@ -1,12 +1,169 @@
-// Messages of the layer styles. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// Messages of the layer styles, from the Layer Styles panel and the Layer
+// Style dialog alike: switching the ten kinds on and off, editing the fields
+// of the active layer's first entry of a kind, and the dialog's opening, OK
+// and Cancel. Edits reach the layer at once and record no history; the
+// dialog's Cancel puts back the lists it saved when it opened.
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "layer_styles/effect_kinds.hpp"
+#include "layer_styles/style_edits.hpp"
 #include "messages/layer_styles.hpp"
+#include "messages/ticks.hpp"
+
+#include <algorithm>
+#include <ranges>
 
 namespace mesk::ordra_gui::handlers {
 
+namespace {
+
+namespace st = protocol::style;
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+// The edit step: the first entry of the kind on the active layer, changed by
+// `change` (which returns false to leave a missing entry missing) and written
+// back. Every edit that reaches a layer marks its document unsaved.
+template <class Change>
+ui::Task edit_style(App& app, std::size_t kind, Change change) {
+    if (app.layer_style_snapshot) app.layer_style_snapshot->changed = true;
+    if (!app.documents.empty() && kind < layer_styles::kEffectKindCount) {
+        DocumentTab& tab = app.active_tab();
+        if (const auto id = tab.engine.document.active_layer_id(); id && *id != 0) {
+            const auto list = tab.engine.layer_styles(*id);
+            std::optional<protocol::LayerStyle> entry;
+            if (const protocol::LayerStyle* first = layer_styles::first_entry_of(list, kind)) entry = *first;
+            if (change(entry) && entry) {
+                tab.engine.set_layer_style(*id, std::move(*entry));
+                tab.unsaved = true;
+            }
+        }
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+// An edit of an existing entry only.
+template <class F>
+ui::Task edit_existing(App& app, std::size_t kind, F f) {
+    return edit_style(app, kind, [&](std::optional<protocol::LayerStyle>& entry) {
+        if (!entry) return false;
+        f(*entry);
+        return true;
+    });
+}
+
+ui::Task layer_styles_msg(App& app, msg::ToggleLayerStyle& m) {
+    const std::size_t kind = m.kind;
+    return edit_style(app, kind, [kind](std::optional<protocol::LayerStyle>& entry) {
+        if (!entry)
+            entry = layer_styles::default_entry(kind);
+        else
+            std::visit([](auto& e) { e.enabled = !e.enabled; }, static_cast<protocol::LayerStyle::variant&>(*entry));
+        return true;
+    });
+}
+
+ui::Task layer_styles_msg(App& app, msg::SelectLayerStyleKind& m) {
+    app.selected_style_kind = m.value;
+    return app.finish_update();
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetLayerStyleNumber& m) {
+    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) { layer_styles::set_number(e, m.field, m.value); });
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetLayerStyleBlendMode& m) {
+    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) { layer_styles::set_blend_mode(e, m.mode); });
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetLayerStyleColor& m) {
+    const bool shadow = app.style_color_for_shadow;
+    ui::Task t = edit_existing(app, m.kind, [&](protocol::LayerStyle& e) { layer_styles::set_color(e, m.color, shadow); });
+    app.style_color_hsl = layer_styles::color_to_hsl(m.color);
+    return t;
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetBevelText& m) {
+    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) { layer_styles::set_bevel_text(e, m.field, m.value); });
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetBevelShadowColor& m) {
+    ui::Task t = edit_existing(app, m.kind, [&](protocol::LayerStyle& e) {
+        if (auto* b = std::get_if<st::BevelEmboss>(&e)) b->shadow_color = m.color;
+    });
+    app.style_color_hsl = layer_styles::color_to_hsl(m.color);
+    return t;
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetBevelShadowBlendMode& m) {
+    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) {
+        if (auto* b = std::get_if<st::BevelEmboss>(&e)) b->shadow_blend_mode = m.mode;
+    });
+}
+
+ui::Task layer_styles_msg(App& app, msg::SetBevelShadowOpacity& m) {
+    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) {
+        if (auto* b = std::get_if<st::BevelEmboss>(&e)) b->shadow_opacity = m.value;
+    });
+}
+
+// Opening saves the layer's lists exactly as stored, for Cancel.
+ui::Task layer_styles_msg(App& app, msg::OpenLayerStyleDialog&) {
+    app.layer_context_menu.reset();
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    LayerStyleSnapshot snapshot;
+    snapshot.document_serial = tab.serial;
+    snapshot.layer_id = tab.engine.document.active_layer_id().value_or(0);
+    if (auto lists = tab.engine.layer_style_lists(snapshot.layer_id)) snapshot.lists = std::move(*lists);
+    snapshot.was_unsaved = tab.unsaved;
+    app.layer_style_snapshot = std::move(snapshot);
+    app.open_dialog = DialogKind::LayerStyle;
+    app.dialog_offset = {0.0f, 0.0f};
+    app.dialog_drag_anchor.reset();
+    app.dialog_dragging = false;
+    app.filter_preview_pending = false;
+    return app.finish_update();
+}
+
+ui::Task layer_styles_msg(App& app, msg::ApplyLayerStyleDialog&) {
+    const auto snapshot = std::exchange(app.layer_style_snapshot, std::nullopt);
+    DocumentTab* tab = snapshot ? app.document_by_serial(snapshot->document_serial) : nullptr;
+    if (!snapshot && !app.documents.empty()) tab = &app.active_tab();
+    if (tab) tab->unsaved = true;
+    app.open_dialog = DialogKind{};
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+// Cancel puts the saved lists back in one step, on the document the dialog
+// was opened on; when that document was closed it only closes the dialog.
+ui::Task layer_styles_msg(App& app, msg::CancelLayerStyleDialog&) {
+    if (auto snapshot = std::exchange(app.layer_style_snapshot, std::nullopt); snapshot && snapshot->changed) {
+        if (DocumentTab* tab = app.document_by_serial(snapshot->document_serial)) {
+            tab->engine.restore_layer_style_lists(snapshot->layer_id, std::move(snapshot->lists));
+            tab->unsaved = snapshot->was_unsaved;
+            app.active_document = static_cast<std::size_t>(tab - app.documents.data());
+            app.invalidate_composite();
+            app.invalidate_panels();
+        }
+    }
+    app.open_dialog = DialogKind{};
+    return app.finish_update();
+}
+
+ui::Task layer_styles_msg(App& app, msg::LayerStyleAdd&) {
+    log::warn(kAppLogTarget, "LayerStyleAdd is unavailable; select one of the ten explicit styles");
+    return app.finish_update();
+}
+
+}  // namespace
+
 ui::Task handle(App& app, group::LayerStyles& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    return std::visit([&](auto& message) { return layer_styles_msg(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,20 @@
+#pragma once
+// A layer's two style lists exactly as stored: the editable styles and the
+// effects (read from files, or kept beside the styles). Taken and put back
+// whole, so a restore gives back duplicates of a kind and imported effects
+// unchanged.
+
+#include <vector>
+
+#include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
+
+namespace mesk::engine_api {
+
+struct LayerStyleLists {
+    std::vector<protocol::LayerStyle> styles;
+    std::vector<protocol::LayerEffect> effects;
+    bool operator==(const LayerStyleLists&) const = default;
+};
+
+}  // namespace mesk::engine_api

@@ -1,0 +1,91 @@
+#include "dialogs/layer_style/view.hpp"
+
+#include "dialogs/kit/kit.hpp"
+#include "layer_styles/effect_editor.hpp"
+#include "messages/layer_styles.hpp"
+#include "settings/ui_metrics.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+namespace mesk::ordra_gui::dialogs::layer_style {
+
+namespace {
+
+namespace ls = ordra_gui::layer_styles;
+
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+ui::Element kind_row(std::size_t index, bool on, bool selected, const ThemePalette& p) {
+    const ls::EffectKind& k = ls::EFFECT_KINDS[index];
+    const ui::Color accent = ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f);
+    ui::Element toggle = ui::button(ui::text(on ? "ON" : "OFF").size(12.0f).font(kSans))
+                             .padding(ui::Padding(1.0f, 4.0f, 1.0f, 4.0f))
+                             .on_press(msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)});
+    ui::Element name = ui::mouse_area(ui::container(ui::text(std::string(k.label)).size(13.0f).font(kSans).color(accent))
+                                          .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+                                          .width(ui::Length::fill()))
+                           .on_press(msg::SelectLayerStyleKind{index});
+    ui::BoxStyle style;
+    if (selected) {
+        style.background = accent.with_alpha(0.2f);
+        style.border = ui::Border{accent, 1.0f, ui::Radius(0.0f)};
+    } else if (on) {
+        style.background = p.pressed_bg;
+        style.border = ui::Border{accent, 1.0f, ui::Radius(0.0f)};
+    }
+    return ui::container(ui::row(std::move(toggle), std::move(name)).spacing(3.0f).align_y(ui::Alignment::Center))
+        .padding(ui::Padding(3.0f, 4.0f, 3.0f, 4.0f))
+        .width(ui::Length::fill())
+        .style(style);
+}
+
+ui::Element dialog_button(const char* label, ui::Msg message) {
+    return ui::button(ui::text(label).size(13.0f).font(kSans))
+        .padding(ui::Padding(6.0f, 20.0f, 6.0f, 20.0f))
+        .on_press(std::move(message));
+}
+
+}  // namespace
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    ui::Column rows;
+    rows.spacing(1.0f);
+    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k)
+        rows.push(kind_row(k, ls::kind_enabled(in.styles, k), k == in.selected, p));
+    ui::Element styles =
+        ui::column(ui::text("Styles").size(15.0f).font(kSans), ui::Rule::horizontal(1.0f),
+                   ui::scrollable(std::move(rows)).width(ui::Length::fill()).height(ui::Length::fill()))
+            .spacing(2.0f)
+            .padding(ui::Padding(4.0f))
+            .width(ui::Length::fixed(180.0f))
+            .height(ui::Length::fill());
+    // The editor here keeps fixed sizes, whatever the user's font settings.
+    ui::Element editor =
+        ui::column(ls::effect_editor(in.selected, in.styles, p, default_ui_metrics()), ui::Rule::horizontal(1.0f),
+                   ui::row(dialog_button("OK", msg::ApplyLayerStyleDialog{}),
+                           dialog_button("Cancel", msg::CancelLayerStyleDialog{}))
+                       .spacing(8.0f)
+                       .align_y(ui::Alignment::Center))
+            .spacing(4.0f)
+            .padding(ui::Padding(8.0f))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill());
+    ui::Element content = ui::column(ui::row(std::move(styles), std::move(editor))
+                                         .spacing(4.0f)
+                                         .width(ui::Length::fill())
+                                         .height(ui::Length::fill()))
+                              .padding(ui::Padding(8.0f))
+                              .spacing(4.0f)
+                              .width(ui::Length::fill())
+                              .height(ui::Length::fill());
+    return dialog_fixed_frame("Layer Style", std::move(content), p, 580.0f, 420.0f, in.dx, in.dy);
+}
+
+}  // namespace mesk::ordra_gui::dialogs::layer_style

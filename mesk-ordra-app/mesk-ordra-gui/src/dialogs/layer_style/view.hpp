@@ -1,0 +1,35 @@
+#pragma once
+// The Layer Style dialog: the ten effect kinds of the active layer, each with
+// an ON/OFF button, and the effect editor of the chosen kind beside them. OK
+// keeps what was done; Cancel puts the layer's styles back as they were when
+// the dialog opened.
+
+#include "theme/theme_palette.hpp"
+
+#include <mesk/protocol/layer_style.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::dialogs::layer_style {
+
+struct Input {
+    std::vector<protocol::LayerStyle> styles;
+    std::size_t selected = 0;
+    ThemePalette palette;
+    float dx = 0.0f;
+    float dy = 0.0f;
+};
+
+ui::Element view(const Input& input);
+Input input(const App& app);
+
+}  // namespace mesk::ordra_gui::dialogs::layer_style

@@ -1,0 +1,64 @@
+#include "panels/layer_styles/view.hpp"
+
+#include "layer_styles/effect_kinds.hpp"
+#include "messages/layer_styles.hpp"
+#include "panels/panel_style.hpp"
+
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+
+namespace mesk::ordra_gui::panels::layer_styles {
+
+namespace {
+
+namespace ls = ordra_gui::layer_styles;
+
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+ui::Color accent_of(const ls::EffectKind& k) { return ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f); }
+
+ui::Element kind_row(std::size_t index, bool on, const ThemePalette& p) {
+    const ls::EffectKind& k = ls::EFFECT_KINDS[index];
+    const ui::Color accent = accent_of(k);
+    ui::Element box = ui::checkbox("", on).size(11.0f).on_toggle([index](bool) {
+        return msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)};
+    });
+    ui::Element name = ui::text(std::string(k.label))
+                           .size(13.0f)
+                           .font(kSans)
+                           .color(on ? accent : p.text_secondary)
+                           .width(ui::Length::fill());
+    ui::BoxStyle style;
+    if (on) {
+        style.background = p.pressed_bg;
+        style.border = ui::Border{accent, 1.0f, ui::Radius(0.0f)};
+    }
+    return ui::container(ui::row(std::move(box), std::move(name)).spacing(4.0f).align_y(ui::Alignment::Center))
+        .padding(ui::Padding(3.0f, 6.0f, 3.0f, 6.0f))
+        .width(ui::Length::fill())
+        .style(style);
+}
+
+}  // namespace
+
+ui::Element view(const State&, const Input& in) {
+    const ThemePalette& p = in.palette;
+    ui::Column rows;
+    rows.spacing(1.0f);
+    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k) rows.push(kind_row(k, ls::kind_enabled(in.styles, k), p));
+    ui::Element list = ui::scrollable(std::move(rows)).width(ui::Length::fill()).height(ui::Length::fill());
+    ui::Element content =
+        ui::column(ui::text("Layer Styles").size(15.0f).font(kSans), ui::Rule::horizontal(1.0f), std::move(list))
+            .spacing(2.0f)
+            .padding(ui::Padding(4.0f));
+    return ui::container(std::move(content))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(panel_card_style(p));
+}
+
+}  // namespace mesk::ordra_gui::panels::layer_styles
