@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -56,10 +57,12 @@ ui::Element note(std::string text, const ThemePalette& p) {
 
 // One option of a text parameter; marked with ">> " when it is the current
 // text, under its own label or the name it sends.
+// The stored value marks the button of that label; a stored filter name
+// that no button shows as its label marks the button sending it.
 ui::Element choice_button(std::string_view option, const std::string& key, const std::string& id,
-                          const std::string& current) {
+                          const std::string& current, bool current_is_a_label = false) {
     const std::string_view sent = noise_option_value(option);
-    const bool marked = current == option || current == sent;
+    const bool marked = current == option || (!current_is_a_label && current == sent);
     std::string caption = marked ? ">> " + std::string(option) : std::string(option);
     return ui::button(ui::text(std::move(caption)).size(12.0f).line_height(kLine))
         .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
@@ -211,7 +214,8 @@ void selective_color(ui::Column& col, const std::string& id, const nlohmann::jso
 
 void choices(ui::Column& col, std::span<const char* const> options, const std::string& key, const std::string& id,
              const std::string& current) {
-    for (const char* option : options) col.push(choice_button(option, key, id, current));
+    const bool is_label = std::ranges::any_of(options, [&](const char* option) { return current == option; });
+    for (const char* option : options) col.push(choice_button(option, key, id, current, is_label));
 }
 
 void noise_pattern(ui::Column& col, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {

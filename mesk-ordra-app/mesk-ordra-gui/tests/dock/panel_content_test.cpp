@@ -24,7 +24,7 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
         ui::Element body = panel_content(panel, app, palette, metrics);
         EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
         // A panel without its own view yet shows a body naming it.
-        if (panel == PanelId::Brushes || panel == PanelId::Filters)
+        if (panel == PanelId::Brushes)
             EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos) << title(panel) << ": " << ui::text_content(body);
         if (panel == PanelId::Properties)
             EXPECT_EQ(ui::text_content(body).rfind("\u25A0 Layer Info Name Background", 0), 0u) << ui::text_content(body);

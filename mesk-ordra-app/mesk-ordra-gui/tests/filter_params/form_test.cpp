@@ -201,7 +201,8 @@ TEST(FilterForm, ControlsSendTheirKindsFilterIdAndKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const auto s = sliders(filter_params::form(c.kind, json::object(), kPalette));
+        const ui::Element form = filter_params::form(c.kind, json::object(), kPalette);  // outlives the pointers
+        const auto s = sliders(form);
         ASSERT_FALSE(s.empty());
         EXPECT_EQ(s[0]->logarithmic(), c.log);
         const auto [id, object] = sent(s[0]->message_for(s[0]->value()));

@@ -54,7 +54,11 @@ TEST(ViewPictures, TheFrameFollowsLightAndDarkThemes) {
         EXPECT_TRUE(near(image.at(640, 15), p.panel_bg)) << "title bar, preset " << int(preset);
         EXPECT_TRUE(near(image.at(640, 785), p.panel_bg)) << "status bar";
         EXPECT_TRUE(near(image.at(36, 400), p.panel_bg)) << "sidebar";
-        EXPECT_TRUE(near(image.at(73, 400), p.window_bg)) << "gap beside the sidebar";
+        // The sidebar and the dock's panels stand apart: a line between them
+        // that is not the panel colour (the gap, edged by the cards' shadow).
+        bool gap = false;
+        for (std::uint32_t x = 70; x < 80; ++x) gap = gap || !near(image.at(x, 400), p.panel_bg);
+        EXPECT_TRUE(gap) << "gap beside the sidebar";
         EXPECT_TRUE(near(image.at(0, 15), p.divider)) << "bar outline";
     }
 }
