@@ -51,6 +51,21 @@ Input input(const App& app) {
         in.layer.id = *id;
         if (const auto* shapes = doc.layers[doc.active_layer].data.shapes()) in.shapes = *shapes;
     }
+    if (tab.text_edit) {
+        const InlineTextEdit& edit = *tab.text_edit;
+        TextEditSummary summary;
+        summary.editing_layer = edit.editing_layer_id;
+        summary.live_layer = edit.new_layer_id;
+        summary.text = edit.text;
+        summary.font = edit.font;
+        summary.effects = edit.effects;
+        summary.size = edit.size;
+        summary.angle = edit.angle;
+        summary.color = edit.color;
+        summary.orientation = static_cast<std::uint8_t>(edit.orientation);
+        summary.alignment = static_cast<std::uint8_t>(edit.alignment);
+        in.text_edit = summary;
+    }
     in.selected_shape = tab.selected_shape;
     in.shape_drag = drag_rect(tab.shape_drag);
     in.selection_drag = drag_rect(tab.selection_rect_drag);

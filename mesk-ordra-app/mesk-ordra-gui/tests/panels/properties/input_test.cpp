@@ -54,3 +54,30 @@ TEST(PropertiesInput, ActiveLayerShapesDragsAndLiveValues) {
     EXPECT_EQ(in.layer.id, 0u);
     EXPECT_TRUE(in.shapes.empty());
 }
+
+// A running inline text edit reaches the text section with its values.
+TEST(PropertiesInput, TheRunningTextEditIsPassedOn) {
+    App app = test::app_with_canvas(64, 32);
+    EXPECT_FALSE(properties::input(app).text_edit);
+    InlineTextEdit edit;
+    edit.new_layer_id = 7;
+    edit.text = "Hello";
+    edit.font = "Serif";
+    edit.size = 48.0f;
+    edit.angle = 15.0f;
+    edit.color = pack_rgba(10, 20, 30, 255);
+    edit.orientation = mesk::protocol::TextOrientation::Vertical;
+    edit.alignment = mesk::protocol::TextAlignment::Justify;
+    app.active_tab().text_edit = edit;
+    const properties::Input in = properties::input(app);
+    ASSERT_TRUE(in.text_edit);
+    EXPECT_EQ(in.text_edit->live_layer, std::optional<std::uint64_t>(7));
+    EXPECT_FALSE(in.text_edit->editing_layer);
+    EXPECT_EQ(in.text_edit->text, "Hello");
+    EXPECT_EQ(in.text_edit->font, "Serif");
+    EXPECT_EQ(in.text_edit->size, 48.0f);
+    EXPECT_EQ(in.text_edit->angle, 15.0f);
+    EXPECT_EQ(in.text_edit->color, pack_rgba(10, 20, 30, 255));
+    EXPECT_EQ(in.text_edit->orientation, 1);
+    EXPECT_EQ(in.text_edit->alignment, 3);
+}
