@@ -1,13 +1,12 @@
 // What needs the whole message set: the number and name of a Message, the
 // decode table that turns the bare structs widgets and tasks carry into
-// Message values, and the table of every message. Visiting every message
-// type is costly to compile, and only this file does it.
+// Message values, and the table of every message. The rows of both tables
+// are built in the parts of message_rows, which compile apart.
 #include "messages/message.hpp"
+#include "messages/message_rows.hpp"
 
 #include <algorithm>
 #include <array>
-#include <typeindex>
-#include <unordered_map>
 
 namespace mesk::ordra_gui {
 
@@ -44,42 +43,18 @@ bool Message::changes_nothing() const {
 
 namespace {
 
-// Calls f(std::type_identity<M>{}) for every message type.
-template <class F>
-void for_each_message_type(F&& f) {
-    [&]<std::size_t... G>(std::index_sequence<G...>) {
-        (
-            [&]<class Group>(std::type_identity<Group>) {
-                [&]<std::size_t... M>(std::index_sequence<M...>) {
-                    (f(std::type_identity<std::variant_alternative_t<M, Group>>{}), ...);
-                }(std::make_index_sequence<std::variant_size_v<Group>>{});
-            }(std::type_identity<std::variant_alternative_t<G, MessageGroups>>{}),
-            ...);
-    }(std::make_index_sequence<std::variant_size_v<MessageGroups>>{});
-}
-
-using Decoder = Message (*)(ui::Msg&&);
-
-const std::unordered_map<std::type_index, Decoder>& decoders() {
+// Both tables, built once from the parts of message_rows.
+const message_rows::Rows& rows() {
     static const auto table = [] {
-        std::unordered_map<std::type_index, Decoder> t;
-        for_each_message_type([&]<class M>(std::type_identity<M>) {
-            t.emplace(std::type_index(typeid(M)), [](ui::Msg&& m) { return Message(std::move(m).template take<M>()); });
-        });
-        return t;
-    }();
-    return table;
-}
-
-const std::vector<MessageInfo>& infos() {
-    static const auto table = [] {
-        std::vector<MessageInfo> t;
-        for_each_message_type([&]<class M>(std::type_identity<M>) {
-            t.push_back(MessageInfo{M::kVariant, M::kName, requires { M::kChangesNothing; },
-                                    []() { return Message(M{}); }});
-        });
-        std::sort(t.begin(), t.end(), [](const MessageInfo& a, const MessageInfo& b) { return a.number < b.number; });
-        return t;
+        static_assert(message_rows::kParts == 4);
+        message_rows::Rows r;
+        message_rows::add<0>(r);
+        message_rows::add<1>(r);
+        message_rows::add<2>(r);
+        message_rows::add<3>(r);
+        std::sort(r.infos.begin(), r.infos.end(),
+                  [](const MessageInfo& a, const MessageInfo& b) { return a.number < b.number; });
+        return r;
     }();
     return table;
 }
@@ -89,12 +64,12 @@ const std::vector<MessageInfo>& infos() {
 std::optional<Message> decode_message(ui::Msg&& message) {
     if (message.empty()) return std::nullopt;
     if (message.as<Message>()) return std::move(message).take<Message>();
-    const auto& table = decoders();
+    const auto& table = rows().decoders;
     const auto it = table.find(std::type_index(message.type()));
     if (it == table.end()) return std::nullopt;
     return it->second(std::move(message));
 }
 
-std::span<const MessageInfo> message_table() { return infos(); }
+std::span<const MessageInfo> message_table() { return rows().infos; }
 
 }  // namespace mesk::ordra_gui
