@@ -134,6 +134,7 @@ ui::Task drag_follow_up(App& app, float x, float y) {
         return ui::Task::done(msg::GradientDrag{x, y});
     if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragUpdate{x, y});
     if (k == ToolKind::Crop) return ui::Task::done(msg::CropDrag{x, y});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectDrag{x, y});
     return app.finish_update();
 }
 
@@ -142,6 +143,7 @@ ui::Task release_follow_up(App& app) {
     if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragEnd{});
     if (k == ToolKind::Select) return ui::Task::done(msg::SelectRectEnd{});
     if (k == ToolKind::Crop) return ui::Task::done(msg::CropDragEnd{});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectRelease{});
     return app.finish_update();
 }
 
