@@ -60,6 +60,10 @@ std::optional<ui::Element> image_menu_layer(const App& app, const image_menu::Fr
 
 }  // namespace
 
+bool modal_dialog_open(const App& app) {
+    return app.open_dialog.is_open() || app.layer_rename.has_value() || app.dock_profiles_open;
+}
+
 std::optional<ui::Element> dialog_layer(const App& app) {
     if (!app.open_dialog.is_open()) return std::nullopt;
     const ThemePalette palette = current_theme_palette(app.theme);
