@@ -284,6 +284,7 @@ ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
 // The document goes to the state after the pressed step, undoing or redoing
 // as many entries as it takes.
 ui::Task adjustments(App& app, msg::JumpToHistory& m) {
+    app.finish_inline_text_edit();
     DocumentTab& tab = app.active_tab();
     tab.engine.jump_to_history(m.cursor);
     // Selection changes recorded after the new cursor no longer apply.

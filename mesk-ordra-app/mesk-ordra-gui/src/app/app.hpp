@@ -190,6 +190,11 @@ public:
     static std::optional<std::pair<float, float>> rerender_text_layer(engine_api::Engine& engine,
                                                                       std::uint64_t layer_id, TextOrigin origin,
                                                                       float pivot_x, float pivot_y);
+    // Ends the active document's running inline text edit: accepted, or
+    // cancelled when it created its layer and its text is blank; the task of
+    // that handling is dropped. Clears the text box drag either way; true
+    // when an edit was running.
+    bool finish_inline_text_edit();
     // The open document with this DocumentTab::serial, or none once it closed.
     DocumentTab* document_by_serial(std::uint64_t serial);
 

@@ -14,6 +14,7 @@
 #include "sidebar/tool_groups.hpp"
 
 #include <mesk/support/known_folders.hpp>
+#include <mesk/text/font_catalogue.hpp>
 #include <mesk/support/log.hpp>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ std::filesystem::path config_dir() {
 }
 
 namespace {
+
+// The system's fonts, enumerated once per run: fonts installed later are seen
+// at the next start.
+std::shared_ptr<const text::FontCatalogue> system_fonts() {
+    static const auto catalogue = std::make_shared<const text::FontCatalogue>(text::FontCatalogue::load_system());
+    return catalogue;
+}
 
 // Loads the command-line FILE into the first document.
 void open_startup_file(App& app, const std::filesystem::path& path) {
@@ -111,6 +119,8 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.active_document = 0;
     app.tool_state = ToolState::create();
     app.settings = AppSettings::load();
+    app.font_database = system_fonts();
+    app.font_names = app.font_database->families();
     start_from_settings(app, screenshot.has_value());
     app.plugins.register_plugin(std::make_unique<DebugLoggerPlugin>());
     app.last_update_instant = std::chrono::steady_clock::now();

@@ -11,6 +11,8 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 ui::Task step(App& app, bool undo) {
+    // A running inline text edit ends before the history moves under it.
+    app.finish_inline_text_edit();
     // A Recolor session still open is dropped, not recorded; what it painted stays.
     app.drop_recolor_session();
     if (app.documents.empty()) return app.finish_update();

@@ -10,6 +10,7 @@
 #include "messages/selection.hpp"
 #include "messages/ticks.hpp"
 #include "messages/shapes.hpp"
+#include "messages/text_box.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
 #include "document/document_tab.hpp"
@@ -284,10 +285,10 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::PolygonSelect:
     case ToolKind::VisionSelect: return press_selection_tool(app, m);
     case ToolKind::Move: return press_move(app, m);
+    case ToolKind::Text: return press_text(app, m);
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
-        // Text starts its work with its own part of the program.
         log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
         return app.finish_update();
     }
@@ -298,6 +299,10 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
     if (app.active_tab().transform_drag_point) {
         group::Transform step = msg::TransformDrag{m.x, m.y};
+        return handle(app, step);
+    }
+    if (app.active_tab().text_box_drag) {
+        group::TextBox step = msg::TextBoxDragged{m.x, m.y};
         return handle(app, step);
     }
     ToolState& ts = app.tool_state;
@@ -416,6 +421,10 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
     auto& engine = tab.engine;
     if (tab.transform_drag_point) {
         group::Transform end = msg::TransformDragEnd{};
+        return handle(app, end);
+    }
+    if (tab.text_box_drag) {
+        group::TextBox end = msg::TextBoxReleased{};
         return handle(app, end);
     }
     if (k == ToolKind::CloneStamp && stroking) {

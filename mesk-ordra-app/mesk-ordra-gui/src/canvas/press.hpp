@@ -47,4 +47,8 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m);
 // pixels of the active layer into a floating box and starts moving it.
 ui::Task press_move(App& app, const msg::CanvasPressed& m);
 
+// text/press.cpp: a Text press edits the text under the pointer, grabs a
+// handle of the edited text's box, or starts a new text there.
+ui::Task press_text(App& app, const msg::CanvasPressed& m);
+
 }  // namespace mesk::ordra_gui::handlers

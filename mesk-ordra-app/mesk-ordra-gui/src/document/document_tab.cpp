@@ -1,5 +1,8 @@
 #include "document/document_tab.hpp"
 
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/text/default_font.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,6 +18,9 @@ std::uint64_t DocumentTab::next_serial() {
 DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string name,
                                        std::optional<std::filesystem::path> path, bool unsaved) {
     engine.pre_tile_all_layers();
+    // Every document can set text in the built-in font; a failure leaves it
+    // without that font.
+    if (!engine.has_font(text::kDefaultFontName)) (void)engine.load_font(text::kDefaultFontName, text::default_font_bytes());
     DocumentTab tab(std::move(engine));
     tab.composite = tab.engine.get_composite_pixels();
     tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);

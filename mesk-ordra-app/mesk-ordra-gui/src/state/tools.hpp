@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace mesk::text {
+class FontCatalogue;
+}
+
 namespace mesk::ordra_gui::state {
 
 struct Tools {
@@ -22,6 +26,10 @@ struct Tools {
     // The text tool's size and angle inputs as shown.
     std::string text_size_input = "24";
     std::string text_angle_input = "0";
+    // The font families the text tool offers ("default" first) and the
+    // system font database behind them, built once at start.
+    std::vector<std::string> font_names;
+    std::shared_ptr<const text::FontCatalogue> font_database;
     // The clone stamp's last error text, and a pick of a new source waiting
     // for the next press.
     std::optional<std::string> clone_message;

@@ -14,6 +14,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -24,6 +25,15 @@ constexpr std::string_view kAppTarget = "mesk_ordra_gui::app";
 }
 
 std::string default_font_name() { return "default"; }
+
+std::string new_text_font(const engine_api::Engine& engine, const std::string& wanted) {
+    if (engine.has_font(wanted)) return wanted;
+    const auto names = engine.font_names();
+    return names.empty() ? default_font_name() : names.front();
+}
+
+float new_text_size(float setting) { return std::isfinite(setting) ? std::clamp(setting, 4.0f, 200.0f) : 24.0f; }
+
 
 InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {
     InlineTextEdit e;
@@ -64,6 +74,21 @@ void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine) {
     u.effects = edit.effects;
     engine.update_text_layer(*layer, std::move(u));
     DocumentTab::normalize_text_layer(engine, *layer);
+}
+
+void apply_running_text_edit(App& app) {
+    if (app.documents.empty()) return;
+    DocumentTab& tab = app.active_tab();
+    if (!tab.text_edit) return;
+    resolve_text_font(*tab.text_edit, tab.engine);
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
+void set_inline_text(InlineTextEdit& edit, std::string text) {
+    edit.content = ui::TextEditorContent(text);
+    edit.text = std::move(text);
 }
 
 std::optional<std::tuple<std::uint64_t, float, float>> text_layer_box_bounds(const engine_api::Engine& engine,

@@ -21,6 +21,8 @@ class Engine;
 
 namespace mesk::ordra_gui {
 
+class App;
+
 // A text layer's pixels and text data, taken to restore it or to record its
 // history entry.
 struct TextLayerSnapshot {
@@ -53,6 +55,12 @@ struct InlineTextEdit {
 // The name used when no font is loaded at all.
 std::string default_font_name();
 
+// The font of a new text: the wanted family when the engine has it, else the
+// engine's first font, else "default".
+std::string new_text_font(const engine_api::Engine& engine, const std::string& wanted);
+// The size of a new text: the setting clamped to 4..200; 24 when not finite.
+float new_text_size(float setting);
+
 // An edit built from a layer's text data, without a layer yet.
 InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data);
 
@@ -60,6 +68,15 @@ InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data);
 // when the edit's font is missing, then brings a blank layer's raster to its
 // size. Nothing without a layer.
 void resolve_text_font(const InlineTextEdit& edit, engine_api::Engine& engine);
+
+// After the active document's running edit changed (its text or style):
+// writes it into its layer (resolve_text_font), marks the document unsaved
+// and its canvas and panels for refresh. Nothing without a running edit.
+void apply_running_text_edit(App& app);
+
+// Replaces the running edit's text from outside the editor: the editor
+// content is rebuilt from it.
+void set_inline_text(InlineTextEdit& edit, std::string text);
 
 // The edited layer with the pivot of its frame; none without text data.
 std::optional<std::tuple<std::uint64_t, float, float>> text_layer_box_bounds(const engine_api::Engine& engine,

@@ -75,6 +75,42 @@ BoxHandle TextBox::hit_test(float cx, float cy, float zoom) const {
     return BoxHandle::None;
 }
 
+protocol::TransformHandle to_transform_handle(BoxHandle handle) {
+    using T = protocol::TransformHandle;
+    switch (handle) {
+        case BoxHandle::Move: return T::Inside;
+        case BoxHandle::TopLeft: return T::TopLeft;
+        case BoxHandle::TopRight: return T::TopRight;
+        case BoxHandle::BottomRight: return T::BottomRight;
+        case BoxHandle::BottomLeft: return T::BottomLeft;
+        case BoxHandle::Top: return T::Top;
+        case BoxHandle::Bottom: return T::Bottom;
+        case BoxHandle::Left: return T::Left;
+        case BoxHandle::Right: return T::Right;
+        case BoxHandle::Rotate: return T::Rotate;
+        case BoxHandle::None: break;
+    }
+    return T::None;
+}
+
+BoxHandle to_box_handle(protocol::TransformHandle handle) {
+    using T = protocol::TransformHandle;
+    switch (handle) {
+        case T::Inside: return BoxHandle::Move;
+        case T::TopLeft: return BoxHandle::TopLeft;
+        case T::TopRight: return BoxHandle::TopRight;
+        case T::BottomRight: return BoxHandle::BottomRight;
+        case T::BottomLeft: return BoxHandle::BottomLeft;
+        case T::Top: return BoxHandle::Top;
+        case T::Bottom: return BoxHandle::Bottom;
+        case T::Left: return BoxHandle::Left;
+        case T::Right: return BoxHandle::Right;
+        case T::Rotate: return BoxHandle::Rotate;
+        case T::None: break;
+    }
+    return BoxHandle::None;
+}
+
 namespace canvas {
 
 TextBox text_box_bounds(std::uint64_t layer_id, protocol::layer_data::Text text, TextOrigin origin) {

@@ -7,6 +7,8 @@
 #include "messages/types.hpp"
 #include "transform/box_handle.hpp"
 
+#include <mesk/protocol/transform_handle.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -41,7 +43,7 @@ struct TextBox {
 struct TextBoxDrag {
     TextBox box;                  // the frame when the drag began
     std::uint64_t layer_id = 0;
-    float handle_offset_x = 0;    // the grabbed handle's position minus the pointer
+    float handle_offset_x = 0;    // the grabbed handle's position minus the box pivot
     float handle_offset_y = 0;
     float press_x = 0;
     float press_y = 0;
@@ -51,7 +53,15 @@ struct TextBoxDrag {
     float text_angle = 0;         // degrees
     float zoom = 1;
     BoxHandle handle = BoxHandle::None;
+    // The Rotate handle turns the text only once the pointer left the pivot:
+    // then `rotating` is set and the pointer's angle there (radians) is kept.
+    bool rotating = false;
+    float start_pointer_angle = 0;
 };
+
+// The text box handles travel in messages in the shape tools' numbering.
+protocol::TransformHandle to_transform_handle(BoxHandle handle);
+BoxHandle to_box_handle(protocol::TransformHandle handle);
 
 namespace canvas {
 

@@ -24,6 +24,8 @@ namespace {
 // tool by its group cancels the clone stroke first.
 void leave_tool(App& app, const Tool& next, bool clone_first) {
     const ToolKind current = app.tool_state.tool.kind;
+    // Leaving Text ends its running edit: accepted, or removed when left blank.
+    if (current == ToolKind::Text && next.kind != ToolKind::Text) app.finish_inline_text_edit();
     const auto finish_recolor = [&] {
         if (current == ToolKind::Recolor && next.kind != ToolKind::Recolor) app.finish_recolor_session();
     };

@@ -96,6 +96,11 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
         return ui::Task::none();
     }
     app.layer_context_menu.reset();
+    // Choosing another layer ends an inline text edit of a different layer.
+    if (tab.text_edit) {
+        const auto edited = tab.text_edit->layer();
+        if (edited && *edited != m.layer_id) app.finish_inline_text_edit();
+    }
     if (m.layer_id != active_layer_id(engine)) engine.set_active_layer(m.layer_id);
     const std::uint64_t active = active_layer_id(engine);
     engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));

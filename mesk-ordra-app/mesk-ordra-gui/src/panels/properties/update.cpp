@@ -29,6 +29,7 @@ Input input(const App& app) {
     in.secondary_color = app.secondary_color;
     in.text_size_input = app.text_size_input;
     in.text_angle_input = app.text_angle_input;
+    in.font_names = app.font_names;
     in.metrics = app.settings.ui_metrics();
     if (app.recolor_source) {
         const auto& c = app.recolor_source->rgba;

@@ -33,9 +33,18 @@ CloneStampPanelState clone_input(const App& app) {
 }
 
 ui::Element panel(const App& app, const ThemePalette& palette) {
-    std::vector<std::string> fonts;
-    if (!app.documents.empty())
-        if (auto name = app.active_tab().engine.default_font_name()) fonts.push_back(std::move(*name));
+    // The running edit's values, shown in place of the settings for new text.
+    std::optional<RunningTextEdit> running;
+    if (!app.documents.empty() && app.active_tab().text_edit) {
+        const InlineTextEdit& e = *app.active_tab().text_edit;
+        running = RunningTextEdit{e.text,
+                                  e.font,
+                                  e.size,
+                                  e.color,
+                                  e.angle,
+                                  static_cast<std::uint8_t>(e.orientation),
+                                  static_cast<std::uint8_t>(e.alignment)};
+    }
     std::optional<PackedColor> locked;
     if (app.recolor_source) {
         const auto& c = app.recolor_source->rgba;
@@ -45,12 +54,12 @@ ui::Element panel(const App& app, const ThemePalette& palette) {
                  .settings = app.settings.tool_settings,
                  .ui_font = app.settings.ui_font(),
                  .primary_color = app.primary_color,
-                 .text_edit = nullptr,
+                 .text_edit = running ? &*running : nullptr,
                  .size_entry = app.text_size_input,
                  .angle_entry = app.text_angle_input,
                  .clone_input = clone_input(app),
                  .recolor_locked_source = locked,
-                 .font_names = fonts,
+                 .font_names = app.font_names,
                  .palette = palette});
 }
 

@@ -1,0 +1,141 @@
+// Dragging the handles of the edited text's box through the canvas press,
+// drag and release: move, scale and rotate.
+#include "dispatch_fixture.hpp"
+
+#include "settings/app_settings.hpp"
+#include "text/inline_edit.hpp"
+#include "text/text_box.hpp"
+
+#include <chrono>
+#include <cmath>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+ui::Task press(App& app, float x, float y) {
+    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+}
+ui::Task drag(App& app, float x, float y) {
+    return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
+}
+
+// An app editing the text layer "Box" at (100, 80), its angle as given.
+App editing(float angle = 0.0f) {
+    App app = app_with_canvas(400, 300);
+    app.update(msg::SelectTool{Tool{ToolKind::Text}});
+    auto& engine = app.active_tab().engine;
+    const auto id = engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, angle,
+                                             mesk::protocol::TextAlignment::Left,
+                                             mesk::protocol::TextOrientation::Horizontal, {});
+    EXPECT_NE(id, 0u);
+    app.update(msg::EditTextLayer{id});
+    return app;
+}
+
+TextBox box_of(App& app) {
+    DocumentTab& tab = app.active_tab();
+    const auto id = *tab.text_edit->layer();
+    return canvas::text_box_bounds(id, *tab.engine.text_layer_data(id), app.settings.tool_settings.text_origin);
+}
+
+float angle_of(App& app) { return app.active_tab().engine.text_layer_data(*app.active_tab().text_edit->layer())->angle; }
+
+}  // namespace
+
+TEST(TextBoxDrag, TheInsideMovesTheTextAndSettingsAreSavedOnlyAtTheRelease) {
+    App app = editing();
+    app.settings.tool_settings.text_size = 24.0f;
+    app.save_settings();
+    const TextBox box = box_of(app);
+    const float cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    press(app, cx, cy);
+    ASSERT_TRUE(app.active_tab().text_box_drag);
+    drag(app, cx + 15.0f, cy - 5.0f);
+    drag(app, cx + 30.0f, cy + 10.0f);
+    const auto data = *app.active_tab().engine.text_layer_data(*app.active_tab().text_edit->layer());
+    EXPECT_EQ(data.x, 130.0f);
+    EXPECT_EQ(data.y, 90.0f);
+    EXPECT_EQ(app.active_tab().text_edit->x, 130.0f);
+
+    // A scale drag changes the setting live, the file only at the release.
+    const TextBox moved = box_of(app);
+    app.update(msg::CanvasReleased{});
+    const auto [bx, by] = moved.handle_position(BoxHandle::BottomRight);
+    press(app, bx, by);
+    drag(app, bx + 40.0f, by + 20.0f);
+    const float live = app.settings.tool_settings.text_size;
+    EXPECT_GT(live, 30.0f);
+    EXPECT_EQ(AppSettings::load().tool_settings.text_size, 24.0f);
+    const ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_FALSE(app.active_tab().text_box_drag);
+    EXPECT_EQ(AppSettings::load().tool_settings.text_size, live);
+    EXPECT_EQ(app.text_size_input, format_trimmed_number(live));
+    ASSERT_EQ(task.entries().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ui::Task::WidgetOperation>(task.entries()[0].action));
+}
+
+TEST(TextBoxDrag, CornersFarInAndFarOutClampTheSize) {
+    for (const auto& [factor, expected] : {std::pair{-0.9f, 4.0f}, {40.0f, 200.0f}}) {
+        App app = editing();
+        const TextBox box = box_of(app);
+        const auto [bx, by] = box.handle_position(BoxHandle::BottomRight);
+        press(app, bx, by);
+        drag(app, bx + (bx - box.pivot_x) * factor, by + (by - box.pivot_y) * factor);
+        EXPECT_EQ(app.active_tab().text_edit->size, expected);
+        EXPECT_EQ(app.settings.tool_settings.text_size, expected);
+        app.update(msg::CanvasReleased{});
+        EXPECT_EQ(app.active_tab().engine.text_layer_data(*app.active_tab().text_edit->layer())->size, expected);
+    }
+}
+
+TEST(TextBoxDrag, RotationWaitsForThreeScreenPixelsThenCountsFromThere) {
+    App app = editing();
+    app.active_tab().zoom = 2.0f;
+    const TextBox box = box_of(app);
+    press(app, box.pivot_x, box.pivot_y);
+    ASSERT_TRUE(app.active_tab().text_box_drag);
+    ASSERT_EQ(app.active_tab().text_box_drag->handle, BoxHandle::Rotate);
+    // 1.4 canvas pixels are 2.8 screen pixels: still inside the dead zone.
+    drag(app, box.pivot_x + 1.4f, box.pivot_y);
+    EXPECT_FALSE(app.active_tab().text_box_drag->rotating);
+    // Leaving it straight down: that direction is the start, not a turn.
+    drag(app, box.pivot_x, box.pivot_y + 20.0f);
+    EXPECT_TRUE(app.active_tab().text_box_drag->rotating);
+    EXPECT_EQ(angle_of(app), 0.0f);
+    drag(app, box.pivot_x - 20.0f, box.pivot_y);
+    EXPECT_NEAR(angle_of(app), 90.0f, 0.01f);
+    EXPECT_NEAR(app.settings.tool_settings.text_angle, 90.0f, 0.01f);
+    // The pivot stays where it was.
+    const TextBox turned = box_of(app);
+    EXPECT_NEAR(turned.pivot_x, box.pivot_x, 0.05f);
+    EXPECT_NEAR(turned.pivot_y, box.pivot_y, 0.05f);
+}
+
+TEST(TextBoxDrag, AQuarterTurnFrom170WrapsToMinus100) {
+    App app = editing(170.0f);
+    const TextBox box = box_of(app);
+    press(app, box.pivot_x, box.pivot_y);
+    drag(app, box.pivot_x + 20.0f, box.pivot_y);
+    drag(app, box.pivot_x, box.pivot_y + 20.0f);
+    EXPECT_NEAR(angle_of(app), -100.0f, 0.01f);
+    EXPECT_EQ(app.text_angle_input, "-100");
+}
+
+TEST(TextBoxDrag, AReleaseWithoutADragOnlyRefocuses) {
+    App app = editing();
+    const std::size_t entries = history_size(app);
+    const ui::Task task = app.update(msg::TextBoxReleased{});
+    ASSERT_EQ(task.entries().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ui::Task::WidgetOperation>(task.entries()[0].action));
+    EXPECT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(history_size(app), entries);
+    // Non-finite points and drags without a press change nothing.
+    EXPECT_TRUE(app.update(msg::TextBoxDragged{5.0f, 5.0f}).entries().empty());
+    app.update(msg::TextBoxHandlePressed{std::nanf(""), 1.0f, mesk::protocol::TransformHandle::Inside});
+    EXPECT_FALSE(app.active_tab().text_box_drag);
+}

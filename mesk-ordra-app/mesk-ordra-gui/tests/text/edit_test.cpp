@@ -1,0 +1,347 @@
+// Inline text editing driven through App::update: the Text press, typing,
+// accepting and cancelling, re-editing a layer, the "Content:" field and the
+// commands that end a running edit.
+#include "dispatch_fixture.hpp"
+
+#include "settings/app_settings.hpp"
+#include "text/inline_edit.hpp"
+#include "text/text_box.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <limits>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+
+namespace {
+
+constexpr std::uint32_t W = 300, H = 200;
+
+ui::Task press(App& app, float x, float y) {
+    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+}
+
+App text_app() {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectTool{Tool{ToolKind::Text}});
+    return app;
+}
+
+void type(App& app, std::string text) {
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{std::move(text)}});
+}
+
+std::uint64_t add_text(App& app, std::string text, float x, float y, float size = 30.0f) {
+    auto& e = app.active_tab().engine;
+    return e.create_text_layer(std::move(text), "default", size, x, y, 0xFF0000FFu, 0.0f,
+                               mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+}
+
+std::optional<std::uint64_t> edit_layer(App& app) {
+    const auto& edit = app.active_tab().text_edit;
+    return edit ? edit->layer() : std::nullopt;
+}
+
+bool has_entry(App& app, std::string_view name) {
+    const auto& h = app.active_tab().engine.document.history;
+    for (std::size_t i = 0; i < h.size(); ++i)
+        if (h.entry(i).name() == name) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
+    App app = text_app();
+    app.settings.tool_settings.text_angle = 33.0f;
+    app.text_angle_input = "33";
+    app.primary_color = pack_rgba(10, 20, 30, 255);
+    const ui::Task task = press(app, 40.0f, 50.0f);
+
+    DocumentTab& tab = app.active_tab();
+    ASSERT_TRUE(tab.text_edit);
+    const InlineTextEdit& edit = *tab.text_edit;
+    ASSERT_TRUE(edit.new_layer_id);
+    EXPECT_FALSE(edit.editing_layer_id);
+    EXPECT_EQ(tab.engine.document.active_layer_id(), edit.new_layer_id);
+    const auto data = tab.engine.text_layer_data(*edit.new_layer_id);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->text, "");
+    EXPECT_EQ(data->x, 40.0f);
+    EXPECT_EQ(data->y, 50.0f);
+    EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
+    EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
+    EXPECT_EQ(edit.font, "default");  // the setting names a family this document lacks
+    EXPECT_TRUE(tab.unsaved);
+    // The angle setting is back at 0, also in the settings file.
+    EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
+    EXPECT_EQ(app.text_angle_input, "0");
+    EXPECT_EQ(AppSettings::load().tool_settings.text_angle, 0.0f);
+
+    // A render now and the editor's focus 16 ms later.
+    ASSERT_EQ(task.entries().size(), 2u);
+    const auto* now = std::get_if<ui::Task::Ready>(&task.entries()[0].action);
+    const auto* later = std::get_if<ui::Task::Delayed>(&task.entries()[1].action);
+    ASSERT_TRUE(now && later);
+    EXPECT_TRUE(now->message.as<msg::RequestRender>());
+    EXPECT_TRUE(later->message.as<msg::FocusInlineTextEditor>());
+    EXPECT_EQ(later->delay, std::chrono::milliseconds(16));
+}
+
+TEST(TextPress, TheSizeSettingIsClampedForTheNewText) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [setting, expected] : {std::pair{500.0f, 200.0f}, {1.0f, 4.0f}, {nan, 24.0f}, {37.5f, 37.5f}}) {
+        App app = text_app();
+        app.settings.tool_settings.text_size = setting;
+        press(app, 20.0f, 20.0f);
+        ASSERT_TRUE(app.active_tab().text_edit) << setting;
+        EXPECT_EQ(app.active_tab().text_edit->size, expected) << setting;
+        EXPECT_EQ(app.active_tab().engine.text_layer_data(*edit_layer(app))->size, expected) << setting;
+    }
+}
+
+TEST(TextPress, OverlappingBoxesEditTheUpperLayerAndCreateNothing) {
+    App app = text_app();
+    const auto lower = add_text(app, "Lower text", 20.0f, 20.0f);
+    const auto upper = add_text(app, "Upper text", 30.0f, 25.0f);
+    ASSERT_NE(lower, 0u);
+    ASSERT_NE(upper, 0u);
+    const std::size_t layers = app.active_tab().engine.document.layers.size();
+    press(app, 45.0f, 35.0f);
+    EXPECT_EQ(edit_layer(app), upper);
+    EXPECT_EQ(app.active_tab().text_edit->editing_layer_id, upper);
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+}
+
+TEST(TextPress, BesideTheRunningEditOnlyRefocusesTheEditor) {
+    App app = text_app();
+    press(app, 20.0f, 20.0f);
+    type(app, "Hi");
+    const std::size_t entries = history_size(app);
+    const ui::Task task = press(app, 250.0f, 180.0f);
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->text, "Hi");
+    EXPECT_EQ(app.active_tab().text_edit->x, 20.0f);
+    EXPECT_EQ(history_size(app), entries);
+    ASSERT_EQ(task.entries().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ui::Task::WidgetOperation>(task.entries()[0].action));
+}
+
+TEST(InlineEditing, TypingRendersTheLayerAndAcceptRecordsAddText) {
+    App app = text_app();
+    press(app, 20.0f, 20.0f);
+    const auto id = *edit_layer(app);
+    auto& engine = app.active_tab().engine;
+    type(app, "Hel");
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Hel");
+    const auto short_pixels = *engine.layer_pixels(id);
+    type(app, "lo");
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Hello");
+    EXPECT_NE(*engine.layer_pixels(id), short_pixels);
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Backspace{}});
+    EXPECT_EQ(app.active_tab().text_edit->text, "Hell");
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Hell");
+
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(last_entry(app), "Add Text");
+    const auto typed = *engine.layer_pixels(id);
+    // Undo takes the text out of the layer, redo puts it back.
+    app.update(msg::Undo{});
+    ASSERT_TRUE(engine.text_layer_data(id));
+    EXPECT_EQ(engine.text_layer_data(id)->text, "");
+    const auto undone = *engine.layer_pixels(id);
+    EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](auto b) { return b == 0; }));
+    app.update(msg::Redo{});
+    EXPECT_EQ(engine.text_layer_data(id)->text, "Hell");
+    EXPECT_EQ(*engine.layer_pixels(id), typed);
+}
+
+TEST(InlineEditing, AcceptingBlankNewTextRemovesItsLayerWithoutAddText) {
+    App app = text_app();
+    const std::size_t layers = app.active_tab().engine.document.layers.size();
+    press(app, 20.0f, 20.0f);
+    const auto id = *edit_layer(app);
+    type(app, "   ");
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_FALSE(app.active_tab().engine.document.layer_info(id));
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+    EXPECT_FALSE(has_entry(app, "Add Text"));
+}
+
+TEST(InlineEditing, CancellingAReEditRestoresTheLayerExactly) {
+    App app = text_app();
+    const auto id = add_text(app, "Before", 30.0f, 30.0f);
+    auto& engine = app.active_tab().engine;
+    const auto pixels = *engine.layer_pixels(id);
+    const auto data = *engine.text_layer_data(id);
+    const auto info = *engine.document.layer_info(id);
+
+    app.update(msg::EditTextLayer{id});
+    ASSERT_EQ(edit_layer(app), id);
+    type(app, " and a much longer line after");
+    app.update(msg::SetTextSize{90.0f});
+    EXPECT_NE(*engine.layer_pixels(id), pixels);
+    const std::size_t entries = history_size(app);
+
+    app.update(msg::CancelTextEdit{});
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(*engine.layer_pixels(id), pixels);
+    EXPECT_EQ(engine.text_layer_data(id)->text, data.text);
+    EXPECT_EQ(engine.text_layer_data(id)->size, data.size);
+    EXPECT_EQ(engine.document.layer_info(id)->width, info.width);
+    EXPECT_EQ(engine.document.layer_info(id)->height, info.height);
+    EXPECT_EQ(history_size(app), entries);
+}
+
+TEST(InlineEditing, AcceptingAReEditRecordsEditTextThatUndoesToTheOldText) {
+    App app = text_app();
+    const auto id = add_text(app, "Old", 30.0f, 30.0f);
+    app.update(msg::EditTextLayer{id});
+    app.update(msg::TextContentInput{"New"});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "New");
+    app.update(msg::AcceptTextEdit{});
+    EXPECT_EQ(last_entry(app), "Edit Text");
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, "Old");
+}
+
+TEST(EditTextLayer, TheLayerBeingEditedKeepsItsEditAndAppliesATransformFirst) {
+    App app = text_app();
+    const auto id = add_text(app, "Keep", 30.0f, 30.0f);
+    app.update(msg::EditTextLayer{id});
+    type(app, "!");
+    // A floating selection on the raster layer underneath.
+    auto& engine = app.active_tab().engine;
+    engine.set_active_layer(engine.document.layers.front().id);
+    app.update(msg::SelectRectStart{100, 100});
+    app.update(msg::SelectRectDrag{120, 120});
+    app.update(msg::SelectRectEnd{});
+    app.tool_state.tool = Tool{ToolKind::Move};
+    press(app, 105.0f, 105.0f);
+    app.update(msg::CanvasReleased{});
+    ASSERT_TRUE(app.active_tab().transform);
+
+    const ui::Task task = app.update(msg::EditTextLayer{id});
+    EXPECT_FALSE(app.active_tab().transform);
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->text, "!Keep");
+    // The snapshot is still the one from before the typing.
+    EXPECT_EQ(app.active_tab().text_edit->before->data.text, "Keep");
+    EXPECT_FALSE(task.entries().empty());
+}
+
+TEST(EditTextLayer, ARasterLayerIsRefusedWithAWarning) {
+    App app = text_app();
+    const auto raster = app.active_tab().engine.document.layers.front().id;
+    mesk::log::Capture logs;
+    const ui::Task task = app.update(msg::EditTextLayer{raster});
+    EXPECT_TRUE(logs.contains(fmt::format("EditTextLayer({}): no text metadata found", raster)));
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_TRUE(task.entries().empty());
+}
+
+TEST(EditTextLayer, AnotherLayerEndsTheRunningEditFirst) {
+    App app = text_app();
+    const auto other = add_text(app, "Other", 150.0f, 100.0f);
+    press(app, 20.0f, 20.0f);
+    const auto created = *edit_layer(app);
+    type(app, "First");
+    app.update(msg::EditTextLayer{other});
+    EXPECT_EQ(edit_layer(app), other);
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(created)->text, "First");
+    EXPECT_EQ(last_entry(app), "Add Text");
+}
+
+TEST(TextContent, WithoutAnEditCreatesATextAtTheCentreOrNothing) {
+    App app = text_app();
+    const std::size_t layers = app.active_tab().engine.document.layers.size();
+    app.update(msg::TextContentInput{""});
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+
+    app.settings.tool_settings.text_angle = 15.0f;
+    const ui::Task task = app.update(msg::TextContentInput{"Centre"});
+    ASSERT_TRUE(app.active_tab().text_edit);
+    const auto data = *app.active_tab().engine.text_layer_data(*edit_layer(app));
+    EXPECT_EQ(data.text, "Centre");
+    EXPECT_EQ(data.x, W * 0.5f);
+    EXPECT_EQ(data.y, H * 0.5f);
+    EXPECT_EQ(app.active_tab().text_edit->content.text(), "Centre");
+    EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
+    EXPECT_EQ(AppSettings::load().tool_settings.text_angle, 0.0f);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+}
+
+TEST(InlineEditing, EndsWhenTheToolTheLayerOrTheHistoryChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(App&, std::uint64_t raster)> end;
+        bool moves_history;
+    };
+    const std::vector<Case> cases = {
+        {"tool", [](App& app, std::uint64_t) { app.update(msg::SelectTool{Tool{ToolKind::Brush}}); }, false},
+        {"layer", [](App& app, std::uint64_t raster) { app.update(msg::SelectLayer{raster}); }, false},
+        {"undo", [](App& app, std::uint64_t) { app.update(msg::Undo{}); }, true},
+        {"jump", [](App& app, std::uint64_t) { app.update(msg::JumpToHistory{-1}); }, true},
+    };
+    for (const Case& c : cases) {
+        App app = text_app();
+        const auto raster = app.active_tab().engine.document.layers.front().id;
+        press(app, 20.0f, 20.0f);
+        const auto id = *edit_layer(app);
+        type(app, "Kept");
+        c.end(app, raster);
+        EXPECT_FALSE(app.active_tab().text_edit) << c.name;
+        EXPECT_TRUE(has_entry(app, "Add Text")) << c.name;
+        // The text was recorded before the history moved: undone, it is out of the layer.
+        EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, c.moves_history ? "" : "Kept") << c.name;
+
+        // A new text left blank is removed instead.
+        App blank = text_app();
+        press(blank, 20.0f, 20.0f);
+        const auto blank_id = *edit_layer(blank);
+        c.end(blank, blank.active_tab().engine.document.layers.front().id);
+        EXPECT_FALSE(blank.active_tab().text_edit) << c.name;
+        EXPECT_FALSE(has_entry(blank, "Add Text")) << c.name;
+        if (!c.moves_history) EXPECT_FALSE(blank.active_tab().engine.document.layer_info(blank_id)) << c.name;
+    }
+}
+
+TEST(InlineEditing, SelectingTheEditedLayerKeepsTheEditRunning) {
+    App app = text_app();
+    press(app, 20.0f, 20.0f);
+    type(app, "Stay");
+    app.update(msg::SelectLayer{*edit_layer(app)});
+    ASSERT_TRUE(app.active_tab().text_edit);
+    EXPECT_EQ(app.active_tab().text_edit->text, "Stay");
+}
+
+TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
+    App app = text_app();
+    app.active_tab().unsaved = false;
+    EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::CancelTextEdit{})));
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.update(msg::FocusInlineTextEditor{}).entries().empty());
+    EXPECT_TRUE(app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"x"}}).entries().empty());
+    EXPECT_FALSE(app.finish_inline_text_edit());
+}
+
+TEST(InlineEditing, CancellingANewTextRemovesItsLayer) {
+    App app = text_app();
+    press(app, 20.0f, 20.0f);
+    const auto id = *edit_layer(app);
+    type(app, "Gone");
+    app.update(msg::CancelTextEdit{});
+    EXPECT_FALSE(app.active_tab().engine.document.layer_info(id));
+    EXPECT_FALSE(has_entry(app, "Add Text"));
+}
