@@ -96,7 +96,28 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
         return ui::Task::none();
     }
     app.layer_context_menu.reset();
-    if (m.layer_id != active_layer_id(engine)) engine.set_active_layer(m.layer_id);
+    // A live filter preview does not survive a change of the edit target:
+    // the layer gets its own pixels back and the chosen filter is dropped.
+    if (app.layer_preview_stash) {
+        app.restore_layer_preview();
+        app.filter_preview_on = false;
+        app.filter_preview_pending = false;
+        app.selected_filter = FilterDialogKind::None;
+        app.filter_params.reset();
+        app.invalidate_composite();
+        app.invalidate_panels();
+    }
+    if (m.layer_id != active_layer_id(engine)) {
+        // The shape selection and any shape gesture belong to the layer
+        // left behind; they end without restoring anything.
+        tab.selected_shape.reset();
+        tab.shape_cycle_index = 0;
+        tab.shape_handle = protocol::TransformHandle::None;
+        tab.shape_handle_drag.reset();
+        tab.floating_shape.reset();
+        app.shape_edit_snapshot.reset();
+        engine.set_active_layer(m.layer_id);
+    }
     const std::uint64_t active = active_layer_id(engine);
     engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));
     app.tool_notice.reset();
