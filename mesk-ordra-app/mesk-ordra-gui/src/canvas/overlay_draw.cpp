@@ -39,6 +39,7 @@ ui::Stroke line(Color c, float width, std::vector<float> dash = {}) {
 Path polyline(const std::vector<Point>& pts, bool closed) {
     Path p;
     if (pts.empty()) return p;
+    p.reserve(pts.size() + (closed ? 1 : 0));
     p.move_to(pts[0]);
     for (std::size_t i = 1; i < pts.size(); ++i) p.line_to(pts[i]);
     if (closed) p.close();

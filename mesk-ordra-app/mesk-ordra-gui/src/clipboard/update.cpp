@@ -11,6 +11,7 @@
 #include "messages/preferences.hpp"
 #include "messages/ticks.hpp"
 #include "selection/clipboard.hpp"
+#include "text/inline_edit.hpp"
 #include "transform/preview.hpp"
 
 #include <mesk/support/numeric.hpp>
@@ -252,10 +253,37 @@ ui::Task clip(App& app, msg::ImageCopied& m) {
     return app.finish_update();
 }
 
-// The text paste goes into the inline text editor, which comes with the
-// text editing part of the program.
-ui::Task clip(App& app, msg::PasteText& m) { return not_built(app, m); }
-ui::Task clip(App& app, msg::PasteTextResult& m) { return not_built(app, m); }
+ui::Task clip(App&, msg::PasteText&) {
+    return ui::Task::clipboard([](ui::Clipboard& clipboard) {
+        return ui::Task::done(msg::PasteTextResult{io::clipboard::get_text(clipboard)});
+    });
+}
+
+// Pasted text goes to the end of the document's inline text edit, which
+// starts with the default text settings when none runs; the edit's layer
+// shows it at once.
+ui::Task clip(App& app, msg::PasteTextResult& m) {
+    if (!m.result) {
+        log::error(kAppLogTarget, "Clipboard error: {}", m.result.error());
+        return app.finish_update();
+    }
+    if (!*m.result) {
+        log::info(kAppLogTarget, "Clipboard is empty");
+        return app.finish_update();
+    }
+    DocumentTab& tab = app.active_tab();
+    if (!tab.text_edit) tab.text_edit.emplace();
+    InlineTextEdit& edit = *tab.text_edit;
+    edit.text += **m.result;
+    edit.content = ui::TextEditorContent(edit.text);
+    if (edit.layer() && tab.engine.document.layer_info(*edit.layer())) {
+        resolve_text_font(edit, tab.engine);
+        tab.unsaved = true;
+        app.invalidate_composite();
+    }
+    app.invalidate_panels();
+    return app.finish_update();
+}
 
 }  // namespace
 

@@ -27,8 +27,9 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     tab.name = std::move(name);
     tab.path = std::move(path);
     tab.unsaved = unsaved;
-    tab.layer_rows = tab.engine.document.layer_infos();
-    tab.rebuild_history_names();
+    // Rows, thumbnails and history names: the first frame shows the layers
+    // as they are, before any message refreshes the panels.
+    tab.panel_cache_refresh();
     return tab;
 }
 

@@ -150,3 +150,17 @@ TEST(CanvasFrames, ChangesOfAFrameThatWasNeverDrawnReachTheNextOne) {
 }
 
 }  // namespace
+
+// A picture opened from the command line shows its thumbnail in the first
+// frame, not a placeholder until some later message refreshes the panels.
+TEST(PanelCacheRefresh, APictureOpenedAtStartHasItsThumbnailAtOnce) {
+    const auto path = test::write_png(test::scratch_dir("start-thumbnail") / "p.png", 80, 60);
+    App app = std::move(App::create(path, std::nullopt).first);
+    const DocumentTab& tab = app.active_tab();
+    ASSERT_EQ(tab.layer_rows.size(), 1u);
+    const auto it = tab.thumbnails.find(tab.layer_rows[0].id);
+    ASSERT_NE(it, tab.thumbnails.end());
+    EXPECT_EQ(it->second.width, 48u);
+    EXPECT_EQ(it->second.height, 36u);
+    EXPECT_EQ(it->second.image.pixels()->bytes[2], 200);  // the picture's blue, not a placeholder
+}

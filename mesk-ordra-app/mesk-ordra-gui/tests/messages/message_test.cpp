@@ -67,7 +67,6 @@ TEST(UpdateFrame, EveryMessageReachesAHandler) {
     mesk::log::Capture capture;
     for (const MessageInfo& info : message_table()) (void)app.update(info.make_default());
     // Groups without their part of the program log each message and end.
-    EXPECT_TRUE(capture.contains("message PasteText (367) has no handler yet"));
     EXPECT_TRUE(capture.contains("message EscapePressed (455) has no handler yet"));
     for (const auto& r : capture.records()) {
         EXPECT_EQ(r.message.find("message Undo "), std::string::npos);

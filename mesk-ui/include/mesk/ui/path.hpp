@@ -23,6 +23,8 @@ public:
     Path& quad_to(Point c, Point p) { cmds_.push_back(QuadTo{c, p}); return *this; }
     Path& cubic_to(Point c1, Point c2, Point p) { cmds_.push_back(CubicTo{c1, c2, p}); return *this; }
     Path& close() { cmds_.push_back(Close{}); return *this; }
+    // Room for n commands, so that a long polyline is built in one allocation.
+    Path& reserve(std::size_t n) { cmds_.reserve(n); return *this; }
     // Full circle drawn as four cubic arcs.
     Path& circle(Point center, float radius);
     Path& rectangle(Point top_left, Size size);

@@ -19,6 +19,7 @@ using namespace panels::layers;
 
 ui::Task rename(App& app, msg::LayerRenameStart& m) {
     app.layer_context_menu.reset();
+    app.adjustment_picker_target.reset();
     DocumentTab& tab = app.active_tab();
     if (auto info = tab.engine.document.layer_info(m.layer_id)) {
         app.layer_rename = LayerRename{std::move(info->name), m.layer_id, tab.serial};

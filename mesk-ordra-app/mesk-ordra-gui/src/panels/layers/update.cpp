@@ -8,6 +8,7 @@
 #include "messages/ticks.hpp"
 #include "panels/layers/commands.hpp"
 #include "panels/layers/input.hpp"
+#include "shapes/shape_edit.hpp"
 
 #include <mesk/protocol/adjustment.hpp>
 #include <mesk/protocol/layer_style.hpp>
@@ -101,7 +102,23 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
         const auto edited = tab.text_edit->layer();
         if (edited && *edited != m.layer_id) app.finish_inline_text_edit();
     }
-    if (m.layer_id != active_layer_id(engine)) engine.set_active_layer(m.layer_id);
+    // A live filter preview does not survive a change of the edit target:
+    // the layer gets its own pixels back and the chosen filter is dropped.
+    if (app.layer_preview_stash) {
+        app.restore_layer_preview();
+        app.filter_preview_on = false;
+        app.filter_preview_pending = false;
+        app.selected_filter = FilterDialogKind::None;
+        app.filter_params.reset();
+        app.invalidate_composite();
+        app.invalidate_panels();
+    }
+    if (m.layer_id != active_layer_id(engine)) {
+        // The shape selection and any shape gesture belong to the layer
+        // left behind; they end without restoring anything.
+        shapes::reset_shape_edit(app, tab);
+        engine.set_active_layer(m.layer_id);
+    }
     const std::uint64_t active = active_layer_id(engine);
     engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));
     app.tool_notice.reset();

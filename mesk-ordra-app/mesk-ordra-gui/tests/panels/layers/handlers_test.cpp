@@ -1,5 +1,7 @@
 // The layer, mask, rename and history-jump handlers through App::update.
-#include "test_support.hpp"
+#include "dispatch_fixture.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <mesk/support/log.hpp>
 
@@ -222,9 +224,77 @@ TEST(LayerContextMenu, OpensOnAnExistingTargetAndLogsStaleOnes) {
     EXPECT_TRUE(app.update(msg::OpenLayerContextMenu{555, 1, 1, LayerEditTarget::Pixels}).is_none());
     EXPECT_TRUE(capture.contains("Layer context target is stale: id=555 target=Pixels"));
 
+    // A click outside closes the menu and the adjustment picker with it.
     app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
+    app.adjustment_picker_target = bottom;
     app.update(msg::CloseLayerContextMenu{});
     EXPECT_FALSE(app.layer_context_menu);
+    EXPECT_FALSE(app.adjustment_picker_target);
+
+    app.adjustment_picker_target = bottom;
+    app.update(msg::LayerRenameStart{bottom});
+    EXPECT_FALSE(app.adjustment_picker_target);
+    EXPECT_TRUE(app.layer_rename);
+}
+
+// A live filter preview ends with any choice of edit target: the previewed
+// layer gets its own pixels back, untouched by the stash later, and the
+// chosen filter is dropped.
+TEST(LayerTargetSelect, EndsALiveFilterPreview) {
+    using namespace mesk::ordra_gui::test;
+    for (const bool same_layer : {false, true}) {
+        SCOPED_TRACE(same_layer ? "same layer" : "other layer");
+        App app = app_with_canvas(16, 8);
+        DocumentTab& tab = app.active_tab();
+        const Pixels original = layer_pixels(app);
+        const std::uint64_t base = tab.engine.document.layers.at(0).id;
+        app.update(msg::AddLayer{});
+        app.update(msg::LayerTargetSelect{base, LayerEditTarget::Pixels});
+        app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+        app.update(msg::SetFilterParam{"radius", std::make_shared<const nlohmann::json>(3)});
+        app.update(msg::SetFilterPreview{true});
+        ASSERT_NE(layer_pixels(app), original);
+
+        const std::uint64_t target = same_layer ? base : tab.engine.document.layers.at(1).id;
+        EXPECT_TRUE(renders(app.update(msg::LayerTargetSelect{target, LayerEditTarget::Pixels})));
+        EXPECT_EQ(layer_pixels(app), original);
+        EXPECT_FALSE(app.layer_preview_stash);
+        EXPECT_FALSE(app.filter_preview_on);
+        EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
+        EXPECT_FALSE(app.filter_params && !app.filter_params->empty());
+        EXPECT_EQ(active_id(app), target);
+    }
+}
+
+// The vector-shape selection belongs to its layer: choosing another layer
+// drops it, choosing the same one again (here its mask) keeps it.
+TEST(LayerTargetSelect, AnotherLayerDropsTheShapeSelection) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayer{});
+    const std::uint64_t bottom = tab.layer_rows.at(0).id, top = tab.layer_rows.at(1).id;
+    app.update(msg::AddLayerMask{top});
+    auto pick_shape = [&] {
+        tab.selected_shape = 2;
+        tab.shape_cycle_index = 3;
+        tab.shape_handle = mesk::protocol::TransformHandle::TopLeft;
+        tab.floating_shape = mesk::protocol::VectorShape{};
+        app.shape_edit_snapshot = std::pair{top, std::vector<mesk::protocol::VectorShape>(1)};
+    };
+    pick_shape();
+    app.update(msg::LayerTargetSelect{top, LayerEditTarget::Mask});
+    EXPECT_TRUE(tab.engine.editing_mask());
+    EXPECT_EQ(tab.selected_shape, 2u);
+    EXPECT_TRUE(app.shape_edit_snapshot);
+
+    app.update(msg::LayerTargetSelect{bottom, LayerEditTarget::Pixels});
+    EXPECT_EQ(active_id(app), bottom);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    EXPECT_FALSE(tab.selected_shape);
+    EXPECT_EQ(tab.shape_cycle_index, 0u);
+    EXPECT_EQ(tab.shape_handle, mesk::protocol::TransformHandle::None);
+    EXPECT_FALSE(tab.floating_shape);
+    EXPECT_FALSE(app.shape_edit_snapshot);
 }
 
 TEST(LayerRename, TrimsKeepsBlankNamesAndWarnsForDeletedLayers) {
