@@ -8,7 +8,9 @@
 #include "document/document_tab.hpp"
 #include "document/file_operations.hpp"
 #include "document/open_file.hpp"
+#include "files/brush_import.hpp"
 #include "files/dialogs.hpp"
+#include "files/imports.hpp"
 #include "files/export_job.hpp"
 
 #include <mesk/io/layer_io.hpp>
@@ -203,6 +205,18 @@ ui::Task handle(App& app, msg::ShowOpenDialog&) {
     return dialog_task(open_dialog_request());
 }
 
+ui::Task begin_file_op(App& app, PendingFileOp::Kind kind) {
+    if (app.pending_file_op) return ui::Task::none();
+    switch (kind) {
+    case Op::ImportImage: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_image_dialog_request());
+    case Op::ImportSvg: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_svg_dialog_request());
+    case Op::ImportBrushes:
+        app.pending_file_op = PendingFileOp{kind};
+        return dialog_task(import_brushes_dialog_request());
+    default: return ui::Task::none();
+    }
+}
+
 ui::Task handle(App& app, msg::RequestOpen&) {
     msg::ShowOpenDialog open;
     return handle(app, open);
@@ -247,6 +261,7 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
     case Op::Export: return export_result(app, *m.path);
     case Op::ImportImage: return import_image_result(app, *m.path);
     case Op::ImportSvg: return import_svg_result(app, *m.path);
+    case Op::ImportBrushes: return brush_import_task(*m.path, file_name_text(*m.path).value_or(std::string()));
     }
     return app.finish_update();
 }

@@ -1,14 +1,250 @@
-// The menu actions. Until each action's handler is built here, running one
-// is logged and changes nothing.
+// The one table of menu actions. Many actions only hand another message on
+// (a ready task, or the other message's handler at once); the rest act on the
+// active document here or in command_edits.cpp and command_filters.cpp.
 #include "menus/command.hpp"
 
-#include "app/not_built.hpp"
-#include "messages/menus.hpp"
+#include "app/handlers.hpp"
+#include "dialogs/image_menu/update.hpp"
+#include "document/document_tab.hpp"
+#include "files/imports.hpp"
+#include "image_operations/image_operations.hpp"
+#include "menus/command_rows.hpp"
+#include "messages/canvas_view.hpp"
+#include "messages/clipboard.hpp"
+#include "messages/files.hpp"
+#include "messages/history.hpp"
+#include "messages/layer_styles.hpp"
+#include "messages/layers.hpp"
+#include "messages/live_filters.hpp"
+#include "messages/selection.hpp"
+#include "messages/ticks.hpp"
+#include "messages/tool_choice.hpp"
+#include "messages/viewer.hpp"
+#include "persist/persisted_files.hpp"
+#include "settings/app_settings.hpp"
+#include "theme/shared_theme.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <filesystem>
+#include <system_error>
 
 namespace mesk::ordra_gui::menus {
 
+namespace {
+
+using K = MenuAction::Kind;
+using engine_api::Tool;
+using engine_api::ToolKind;
+
+template <class M>
+ui::Task ready(M message) {
+    return ui::Task::done(std::move(message));
+}
+
+// Handles `message` at once through the handler of its group.
+template <class Group, class M>
+ui::Task handled_as(App& app, M message) {
+    Group group{std::move(message)};
+    return handlers::handle(app, group);
+}
+
+ui::Task render_task() { return ready(msg::RequestRender{}); }
+
+ui::Task open_recent(App& app, std::string_view path_text) {
+    app.open_menu.reset();
+    const std::filesystem::path path{std::string(path_text)};
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
+        log::error(kAppLogTarget, "Recent file no longer exists: {}", path_text);
+        return app.finish_update();
+    }
+    auto opened = app.open_file_in_new_document(path);
+    if (!opened) {
+        log::error(kAppLogTarget, "Failed to open recent file: {}", opened.error());
+        return app.finish_update();
+    }
+    return render_task();
+}
+
+ui::Task selection_modify(App& app, std::string operation, float amount) {
+    app.selection_modify_amount = amount;
+    app.open_dialog = DialogKind::selection_modify(std::move(operation));
+    return app.finish_update();
+}
+
+ui::Task open_dialog(App& app, DialogKind::Kind kind) {
+    app.open_dialog = kind;
+    return app.finish_update();
+}
+
+ui::Task fit_the_area(App& app) {
+    msg::ZoomToFit fit;
+    group::CanvasView group{fit};
+    return handlers::handle(app, group);
+}
+
+ui::Task auto_adjust(App& app, std::uint8_t kind) {
+    auto changed = image_operations::apply_auto_adjustment(app.active_tab().engine, kind);
+    if (!changed) {
+        log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
+        return app.finish_update();
+    }
+    return *changed ? refresh(app) : app.finish_update();
+}
+
+ui::Task set_theme_preset(App& app, std::uint8_t preset) {
+    if (preset >= kThemePresetCount) return app.finish_update();
+    set_theme(app.theme, preset);
+    app.settings.theme_preset = static_cast<ThemePreset>(preset);
+    app.save_settings();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+// The actions that act on the active document once the menus are closed.
+ui::Task document_action(App& app, const MenuAction& action) {
+    DocumentTab& tab = app.active_tab();
+    const bool start_screen = app.show_welcome;
+    switch (action.kind()) {
+    case K::Fill: return fill(app);
+    case K::Stroke: return stroke_selection(app);
+    case K::FreeTransform:
+    case K::TransformSelection: return free_transform(app);
+    case K::CanvasSize: dialogs::image_menu::open_canvas_size(app); return app.finish_update();
+    case K::ImageSize: dialogs::image_menu::open_image_size(app); return app.finish_update();
+    case K::ColorMode:
+        return dialogs::image_menu::open_color_mode(app, action.byte()) ? render_task() : app.finish_update();
+    case K::BrightnessContrast:
+        return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::BrightnessContrast});
+    case K::HueSaturation: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::HueSaturation});
+    case K::AdjustmentFilter:
+        return handled_as<group::LiveFilters>(app, msg::SelectFilter{static_cast<FilterDialogKind>(action.byte())});
+    case K::Curves: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::Curves});
+    case K::AutoAdjust: return auto_adjust(app, action.byte());
+    case K::ReduceColors: dialogs::image_menu::open_reduce_colors(app); return app.finish_update();
+    case K::Rotate90Cw:
+    case K::Rotate90Ccw:
+    case K::Rotate180:
+    case K::FlipHorizontal:
+    case K::FlipVertical: return turn_document(app, action.kind());
+    case K::Crop: return start_screen ? app.finish_update() : crop(app);
+    case K::InvertNegative: return invert_negative(app);
+    case K::Duplicate: return duplicate_document(app);
+    case K::ApplyImage: dialogs::image_menu::open_apply_image(app); return app.finish_update();
+    case K::DuplicateLayer: return duplicate_layer(app);
+    case K::DeleteLayer: {
+        const auto& doc = tab.engine.document;
+        if (doc.active_layer >= doc.layers.size()) return app.finish_update();
+        return handled_as<group::Layers>(app, msg::DeleteLayer{doc.layers[doc.active_layer].id});
+    }
+    case K::GroupLayers: {
+        const auto& doc = tab.engine.document;
+        if (doc.active_layer >= doc.layers.size()) return app.finish_update();
+        return handled_as<group::Layers>(app, msg::GroupLayer{doc.layers[doc.active_layer].id});
+    }
+    case K::AlignLayer:
+        tab.engine.align_active_layer(align_kind(action.text()));
+        return refresh(app);
+    case K::SelectAll: return handled_as<group::Selection>(app, msg::SelectAll{});
+    case K::Deselect: return handled_as<group::Selection>(app, msg::Deselect{});
+    case K::Reselect: return reselect(app);
+    case K::Inverse:
+        tab.engine.invert_selection();
+        tab.selection_sync_pending = true;
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return render_task();
+    case K::Filter:
+    case K::NoiseFilter:
+    case K::PixelateFilter:
+    case K::ColorFilter:
+    case K::RestoreFilter:
+    case K::StylizeFilter:
+    case K::TextureFilter: return menu_filter(app, action);
+    case K::FitTheArea: return fit_the_area(app);
+    case K::ResetPan: tab.pan_offset = {0.0f, 0.0f}; return app.finish_update();
+    default: break;
+    }
+    return app.finish_update();
+}
+
+}  // namespace
+
 ui::Task run_command(App& app, const MenuAction& action) {
-    return handlers::not_built(app, msg::MenuCommand{action});
+    switch (action.kind()) {
+    case K::OpenRecent: return open_recent(app, action.text());
+    case K::ClearRecent:
+        app.open_menu.reset();
+        app.recent_files.clear();
+        save_recent_files(app.recent_files);
+        return app.finish_update();
+    case K::ImageSubmenu:
+        app.open_menu = MenuId::Image;
+        app.open_submenu = app.open_submenu == action.byte() ? kNoSubmenu : action.byte();
+        return app.finish_update();
+    default: break;
+    }
+
+    app.open_menu.reset();
+    app.open_submenu = kNoSubmenu;
+
+    switch (action.kind()) {
+    case K::New: return ready(msg::OpenDialog{DialogKind::NewImage});
+    case K::Open: return ready(msg::ShowOpenDialog{});
+    case K::Save: return ready(msg::Save{});
+    case K::SaveAs: return ready(msg::SaveAs{});
+    case K::Import: return files::begin_file_op(app, PendingFileOp::Kind::ImportImage);
+    case K::ImportSvg: return files::begin_file_op(app, PendingFileOp::Kind::ImportSvg);
+    case K::ImportAbrBrushes: return files::begin_file_op(app, PendingFileOp::Kind::ImportBrushes);
+    case K::Export: return ready(msg::ShowExportDialog{});
+    case K::StepBackward: return ready(msg::Undo{});
+    case K::StepForward: return ready(msg::Redo{});
+    case K::Copy: return ready(msg::Copy{});
+    case K::Cut: return ready(msg::Cut{});
+    case K::Clear: return ready(msg::ClearSelectedPixels{});
+    case K::Paste: return ready(msg::Paste{});
+    case K::PasteAsNewLayer: return ready(msg::PasteAsNewLayer{});
+    case K::Preferences:
+        app.preferences_tab = 0;
+        return open_dialog(app, DialogKind::Preferences);
+    case K::NewLayer: return ready(msg::AddLayer{});
+    case K::LayerStyle: return ready(msg::OpenLayerStyleDialog{});
+    case K::MergeDown: return ready(msg::MergeDown{});
+    case K::FlattenImage: return ready(msg::FlattenImage{});
+    case K::Grow: return selection_modify(app, "Grow", 5.0f);
+    case K::Shrink: return selection_modify(app, "Shrink", 5.0f);
+    case K::Feather: return selection_modify(app, "Feather", 10.0f);
+    case K::Border: return selection_modify(app, "Border", 5.0f);
+    case K::Smooth: return selection_modify(app, "Smooth", 5.0f);
+    case K::SelectionMode: return ready(msg::SetSelectionMode{action.byte()});
+    case K::ConvertSelectionToLayerMask: return ready(msg::SelectionToLayerMask{});
+    case K::SaveSelection: return ready(msg::SaveSelection{});
+    case K::LoadSelection: return ready(msg::LoadSelection{});
+    case K::ZoomIn: return ready(msg::ZoomBy{1.1f});
+    case K::ZoomOut: return ready(msg::ZoomBy{static_cast<float>(1.0 / 1.1)});
+    case K::PixelToPixel: return ready(msg::SetZoom{1.0f});
+    case K::ViewerMode: return ready(msg::OpenViewer{});
+    case K::TogglePanel:
+        app.dock.toggle_panel(static_cast<PanelId>(action.byte()));
+        app.invalidate_panels();
+        return app.finish_update();
+    case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);
+    case K::ResetLayout:
+        app.dock = apply_saved_dock_layout(app.settings.panel_layout);
+        app.relayout_dock();
+        return app.finish_update();
+    case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
+    case K::Theme: return set_theme_preset(app, action.byte());
+    case K::CropImage: return ready(msg::SelectTool{Tool{ToolKind::Crop}});
+    case K::GaussianBlur5px: return ready(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+    case K::MosaicPixelate8px: return ready(msg::SelectFilter{FilterDialogKind::Mosaic});
+    case K::UnsharpMask: return ready(msg::SelectFilter{FilterDialogKind::UnsharpMask});
+    case K::About: return open_dialog(app, DialogKind::About);
+    default: break;
+    }
+    if (app.documents.empty()) return app.finish_update();
+    return document_action(app, action);
 }
 
 }  // namespace mesk::ordra_gui::menus

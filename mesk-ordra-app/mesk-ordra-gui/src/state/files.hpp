@@ -20,7 +20,7 @@ struct RecentFileEntry {
 // What the answer of the one outstanding file dialog is for. A Save As
 // started by the Unsaved Changes prompt closes the document once it saved.
 struct PendingFileOp {
-    enum class Kind : std::uint8_t { SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6 };
+    enum class Kind : std::uint8_t { SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6, ImportBrushes = 7 };
     Kind kind = Kind::Open;
     bool close_after_save = false;
     friend bool operator==(const PendingFileOp&, const PendingFileOp&) = default;

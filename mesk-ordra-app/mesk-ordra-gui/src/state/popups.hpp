@@ -12,6 +12,8 @@
 
 namespace mesk::ordra_gui {
 
+inline constexpr std::uint8_t kNoSubmenu = 3;
+
 // The open context menu of a layer row or of its mask thumbnail.
 struct LayerContextMenu {
     std::uint64_t layer_id = 0;
@@ -33,6 +35,9 @@ namespace state {
 
 struct Popups {
     std::optional<MenuId> open_menu;
+    // The submenu open inside the Image menu (0 Mode, 1 Adjustments), or
+    // kNoSubmenu.
+    std::uint8_t open_submenu = kNoSubmenu;
     std::optional<LayerContextMenu> layer_context_menu;
     // The canvas context menu's anchor in window coordinates.
     std::optional<std::pair<float, float>> canvas_context_menu;

@@ -1,0 +1,301 @@
+// The menu actions that change the active document directly: Fill, Stroke,
+// Free Transform, Duplicate (document and layer), Crop, Reselect, Invert and
+// the rotations and flips.
+#include "menus/command_rows.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/ticks.hpp"
+#include "messages/tool_choice.hpp"
+#include "selection/clipboard.hpp"
+#include "selection/outline.hpp"
+#include "transform/preview.hpp"
+
+#include <mesk/support/log.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace mesk::ordra_gui::menus {
+
+namespace {
+
+using K = MenuAction::Kind;
+using Bytes = std::vector<std::uint8_t>;
+
+const protocol::Layer* active_layer(const DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    return doc.active_layer < doc.layers.size() ? &doc.layers[doc.active_layer] : nullptr;
+}
+
+std::optional<Bytes> selection_mask(const DocumentTab& tab) {
+    const auto& mask = tab.engine.document.selection_mask;
+    if (!mask) return std::nullopt;
+    return Bytes(mask->begin(), mask->end());
+}
+
+std::string_view layer_type_name(protocol::LayerType type) {
+    switch (type) {
+    case protocol::LayerType::Raster: return "Raster";
+    case protocol::LayerType::Vector: return "Vector";
+    case protocol::LayerType::Text: return "Text";
+    case protocol::LayerType::Mask: return "Mask";
+    case protocol::LayerType::Group: return "Group";
+    }
+    return "Unknown";
+}
+
+// The bounding rectangle (x, y, width, height) of the set bytes of a
+// width-wide mask; none when nothing is set.
+struct MaskRect {
+    std::uint32_t x, y, width, height;
+};
+std::optional<MaskRect> mask_bounds(std::span<const std::uint8_t> mask, std::uint32_t width) {
+    if (width == 0) return std::nullopt;
+    std::uint32_t x0 = std::numeric_limits<std::uint32_t>::max(), y0 = x0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == 0) continue;
+        const auto x = static_cast<std::uint32_t>(i % width), y = static_cast<std::uint32_t>(i / width);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return MaskRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
+ui::Task refresh(App& app) {
+    app.active_tab().unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+bool active_raster_is_paintable(const DocumentTab& tab) {
+    const protocol::Layer* layer = active_layer(tab);
+    return layer && layer->layer_type == protocol::LayerType::Raster && tab.engine.active_layer_is_paintable().first;
+}
+
+ui::Task fill(App& app) {
+    DocumentTab& tab = app.active_tab();
+    if (!active_raster_is_paintable(tab)) {
+        log::warn(kAppLogTarget, "Fill blocked: active layer is not an editable raster layer");
+        return app.finish_update();
+    }
+    app.end_layer_preview_before_edit();
+    auto& engine = tab.engine;
+    auto old = engine.active_layer_pixels();
+    if (!old) return app.finish_update();
+    const PackedColor c = app.primary_color;
+    const std::uint8_t rgba[4] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)};
+    Bytes filled = *old;
+    const auto mask = selection_mask(tab);
+    const std::size_t pixels = filled.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        if (mask && (i >= mask->size() || (*mask)[i] == 0)) continue;
+        std::copy(rgba, rgba + 4, filled.begin() + std::ptrdiff_t(i * 4));
+    }
+    if (filled == *old) return app.finish_update();
+    engine.set_active_layer_pixels(std::move(filled));
+    engine.record_layer_pixel_edit(std::move(*old), engine.document.active_layer, "Fill");
+    return refresh(app);
+}
+
+ui::Task stroke_selection(App& app) {
+    DocumentTab& tab = app.active_tab();
+    if (!active_raster_is_paintable(tab)) {
+        log::warn(kAppLogTarget, "Stroke blocked: active layer is not an editable raster layer");
+        return app.finish_update();
+    }
+    const auto mask = selection_mask(tab);
+    if (!mask) {
+        log::info(kAppLogTarget, "Stroke: no active selection \u2014 nothing to stroke");
+        return app.finish_update();
+    }
+    if (std::none_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v != 0; })) {
+        log::info(kAppLogTarget, "Stroke: selection mask is empty");
+        return app.finish_update();
+    }
+    auto& engine = tab.engine;
+    const auto points = selection::mask_outline_paths(*mask, engine.document.width, engine.document.height);
+    if (points.empty()) {
+        log::info(kAppLogTarget, "Stroke: selection has no boundary");
+        return app.finish_update();
+    }
+    app.end_layer_preview_before_edit();
+    const std::uint64_t layer_id = active_layer(tab)->id;
+    const bool was_editing_mask = engine.editing_mask();
+    engine.set_editing_mask(false);
+    app.sync_brush_to_document();
+    engine.set_brush_color(app.primary_color);
+    engine.begin_stroke(layer_id, points.front().first, points.front().second);
+    for (std::size_t i = 1; i < points.size(); ++i) engine.stroke_to(layer_id, points[i].first, points[i].second, 1.0f);
+    engine.end_stroke_async(layer_id);
+    engine.set_editing_mask(was_editing_mask);
+    // The stroke's history entry comes when its finisher reports it.
+    return refresh(app);
+}
+
+// Lifts the selected pixels into a floating box as the Move tool's press
+// does, so that Cancel puts the layer back and undoing Apply restores the
+// layer as it was before the lift.
+ui::Task free_transform(App& app) {
+    DocumentTab& tab = app.active_tab();
+    auto mask = selection_mask(tab);
+    if (!mask) return app.finish_update();
+    app.apply_running_transform();
+    auto& engine = tab.engine;
+    const auto& doc = engine.document;
+    const protocol::Layer* layer = active_layer(tab);
+    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster) return app.finish_update();
+    const std::uint32_t w = doc.width, h = doc.height;
+    TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
+    if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
+    auto before = engine.active_layer_pixels();
+    if (!before) return app.finish_update();
+    app.end_layer_preview_before_edit();
+    Bytes cut = *before;
+    const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
+    for (std::size_t i = 0; i < pixels; ++i)
+        if ((*mask)[i] != 0) std::fill_n(cut.begin() + std::ptrdiff_t(i * 4), 4, std::uint8_t{0});
+    const std::uint64_t layer_id = layer->id;
+    engine.set_active_layer_pixels(std::move(cut));
+    engine.deselect();
+    tab.set_selection(*mask);
+    tab.render_composite_region();
+    tab.floating_paste = lifted;
+    tab.transform_layer = layer_id;
+    tab.layer_before_transform = std::move(before);
+    tab.selection_before_transform = std::move(mask);
+    tab.transform = std::move(lifted);
+    tab.transform_handle = BoxHandle::None;
+    tab.transform_drag_point.reset();
+    tab.transform_at_press.reset();
+    tab.composite_before_transform = tab.composite;
+    stage_transform_preview(tab, std::nullopt);
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task duplicate_document(App& app) {
+    const std::string name = app.active_tab().name;
+    auto copy = engine_api::Engine::duplicate_document(app.active_tab().engine);
+    if (!copy) {
+        log::error(kAppLogTarget, "Duplicate document failed: {}", copy.error());
+        return app.finish_update();
+    }
+    const std::string copy_name = name + " copy";
+    copy->document.name = copy_name;
+    app.documents.push_back(DocumentTab::from_document(std::move(*copy), copy_name, std::nullopt, false));
+    app.active_document = app.documents.size() - 1;
+    app.show_welcome = false;
+    app.clone_message.reset();
+    app.clone_pick_armed = false;
+    app.apply_clone_settings_to_document();
+    app.sync_brush_to_document();
+    app.active_tab().engine.set_brush_color(app.primary_color);
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task duplicate_layer(App& app) {
+    DocumentTab& tab = app.active_tab();
+    const protocol::Layer* source = active_layer(tab);
+    if (!source) return app.finish_update();
+    if (source->layer_type != protocol::LayerType::Raster) {
+        log::warn(kAppLogTarget, "Duplicate Layer supports raster layers only; active layer is {}",
+                  layer_type_name(source->layer_type));
+        return app.finish_update();
+    }
+    auto& engine = tab.engine;
+    auto pixels = engine.layer_pixels(source->id);
+    if (!pixels) return app.finish_update();
+    const std::string name = source->name + " copy";
+    const float opacity = source->opacity;
+    const bool visible = source->visible;
+    const auto blend = source->blend_mode;
+    const std::uint32_t w = source->width, h = source->height;
+    // Added with its pixels in one step, so that a redo brings them back.
+    const std::uint64_t id = engine.add_layer_with_pixels(name, std::move(*pixels), w, h);
+    if (id == 0) return app.finish_update();
+    engine.set_layer_opacity(id, opacity);
+    engine.set_layer_visible(id, visible);
+    engine.set_layer_blend_mode(id, blend);
+    engine.set_active_layer(id);
+    return refresh(app);
+}
+
+ui::Task crop(App& app) {
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto mask = selection_mask(tab);
+    if (!mask) return ui::Task::done(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Crop}});
+    const auto rect = mask_bounds(*mask, engine.document.width);
+    if (!rect) return ui::Task::done(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Crop}});
+    engine.crop(rect->x, rect->y, rect->width, rect->height);
+    engine.deselect();
+    tab.set_selection(std::nullopt);
+    tab.full_upload = true;
+    return refresh(app);
+}
+
+ui::Task reselect(App& app) {
+    DocumentTab& tab = app.active_tab();
+    if (tab.selection_history.empty()) return app.finish_update();
+    const auto& entry = tab.selection_history.back();
+    if (entry) tab.engine.set_selection_mask(*entry);
+    else tab.engine.deselect();
+    tab.selection_sync_pending = true;
+    app.selection_phase = 0.0f;
+    app.selection_phase_turns = 0;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task invert_negative(App& app) {
+    DocumentTab& tab = app.active_tab();
+    if (!active_raster_is_paintable(tab)) {
+        log::warn(kAppLogTarget, "Invert blocked: active layer is not an editable raster layer");
+        return app.finish_update();
+    }
+    app.end_layer_preview_before_edit();
+    tab.engine.apply_filter_to_active_layer("invert", nlohmann::json::object());
+    return refresh(app);
+}
+
+ui::Task turn_document(App& app, MenuAction::Kind kind) {
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    app.apply_running_transform();
+    std::expected<bool, std::string> done = false;
+    switch (kind) {
+    case K::Rotate90Cw: done = engine.rotate_90_clockwise(); break;
+    case K::Rotate90Ccw: done = engine.rotate_90_counterclockwise(); break;
+    case K::Rotate180: done = engine.rotate_180(); break;
+    case K::FlipHorizontal: done = engine.flip_horizontal(); break;
+    case K::FlipVertical: done = engine.flip_vertical(); break;
+    default: return app.finish_update();
+    }
+    if (!done) {
+        log::error(kAppLogTarget, "Image transform failed: {}", done.error());
+        return app.finish_update();
+    }
+    tab.full_upload = true;
+    return refresh(app);
+}
+
+std::uint8_t align_kind(std::string_view word) {
+    if (word == "right") return 1;
+    if (word == "top") return 2;
+    if (word == "bottom") return 3;
+    if (word == "center" || word == "hcenter") return 4;
+    if (word == "middle" || word == "vcenter") return 5;
+    return 0;
+}
+
+}  // namespace mesk::ordra_gui::menus

@@ -1,0 +1,69 @@
+// The Filter menu's leaves: a form opens for the filters that have one; the
+// presets and the textures are applied at once with fixed parameters.
+#include "menus/command_rows.hpp"
+
+#include "app/app.hpp"
+#include "dialogs/filter_presets.hpp"
+#include "document/document_tab.hpp"
+#include "messages/live_filters.hpp"
+#include "messages/ticks.hpp"
+
+#include <mesk/support/log.hpp>
+
+namespace mesk::ordra_gui::menus {
+
+namespace {
+
+using K = MenuAction::Kind;
+
+ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilter{from_filter_id(id)}); }
+
+ui::Task preset_filter(App& app, std::string_view id) {
+    auto params = render_preset_params(id);
+    if (!params) return open_form(id);
+    if (active_raster_is_paintable(app.active_tab())) {
+        app.end_layer_preview_before_edit();
+        app.active_tab().engine.apply_filter_to_active_layer(id, *params);
+        return refresh(app);
+    }
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task texture_filter(App& app, std::string_view id) {
+    const nlohmann::json params = texture_preset_params(id);
+    if (!active_raster_is_paintable(app.active_tab())) {
+        log::warn(kAppLogTarget, "texture apply blocked for locked/group/mask layer");
+        return app.finish_update();
+    }
+    app.end_layer_preview_before_edit();
+    app.active_tab().engine.apply_filter_to_active_layer(id, params);
+    return refresh(app);
+}
+
+}  // namespace
+
+ui::Task menu_filter(App& app, const MenuAction& action) {
+    const std::string_view id = action.text();
+    switch (action.kind()) {
+    case K::Filter:
+    case K::PixelateFilter: return open_form(id);
+    case K::RestoreFilter:
+        if (id == "smart_patch") {
+            log::warn(kAppLogTarget, "Smart Patch menu filter is not implemented by the active engine");
+            return app.finish_update();
+        }
+        return open_form(id);
+    case K::ColorFilter:
+        if (id == "fft" && !render_preset_params(id)) {
+            log::warn(kAppLogTarget, "FFT Filter is not implemented by the active engine");
+            return app.finish_update();
+        }
+        return preset_filter(app, id);
+    case K::NoiseFilter:
+    case K::StylizeFilter: return preset_filter(app, id);
+    case K::TextureFilter: return texture_filter(app, id);
+    default: return app.finish_update();
+    }
+}
+
+}  // namespace mesk::ordra_gui::menus

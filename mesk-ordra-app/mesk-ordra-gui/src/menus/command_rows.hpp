@@ -1,0 +1,44 @@
+#pragma once
+// The menu actions that act on the active document themselves, split from
+// the dispatch in menus/command.cpp so that each file stays small. Every
+// function expects a valid active document.
+
+#include "menus/menu_action.hpp"
+
+#include <mesk/ui/task.hpp>
+
+#include <cstdint>
+#include <string_view>
+
+namespace mesk::ordra_gui {
+class App;
+struct DocumentTab;
+}  // namespace mesk::ordra_gui
+
+namespace mesk::ordra_gui::menus {
+
+// Marks the active document unsaved, recomposites and refreshes its panels;
+// the task that renders once more.
+ui::Task refresh(App& app);
+// The active layer is a raster layer that may be painted.
+bool active_raster_is_paintable(const DocumentTab& tab);
+
+// menus/command_edits.cpp
+ui::Task fill(App& app);
+ui::Task stroke_selection(App& app);
+ui::Task free_transform(App& app);
+ui::Task duplicate_document(App& app);
+ui::Task duplicate_layer(App& app);
+ui::Task crop(App& app);
+ui::Task reselect(App& app);
+ui::Task invert_negative(App& app);
+// Rotations and flips (actions 35 to 39).
+ui::Task turn_document(App& app, MenuAction::Kind kind);
+// The engine's alignment kind of an alignment word; "left" for any word it
+// does not know.
+std::uint8_t align_kind(std::string_view word);
+
+// menus/command_filters.cpp: the filter rows (actions 72 to 78).
+ui::Task menu_filter(App& app, const MenuAction& action);
+
+}  // namespace mesk::ordra_gui::menus

@@ -1,0 +1,515 @@
+// Menu commands through App::update: the actions that hand a message on, the
+// start-screen guards, the actions that change the document themselves, and
+// the brush import they start.
+#include "dispatch_fixture.hpp"
+
+#include "files/brush_import.hpp"
+#include "messages/all.hpp"
+
+#include <mesk/support/log.hpp>
+#include <mesk/ui/file_dialog.hpp>
+
+#include <fstream>
+#include <functional>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
+namespace fs = std::filesystem;
+using K = MenuAction::Kind;
+
+namespace {
+
+ui::Task run(App& app, MenuAction action) { return app.update(msg::MenuCommand{std::move(action)}); }
+
+// Selects the rectangle [x0, x1) x [y0, y1) of the active document.
+void select_rect(App& app, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    auto& engine = app.active_tab().engine;
+    const std::uint32_t w = engine.document.width, h = engine.document.height;
+    Pixels mask(std::size_t(w) * h, 0);
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) mask[std::size_t(y) * w + x] = 255;
+    engine.set_selection_mask(mask);
+    app.active_tab().set_selection(std::move(mask));
+}
+
+// Adds a transparent raster layer on top and makes it active.
+std::uint64_t add_transparent_layer(App& app) {
+    auto& engine = app.active_tab().engine;
+    const auto& doc = engine.document;
+    const std::uint64_t id =
+        engine.add_layer_with_pixels("Clear", Pixels(std::size_t(doc.width) * doc.height * 4, 0), doc.width, doc.height);
+    engine.set_active_layer(id);
+    return id;
+}
+
+template <class M>
+bool any_payload(const M&) {
+    return true;
+}
+
+template <class M>
+std::function<bool(const ui::Task&)> sends(std::function<bool(const M&)> check) {
+    return [check](const ui::Task& task) {
+        auto m = ready_message<M>(task);
+        return m && check(*m);
+    };
+}
+
+template <class M>
+std::function<bool(const ui::Task&)> sends() {
+    return sends<M>(std::function<bool(const M&)>(any_payload<M>));
+}
+
+TEST(MenuCommand, ForwardingActionsSendTheirMessageAndCloseTheMenus) {
+    struct Case {
+        MenuAction action;
+        std::function<bool(const ui::Task&)> check;
+    };
+    const std::vector<Case> cases = {
+        {K::New, sends<msg::OpenDialog>([](const msg::OpenDialog& m) { return m.dialog.kind == DialogKind::NewImage; })},
+        {K::Open, sends<msg::ShowOpenDialog>()},
+        {K::Save, sends<msg::Save>()},
+        {K::SaveAs, sends<msg::SaveAs>()},
+        {K::Export, sends<msg::ShowExportDialog>()},
+        {K::StepBackward, sends<msg::Undo>()},
+        {K::StepForward, sends<msg::Redo>()},
+        {K::Copy, sends<msg::Copy>()},
+        {K::Cut, sends<msg::Cut>()},
+        {K::Clear, sends<msg::ClearSelectedPixels>()},
+        {K::Paste, sends<msg::Paste>()},
+        {K::PasteAsNewLayer, sends<msg::PasteAsNewLayer>()},
+        {K::NewLayer, sends<msg::AddLayer>()},
+        {K::LayerStyle, sends<msg::OpenLayerStyleDialog>()},
+        {K::MergeDown, sends<msg::MergeDown>()},
+        {K::FlattenImage, sends<msg::FlattenImage>()},
+        {MenuAction::selection_mode(2), sends<msg::SetSelectionMode>([](const msg::SetSelectionMode& m) { return m.mode == 2; })},
+        {K::ConvertSelectionToLayerMask, sends<msg::SelectionToLayerMask>()},
+        {K::SaveSelection, sends<msg::SaveSelection>()},
+        {K::LoadSelection, sends<msg::LoadSelection>()},
+        {K::ZoomIn, sends<msg::ZoomBy>([](const msg::ZoomBy& m) { return m.factor == 1.1f; })},
+        {K::ZoomOut, sends<msg::ZoomBy>([](const msg::ZoomBy& m) { return m.factor == 0.90909094f; })},
+        {K::PixelToPixel, sends<msg::SetZoom>([](const msg::SetZoom& m) { return m.zoom == 1.0f; })},
+        {K::ViewerMode, sends<msg::OpenViewer>()},
+        {MenuAction::tool(Tool::custom(3)),
+         sends<msg::SelectTool>([](const msg::SelectTool& m) { return m.tool == Tool::custom(3); })},
+        {K::CropImage, sends<msg::SelectTool>([](const msg::SelectTool& m) { return m.tool.kind == ToolKind::Crop; })},
+        {K::GaussianBlur5px,
+         sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::GaussianBlur; })},
+        {K::MosaicPixelate8px, sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::Mosaic; })},
+        {K::UnsharpMask, sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::UnsharpMask; })},
+        {MenuAction::filter(K::Filter, "gaussian_blur"),
+         sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::GaussianBlur; })},
+        {MenuAction::filter(K::PixelateFilter, "mosaic"),
+         sends<msg::SelectFilter>([](const msg::SelectFilter& m) { return m.kind == FilterDialogKind::Mosaic; })},
+    };
+    for (const Case& c : cases) {
+        App app = app_with_canvas(8, 8);
+        app.open_menu = MenuId::Edit;
+        app.open_submenu = 1;
+        const Pixels before = layer_pixels(app);
+        EXPECT_TRUE(c.check(run(app, c.action))) << menu_action_text(c.action);
+        EXPECT_FALSE(app.open_menu) << menu_action_text(c.action);
+        EXPECT_EQ(app.open_submenu, kNoSubmenu);
+        EXPECT_EQ(layer_pixels(app), before) << menu_action_text(c.action);
+        EXPECT_FALSE(app.active_tab().unsaved) << menu_action_text(c.action);
+    }
+}
+
+TEST(MenuCommand, DialogActionsOpenTheirDialog) {
+    struct Case {
+        MenuAction action;
+        DialogKind::Kind dialog;
+        std::string operation;
+        float amount;
+    };
+    for (const Case& c : {Case{K::Preferences, DialogKind::Preferences, "", 0},
+                          Case{K::About, DialogKind::About, "", 0},
+                          Case{K::OpenDocuments, DialogKind::OpenDocuments, "", 0},
+                          Case{K::CanvasSize, DialogKind::CanvasSize, "", 0},
+                          Case{K::ImageSize, DialogKind::ImageResize, "", 0},
+                          Case{K::ReduceColors, DialogKind::ReduceColors, "", 0},
+                          Case{K::ApplyImage, DialogKind::ApplyImage, "", 0},
+                          Case{K::Curves, DialogKind::Curves, "", 0},
+                          Case{K::BrightnessContrast, DialogKind::BrightnessContrast, "", 0},
+                          Case{MenuAction::color_mode(2), DialogKind::IndexedColor, "", 0},
+                          Case{MenuAction::color_mode(3), DialogKind::BitmapMode, "", 0},
+                          Case{K::Grow, DialogKind::SelectionModify, "Grow", 5},
+                          Case{K::Feather, DialogKind::SelectionModify, "Feather", 10},
+                          Case{K::Smooth, DialogKind::SelectionModify, "Smooth", 5}}) {
+        App app = app_with_canvas(8, 8);
+        app.preferences_tab = 3;
+        run(app, c.action);
+        EXPECT_EQ(app.open_dialog.kind, c.dialog) << menu_action_text(c.action);
+        EXPECT_EQ(app.open_dialog.operation(), c.operation);
+        if (c.dialog == DialogKind::SelectionModify) EXPECT_EQ(app.selection_modify_amount, c.amount);
+        if (c.dialog == DialogKind::Preferences) EXPECT_EQ(app.preferences_tab, 0u);
+    }
+    App app = app_with_canvas(30, 20);
+    run(app, K::ImageSize);
+    EXPECT_EQ(app.image_size_width, 30u);
+    EXPECT_EQ(app.image_size_height, 20u);
+}
+
+TEST(MenuCommand, StartScreenGuardsLeaveEverythingAlone) {
+    for (const MenuAction& action : {MenuAction(K::CanvasSize), MenuAction(K::ImageSize), MenuAction(K::Crop),
+                                     MenuAction::color_mode(1), MenuAction::color_mode(2)}) {
+        App app = app_with_canvas(8, 8);
+        select_rect(app, 1, 1, 4, 4);
+        app.show_welcome = true;
+        const ui::Task task = run(app, action);
+        EXPECT_FALSE(ready_message<msg::SelectTool>(task)) << menu_action_text(action);
+        EXPECT_FALSE(app.open_dialog.is_open()) << menu_action_text(action);
+        EXPECT_EQ(app.active_tab().engine.document.width, 8u) << menu_action_text(action);
+        EXPECT_EQ(app.active_tab().engine.document.history.size(), 0u) << menu_action_text(action);
+        EXPECT_FALSE(app.active_tab().unsaved) << menu_action_text(action);
+    }
+}
+
+TEST(MenuCommand, FitTheAreaFitsTheCanvasInsideAMarginAndResetsThePan) {
+    struct Case {
+        std::uint32_t w, h;
+        float view_w, view_h, zoom;
+    };
+    for (const Case& c : {Case{1000, 500, 524, 524, 0.5f}, Case{1, 1, 5000, 5000, 64.0f},
+                          Case{4000, 4000, 30, 30, 0.01f}}) {
+        App app = app_with_canvas(c.w, c.h);
+        app.active_tab().viewport_size = {c.view_w, c.view_h};
+        app.active_tab().pan_offset = {40, -7};
+        run(app, K::FitTheArea);
+        EXPECT_FLOAT_EQ(app.active_tab().zoom, c.zoom) << c.w << "x" << c.h;
+        EXPECT_EQ(app.active_tab().pan_offset, (std::pair{0.0f, 0.0f}));
+    }
+}
+
+TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
+    const PackedColor red = pack_rgba(255, 0, 0, 255);
+    // Without a selection every pixel, transparent ones included.
+    App app = app_with_canvas(6, 4);
+    add_transparent_layer(app);
+    app.set_primary_color(red);
+    const std::size_t entries = history_size(app);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, K::Fill)));
+    const Pixels& all = layer_pixels(app, 1);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(pixel(all, 6, x, y), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Fill");
+    EXPECT_TRUE(app.active_tab().unsaved);
+    // The same fill again changes nothing and records nothing.
+    run(app, K::Fill);
+    EXPECT_EQ(history_size(app), entries + 1);
+
+    // With a selection only the selected pixels.
+    App partial = app_with_canvas(6, 4);
+    partial.set_primary_color(red);
+    select_rect(partial, 2, 1, 4, 3);
+    run(partial, K::Fill);
+    const Pixels& some = layer_pixels(partial);
+    EXPECT_EQ(pixel(some, 6, 2, 1), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(some, 6, 3, 2), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(some, 6, 1, 1), (std::array<std::uint8_t, 4>{1, 1, 100, 255}));
+    EXPECT_EQ(pixel(some, 6, 4, 2), (std::array<std::uint8_t, 4>{4, 2, 100, 255}));
+    // Undo brings the layer back.
+    partial.update(msg::Undo{});
+    EXPECT_EQ(pixel(layer_pixels(partial), 6, 2, 1), (std::array<std::uint8_t, 4>{2, 1, 100, 255}));
+}
+
+TEST(MenuCommand, FillAndInvertRefuseALockedLayerWithAWarning) {
+    App app = app_with_canvas(4, 4);
+    auto& doc = app.active_tab().engine.document;
+    doc.layers[0].locked = true;
+    const Pixels before = layer_pixels(app);
+    const mesk::log::Capture capture;
+    run(app, K::Fill);
+    run(app, K::InvertNegative);
+    EXPECT_TRUE(capture.contains("Fill blocked: active layer is not an editable raster layer"));
+    EXPECT_TRUE(capture.contains("Invert blocked: active layer is not an editable raster layer"));
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
+    App app = app_with_canvas(10, 8);
+    auto tool = ready_message<msg::SelectTool>(run(app, K::Crop));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->tool.kind, ToolKind::Crop);
+    EXPECT_EQ(app.active_tab().engine.document.width, 10u);
+
+    select_rect(app, 3, 2, 7, 5);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, K::Crop)));
+    const auto& doc = app.active_tab().engine.document;
+    EXPECT_EQ(doc.width, 4u);
+    EXPECT_EQ(doc.height, 3u);
+    EXPECT_FALSE(doc.selection_mask);
+    EXPECT_FALSE(app.active_tab().selection_mask);
+    EXPECT_EQ(pixel(layer_pixels(app), 4, 0, 0), (std::array<std::uint8_t, 4>{3, 2, 100, 255}));
+    EXPECT_TRUE(app.active_tab().unsaved);
+}
+
+TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {
+    App app = app_with_canvas(4, 4);
+    const fs::path missing = scratch_dir("menu-recent") / "gone.png";
+    app.recent_files = {{missing.string(), "gone.png"}};
+    app.open_menu = MenuId::File;
+    const mesk::log::Capture capture;
+    EXPECT_TRUE(run(app, MenuAction::open_recent(missing.string())).is_none());
+    EXPECT_TRUE(capture.contains("Recent file no longer exists: " + missing.string()));
+    EXPECT_EQ(app.recent_files.size(), 1u);
+    EXPECT_EQ(app.documents.size(), 1u);
+    EXPECT_FALSE(app.open_menu);
+
+    // A file that exists opens as the active tab.
+    const fs::path there = write_png(scratch_dir("menu-recent") / "there.png", 5, 3);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, MenuAction::open_recent(there.string()))));
+    ASSERT_EQ(app.documents.size(), 2u);
+    EXPECT_EQ(app.active_document, 1u);
+    EXPECT_EQ(app.active_tab().engine.document.width, 5u);
+
+    run(app, K::ClearRecent);
+    EXPECT_TRUE(app.recent_files.empty());
+}
+
+TEST(MenuCommand, ImageSubmenuHeadersToggleInsideTheImageMenu) {
+    App app = app_with_canvas(4, 4);
+    run(app, MenuAction::image_submenu(0));
+    EXPECT_EQ(app.open_menu, MenuId::Image);
+    EXPECT_EQ(app.open_submenu, 0);
+    run(app, MenuAction::image_submenu(1));
+    EXPECT_EQ(app.open_submenu, 1);
+    run(app, MenuAction::image_submenu(1));
+    EXPECT_EQ(app.open_submenu, kNoSubmenu);
+    EXPECT_EQ(app.open_menu, MenuId::Image);
+}
+
+TEST(MenuCommand, DeleteGoesThroughTheLayerCommandAndMarksTheDocument) {
+    App app = app_with_canvas(4, 4);
+    const std::uint64_t id = add_transparent_layer(app);
+    app.active_tab().engine.add_layer_mask(id);
+    app.active_tab().engine.set_editing_mask(true);
+    app.active_tab().panel_cache_refresh();
+    ASSERT_EQ(app.active_tab().layer_rows.size(), 2u);
+    run(app, K::DeleteLayer);
+    const auto& tab = app.active_tab();
+    EXPECT_EQ(tab.engine.document.layers.size(), 1u);
+    EXPECT_EQ(tab.layer_rows.size(), 1u);
+    EXPECT_FALSE(tab.engine.editing_mask());
+    EXPECT_TRUE(tab.unsaved);
+}
+
+TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
+    struct Case {
+        const char* word;
+        std::uint32_t x;  // where the block's left column lands
+    };
+    for (const Case& c : {Case{"right", 4}, Case{"left", 0}, Case{"sideways", 0}, Case{"center", 2}}) {
+        // A 2 x 2 opaque layer in a 6 x 6 canvas.
+        App app = app_with_canvas(6, 6);
+        auto& engine = app.active_tab().engine;
+        engine.set_active_layer(engine.add_layer_with_pixels("Block", Pixels(16, 255), 2, 2));
+        EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, MenuAction::align_layer(c.word))));
+        EXPECT_TRUE(app.active_tab().unsaved) << c.word;
+        EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 2)[3], 255) << c.word;
+    }
+
+    App app = app_with_canvas(12, 12);
+    add_transparent_layer(app);
+    app.set_primary_color(pack_rgba(0, 0, 255, 255));
+    select_rect(app, 3, 3, 9, 9);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, K::Stroke)));
+    EXPECT_TRUE(app.active_tab().unsaved);
+    app.active_tab().engine.apply_all_finished_strokes();
+    const Pixels& stroked = layer_pixels(app, 1);
+    EXPECT_GT(pixel(stroked, 12, 3, 5)[3], 0);
+    EXPECT_EQ(pixel(stroked, 12, 0, 11)[3], 0);
+
+    // Without a selection nothing happens, and that is said.
+    App none = app_with_canvas(6, 6);
+    const mesk::log::Capture capture;
+    run(none, K::Stroke);
+    EXPECT_TRUE(capture.contains("Stroke: no active selection"));
+    EXPECT_FALSE(none.active_tab().unsaved);
+}
+
+TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
+    App app = app_with_canvas(5, 4);
+    auto& engine = app.active_tab().engine;
+    engine.set_layer_opacity(engine.document.layers[0].id, 0.5f);
+    const Pixels source = layer_pixels(app);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, K::DuplicateLayer)));
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_EQ(doc.layers.size(), 2u);
+    EXPECT_EQ(doc.layers[1].name, doc.layers[0].name + " copy");
+    EXPECT_EQ(doc.layers[1].pixels, source);
+    EXPECT_FLOAT_EQ(doc.layers[1].opacity, 0.5f);
+    EXPECT_EQ(doc.active_layer, 1u);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
+    app.update(msg::Redo{});
+    ASSERT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    EXPECT_EQ(layer_pixels(app, 1), source);
+
+    // Only raster layers are duplicated.
+    auto& doc2 = app.active_tab().engine.document;
+    doc2.layers[1].layer_type = mesk::protocol::LayerType::Group;
+    const mesk::log::Capture capture;
+    run(app, K::DuplicateLayer);
+    EXPECT_TRUE(capture.contains("Duplicate Layer supports raster layers only; active layer is Group"));
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+}
+
+TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
+    App app = app_with_canvas(8, 8);
+    const Pixels original = layer_pixels(app);
+    select_rect(app, 2, 2, 5, 5);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, K::FreeTransform)));
+    DocumentTab& tab = app.active_tab();
+    ASSERT_TRUE(tab.transform);
+    EXPECT_EQ(tab.transform->width, 3.0f);
+    EXPECT_TRUE(tab.floating_paste);
+    EXPECT_EQ(tab.layer_before_transform, original);
+    EXPECT_EQ(pixel(layer_pixels(app), 8, 3, 3), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(tab.selection_mask);  // the outline stays
+
+    app.update(msg::TransformCancel{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(selected_count(app), 9u);
+
+    // Moved and applied, then undone: the layer as before the lift.
+    run(app, MenuAction(K::TransformSelection));
+    ASSERT_TRUE(app.active_tab().transform);
+    app.active_tab().transform->x += 2;
+    app.update(msg::TransformApply{});
+    EXPECT_NE(layer_pixels(app), original);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), original);
+
+    // Without a selection nothing is lifted.
+    App plain = app_with_canvas(8, 8);
+    run(plain, K::FreeTransform);
+    EXPECT_FALSE(plain.active_tab().transform);
+}
+
+TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {
+    App app = app_with_canvas(7, 3);
+    app.active_tab().name = "art.png";
+    app.show_welcome = true;
+    run(app, K::Duplicate);
+    ASSERT_EQ(app.documents.size(), 2u);
+    EXPECT_EQ(app.active_document, 1u);
+    EXPECT_EQ(app.active_tab().name, "art.png copy");
+    EXPECT_FALSE(app.active_tab().path);
+    EXPECT_EQ(layer_pixels(app), app.documents[0].engine.document.layers[0].pixels);
+    EXPECT_FALSE(app.show_welcome);
+}
+
+TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
+    App app = app_with_canvas(6, 3);
+    run(app, K::Rotate90Cw);
+    EXPECT_EQ(app.active_tab().engine.document.width, 3u);
+    EXPECT_TRUE(app.active_tab().unsaved);
+
+    App sel = app_with_canvas(4, 4);
+    select_rect(sel, 0, 0, 2, 2);
+    run(sel, K::Inverse);
+    EXPECT_EQ(selected_count(sel), 12u);
+    // Reselect applies the newest entry of the selection history.
+    sel.active_tab().selection_history.push_back(Pixels(16, 255));
+    run(sel, K::Reselect);
+    EXPECT_EQ(selected_count(sel), 16u);
+    sel.active_tab().selection_history.push_back(std::nullopt);
+    run(sel, K::Reselect);
+    EXPECT_EQ(selected_count(sel), 0u);
+}
+
+TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {
+    App app = app_with_canvas(8, 8);
+    const std::size_t entries = history_size(app);
+    EXPECT_TRUE(ready_message<msg::RequestRender>(run(app, MenuAction::filter(K::StylizeFilter, "emboss"))));
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    // A name without preset opens its form.
+    auto form = ready_message<msg::SelectFilter>(run(app, MenuAction::filter(K::ColorFilter, "levels")));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->kind, FilterDialogKind::Levels);
+
+    App locked = app_with_canvas(8, 8);
+    locked.active_tab().engine.document.layers[0].locked = true;
+    const mesk::log::Capture capture;
+    run(locked, MenuAction::filter(K::TextureFilter, "texture_grass"));
+    EXPECT_TRUE(capture.contains("texture apply blocked for locked/group/mask layer"));
+    EXPECT_FALSE(locked.active_tab().unsaved);
+}
+
+TEST(MenuCommand, PanelsThemesAndTheViewer) {
+    App app = app_with_canvas(4, 4);
+    const bool shown = app.dock.is_docked(PanelId::History);
+    run(app, MenuAction::toggle_panel(PanelId::History));
+    EXPECT_NE(app.dock.is_docked(PanelId::History), shown);
+
+    run(app, MenuAction::theme(ThemePreset::ProDark));
+    EXPECT_EQ(app.settings.theme_preset, ThemePreset::ProDark);
+
+    ASSERT_FALSE(app.viewer_open);
+    auto open = ready_message<msg::OpenViewer>(run(app, K::ViewerMode));
+    ASSERT_TRUE(open);
+    app.update(*open);
+    EXPECT_TRUE(app.viewer_open);
+}
+
+TEST(MenuCommand, BrushImportWaitsForItsDialogAndAnswersFromAWorker) {
+    App app = app_with_canvas(4, 4);
+    ui::Task dialog = run(app, K::ImportAbrBrushes);
+    const ui::FileDialogRequest* request = ui::file_dialog_request(dialog);
+    ASSERT_TRUE(request);
+    ASSERT_EQ(request->filters.size(), 1u);
+    EXPECT_EQ(request->filters[0].extensions, (std::vector<std::string>{"abr", "kpp"}));
+    EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::ImportBrushes}));
+    // A second request while one waits is refused.
+    EXPECT_TRUE(run(app, K::Import).is_none());
+    EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::ImportBrushes}));
+
+    const fs::path dir = scratch_dir("menu-brushes");
+    std::ofstream(dir / "set.abr") << "not a brush set";
+    auto message = ui::answer_file_dialog(dialog, dir / "set.abr");
+    ASSERT_TRUE(message);
+    ui::Task work = app.update(std::move(*message));
+    EXPECT_FALSE(app.pending_file_op);
+    ASSERT_EQ(work.entries().size(), 1u);
+    const auto* job = std::get_if<ui::Task::Work>(&work.entries()[0].action);
+    ASSERT_TRUE(job);
+    const ui::Msg result = job->run();
+    const auto* imported = result.as<msg::BrushImportResult>();
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(imported->result);
+    EXPECT_TRUE(imported->result->empty());
+}
+
+TEST(BrushImport, TheFileNameAloneChoosesTheReader) {
+    const fs::path dir = scratch_dir("brush-import");
+    std::ofstream(dir / "junk") << "PK not really a zip";
+    struct Case {
+        std::string name;
+        std::string error;  // empty: success with no preset
+    };
+    for (const Case& c : {Case{"Set.KPP", "No usable brush found in KPP file"}, Case{"set.kpp.abr", ""},
+                          Case{"kpp", ""}, Case{"brushes.abr", ""}}) {
+        auto result = files::import_brush_file(dir / "junk", c.name);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result) << c.name;
+            EXPECT_TRUE(result->empty()) << c.name;
+        } else {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error(), c.error);
+        }
+    }
+    auto missing = files::import_brush_file(dir / "missing.abr", "missing.abr");
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().starts_with("Failed to read file: ")) << missing.error();
+}
+
+}  // namespace
