@@ -120,6 +120,7 @@ ui::Task masks(App& app, msg::OpenLayerContextMenu& m) {
 
 ui::Task masks(App& app, msg::CloseLayerContextMenu&) {
     app.layer_context_menu.reset();
+    app.adjustment_picker_target.reset();
     return app.finish_update();
 }
 
