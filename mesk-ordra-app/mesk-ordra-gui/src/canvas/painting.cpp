@@ -4,6 +4,7 @@
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
 #include "canvas/press.hpp"
+#include "dialogs/hosting.hpp"
 #include "messages/clone.hpp"
 #include "messages/painting.hpp"
 #include "messages/selection.hpp"
@@ -196,7 +197,9 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
 }  // namespace
 
 ui::Task paint(App& app, msg::CanvasPressed& m) {
-    if (app.documents.empty() || canvas_input_blocked(app)) return app.finish_update();
+    // A press on a dialog over the canvas is the dialog's alone.
+    if (app.documents.empty() || canvas_input_blocked(app) || dialogs::modal_dialog_open(app))
+        return app.finish_update();
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
