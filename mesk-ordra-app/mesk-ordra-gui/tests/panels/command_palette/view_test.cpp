@@ -60,7 +60,8 @@ TEST(CommandPalette, EmptyListSaysSoAndOutsidePressesClose) {
 
     const auto matches = entries(3);
     test::UiDriver driver({1000, 800}, view(matches, 0, kPalette, default_ui_metrics(), 800, 100));
-    const auto* run = test::UiDriver::first<msg::RunMenuItem>(driver.click(150, 30 + 38 + 19));
+    const auto sent = driver.click(150, 30 + 38 + 19);
+    const auto* run = test::UiDriver::first<msg::RunMenuItem>(sent);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->action, matches[1].command);
     EXPECT_TRUE(test::UiDriver::first<msg::ClosePalette>(driver.click(600, 400)));

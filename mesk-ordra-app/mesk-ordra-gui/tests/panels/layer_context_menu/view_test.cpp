@@ -121,7 +121,8 @@ TEST(LayerContextMenu, StaysInsideTheWindowAndClosesOnAPressOutside) {
     in.x = 100;
     in.y = 100;
     test::UiDriver driver({1000, 800}, view(in, 1000, 800));
-    const auto* hide = test::UiDriver::first<msg::ToggleLayerVisibility>(driver.click(150, 100 + 5 + 14));
+    const auto sent = driver.click(150, 100 + 5 + 14);
+    const auto* hide = test::UiDriver::first<msg::ToggleLayerVisibility>(sent);
     ASSERT_TRUE(hide);
     EXPECT_EQ(hide->layer_id, 1u);
     EXPECT_TRUE(test::UiDriver::first<msg::CloseLayerContextMenu>(driver.click(600, 600)));

@@ -159,12 +159,12 @@ TEST(MenuBar, ImageSubmenusOpenBesideTheDropdown) {
 }
 
 TEST(MenuBar, EnabledRowsSendTheirCommandOtherPressesReachTheCatcher) {
-    // Without a document the Image menu has dimmed rows among enabled ones.
+    // Without an editable raster layer the Image menu has dimmed rows among
+    // enabled ones.
     MenuBarInput in = input(MenuId::Image);
-    in.document_shown = false;
     in.editable_raster_layer = false;
     in.open_submenu = kModeSubmenu;
-    const auto model = build_menu_model({}, false, false, MenuLanguage::English);
+    const auto model = build_menu_model({}, true, false, MenuLanguage::English);
     const auto& items = model[3].items;
     const auto overlay = menu_bar(in);
     ASSERT_TRUE(overlay);
@@ -219,12 +219,14 @@ TEST(CanvasContextMenu, EntriesFollowTheSelection) {
 TEST(CanvasContextMenu, OpensAtThePointAndClosesOnAPressOutside) {
     const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
     test::UiDriver driver({1000, 700}, canvas_context_menu(300, 200, false, p));
-    // The first row under the point is Copy; the fourth entry's row, after
-    // three rows, is Paste as New Layer.
-    const auto* copy = test::UiDriver::first<msg::MenuCommand>(driver.click(310, 211));
+    // The first row under the point is Copy; the third, after two rows, is
+    // Paste as New Layer.
+    const auto first_click = driver.click(310, 211);
+    const auto* copy = test::UiDriver::first<msg::MenuCommand>(first_click);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->action, MenuAction{MenuAction::Copy});
-    const auto* paste_new = test::UiDriver::first<msg::MenuCommand>(driver.click(400, 200 + 2 * 22 + 11));
+    const auto third_click = driver.click(400, 200 + 2 * 22 + 11);
+    const auto* paste_new = test::UiDriver::first<msg::MenuCommand>(third_click);
     ASSERT_TRUE(paste_new);
     EXPECT_EQ(paste_new->action, MenuAction{MenuAction::PasteAsNewLayer});
     // Above, left of, right of and below the menu.
