@@ -170,11 +170,14 @@ TEST(MenuBar, EnabledRowsSendTheirCommandOtherPressesReachTheCatcher) {
     ASSERT_TRUE(overlay);
     test::UiDriver driver({1280, 800}, *overlay);
     const float bar = in.metrics.bar_height;
+    const auto fit = title_bar::fit_menu_titles(menu_titles(MenuLanguage::English), 1280, in.metrics.ui_text_size,
+                                                in.metrics.menu_padding);
+    const float x = dropdown_left(fit.visible, 3, MenuLanguage::English, 1280, in.metrics) + 100.0f;
     float y = bar + 1.0f;
     std::size_t tried_enabled = 0, tried_disabled = 0;
     for (const MenuItem& item : items) {
         const float h = item.kind == MenuItemKind::Separator ? kSeparatorHeight : kRowHeight;
-        const auto sent = driver.click(100.0f, y + h / 2.0f);
+        const auto sent = driver.click(x, y + h / 2.0f);
         if (item.enabled) {
             const auto* command = test::UiDriver::first<msg::MenuCommand>(sent);
             ASSERT_TRUE(command) << item.label;
@@ -190,7 +193,7 @@ TEST(MenuBar, EnabledRowsSendTheirCommandOtherPressesReachTheCatcher) {
     EXPECT_GT(tried_enabled, 0u);
     EXPECT_GT(tried_disabled, 0u);
     // A dimmed submenu row, and the empty window below the dropdown.
-    const float submenu_x = 4.0f + 283.0f + 100.0f;
+    const float submenu_x = x + 283.0f;
     EXPECT_TRUE(test::UiDriver::first<msg::Dismiss>(driver.click(submenu_x, bar + 11.0f)));
     EXPECT_TRUE(test::UiDriver::first<msg::Dismiss>(driver.click(900.0f, 700.0f)));
     // The title bar's band stays free.
