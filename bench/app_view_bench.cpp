@@ -6,6 +6,7 @@
 // watch these numbers as their views join the root.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "menus/palette_search.hpp"
 #include "messages/painting.hpp"
 #include "messages/selection.hpp"
 #include "messages/tool_choice.hpp"
@@ -225,3 +226,26 @@ static void BM_OverlayDrawBusyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OverlayDrawBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// One command-palette search over the full menu model, as each view pass,
+// highlight move and Enter does it: the model is built afresh, flattened,
+// lower-cased and scored ("blur" matches many filters; "zzz" matches none,
+// so every entry is scored without a copy of the results).
+static void BM_PaletteSearchFullModel(benchmark::State& state) {
+    const std::string_view query = state.range(0) == 0 ? "blur" : "zzz";
+    for (auto _ : state) {
+        const auto entries = menus::build_menu_cache({}, true, true, MenuLanguage::English);
+        benchmark::DoNotOptimize(menus::search_actions(query, entries));
+    }
+}
+BENCHMARK(BM_PaletteSearchFullModel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The root view with the palette open on "blur": the search, the list and
+// the rest of the window.
+static void BM_RootViewWithPalette(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.palette_query = "blur";
+    app.palette_open = true;
+    for (auto _ : state) benchmark::DoNotOptimize(app.view());
+}
+BENCHMARK(BM_RootViewWithPalette)->Unit(benchmark::kMicrosecond);

@@ -104,6 +104,11 @@ std::string from_utf32(std::u32string_view s) {
 
 std::size_t char_count(std::string_view s) { return to_utf32(s).size(); }
 
+bool is_alphanumeric(char32_t cp) {
+    const auto c = static_cast<UChar32>(cp);
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
 std::string_view trim(std::string_view s) {
     std::size_t b = 0;
     while (b < s.size()) {

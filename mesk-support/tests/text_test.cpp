@@ -26,6 +26,13 @@ TEST(Text, CaseMapping) {
     EXPECT_EQ(ascii_lower("PNG.\xC3\x89"), "png.\xC3\x89");
 }
 
+TEST(Text, AlphanumericCoversLettersAndNumbersOfEveryScript) {
+    for (char32_t cp : {U'a', U'Z', U'7', U'\u00E9', U'\u0416', U'\u00B2', U'\u2167', U'\u4E2D'})
+        EXPECT_TRUE(is_alphanumeric(cp)) << static_cast<unsigned>(cp);
+    for (char32_t cp : {U' ', U'.', U'-', U'_', U'/', U'\u00A0', U'\u2014', U'\u2713'})
+        EXPECT_FALSE(is_alphanumeric(cp)) << static_cast<unsigned>(cp);
+}
+
 TEST(Text, DecodeUtf8Sequences) {
     struct Case {
         std::string_view bytes;

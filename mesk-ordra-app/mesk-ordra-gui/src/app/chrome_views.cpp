@@ -21,6 +21,8 @@ ui::Element title_bar(const App& app, const ThemePalette& palette, const UiMetri
     in.document_unsaved = tab.unsaved;
     in.palette = palette;
     in.open_menu = app.open_menu;
+    in.palette_query = app.palette_query;
+    in.palette_open = app.palette_open;
     in.version = app.version_text;
     in.metrics = metrics;
     in.menu_language = app.menu_language;

@@ -131,7 +131,18 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         if (auto index = menu_title_index(app.menu_language, *app.screenshot->menu))
             app.open_menu = static_cast<MenuId>(*index);
         else
-            log::warn(kAppLogTarget, "unknown screenshot menu: {}", *app.screenshot->menu);
+            log::error(kAppLogTarget, "unknown screenshot menu: {}", *app.screenshot->menu);
+    }
+    // A screenshot of the command search shows its results for the query.
+    if (app.screenshot && app.screenshot->search) {
+        app.palette_query = *app.screenshot->search;
+        app.palette_open = true;
+        app.palette_highlight = 0;
+        app.open_menu.reset();
+        app.open_submenu = kNoSubmenu;
+        app.canvas_context_menu.reset();
+        app.brush_context_menu.reset();
+        app.layer_context_menu.reset();
     }
     // A screenshot of a dialog opens it by its name (case-sensitive).
     if (app.screenshot && app.screenshot->dialog) {

@@ -33,6 +33,7 @@ ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
     ListenerConditions conditions;
     conditions.text_tool = tool_state.tool.kind == engine_api::ToolKind::Text;
+    conditions.palette_open = palette_open;
     conditions.dialog = open_dialog.kind;
     conditions.dock_profiles_open = dock_profiles_open;
     conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag;

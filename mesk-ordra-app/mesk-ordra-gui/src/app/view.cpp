@@ -11,7 +11,13 @@
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
+#include "menus/app_inputs.hpp"
 #include "menus/menu_titles.hpp"
+#include "panels/command_palette/view.hpp"
+#include "panels/layer_context_menu/view.hpp"
+#include "panels/layers/commands.hpp"
+#include "panels/menus/view.hpp"
+#include "title_bar/fit.hpp"
 #include "sidebar/view.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
@@ -19,6 +25,7 @@
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/protocol/color.hpp>
+#include <mesk/support/text.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/style.hpp>
@@ -86,26 +93,63 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         if (auto built = dialogs::dialog_layer(app)) out.dialog = std::move(*built);
         else out.dialog = dialog_element(app.open_dialog.kind, palette);
     }
-    const dock::Chrome bars = app.dock_chrome();
+    const UiMetrics metrics = chrome::ui_metrics(app);
+    const float window_width = app.settings.window.width;
+    const float window_height = app.settings.window.height;
+    const menus::ModelInputs model = menus::model_inputs(app);
     if (app.open_menu) {
-        const auto index = static_cast<std::size_t>(*app.open_menu);
-        const auto& titles = menu_titles(app.menu_language);
-        if (index < titles.size())
-            out.menu_dropdown = view_root::interim_box(palette, titles[index], 28.0f, bars.title_bar_height);
+        const std::vector<PanelId> docked = menus::docked_panels(app.dock);
+        menus::MenuBarInput in;
+        in.open_menu = app.open_menu;
+        in.open_submenu = app.open_submenu;
+        in.recent_files = model.recent_files;
+        in.document_shown = model.document_shown;
+        in.editable_raster_layer = model.editable_raster_layer;
+        in.language = model.language;
+        in.palette = palette;
+        in.docked_panels = docked;
+        in.window_width = window_width;
+        in.window_height = window_height;
+        in.metrics = metrics;
+        out.menu_dropdown = menus::menu_bar(in);
     }
-    if (app.canvas_context_menu)
-        out.canvas_context_menu = view_root::interim_box(palette, "Canvas", app.canvas_context_menu->first,
-                                                         app.canvas_context_menu->second);
+    if (app.palette_open || !text::trim(app.palette_query).empty()) {
+        const auto& titles = menu_titles(app.menu_language);
+        const title_bar::MenuTitleFit fit =
+            title_bar::fit_menu_titles(titles, window_width, metrics.ui_text_size, metrics.menu_padding);
+        std::vector<std::string_view> visible;
+        for (std::uint8_t index : fit.visible) visible.push_back(titles[index]);
+        const float left = view_root::command_palette_left(visible, window_width, metrics.ui_text_size);
+        const std::vector<PaletteEntry> matches = menus::command_palette_matches(app);
+        out.command_palette =
+            command_palette::view(matches, app.palette_highlight, palette, metrics, window_height, left);
+    }
+    if (app.canvas_context_menu && !app.documents.empty())
+        out.canvas_context_menu =
+            menus::canvas_context_menu(app.canvas_context_menu->first, app.canvas_context_menu->second,
+                                       app.active_tab().selection_bounds.has_value(), palette);
     if (app.brush_context_menu) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         out.brush_context_menu = view_root::brush_context_menu(
             palette, *app.brush_context_menu, std::chrono::duration_cast<std::chrono::seconds>(now).count());
     }
-    if (const auto& menu = app.layer_context_menu) {
-        const auto& rows = app.active_tab().layer_rows;
+    if (const auto& menu = app.layer_context_menu; menu && !app.documents.empty()) {
+        const DocumentTab& tab = app.active_tab();
+        const auto& rows = tab.layer_rows;
         const auto row = std::ranges::find_if(rows, [&](const auto& r) { return r.id == menu->layer_id; });
-        if (row != rows.end()) out.layer_context_menu = view_root::interim_box(palette, row->name, menu->x, menu->y);
+        if (row != rows.end()) {
+            layer_context_menu::Input in;
+            in.layer_id = menu->layer_id;
+            in.x = menu->x;
+            in.y = menu->y;
+            in.row = *row;
+            in.rows = rows;
+            in.mask_present = panels::layers::layer_has_mask(tab.engine, menu->layer_id);
+            in.palette = palette;
+            out.layer_context_menu = layer_context_menu::context_menu_overlay(std::move(in));
+        }
     }
+    if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette);
     const float dx = app.dialog_offset.first;
     const float dy = app.dialog_offset.second;
     if (app.dock_profiles_open) {

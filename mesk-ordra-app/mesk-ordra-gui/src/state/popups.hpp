@@ -5,6 +5,7 @@
 #include "menus/menu_id.hpp"
 #include "messages/types.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ struct Popups {
     // The canvas context menu's anchor in window coordinates.
     std::optional<std::pair<float, float>> canvas_context_menu;
     std::optional<BrushContextMenu> brush_context_menu;
+    // The command palette: the search text as typed, whether the search is
+    // open, and the highlighted row among the current matches.
+    std::string palette_query;
+    bool palette_open = false;
+    std::size_t palette_highlight = 0;
 };
 
 }  // namespace state

@@ -104,8 +104,8 @@ TEST(ViewRoot, TheApplicationLayersItsOpenPopupsAndDialogs) {
     ASSERT_EQ(texts.size(), 5u);
     EXPECT_TRUE(texts[0].starts_with("Layers")) << texts[0];  // the floating window's title bar first
     EXPECT_TRUE(texts[1].starts_with("New Image Name:")) << texts[1];  // the dialog itself
-    EXPECT_EQ(texts[2], "Image");
-    EXPECT_EQ(texts[3], "Canvas");
+    EXPECT_TRUE(texts[2].starts_with("Mode")) << texts[2];  // the Image menu's dropdown
+    EXPECT_TRUE(texts[3].starts_with("Copy Ctrl+C")) << texts[3];  // the canvas context menu
     EXPECT_EQ(texts[4], "Edit Brush... Save as Custom");
 }
 
@@ -127,7 +127,9 @@ TEST(ViewRoot, ALayerContextMenuOfAMissingLayerIsNotDrawn) {
     EXPECT_EQ(app.view().as<ui::Stack>(), nullptr);
     ASSERT_FALSE(app.active_tab().layer_rows.empty());
     app.layer_context_menu->layer_id = app.active_tab().layer_rows.front().id;
-    EXPECT_EQ(overlay_texts(app.view()), std::vector<std::string>{app.active_tab().layer_rows.front().name});
+    const auto texts = overlay_texts(app.view());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("Hide Layer Lock Layer Rename")) << texts[0];
 }
 
 TEST(BrushContextMenu, CustomPresetsCanBeDeleted) {

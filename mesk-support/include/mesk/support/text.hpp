@@ -28,6 +28,8 @@ std::string to_lower(std::string_view s);
 std::string to_upper(std::string_view s);
 // ASCII-only lower case (file extensions, keys).
 std::string ascii_lower(std::string_view s);
+// A Unicode letter (Alphabetic) or a numeric character (any Numeric_Type).
+bool is_alphanumeric(char32_t cp);
 // Number of Unicode scalar values in valid UTF-8 text.
 std::size_t char_count(std::string_view s);
 // Appends the UTF-8 form of a code point (invalid ones become U+FFFD).
