@@ -110,12 +110,14 @@ TEST(BrushGrid, TilesSelectAndOpenTheMenuAtThePointer) {
     ASSERT_EQ(clicks.size(), 3u);
 
     // The tip tile: no preset, at the pointer's window position.
-    const auto tip_menu = clicks[0]->message_at({120.5f, 340.0f}).as<msg::OpenBrushContextMenu>();
+    const ui::Msg tip_msg = clicks[0]->message_at({120.5f, 340.0f});
+    const auto* tip_menu = tip_msg.as<msg::OpenBrushContextMenu>();
     ASSERT_NE(tip_menu, nullptr);
     EXPECT_FALSE(tip_menu->preset.has_value());
     EXPECT_FLOAT_EQ(tip_menu->x, 120.5f);
     EXPECT_FLOAT_EQ(tip_menu->y, 340.0f);
-    const auto preset_menu = clicks[1]->message_at({7, 9}).as<msg::OpenBrushContextMenu>();
+    const ui::Msg preset_msg = clicks[1]->message_at({7, 9});
+    const auto* preset_menu = preset_msg.as<msg::OpenBrushContextMenu>();
     ASSERT_NE(preset_menu, nullptr);
     ASSERT_TRUE(preset_menu->preset.has_value());
     EXPECT_EQ(preset_menu->preset->id, "dup");

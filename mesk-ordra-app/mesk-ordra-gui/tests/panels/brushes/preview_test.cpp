@@ -42,7 +42,7 @@ TEST(BrushPreview, StrokeColourContrastsWithTheBackground) {
     // The tool-brush stroke keeps the primary colour unless it is within 60 of the grey.
     EXPECT_EQ(live_stroke_color(pack_rgba(50, 50, 50, 255), pack_rgba(50, 50, 50, 255)), pack_rgba(225, 225, 225, 255));
     EXPECT_EQ(live_stroke_color(pack_rgba(170, 170, 170, 255), pack_rgba(170, 170, 170, 255)), pack_rgba(40, 40, 40, 255));
-    EXPECT_EQ(live_stroke_color(pack_rgba(255, 0, 0, 128), pack_rgba(30, 30, 30, 255)), pack_rgba(255, 0, 0, 128));
+    EXPECT_EQ(live_stroke_color(pack_rgba(255, 255, 0, 128), pack_rgba(30, 30, 30, 255)), pack_rgba(255, 255, 0, 128));
 }
 
 TEST(BrushPreview, CompositeMakesEveryPixelOpaque) {
