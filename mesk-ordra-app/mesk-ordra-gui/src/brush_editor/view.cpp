@@ -221,7 +221,9 @@ ui::Element view(const Input& in) {
                                .height(kFill)
                                .align_x(ui::Alignment::Start)
                                .align_y(ui::Alignment::Start);
-    ui::Element content = ui::scrollable(tab_content(in.tab, in.tool, p))
+    // The scroll bar keeps to the right of the value texts.
+    ui::Element page = ui::container(tab_content(in.tab, in.tool, p)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
+    ui::Element content = ui::scrollable(std::move(page))
                               .width(kFill)
                               .height(ui::Length::shrink())
                               .bar_width(10.0f)
