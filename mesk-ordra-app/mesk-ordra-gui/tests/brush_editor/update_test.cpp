@@ -79,7 +79,7 @@ TEST(BrushImport, FailedWriteKeepsTheImportAndSaysSo) {
     EXPECT_EQ(status_lasts(app), std::chrono::seconds(8));
 }
 
-TEST(CustomBrushes, SaveKeepsTheTunedBrush) {
+TEST(CustomBrushMessages, SaveKeepsTheTunedBrush) {
     App app = boot();
     ToolState& t = app.tool_state;
     t.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(BrushStyle::Charcoal));
@@ -137,7 +137,7 @@ TEST(CustomBrushes, SaveKeepsTheTunedBrush) {
     EXPECT_EQ(load_custom_brushes().size(), 1u);
 }
 
-TEST(CustomBrushes, FailedWriteKeepsTheList) {
+TEST(CustomBrushMessages, FailedWriteKeepsTheList) {
     App app = boot();
     const BlockedCustomBrushes blocked;
     app.update(msg::OpenBrushEditor{});
@@ -149,7 +149,7 @@ TEST(CustomBrushes, FailedWriteKeepsTheList) {
     EXPECT_TRUE(app.tool_state.custom_brushes.empty());
 }
 
-TEST(CustomBrushes, ContextMenuAndEditorPages) {
+TEST(CustomBrushMessages, ContextMenuAndEditorPages) {
     App app = boot();
     app.update(msg::OpenBrushContextMenu{imported("p", "P"), 140.0f, 260.0f});
     ASSERT_TRUE(app.brush_context_menu);
