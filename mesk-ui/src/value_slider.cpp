@@ -91,7 +91,8 @@ std::string ValueSlider::value_text() const {
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals_);
     // Only a huge value with many decimals overflows the buffer: show it in full form.
     std::string n = ec == std::errc{} ? std::string(digits, end) : std::to_string(v);
-    std::string out = label_ + ": " + n;
+    // Without a label the bar shows the value alone.
+    std::string out = label_.empty() ? n : label_ + ": " + n;
     if (percent) out += "%";
     else if (!unit_.empty()) out += " " + unit_;
     return out;

@@ -100,7 +100,7 @@ TEST(ValueSlider, ValueTextAndFitting) {
     EXPECT_EQ(make("Particle Size", 2.5f, 1, 20, 0.1f, "px", 1).value_text(), "Particle Size: 2.5 px");
     EXPECT_EQ(make("Size", 12.5f, 1, 500, 0.1f, "", 1).value_text(), "Size: 12.5");
     EXPECT_EQ(make("Cyclic Speed", 1.25f, 0.01f, 5, 0.01f, "x", 2).value_text(), "Cyclic Speed: 1.25 x");
-    EXPECT_EQ(make("", 0.35f, 0, 1, 0.01f, "", 2).value_text(), ": 0.35");
+    EXPECT_EQ(make("", 0.35f, 0, 1, 0.01f, "", 2).value_text(), "0.35");  // no label, no separator
     EXPECT_EQ(make("R", 128, 0, 255, 1, "", 0).value_text(), "R: 128");
 
     struct Fit {

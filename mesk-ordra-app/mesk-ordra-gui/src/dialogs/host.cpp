@@ -1,6 +1,7 @@
 // The open DialogKind dialog as a layer of the window: the view of its kind,
 // called with its fields, a copy of the palette and the drag offset.
 #include "app/app.hpp"
+#include "brush_editor/view.hpp"
 #include "dialogs/about/view.hpp"
 #include "dialogs/canvas_size/view.hpp"
 #include "dialogs/expand_canvas/view.hpp"
@@ -28,6 +29,7 @@
 #include <mesk/ui/widget.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace mesk::ordra_gui::dialogs {
@@ -94,6 +96,13 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         return curves::view({app.curves_dialog_points, app.curves_preview_on,
                              panels::filters::active_layer_can_apply(app), app.curves_error, palette, dx, dy});
     case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
+    case DialogKind::BrushEditor: {
+        const auto& preset = app.tool_state.selected_preset;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return brush_editor::view({app.tool_state, preset ? std::optional(preset->name) : std::nullopt,
+                                   app.brush_editor_tab, app.dialog_offset, palette,
+                                   std::chrono::duration_cast<std::chrono::seconds>(now).count()});
+    }
     case DialogKind::SaveError: {
         if (!app.save_failure) return std::nullopt;
         const SaveFailure& f = *app.save_failure;

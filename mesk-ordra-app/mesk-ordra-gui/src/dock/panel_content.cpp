@@ -7,6 +7,7 @@
 #include "dock/workspace_view.hpp"
 #include "panels/ai_assistant/view.hpp"
 #include "panels/ai_script/view.hpp"
+#include "panels/brushes/input.hpp"
 #include "panels/filters/input.hpp"
 #include "panels/history/input.hpp"
 #include "panels/layer_details/input.hpp"
@@ -54,6 +55,7 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
         case PanelId::AiChat: return panels::ai_assistant::view({}, panels::ai_assistant::panel_input(app, palette));
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));
         case PanelId::ToolSettings: return panels::tool_settings::panel(app, palette);
+        case PanelId::Brushes: return panels::brushes::view(panels::brushes::input(app, palette));
         default: break;
     }
     return named_body(panel);

@@ -3,6 +3,7 @@
 
 #include "messages/common.hpp"
 #include <expected>
+#include <optional>
 #include <mesk/brush_engine/brush_style.hpp>
 
 namespace mesk::ordra_gui {
@@ -25,7 +26,8 @@ struct BrushImportResult {
 };
 struct OpenBrushContextMenu {
     MESK_MESSAGE(177, OpenBrushContextMenu);
-    brush_engine::BrushPreset preset;
+    // None for a tip tile: the menu then acts on the current brush.
+    std::optional<brush_engine::BrushPreset> preset;
     float x = 0;
     float y = 0;
 };

@@ -49,6 +49,9 @@ struct Dialogs {
     float selection_modify_amount = 5.0f;
     std::optional<engine_api::Tool> tool_before_dialog;
     std::optional<LayerRename> layer_rename;
+    // The brush editor's page (0 Brush Tip .. 3 Texture; others show Brush
+    // Tip), kept while the editor is closed.
+    std::size_t brush_editor_tab = 0;
 
     std::string new_image_name = "Untitled";
     std::uint32_t new_image_width = 800;

@@ -23,9 +23,9 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
         const auto panel = static_cast<PanelId>(i);
         ui::Element body = panel_content(panel, app, palette, metrics);
         EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
-        // A panel without its own view yet shows a body naming it.
+        // The Brushes panel opens on its category header.
         if (panel == PanelId::Brushes)
-            EXPECT_NE(ui::text_content(body).find(title(panel)), std::string::npos) << title(panel) << ": " << ui::text_content(body);
+            EXPECT_EQ(ui::text_content(body).rfind("All brushes", 0), 0u) << ui::text_content(body);
         if (panel == PanelId::Properties)
             EXPECT_EQ(ui::text_content(body).rfind("\u25A0 Layer Info Name Background", 0), 0u) << ui::text_content(body);
     }

@@ -1,0 +1,14 @@
+#pragma once
+// The Brushes & Tips panel's input from the application.
+
+#include "panels/brushes/view.hpp"
+
+namespace mesk::ordra_gui {
+class App;
+}
+
+namespace mesk::ordra_gui::panels::brushes {
+
+Input input(const App& app, const ThemePalette& palette);
+
+}  // namespace mesk::ordra_gui::panels::brushes
