@@ -12,6 +12,7 @@
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
 #include "menus/menu_titles.hpp"
+#include "panels/svg_editor/view.hpp"
 #include "sidebar/view.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
@@ -108,6 +109,8 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     }
     const float dx = app.dialog_offset.first;
     const float dy = app.dialog_offset.second;
+    if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
+        out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, dx, dy);
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());
