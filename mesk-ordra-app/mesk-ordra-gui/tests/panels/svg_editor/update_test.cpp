@@ -204,7 +204,7 @@ TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
     EXPECT_TRUE(app.active_tab().unsaved);
 }
 
-// A second document with the same layer and shape layout: a switch must not
+// A second document with the same layer id and shape layout: a switch must not
 // send the editor's writes, Save or Cancel there.
 struct SvgEditorTwoDocuments : SvgEditorUpdate {
     void SetUp() override {
@@ -212,8 +212,11 @@ struct SvgEditorTwoDocuments : SvgEditorUpdate {
         app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("b", 64, 64, false), "b",
                                                            std::nullopt, false));
         app.active_document = 1;
-        const std::uint64_t other = add_shapes(app, kTriangle);
-        ASSERT_EQ(other, layer);  // the same id in both documents
+        add_shapes(app, kTriangle);
+        // Give the second document's vector layer the same id as the first's.
+        auto& doc = app.active_tab().engine.document;
+        doc.layers[doc.active_layer].id = layer;
+        ASSERT_EQ(doc.active_layer_id(), std::optional(layer));
         app.active_document = 0;
         app.update(msg::SwitchDocument{1});
         ASSERT_EQ(app.active_document, 1u);
