@@ -2,6 +2,7 @@
 #include "app/app.hpp"
 #include "assets/assets.hpp"
 #include "settings/ui_metrics.hpp"
+#include "startup/drawing_path.hpp"
 #include "startup/startup.hpp"
 #include <mesk/assistant/http_client.hpp>
 #include <mesk/support/log.hpp>
@@ -86,6 +87,7 @@ int run(const StartupOptions& options) {
     auto [app, start] = App::create(options.file, options.screenshot);
     ui::ProgramAdapter<App> program(app);
     ui::Runtime runtime(program, std::move(settings));
+    register_drawing_path(runtime.uses_opengl());
     DestroyedWindowWatch watch;
     QCoreApplication::instance()->installNativeEventFilter(&watch);
     runtime.run_task(std::move(start));

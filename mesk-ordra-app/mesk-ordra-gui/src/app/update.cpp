@@ -3,6 +3,7 @@
 // the handler marked as changed. It changes no state of its own.
 #include "app/app.hpp"
 #include "messages/message.hpp"
+#include "shapes/shape_edit.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -48,6 +49,7 @@ ui::Task App::update(ui::Msg incoming) {
     // the consumed input and the SVG editor's release change nothing.
     if (message.changes_nothing()) return finish_update();
     ui::Task task = std::visit([this](auto& group) { return handlers::handle(*this, group); }, message.groups());
+    shapes::end_inactive_shape_edit(*this);
     refresh_marked();
     return task;
 }

@@ -4,6 +4,7 @@
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
 #include "canvas/press.hpp"
+#include "dialogs/hosting.hpp"
 #include "messages/clone.hpp"
 #include "messages/painting.hpp"
 #include "messages/selection.hpp"
@@ -134,6 +135,7 @@ ui::Task drag_follow_up(App& app, float x, float y) {
         return ui::Task::done(msg::GradientDrag{x, y});
     if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragUpdate{x, y});
     if (k == ToolKind::Crop) return ui::Task::done(msg::CropDrag{x, y});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectDrag{x, y});
     return app.finish_update();
 }
 
@@ -142,6 +144,7 @@ ui::Task release_follow_up(App& app) {
     if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragEnd{});
     if (k == ToolKind::Select) return ui::Task::done(msg::SelectRectEnd{});
     if (k == ToolKind::Crop) return ui::Task::done(msg::CropDragEnd{});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectRelease{});
     return app.finish_update();
 }
 
@@ -196,7 +199,9 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
 }  // namespace
 
 ui::Task paint(App& app, msg::CanvasPressed& m) {
-    if (app.documents.empty() || canvas_input_blocked(app)) return app.finish_update();
+    // A press on a dialog over the canvas is the dialog's alone.
+    if (app.documents.empty() || canvas_input_blocked(app) || dialogs::modal_dialog_open(app))
+        return app.finish_update();
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};

@@ -158,12 +158,7 @@ PanelInput panel_input(const App& app) {
         default: o.brush_size = st.brush_size; break;
     }
     o.stroke_active = st.stroke_active;
-    o.corner_hint = tab.shape_handle_drag.has_value() && tab.shape_rotation_snap == false &&
-                    (app.modifiers & 0x4) != 0 &&
-                    (tab.shape_handle == protocol::TransformHandle::TopLeft ||
-                     tab.shape_handle == protocol::TransformHandle::TopRight ||
-                     tab.shape_handle == protocol::TransformHandle::BottomLeft ||
-                     tab.shape_handle == protocol::TransformHandle::BottomRight);
+    o.corner_hint = tab.shape_aspect_lock;
     in.inline_editor = inline_editor_input(tab);
     in.mask_notice = app.tool_notice;
     in.palette = current_theme_palette(app.theme);

@@ -1,6 +1,7 @@
 // The canvas view: wheel zoom and pan, zoom commands, fit, the viewport size,
 // the canvas context menu and the pointer position.
 #include "app/handlers.hpp"
+#include "dialogs/hosting.hpp"
 #include "messages/canvas_view.hpp"
 #include "document/document_tab.hpp"
 
@@ -19,6 +20,8 @@ constexpr unsigned kPerfCanvasMessage = 0;
 }  // namespace
 
 ui::Task canvas(App& app, msg::OpenCanvasContextMenu& m) {
+    // A right press on a dialog over the canvas opens no menu under it.
+    if (dialogs::modal_dialog_open(app)) return app.finish_update();
     app.canvas_context_menu = std::pair{m.x, m.y};
     return app.finish_update();
 }

@@ -15,10 +15,13 @@
 #include "dialogs/layer_style/view.hpp"
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
+#include "dialogs/preferences/view.hpp"
 #include "dialogs/save_error/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 #include "document/document_tab.hpp"
 #include "panels/filters/input.hpp"
+#include "settings/ui_metrics.hpp"
+#include "startup/drawing_path.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/support/text.hpp>
@@ -56,6 +59,10 @@ std::optional<ui::Element> image_menu_layer(const App& app, const image_menu::Fr
 }
 
 }  // namespace
+
+bool modal_dialog_open(const App& app) {
+    return app.open_dialog.is_open() || app.layer_rename.has_value() || app.dock_profiles_open;
+}
 
 std::optional<ui::Element> dialog_layer(const App& app) {
     if (!app.open_dialog.is_open()) return std::nullopt;
@@ -119,6 +126,9 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         return canvas_size::view({app.canvas_size_width, app.canvas_size_height,
                                   app.image_menu_dialogs.canvas_size_relative, app.canvas_size_anchor.first,
                                   app.canvas_size_anchor.second, app.image_menu_dialogs.error, palette, dx, dy});
+    case DialogKind::Preferences:
+        return preferences::view({app.settings, palette, app.preferences_tab, dx, dy, registered_ui_family(),
+                                  draws_with_opengl()});
     case DialogKind::ExpandCanvas: return expand_canvas::view({app.open_dialog.expand_sizes(), palette, dx, dy});
     default: return image_menu_layer(app, {palette, dx, dy});
     }

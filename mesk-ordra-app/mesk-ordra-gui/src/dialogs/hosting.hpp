@@ -37,6 +37,12 @@ std::optional<std::pair<std::string, nlohmann::json>> tone_filter(const App& app
 // unfiltered pixels; nothing when no preview waits.
 ui::Task refresh_live_preview(App& app);
 
+// Whether a modal dialog lies over the window: a DialogKind dialog, Rename
+// Layer or Dock Layout Profiles. The canvas below still sees the pointer
+// (the tool overlay above it keeps it from knowing what lies higher), so
+// its press handlers ask this.
+bool modal_dialog_open(const App& app);
+
 // The open dialog as one layer of the window's root stack, or none.
 std::optional<ui::Element> dialog_layer(const App& app);
 

@@ -154,10 +154,11 @@ struct DocumentTab {
     std::optional<InlineTextEdit> text_edit;
     std::optional<protocol::VectorShape> floating_shape;
     std::optional<std::size_t> selected_shape;
-    std::optional<transform::ShapeDragState> shape_handle_drag;
     protocol::TransformHandle shape_handle = protocol::TransformHandle::None;
     float shape_rotation = 0.0f;
     bool shape_rotation_snap = false;
+    // A corner handle pulled with Shift: the box keeps its aspect.
+    bool shape_aspect_lock = false;
     std::uint64_t shape_cycle_index = 0;
     // Set by handlers (App::invalidate_composite, App::invalidate_panels);
     // the frame refreshes the document once after the message.

@@ -68,7 +68,9 @@ void push_tool_settings_to_shape(App& app) {
     const ShapeKind kind = selected->shapes[selected->index].kind();
     const std::uint64_t id = selected->layer_id;
     const std::size_t index = selected->index;
-    if (!app.shape_edit_snapshot) app.shape_edit_snapshot = std::pair{id, selected->shapes};
+    const auto& snapshot = app.shape_edit_snapshot;
+    if (!snapshot || snapshot->document != selected->tab.serial || snapshot->layer_id != id)
+        app.shape_edit_snapshot = state::ShapeEditSnapshot{selected->tab.serial, id, selected->shapes};
 
     const ToolSettings& s = app.settings.tool_settings;
     engine_api::Engine& engine = selected->tab.engine;

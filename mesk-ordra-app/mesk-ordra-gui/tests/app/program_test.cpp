@@ -181,6 +181,32 @@ TEST(Program, TransparentStartDocumentShowsTheCheckerboard) {
     EXPECT_EQ(grey(700, 420) == 128 ? 179 : 128, g);
 }
 
+// The Preferences dialog by name: a card over the middle of the window
+// whose selected tab, theme and Close button are on the accent colour,
+// where a plain screenshot shows only the canvas.
+TEST(Program, ScreenshotOfThePreferencesDialog) {
+    auto dir = test::scratch_dir("program-preferences");
+    ProgramRun plain = run_mesk("--screenshot plain.png", dir);
+    ProgramRun dialog = run_mesk("--screenshot-dialog Preferences dialog.png", dir);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(dialog.code, 0) << dialog.err;
+    auto accent_pixels = [&](const char* name) {
+        auto image = mesk::io::decode_picture_guessed(*mesk::files::read_file(dir / name, 64 << 20));
+        EXPECT_TRUE(image);
+        if (!image) return 0;
+        EXPECT_EQ(image->width, 1280u);
+        int n = 0;
+        for (std::uint32_t y = 140; y < 660; ++y)
+            for (std::uint32_t x = 360; x < 920; ++x) {
+                const std::uint8_t* p = &image->pixels[(std::size_t(y) * image->width + x) * 4];
+                n += std::abs(p[0] - 74) <= 2 && std::abs(p[1] - 158) <= 2 && p[2] >= 253;
+            }
+        return n;
+    };
+    EXPECT_EQ(accent_pixels("plain.png"), 0);
+    EXPECT_GT(accent_pixels("dialog.png"), 3000);
+}
+
 }  // namespace
 
 namespace {

@@ -96,14 +96,14 @@ TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
     EXPECT_EQ(rect.fill_color, mesk::protocol::unpack_color(app.secondary_color));
     EXPECT_TRUE(app.active_tab().unsaved);
     ASSERT_TRUE(app.shape_edit_snapshot);
-    EXPECT_EQ(app.shape_edit_snapshot->first, app.active_tab().engine.document.active_layer_id());
-    EXPECT_EQ(app.shape_edit_snapshot->second, before);
+    EXPECT_EQ(app.shape_edit_snapshot->layer_id, app.active_tab().engine.document.active_layer_id());
+    EXPECT_EQ(app.shape_edit_snapshot->shapes, before);
 
     // The same values again still send every operation; the snapshot stays the first one.
     const std::size_t again = app.active_tab().engine.document.history.size();
     shape_sync::push_tool_settings_to_shape(app);
     EXPECT_EQ(entries_since(app, again).size(), 7u);
-    EXPECT_EQ(app.shape_edit_snapshot->second, before);
+    EXPECT_EQ(app.shape_edit_snapshot->shapes, before);
 }
 
 TEST(ShapeSyncPush, ALineIsNeverFilled) {

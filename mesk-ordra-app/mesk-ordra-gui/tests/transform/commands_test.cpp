@@ -284,6 +284,25 @@ TEST(Clipboard, APasteWhileABoxFloatsAppliesTheBoxFirst) {
     EXPECT_EQ(app.active_tab().transform->source_width, 2u);
 }
 
+// An oversized paste waits for Expand Canvas while the moved box still
+// floats; Expand puts the box down where it was moved before the canvas
+// grows and the picture floats in its place.
+TEST(Clipboard, ExpandingForAnOversizedPasteAppliesTheFloatingBoxFirst) {
+    App app = lifted();
+    drag(app, 42, 12);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(100 * 10 * 4, 200), 100, 10})});
+    ASSERT_EQ(app.open_dialog, DialogKind::ExpandCanvas);
+    ASSERT_TRUE(app.active_tab().transform);
+    app.update(msg::DialogConfirm{});
+    EXPECT_EQ(app.active_tab().engine.document.width, 100u);
+    EXPECT_EQ(app.active_tab().engine.document.height, H);
+    EXPECT_EQ(pixel(layer_pixels(app), 100, 42, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    EXPECT_EQ(pixel(layer_pixels(app), 100, 12, 12)[3], 0);  // the lifted hole stays
+    ASSERT_TRUE(app.active_tab().transform);
+    EXPECT_EQ(app.active_tab().transform->source_width, 100u);
+}
+
 TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectRectStart{0, 0});

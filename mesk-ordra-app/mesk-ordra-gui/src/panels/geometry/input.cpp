@@ -9,8 +9,8 @@ namespace mesk::ordra_gui::panels::geometry {
 Input input(const App& app) {
     Input in;
     in.palette = current_theme_palette(app.theme);
-    in.shape_a = app.boolean_shape_a;
-    in.shape_b = app.boolean_shape_b;
+    in.shape_a = app.boolean_operand_a;
+    in.shape_b = app.boolean_operand_b;
     if (app.documents.empty()) return in;
     const DocumentTab& tab = app.active_tab();
     const auto& doc = tab.engine.document;

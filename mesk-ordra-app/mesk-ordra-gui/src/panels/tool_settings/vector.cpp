@@ -1,12 +1,50 @@
-// Messages of the vector-shape tool settings. The handlers come with that part of the
-// program; until then each message is logged and ends.
-#include "app/not_built.hpp"
+// The vector-shape tool settings: each stores its value as sent, then pushes
+// the shape settings onto the shape selected with VectorSelect, so the panel
+// edits that shape; the settings file is written at once.
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "messages/ticks.hpp"
 #include "messages/vector_settings.hpp"
+#include "shapes/shape_sync.hpp"
 
 namespace mesk::ordra_gui::handlers {
 
+namespace {
+
+template <class T>
+ui::Task store_and_push(App& app, T ToolSettings::*field, T value) {
+    app.settings.tool_settings.*field = value;
+    shape_sync::push_tool_settings_to_shape(app);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    app.save_settings();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task vector_setting(App& app, msg::SetVectorStrokeWidth& m) {
+    return store_and_push(app, &ToolSettings::vector_stroke_width, m.value);
+}
+ui::Task vector_setting(App& app, msg::SetVectorOpacity& m) {
+    return store_and_push(app, &ToolSettings::vector_opacity, m.value);
+}
+ui::Task vector_setting(App& app, msg::SetVectorFill& m) { return store_and_push(app, &ToolSettings::vector_fill, m.value); }
+ui::Task vector_setting(App& app, msg::SetVectorRadius& m) {
+    return store_and_push(app, &ToolSettings::vector_radius, m.value);
+}
+ui::Task vector_setting(App& app, msg::SetVectorPoints& m) {
+    return store_and_push(app, &ToolSettings::vector_points, m.value);
+}
+ui::Task vector_setting(App& app, msg::SetVectorSides& m) {
+    return store_and_push(app, &ToolSettings::vector_sides, m.value);
+}
+ui::Task vector_setting(App& app, msg::SetVectorAngle& m) {
+    return store_and_push(app, &ToolSettings::vector_angle, m.degrees);
+}
+
+}  // namespace
+
 ui::Task handle(App& app, group::VectorSettings& m) {
-    return std::visit([&](auto& message) { return not_built(app, message); }, m);
+    return std::visit([&](auto& message) { return vector_setting(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,76 @@
+// The vector-shape tool settings: stored as sent, written to the settings
+// file, and pushed onto the shape selected with VectorSelect.
+#include "dispatch_fixture.hpp"
+
+#include "settings/app_settings.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+using mesk::engine_api::Tool;
+using mesk::engine_api::ToolKind;
+using mesk::protocol::VectorShape;
+namespace shape = mesk::protocol::shape;
+
+namespace {
+
+App app_with_star(ToolKind tool) {
+    App app = app_with_canvas(100, 100);
+    app.active_tab().engine.add_vector_shape(
+        shape::Star{.x1 = 10, .y1 = 10, .x2 = 60, .y2 = 60, .stroke = 2, .fill = true, .points = 5});
+    app.tool_state.tool = Tool{tool};
+    app.update(msg::SelectShape{0});
+    return app;
+}
+
+shape::Star star_of(App& app) {
+    return std::get<shape::Star>(app.active_tab().engine.active_layer_vector_shapes().value().at(0));
+}
+
+}  // namespace
+
+TEST(VectorSettings, ValuesAreStoredAsSentAndSaved) {
+    App app = app_with_star(ToolKind::Brush);
+    const std::size_t entries = history_size(app);
+    const mesk::ui::Task task = app.update(msg::SetVectorStrokeWidth{-4});
+    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    app.update(msg::SetVectorOpacity{3});
+    app.update(msg::SetVectorFill{false});
+    app.update(msg::SetVectorRadius{12});
+    app.update(msg::SetVectorPoints{7});
+    app.update(msg::SetVectorSides{9});
+    app.update(msg::SetVectorAngle{90});
+    const ToolSettings& s = app.settings.tool_settings;
+    EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.vector_fill, s.vector_radius, s.vector_points,
+                         s.vector_sides, s.vector_angle),
+              std::tuple(-4.0f, 3.0f, false, 12.0f, 7u, 9u, 90.0f));
+    const ToolSettings saved = AppSettings::load().tool_settings;
+    EXPECT_EQ(std::tuple(saved.vector_stroke_width, saved.vector_points, saved.vector_angle),
+              std::tuple(-4.0f, 7u, 90.0f));
+    // Another tool than VectorSelect: the selected shape stays as it was.
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_EQ(star_of(app).stroke, 2.0f);
+}
+
+TEST(VectorSettings, WithVectorSelectTheSelectedShapeFollows) {
+    App app = app_with_star(ToolKind::VectorSelect);
+    app.update(msg::SetVectorAngle{90});
+    EXPECT_EQ(star_of(app).angle, 90 * 0.017453292f);
+    EXPECT_TRUE(app.active_tab().unsaved);
+
+    // Points are not pushed, but every pushed value is applied again.
+    const std::size_t entries = history_size(app);
+    app.update(msg::SetVectorPoints{7});
+    EXPECT_EQ(star_of(app).points, 5u);
+    EXPECT_EQ(history_size(app) - entries, 7u);
+    EXPECT_EQ(last_entry(app), "Set Fill Color (Star)");
+
+    // The next star drawn has the new points.
+    app.tool_state.tool = Tool{ToolKind::VectorStar};
+    app.update(msg::ShapeDragStart{0, 0});
+    app.update(msg::ShapeDragUpdate{30, 30});
+    app.update(msg::ShapeDragEnd{});
+    const auto drawn = std::get<shape::SvgShape>(app.active_tab().engine.active_layer_vector_shapes()->back());
+    EXPECT_EQ(drawn.svg, mesk::vector::preset_shape_svg("star", {{"points", 7.0f}, {"inner_radius", 0.5f}}));
+}
