@@ -28,6 +28,7 @@
 #include "state/scripts.hpp"
 #include "state/settings.hpp"
 #include "state/shape_edit.hpp"
+#include "state/svg_editor.hpp"
 #include "state/tools.hpp"
 #include "state/viewer.hpp"
 #include "state/window.hpp"
@@ -73,6 +74,7 @@ class App : public state::Documents,
             public state::Tools,
             public state::Recolor,
             public state::ShapeEdit,
+            public state::SvgEditor,
             public state::Settings,
             public state::Dock,
             public state::Viewer,
@@ -142,6 +144,10 @@ public:
     void apply_recolor_preview();
     // Ends the Recolor stroke: records what it changed as one "Recolor" entry.
     void finish_recolor_session();
+    // Writes the SVG node editor's paths into the shape it edits, in the
+    // document it was opened on, and marks that document for recompositing;
+    // nothing while the editor is closed or once that document is gone.
+    void apply_svg_editor_shape();
 
     // Live previews on one layer: stash copies the active layer's pixels
     // (after putting back an older stash); revert writes them back and keeps

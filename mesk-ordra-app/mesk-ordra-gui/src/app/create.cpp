@@ -4,6 +4,8 @@
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 #include "messages/window.hpp"
+#include "panels/svg_editor/model.hpp"
+#include "panels/svg_editor/state.hpp"
 
 #include <mesk/engine_api/vector_text_hooks.hpp>
 #include <mesk/ui/task.hpp>
@@ -152,6 +154,17 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         else if (name == "Preferences") app.open_dialog = DialogKind::Preferences;
         else if (!dialogs::image_menu::open_by_title(app, name))
             log::error(kAppLogTarget, "unknown screenshot dialog: {}", name);
+    }
+    // A screenshot of the SVG node editor opens it on a sample arrow.
+    if (app.screenshot && app.screenshot->svg_editor) {
+        if (auto editor = panels::svg_editor::sample_editor()) {
+            editor->document_serial = app.active_tab().serial;
+            app.svg_editor = std::move(*editor);
+            app.open_dialog = DialogKind::SvgEditor;
+            app.dialog_offset = {0.0f, 0.0f};
+            app.dialog_dragging = false;
+            app.dialog_drag_anchor.reset();
+        }
     }
     if (auto colors = load_persisted_colors()) {
         // Stored colours come back opaque.

@@ -18,6 +18,7 @@
 #include "panels/layers/commands.hpp"
 #include "panels/menus/view.hpp"
 #include "title_bar/fit.hpp"
+#include "panels/svg_editor/view.hpp"
 #include "sidebar/view.hpp"
 #include "view_root/interim_views.hpp"
 #include "view_root/view.hpp"
@@ -152,6 +153,8 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette);
     const float dx = app.dialog_offset.first;
     const float dy = app.dialog_offset.second;
+    if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
+        out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, dx, dy);
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());

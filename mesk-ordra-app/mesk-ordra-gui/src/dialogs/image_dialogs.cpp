@@ -12,6 +12,7 @@
 #include "dialogs/new_image/update.hpp"
 #include "dialogs/selection_modify/update.hpp"
 #include "messages/image_dialogs.hpp"
+#include "messages/svg_editor.hpp"
 
 namespace mesk::ordra_gui::handlers {
 
@@ -22,6 +23,10 @@ ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
     switch (app.open_dialog.kind) {
     case DialogKind::SaveError: return dialogs::save_error::save_to_suggested_path(app);
     case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::save(app);
+    case DialogKind::SvgEditor: {
+        group::SvgEditor save{msg::SvgEditorApply{}};
+        return handle(app, save);
+    }
     default: return dialogs::image_menu::update(app, m);
     }
 }
@@ -30,6 +35,10 @@ ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
     switch (app.open_dialog.kind) {
     case DialogKind::SaveError: return dialogs::save_error::try_again(app);
     case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::discard(app);
+    case DialogKind::SvgEditor: {
+        group::SvgEditor cancel{msg::SvgEditorCancel{}};
+        return handle(app, cancel);
+    }
     default: return not_built(app, m);
     }
 }

@@ -5,6 +5,7 @@
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "messages/dialogs.hpp"
+#include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
@@ -109,6 +110,10 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
     }
     case DialogKind::LayerStyle: {
         group::LayerStyles cancel{msg::CancelLayerStyleDialog{}};
+        return handle(app, cancel);
+    }
+    case DialogKind::SvgEditor: {
+        group::SvgEditor cancel{msg::SvgEditorCancel{}};
         return handle(app, cancel);
     }
     default: break;

@@ -8,7 +8,9 @@
 #include "panels/ai_assistant/view.hpp"
 #include "panels/ai_script/view.hpp"
 #include "panels/brushes/input.hpp"
+#include "panels/custom_shapes/input.hpp"
 #include "panels/filters/input.hpp"
+#include "panels/geometry/input.hpp"
 #include "panels/history/input.hpp"
 #include "panels/layer_details/input.hpp"
 #include "panels/layer_styles/input.hpp"
@@ -56,6 +58,8 @@ ui::Element panel_view(PanelId panel, const App& app, const ThemePalette& palett
         case PanelId::AiScript: return panels::ai_script::view({}, panels::ai_script::panel_input(app, palette));
         case PanelId::ToolSettings: return panels::tool_settings::panel(app, palette);
         case PanelId::Brushes: return panels::brushes::view(panels::brushes::input(app, palette));
+        case PanelId::Geometry: return panels::geometry::view({}, panels::geometry::input(app));
+        case PanelId::CustomShapes: return panels::custom_shapes::view({}, panels::custom_shapes::input(app));
         default: break;
     }
     return named_body(panel);

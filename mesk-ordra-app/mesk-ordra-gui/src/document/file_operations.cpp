@@ -107,6 +107,11 @@ void close_document(App& app, std::size_t index) {
     // A rename typed into the closed document's layer ends with it.
     if (app.layer_rename && app.layer_rename->document_serial == app.documents[index].serial)
         app.layer_rename.reset();
+    // So does the SVG node editor opened on it, without writing anything.
+    if (app.svg_editor && app.svg_editor->document_serial == app.documents[index].serial) {
+        app.svg_editor.reset();
+        if (app.open_dialog == DialogKind::SvgEditor) app.open_dialog = DialogKind{};
+    }
     if (app.documents.size() == 1) {
         auto engine = engine_api::Engine::create("Untitled", 800, 600, true);
         if (!engine) return;  // only an exhausted memory: the document stays

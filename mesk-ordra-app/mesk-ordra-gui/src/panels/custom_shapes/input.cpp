@@ -1,0 +1,21 @@
+#include "panels/custom_shapes/input.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "theme/shared_theme.hpp"
+
+namespace mesk::ordra_gui::panels::custom_shapes {
+
+Input input(const App& app) {
+    Input in;
+    in.palette = current_theme_palette(app.theme);
+    in.folder = shapes_folder();
+    if (app.tool_state.tool.kind == engine_api::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
+    if (app.documents.empty()) return in;
+    const auto& library = app.active_tab().engine.custom_shapes.shapes;
+    in.entries.reserve(library.size());
+    for (const auto& e : library) in.entries.push_back({e.name, e.svg, e.id});
+    return in;
+}
+
+}  // namespace mesk::ordra_gui::panels::custom_shapes

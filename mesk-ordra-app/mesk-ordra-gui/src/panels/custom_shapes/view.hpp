@@ -1,0 +1,53 @@
+#pragma once
+// The Custom Shapes panel: the active document's shape library as a grid of
+// tinted thumbnails with their names; a tile makes the custom-shape tool
+// current with that shape. Refresh rescans the shapes folder, whose path is
+// shown so the user knows where to put SVG files.
+
+#include "panels/custom_shapes/state.hpp"
+#include "theme/theme_palette.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/style.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mesk::ui {
+class Element;
+}
+
+namespace mesk::ordra_gui::panels::custom_shapes {
+
+struct Entry {
+    std::string key;  // the file stem, or the built-in kind's name
+    std::string svg;
+    std::uint32_t index = 0;  // position in the library
+};
+
+struct Input {
+    std::vector<Entry> entries;
+    std::optional<std::uint32_t> selected;  // the current tool's shape, when it is the custom-shape tool
+    std::string folder;                     // shapes_folder()
+    ThemePalette palette;
+};
+
+ui::Element view(const State& state, const Input& input);
+// The tiles in rows of floor((width + 3) / 63) (at least one), short last
+// row padded with empty cells.
+ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uint32_t> selected,
+                       const ThemePalette& palette, float width);
+std::size_t column_count(float width);
+// The key with underscores shown as spaces.
+std::string tile_label(const std::string& key);
+// The folder the library scans, as text; "~/.local/share/mesk/shapes" when no
+// data folder is known.
+std::string shapes_folder();
+
+ui::ButtonStyle refresh_button_style(const ThemePalette& palette, ui::ButtonStatus status);
+ui::BoxStyle tile_style(const ThemePalette& palette, bool selected);
+ui::ButtonStyle plain_button_style(ui::ButtonStatus status);
+
+}  // namespace mesk::ordra_gui::panels::custom_shapes

@@ -1,0 +1,25 @@
+#include "panels/geometry/input.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "theme/shared_theme.hpp"
+
+namespace mesk::ordra_gui::panels::geometry {
+
+Input input(const App& app) {
+    Input in;
+    in.palette = current_theme_palette(app.theme);
+    in.shape_a = app.boolean_operand_a;
+    in.shape_b = app.boolean_operand_b;
+    if (app.documents.empty()) return in;
+    const DocumentTab& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    in.selected = tab.selected_shape;
+    if (const auto id = doc.active_layer_id()) {
+        in.layer_id = *id;
+        if (const auto* shapes = doc.layers[doc.active_layer].data.shapes()) in.shapes = *shapes;
+    }
+    return in;
+}
+
+}  // namespace mesk::ordra_gui::panels::geometry

@@ -1,0 +1,296 @@
+// The Geometry panel: a header, the shape rows (newest on top) with the
+// raise, lower and delete buttons, the path boolean section for two or more
+// shapes, and the geometry section of the selected shape.
+#include "panels/geometry/view.hpp"
+
+#include "color_picker/widgets.hpp"
+#include "messages/shapes.hpp"
+#include "messages/svg_editor.hpp"
+#include "panels/panel_style.hpp"
+#include "widget_messages/converters.hpp"
+
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/pick_list.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::panels::geometry {
+
+namespace {
+
+using protocol::ShapeKind;
+using protocol::VectorShape;
+namespace shape = protocol::shape;
+
+const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
+
+constexpr std::array<std::string_view, protocol::kShapeKindCount> kKindCaptions = {
+    "Line",   "Rect", "Circle", "Arrow",    "Star", "Polygon",     "Rhombus", "Cylinder", "Heart",
+    "Bubble", "Gear", "Cross",  "Crescent", "Bolt", "4-way Arrow", "",        "",
+};
+
+ui::Text label(std::string text, float size = 13.0f) {
+    return ui::text(std::move(text)).size(size).line_height(kLine);
+}
+
+ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(height)); }
+
+// Rows, buttons and operand lists of the shape list.
+ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding) {
+    ui::Button b(label(std::move(text)));
+    b.padding(padding);
+    b.on_press(std::move(message));
+    return b;
+}
+
+bool shows_fill(ShapeKind k) { return k != ShapeKind::Line && k != ShapeKind::FreePath; }
+
+struct Look {
+    protocol::Color color{};
+    protocol::Color fill_color{};
+    bool fill = false;
+    float opacity = 1.0f;
+    float hardness = 1.0f;
+};
+
+Look look_of(const VectorShape& s) {
+    return std::visit(
+        []<class S>(const S& v) {
+            Look l;
+            l.color = v.color;
+            l.opacity = v.opacity;
+            l.hardness = v.hardness;
+            if constexpr (!std::is_same_v<S, shape::Line>) {
+                l.fill_color = v.fill_color;
+                l.fill = v.fill;
+            }
+            return l;
+        },
+        static_cast<const VectorShape::variant&>(s));
+}
+
+ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target) {
+    return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target);
+}
+
+ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t index, const ThemePalette& palette) {
+    auto style = [accent = palette.accent](ui::ButtonStatus) {
+        ui::ButtonStyle s;
+        s.background = accent;
+        s.text_color = ui::Color::White;
+        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
+        return s;
+    };
+    return ui::button(label("Edit SVG"))
+        .padding(ui::Padding(4.0f, 8.0f))
+        .style(style)
+        .on_press(msg::OpenSvgEditor{.layer_id = layer_id, .shape = index});
+}
+
+ui::Element cap_row(std::string name, protocol::LineCap cap, bool start) {
+    std::vector<std::string> options(cap_labels.begin(), cap_labels.end());
+    const auto selected = static_cast<std::size_t>(cap);
+    ui::PickList list(options, selected < options.size() ? std::optional(selected) : std::nullopt,
+                      [options, start](std::size_t i) {
+                          const std::string_view chosen = i < options.size() ? options[i] : std::string_view{};
+                          return start ? widget_messages::line_cap_start_message(options, chosen)
+                                       : widget_messages::line_cap_end_message(options, chosen);
+                      });
+    list.width(ui::Length::fill()).text_size(13.0f).padding(ui::Padding(5.0f, 10.0f));
+    return ui::row(ui::container(label(std::move(name))).width(ui::Length::fixed(48.0f)), std::move(list))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+ui::Element operand_list(const std::vector<std::string>& captions, std::optional<std::size_t> chosen, bool first,
+                         const ThemePalette& palette) {
+    const std::size_t n = captions.size();
+    ui::PickList list(captions, chosen && *chosen < n ? chosen : std::nullopt, [captions, first](std::size_t i) {
+        const std::string_view text = i < captions.size() ? captions[i] : std::string_view{};
+        return first ? widget_messages::boolean_operand_a_message(captions, text)
+                     : widget_messages::boolean_operand_b_message(captions, text);
+    });
+    list.placeholder(first ? "Shape A" : "Shape B").text_size(13.0f).padding(ui::Padding(5.0f, 10.0f));
+    return ui::container(std::move(list)).width(ui::Length::fill()).style(picker_frame_style(palette));
+}
+
+ui::Element boolean_section(const Input& in) {
+    std::vector<std::string> captions;
+    captions.reserve(in.shapes.size());
+    for (std::size_t i = 0; i < in.shapes.size(); ++i) captions.push_back(shape_label(in.shapes, i));
+    ui::Column c;
+    c.push(gap(8.0f));
+    c.push(section_header("PATH BOOLEAN", in.palette));
+    c.push(gap(4.0f));
+    c.push(ui::row(operand_list(captions, in.shape_a, true, in.palette), label(" + "),
+                   operand_list(captions, in.shape_b, false, in.palette))
+               .spacing(4.0f));
+    c.push(gap(4.0f));
+    ui::Row ops;
+    ops.spacing(4.0f);
+    constexpr std::array<std::string_view, 4> kOps = {"Union", "Intersect", "Subtract", "Xor"};
+    for (std::size_t i = 0; i < kOps.size(); ++i)
+        ops.push(small_button(std::string(kOps[i]), msg::PathBoolean{.operation = static_cast<std::uint8_t>(i)},
+                              ui::Padding(3.0f, 8.0f)));
+    c.push(std::move(ops));
+    return c;
+}
+
+ui::Element geometry_section(const Input& in, std::size_t s) {
+    const VectorShape& sh = in.shapes[s];
+    const ThemePalette& p = in.palette;
+    const Look look = look_of(sh);
+    const protocol::ShapeBox box = sh.coords();
+    ui::Column c;
+    c.push(gap(8.0f));
+    c.push(section_header(fmt::format("GEOMETRY [#{}]", s + 1), p));
+    c.push(gap(4.0f));
+    c.push(ui::row(ui::container(label("Name")).width(ui::Length::fixed(42.0f)),
+                   ui::text_input("Shape name", sh.name())
+                       .size(13.0f)
+                       .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; }))
+               .spacing(4.0f)
+               .align_y(ui::Alignment::Center));
+    c.push(gap(4.0f));
+    if (sh.kind() == ShapeKind::SvgShape) {
+        c.push(edit_svg_button(in.layer_id, s, p));
+        c.push(gap(4.0f));
+    }
+    c.push(geometry_slider("X1", box.x1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX1{.value = v}; }, p));
+    c.push(geometry_slider("Y1", box.y1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY1{.value = v}; }, p));
+    c.push(geometry_slider("X2", box.x2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX2{.value = v}; }, p));
+    c.push(geometry_slider("Y2", box.y2, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeY2{.value = v}; }, p));
+    c.push(label(fmt::format("Size: {:.0f} x {:.0f}", std::fabs(box.x2 - box.x1), std::fabs(box.y2 - box.y1)))
+               .color(p.text_secondary));
+    if (shows_fill(sh.kind())) {
+        c.push(gap(4.0f));
+        c.push(ui::row(ui::checkbox("", look.fill).size(16.0f).spacing(8.0f).on_toggle([](bool on) {
+                           return msg::SetShapeFill{.value = on};
+                       }),
+                       label("Fill"))
+                   .spacing(4.0f)
+                   .align_y(ui::Alignment::Center));
+        if (look.fill) {
+            c.push(gap(2.0f));
+            c.push(swatch(look.fill_color, "Fill", ColorPickerTarget::ShapeFill));
+        }
+    }
+    c.push(gap(4.0f));
+    c.push(swatch(look.color, "Stroke", ColorPickerTarget::ShapeStroke));
+    c.push(gap(4.0f));
+    c.push(geometry_slider("Opacity", look.opacity, 0.0f, 1.0f, [](float v) { return msg::SetShapeOpacity{.value = v}; },
+                           p));
+    c.push(geometry_slider("Hardness", look.hardness, 0.0f, 1.0f,
+                           [](float v) { return msg::SetShapeHardness{.value = v}; }, p));
+    if (const auto* line = std::get_if<shape::Line>(&sh)) {
+        c.push(gap(4.0f));
+        c.push(section_header("LINE CAPS", p));
+        c.push(gap(2.0f));
+        c.push(cap_row("Start", line->cap_start, true));
+        c.push(gap(2.0f));
+        c.push(cap_row("End", line->cap_end, false));
+    }
+    return c;
+}
+
+}  // namespace
+
+std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
+    const VectorShape& s = shapes[i];
+    std::string name = s.name();
+    if (!name.empty()) return name;
+    const std::size_t n = i + 1;
+    if (const auto* path = std::get_if<shape::FreePath>(&s)) return fmt::format("Path ({} pts) #{}", path->pts.size(), n);
+    if (const auto* svg = std::get_if<shape::SvgShape>(&s)) return fmt::format("{} #{}", svg->kind, n);
+    return fmt::format("{} #{}", kKindCaptions[static_cast<std::size_t>(s.kind())], n);
+}
+
+ui::Element section_header(std::string title, const ThemePalette& palette) {
+    ui::BoxStyle style;
+    style.background = palette.hover_bg;
+    style.border = ui::Border{palette.border, 1.0f, ui::Radius(0)};
+    return ui::container(ui::row(label(std::move(title), 14.0f)).spacing(4.0f))
+        .width(ui::Length::fill())
+        .padding(ui::Padding(3.0f, 6.0f))
+        .style(style);
+}
+
+ui::ButtonStyle shape_row_style(const ThemePalette& p, bool selected, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0)};
+    const bool active = status == ui::ButtonStatus::Active;
+    const bool hovered = status == ui::ButtonStatus::Hovered;
+    if (selected && (active || hovered)) {
+        s.background = p.accent;
+        s.text_color = ui::Color::White;
+    } else if (hovered) {
+        s.background = p.pressed_bg;
+        s.text_color = ui::Color::White;
+    } else {
+        s.background = p.hover_bg;
+        s.text_color = p.text;
+    }
+    return s;
+}
+
+ui::BoxStyle picker_frame_style(const ThemePalette& p) {
+    ui::BoxStyle s;
+    s.background = p.pressed_bg;
+    s.border = ui::Border{p.border, 1.0f, ui::Radius(2)};
+    return s;
+}
+
+ui::Element view(const State&, const Input& in) {
+    const ThemePalette& p = in.palette;
+    const std::size_t n = in.shapes.size();
+    ui::Column c;
+    c.padding(ui::Padding(4.0f));
+    c.push(section_header("SHAPES", p));
+    if (n == 0) {
+        c.push(ui::column(label("No vector shapes"), label("Use vector tools to create shapes")).spacing(2.0f));
+    } else {
+        if (in.selected) {
+            const std::size_t s = *in.selected;
+            ui::Row buttons;
+            buttons.spacing(4.0f);
+            buttons.push(ui::horizontal_space());
+            const ui::Padding pad(2.0f, 6.0f);
+            if (s + 1 < n) buttons.push(small_button("\u25B2", msg::MoveShapeUp{}, pad));
+            if (s > 0) buttons.push(small_button("\u25BC", msg::MoveShapeDown{}, pad));
+            buttons.push(small_button("X", msg::DeleteSelectedShape{}, pad));
+            c.push(ui::container(std::move(buttons)).padding(ui::Padding(2.0f, 0.0f)));
+        }
+        ui::Column rows;
+        rows.spacing(1.0f);
+        for (std::size_t k = n; k-- > 0;) {
+            const bool selected = in.selected == k;
+            ui::Button row(label(shape_label(in.shapes, k)));
+            row.width(ui::Length::fill())
+                .padding(ui::Padding(4.0f, 6.0f))
+                .style([p, selected](ui::ButtonStatus st) { return shape_row_style(p, selected, st); })
+                .on_press(msg::SelectShape{.shape = selected ? std::nullopt : std::optional(k)});
+            rows.push(std::move(row));
+        }
+        c.push(ui::scrollable(std::move(rows))
+                   .width(ui::Length::fill())
+                   .height(ui::Length::fixed(132.0f))
+                   .bar_width(10.0f)
+                   .scroller_width(10.0f)
+                   .bar_margin(0.0f));
+        if (n >= 2) c.push(boolean_section(in));
+        if (in.selected && *in.selected < n) c.push(geometry_section(in, *in.selected));
+    }
+    return ui::container(ui::scrollable(std::move(c)).width(ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .style(panel_card_style(p));
+}
+
+}  // namespace mesk::ordra_gui::panels::geometry
