@@ -279,7 +279,7 @@ TEST(LayerTargetSelect, AnotherLayerDropsTheShapeSelection) {
         tab.shape_cycle_index = 3;
         tab.shape_handle = mesk::protocol::TransformHandle::TopLeft;
         tab.floating_shape = mesk::protocol::VectorShape{};
-        app.shape_edit_snapshot = std::pair{top, std::vector<mesk::protocol::VectorShape>(1)};
+        app.shape_edit_snapshot = state::ShapeEditSnapshot{tab.serial, top, std::vector<mesk::protocol::VectorShape>(1)};
     };
     pick_shape();
     app.update(msg::LayerTargetSelect{top, LayerEditTarget::Mask});
