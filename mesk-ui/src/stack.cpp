@@ -24,26 +24,32 @@ Node Stack::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
 }
 
 namespace {
-// The cursor each layer sees: layers below one that holds the pointer (it
-// asks for a cursor of its own) see it levitating.
-std::vector<Cursor> layer_cursors(const std::vector<Element>& children, const Tree& tree, Layout layout, Cursor cursor,
-                                  const Rect& viewport, Renderer& renderer) {
-    std::vector<Cursor> out(children.size(), cursor);
+// Whether a layer holds the pointer: it is under it and asks for a mouse
+// cursor of its own.
+bool holds_pointer(const Element& child, const Tree& tree, Layout layout, Cursor c, const Rect& viewport,
+                   Renderer& renderer) {
+    return c.is_over(layout.bounds()) &&
+           child.widget().mouse_interaction(tree, layout, c, viewport, renderer) != Interaction::None;
+}
+}  // namespace
+
+// The cursor each layer sees: layers below one that holds the pointer see it
+// levitating.
+std::vector<Cursor> Stack::layer_cursors(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport,
+                                         Renderer& renderer) const {
+    std::vector<Cursor> out(children_.size(), cursor);
     Cursor c = cursor;
-    for (std::size_t i = children.size(); i-- > 0;) {
+    for (std::size_t i = children_.size(); i-- > 0;) {
         out[i] = c;
-        if (c.is_over(layout.child(i).bounds()) &&
-            children[i].widget().mouse_interaction(tree.children[i], layout.child(i), c, viewport, renderer) !=
-                Interaction::None)
+        if (!see_through(i) && holds_pointer(children_[i], tree.children[i], layout.child(i), c, viewport, renderer))
             c = c.levitate();
     }
     return out;
 }
-}  // namespace
 
 void Stack::draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
                  const Rect& viewport) const {
-    auto cursors = layer_cursors(children_, tree, layout, cursor, viewport, renderer);
+    auto cursors = layer_cursors(tree, layout, cursor, viewport, renderer);
     for (std::size_t i = 0; i < children_.size(); ++i)
         children_[i].widget().draw(tree.children[i], renderer, style, layout.child(i), cursors[i], viewport);
 }
@@ -56,9 +62,7 @@ Status Stack::on_event(Tree& tree, const Event& event, Layout layout, Cursor cur
         Status s = children_[i].widget().on_event(tree.children[i], event, layout.child(i), c, renderer, shell, viewport);
         status = merge(status, s);
         if (s == Status::Captured ||
-            (c.is_over(layout.child(i).bounds()) &&
-             children_[i].widget().mouse_interaction(tree.children[i], layout.child(i), c, viewport, renderer) !=
-                 Interaction::None))
+            (!see_through(i) && holds_pointer(children_[i], tree.children[i], layout.child(i), c, viewport, renderer)))
             c = c.levitate();
     }
     return status;

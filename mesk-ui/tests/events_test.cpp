@@ -64,6 +64,43 @@ TEST(Events, StackRoutesTopMostFirstAndLowerLayersSeeTheCursorLevitate) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"top:over", "bottom:over"}));
 }
 
+// A layer that shows a cursor of its own over its whole area and takes no event.
+class CursorLayer final : public Widget {
+public:
+    Sizing size() const override { return {Length::fill(), Length::fill()}; }
+    Node layout(Tree&, Renderer&, const Limits& l) override { return Node(l.max); }
+    void draw(const Tree&, Renderer&, const DrawStyle&, Layout, Cursor, const Rect&) const override {}
+    Interaction mouse_interaction(const Tree&, Layout layout, Cursor cursor, const Rect&, Renderer&) const override {
+        return cursor.is_over(layout.bounds()) ? Interaction::Crosshair : Interaction::None;
+    }
+};
+
+TEST(Events, APointerPassesThroughASeeThroughLayerOnly) {
+    Log log;
+    Harness h;
+    // A plain layer showing its own cursor holds the pointer.
+    h.build(stack(Probe("bottom", log, true), Element(CursorLayer{})));
+    h.move(10, 10);
+    h.press();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"bottom:levitating"}));
+    EXPECT_EQ(h.ui.mouse_interaction(*h.renderer, h.cursor), Interaction::Crosshair);
+
+    // See-through, it keeps its cursor and the layer below still gets the press.
+    log.lines.clear();
+    h.build(Stack().push(Probe("bottom", log, true)).push_see_through(CursorLayer{}));
+    h.move(10, 10);
+    EXPECT_EQ(h.press(), Status::Captured);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"bottom:over"}));
+    EXPECT_EQ(h.ui.mouse_interaction(*h.renderer, h.cursor), Interaction::Crosshair);
+
+    // A layer above the see-through one still covers both.
+    log.lines.clear();
+    h.build(Stack().push(Probe("bottom", log, true)).push_see_through(CursorLayer{}).push(Probe("top", log, true)));
+    h.move(10, 10);
+    h.press();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"top:over", "bottom:levitating"}));
+}
+
 TEST(Events, MouseAreaAboveButtonTakesThePress) {
     Harness h;
     auto view = [] {

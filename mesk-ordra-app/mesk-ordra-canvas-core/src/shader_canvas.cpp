@@ -97,7 +97,9 @@ Result ShaderCanvas::update(State& s, const ui::Event& event, const ui::Rect& bo
         if (auto* pressed = std::get_if<ui::mouse::ButtonPressed>(mouse)) {
             switch (pressed->button) {
             case ui::MouseButton::Left: {
-                if (!bounds.contains(p)) return ignored();
+                // A layer above that holds the pointer (a popup, a dialog, a
+                // button over the canvas) takes the press.
+                if (cursor.kind() != ui::Cursor::Kind::Available || !bounds.contains(p)) return ignored();
                 if (space_held) {
                     start_pan(true);
                     return captured();
@@ -107,7 +109,7 @@ Result ShaderCanvas::update(State& s, const ui::Event& event, const ui::Rect& bo
                 return captured(canvas_message::Pressed{c.x, c.y, modifiers, Clock::now()});
             }
             case ui::MouseButton::Right: {
-                if (!cursor_available(cursor) || !bounds.contains(p)) return ignored();
+                if (cursor.kind() != ui::Cursor::Kind::Available || !bounds.contains(p)) return ignored();
                 const Vec2 c = to_canvas(local, pan_offset);
                 return captured(canvas_message::ContextRequested{c.x, c.y, p.x, p.y});
             }

@@ -87,6 +87,18 @@ TEST(ShaderCanvasProgram, PressDragReleaseInCanvasPixels) {
     EXPECT_TRUE(as<canvas_message::Released>(c.update(fresh, release(ui::MouseButton::Left), kBounds, ui::Cursor::at({900, 900})).second));
 }
 
+// A popup, a dialog or a button over the canvas holds the pointer: its press
+// and right press do not reach the canvas below.
+TEST(ShaderCanvasProgram, PressesUnderALayerThatHoldsThePointerAreIgnored) {
+    ShaderCanvas c = canvas();
+    for (ui::MouseButton b : {ui::MouseButton::Left, ui::MouseButton::Right}) {
+        ShaderCanvasState s;
+        EXPECT_FALSE(c.update(s, press(b), kBounds, ui::Cursor::at({200, 150}).levitate()).second);
+        EXPECT_FALSE(s.drawing);
+        EXPECT_TRUE(c.update(s, press(b), kBounds, ui::Cursor::at({200, 150})).second);
+    }
+}
+
 TEST(ShaderCanvasProgram, MiddleDragPansLocallyAndReportsTheView) {
     ShaderCanvasState s;
     ShaderCanvas c = canvas();

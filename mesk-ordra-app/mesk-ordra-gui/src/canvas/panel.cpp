@@ -177,9 +177,12 @@ ui::Element inline_text_editor_element(const InlineEditorInput& in) {
 }
 
 ui::Element canvas_panel_view(const PanelInput& in) {
-    auto area = ui::stack(ui::shader(CanvasWidget{shader_canvas_for(in)}).width(ui::Length::fill()).height(
-                              ui::Length::fill()),
-                          overlay_canvas(in.overlay));
+    // The tool overlay shows the cursor of the tool, but presses pass through
+    // it to the canvas below; anything above it (the text editor, the shape
+    // action bar, popups, dialogs) keeps them from the canvas.
+    ui::Stack area;
+    area.push(ui::shader(CanvasWidget{shader_canvas_for(in)}).width(ui::Length::fill()).height(ui::Length::fill()));
+    area.push_see_through(overlay_canvas(in.overlay));
     if (in.inline_editor && in.inline_editor->content) area.push(inline_text_editor_element(*in.inline_editor));
     if (in.shape_bounds) {
         const auto [left, top] =

@@ -1,7 +1,9 @@
 #pragma once
 // Children drawn on top of each other, the later above. The first child
 // decides the stack's size. Events reach every child, top-most first; once a
-// layer above holds the pointer, the layers below see it levitating.
+// layer above holds the pointer, the layers below see it levitating. A
+// see-through layer (push_see_through) shows its own mouse cursor but lets the
+// pointer pass to the layers below unless it captures the event.
 
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/widget.hpp>
@@ -14,6 +16,13 @@ public:
     explicit Stack(std::vector<Element> children) : children_(std::move(children)) {}
     Stack& push(Element e) & { children_.push_back(std::move(e)); return *this; }
     Stack&& push(Element e) && { children_.push_back(std::move(e)); return std::move(*this); }
+    Stack& push_see_through(Element e) & {
+        see_through_.resize(children_.size() + 1, false);
+        see_through_.back() = true;
+        children_.push_back(std::move(e));
+        return *this;
+    }
+    Stack&& push_see_through(Element e) && { return std::move(push_see_through(std::move(e))); }
     MESK_UI_SETTER(Stack, width, Length, width_)
     MESK_UI_SETTER(Stack, height, Length, height_)
 
@@ -29,7 +38,12 @@ public:
     std::span<const Element> child_elements() const override { return children_; }
 
 private:
+    bool see_through(std::size_t i) const { return i < see_through_.size() && see_through_[i]; }
+    std::vector<Cursor> layer_cursors(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport,
+                                      Renderer& renderer) const;
+
     std::vector<Element> children_;
+    std::vector<bool> see_through_;
     Length width_ = Length::shrink();
     Length height_ = Length::shrink();
 };
