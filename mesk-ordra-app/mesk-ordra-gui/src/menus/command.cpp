@@ -188,6 +188,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
 
     app.open_menu.reset();
     app.open_submenu = kNoSubmenu;
+    app.canvas_context_menu.reset();
 
     switch (action.kind()) {
     case K::New: return ready(msg::OpenDialog{DialogKind::NewImage});

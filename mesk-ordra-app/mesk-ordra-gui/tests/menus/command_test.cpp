@@ -109,10 +109,13 @@ TEST(MenuCommand, ForwardingActionsSendTheirMessageAndCloseTheMenus) {
         App app = app_with_canvas(8, 8);
         app.open_menu = MenuId::Edit;
         app.open_submenu = 1;
+        app.canvas_context_menu = std::pair{40.0f, 30.0f};
         const Pixels before = layer_pixels(app);
         EXPECT_TRUE(c.check(run(app, c.action))) << menu_action_text(c.action);
         EXPECT_FALSE(app.open_menu) << menu_action_text(c.action);
         EXPECT_EQ(app.open_submenu, kNoSubmenu);
+        // The canvas context menu runs its entries through here too.
+        EXPECT_FALSE(app.canvas_context_menu) << menu_action_text(c.action);
         EXPECT_EQ(layer_pixels(app), before) << menu_action_text(c.action);
         EXPECT_FALSE(app.active_tab().unsaved) << menu_action_text(c.action);
     }
