@@ -73,8 +73,10 @@ ui::Task selection_modify(App& app, std::string operation, float amount) {
     return app.finish_update();
 }
 
+// A dialog opens where it was built, not where the last one was dragged to.
 ui::Task open_dialog(App& app, DialogKind::Kind kind) {
     app.open_dialog = kind;
+    app.dialog_offset = {0.0f, 0.0f};
     return app.finish_update();
 }
 
@@ -206,9 +208,8 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::Clear: return ready(msg::ClearSelectedPixels{});
     case K::Paste: return ready(msg::Paste{});
     case K::PasteAsNewLayer: return ready(msg::PasteAsNewLayer{});
-    case K::Preferences:
-        app.preferences_tab = 0;
-        return open_dialog(app, DialogKind::Preferences);
+    // Preferences reopens on the page shown last.
+    case K::Preferences: return open_dialog(app, DialogKind::Preferences);
     case K::NewLayer: return ready(msg::AddLayer{});
     case K::LayerStyle: return ready(msg::OpenLayerStyleDialog{});
     case K::MergeDown: return ready(msg::MergeDown{});
