@@ -73,6 +73,8 @@ bool is_text_layer(const engine_api::Engine& engine, std::uint64_t id) {
 }
 
 ui::Task text_edit(App& app, msg::EditTextLayer& m) {
+    // Chosen from the layer context menu, which closes with it.
+    app.layer_context_menu.reset();
     if (app.documents.empty()) return ui::Task::none();
     {
         DocumentTab& tab = app.active_tab();

@@ -186,8 +186,10 @@ TEST(InlineEditing, CancellingAReEditRestoresTheLayerExactly) {
     const auto data = *engine.text_layer_data(id);
     const auto info = *engine.document.layer_info(id);
 
+    app.layer_context_menu = LayerContextMenu{id, 10, 10, LayerEditTarget::Pixels};
     app.update(msg::EditTextLayer{id});
     ASSERT_EQ(edit_layer(app), id);
+    EXPECT_FALSE(app.layer_context_menu);
     type(app, " and a much longer line after");
     app.update(msg::SetTextSize{90.0f});
     EXPECT_NE(*engine.layer_pixels(id), pixels);
