@@ -118,6 +118,9 @@ TEST(PaletteMessages, ModeHistoryPopupsAndCustomShapes) {
 
 TEST(PaletteMessages, SwapAndResetRefreshAnOpenColourSelector) {
     App app = boot();
+    // The colours saved by earlier tests of this program are loaded at start.
+    app.primary_color = pack_rgba(0, 0, 0, 255);
+    app.secondary_color = pack_rgba(255, 255, 255, 255);
     app.color_selector_target = {ColorPickerTarget::Foreground, 0};
     app.update(msg::SwapColors{});
     EXPECT_EQ(app.primary_color, pack_rgba(255, 255, 255, 255));
