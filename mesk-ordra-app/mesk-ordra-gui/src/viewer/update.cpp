@@ -3,6 +3,8 @@
 // decodes a few pending thumbnails while the viewer is open.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "messages/shapes.hpp"
+#include "messages/text_edit.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
 #include "messages/ticks.hpp"
@@ -40,8 +42,9 @@ ui::Task edit_current(App& app) {
 }
 
 // Enter finishes the active document's pending input first: the crop
-// rectangle on show, then a transform being placed; with neither it opens
-// the viewer's picture in the editor.
+// rectangle on show, a transform being placed, a running text edit, then a
+// vector-shape edit; with none of them it opens the viewer's picture in the
+// editor.
 ui::Task viewer_message(App& app, msg::EnterPressed&) {
     if (!app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
@@ -51,6 +54,14 @@ ui::Task viewer_message(App& app, msg::EnterPressed&) {
         }
         if (tab.transform) {
             group::Transform apply = msg::TransformApply{};
+            return handle(app, apply);
+        }
+        if (tab.text_edit) {
+            group::TextEdit commit = msg::CommitInlineText{};
+            return handle(app, commit);
+        }
+        if (tab.floating_shape || tab.selected_shape) {
+            group::Shapes apply = msg::ApplyShapeEdit{};
             return handle(app, apply);
         }
     }

@@ -1,7 +1,9 @@
 // Enter finishes the active document's pending input before it reaches the
-// image viewer: the crop rectangle first, then a transform being placed.
+// image viewer: the crop rectangle first, then a transform being placed, a
+// text edit and a vector-shape edit.
 #include "dispatch_fixture.hpp"
 
+#include "messages/text_edit.hpp"
 #include "messages/viewer.hpp"
 
 #include <filesystem>
@@ -59,6 +61,23 @@ TEST(EnterChain, FinishesTheCropThenTheTransformThenAsksTheViewer) {
         ASSERT_TRUE(app.active_tab().transform);
         EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::EnterPressed{})));
         EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_TRUE(app.viewer_open);
+    }
+    {  // A running text edit is committed as a text layer.
+        App app = opened();
+        app.update(msg::TextContentInput{"Hi"});
+        ASSERT_TRUE(app.active_tab().text_edit);
+        const std::size_t layers = app.active_tab().layer_rows.size();
+        app.update(msg::EnterPressed{});
+        EXPECT_FALSE(app.active_tab().text_edit);
+        EXPECT_EQ(app.active_tab().layer_rows.size(), layers);
+        EXPECT_TRUE(app.viewer_open);
+    }
+    {  // A selected vector shape is applied.
+        App app = opened();
+        app.active_tab().selected_shape = 0;
+        app.update(msg::EnterPressed{});
+        EXPECT_FALSE(app.active_tab().selected_shape);
         EXPECT_TRUE(app.viewer_open);
     }
     {  // Nothing pending: the viewer's picture goes to the editor.
