@@ -65,6 +65,21 @@ TEST(PanelPictures, ScriptPanelWithAnError) {
     EXPECT_EQ(count(start, ui::Color::rgb(0.86f, 0.24f, 0.24f), 0, start.width), 0);
 }
 
+// The panel is usually shorter than its content: it scrolls, so a short
+// panel shows the same top rows (title, editor, buttons) as a tall one
+// instead of squeezing the editor and the rules away.
+TEST(PanelPictures, AShortScriptPanelShowsTheTopOfATallOne) {
+    ui::TextEditorContent empty;
+    const std::optional<std::string> none;
+    const auto view = [&] { return panels::script::view({}, {empty, none, std::nullopt, false, kPalette, {}}); };
+    const ui::RgbaImage tall = draw(view(), 460, 2400, "script-tall");
+    const ui::RgbaImage small = draw(view(), 460, 400, "script-short");
+    std::size_t differing = 0;
+    for (std::uint32_t y = 0; y < 380; ++y)
+        for (std::uint32_t x = 0; x < 440; ++x) differing += small.at(x, y) != tall.at(x, y);
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(PanelPictures, AssistantConversationBubblesSitLeftAndRight) {
     mesk::assistant::AiChatState chat = mesk::assistant::ai_assistant_defaults();
     chat.messages = {{"user", "Paint a sunset over the lake", false},

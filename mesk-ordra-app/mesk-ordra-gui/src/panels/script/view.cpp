@@ -10,6 +10,7 @@
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_editor.hpp>
@@ -182,7 +183,8 @@ ui::Element view(const State&, const Input& in) {
     col.push(error_section(in));
     col.push(thin_rule(in.palette));
     col.push(reference(in));
-    return col;
+    // The reference makes the column taller than most panes: it scrolls.
+    return ui::scrollable(std::move(col).width(ui::Length::fill())).width(ui::Length::fill()).height(ui::Length::fill());
 }
 
 }  // namespace mesk::ordra_gui::panels::script
