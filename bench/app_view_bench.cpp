@@ -24,6 +24,8 @@
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
 
+#include "scratch_home.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,16 +38,8 @@ namespace ui = mesk::ui;
 
 namespace {
 
-// Start-up reads and writes the user's folders: keep them in a scratch home.
-const int kScratchHome = [] {
-    const auto home = std::filesystem::temp_directory_path() / "mesk-bench-home";
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    return 0;
-}();
+// Reading it here sets the scratch home up before any benchmark runs.
+[[maybe_unused]] const int kScratchHome = mesk::bench::kScratchHome;
 
 // Builds the view and confirms its upload as a drawn frame does, so the next
 // view packs only what changed since.

@@ -8,6 +8,8 @@
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/task.hpp>
 
+#include "scratch_home.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,14 +21,8 @@ using namespace mesk::ordra_gui;
 
 namespace {
 
-const int kScratchHome = [] {
-    const auto home = std::filesystem::temp_directory_path() / "mesk-bench-home";
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    return 0;
-}();
+// Reading it here sets the scratch home up before any benchmark runs.
+[[maybe_unused]] const int kScratchHome = mesk::bench::kScratchHome;
 
 // A 200-node polygon around a circle in a 100 x 100 view box.
 std::string polygon_svg(int nodes) {
@@ -39,7 +35,6 @@ std::string polygon_svg(int nodes) {
 }
 
 void BM_SvgEditorNodeDrag(benchmark::State& state) {
-    (void)kScratchHome;
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     auto& engine = app.active_tab().engine;
     engine.add_vector_shape(mesk::protocol::shape::SvgShape{
