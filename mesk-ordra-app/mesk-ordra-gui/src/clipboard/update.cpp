@@ -274,14 +274,10 @@ ui::Task clip(App& app, msg::PasteTextResult& m) {
     DocumentTab& tab = app.active_tab();
     if (!tab.text_edit) tab.text_edit.emplace();
     InlineTextEdit& edit = *tab.text_edit;
-    edit.text += **m.result;
-    edit.content = ui::TextEditorContent(edit.text);
-    if (edit.layer() && tab.engine.document.layer_info(*edit.layer())) {
-        resolve_text_font(edit, tab.engine);
-        tab.unsaved = true;
-        app.invalidate_composite();
-    }
-    app.invalidate_panels();
+    set_inline_text(edit, edit.text + **m.result);
+    // An edit without a layer yet changes nothing in the document.
+    if (edit.layer() && tab.engine.document.layer_info(*edit.layer())) apply_running_text_edit(app);
+    else app.invalidate_panels();
     return app.finish_update();
 }
 
