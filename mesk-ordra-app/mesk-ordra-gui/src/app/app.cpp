@@ -1,7 +1,6 @@
 // The frame around every message: the shared App operations and the
 // refresh of what the handlers marked.
 #include "app/app.hpp"
-#include "app/not_built.hpp"
 #include "document/document_tab.hpp"
 
 #include "persist/persisted_files.hpp"
@@ -42,11 +41,6 @@ void App::refresh_marked() {
         if (std::exchange(tab.composite_marked, false)) tab.render_composite_region();
         if (std::exchange(tab.panels_marked, false)) tab.panel_cache_refresh();
     }
-}
-
-ui::Task handlers::not_built(App& app, std::uint32_t number, std::string_view name) {
-    log::debug(kAppLogTarget, "message {} ({}) has no handler yet", name, number);
-    return app.finish_update();
 }
 
 ui::Task App::finish_update() {

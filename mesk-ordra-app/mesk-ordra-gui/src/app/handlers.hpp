@@ -5,7 +5,6 @@
 // the state it changes; App::update only dispatches to them.
 
 #include "app/app.hpp"
-#include "app/not_built.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>

@@ -1,8 +1,7 @@
 // Messages of the image, canvas, new-image, operation, curves and
 // selection-modify dialogs. The New Image dialog's are handled in
-// dialogs/new_image/, the Image-menu dialogs' in dialogs/image_menu/; the
-// others come with their dialogs, and until then each is logged and ends.
-#include "app/not_built.hpp"
+// dialogs/new_image/, the Image-menu dialogs' in dialogs/image_menu/, and
+// the others in the folder of their dialog.
 #include "app/app.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "dialogs/new_image/update.hpp"
@@ -14,9 +13,21 @@
 #include "messages/image_dialogs.hpp"
 #include "messages/svg_editor.hpp"
 
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
+
+#include <string_view>
+
 namespace mesk::ordra_gui::handlers {
 
 namespace {
+
+// A prompt's answer while no dialog that takes it is open (nothing sends one
+// then) changes nothing.
+ui::Task unanswered(App& app, std::string_view name) {
+    log::debug(kAppLogTarget, "{} ignored: the open dialog takes no such answer", name);
+    return app.finish_update();
+}
 
 // The prompts' answers act by the open dialog.
 ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
@@ -27,7 +38,8 @@ ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
         group::SvgEditor save{msg::SvgEditorApply{}};
         return handle(app, save);
     }
-    default: return dialogs::image_menu::update(app, m);
+    case DialogKind::ExpandCanvas: return dialogs::image_menu::update(app, m);
+    default: return unanswered(app, msg::DialogConfirm::kName);
     }
 }
 
@@ -39,7 +51,7 @@ ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
         group::SvgEditor cancel{msg::SvgEditorCancel{}};
         return handle(app, cancel);
     }
-    default: return not_built(app, m);
+    default: return unanswered(app, msg::DialogAlternative::kName);
     }
 }
 
@@ -50,7 +62,7 @@ ui::Task image_dialogs(App& app, M& m) {
     else if constexpr (requires { dialogs::curves::update(app, m); }) return dialogs::curves::update(app, m);
     else if constexpr (requires { dialogs::selection_modify::update(app, m); })
         return dialogs::selection_modify::update(app, m);
-    else return not_built(app, m);
+    else static_assert(sizeof(M) == 0, "an image-dialog message without a handler");
 }
 
 }  // namespace

@@ -66,9 +66,8 @@ TEST(UpdateFrame, EveryMessageReachesAHandler) {
     App app = boot();
     mesk::log::Capture capture;
     for (const MessageInfo& info : message_table()) (void)app.update(info.make_default());
-    // Groups without their part of the program log each message and end.
-    EXPECT_TRUE(capture.contains("message EscapePressed (455) has no handler yet"));
     for (const auto& r : capture.records()) {
+        EXPECT_EQ(r.message.find("has no handler"), std::string::npos) << r.message;
         EXPECT_EQ(r.message.find("message Undo "), std::string::npos);
         EXPECT_EQ(r.message.find("message CanvasWheelZoom "), std::string::npos);
     }

@@ -380,7 +380,7 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
 }
 
 ui::Task update(App& app, msg::DialogConfirm& m) {
-    if (app.open_dialog.kind != DialogKind::ExpandCanvas) return handlers::not_built(app, m);
+    if (app.open_dialog.kind != DialogKind::ExpandCanvas) return app.finish_update();
     if (!app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
         const ExpandCanvasSizes sizes = app.open_dialog.expand_sizes();

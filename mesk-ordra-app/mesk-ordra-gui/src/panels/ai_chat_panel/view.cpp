@@ -10,11 +10,13 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
 
 #include <cassert>
+#include <vector>
 
 namespace mesk::ordra_gui::panels::ai_chat_panel {
 
@@ -25,6 +27,8 @@ constexpr ui::Color kAiBubble = ui::Color::rgb(0.18f, 0.22f, 0.28f);
 constexpr ui::Color kThoughtsLabel = ui::Color::rgb(0.85f, 0.47f, 0.02f);
 constexpr ui::Color kThoughtsCard = ui::Color::rgb(0.15f, 0.12f, 0.08f);
 constexpr float kBubbleMaxWidth = 400.0f;
+// The narrowest pane that holds the input field and its four buttons in one row.
+constexpr float kOneRowInputWidth = 400.0f;
 
 struct Look {
     const ThemePalette& p;
@@ -196,17 +200,28 @@ ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& pa
     const bool can_send = !chat.is_streaming && !mesk::text::trim(chat.input).empty();
     auto maybe = [](bool enabled, auto message) { return enabled ? std::optional<ui::Msg>(std::move(message)) : std::nullopt; };
     // Enter sends nothing: the field has no submit message.
-    auto input = ui::row(ui::text_input("Ask the AI assistant...", chat.input)
-                             .font(font)
-                             .size(label_size)
-                             .on_input([](std::string t) { return msg::ChatInputChanged{std::move(t)}; }),
-                         action_button("Send", maybe(can_send, msg::SendChat{}), palette, metrics),
-                         action_button("Cancel", maybe(chat.is_streaming, msg::StopChat{}), palette, metrics),
-                         action_button("Copy all", maybe(chat.is_streaming || !chat.messages.empty(), msg::CopyChatTranscript{}),
-                                       palette, metrics),
-                         action_button("Clear", msg::NewChat{}, palette, metrics))
-                     .spacing(4.0f)
-                     .align_y(ui::Alignment::Center);
+    ui::Element field = ui::text_input("Ask the AI assistant...", chat.input)
+                            .font(font)
+                            .size(label_size)
+                            .on_input([](std::string t) { return msg::ChatInputChanged{std::move(t)}; });
+    std::vector<ui::Element> buttons{
+        action_button("Send", maybe(can_send, msg::SendChat{}), palette, metrics),
+        action_button("Cancel", maybe(chat.is_streaming, msg::StopChat{}), palette, metrics),
+        action_button("Copy all", maybe(chat.is_streaming || !chat.messages.empty(), msg::CopyChatTranscript{}), palette,
+                      metrics),
+        action_button("Clear", msg::NewChat{}, palette, metrics)};
+    // One row where the field keeps room to type beside the buttons; in a
+    // narrower pane the buttons would squeeze the field to nothing, so they
+    // go on a line of their own below it.
+    auto input = ui::shrink_responsive([field, buttons](ui::Size size) -> ui::Element {
+        ui::Row row;
+        row.spacing(4.0f).align_y(ui::Alignment::Center);
+        const bool one_row = size.width >= kOneRowInputWidth;
+        if (one_row) row.push(field);
+        for (const ui::Element& b : buttons) row.push(b);
+        if (one_row) return row;
+        return ui::column(field, std::move(row)).spacing(4.0f);
+    });
 
     return ui::column(std::move(providers), std::move(address), std::move(switches),
                       look.text("Model discovery is unavailable; enter the exact provider model ID.", metrics.small_text_size,

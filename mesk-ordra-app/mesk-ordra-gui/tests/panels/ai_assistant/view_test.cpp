@@ -4,8 +4,11 @@
 
 #include "messages/chat.hpp"
 #include "settings/app_settings.hpp"
+#include "ui_driver.hpp"
 
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text_input.hpp>
 
@@ -21,9 +24,18 @@ namespace {
 
 const ThemePalette kPalette = ThemePalette::for_preset(ThemePreset::Photopea);
 
+// The panel laid out in a pane of `width`, so that the parts built from the
+// width they get are there to inspect.
+ui::Element show_in(float width, const AiChatState& chat, std::uint64_t tab = 1,
+                    ComfyUiStatus status = ComfyUiStatus::Unknown, std::string_view url = kComfyUiDefaultUrl) {
+    ui::Element v = panels::ai_assistant::view({}, {chat, tab, url, status, kPalette, default_ui_metrics()});
+    test::UiDriver laid_out({width, 700}, v);
+    return v;
+}
+
 ui::Element show(const AiChatState& chat, std::uint64_t tab = 1, ComfyUiStatus status = ComfyUiStatus::Unknown,
                  std::string_view url = kComfyUiDefaultUrl) {
-    return panels::ai_assistant::view({}, {chat, tab, url, status, kPalette, default_ui_metrics()});
+    return show_in(600, chat, tab, status, url);
 }
 
 bool enabled(const ui::Element& v, std::string_view label) {
@@ -171,3 +183,25 @@ TEST(AiAssistantView, TextSizesFollowTheFontSettings) {
     EXPECT_EQ(text_named(v, "AI Creative Assistant")->text_size(), 21.0f);                 // heading
     EXPECT_EQ(text_named(v, "OFF")->text_size(), 19.0f);                                   // small
 }
+
+// The input field keeps room to type in a narrow pane: there the four buttons
+// go below it instead of squeezing it to nothing beside them.
+TEST(AiAssistantView, TheInputFieldKeepsItsLineInANarrowPane) {
+    AiChatState chat = mesk::assistant::ai_assistant_defaults();
+    chat.input = "a house";
+    for (const float width : {220.0f, 600.0f}) {
+        SCOPED_TRACE(width);
+        const ui::Element v = show_in(width, chat);
+        const ui::ShrinkResponsive* holder = nullptr;
+        for (const auto* r : ui::find_all<ui::ShrinkResponsive>(v))
+            if (!ui::find_all<ui::TextInput>(r->child_elements().front()).empty()) holder = r;
+        ASSERT_TRUE(holder);
+        const ui::Element& content = holder->child_elements().front();
+        const bool wide = width >= 400.0f;
+        EXPECT_EQ(content.as<ui::Row>() != nullptr, wide);
+        EXPECT_EQ(content.as<ui::Column>() != nullptr, !wide);
+        EXPECT_TRUE(enabled(v, "Send"));
+        EXPECT_TRUE(enabled(v, "Clear"));
+    }
+}
+
