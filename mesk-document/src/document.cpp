@@ -117,7 +117,11 @@ std::optional<std::uint64_t> Document::add_layer(std::string layer_name) {
     return id;
 }
 
-std::expected<bool, DocumentError> Document::delete_layer(std::uint64_t id) {
+std::expected<bool, DocumentError> Document::delete_layer(std::uint64_t id) { return remove_layer(id, true); }
+
+std::expected<bool, DocumentError> Document::discard_layer(std::uint64_t id) { return remove_layer(id, false); }
+
+std::expected<bool, DocumentError> Document::remove_layer(std::uint64_t id, bool record) {
     if (auto ok = validate_hierarchy(); !ok) return std::unexpected(ok.error());
     const auto k = find_layer_index(layers, id);
     if (!k) return std::unexpected(DocumentError::layer_not_found(id));
@@ -148,8 +152,9 @@ std::expected<bool, DocumentError> Document::delete_layer(std::uint64_t id) {
     whole_canvas_dirty();
     modified = true;
     composite_dirty = true;
-    history.push(std::make_unique<DeleteLayerCommand>(active_before, active_after, std::move(removed),
-                                                      std::move(label), shared_active_layer, s));
+    if (record)
+        history.push(std::make_unique<DeleteLayerCommand>(active_before, active_after, std::move(removed),
+                                                          std::move(label), shared_active_layer, s));
     return true;
 }
 

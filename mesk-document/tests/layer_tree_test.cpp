@@ -110,6 +110,25 @@ TEST(DeleteLayer, GroupGoesWithItsSubtreeInOneEntry) {
     EXPECT_TRUE(doc.validate_hierarchy());
 }
 
+// For a layer that never entered the history: it goes like a deleted one,
+// and the undo and redo lists stay as they were.
+TEST(DeleteLayer, DiscardingRemovesTheSameWayWithoutTouchingTheHistory) {
+    Document doc = make_document(4, 4, {make_layer(9), make_layer(1, 3), make_layer(2, 3), group(3), make_layer(5)});
+    ASSERT_TRUE(doc.delete_layer(5));
+    undo(doc);  // "Delete Layer: L5" waits on the redo list
+    doc.layers.push_back(make_layer(7));  // added without an entry
+    doc.active_layer = 5;
+    ASSERT_EQ(doc.discard_layer(7), true);
+    EXPECT_EQ(ids(doc.layers), (Ids{9, 1, 2, 3, 5}));
+    EXPECT_EQ(doc.active_layer, 4u);
+    EXPECT_TRUE(doc.composite_dirty);
+    EXPECT_EQ(doc.history.size(), 1u);
+    EXPECT_EQ(doc.discard_layer(77).error(), DocumentError::layer_not_found(77));
+    // The redo list survived: redoing deletes layer 5 as recorded.
+    doc.jump_to_history(doc.history.cursor() + 1);
+    EXPECT_EQ(ids(doc.layers), (Ids{9, 1, 2, 3}));
+}
+
 TEST(DeleteLayer, ActiveChoiceAfterDeletion) {
     // Deleting the active top layer selects the new last layer.
     Document doc = make_document(4, 4, {make_layer(1), make_layer(2), make_layer(3)});

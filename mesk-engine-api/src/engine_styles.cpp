@@ -162,6 +162,15 @@ std::vector<pr::LayerStyle> Engine::layer_styles(std::uint64_t id) const {
     return out;
 }
 
+void Engine::mark_effects_changed(pr::Layer& l) {
+    l.effects_dirty = true;
+    l.dirty = true;
+    l.effect_cache.clear();
+    document.composite_dirty = true;
+    whole_canvas_dirty();
+    below_cache_dirty = true;
+}
+
 void Engine::set_layer_style(std::uint64_t id, pr::LayerStyle style) {
     const auto i = find_layer(id);
     if (!i) return;
@@ -176,12 +185,7 @@ void Engine::set_layer_style(std::uint64_t id, pr::LayerStyle style) {
         l.styles.push_back(std::move(style));
     std::erase_if(l.effects, [&](const pr::LayerEffect& e) { return e.kind() == kind; });
     keep_placeholder_invariant(l);
-    l.effects_dirty = true;
-    l.dirty = true;
-    l.effect_cache.clear();
-    document.composite_dirty = true;
-    whole_canvas_dirty();
-    below_cache_dirty = true;
+    mark_effects_changed(l);
     layer_effects_present = true;
 }
 
@@ -196,12 +200,7 @@ void Engine::remove_layer_style(std::uint64_t id, std::uint32_t kind) {
     std::erase_if(l.styles, of_kind);
     std::erase_if(l.effects, of_kind);
     keep_placeholder_invariant(l);
-    l.effects_dirty = true;
-    l.dirty = true;
-    l.effect_cache.clear();
-    document.composite_dirty = true;
-    whole_canvas_dirty();
-    below_cache_dirty = true;
+    mark_effects_changed(l);
     if (l.styles.empty()) effect_source_map.erase(l.id);
 }
 
@@ -220,12 +219,7 @@ void Engine::restore_layer_style_lists(std::uint64_t id, LayerStyleLists lists) 
     effect_source_map.try_emplace(l.id, l.pixels);
     l.styles = std::move(lists.styles);
     l.effects = std::move(lists.effects);
-    l.effects_dirty = true;
-    l.dirty = true;
-    l.effect_cache.clear();
-    document.composite_dirty = true;
-    whole_canvas_dirty();
-    below_cache_dirty = true;
+    mark_effects_changed(l);
     layer_effects_present = true;
     if (l.styles.empty() && l.effects.empty()) effect_source_map.erase(l.id);
 }

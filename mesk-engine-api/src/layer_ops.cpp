@@ -64,12 +64,17 @@ std::uint64_t Engine::add_layer_with_pixels(std::string name, Bytes pixels, std:
     return *id;
 }
 
-void Engine::delete_layer(std::uint64_t id) {
+void Engine::delete_layer(std::uint64_t id) { remove_layer(id, true); }
+
+void Engine::discard_layer(std::uint64_t id) { remove_layer(id, false); }
+
+void Engine::remove_layer(std::uint64_t id, bool record) {
     record_finished_strokes();
     const auto old_ids = layer_ids();
-    const auto result = document.delete_layer(id);
+    const auto result = record ? document.delete_layer(id) : document.discard_layer(id);
     if (!result) {
-        log::warn(kLayerOpsLogTarget, "delete_layer({}) rejected: {}", id, result.error().message());
+        log::warn(kLayerOpsLogTarget, "{}({}) rejected: {}", record ? "delete_layer" : "discard_layer", id,
+                  result.error().message());
         return;
     }
     if (!*result) return;

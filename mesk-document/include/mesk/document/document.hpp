@@ -84,6 +84,11 @@ public:
     // left or the canvas is too large to hold a layer.
     std::optional<std::uint64_t> add_layer(std::string layer_name);
     std::expected<bool, DocumentError> delete_layer(std::uint64_t id);
+    // Removes the layer and its subtree like delete_layer, but records no
+    // history entry: for a layer that never entered the history (a new text
+    // left empty), whose removal must leave the undo and redo lists as they
+    // were.
+    std::expected<bool, DocumentError> discard_layer(std::uint64_t id);
     std::expected<bool, DocumentError> move_layer_up(std::uint64_t id);
     std::expected<bool, DocumentError> move_layer_down(std::uint64_t id);
     std::expected<bool, DocumentError> ungroup(std::uint64_t id);
@@ -149,6 +154,7 @@ public:
                                                    CanvasAnchor horizontal, CanvasAnchor vertical);
 
 private:
+    std::expected<bool, DocumentError> remove_layer(std::uint64_t id, bool record);
     SelectionSnapshot selection_snapshot() const;
     ColorModeSnapshot color_mode_snapshot() const;
     void whole_canvas_dirty();

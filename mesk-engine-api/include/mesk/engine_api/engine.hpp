@@ -143,6 +143,9 @@ public:
     std::uint64_t add_layer(std::string name);
     std::uint64_t add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height);
     void delete_layer(std::uint64_t id);
+    // Removes a layer that never entered the history (a new text left
+    // empty) without recording an entry.
+    void discard_layer(std::uint64_t id);
     std::expected<std::uint64_t, document::DocumentError> group_layer(std::uint64_t id, std::string group_name);
     std::expected<bool, document::DocumentError> ungroup_group(std::uint64_t group_id);
     std::expected<bool, document::DocumentError> remove_layer_from_group(std::uint64_t id);
@@ -467,6 +470,11 @@ private:
     void view_refresh();
     void drop_below_cache();
     void whole_canvas_dirty();
+    // The layer's effects are drawn again: its cache, the composite and the
+    // cache of what lies below are stale.
+    void mark_effects_changed(protocol::Layer& layer);
+    // The shared steps of delete_layer and discard_layer.
+    void remove_layer(std::uint64_t id, bool record);
     std::vector<std::uint64_t> layer_ids() const;
     std::optional<std::size_t> find_layer(std::uint64_t id) const;
     // The step after undo, redo and jumps.

@@ -176,7 +176,7 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
     if (!layer) return ui::Task::none();
     auto& engine = tab.engine;
     if (edit.new_layer_id && mesk::text::trim(edit.text).empty()) {
-        engine.delete_layer(*edit.new_layer_id);
+        engine.discard_layer(*edit.new_layer_id);
         tab.unsaved = true;
         return refresh_tail(app);
     }
@@ -211,7 +211,7 @@ ui::Task text_edit(App& app, msg::CancelTextEdit&) {
     tab.text_box_drag.reset();
     if (taken) {
         if (taken->new_layer_id) {
-            tab.engine.delete_layer(*taken->new_layer_id);
+            tab.engine.discard_layer(*taken->new_layer_id);
         } else if (taken->before && taken->editing_layer_id) {
             DocumentTab::commit_text_layer(*taken->before, tab.engine, *taken->editing_layer_id);
         }

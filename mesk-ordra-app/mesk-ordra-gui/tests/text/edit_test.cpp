@@ -338,12 +338,37 @@ TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
     EXPECT_FALSE(app.finish_inline_text_edit());
 }
 
-TEST(InlineEditing, CancellingANewTextRemovesItsLayer) {
-    App app = text_app();
-    press(app, 20.0f, 20.0f);
-    const auto id = *edit_layer(app);
-    type(app, "Gone");
-    app.update(msg::CancelTextEdit{});
-    EXPECT_FALSE(app.active_tab().engine.document.layer_info(id));
-    EXPECT_FALSE(has_entry(app, "Add Text"));
+// A new text that is cancelled, or accepted blank, vanishes without a trace:
+// no entry whose undo would bring back an empty text layer, and the redo
+// list the user had is still there.
+TEST(InlineEditing, ANewTextThatEndsEmptyLeavesTheHistoryAsItWas) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool cancel;
+    };
+    for (const Case c : {Case{"cancelled", "Gone", true}, Case{"accepted blank", "   ", false}}) {
+        SCOPED_TRACE(c.name);
+        App app = text_app();
+        auto& engine = app.active_tab().engine;
+        app.update(msg::AddLayer{});
+        const std::size_t layers = engine.document.layers.size();
+        app.update(msg::Undo{});  // the added layer waits on the redo list
+        const std::size_t entries = history_size(app);
+
+        press(app, 20.0f, 20.0f);
+        const auto id = *edit_layer(app);
+        type(app, c.typed);
+        if (c.cancel)
+            app.update(msg::CancelTextEdit{});
+        else
+            app.update(msg::AcceptTextEdit{});
+        EXPECT_FALSE(engine.document.layer_info(id));
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(has_entry(app, "Add Text"));
+        EXPECT_FALSE(has_entry(app, "Delete Layer: Text Layer"));
+
+        app.update(msg::Redo{});
+        EXPECT_EQ(engine.document.layers.size(), layers);
+    }
 }

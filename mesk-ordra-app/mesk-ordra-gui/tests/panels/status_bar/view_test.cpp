@@ -22,8 +22,6 @@ Input input() {
     return in;
 }
 
-std::vector<const ui::Text*> texts(const ui::Element& e) { return ui::find_all<ui::Text>(e); }
-
 TEST(StatusBarView, Texts) {
     Input in = input();
     ui::Element bar = view(in);
