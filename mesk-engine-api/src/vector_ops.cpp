@@ -44,11 +44,11 @@ void each_field(VectorShape& s, F&& f) {
 }  // namespace
 
 void Engine::add_vector_shape(VectorShape new_shape) {
-    const std::string label = "Add Vector Shape (" + shape_label(new_shape) + ")";
     auto& doc = document;
     if (doc.active_layer < doc.layers.size()) {
         Layer& layer = doc.layers[doc.active_layer];
         if (auto* shapes = layer.data.shapes()) {
+            const std::string label = "Add Vector Shape (" + shape_label(new_shape) + ")";
             auto before = *shapes;
             shapes->push_back(std::move(new_shape));
             layer.dirty = true;
@@ -58,6 +58,12 @@ void Engine::add_vector_shape(VectorShape new_shape) {
             return;
         }
     }
+    add_vector_shape_in_new_layer(std::move(new_shape));
+}
+
+void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
+    const std::string label = "Add Vector Shape (" + shape_label(new_shape) + ")";
+    auto& doc = document;
     const auto bytes = checked_buffer_size(doc.width, doc.height, 4);
     const auto id = protocol::allocate_layer_id(doc.layers);
     if (!bytes || !id) {

@@ -37,6 +37,26 @@ inline App app_with_canvas(std::uint32_t w, std::uint32_t h) {
     return app;
 }
 
+// Gestures that leave the active document with pending input: the square
+// 10..19 x 10..19 selected; that square lifted by the Move tool into a
+// floating box; a crop rectangle from (4, 4) to (36, 28) waiting for Apply.
+inline void select_square(App& app) {
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+}
+inline void lift(App& app) {
+    select_square(app);
+    app.update(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Move}});
+    press(app, 12, 12);
+    app.update(msg::CanvasReleased{});
+}
+inline void show_crop(App& app) {
+    app.update(msg::CropDragStart{4, 4});
+    app.update(msg::CropDrag{36, 28});
+    app.update(msg::CropDragEnd{});
+}
+
 inline std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 inline std::string last_entry(App& app) {
     const auto& h = app.active_tab().engine.document.history;

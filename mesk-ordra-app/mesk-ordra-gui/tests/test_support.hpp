@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace mesk::ordra_gui::test {
 
@@ -22,6 +24,23 @@ namespace mesk::ordra_gui::test {
 inline std::optional<ui::Msg> message_of(const ui::Msg& carried) {
     if (carried.empty()) return std::nullopt;
     return carried;
+}
+
+// A canvas press at (x, y) with the given modifier bits, and a drag step to
+// (x, y), as the canvas sends them.
+inline ui::Task press(App& app, float x, float y, std::uint32_t mods = 0) {
+    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods});
+}
+inline ui::Task drag(App& app, float x, float y) {
+    return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
+}
+
+// The names of the active document's history entries from `from` on.
+inline std::vector<std::string> entries_since(App& app, std::size_t from = 0) {
+    const auto& h = app.active_tab().engine.document.history;
+    std::vector<std::string> names;
+    for (std::size_t i = from; i < h.size(); ++i) names.push_back(h.entry(i).name());
+    return names;
 }
 
 inline std::filesystem::path scratch_dir(const std::string& name) {

@@ -306,7 +306,11 @@ public:
     void crop(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
 
     // --- vector shapes (vector_ops.cpp) --------------------------------------------
+    // Into the active layer when it holds shapes, else into a new vector layer.
     void add_vector_shape(protocol::VectorShape shape);
+    // Into a new vector layer on top, which becomes active; one "Add Vector
+    // Shape" entry whose undo brings the earlier active layer back.
+    void add_vector_shape_in_new_layer(protocol::VectorShape shape);
     std::uint64_t add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
                                    std::vector<protocol::VectorShape> shapes, std::optional<Bytes> source);
     void set_vector_shapes(std::uint64_t id, std::vector<protocol::VectorShape> shapes);

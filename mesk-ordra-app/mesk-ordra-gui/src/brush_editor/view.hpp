@@ -8,6 +8,8 @@
 #include "theme/theme_palette.hpp"
 #include "tools/tool_state.hpp"
 
+#include <mesk/support/angles.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,9 +34,6 @@ struct Input {
     // Seconds since 1970 when the view is built: the name "Save as Custom" uses.
     std::int64_t unix_seconds = 0;
 };
-
-inline constexpr float kDegreesPerRadian = 57.29578f;
-inline constexpr float kRadiansPerDegree = 0.017453292f;
 
 // The value in plain decimal notation with `decimals` digits (exact halves to
 // the even digit, a minus sign kept on a negative zero), then `unit`.

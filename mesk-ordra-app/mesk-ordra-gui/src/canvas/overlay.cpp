@@ -6,6 +6,8 @@
 #include "messages/painting.hpp"
 #include "transform/handles.hpp"
 
+#include <mesk/support/angles.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -164,7 +166,7 @@ ui::Interaction CanvasProgram::mouse_interaction(const State& state, const ui::R
     if (h == BoxHandle::Rotate) return ui::Interaction::Pointer;
     if (text_box && std::isfinite(text_box->angle)) {
         if (auto base = text_handle_base(h)) {
-            const float a = text_box->angle * 57.29578f + *base;
+            const float a = text_box->angle * kDegreesPerRadian + *base;
             float m = std::fmod(a, 180.0f);
             if (m < 0) m += 180.0f;
             const int k = static_cast<int>(std::lround(m / 45.0f)) % 4;

@@ -4,21 +4,21 @@
 #include "messages/colour_picker.hpp"
 #include "messages/colours.hpp"
 
+#include <mesk/support/angles.hpp>
+
 #include <cmath>
 
 namespace mesk::ordra_gui::color_picker {
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.29578f;
 constexpr int kRingSegments = 120;
 constexpr int kCells = 20;
 
 ui::Color opaque(std::array<std::uint8_t, 3> rgb) { return ui::Color::rgb8(rgb[0], rgb[1], rgb[2]); }
 
 ui::Point on_circle(const WheelGeometry& g, float radius, float degrees) {
-    const float t = degrees * kDegToRad;
+    const float t = degrees * kRadiansPerDegree;
     return {g.cx + radius * std::cos(t), g.cy + radius * std::sin(t)};
 }
 
@@ -117,7 +117,7 @@ std::optional<Rgba8> wheel_color_at(const ColorWheelCanvas& wheel, float width, 
     }
     const float d = std::hypot(x - g.cx, y - g.cy);
     if (d < g.inner - 5.0f || d > g.outer + 8.0f) return std::nullopt;
-    const float hue = std::fmod(std::atan2(y - g.cy, x - g.cx) * kRadToDeg + 90.0f + 360.0f, 360.0f);
+    const float hue = std::fmod(std::atan2(y - g.cy, x - g.cx) * kDegreesPerRadian + 90.0f + 360.0f, 360.0f);
     return with_alpha(hsl_to_rgb(hue, hsl.saturation, hsl.lightness), c[3]);
 }
 

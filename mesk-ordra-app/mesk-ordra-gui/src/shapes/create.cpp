@@ -5,9 +5,7 @@
 #include "shapes/hit_test.hpp"
 #include "shapes/shape_edit.hpp"
 
-#include <mesk/document/commands.hpp>
-#include <mesk/protocol/layer_id.hpp>
-#include <mesk/support/numeric.hpp>
+#include <mesk/support/angles.hpp>
 #include <mesk/ui/task.hpp>
 
 #include <cmath>
@@ -20,7 +18,6 @@ using engine_api::ToolKind;
 using protocol::VectorShape;
 namespace shape = protocol::shape;
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kArrowSnap = 0.2617994f;
 constexpr float kPi = 3.1415927f;
 constexpr float kTau = 6.2831855f;
@@ -136,32 +133,6 @@ float arrow_angle(protocol::ShapeBox raw, bool snap) {
     return a - kPi;
 }
 
-// A new vector layer on top holding the shape, recorded like the engine's own
-// "Add Vector Shape" layer; the active layer before it comes back on undo.
-void add_in_new_vector_layer(engine_api::Engine& engine, VectorShape s) {
-    auto& doc = engine.document;
-    const std::string label = "Add Vector Shape (" + shape_label(s) + ")";
-    const auto bytes = checked_buffer_size(doc.width, doc.height, 4);
-    const auto id = protocol::allocate_layer_id(doc.layers);
-    if (!bytes || !id) return;
-    protocol::Layer layer;
-    layer.id = *id;
-    layer.name = "Vector " + std::to_string(doc.layers.size());
-    layer.width = doc.width;
-    layer.height = doc.height;
-    layer.pixels.assign(*bytes, 0);
-    layer.layer_type = protocol::LayerType::Vector;
-    layer.data = protocol::layer_data::Vector{{std::move(s)}};
-    const auto active_before = doc.active_layer_id();
-    const std::size_t insert_index = doc.layers.size();
-    doc.layers.push_back(layer.clone());
-    doc.active_layer = insert_index;
-    doc.modified = true;
-    doc.composite_dirty = true;
-    doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id, label,
-                                                                 doc.shared_active_layer, insert_index));
-}
-
 }  // namespace
 
 ui::Task finish_shape_drag(App& app) {
@@ -187,8 +158,8 @@ ui::Task finish_shape_drag(App& app) {
         const ToolKind kind = app.tool_state.tool.kind;
         if (kind == ToolKind::VectorArrow) s->set_angle(arrow_angle(raw, (app.modifiers & kModShift) != 0));
         else if (std::holds_alternative<shape::SvgShape>(*s))
-            s->set_angle(app.settings.tool_settings.vector_angle * kDegreesToRadians);
-        if (new_layer) add_in_new_vector_layer(engine, std::move(*s));
+            s->set_angle(app.settings.tool_settings.vector_angle * kRadiansPerDegree);
+        if (new_layer) engine.add_vector_shape_in_new_layer(std::move(*s));
         else engine.add_vector_shape(std::move(*s));
         tab.unsaved = true;
         app.settings.tool_settings.vector_angle = 0;

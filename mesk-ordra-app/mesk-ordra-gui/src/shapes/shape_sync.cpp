@@ -3,6 +3,8 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 
+#include <mesk/support/angles.hpp>
+
 #include <optional>
 #include <type_traits>
 
@@ -14,7 +16,6 @@ using protocol::ShapeKind;
 using protocol::VectorShape;
 
 // The tool settings store degrees.
-constexpr float kDegrees = 0.017453292f;
 
 struct SelectedShape {
     DocumentTab& tab;
@@ -81,7 +82,7 @@ void push_tool_settings_to_shape(App& app) {
     engine.document.composite_dirty = true;
     engine.set_vector_shape_opacity(id, index, s.vector_opacity);
     engine.set_vector_shape_hardness(id, index, s.brush_hardness);
-    engine.rotate_vector_shape(id, index, s.vector_angle * kDegrees);
+    engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree);
     engine.set_vector_shape_stroke_color(id, index, app.primary_color);
     if (!without_fill(kind)) engine.set_vector_shape_fill_color(id, index, app.secondary_color);
     app.invalidate_composite();

@@ -14,6 +14,8 @@
 #include "shapes/shape_sync.hpp"
 #include "transform/shape_drag.hpp"
 
+#include <mesk/support/angles.hpp>
+
 #include <cmath>
 
 namespace mesk::ordra_gui::handlers {
@@ -23,9 +25,6 @@ namespace {
 using protocol::TransformHandle;
 using protocol::VectorShape;
 namespace shape = protocol::shape;
-
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 
 ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
@@ -144,7 +143,7 @@ ui::Task shapes_message(App& app, msg::VectorSelectDrag& m) {
     app.vector_select_drag = std::pair{m.x, m.y};
     app.shape_live_bounds = live.normalized_bounds();
     app.shape_live_angle = angle;
-    app.settings.tool_settings.vector_angle = angle * kRadiansToDegrees;
+    app.settings.tool_settings.vector_angle = angle * kDegreesPerRadian;
     tab.floating_shape = std::move(live);
     tab.unsaved = true;
     tab.shape_rotation_snap = handle == TransformHandle::Rotate && shift;
@@ -283,7 +282,7 @@ ui::Task shapes_message(App& app, msg::SetShapeY2& m) { return set_corner(app, &
 
 ui::Task shapes_message(App& app, msg::SetShapeRotation& m) {
     return set_property(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.rotate_vector_shape(layer, i, m.degrees * kDegreesToRadians);
+        e.rotate_vector_shape(layer, i, m.degrees * kRadiansPerDegree);
     });
 }
 ui::Task shapes_message(App& app, msg::SetShapeFill& m) {

@@ -9,6 +9,7 @@
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 
+#include <mesk/support/angles.hpp>
 #include <mesk/engine_api/engine.hpp>
 
 #include <cmath>
@@ -18,7 +19,6 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
 // Screen pixels around the pivot in which the rotate knob does not turn yet.
 constexpr float kRotateDeadZone = 3.0f;
 

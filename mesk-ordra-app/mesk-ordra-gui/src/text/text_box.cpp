@@ -1,5 +1,6 @@
 #include "text/text_box.hpp"
 
+#include <mesk/support/angles.hpp>
 #include <mesk/protocol/layer_data.hpp>
 
 #include <algorithm>
@@ -31,7 +32,6 @@ OriginFacts facts_of(TextOrigin origin) {
 }
 
 // The text layer stores degrees.
-constexpr float kDegrees = 0.017453292f;
 
 float at_least_one(float v) { return v >= 1.0f ? v : 1.0f; }
 
@@ -134,7 +134,7 @@ TextBox text_box_bounds(std::uint64_t layer_id, protocol::layer_data::Text text,
 
     const OriginFacts f = facts_of(origin);
     const float px = f.fx * W, py = f.fy * H;
-    const float theta = text.angle * kDegrees;
+    const float theta = text.angle * kRadiansPerDegree;
     const float cs = std::cos(theta), sn = std::sin(theta);
     const float dx = px - (text.x - left), dy = py - (text.y - top);
     const float pivot_x = text.x + dx * cs - dy * sn, pivot_y = text.y + dx * sn + dy * cs;

@@ -13,8 +13,6 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 namespace shape = mesk::protocol::shape;
 
 namespace {
@@ -22,26 +20,6 @@ namespace {
 constexpr std::uint32_t W = 64, H = 48;
 
 std::uint64_t active_layer(App& app) { return *app.active_tab().engine.document.active_layer_id(); }
-
-void select_rect(App& app) {
-    app.update(msg::SelectRectStart{10, 10});
-    app.update(msg::SelectRectDrag{19, 19});
-    app.update(msg::SelectRectEnd{});
-}
-
-// Selects 10..19 x 10..19 and lifts it with the Move tool.
-void lift(App& app) {
-    select_rect(app);
-    app.update(msg::SelectTool{Tool{ToolKind::Move}});
-    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
-    app.update(msg::CanvasReleased{});
-}
-
-void show_crop(App& app) {
-    app.update(msg::CropDragStart{4, 4});
-    app.update(msg::CropDrag{36, 28});
-    app.update(msg::CropDragEnd{});
-}
 
 // An App whose viewer, when opened, lists a scratch folder.
 struct EscapeKey : ::testing::Test {
@@ -66,7 +44,7 @@ TEST_F(EscapeKey, ClosesOnePopupPerPressInTheFixedOrder) {
     app.palette_query = "blur";
     app.open_menu = MenuId::File;
     app.open_submenu = 1;
-    select_rect(app);
+    select_square(app);
 
     struct Open {
         const char* name;
@@ -112,13 +90,13 @@ TEST_F(EscapeKey, TwoThingsOpenCloseInTurn) {
          [](App& a) { return a.layer_rename.has_value(); }, [](App& a) { return a.palette_open; }},
         {"viewer, then selection",
          [](App& a) {
-             select_rect(a);
+             select_square(a);
              a.update(msg::OpenViewer{});
          },
          [](App& a) { return a.viewer_open; }, [](App& a) { return a.active_tab().selection_bounds.has_value(); }},
         {"selection, then About",
          [](App& a) {
-             select_rect(a);
+             select_square(a);
              a.open_dialog = DialogKind::About;
          },
          [](App& a) { return a.active_tab().selection_bounds.has_value(); },
@@ -132,7 +110,7 @@ TEST_F(EscapeKey, TwoThingsOpenCloseInTurn) {
          [](App& a) { return a.open_dialog == DialogKind::About; }},
         {"crop, then selection",
          [](App& a) {
-             select_rect(a);
+             select_square(a);
              show_crop(a);
          },
          [](App& a) { return a.active_tab().crop.visible; },
@@ -141,7 +119,7 @@ TEST_F(EscapeKey, TwoThingsOpenCloseInTurn) {
          [](App& a) {
              a.active_tab().engine.add_vector_shape(shape::Rect{.x1 = 2, .y1 = 2, .x2 = 30, .y2 = 20});
              a.update(msg::SelectShape{0});
-             select_rect(a);
+             select_square(a);
          },
          [](App& a) { return a.active_tab().selected_shape.has_value(); },
          [](App& a) { return a.active_tab().selection_bounds.has_value(); }},

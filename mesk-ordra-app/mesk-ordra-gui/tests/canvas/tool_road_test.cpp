@@ -20,6 +20,9 @@ namespace ui = mesk::ui;
 
 namespace {
 
+using test::drag;
+using test::press;
+
 constexpr std::uint32_t W = 64, H = 48;
 
 App boot(std::optional<std::filesystem::path> file = std::nullopt) {
@@ -45,13 +48,6 @@ std::string last_entry(App& app) {
 }
 
 void select(App& app, ToolKind kind) { app.update(msg::SelectTool{Tool{kind}}); }
-
-ui::Task press(App& app, float x, float y, std::uint32_t mods = 0) {
-    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods});
-}
-ui::Task drag(App& app, float x, float y) {
-    return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
-}
 
 // --- retouching ---------------------------------------------------------------
 

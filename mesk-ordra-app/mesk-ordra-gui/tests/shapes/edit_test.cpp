@@ -47,13 +47,6 @@ void drag(App& app, float x0, float y0, float x1, float y1) {
     app.update(msg::VectorSelectRelease{});
 }
 
-std::vector<std::string> entries_since(App& app, std::size_t from) {
-    const auto& h = app.active_tab().engine.document.history;
-    std::vector<std::string> names;
-    for (std::size_t i = from; i < h.size(); ++i) names.push_back(h.entry(i).name());
-    return names;
-}
-
 }  // namespace
 
 TEST(ShapeSelection, RepeatedClicksCycleDownThroughOverlappingShapes) {

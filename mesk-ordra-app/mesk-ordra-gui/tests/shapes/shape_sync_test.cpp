@@ -6,6 +6,7 @@
 #include <mesk/protocol/color.hpp>
 
 using namespace mesk::ordra_gui;
+using mesk::ordra_gui::test::entries_since;
 using mesk::engine_api::Tool;
 using mesk::engine_api::ToolKind;
 using mesk::protocol::VectorShape;
@@ -30,13 +31,6 @@ App boot_with_shapes() {
 const std::vector<VectorShape>& shapes_of(App& app) {
     const auto& doc = app.active_tab().engine.document;
     return *doc.layers[doc.active_layer].data.shapes();
-}
-
-std::vector<std::string> entries_since(App& app, std::size_t from) {
-    const auto& h = app.active_tab().engine.document.history;
-    std::vector<std::string> names;
-    for (std::size_t i = from; i < h.size(); ++i) names.push_back(h.entry(i).name());
-    return names;
 }
 
 }  // namespace

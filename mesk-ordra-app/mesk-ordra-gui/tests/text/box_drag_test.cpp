@@ -17,13 +17,6 @@ namespace ui = mesk::ui;
 
 namespace {
 
-ui::Task press(App& app, float x, float y) {
-    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
-}
-ui::Task drag(App& app, float x, float y) {
-    return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y});
-}
-
 // An app editing the text layer "Box" at (100, 80), its angle as given.
 App editing(float angle = 0.0f) {
     App app = app_with_canvas(400, 300);

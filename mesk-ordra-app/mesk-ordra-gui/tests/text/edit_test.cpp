@@ -25,10 +25,6 @@ namespace {
 
 constexpr std::uint32_t W = 300, H = 200;
 
-ui::Task press(App& app, float x, float y) {
-    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
-}
-
 App text_app() {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectTool{Tool{ToolKind::Text}});

@@ -24,11 +24,6 @@ namespace {
 
 constexpr std::uint32_t W = 64, H = 48;
 
-ui::Task press(App& app, float x, float y) {
-    return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
-}
-ui::Task drag(App& app, float x, float y) { return app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}); }
-
 // Selects 10..19 x 10..19 and lifts it with the Move tool at (12, 12).
 App lifted() {
     App app = app_with_canvas(W, H);

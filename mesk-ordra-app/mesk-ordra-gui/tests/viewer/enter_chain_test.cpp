@@ -10,29 +10,11 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
 
 constexpr std::uint32_t W = 64, H = 48;
-
-void show_crop(App& app) {
-    app.update(msg::CropDragStart{4, 4});
-    app.update(msg::CropDrag{36, 28});
-    app.update(msg::CropDragEnd{});
-}
-
-// Selects 10..19 x 10..19 and lifts it with the Move tool.
-void lift(App& app) {
-    app.update(msg::SelectRectStart{10, 10});
-    app.update(msg::SelectRectDrag{19, 19});
-    app.update(msg::SelectRectEnd{});
-    app.update(msg::SelectTool{Tool{ToolKind::Move}});
-    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
-    app.update(msg::CanvasReleased{});
-}
 
 // With the viewer open each pending input is finished in turn; only then
 // does Enter hand the viewer's picture to the editor.

@@ -7,6 +7,7 @@
 #include "messages/shapes.hpp"
 #include "messages/svg_editor.hpp"
 #include "panels/panel_style.hpp"
+#include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
 
 #include <mesk/ui/checkbox.hpp>
@@ -31,11 +32,6 @@ namespace shape = protocol::shape;
 
 const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
 
-constexpr std::array<std::string_view, protocol::kShapeKindCount> kKindCaptions = {
-    "Line",   "Rect", "Circle", "Arrow",    "Star", "Polygon",     "Rhombus", "Cylinder", "Heart",
-    "Bubble", "Gear", "Cross",  "Crescent", "Bolt", "4-way Arrow", "",        "",
-};
-
 ui::Text label(std::string text, float size = 13.0f) {
     return ui::text(std::move(text)).size(size).line_height(kLine);
 }
@@ -51,30 +47,6 @@ ui::Element small_button(std::string text, ui::Msg message, ui::Padding padding)
 }
 
 bool shows_fill(ShapeKind k) { return k != ShapeKind::Line && k != ShapeKind::FreePath; }
-
-struct Look {
-    protocol::Color color{};
-    protocol::Color fill_color{};
-    bool fill = false;
-    float opacity = 1.0f;
-    float hardness = 1.0f;
-};
-
-Look look_of(const VectorShape& s) {
-    return std::visit(
-        []<class S>(const S& v) {
-            Look l;
-            l.color = v.color;
-            l.opacity = v.opacity;
-            l.hardness = v.hardness;
-            if constexpr (!std::is_same_v<S, shape::Line>) {
-                l.fill_color = v.fill_color;
-                l.fill = v.fill;
-            }
-            return l;
-        },
-        static_cast<const VectorShape::variant&>(s));
-}
 
 ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target) {
     return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target);
@@ -146,7 +118,7 @@ ui::Element boolean_section(const Input& in) {
 ui::Element geometry_section(const Input& in, std::size_t s) {
     const VectorShape& sh = in.shapes[s];
     const ThemePalette& p = in.palette;
-    const Look look = look_of(sh);
+    const shapes::ShapeLook look = shapes::shape_look(sh);
     const protocol::ShapeBox box = sh.coords();
     ui::Column c;
     c.push(gap(8.0f));
@@ -203,13 +175,7 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
 }  // namespace
 
 std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
-    const VectorShape& s = shapes[i];
-    std::string name = s.name();
-    if (!name.empty()) return name;
-    const std::size_t n = i + 1;
-    if (const auto* path = std::get_if<shape::FreePath>(&s)) return fmt::format("Path ({} pts) #{}", path->pts.size(), n);
-    if (const auto* svg = std::get_if<shape::SvgShape>(&s)) return fmt::format("{} #{}", svg->kind, n);
-    return fmt::format("{} #{}", kKindCaptions[static_cast<std::size_t>(s.kind())], n);
+    return shapes::shape_list_label(shapes[i], i);
 }
 
 ui::Element section_header(std::string title, const ThemePalette& palette) {

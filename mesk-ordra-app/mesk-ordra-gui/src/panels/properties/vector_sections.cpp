@@ -6,8 +6,10 @@
 #include "messages/vector_settings.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/properties/swatch.hpp"
+#include "shapes/shape_look.hpp"
 #include "widgets/plain_slider.hpp"
 
+#include <mesk/support/angles.hpp>
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/flex.hpp>
@@ -24,41 +26,6 @@ namespace {
 using protocol::ShapeKind;
 using protocol::VectorShape;
 namespace shape = protocol::shape;
-
-constexpr std::array<std::string_view, protocol::kShapeKindCount> kKindNames = {
-    "Line",  "Rect",  "Circle", "Arrow",    "Star", "Polygon",     "Rhombus",   "Cylinder", "Heart",
-    "Bubble", "Gear", "Cross",  "Crescent", "Bolt", "4-way Arrow", "SvgShape",  "Free Path",
-};
-
-// The colours and flags the section reads, by kind: a Line has no fill, a
-// FreePath's fill is not shown, and neither has an angle to show.
-struct ShapeLook {
-    float stroke = 0;
-    protocol::Color color{};
-    protocol::Color fill_color{0, 0, 0, 255};
-    bool fill = false;
-    float angle = 0;
-    float opacity = 1;
-    float hardness = 1;
-};
-
-ShapeLook look_of(const VectorShape& s) {
-    return std::visit(
-        []<class S>(const S& v) {
-            ShapeLook l;
-            l.stroke = v.stroke;
-            l.color = v.color;
-            l.opacity = v.opacity;
-            l.hardness = v.hardness;
-            if constexpr (!std::is_same_v<S, shape::FreePath>) l.angle = v.angle;
-            if constexpr (!std::is_same_v<S, shape::Line> && !std::is_same_v<S, shape::FreePath>) {
-                l.fill_color = v.fill_color;
-                l.fill = v.fill;
-            }
-            return l;
-        },
-        static_cast<const VectorShape::variant&>(s));
-}
 
 ui::Text title(std::string text, const UiMetrics& m) {
     return sections::label(std::move(text), m.panel_text_size).font(m.font);
@@ -85,13 +52,13 @@ ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t index, const The
 }
 
 ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t index) {
-    const ShapeLook look = look_of(s);
+    const shapes::ShapeLook look = shapes::shape_look(s);
     const ThemePalette& p = in.palette;
     ui::Column c;
     c.spacing(4.0f);
     c.push(sections::label("Shape Properties", 14.0f));
-    c.push(ui::row(sections::label("Shape", 13.0f), sections::label(shape_label(s, index), 13.0f)).spacing(4.0f));
-    c.push(ui::row(sections::label("Type", 13.0f), sections::label(shape_kind_label(s), 13.0f)).spacing(4.0f));
+    c.push(ui::row(sections::label("Shape", 13.0f), sections::label(shapes::shape_list_label(s, index), 13.0f)).spacing(4.0f));
+    c.push(ui::row(sections::label("Type", 13.0f), sections::label(shapes::shape_kind_label(s), 13.0f)).spacing(4.0f));
     if (s.kind() == ShapeKind::SvgShape) c.push(edit_svg_button(in.layer.id, index, p));
     else c.push(sections::label("", 13.0f));
     c.push(plain_slider("Stroke", look.stroke, {0.0f, 50.0f}, 0.5f, "px", 1, p,
@@ -100,7 +67,7 @@ ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t 
                         [](float v) { return msg::SetVectorOpacity{.value = v}; }));
     c.push(plain_slider("Hardness", look.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, p,
                         [](float v) { return msg::SetShapeHardness{.value = v}; }));
-    c.push(plain_slider("Angle", look.angle * 57.29578f, {-180.0f, 180.0f}, 1.0f, "\u00B0", 0, p,
+    c.push(plain_slider("Angle", look.angle * kDegreesPerRadian, {-180.0f, 180.0f}, 1.0f, "\u00B0", 0, p,
                         [](float v) { return msg::SetVectorAngle{.degrees = v}; }));
     c.push(fill_row(sections::label("Fill", 13.0f), look.fill));
     if (look.fill)
@@ -112,19 +79,6 @@ ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t 
 }
 
 }  // namespace
-
-std::string shape_kind_label(const VectorShape& s) {
-    if (const auto* svg = std::get_if<shape::SvgShape>(&s)) return svg->kind;
-    return std::string(kKindNames[static_cast<std::size_t>(s.kind())]);
-}
-
-std::string shape_label(const VectorShape& s, std::size_t index) {
-    std::string name = s.name();
-    if (!name.empty()) return name;
-    const std::size_t n = index + 1;
-    if (const auto* path = std::get_if<shape::FreePath>(&s)) return fmt::format("Path ({} pts) #{}", path->pts.size(), n);
-    return fmt::format("{} #{}", shape_kind_label(s), n);
-}
 
 std::string drag_size_text(const DragRect& r) {
     return fmt::format("{}\u00D7{}", saturating_cast<std::uint32_t>(std::fabs(r.x2 - r.x1)),

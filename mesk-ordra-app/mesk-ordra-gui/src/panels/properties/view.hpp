@@ -114,12 +114,10 @@ ui::Element properties_option_button(std::string label, std::uint8_t index, std:
                                      float text_size, OptionKind kind);
 
 // The names the panel writes: a blend mode ("Color Dodge"), a layer kind
-// ("Raster" ... "Group"), a shape's label ("Heart #3") and kind ("4-way
-// Arrow"), and a dragged size ("7×15").
+// ("Raster" ... "Group") and a dragged size ("7×15"); a shape's label and
+// kind come from shapes/shape_look.hpp.
 std::string_view blend_mode_label(blend::BlendMode mode);
 std::string_view layer_kind_label(protocol::LayerType kind);
-std::string shape_label(const protocol::VectorShape& shape, std::size_t index);
-std::string shape_kind_label(const protocol::VectorShape& shape);
 std::string drag_size_text(const DragRect& rect);
 
 }  // namespace mesk::ordra_gui::panels::properties

@@ -14,6 +14,8 @@ namespace {
 
 using engine_api::Tool;
 using engine_api::ToolKind;
+using test::drag;
+using test::press;
 
 constexpr std::uint32_t W = 64, H = 48;
 
@@ -24,11 +26,6 @@ App boot_picture(std::string_view dir) {
     canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
     return app;
 }
-
-void press(App& app, float x, float y, std::uint32_t mods = 0) {
-    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, mods});
-}
-void drag(App& app, float x, float y) { app.update(msg::CanvasDragged{std::chrono::steady_clock::now(), x, y}); }
 
 std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 std::string last_entry(App& app) {
