@@ -29,6 +29,12 @@ decltype(auto) with_table(const MessageGroups& groups, F&& f) {
 
 }  // namespace
 
+Message::Message(const Message&) = default;
+Message::Message(Message&&) noexcept = default;
+Message& Message::operator=(const Message&) = default;
+Message& Message::operator=(Message&&) noexcept = default;
+Message::~Message() = default;
+
 std::uint32_t Message::number() const {
     return with_table(groups_, [](auto table, std::size_t i) { return decltype(table)::numbers[i]; });
 }

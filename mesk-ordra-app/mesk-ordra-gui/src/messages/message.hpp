@@ -47,6 +47,14 @@ public:
         : groups_(std::in_place_index<detail::group_index<M, MessageGroups>::value>, std::in_place_type<M>,
                   std::move(m)) {}
 
+    // Defined once in message.cpp: inline, every file that keeps or copies a
+    // Message would instantiate these over all the groups' alternatives.
+    Message(const Message&);
+    Message(Message&&) noexcept;
+    Message& operator=(const Message&);
+    Message& operator=(Message&&) noexcept;
+    ~Message();
+
     // Calls f with the message struct itself.
     template <class F>
     decltype(auto) visit(F&& f) {
