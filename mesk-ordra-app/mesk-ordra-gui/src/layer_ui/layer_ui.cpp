@@ -1,9 +1,16 @@
 #include "layer_ui/layer_ui.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mesk::ordra_gui::layer_ui {
+
+std::string_view layer_kind_label(protocol::LayerType kind) {
+    static constexpr std::array<std::string_view, 5> kNames = {"Raster", "Vector", "Text", "Mask", "Group"};
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kNames.size() ? kNames[i] : kNames[0];
+}
 
 using protocol::LayerType;
 

@@ -1,16 +1,21 @@
 #pragma once
 // Small pure helpers that the layer views share: which layer commands apply
-// to a layer, the Layers panel's display list, and where a popup menu opens.
+// to a layer, the Layers panel's display list, where a popup menu opens, and
+// the names of the layer kinds.
 
 #include <mesk/protocol/layer_info.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 namespace mesk::ordra_gui::layer_ui {
+
+// "Raster", "Vector", "Text", "Mask" or "Group".
+std::string_view layer_kind_label(protocol::LayerType kind);
 
 // Which layer commands apply to one layer, from its kind and its position
 // among its siblings ("up" is towards the top of the stack, the end of the

@@ -3,6 +3,7 @@
 // the rotations and flips.
 #include "menus/command_rows.hpp"
 
+#include "layer_ui/layer_ui.hpp"
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
@@ -34,17 +35,6 @@ std::optional<Bytes> selection_mask(const DocumentTab& tab) {
     const auto& mask = tab.engine.document.selection_mask;
     if (!mask) return std::nullopt;
     return Bytes(mask->begin(), mask->end());
-}
-
-std::string_view layer_type_name(protocol::LayerType type) {
-    switch (type) {
-    case protocol::LayerType::Raster: return "Raster";
-    case protocol::LayerType::Vector: return "Vector";
-    case protocol::LayerType::Text: return "Text";
-    case protocol::LayerType::Mask: return "Mask";
-    case protocol::LayerType::Group: return "Group";
-    }
-    return "Unknown";
 }
 
 // The bounding rectangle (x, y, width, height) of the set bytes of a
@@ -208,7 +198,7 @@ ui::Task duplicate_layer(App& app) {
     if (!source) return app.finish_update();
     if (source->layer_type != protocol::LayerType::Raster) {
         log::warn(kAppLogTarget, "Duplicate Layer supports raster layers only; active layer is {}",
-                  layer_type_name(source->layer_type));
+                  layer_ui::layer_kind_label(source->layer_type));
         return app.finish_update();
     }
     auto& engine = tab.engine;

@@ -5,6 +5,7 @@
 // finishes), marks it unsaved and refreshes it whenever a tool call or an
 // action script ran; when that document was closed meanwhile nothing runs.
 #include "app/handlers.hpp"
+#include "layer_ui/layer_ui.hpp"
 #include "document/document_tab.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
@@ -31,17 +32,6 @@ namespace {
 
 namespace ai_chat = assistant::ai_chat;
 
-std::string_view layer_type_name(protocol::LayerType type) {
-    switch (type) {
-        case protocol::LayerType::Raster: return "Raster";
-        case protocol::LayerType::Vector: return "Vector";
-        case protocol::LayerType::Text: return "Text";
-        case protocol::LayerType::Mask: return "Mask";
-        case protocol::LayerType::Group: return "Group";
-    }
-    return "Raster";
-}
-
 // What the request says about the active document when "Canvas ctx" is on.
 std::string active_canvas_context(const App& app) {
     const auto& doc = app.active_tab().engine.document;
@@ -49,7 +39,7 @@ std::string active_canvas_context(const App& app) {
     std::vector<ai_chat::CanvasLayer> layers;
     layers.reserve(infos.size());
     for (const auto& info : infos)
-        layers.push_back({info.name, layer_type_name(info.layer_type), info.id, info.visible, info.opacity});
+        layers.push_back({info.name, layer_ui::layer_kind_label(info.layer_type), info.id, info.visible, info.opacity});
     return ai_chat::canvas_context(doc.width, doc.height, layers);
 }
 

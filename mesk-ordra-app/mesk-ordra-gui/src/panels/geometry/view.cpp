@@ -5,7 +5,7 @@
 
 #include "color_picker/widgets.hpp"
 #include "messages/shapes.hpp"
-#include "messages/svg_editor.hpp"
+#include "panels/svg_editor/open_button.hpp"
 #include "panels/panel_style.hpp"
 #include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
@@ -50,20 +50,6 @@ bool shows_fill(ShapeKind k) { return k != ShapeKind::Line && k != ShapeKind::Fr
 
 ui::Element swatch(const protocol::Color& c, std::string text, ColorPickerTarget target) {
     return color_picker::color_swatch_button(Rgba8{c[0], c[1], c[2], c[3]}, std::move(text), target);
-}
-
-ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t index, const ThemePalette& palette) {
-    auto style = [accent = palette.accent](ui::ButtonStatus) {
-        ui::ButtonStyle s;
-        s.background = accent;
-        s.text_color = ui::Color::White;
-        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
-        return s;
-    };
-    return ui::button(label("Edit SVG"))
-        .padding(ui::Padding(4.0f, 8.0f))
-        .style(style)
-        .on_press(msg::OpenSvgEditor{.layer_id = layer_id, .shape = index});
 }
 
 ui::Element cap_row(std::string name, protocol::LineCap cap, bool start) {
@@ -132,7 +118,7 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
                .align_y(ui::Alignment::Center));
     c.push(gap(4.0f));
     if (sh.kind() == ShapeKind::SvgShape) {
-        c.push(edit_svg_button(in.layer_id, s, p));
+        c.push(svg_editor::edit_svg_button(in.layer_id, s, p));
         c.push(gap(4.0f));
     }
     c.push(geometry_slider("X1", box.x1, -2000.0f, 5000.0f, [](float v) { return msg::SetShapeX1{.value = v}; }, p));

@@ -26,8 +26,6 @@ constexpr std::array<std::string_view, blend::kBlendModeCount> kBlendLabels = {
     "Subtract",   "Divide",      "Hue",          "Saturation", "Color",      "Luminosity",  "Pass Through",
 };
 
-constexpr std::array<std::string_view, 5> kKindLabels = {"Raster", "Vector", "Text", "Mask", "Group"};
-
 // "Name", "Blend" ... : a 13-px label 58 px wide and its value.
 ui::Element info_row(std::string name, std::string value) {
     return ui::row(sections::label(std::move(name), 13.0f).width(ui::Length::fixed(58.0f)),
@@ -88,11 +86,6 @@ ui::Text section_title(std::string title, const UiMetrics& m) {
 std::string_view blend_mode_label(blend::BlendMode mode) {
     const auto i = static_cast<std::size_t>(mode);
     return i < kBlendLabels.size() ? kBlendLabels[i] : kBlendLabels[0];
-}
-
-std::string_view layer_kind_label(protocol::LayerType kind) {
-    const auto i = static_cast<std::size_t>(kind);
-    return i < kKindLabels.size() ? kKindLabels[i] : kKindLabels[0];
 }
 
 namespace sections {

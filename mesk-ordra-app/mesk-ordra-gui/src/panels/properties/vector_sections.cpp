@@ -2,7 +2,7 @@
 // (the options of the next shape) and, for Vector Select, the properties of
 // the selected shape or a hint.
 #include "messages/shapes.hpp"
-#include "messages/svg_editor.hpp"
+#include "panels/svg_editor/open_button.hpp"
 #include "messages/vector_settings.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/properties/swatch.hpp"
@@ -37,20 +37,6 @@ ui::Element fill_row(ui::Text name, bool fill) {
         .align_y(ui::Alignment::Center);
 }
 
-ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t index, const ThemePalette& palette) {
-    auto style = [accent = palette.accent](ui::ButtonStatus) {
-        ui::ButtonStyle s;
-        s.background = accent;
-        s.text_color = ui::Color::White;
-        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
-        return s;
-    };
-    return ui::button(sections::label("Edit SVG", 13.0f))
-        .padding(ui::Padding(4.0f, 8.0f))
-        .style(style)
-        .on_press(msg::OpenSvgEditor{.layer_id = layer_id, .shape = index});
-}
-
 ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t index) {
     const shapes::ShapeLook look = shapes::shape_look(s);
     const ThemePalette& p = in.palette;
@@ -59,7 +45,7 @@ ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t 
     c.push(sections::label("Shape Properties", 14.0f));
     c.push(ui::row(sections::label("Shape", 13.0f), sections::label(shapes::shape_list_label(s, index), 13.0f)).spacing(4.0f));
     c.push(ui::row(sections::label("Type", 13.0f), sections::label(shapes::shape_kind_label(s), 13.0f)).spacing(4.0f));
-    if (s.kind() == ShapeKind::SvgShape) c.push(edit_svg_button(in.layer.id, index, p));
+    if (s.kind() == ShapeKind::SvgShape) c.push(svg_editor::edit_svg_button(in.layer.id, index, p));
     else c.push(sections::label("", 13.0f));
     c.push(plain_slider("Stroke", look.stroke, {0.0f, 50.0f}, 0.5f, "px", 1, p,
                         [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));

@@ -7,6 +7,7 @@
 // (panels/properties/update.cpp). It includes neither App nor the engine; it
 // runs after every message, so it measures no text and copies no shape list.
 
+#include "layer_ui/layer_ui.hpp"
 #include "panels/properties/state.hpp"
 #include "panels/tool_settings/clone_section.hpp"
 
@@ -117,7 +118,7 @@ ui::Element properties_option_button(std::string label, std::uint8_t index, std:
 // ("Raster" ... "Group") and a dragged size ("7×15"); a shape's label and
 // kind come from shapes/shape_look.hpp.
 std::string_view blend_mode_label(blend::BlendMode mode);
-std::string_view layer_kind_label(protocol::LayerType kind);
+using layer_ui::layer_kind_label;
 std::string drag_size_text(const DragRect& rect);
 
 }  // namespace mesk::ordra_gui::panels::properties
