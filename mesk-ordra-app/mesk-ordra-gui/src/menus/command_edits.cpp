@@ -3,14 +3,14 @@
 // the rotations and flips.
 #include "menus/command_rows.hpp"
 
-#include "layer_ui/layer_ui.hpp"
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "layer_ui/layer_ui.hpp"
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
 #include "selection/clipboard.hpp"
 #include "selection/outline.hpp"
-#include "transform/preview.hpp"
+#include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -152,22 +152,7 @@ ui::Task free_transform(App& app) {
     const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
     for (std::size_t i = 0; i < pixels; ++i)
         if ((*mask)[i] != 0) std::fill_n(cut.begin() + std::ptrdiff_t(i * 4), 4, std::uint8_t{0});
-    const std::uint64_t layer_id = layer->id;
-    engine.set_active_layer_pixels(std::move(cut));
-    engine.deselect();
-    tab.set_selection(*mask);
-    tab.render_composite_region();
-    tab.floating_paste = lifted;
-    tab.transform_layer = layer_id;
-    tab.layer_before_transform = std::move(before);
-    tab.selection_before_transform = std::move(mask);
-    tab.transform = std::move(lifted);
-    tab.transform_handle = BoxHandle::None;
-    tab.transform_drag_point.reset();
-    tab.transform_at_press.reset();
-    tab.composite_before_transform = tab.composite;
-    stage_transform_preview(tab, std::nullopt);
-    app.invalidate_panels();
+    float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
     return ui::Task::done(msg::RequestRender{});
 }
 

@@ -192,12 +192,7 @@ ui::Task shapes_message(App& app, msg::ApplyShapeEdit&) {
         if (tab.selected_shape) write_box_and_angle(tab.engine, active_layer_id(tab), *tab.selected_shape, *live);
         refresh(app);
     }
-    tab.selected_shape.reset();
-    tab.shape_cycle_index = 0;
-    tab.shape_handle = TransformHandle::None;
-    app.shape_edit_snapshot.reset();
-    app.vector_select_drag.reset();
-    app.shape_drag.reset();
+    shapes::reset_shape_edit(app, tab);
     return app.finish_update();
 }
 
@@ -322,12 +317,8 @@ ui::Task shapes_message(App& app, msg::DeleteSelectedShape&) {
         return handle(app, deselect);
     }
     tab.engine.delete_vector_shape(active_layer_id(tab), *tab.selected_shape);
-    tab.selected_shape.reset();
+    shapes::reset_shape_edit(app, tab);
     tab.unsaved = true;
-    tab.shape_cycle_index = 0;
-    tab.floating_shape.reset();
-    app.shape_edit_snapshot.reset();
-    app.shape_drag.reset();
     refresh(app);
     return render_task();
 }

@@ -6,7 +6,7 @@
 
 #include "document/document_tab.hpp"
 #include "selection/clipboard.hpp"
-#include "transform/preview.hpp"
+#include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -43,23 +43,10 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
                b.x0, b.y0, b.x1, b.y1, std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; }));
 
-    const std::uint64_t layer_id = layer.id;
-    engine.set_active_layer_pixels(std::move(cut));
-    engine.deselect();
-    tab.set_selection(*mask);
-    // The composite with the hole is the backdrop the box floats over.
-    tab.render_composite_region();
-    tab.floating_paste = lifted;
-    tab.transform_layer = layer_id;
-    tab.layer_before_transform = std::move(before);
-    tab.selection_before_transform = std::move(mask);
-    tab.transform = std::move(lifted);
+    float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
+    // The box follows the pointer from this press on.
     tab.transform_handle = BoxHandle::Move;
     tab.transform_drag_point = std::pair{m.x, m.y};
-    tab.transform_at_press.reset();
-    tab.composite_before_transform = tab.composite;
-    stage_transform_preview(tab, std::nullopt);
-    app.invalidate_panels();
     return app.finish_update();
 }
 
