@@ -120,21 +120,14 @@ ui::BoxStyle bordered_box(ui::Color background, ui::Color border, float radius) 
 
 ui::ButtonStyle tab_style(const Look& look, bool selected, ui::ButtonStatus status) {
     const ThemePalette& p = look.palette;
-    ui::ButtonStyle s;
-    if (selected) {
-        s.background = p.accent;
-        s.text_color = kWhite;
-        s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0.0f)};
-    } else if (status == ui::ButtonStatus::Hovered) {
-        s.background = p.hover_bg;
-        s.text_color = p.text;
-        s.border = ui::Border{p.divider, 1.0f, ui::Radius(0.0f)};
-    } else {
-        s.background = look.lightened;
-        s.text_color = p.text_secondary;
-        s.border = ui::Border{p.divider, 1.0f, ui::Radius(0.0f)};
-    }
-    return s;
+    const dialogs::OptionColors colors{.rest_fill = look.lightened,
+                                       .hover_fill = p.hover_bg,
+                                       .selected_fill = p.accent,
+                                       .rest_border = p.divider,
+                                       .hover_border = p.divider,
+                                       .hover_text = p.text,
+                                       .rest_text = p.text_secondary};
+    return dialogs::option_button_style(colors, selected, status);
 }
 
 // Close is on the accent at rest, Reset Defaults on the panel colour; both
