@@ -378,7 +378,7 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     std::string many;
     for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, 0);
     EXPECT_EQ(load_error(make_file(4, doc_json(many), {}), limits),
-              "The document's layers need more than 4 MiB of memory, more than can be opened");
+              "8 layers of 1024 × 256 pixels need 8 MiB; this machine allows 4 MiB for one picture");
     EXPECT_EQ(native::inflate_layer_data(bomb, 1000).error(),
               "MESK pixel decompression failed: the data is larger than 1000 bytes");
     // A stream cut short gives what it decoded; bytes after a stream are ignored.
