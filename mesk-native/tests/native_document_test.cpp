@@ -416,8 +416,9 @@ TEST(NativeDocument, SavesAreAtomic) {
 
 TEST(NativeDocument, SeedFilesOfOtherShapesLoad) {
     // Files written with array-shaped records, raw buffers, version 1 and
-    // hand-made layouts all open.
+    // hand-made layouts all open (the generated hostile seeds are not meant to).
     for (const auto& entry : fs::directory_iterator(fs::path(MESK_TEST_DATA_DIR) / "fuzz")) {
+        if (entry.path().filename().string().starts_with("hostile-")) continue;
         auto d = native::load_native_document(entry.path());
         ASSERT_TRUE(d) << entry.path() << ": " << d.error();
         EXPECT_FALSE(d->layers.empty()) << entry.path();
