@@ -105,6 +105,32 @@ TEST(Inflate, AtMostStopsAtItsLimitAndSaysWhetherTheStreamGoesOn) {
     EXPECT_EQ(short_stream->bytes, Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(short_stream->bytes.size())));
 }
 
+TEST(Inflate, PiecesArriveInOrderAndTheSinkMayStopThem) {
+    const Bytes data = pattern(300000);
+    const Bytes z = deflated(data, Wrapper::Gzip);
+    Bytes joined;
+    auto all = inflate_pieces(z, 1 << 20, Wrapper::Gzip, [&](std::span<const std::uint8_t> piece) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        return true;
+    });
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->complete);
+    EXPECT_EQ(joined, data);
+
+    std::size_t seen = 0;
+    auto stopped = inflate_pieces(z, 1 << 20, Wrapper::Gzip, [&](std::span<const std::uint8_t> piece) {
+        seen += piece.size();
+        return seen < 100000;
+    });
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_LT(seen, data.size());
+
+    auto limited = inflate_pieces(z, 1000, Wrapper::Gzip, [](std::span<const std::uint8_t>) { return true; });
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(limited->more);
+}
+
 TEST(Inflate, MemoryFollowsTheStreamNotTheSizeItClaims) {
     // A few bytes of stream for which the caller foresees 4 GiB, and a 1 KB
     // bomb that expands a thousandfold, decoded without a practical limit.
