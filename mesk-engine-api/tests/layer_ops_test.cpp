@@ -17,23 +17,33 @@ using protocol::LayerType;
 
 std::vector<std::string> labels(const Engine& e) { return e.document.history.names(); }
 
-TEST(LayerTree, AddWithPixelsRedoesTheFilledLayer) {
-    Engine e = make_engine(4, 4);
+TEST(LayerTree, AddedLayersComeBackWholeOnRedo) {
+    // The history entry keeps the added layer with its content.
     const Bytes px = solid(2, 3, 10, 20, 30, 255);
-    const auto id = e.add_layer_with_pixels("pasted", px, 2, 3);
-    ASSERT_EQ(e.document.layers.size(), 2u);
-    EXPECT_EQ(e.document.active_layer, 1u);
-    EXPECT_EQ(labels(e).back(), "Add Layer: pasted");
-    ASSERT_TRUE(e.undo());
-    EXPECT_EQ(e.document.layers.size(), 1u);
-    ASSERT_TRUE(e.redo());
-    ASSERT_EQ(e.document.layers.size(), 2u);
-    const auto& l = e.document.layers[1];
-    EXPECT_EQ(l.id, id);
-    EXPECT_EQ(l.width, 2u);
-    EXPECT_EQ(l.height, 3u);
-    EXPECT_EQ(l.pixels, px);
-    EXPECT_EQ(e.document.active_layer, 1u);
+    protocol::shape::Rect rect;
+    rect.x1 = 0, rect.y1 = 0, rect.x2 = 1, rect.y2 = 1;
+    const std::vector<std::pair<const char*, std::function<std::uint64_t(Engine&)>>> adds = {
+        {"pixels", [&](Engine& x) { return x.add_layer_with_pixels("pasted", px, 2, 3); }},
+        {"vector", [&](Engine& x) { return x.add_vector_layer("pasted", px, 2, 3, {rect, rect}, Bytes{'<'}); }},
+    };
+    for (const auto& [name, add] : adds) {
+        Engine e = make_engine(4, 4);
+        const auto id = add(e);
+        ASSERT_EQ(e.document.layers.size(), 2u) << name;
+        EXPECT_EQ(e.document.active_layer, 1u) << name;
+        EXPECT_EQ(labels(e).back(), "Add Layer: pasted") << name;
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.document.layers.size(), 1u) << name;
+        ASSERT_TRUE(e.redo());
+        ASSERT_EQ(e.document.layers.size(), 2u) << name;
+        const auto& l = e.document.layers[1];
+        EXPECT_EQ(l.id, id) << name;
+        EXPECT_EQ(l.width, 2u) << name;
+        EXPECT_EQ(l.height, 3u) << name;
+        EXPECT_EQ(l.pixels, px) << name;
+        EXPECT_EQ(l.data.shapes() ? l.data.shapes()->size() : 0u, std::string(name) == "vector" ? 2u : 0u) << name;
+        EXPECT_EQ(e.document.active_layer, 1u) << name;
+    }
 }
 
 TEST(LayerTree, DeleteUnknownIdIsLoggedAndChangesNothing) {

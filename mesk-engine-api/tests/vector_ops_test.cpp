@@ -199,25 +199,5 @@ TEST(VectorOps, VectorLayersAreDrawnAgainAfterAResize) {
     EXPECT_EQ(e.get_composite_pixels(), composite::composite_layers_parallel(e.document.layers, 24, 24));
 }
 
-
-TEST(VectorOps, AddedVectorLayerComesBackWholeOnRedo) {
-    Engine e = make_engine(4, 4);
-    const Bytes px = testing::solid(4, 4, 1, 2, 3, 255);
-    const auto id = e.add_vector_layer("SVG Import", px, 4, 4, {rect("a"), rect("b")}, Bytes{'<', 's'});
-    ASSERT_NE(id, 0u);
-    EXPECT_EQ(last_entry(e), "Add Layer: SVG Import");
-    ASSERT_TRUE(e.undo());
-    EXPECT_EQ(e.document.layers.size(), 1u);
-    ASSERT_TRUE(e.redo());
-    ASSERT_EQ(e.document.layers.size(), 2u);
-    const auto& l = e.document.layers[1];
-    EXPECT_EQ(l.id, id);
-    EXPECT_EQ(l.layer_type, protocol::LayerType::Vector);
-    ASSERT_NE(l.data.shapes(), nullptr);
-    EXPECT_EQ(l.data.shapes()->size(), 2u);
-    EXPECT_EQ(l.pixels, px);
-    EXPECT_EQ(*e.document.active_layer_id(), id);
-}
-
 }  // namespace
 }  // namespace mesk::engine_api
