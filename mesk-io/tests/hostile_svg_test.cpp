@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 #include "mesk/io/svg_import.hpp"
 
@@ -19,19 +20,7 @@ constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budg
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes gzipped(const std::string& s) {
-    z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, static_cast<uLong>(s.size())) + 64);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
-    zs.avail_in = static_cast<uInt>(s.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+Bytes gzipped(const std::string& s) { return testing::deflate_stream(s, 16 + MAX_WBITS); }
 
 std::string svg(const std::string& body, const std::string& size = "width=\"100\" height=\"100\"") {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>";

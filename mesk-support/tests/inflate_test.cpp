@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 
 namespace mesk::inflate {
@@ -16,18 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes deflated(const Bytes& in, Wrapper wrapper) {
-    z_stream zs{};
-    const int bits = wrapper == Wrapper::Zlib ? MAX_WBITS : wrapper == Wrapper::Gzip ? 16 + MAX_WBITS : -MAX_WBITS;
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, bits, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, static_cast<uLong>(in.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return testing::deflate_stream(in, wrapper == Wrapper::Zlib ? MAX_WBITS : wrapper == Wrapper::Gzip ? 16 + MAX_WBITS : -MAX_WBITS);
 }
 
 Bytes pattern(std::size_t n) {
