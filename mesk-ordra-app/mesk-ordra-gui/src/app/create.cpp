@@ -1,5 +1,6 @@
 // Building the application state at start-up.
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
@@ -49,11 +50,19 @@ std::shared_ptr<const text::FontCatalogue> system_fonts() {
     return catalogue;
 }
 
+// A warning of the start-up, in the status line once the window shows it
+// (its time starts then); a second one joins the first.
+void startup_notice(App& app, std::string text) {
+    if (app.status_message) text = app.status_message->text + "  |  " + text;
+    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::time_point::max(), true};
+}
+
 // Loads the command-line FILE into the first document.
 void open_startup_file(App& app, const std::filesystem::path& path) {
     auto engine = open_document_file(path);
     if (!engine) {
         log::error(kAppLogTarget, "Failed to open file on startup: {}", engine.error());
+        startup_notice(app, open_failure_text(path, engine.error()));
         return;
     }
     std::string name = path.has_filename() ? path.filename().string() : std::string("Untitled");

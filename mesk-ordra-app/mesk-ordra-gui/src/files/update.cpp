@@ -2,6 +2,7 @@
 // operation waiting for them, what the chosen path leads to (open, save,
 // export, import), and new, switched and closed documents.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "messages/files.hpp"
 #include "messages/ticks.hpp"
 
@@ -37,10 +38,6 @@ constexpr std::array<std::string_view, 11> kExportExtensions = {"png", "jpg", "j
                                                                 "gif", "tif", "tiff", "tga",  "exr"};
 // SVG files larger than this are refused before they are read.
 constexpr std::uint64_t kMaxSvgBytes = 256ull << 20;
-
-void set_status(App& app, std::string text, std::chrono::seconds lasts, bool warning) {
-    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
-}
 
 std::string path_text(const std::filesystem::path& path) {
     return text::from_utf8_lossy(std::string_view(path.native()));
@@ -91,14 +88,14 @@ ui::Task export_result(App& app, const std::filesystem::path& path) {
     for (std::string_view e : kExportExtensions) supported = supported || (ext && *ext == e);
     if (!supported) {
         log::error(kAppLogTarget, "Failed to export: unsupported raster file extension");
-        set_status(app, "Export requires a supported raster file extension", 6s, true);
+        show_status(app, "Export requires a supported raster file extension", 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
     tab.render_composite_region();
     const auto& doc = tab.engine.document;
     const std::string name = file_name_text(path).value_or(std::string(export_name_fallback()));
-    set_status(app, fmt::format("Exporting {}…", name), 30s, false);
+    show_status(app, fmt::format("Exporting {}…", name), 30s, false);
     return export_task(tab.composite, doc.width, doc.height, path, *ext);
 }
 
@@ -106,7 +103,7 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
     auto layer = io::load_image(path);
     if (!layer) {
         log::error(kAppLogTarget, "Failed to import {}: {}", path_text(path), layer.error());
-        set_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
+        show_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
@@ -119,12 +116,12 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
     app.invalidate_panels();
     const auto& doc = tab.engine.document;
     if (w == doc.width && h == doc.height)
-        set_status(app, fmt::format("Imported {}", name), 6s, false);
+        show_status(app, fmt::format("Imported {}", name), 6s, false);
     else
-        set_status(app,
-                   fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
-                               doc.width, doc.height),
-                   6s, true);
+        show_status(app,
+                    fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
+                                doc.width, doc.height),
+                    6s, true);
     return ui::Task::done(msg::RequestRender{});
 }
 
@@ -145,13 +142,13 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     auto bytes = mesk::files::read_file(path, kMaxSvgBytes);
     if (!bytes) {
         log::error(kAppLogTarget, "Failed to read SVG file {}: {}", path_text(path), bytes.error());
-        set_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
+        show_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
         return app.finish_update();
     }
     auto layers = io::import_svg(*bytes);
     if (!layers) {
         log::error(kAppLogTarget, "Failed to import SVG {}: {}", path_text(path), layers.error());
-        set_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
+        show_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
@@ -179,12 +176,12 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     app.invalidate_composite();
     app.invalidate_panels();
     if (total > 0)
-        set_status(app,
-                   fmt::format("Imported {} SVG shapes{}", total,
-                               copied ? " and added it to Custom Shapes" : " (Custom Shapes catalog copy failed)"),
-                   5s, false);
+        show_status(app,
+                    fmt::format("Imported {} SVG shapes{}", total,
+                                copied ? " and added it to Custom Shapes" : " (Custom Shapes catalog copy failed)"),
+                    5s, false);
     else
-        set_status(app, "No vector shapes found in the SVG file", 6s, true);
+        show_status(app, "No vector shapes found in the SVG file", 6s, true);
     return ui::Task::done(msg::RequestRender{});
 }
 
@@ -192,6 +189,7 @@ ui::Task open_result(App& app, const std::filesystem::path& path, std::string_vi
     auto opened = app.open_file_in_new_document(path);
     if (!opened) {
         log::error(kAppLogTarget, "{}{}", prefix, opened.error());
+        show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
     return ui::Task::done(msg::RequestRender{});
@@ -269,10 +267,10 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
 ui::Task handle(App& app, msg::ExportFinished& m) {
     if (m.result) {
         log::info(kAppLogTarget, "Export completed");
-        set_status(app, "Export complete", 5s, false);
+        show_status(app, "Export complete", 5s, false);
     } else {
         log::error(kAppLogTarget, "Failed to export: {}", m.result.error());
-        set_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
+        show_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
     }
     return app.finish_update();
 }
@@ -298,6 +296,7 @@ ui::Task handle(App& app, msg::Save&) {
 ui::Task handle(App& app, msg::OpenFile& m) {
     if (!m.result) {
         log::error(kAppLogTarget, "Failed to open file: {}", m.result.error());
+        show_status(app, fmt::format("Could not open the file: {}", m.result.error()), 10s, true);
         return app.finish_update();
     }
     return open_result(app, *m.result, "Failed to open file: ");

@@ -5,6 +5,7 @@
 
 #include "document/file_operations.hpp"
 #include "files/dialogs.hpp"
+#include "menus/menu_action.hpp"
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/support/known_folders.hpp>
@@ -101,11 +102,14 @@ TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
     }
 }
 
-TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWere) {
+TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWereAndSaysWhy) {
     auto dir = scratch_dir("road-open-fail");
     std::ofstream(dir / "broken.png") << "not a picture";
     std::ofstream(dir / "broken.psd") << "8BPS";
-    for (const fs::path& path : {dir / "broken.png", dir / "broken.psd", dir / "missing.kra"}) {
+    // A native file cut in half.
+    layered_file(dir / "cut.mesk", [](auto& e, const fs::path& p) { return e.save_native(p); });
+    fs::resize_file(dir / "cut.mesk", fs::file_size(dir / "cut.mesk") / 2);
+    for (const fs::path& path : {dir / "broken.png", dir / "broken.psd", dir / "missing.kra", dir / "cut.mesk"}) {
         App app = fresh();
         app.update(msg::NewDocument{100, 50});
         app.update(msg::SwitchDocument{0});
@@ -113,7 +117,32 @@ TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWere) {
         EXPECT_EQ(app.documents.size(), 2u) << path;
         EXPECT_EQ(app.active_document, 0u);
         EXPECT_FALSE(app.pending_file_op);
+        ASSERT_TRUE(app.status_message) << path;
+        EXPECT_TRUE(app.status_message->text.starts_with("Could not open " + path.filename().string() + ": "))
+            << app.status_message->text;
+        EXPECT_GT(app.status_message->text.size(), ("Could not open " + path.filename().string() + ": ").size());
+        EXPECT_TRUE(app.status_message->warning);
     }
+    // The same from the recent files, and from the command line, where the
+    // message outlasts the wait for the window.
+    App recent = fresh();
+    recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "broken.png").string())});
+    ASSERT_TRUE(recent.status_message);
+    EXPECT_TRUE(recent.status_message->text.starts_with("Could not open broken.png: "));
+    recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "gone.png").string())});
+    EXPECT_EQ(recent.status_message->text, "Could not open gone.png: the file no longer exists");
+
+    App started = std::move(App::create(dir / "broken.psd", std::nullopt).first);
+    EXPECT_EQ(started.documents.size(), 1u);
+    EXPECT_FALSE(started.active_tab().path);
+    ASSERT_TRUE(started.status_message);
+    EXPECT_TRUE(started.status_message->text.starts_with("Could not open broken.psd: "));
+    started.update(msg::Ignored{});
+    ASSERT_TRUE(started.status_message) << "kept however long the window takes";
+    started.update(msg::WindowOpened{1});
+    ASSERT_TRUE(started.status_message);
+    EXPECT_GT(started.status_message->expiry, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    EXPECT_LT(started.status_message->expiry, std::chrono::steady_clock::now() + std::chrono::minutes(1));
 }
 
 TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {
