@@ -187,29 +187,37 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently) {
     EXPECT_FALSE(std::filesystem::exists(home_ / ".mesk"));  // loading writes nothing
 }
 
-TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave) {
+TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName) {
     const std::string bad = default_settings_text() + "}";
     write_file_text(settings_file(), bad);
     LoadedSettings loaded = load_settings_from(settings_path());
     EXPECT_EQ(loaded.settings, AppSettings{});
     ASSERT_TRUE(loaded.warning);
     EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 146 column 2, using defaults");
-    EXPECT_EQ(read_file_text(settings_file()), bad);  // loading never touches the file
+    std::filesystem::path kept = settings_file();
+    kept += ".bad";
+    EXPECT_EQ(loaded.kept, kept);
+    EXPECT_EQ(read_file_text(kept), bad);
+    EXPECT_EQ(read_file_text(settings_file()), bad);  // the file itself is left to the first save
 
+    // The same file read again is kept already; the first save replaces it.
+    loaded = load_settings_from(settings_path());
+    EXPECT_EQ(loaded.kept, kept);
     AppSettings changed = loaded.settings;
     changed.debug_mode = true;
     ASSERT_TRUE(changed.save());
-    std::filesystem::path kept = settings_file();
-    kept += ".bad";
-    EXPECT_EQ(read_file_text(kept), bad);
     EXPECT_EQ(read_file_text(settings_file()), changed.to_pretty_json());
 
-    // One copy only: a later unusable file does not replace it.
+    // A later unusable file never replaces an earlier copy: it is numbered.
     write_file_text(settings_file(), "not json");
     loaded = load_settings_from(settings_path());
     ASSERT_TRUE(loaded.warning);
-    ASSERT_TRUE(loaded.settings.save());
+    std::filesystem::path second = settings_file();
+    second += ".bad.2";
+    EXPECT_EQ(loaded.kept, second);
+    EXPECT_EQ(read_file_text(second), "not json");
     EXPECT_EQ(read_file_text(kept), bad);
+    ASSERT_TRUE(loaded.settings.save());
     EXPECT_EQ(read_file_text(settings_file()), AppSettings{}.to_pretty_json());
 
     // A folder in the file's place cannot be read.
@@ -219,6 +227,7 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave
     ASSERT_TRUE(loaded.warning);
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
     EXPECT_TRUE(loaded.warning->ends_with(", using defaults"));
+    EXPECT_FALSE(loaded.kept) << "a folder is no file to keep";
 
     // Bytes that are not UTF-8 cannot be read either.
     std::filesystem::remove(settings_file());
