@@ -2,6 +2,7 @@
 // the defaults as the fallback and atomic saving.
 #include "settings/app_settings.hpp"
 #include "settings/bad_file.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "dock/dock_state.hpp"
 #include "dock/persisted_json.hpp"
@@ -158,6 +159,7 @@ LoadedSettings load_settings_from(const std::filesystem::path& path) {
     if (!settings)
         return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error()),
                 settings_detail::keep_bad_file(path)};
+    clamp_to_controls(*settings);
     return {std::move(*settings), std::nullopt, std::nullopt};
 }
 

@@ -1,6 +1,7 @@
 // settings.json: its place under HOME, the written text, the fallback to the
 // defaults on any bad content, and atomic saving that keeps an unusable file.
 #include "settings/settings_test_support.hpp"
+#include "settings/control_ranges.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -235,6 +236,44 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName
     loaded = load_settings_from(settings_path());
     ASSERT_TRUE(loaded.warning);
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
+}
+
+TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
+    AppSettings defaults;
+    clamp_to_controls(defaults);
+    EXPECT_EQ(defaults, AppSettings{}) << "every default lies within its control";
+
+    AppSettings s;
+    s.tool_settings.vector_points = 4'000'000'000u;
+    s.tool_settings.vector_sides = 0;
+    s.tool_settings.spray_density = 4'000'000'000u;
+    s.tool_settings.recolor_sample_size = 1000;
+    s.tool_settings.brush_stabilizer_samples = 255;
+    s.tool_settings.brush_size = 1e9f;
+    s.tool_settings.brush_opacity = -3.0f;
+    s.tool_settings.brush_angle = 100.0f;
+    s.tool_settings.text_size = 0.0f;
+    s.window = {1e9f, 1.0f, false};
+    s.ui_font_size = 400.0f;
+    s.canvas_bg = 9;
+    s.auto_save_interval = 100000;
+    write_file_text(settings_file(), s.to_pretty_json());
+    const LoadedSettings loaded = load_settings_from(settings_path());
+    ASSERT_FALSE(loaded.warning) << *loaded.warning;
+    const AppSettings& r = loaded.settings;
+    EXPECT_EQ(r.tool_settings.vector_points, 20u);
+    EXPECT_EQ(r.tool_settings.vector_sides, 3u);
+    EXPECT_EQ(r.tool_settings.spray_density, 1000u);
+    EXPECT_EQ(r.tool_settings.recolor_sample_size, 31u);
+    EXPECT_EQ(r.tool_settings.brush_stabilizer_samples, 64u);
+    EXPECT_EQ(r.tool_settings.brush_size, 500.0f);
+    EXPECT_EQ(r.tool_settings.brush_opacity, 0.0f);
+    EXPECT_FLOAT_EQ(r.tool_settings.brush_angle, 3.14159265f);
+    EXPECT_EQ(r.tool_settings.text_size, 4.0f);
+    EXPECT_EQ(r.window, (WindowSettings{16384.0f, 150.0f, false}));
+    EXPECT_EQ(r.ui_font_size, 18.0f);
+    EXPECT_EQ(r.canvas_bg, 3);
+    EXPECT_EQ(r.auto_save_interval, 30u);
 }
 
 TEST_F(SettingsFile, SaveCreatesTheFolderAndReportsWhatFails) {
