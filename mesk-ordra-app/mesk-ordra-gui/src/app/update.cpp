@@ -84,6 +84,12 @@ ui::Task App::update(ui::Msg incoming) {
     }
     shapes::end_inactive_shape_edit(*this);
     refresh_marked();
+    // Whichever handler made another document active (a switch, a close, the
+    // close prompt, an answer for a document), the canvas shows it whole.
+    if (active_document < documents.size() && active_tab().serial != active_before) {
+        active_tab().full_upload = true;
+        active_tab().selection_dirty = true;
+    }
     return task;
 }
 

@@ -185,8 +185,12 @@ TEST(WindowMessages, OperationsNeedTheWindowAndClosingAsksAboutUnsavedWork) {
     app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("c", 8, 8, false), "c", std::nullopt, true));
     app.active_document = 2;
     app.pending_close = 0;
+    // The canvas has taken every document's pixels: the prompted one must be uploaded again.
+    for (auto& tab : app.documents) tab.full_upload = tab.selection_dirty = false;
     EXPECT_TRUE(app.update(msg::CloseWindow{}).is_none());
     EXPECT_EQ(app.active_document, 1u);
+    EXPECT_TRUE(app.active_tab().full_upload);
+    EXPECT_TRUE(app.active_tab().selection_dirty);
     EXPECT_EQ(app.open_dialog.tag(), 4u);
     EXPECT_FALSE(app.pending_close);
 
