@@ -16,6 +16,7 @@
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/io/svg_import.hpp>
+#include <mesk/vector/rasterize.hpp>
 #include <mesk/support/files.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
@@ -165,6 +166,8 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
         const auto* shapes = layer.data.shapes();
         if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
         total += shapes->size();
+        // The reader leaves the pixels transparent: the layer comes in drawn.
+        vector::rasterize_vector_shapes(layer);
         const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
                                                              layer.height, *shapes, *bytes);
         tab.engine.set_active_layer(id);

@@ -366,6 +366,44 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
 }
 
+// The red pixels of the active document's composite.
+std::size_t painted_composite_count(App& app) {
+    DocumentTab& tab = app.active_tab();
+    tab.render_composite_region();
+    std::size_t red = 0;
+    for (std::size_t i = 0; i + 3 < tab.composite.size(); i += 4) red += tab.composite[i] > 200 && tab.composite[i + 3] > 200;
+    return red;
+}
+
+// The imported shapes are drawn on their layer at once, and stay drawn
+// through undo and redo and through a save and a reopen.
+TEST(FileRoad, ImportedSvgShapesArePainted) {
+    auto dir = scratch_dir("road-svg-pixels");
+    std::ofstream(dir / "icon.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                                       R"(<path d="M 2 2 L 14 2 L 14 14 L 2 14 Z" fill="#ff0000"/></svg>)";
+    App app = fresh();
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    app.update(msg::FileDialogResult{dir / "icon.svg"});
+    const auto painted = [](const mesk::protocol::Layer& l) {
+        std::size_t red = 0;
+        for (std::size_t i = 0; i + 3 < l.pixels.size(); i += 4) red += l.pixels[i] > 200 && l.pixels[i + 3] > 200;
+        return red;
+    };
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_EQ(doc.layers.size(), 2u);
+    const std::size_t drawn = painted(doc.layers[1]);
+    EXPECT_GT(drawn, 100u) << "the 12 x 12 square";
+    EXPECT_GT(painted_composite_count(app), 100u);
+    app.update(msg::Undo{});
+    app.update(msg::Redo{});
+    ASSERT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    EXPECT_EQ(painted(app.active_tab().engine.document.layers[1]), drawn) << "redo brings the drawn layer back";
+    ASSERT_TRUE(app.active_tab().engine.save_native(dir / "icon.mesk"));
+    App reopened = fresh();
+    ASSERT_TRUE(reopened.open_file_in_new_document(dir / "icon.mesk"));
+    EXPECT_EQ(painted(reopened.active_tab().engine.document.layers.at(1)), drawn);
+}
+
 TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     auto dir = scratch_dir("road-svg");
     const std::string svg =
