@@ -23,6 +23,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string_view>
@@ -198,6 +199,32 @@ ui::Task open_result(App& app, const std::filesystem::path& path, std::string_vi
     return ui::Task::done(msg::RequestRender{});
 }
 
+// The document a bound answer is for, made active when another one is; false
+// (with a word in the window) when it has closed meanwhile.
+bool reach_document(App& app, const PendingFileOp& op) {
+    if (!op.document_serial) return true;
+    const auto& docs = app.documents;
+    const auto it = std::ranges::find_if(docs, [&](const DocumentTab& t) { return t.serial == *op.document_serial; });
+    if (it == docs.end()) {
+        const std::string_view nothing = op.kind == Op::SaveAs   ? "nothing was saved"
+                                         : op.kind == Op::Export ? "nothing was exported"
+                                                                 : "nothing was imported";
+        log::warn(kAppLogTarget, "The file dialog's document has closed; {}", nothing);
+        show_status(app, fmt::format("The document closed while the file dialog was open; {}", nothing), 8s, true);
+        // A close that waited for this Save As names a tab that may be another one now.
+        app.pending_close.reset();
+        return false;
+    }
+    const auto index = static_cast<std::size_t>(it - docs.begin());
+    if (index != app.active_document) activate_document(app, index);
+    return true;
+}
+
+// Starts an operation on the active document.
+PendingFileOp bound_op(App& app, Op kind, bool close_after_save = false) {
+    return PendingFileOp{kind, close_after_save, app.active_tab().serial};
+}
+
 }  // namespace
 
 ui::Task handle(App& app, msg::ShowOpenDialog&) {
@@ -209,8 +236,8 @@ ui::Task handle(App& app, msg::ShowOpenDialog&) {
 ui::Task begin_file_op(App& app, PendingFileOp::Kind kind) {
     if (app.pending_file_op) return ui::Task::none();
     switch (kind) {
-    case Op::ImportImage: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_image_dialog_request());
-    case Op::ImportSvg: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_svg_dialog_request());
+    case Op::ImportImage: app.pending_file_op = bound_op(app, kind); return dialog_task(import_image_dialog_request());
+    case Op::ImportSvg: app.pending_file_op = bound_op(app, kind); return dialog_task(import_svg_dialog_request());
     case Op::ImportBrushes:
         app.pending_file_op = PendingFileOp{kind};
         return dialog_task(import_brushes_dialog_request());
@@ -225,13 +252,16 @@ ui::Task handle(App& app, msg::RequestOpen&) {
 
 ui::Task handle(App& app, msg::ShowExportDialog&) {
     if (app.pending_file_op) return ui::Task::none();
-    app.pending_file_op = PendingFileOp{Op::Export};
+    app.pending_file_op = bound_op(app, Op::Export);
     return dialog_task(export_dialog_request());
 }
 
 ui::Task handle(App& app, msg::SaveAs&) {
-    if (!app.pending_file_op) app.pending_file_op = PendingFileOp{Op::SaveAs, false};
-    else if (*app.pending_file_op != PendingFileOp{Op::SaveAs, true}) return ui::Task::none();
+    // The Unsaved Changes prompt's Save may have started this Save As for
+    // the document it asks about, which is the active one.
+    const auto& pending = app.pending_file_op;
+    if (pending && (pending->kind != Op::SaveAs || !pending->close_after_save)) return ui::Task::none();
+    app.pending_file_op = bound_op(app, Op::SaveAs, pending.has_value());
     const auto& path = app.active_tab().path;
     std::string ext = "mesk";
     std::string name = "Untitled";
@@ -256,6 +286,7 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
         log::warn(kAppLogTarget, "Ignoring file dialog result without a pending operation");
         return app.finish_update();
     }
+    if (!reach_document(app, *op)) return app.finish_update();
     switch (op->kind) {
     case Op::Open: return open_result(app, *m.path, "Failed to open: ");
     case Op::SaveAs: return save_as_result(app, std::move(*m.path), op->close_after_save);

@@ -430,6 +430,71 @@ TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
 }
 
+// Each bound operation is started on the second of two documents, the first
+// one is made active while its dialog is open, then the answer arrives.
+TEST(FileRoad, ADialogsAnswerGoesToTheDocumentItWasStartedOn) {
+    auto dir = scratch_dir("road-bound");
+    write_png(dir / "pic.png", 40, 30);
+    std::ofstream(dir / "shape.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect x="5" y="5" width="20" height="10" fill="red"/></svg>)";
+    struct Case {
+        const char* what;
+        ui::Msg opener;
+        fs::path answer;
+    };
+    const Case cases[] = {
+        {"Save As", msg::SaveAs{}, dir / "second.png"},
+        {"Export", msg::ShowExportDialog{}, dir / "second-export.png"},
+        {"Import", msg::MenuCommand{MenuAction(MenuAction::Kind::Import)}, dir / "pic.png"},
+        {"Import SVG", msg::MenuCommand{MenuAction(MenuAction::Kind::ImportSvg)}, dir / "shape.svg"},
+    };
+    for (const Case& c : cases) {
+        App app = fresh();
+        app.update(msg::NewDocument{64, 48});
+        const std::uint64_t second = app.active_tab().serial;
+        ui::Task dialog = app.update(ui::Msg(c.opener));
+        ASSERT_TRUE(ui::file_dialog_request(dialog)) << c.what;
+        // The view blocks the window meanwhile; a keyboard road still switches.
+        app.update(msg::SwitchDocument{0});
+        ui::Task done = answer(app, dialog, c.answer);
+        if (const auto* work = done.entries().empty() ? nullptr : std::get_if<ui::Task::Work>(&done.entries()[0].action))
+            app.update(work->run());
+        EXPECT_EQ(app.active_tab().serial, second) << c.what << ": the answer's document comes to the front";
+        EXPECT_EQ(app.documents[0].name, "Untitled") << c.what;
+        EXPECT_EQ(app.documents[0].engine.document.layers.size(), 1u) << c.what;
+        const DocumentTab& tab = app.documents[1];
+        if (c.answer.extension() == ".png" && c.answer.filename() != "pic.png") {
+            auto written = mesk::io::load_image(c.answer);
+            ASSERT_TRUE(written) << c.what;
+            EXPECT_EQ(written->width, 64u) << c.what << ": the second document's picture was written";
+        } else {
+            EXPECT_EQ(tab.engine.document.layers.size(), 2u) << c.what;
+        }
+        EXPECT_FALSE(app.pending_file_op);
+    }
+}
+
+TEST(FileRoad, AnAnswerForAClosedDocumentDoesNothingAndSaysSo) {
+    auto dir = scratch_dir("road-bound-closed");
+    App app = fresh();
+    app.update(msg::NewDocument{64, 48});
+    app.update(msg::NewDocument{32, 16});
+    ui::Task dialog = app.update(msg::SaveAs{});
+    app.update(msg::CloseDocument{2});
+    const std::size_t history = app.documents[0].engine.document.history.size();
+    answer(app, dialog, dir / "lost.png");
+    EXPECT_FALSE(fs::exists(dir / "lost.png"));
+    ASSERT_EQ(app.documents.size(), 2u);
+    for (const DocumentTab& tab : app.documents) EXPECT_FALSE(tab.path) << tab.name;
+    EXPECT_EQ(app.documents[0].engine.document.history.size(), history);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "The document closed while the file dialog was open; nothing was saved");
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_FALSE(app.pending_file_op);
+    // The window takes clicks again, and the next dialog can start.
+    EXPECT_TRUE(ui::file_dialog_request(app.update(msg::ShowOpenDialog{})));
+}
+
 TEST(FileRoad, SavingPutsAFloatingMoveBoxDownFirst) {
     auto dir = scratch_dir("road-save-move");
     App app = app_with_canvas(64, 48);
@@ -505,7 +570,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
         app.update(msg::CloseDocument{1});
         ui::Task dialog = app.update(msg::DialogConfirm{});
         ASSERT_TRUE(ui::file_dialog_request(dialog));
-        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::SaveAs, true}));
+        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::SaveAs, true, app.documents[1].serial}));
         answer(app, dialog, std::nullopt);
         EXPECT_FALSE(app.pending_close);
         EXPECT_EQ(app.documents.size(), 2u);
