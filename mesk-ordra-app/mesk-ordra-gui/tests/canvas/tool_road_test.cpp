@@ -263,10 +263,10 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     EXPECT_EQ(poll->delay, 8ms);
     EXPECT_TRUE(test::message_of(poll->message)->as<msg::PollFinishedStrokes>());
     EXPECT_NE(pixels_of(app), before);
-    for (int i = 0; i < 200 && history_size(app) == entries; ++i) {
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(mesk::eventually([&] {
         app.update(msg::PollFinishedStrokes{});
-    }
+        return history_size(app) != entries;
+    }));
     EXPECT_EQ(history_size(app), entries + 1);
 
     // Leaving the tool disarms a pending source pick.
