@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: adjustment layers (handled in adjustments/update.cpp).
+// Messages of one handler group: adjustment layers (handled in dialogs/adjustment_layer/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: undo, redo and layer selection by id (handled in app/history.cpp).
+// Messages of one handler group: undo, redo and layer selection by id (handled in panels/history/update.cpp).
 
 #include "messages/common.hpp"
 

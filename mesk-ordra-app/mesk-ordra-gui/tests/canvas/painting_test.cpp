@@ -4,8 +4,8 @@
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 #include "app/listeners.hpp"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // engine, and how a new selection combines with the one before.
 #include "test_support.hpp"
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 #include "canvas/clone_stamp_messages.hpp"
 #include "canvas/red_eye_tool.hpp"
 

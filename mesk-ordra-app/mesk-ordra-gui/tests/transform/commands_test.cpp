@@ -3,8 +3,8 @@
 // that open a transform; and the Canvas panel drawing a floating box.
 #include "dispatch_fixture.hpp"
 
-#include "canvas/panel.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/view.hpp"
+#include "panels/canvas/input.hpp"
 #include "transform/preview.hpp"
 
 #include <mesk/ui/clipboard.hpp>

@@ -3,7 +3,7 @@
 #include "panels/ai_assistant/view.hpp"
 
 #include "messages/chat.hpp"
-#include "panels/ai_chat_panel/view.hpp"
+#include "panels/ai_assistant/chat_tab.hpp"
 #include "panels/panel_style.hpp"
 
 #include <mesk/ui/button.hpp>
