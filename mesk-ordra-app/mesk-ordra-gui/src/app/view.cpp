@@ -11,7 +11,7 @@
 #include "document/document_tab.hpp"
 #include "dock/dock_area.hpp"
 #include "dock/panel_id.hpp"
-#include "menus/app_inputs.hpp"
+#include "menus/input.hpp"
 #include "menus/menu_titles.hpp"
 #include "menus/command_palette/view.hpp"
 #include "menus/layer_context_menu/view.hpp"

@@ -3,22 +3,24 @@
 // tools, and the poll that records strokes finished in the background. The
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
+#include "canvas/clone_stamp_messages.hpp"
 #include "canvas/press.hpp"
+#include "canvas/red_eye_tool.hpp"
 #include "dialogs/hosting.hpp"
+#include "document/document_tab.hpp"
 #include "messages/clone.hpp"
 #include "messages/painting.hpp"
 #include "messages/selection.hpp"
-#include "messages/ticks.hpp"
 #include "messages/shapes.hpp"
 #include "messages/text_box.hpp"
+#include "messages/ticks.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
-#include "document/document_tab.hpp"
+#include "raster/gradient.hpp"
 #include "tools/tool_traits.hpp"
 
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
-#include "canvas/clone_stamp_messages.hpp"
-#include "canvas/red_eye_tool.hpp"
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
 
@@ -517,6 +519,249 @@ ui::Task paint(App& app, msg::CanvasEventCaptured&) { return app.finish_update()
 
 ui::Task handle(App& app, group::Painting& m) {
     return std::visit([&](auto& message) { return paint(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// Render ticks, render requests, pen input, keyboard state and the poll of
+// finished strokes.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
+    switch (kind) {
+    case 0:
+        pen.position = std::pair{x, y};
+        pen.contact = true;
+        break;
+    case 1:
+        pen.pressure = std::clamp(x, 0.0f, 1.0f);
+        pen.pressure_state = 2;
+        pen.sample_flags = 0;
+        break;
+    case 2: pen.contact = true; break;
+    case 3:
+        pen.pressure = 1.0f;
+        pen.contact = false;
+        pen.pressure_state = 0;
+        break;
+    default: break;
+    }
+}
+
+// The pending Recolor preview, then the dirty part of the composite.
+ui::Task render(App& app) {
+    app.apply_recolor_preview();
+    app.invalidate_composite();
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task input(App& app, msg::TabletEvent& m) {
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        apply_pen_event(app.tablet_input->state, m.kind, m.x, m.y);
+    }
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::TabletPoll&) {
+    if (!app.pen_samples) return ui::Task::none();
+    std::vector<PenSample> samples = app.pen_samples->drain();
+    if (samples.empty()) return ui::Task::none();
+    TabletInput pen;
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        for (const PenSample& s : samples) apply_pen_event(app.tablet_input->state, s.kind, s.x, s.y);
+        pen = app.tablet_input->state;
+    }
+    if (app.documents.empty()) return ui::Task::none();
+    const DocumentTab& tab = app.active_tab();
+    const CanvasBounds& bounds = tab.canvas_bounds;
+    if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f)) return ui::Task::none();
+
+    bool inside = false;
+    std::pair<float, float> point{0.0f, 0.0f};
+    if (pen.position) {
+        const auto& doc = tab.engine.document;
+        const float w = float(doc.width), h = float(doc.height);
+        namespace sc = ordra_canvas_core::shader_canvas;
+        const auto p = sc::screen_to_canvas({pen.position->first - bounds.x, pen.position->second - bounds.y},
+                                            bounds.width, bounds.height, doc.width, doc.height, tab.zoom,
+                                            {tab.pan_offset.first, tab.pan_offset.second});
+        point = {p.x, p.y};
+        inside = point.first >= 0.0f && point.first < w && point.second >= 0.0f && point.second < h;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (inside && pen.contact) {
+        if (!app.tablet_pen_down) {
+            app.tablet_pen_down = true;
+            return ui::Task::done(msg::CanvasPressed{now, point.first, point.second, app.modifiers});
+        }
+        return ui::Task::done(msg::CanvasDragged{now, point.first, point.second});
+    }
+    if (!pen.contact && app.tablet_pen_down) {
+        app.tablet_pen_down = false;
+        return ui::Task::done(msg::CanvasReleased{});
+    }
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::ModifiersChanged& m) {
+    app.modifiers = m.bits;
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::SpaceHeld& m) {
+    app.tool_state.space_held = m.held;
+    return app.finish_update();
+}
+
+// Render requests from finished tasks and the stroke and selection ticks.
+ui::Task input(App& app, msg::RequestRender&) { return render(app); }
+ui::Task input(App& app, msg::RenderTick&) { return render(app); }
+
+ui::Task input(App& app, msg::PollFinishedStrokes&) { return poll_finished_strokes(app); }
+
+ui::Task handle(App& app, group::Ticks& m) {
+    return std::visit([&](auto& message) { return input(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// The follow-up messages of the Lasso, PolygonSelect, Gradient, VisionSelect
+// and Crop tools: the points and rectangles of their drags, and what their
+// end makes of them.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+// Nearest whole pixel (halves away from zero), negative values giving 0.
+std::pair<std::uint32_t, std::uint32_t> whole_point(float x, float y) {
+    return {saturate_u32(std::round(x)), saturate_u32(std::round(y))};
+}
+
+// Turns the taken points into a selection when they make an area.
+template <class Build>
+ui::Task finish_outline(App& app, std::vector<std::pair<std::uint32_t, std::uint32_t>> points, Build build) {
+    if (points.size() <= 2) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto previous = selection_copy(tab);
+    build(tab.engine, points);
+    app.commit_selection_mask(std::move(previous));
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::LassoPoint& m) {
+    auto& points = app.active_tab().lasso_points;
+    const auto p = whole_point(m.x, m.y);
+    if (points.empty() || points.back() != p) points.push_back(p);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::LassoFinish&) {
+    return finish_outline(app, std::exchange(app.active_tab().lasso_points, {}),
+                          [](auto& engine, const auto& points) { engine.create_selection_lasso(points); });
+}
+
+ui::Task drags(App& app, msg::PolygonPoint& m) {
+    app.active_tab().polygon_points.push_back(whole_point(m.x, m.y));
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::PolygonFinish&) {
+    return finish_outline(app, std::exchange(app.active_tab().polygon_points, {}),
+                          [](auto& engine, const auto& points) { engine.create_selection_polygon(points); });
+}
+
+ui::Task drags(App& app, msg::GradientDragStart& m) {
+    app.active_tab().gradient_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
+    app.tool_state.stroke_active = true;
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::GradientDrag& m) {
+    DocumentTab& tab = app.active_tab();
+    if (tab.gradient_drag) tab.gradient_drag->current = {m.x, m.y};
+    // The VisionSelect drag reuses this message for its region.
+    if (app.tool_state.tool.kind == engine_api::ToolKind::VisionSelect && tab.region_drag)
+        tab.region_drag->current = {m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::GradientDragEnd&) {
+    DocumentTab& tab = app.active_tab();
+    const auto drag = std::exchange(tab.gradient_drag, std::nullopt);
+    if (!drag) return app.finish_update();
+    app.end_layer_preview_before_edit();
+    auto& engine = tab.engine;
+    const auto mask = selection_copy(tab);
+    if (auto pixels = engine.active_layer_pixels()) {
+        std::vector<std::uint8_t> before = *pixels;
+        std::optional<std::span<const std::uint8_t>> mask_span;
+        if (mask) mask_span = std::span<const std::uint8_t>(*mask);
+        raster::fill_gradient(*pixels, engine.document.width, engine.document.height, drag->start.first,
+                              drag->start.second, drag->current.first, drag->current.second,
+                              app.settings.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
+                              app.settings.tool_settings.gradient_opacity, mask_span);
+        engine.set_active_layer_pixels(std::move(*pixels));
+        // Recorded, so that undoing an earlier entry cannot silently drop it.
+        engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
+        tab.unsaved = true;
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDragStart& m) {
+    DocumentTab& tab = app.active_tab();
+    tab.crop.begin(m.x, m.y, tab.engine.document.width, tab.engine.document.height);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDrag& m) {
+    SelectionDrag& crop = app.active_tab().crop;
+    if (crop.dragging) crop.update(m.x, m.y);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDragEnd&) {
+    SelectionDrag& crop = app.active_tab().crop;
+    crop.dragging = false;
+    crop.start.reset();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::ApplyCrop&) {
+    DocumentTab& tab = app.active_tab();
+    const auto rect = tab.crop.rect;
+    if (!rect || !(rect->width > 1.0f) || !(rect->height > 1.0f)) return app.finish_update();
+    tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
+                    saturate_u32(rect->height));
+    tab.engine.deselect();
+    tab.set_selection(std::nullopt);
+    tab.crop = SelectionDrag{};
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task drags(App& app, msg::CancelCrop&) {
+    app.active_tab().crop = SelectionDrag{};
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::ToolDrags& m) {
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return drags(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -1,4 +1,4 @@
-#include "menus/app_inputs.hpp"
+#include "menus/input.hpp"
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
