@@ -280,24 +280,6 @@ ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
     mark(tab);
     return render_task();
 }
-
-// The document goes to the state after the pressed step, undoing or redoing
-// as many entries as it takes.
-ui::Task adjustments(App& app, msg::JumpToHistory& m) {
-    app.finish_inline_text_edit();
-    DocumentTab& tab = app.active_tab();
-    tab.engine.jump_to_history(m.cursor);
-    // Selection changes recorded after the new cursor no longer apply.
-    const std::int32_t cursor = tab.engine.document.history.cursor();
-    if (cursor < tab.selection_history_cursor) {
-        tab.selection_history.clear();
-        tab.selection_history_cursor = cursor;
-    }
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
-}
-
 }  // namespace
 
 ui::Task handle(App& app, group::Adjustments& m) {

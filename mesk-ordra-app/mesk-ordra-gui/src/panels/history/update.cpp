@@ -1,7 +1,8 @@
-// Undo, redo and the selection of a layer by its id.
+// Undo, redo, the History panel's steps and the selection of a layer by its id.
 #include "app/handlers.hpp"
 #include "messages/history.hpp"
 #include "messages/layers.hpp"
+#include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "document/document_tab.hpp"
 
@@ -67,6 +68,23 @@ ui::Task history(App& app, msg::Redo&) { return step(app, false); }
 // The assistant and the panels select a layer by id: the layer itself, not its mask.
 ui::Task history(App& app, msg::SelectLayer& m) {
     return app.update(msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels});
+}
+
+// The document goes to the state after the pressed step, undoing or redoing
+// as many entries as it takes.
+ui::Task history(App& app, msg::JumpToHistory& m) {
+    app.finish_inline_text_edit();
+    DocumentTab& tab = app.active_tab();
+    tab.engine.jump_to_history(m.cursor);
+    // Selection changes recorded after the new cursor no longer apply.
+    const std::int32_t cursor = tab.engine.document.history.cursor();
+    if (cursor < tab.selection_history_cursor) {
+        tab.selection_history.clear();
+        tab.selection_history_cursor = cursor;
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
 }
 
 ui::Task handle(App& app, group::History& m) {
