@@ -256,7 +256,7 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
     }
     {
         ScriptedReply silent{200, "OK", {}};
-        silent.hold = std::chrono::milliseconds(4000);
+        silent.hold_status = true;  // never released: the server stays silent
         FakeServer server(silent);
         ChatLimits l = quick();
         l.total_timeout = std::chrono::milliseconds(1000);
@@ -265,7 +265,7 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
     }
     {
         ScriptedReply slow{200, "OK", {"{\"message\":{\"content\":\"a\"}}\n", "{\"message\":{\"content\":\"b\"}}\n"}};
-        slow.pause = std::chrono::milliseconds(6000);
+        slow.free_pieces = 1;  // the second piece is never released
         FakeServer server(slow);
         ChatLimits l = quick();
         l.total_timeout = std::chrono::milliseconds(2000);

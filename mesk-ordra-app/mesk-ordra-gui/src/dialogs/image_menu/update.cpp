@@ -1,6 +1,6 @@
 #include "dialogs/image_menu/update.hpp"
 
-#include "adjustments/canvas_size.hpp"
+#include "dialogs/canvas_size/resize.hpp"
 #include "app/handlers.hpp"
 #include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"

@@ -3,9 +3,9 @@
 // shapes, and the geometry section of the selected shape.
 #include "panels/geometry/view.hpp"
 
-#include "color_picker/widgets.hpp"
+#include "panels/color_picker/widgets.hpp"
 #include "messages/shapes.hpp"
-#include "panels/svg_editor/open_button.hpp"
+#include "dialogs/svg_editor/open_button.hpp"
 #include "panels/panel_style.hpp"
 #include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
