@@ -32,7 +32,7 @@ elapsed() {  # command...: wall seconds of one run
     python3 -c "print($t1 - $t0)"
 }
 ours() {  # benchmark name: seconds of one run
-    MESK_BENCH_KEEP="$tmp" "$bench" --benchmark_filter="^$1\$" --benchmark_min_time=0.01 --benchmark_format=json \
+    MESK_BENCH_KEEP="$tmp" "$bench" --benchmark_filter="^$1/" --benchmark_min_time=0.01 --benchmark_format=json \
         2> /dev/null | python3 -c 'import json, sys; b = json.load(sys.stdin)["benchmarks"][0]; print(b["real_time"] / 1000, b.get("peak_MiB", 0))'
 }
 pigz_run() { pigz -6 -p8 -c "$tmp/bench.raw" > /dev/null; }
