@@ -8,6 +8,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
 #include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 
 namespace mesk::engine_api {
@@ -24,7 +25,7 @@ Layer blank_layer(std::uint64_t id, std::string name, std::uint32_t width, std::
     layer.name = std::move(name);
     layer.width = width;
     layer.height = height;
-    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    layer.pixels = large_buffer::make(static_cast<std::size_t>(width) * height * 4, 0);
     return layer;
 }
 

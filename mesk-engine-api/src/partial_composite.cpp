@@ -13,6 +13,7 @@
 #include "engine_internals.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
 
@@ -199,7 +200,8 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                            std::min(bounds->y1, h)}
                     : Rect{0, 0, w, h};
     const std::size_t canvas_bytes = static_cast<std::size_t>(w) * h * 4;
-    if (!composite_buffer || composite_buffer->size() != canvas_bytes) composite_buffer.emplace(canvas_bytes, 0);
+    if (!composite_buffer || composite_buffer->size() != canvas_bytes)
+        composite_buffer = large_buffer::make(canvas_bytes, 0);
     auto& out = *composite_buffer;
     const auto& layers = doc.layers;
 
@@ -329,9 +331,9 @@ void Engine::pre_tile_all_layers() {
                layers.size(), tile_layers.size());
 
     const std::size_t pixels = static_cast<std::size_t>(document.width) * document.height;
-    if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer.emplace(pixels * 4, 0);
-    if (!below_cache || below_cache->size() != pixels * 4) below_cache.emplace(pixels * 4, 0);
-    if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask.emplace(pixels, 0);
+    if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer = large_buffer::make(pixels * 4, 0);
+    if (!below_cache || below_cache->size() != pixels * 4) below_cache = large_buffer::make(pixels * 4, 0);
+    if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask = large_buffer::make(pixels, 0);
     // Wakes the pool's workers so that the first stroke does not pay for it.
     parallel::parallel_for_each(0, 64, [](std::size_t) {});
 }

@@ -3,9 +3,11 @@
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/kra/sidecar.hpp"
+#include "mesk/kra/tiles.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/support/rng.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
 
@@ -458,6 +460,39 @@ TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
     EXPECT_EQ(B[1].wetness_map, wet.wetness_map);
     EXPECT_FALSE(B[1].heightmap);
     EXPECT_FLOAT_EQ(B[2].impasto_depth, 0.0f);
+}
+
+// Entries larger than one compression piece (4 MiB) are deflated in pieces
+// on several threads and joined into one stream: every byte reads back, and
+// the stream is checked against its CRC by the reader.
+TEST_F(KraFiles, EntriesOfManyPiecesReadBackExactly) {
+    constexpr std::uint32_t W = 1200, H = 1000;  // 4.8 MB of pixels: the raw sidecar takes two pieces
+    Layer big = paint(7, "Big", W, H, 0);
+    mesk::rng::Rng rng(5);
+    for (std::size_t i = 0; i < big.pixels.size(); ++i)
+        big.pixels[i] = static_cast<std::uint8_t>((i % 4 == 3 ? 255u : (i / 97) & 0xF0u) | (rng.next_u32() & 7u));
+    big.heightmap = std::vector<std::uint8_t>(std::size_t{W} * H);
+    for (std::size_t i = 0; i < big.heightmap->size(); ++i) (*big.heightmap)[i] = static_cast<std::uint8_t>(i >> 12);
+    std::vector<Layer> layers;
+    layers.push_back(big.clone());
+    const std::vector<std::uint8_t> composite(std::size_t{W} * H * 4, 0);
+    const fs::path path = dir_ / "big.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    auto raw = archive->read("big/layers/mesk_layer_7.meskraw", std::uint64_t{1} << 30);
+    ASSERT_TRUE(raw) << raw.error();
+    EXPECT_EQ(*raw, big.pixels);
+    auto tiles = archive->read("big/layers/layer1", std::uint64_t{1} << 30);
+    ASSERT_TRUE(tiles) << tiles.error();
+    EXPECT_EQ(*tiles, kra::kra_export::write_paint_layer_tiles(big));
+
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].pixels, big.pixels);
+    EXPECT_EQ((*back)[0].heightmap, big.heightmap);
 }
 
 TEST(KraSidecarManifest, StrictReading) {

@@ -90,9 +90,28 @@ std::expected<inflate::Inflated, std::string> inflate_limited(std::span<const st
 // ---------------------------------------------------------------------------
 // Writing
 
+// One compressed buffer as the parts it is written from, in order: a large
+// buffer's pieces go to the file as they are, never joined into one copy.
+struct Chunks {
+    std::vector<std::vector<std::uint8_t>> parts;
+    std::uint64_t size() const {
+        std::uint64_t n = 0;
+        for (const auto& p : parts) n += p.size();
+        return n;
+    }
+};
+
 struct LayerStreams {
-    std::vector<std::uint8_t> pixels;
-    std::optional<std::vector<std::uint8_t>> mask, heightmap, wetness;
+    Chunks pixels;
+    std::optional<Chunks> mask, heightmap, wetness;
+    // Every part of the layer's streams in file order.
+    template <typename F>
+    void each_part(F&& f) const {
+        for (const auto& p : pixels.parts) f(p);
+        for (const auto* o : {&mask, &heightmap, &wetness})
+            if (*o)
+                for (const auto& p : (*o)->parts) f(p);
+    }
 };
 
 MeskLayerMeta layer_meta(const p::Layer& l) {
@@ -139,7 +158,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     // of all buffers are made side by side.
     struct Job {
         std::span<const std::uint8_t> src;
-        std::vector<std::uint8_t>* dst;
+        Chunks* dst;
         std::vector<zlib_pieces::Piece> pieces;
         std::string error;
     };
@@ -148,8 +167,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
         const auto& l = doc.layers[i];
         auto& s = enc.streams[i];
         jobs.push_back({l.pixels, &s.pixels, {}, {}});
-        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src,
-                             std::optional<std::vector<std::uint8_t>>& dst) {
+        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src, std::optional<Chunks>& dst) {
             if (!src) return;
             dst.emplace();
             jobs.push_back({*src, &*dst, {}, {}});
@@ -172,7 +190,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
             if (job.pieces.empty()) {
                 auto z = deflate_buffer(job.src);
                 if (!z) errors[w] = std::move(z.error());
-                else *job.dst = std::move(*z);
+                else job.dst->parts.push_back(std::move(*z));
                 return;
             }
             auto piece = zlib_pieces::compress_piece(job.src, k, 6);
@@ -185,7 +203,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     for (auto& e : errors)
         if (!e.empty()) return std::unexpected(std::move(e));
     for (auto& job : jobs)
-        if (!job.pieces.empty()) *job.dst = zlib_pieces::join(job.src, job.pieces, 6);
+        if (!job.pieces.empty()) job.dst->parts = zlib_pieces::stream_parts(job.src, job.pieces, 6);
 
     MeskDocumentMeta meta;
     meta.name = doc.name;
@@ -198,7 +216,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     meta.palette = doc.palette;
     meta.layers.reserve(doc.layers.size());
     std::uint64_t offset = 0;
-    const auto place = [&offset](const std::vector<std::uint8_t>& bytes, std::optional<std::uint64_t>& off,
+    const auto place = [&offset](const Chunks& bytes, std::optional<std::uint64_t>& off,
                                  std::optional<std::uint64_t>& len) {
         off = offset;
         len = bytes.size();
@@ -481,11 +499,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_native_document(con
         const auto head = file_head(enc->header.size());
         out.insert(out.end(), head.begin(), head.end());
         out.insert(out.end(), enc->header.begin(), enc->header.end());
-        for (const auto& s : enc->streams) {
-            out.insert(out.end(), s.pixels.begin(), s.pixels.end());
-            for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
-                if (*o) out.insert(out.end(), (*o)->begin(), (*o)->end());
-        }
+        for (const auto& s : enc->streams)
+            s.each_part([&](const std::vector<std::uint8_t>& p) { out.insert(out.end(), p.begin(), p.end()); });
         if (preview) out.insert(out.end(), preview->bytes.begin(), preview->bytes.end());
         return out;
     } catch (const std::bad_alloc&) {
@@ -505,11 +520,8 @@ std::expected<void, std::string> save_native_document(const NativeDocument& docu
             };
             const auto head = file_head(enc->header.size());
             bool ok = put(head.data(), head.size()) && put(enc->header.data(), enc->header.size());
-            for (const auto& s : enc->streams) {
-                ok = ok && put(s.pixels.data(), s.pixels.size());
-                for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
-                    if (*o) ok = ok && put((*o)->data(), (*o)->size());
-            }
+            for (const auto& s : enc->streams)
+                s.each_part([&](const std::vector<std::uint8_t>& p) { ok = ok && put(p.data(), p.size()); });
             if (preview) ok = ok && put(preview->bytes.data(), preview->bytes.size());
             if (!ok) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
             return {};

@@ -243,11 +243,11 @@ std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint
         if (kept == 0) {
             // Empty raw data whatever the code.
         } else if (*code == 0) {
-            cb.bytes.assign(body->begin(), body->end());
+            cb.stored = *body;
         } else if (*code == 1) {
             cb.form = ChannelBytes::Form::Rle;
             const std::uint64_t table = 2 * rec.rows();
-            if (table < kept) cb.bytes.assign(body->begin() + static_cast<std::ptrdiff_t>(table), body->end());
+            if (table < kept) cb.stored = body->subspan(static_cast<std::size_t>(table));
         } else {
             const std::uint64_t columns =
                 rec.stored_right > rec.left ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rec.stored_right) - rec.left) : 0;
@@ -305,7 +305,7 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
         for (std::uint32_t k = 0; k < 4; ++k)
             if (kept(k)) {
                 const auto p = sec.subspan(2 + k * plane, plane);
-                *planes[k] = ChannelBytes{ChannelBytes::Form::Raw, {p.begin(), p.end()}};
+                *planes[k] = ChannelBytes{.form = ChannelBytes::Form::Raw, .stored = p};
             }
         if (s.depth != 8 && s.depth != 16) return std::unexpected(PsdError{PsdError::Kind::DataSection, unsupported_depth_text()});
         return {};
@@ -320,7 +320,7 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
         if (pos + sum > sec.size()) return {};
         if (kept(k)) {
             const auto p = sec.subspan(pos, sum);
-            *planes[k] = ChannelBytes{ChannelBytes::Form::Rle, {p.begin(), p.end()}};
+            *planes[k] = ChannelBytes{.form = ChannelBytes::Form::Rle, .stored = p};
         }
         pos += sum;
     }

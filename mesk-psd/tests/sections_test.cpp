@@ -113,7 +113,8 @@ TEST(Sections, LayerRecordFields) {
     l.channels[1] = rle_channel(0, {{1, 2}, {3, 4}});
     f.layers = {l};
     f.layer_count = -1;
-    auto s = parse_psd_sections(build_psd(f));
+    const Bytes file = build_psd(f);  // the channels view it
+    auto s = parse_psd_sections(file);
     ASSERT_TRUE(s) << s.error().message();
     const PsdLayer& p = s->layers.at(0);
     EXPECT_EQ(p.name, "Ünïcode");
@@ -137,7 +138,7 @@ TEST(Sections, LayerRecordFields) {
     EXPECT_EQ(p.right, 1);
     const auto& red = p.channel_data.at(PsdChannelKind::Red);
     EXPECT_EQ(red.form, ChannelBytes::Form::Rle);
-    EXPECT_EQ(red.bytes, (Bytes{1, 1, 2, 1, 3, 4}));  // row table removed
+    EXPECT_EQ(Bytes(red.data().begin(), red.data().end()), (Bytes{1, 1, 2, 1, 3, 4}));  // row table removed
 }
 
 TEST(Sections, LayerErrors) {

@@ -83,7 +83,8 @@ struct PsdError {
 std::string unsupported_depth_text();
 
 // With a budget, the channels that ZIP data inflates are booked there; their
-// bytes are counted in `inflated_bytes`.
+// bytes are counted in `inflated_bytes`. Raw and PackBits channels (of the
+// layers and of the image data) view `file`, which must outlive the result.
 std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file,
                                                         memory::Budget* budget = nullptr);
 
