@@ -253,8 +253,7 @@ public:
     bool apply_all_finished_strokes();
     // Gives effects and styles held aside by a stroke back to their layer.
     void release_held_effects();
-    // Whole strokes and shapes painted on request, each one history entry;
-    // the ellipse, rectangle and line are filled with the brush colour.
+    // Whole strokes and shapes painted on request, each one history entry.
     void stroke_points(std::span<const brush_engine::PressurePoint> points);
     void draw_ellipse(float cx, float cy, float rx, float ry);
     void fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t color);
