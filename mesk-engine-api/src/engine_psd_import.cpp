@@ -22,6 +22,7 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
                                 document::CanvasAnchor::Start);
     reset_document();
     doc.color_mode = imported->color_mode;
+    doc.patterns = std::move(imported->patterns);
 
     for (auto& layer : layers) {
         if (!layer.styles.empty() || !layer.effects.empty()) {

@@ -168,7 +168,7 @@ bool Engine::merge_down() {
     std::vector<Layer> pair;
     pair.push_back(doc.layers[a - 1].clone());
     pair.push_back(doc.layers[a].clone());
-    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height);
+    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
     pair.clear();
     if (auto i = find_layer(lower_id)) {
         doc.layers[*i].pixels = std::move(merged);
@@ -187,7 +187,7 @@ void Engine::flatten() {
     record_finished_strokes();
     auto& doc = document;
     sync_dirty_tiles();
-    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height, doc.patterns);
     doc.layers.clear();
     if (doc.add_layer("Background")) {
         doc.layers.back().pixels = std::move(composite);

@@ -176,7 +176,13 @@ MeskLayerMeta layer_meta(const p::Layer& l) {
 struct Encoded {
     std::string header;
     std::vector<LayerStreams> streams;
+    std::vector<std::vector<std::uint8_t>> patterns;  // after the layers' streams
 };
+
+// Patterns whose pixels hold their size; the others cannot be drawn.
+bool storable(const p::Pattern& pattern) {
+    return p::find_pattern(std::span(&pattern, 1), pattern.id) == &pattern;
+}
 
 std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, const std::optional<NativePreview>& preview) {
     Encoded enc;
@@ -260,6 +266,14 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
         if (s.heightmap) place(*s.heightmap, m.heightmap_offset, m.heightmap_len);
         if (s.wetness) place(*s.wetness, m.wetness_map_offset, m.wetness_map_len);
         meta.layers.push_back(std::move(m));
+    }
+    for (const auto& pattern : doc.patterns) {
+        if (!storable(pattern)) continue;
+        auto z = deflate_buffer(pattern.pixels);
+        if (!z) return std::unexpected(std::move(z.error()));
+        meta.patterns.push_back({pattern.id, pattern.name, pattern.width, pattern.height, offset, z->size()});
+        offset += z->size();
+        enc.patterns.push_back(std::move(*z));
     }
     if (preview) meta.preview = MeskPreviewMeta{preview->width, preview->height, offset, preview->bytes.size()};
     meta.pixel_compression = "zlib";
@@ -460,6 +474,17 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
         const auto src = area.subspan(static_cast<std::size_t>(meta->preview->offset), static_cast<std::size_t>(meta->preview->len));
         doc.preview = NativePreview{meta->preview->width, meta->preview->height, {src.begin(), src.end()}};
     }
+    // A pattern that cannot be read is left out: overlays naming it draw
+    // grey, the rest of the document opens.
+    for (const auto& pm : meta->patterns) {
+        const std::uint64_t bytes = std::uint64_t{pm.width} * pm.height * 4;
+        if (pm.width == 0 || pm.height == 0 || pm.width > 30000 || pm.height > 30000 ||
+            bytes > limits.max_buffer_bytes || !in_area(pm.offset, pm.len, area.size()) || !loader.charge(bytes))
+            continue;
+        auto pixels = inflate_layer_data(area.subspan(pm.offset, pm.len), bytes);
+        if (!pixels || pixels->size() != bytes) continue;
+        doc.patterns.push_back({pm.id, pm.name, pm.width, pm.height, std::move(*pixels)});
+    }
     doc.active_layer_id = meta->active_layer_id;
     doc.name = std::move(meta->name);
     doc.palette = std::move(meta->palette);
@@ -511,6 +536,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_native_document(con
             for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
                 if (*o) out.insert(out.end(), (*o)->begin(), (*o)->end());
         }
+        for (const auto& z : enc->patterns) out.insert(out.end(), z.begin(), z.end());
         if (preview) out.insert(out.end(), preview->bytes.begin(), preview->bytes.end());
         return out;
     } catch (const std::bad_alloc&) {
@@ -535,6 +561,7 @@ std::expected<void, std::string> save_native_document(const NativeDocument& docu
                 for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
                     if (*o) ok = ok && put((*o)->data(), (*o)->size());
             }
+            for (const auto& z : enc->patterns) ok = ok && put(z.data(), z.size());
             if (preview) ok = ok && put(preview->bytes.data(), preview->bytes.size());
             if (!ok) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
             return {};

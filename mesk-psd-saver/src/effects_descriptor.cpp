@@ -69,22 +69,28 @@ void fraction_percent(Bytes& out, std::string_view k, float v) {
 void percent(Bytes& out, std::string_view k, float v) {
     unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 100.0f)));
 }
+// The scale of an overlay, as far as the format's dialogs reach (10 % to
+// 1000 %): values above 100 are common and must survive.
+void scale_percent(Bytes& out, std::string_view k, float v) {
+    unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 1000.0f)));
+}
 void angle(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Ang", static_cast<double>(v)); }
 void pixels(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Pxl", static_cast<double>(v)); }
 
-void pattern_object(Bytes& out, std::string_view k, std::string_view id) {
+void pattern_object(Bytes& out, std::string_view k, std::string_view id,
+                    std::string_view name = "Default/orangeslices") {
     key(out, k);
     put_chars(out, "Objc");
     write_descriptor_header(out, "Ptrn", 2);
-    text_item(out, "Nm  ", "Default/orangeslices");
+    text_item(out, "Nm  ", name);
     text_item(out, "Idnt", id);
 }
-void phase_object(Bytes& out) {
+void phase_object(Bytes& out, double x = 0.0, double y = 0.0) {
     key(out, "phase");
     put_chars(out, "Objc");
     write_descriptor_header(out, "Pnt ", 2);
-    double_item(out, "Hrzn", 0.0);
-    double_item(out, "Vrtc", 0.0);
+    double_item(out, "Hrzn", x);
+    double_item(out, "Vrtc", y);
 }
 
 void begin(Bytes& out, std::string_view k, std::uint32_t items) {
@@ -207,16 +213,17 @@ void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
 
 void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     const std::int32_t angle_long = saturating_cast<std::int32_t>(e.angle);
-    const std::string_view type = e.gradient.gradient_type == 1 ? "Rdl " : "Lnr ";
+    static constexpr std::string_view kTypes[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
+    const std::string_view type = e.gradient.gradient_type < 5 ? kTypes[e.gradient.gradient_type] : kTypes[0];
     begin(out, "GrFl", 10);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);
     long_item(out, "Angl", angle_long);
     enum_item(out, "Type", "GrdT", type);
-    bool_item(out, "Rvrs", false);
-    bool_item(out, "Algn", true);
-    percent(out, "Scl ", e.scale);
+    bool_item(out, "Rvrs", e.reverse);
+    bool_item(out, "Algn", e.align);
+    scale_percent(out, "Scl ", e.scale);
     unit_item(out, "Ofst", "#Prc", 0.0);
 
     key(out, "Grad");
@@ -260,9 +267,9 @@ void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);
     bool_item(out, "Algn", true);
-    percent(out, "Scl ", e.scale);
-    pattern_object(out, "Ptrn", e.pattern_id);
-    phase_object(out);
+    scale_percent(out, "Scl ", e.scale);
+    pattern_object(out, "Ptrn", e.pattern_id, e.pattern_name);
+    phase_object(out, e.phase_x, e.phase_y);
 }
 
 void stroke(Bytes& out, const protocol::fx::Stroke& e) {

@@ -193,7 +193,7 @@ std::vector<std::uint8_t> composite_of(const std::string& name) {
     EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error());
     if (!r) return {};
     const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-    auto out = composite::composite_layers_parallel(r->layers, w, h);
+    auto out = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
     if (std::getenv("MESK_DUMP_COMPOSITE"))
         if (auto png = io::encode_picture(out.data(), w, h, io::ImageFormat::Png))
             (void)files::atomic_write(std::filesystem::temp_directory_path() / (name + ".png"), *png);
@@ -257,6 +257,34 @@ TEST(PsdFiles, GradientAndPatternOverlaysKeepTheirSettings) {
     EXPECT_NEAR(p->opacity, 0.5f, 0.01f);
 }
 
+TEST(PsdFiles, GradientAndPatternOverlaysMatchThePeersRendering) {
+    // A linear gradient overlay at 90 degrees spans the square it is aligned
+    // with, blue at the top row to red at the bottom; the pattern overlay
+    // draws the 8 x 8 checker of the document's pattern block.
+    auto r = import_psd(fixture("ag_overlays.psd"));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->patterns.size(), 1u);
+    EXPECT_EQ(r->patterns[0].name, "Checker");
+    EXPECT_EQ(r->patterns[0].width, 8u);
+    const auto pattern = protocol::FxEffect::from_layer_effect(r->layers[2].effects.at(0));
+    const auto* p = std::get_if<protocol::fx::PatternOverlay>(static_cast<const protocol::FxEffect::variant*>(&pattern));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pattern_id, r->patterns[0].id);
+    EXPECT_EQ(p->pattern_name, "Checker");
+    const auto ours = composite_of("ag_overlays.psd");
+    const auto d = difference(ours, peer_png("ag_overlays_krita.png"));
+    // The peer samples the ramp at its row edges, we at pixel centres.
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 8) << "channel " << c;
+    EXPECT_LE(d.mean[0], 2.0);
+    EXPECT_LE(d.mean[2], 2.0);
+}
+
+TEST(PsdFiles, ACmykFileIsRefusedNamingItsColourMode) {
+    const auto r = import_psd(fixture("im_cmyk.psd"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("Cannot open this PSD: it is in CMYK colour mode.", 0), 0u) << r.error();
+}
+
 TEST(PsdFiles, OutsideStrokeCoversThePeersStrokeAtFullStrength) {
     // The peer draws this 3 px stroke 2 px wide; ours is 3 px, as its size
     // says. Every pixel the peer paints in full stroke red is ours too, along
@@ -284,17 +312,25 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
     // MESK_DUMP_COMPOSITE set the exports are left in the temporary folder for
     // the peers to open.
     const auto tmp = std::filesystem::temp_directory_path();
-    for (const std::string name : {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd"}) {
+    for (const std::string name :
+         {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd", "ag_overlays.psd"}) {
         SCOPED_TRACE(name);
         auto r = import_psd(fixture(name));
         ASSERT_TRUE(r) << r.error();
         const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-        const auto before = composite::composite_layers_parallel(r->layers, w, h);
-        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode);
+        const auto before = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
+        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode, r->patterns);
         ASSERT_TRUE(psd) << psd.error();
         auto again = import_psd(*psd);
         ASSERT_TRUE(again) << again.error();
-        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        // The document's patterns come back (with a grey one for overlays
+        // that named a pattern the file lacked).
+        for (const auto& pattern : r->patterns) {
+            const auto* kept = protocol::find_pattern(again->patterns, pattern.id);
+            ASSERT_TRUE(kept) << pattern.id;
+            EXPECT_EQ(*kept, pattern);
+        }
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h, again->patterns), before);
         for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "PSD channel " << c;
         const auto kra_path = tmp / ("mesk-roundtrip-" + std::to_string(::getpid()) + "-" + name + ".kra");
         ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
