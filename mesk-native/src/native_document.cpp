@@ -337,6 +337,18 @@ public:
         return out;
     }
 
+    // A pattern's pixels, exactly width x height x 4 bytes; nothing when they
+    // cannot be read or the budget has no room for them.
+    std::optional<std::vector<std::uint8_t>> pattern(const MeskPatternMeta& pm) {
+        const auto size = checked_buffer_size(pm.width, pm.height, 4, limits_.max_buffer_bytes);
+        if (!compressed_ || !size || *size == 0 || !in_area(pm.offset, pm.len, area_.size())) return std::nullopt;
+        if (!budget_.charge(*size, fmt::format("The pattern '{}'", pm.name))) return std::nullopt;
+        auto z = inflate_limited(area_.subspan(static_cast<std::size_t>(pm.offset), static_cast<std::size_t>(pm.len)),
+                                 *size, *size);
+        if (!z || z->more || z->bytes.size() != *size) return std::nullopt;
+        return std::move(z->bytes);
+    }
+
 private:
     std::span<const std::uint8_t> area_;
     bool compressed_;
@@ -435,15 +447,9 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     }
     // A pattern that cannot be read is left out: overlays naming it draw
     // grey, the rest of the document opens.
-    for (const auto& pm : meta->patterns) {
-        const std::uint64_t bytes = std::uint64_t{pm.width} * pm.height * 4;
-        if (pm.width == 0 || pm.height == 0 || pm.width > 30000 || pm.height > 30000 ||
-            bytes > limits.max_buffer_bytes || !in_area(pm.offset, pm.len, area.size()) || !loader.charge(bytes))
-            continue;
-        auto pixels = inflate_layer_data(area.subspan(pm.offset, pm.len), bytes);
-        if (!pixels || pixels->size() != bytes) continue;
-        doc.patterns.push_back({pm.id, pm.name, pm.width, pm.height, std::move(*pixels)});
-    }
+    for (const auto& pm : meta->patterns)
+        if (auto pixels = loader.pattern(pm))
+            doc.patterns.push_back({pm.id, pm.name, pm.width, pm.height, std::move(*pixels)});
     doc.active_layer_id = meta->active_layer_id;
     doc.name = std::move(meta->name);
     doc.palette = std::move(meta->palette);
