@@ -11,7 +11,10 @@ namespace mesk::fx {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 30000;
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;  // 64 Mi pixels, 256 MiB of RGBA
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;  // 4096 x 4096, 64 MiB of RGBA
+// What one list may decode in all: a few bytes of run-length data can claim
+// large planes.
+constexpr std::uint64_t kMaxListBytes = std::uint64_t{256} << 20;
 
 struct Cursor {
     std::span<const std::uint8_t> b;
@@ -148,8 +151,12 @@ std::optional<protocol::Pattern> read_pattern(std::span<const std::uint8_t> byte
     if (std::uint64_t{w} * h > kMaxPixels) return std::nullopt;
     // The colour channels, then the user mask (the pattern's alpha) and the
     // sheet mask.
+    const bool grey = mode == 1 || mode == 2 || mode == 8;
+    const std::uint32_t colours = grey ? 1 : 3;
     std::vector<std::optional<std::vector<std::uint8_t>>> planes;
     for (std::uint32_t k = 0; k < channels + 2 && list.ok; ++k) {
+        // Only the colour planes and the alpha are decoded.
+        const bool wanted = k < colours || k == channels;
         if (list.u32() == 0) {
             planes.emplace_back();
             continue;
@@ -164,14 +171,12 @@ std::optional<protocol::Pattern> read_pattern(std::span<const std::uint8_t> byte
         const std::uint32_t at = arr.u32(), al = arr.u32(), ab = arr.u32(), ar = arr.u32();
         const std::uint16_t depth = arr.u16();
         const std::uint8_t compression = arr.u8();
-        if (!arr.ok || ab - at != h || ar - al != w) {
+        if (!wanted || !arr.ok || ab - at != h || ar - al != w) {
             planes.emplace_back();
             continue;
         }
         planes.push_back(decode_plane(arr.b.subspan(arr.p), w, h, depth, compression));
     }
-    const bool grey = mode == 1 || mode == 2 || mode == 8;
-    const std::uint32_t colours = grey ? 1 : 3;
     if (!list.ok || (mode != 3 && !grey) || planes.size() < colours) return std::nullopt;
     for (std::uint32_t k = 0; k < colours; ++k)
         if (!planes[k]) return std::nullopt;
@@ -215,13 +220,16 @@ void put16(std::vector<std::uint8_t>& o, std::uint16_t v) {
 
 std::vector<protocol::Pattern> read_pattern_list(std::span<const std::uint8_t> bytes) {
     std::vector<protocol::Pattern> out;
-    std::uint64_t p = 0;
-    while (p + 4 <= bytes.size()) {
+    std::uint64_t p = 0, decoded = 0;
+    while (p + 4 <= bytes.size() && decoded < kMaxListBytes) {
         const std::uint64_t len = static_cast<std::uint64_t>(bytes[p]) << 24 | bytes[p + 1] << 16 |
                                   bytes[p + 2] << 8 | bytes[p + 3];
         p += 4;
         if (len > bytes.size() - p) break;
-        if (auto pattern = read_pattern(bytes.subspan(p, len))) out.push_back(std::move(*pattern));
+        if (auto pattern = read_pattern(bytes.subspan(p, len))) {
+            decoded += pattern->pixels.size();
+            if (decoded <= kMaxListBytes) out.push_back(std::move(*pattern));
+        }
         p += len + (4 - len % 4) % 4;
     }
     return out;
