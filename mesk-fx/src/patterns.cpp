@@ -156,7 +156,7 @@ std::optional<protocol::Pattern> read_pattern(std::span<const std::uint8_t> byte
     std::vector<std::optional<std::vector<std::uint8_t>>> planes;
     for (std::uint32_t k = 0; k < channels + 2 && list.ok; ++k) {
         // Only the colour planes and the alpha are decoded.
-        const bool wanted = k < colours || k == channels;
+        const bool wanted = k < colours || k >= channels;
         if (list.u32() == 0) {
             planes.emplace_back();
             continue;
@@ -181,7 +181,10 @@ std::optional<protocol::Pattern> read_pattern(std::span<const std::uint8_t> byte
     for (std::uint32_t k = 0; k < colours; ++k)
         if (!planes[k]) return std::nullopt;
     if (mode == 2 && palette.size() != 768) return std::nullopt;
-    const std::vector<std::uint8_t>* alpha = channels < planes.size() && planes[channels] ? &*planes[channels] : nullptr;
+    // The alpha is the user mask or, as several writers store it, the last array.
+    const std::vector<std::uint8_t>* alpha = nullptr;
+    for (std::size_t k = channels; k < planes.size() && !alpha; ++k)
+        if (planes[k]) alpha = &*planes[k];
 
     protocol::Pattern out;
     std::u16string name;
@@ -252,21 +255,25 @@ std::vector<std::uint8_t> write_pattern_list(std::span<const protocol::Pattern> 
         const std::string id = pattern.id.substr(0, 255);
         rec.push_back(static_cast<std::uint8_t>(id.size()));
         rec.insert(rec.end(), id.begin(), id.end());
-        // The array list: rectangle, three colour channels, the alpha as user
-        // mask, no sheet mask.
+        // The array list as readers expect it: a channel count of 24, the
+        // colour channels first and the alpha in the last of the 26 arrays.
         std::vector<std::uint8_t> list;
         for (std::uint32_t v : {0u, 0u, pattern.height, pattern.width}) put32(list, v);
-        put32(list, 3);
-        for (int channel = 0; channel < 4; ++channel) {
+        put32(list, 24);
+        for (int slot = 0; slot < 26; ++slot) {
+            const int channel = slot < 3 ? slot : slot == 25 ? 3 : -1;
+            if (channel < 0) {
+                put32(list, 0);
+                continue;
+            }
             put32(list, 1);
             put32(list, static_cast<std::uint32_t>(23 + n));
             put32(list, 8);
             for (std::uint32_t v : {0u, 0u, pattern.height, pattern.width}) put32(list, v);
             put16(list, 8);
             list.push_back(0);  // raw
-            for (std::uint64_t k = 0; k < n; ++k) list.push_back(pattern.pixels[k * 4 + channel]);
+            for (std::uint64_t k = 0; k < n; ++k) list.push_back(pattern.pixels[k * 4 + static_cast<unsigned>(channel)]);
         }
-        put32(list, 0);
         put32(rec, 3);
         put32(rec, static_cast<std::uint32_t>(list.size()));
         rec.insert(rec.end(), list.begin(), list.end());

@@ -228,7 +228,9 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
 
     key(out, "Grad");
     put_chars(out, "Objc");
-    write_descriptor_header(out, "Grdn", 7);
+    // Readers register the gradient under its name and refuse a nameless one.
+    write_descriptor_header(out, "Grdn", 8);
+    text_item(out, "Nm  ", "Custom");
     long_item(out, "Intr", 4096);
     enum_item(out, "GrdF", "GrdF", "CstS");  // custom stops, the form readers draw
     key(out, "Clrs");
