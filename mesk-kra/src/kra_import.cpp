@@ -17,6 +17,8 @@
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/vector/draw_meter.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 #include <fmt/format.h>
 
@@ -199,6 +201,11 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             const float sy = sized ? static_cast<float>(ctx.canvas_height) / h : 1.0f;
             layer.data = protocol::layer_data::Vector{parse_shape_layer_svg(*bytes, sx, sy)};
             layer.adjustment_raw = protocol::AdjustmentRaw{{'s', 'v', 'g', ' '}, *bytes};
+            // The shapes are drawn again on every edit: they must be drawable.
+            vector::DrawMeter weigh(true);
+            vector::rasterize_vector_shapes(layer);
+            if (auto excess = weigh.excess(); !excess.empty())
+                return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, excess));
         }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,

@@ -40,6 +40,7 @@ Bytes archive(const Entries& entries) {
         zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
         const zip_int64_t at = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(za, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(at), 1'700'000'000, 0);  // the same bytes on every run
     }
     EXPECT_EQ(zip_close(za), 0);
     std::ifstream in(p, std::ios::binary);
@@ -121,6 +122,14 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">"
                    "<rect x=\"0\" y=\"0\" width=\"16000\" height=\"16000\" fill=\"#ff0000\"/></svg>"}}),
          256ULL << 20, "16000 × 16000 pixels need 977 MiB; this machine allows 256 MiB for one picture"},
+        {"shape-stroke-width-1e30.kra",
+         archive({{"maindoc.xml", maindoc(512, 512, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
+                  {"d/layers/s.shapelayer/content.svg",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\">"
+                   "<line x1=\"0\" y1=\"0\" x2=\"500\" y2=\"500\" stroke=\"#000000\" stroke-width=\"1e30\"/></svg>"}}),
+         kThisMachine,
+         "KRA shape layer 'S' cannot be drawn: SVG parse error: SVG data parsing failed cause the stroke width 1e30 is "
+         "out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

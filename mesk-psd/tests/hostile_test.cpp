@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "psd_builder.hpp"
@@ -16,13 +17,7 @@ using namespace test;
 
 constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budget of a 24 GiB machine
 
-Bytes deflated(const Bytes& raw) {
-    uLongf n = compressBound(static_cast<uLong>(raw.size()));
-    Bytes out(n);
-    EXPECT_EQ(compress2(out.data(), &n, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
-    out.resize(n);
-    return out;
-}
+Bytes deflated(const Bytes& raw) { return mesk::testing::deflate_stream(raw); }
 
 // One layer over a `layer` x `layer` rectangle on a `canvas` x `canvas`
 // picture, its four channels each `data` after the compression `code`; no

@@ -64,6 +64,8 @@ public:
     }
 
     std::size_t done_out() const { return done_out_; }
+    // The next run writes from the start of its buffer again.
+    void rewind_output() { done_out_ = 0; }
 
 private:
     z_stream zs_{};
@@ -115,6 +117,38 @@ std::expected<Inflated, std::string> inflate_at_most(std::span<const std::uint8_
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("out of memory"));
     }
+}
+
+std::expected<Streamed, std::string> inflate_pieces(std::span<const std::uint8_t> in, std::uint64_t limit,
+                                                    Wrapper wrapper,
+                                                    const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+    Stream zs(wrapper);
+    if (!zs.ok()) return std::unexpected(std::string("out of memory"));
+    Streamed res;
+    std::vector<std::uint8_t> piece(64 << 10);
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), limit - total));
+        if (room == 0) {
+            res.more = zs.yields_more(in);
+            break;
+        }
+        zs.rewind_output();
+        const auto step = zs.run(in, piece.data(), room);
+        if (step == Stream::Step::Corrupt) return std::unexpected(std::string("corrupt deflate stream"));
+        if (step == Stream::Step::OutOfMemory) return std::unexpected(std::string("out of memory"));
+        total += zs.done_out();
+        if (zs.done_out() > 0 && !sink(std::span<const std::uint8_t>(piece.data(), zs.done_out()))) {
+            res.stopped = true;
+            break;
+        }
+        if (step == Stream::Step::End) {
+            res.complete = true;
+            break;
+        }
+        if (step == Stream::Step::Starved) break;
+    }
+    return res;
 }
 
 std::expected<void, std::string> inflate_exact(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 
 namespace mesk::inflate {
@@ -16,18 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes deflated(const Bytes& in, Wrapper wrapper) {
-    z_stream zs{};
-    const int bits = wrapper == Wrapper::Zlib ? MAX_WBITS : wrapper == Wrapper::Gzip ? 16 + MAX_WBITS : -MAX_WBITS;
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, bits, 9, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, static_cast<uLong>(in.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return testing::deflate_stream(in, wrapper == Wrapper::Zlib ? MAX_WBITS : wrapper == Wrapper::Gzip ? 16 + MAX_WBITS : -MAX_WBITS);
 }
 
 Bytes pattern(std::size_t n) {
@@ -103,6 +93,32 @@ TEST(Inflate, AtMostStopsAtItsLimitAndSaysWhetherTheStreamGoesOn) {
     EXPECT_FALSE(short_stream->complete);
     EXPECT_LT(short_stream->bytes.size(), data.size());
     EXPECT_EQ(short_stream->bytes, Bytes(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(short_stream->bytes.size())));
+}
+
+TEST(Inflate, PiecesArriveInOrderAndTheSinkMayStopThem) {
+    const Bytes data = pattern(300000);
+    const Bytes z = deflated(data, Wrapper::Gzip);
+    Bytes joined;
+    auto all = inflate_pieces(z, 1 << 20, Wrapper::Gzip, [&](std::span<const std::uint8_t> piece) {
+        joined.insert(joined.end(), piece.begin(), piece.end());
+        return true;
+    });
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->complete);
+    EXPECT_EQ(joined, data);
+
+    std::size_t seen = 0;
+    auto stopped = inflate_pieces(z, 1 << 20, Wrapper::Gzip, [&](std::span<const std::uint8_t> piece) {
+        seen += piece.size();
+        return seen < 100000;
+    });
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_LT(seen, data.size());
+
+    auto limited = inflate_pieces(z, 1000, Wrapper::Gzip, [](std::span<const std::uint8_t>) { return true; });
+    ASSERT_TRUE(limited);
+    EXPECT_TRUE(limited->more);
 }
 
 TEST(Inflate, MemoryFollowsTheStreamNotTheSizeItClaims) {

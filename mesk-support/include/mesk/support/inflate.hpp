@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,19 @@ struct Inflated {
 // `complete` false. Errors: "corrupt deflate stream", "out of memory".
 std::expected<Inflated, std::string> inflate_at_most(std::span<const std::uint8_t> in, std::uint64_t limit,
                                                      Wrapper wrapper = Wrapper::Zlib, std::uint64_t expected = 0);
+
+struct Streamed {
+    bool complete = false;  // the stream reached its end marker
+    bool more = false;      // the stream goes on past the limit
+    bool stopped = false;   // the sink asked to stop
+};
+
+// Decodes at most `limit` bytes a piece at a time, handing each piece to
+// `sink`, which returns false to stop: a reader that looks at the data as it
+// comes can refuse it before holding all of it. Errors as inflate_at_most.
+std::expected<Streamed, std::string> inflate_pieces(std::span<const std::uint8_t> in, std::uint64_t limit,
+                                                    Wrapper wrapper,
+                                                    const std::function<bool(std::span<const std::uint8_t>)>& sink);
 
 // Decodes exactly `out.size()` bytes into `out`. Errors: "corrupt deflate
 // stream", "the data ends after {} of {} bytes" and "the data holds more than
