@@ -8,7 +8,6 @@
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
-#include "mesk/support/numeric.hpp"
 
 namespace mesk::psd_saver {
 
@@ -212,14 +211,14 @@ void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
 }
 
 void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
-    const std::int32_t angle_long = saturating_cast<std::int32_t>(e.angle);
     static constexpr std::string_view kTypes[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
     const std::string_view type = e.gradient.gradient_type < 5 ? kTypes[e.gradient.gradient_type] : kTypes[0];
     begin(out, "GrFl", 10);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);
-    long_item(out, "Angl", angle_long);
+    // An angle unit, as other programs look for it; a broken angle is 0.
+    angle(out, "Angl", std::isfinite(e.angle) ? e.angle : 0.0f);
     enum_item(out, "Type", "GrdT", type);
     bool_item(out, "Rvrs", e.reverse);
     bool_item(out, "Algn", e.align);
@@ -229,10 +228,11 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     key(out, "Grad");
     put_chars(out, "Objc");
     // Readers register the gradient under its name and refuse a nameless one.
-    write_descriptor_header(out, "Grdn", 8);
+    write_descriptor_header(out, "Grdn", 5);
     text_item(out, "Nm  ", "Custom");
-    long_item(out, "Intr", 4096);
     enum_item(out, "GrdF", "GrdF", "CstS");  // custom stops, the form readers draw
+    double_item(out, "Intr", 4096.0);
+    // Stops sit at 0 to 4096, their midpoints at 50 % (a straight blend).
     key(out, "Clrs");
     put_chars(out, "VlLs");
     put_u32(out, static_cast<std::uint32_t>(e.gradient.color_stops.size()));
@@ -242,7 +242,7 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
         color_item(out, "Clr ", stop.color);
         enum_item(out, "Type", "Clry", "UsrS");
         long_item(out, "Lctn", static_cast<std::int32_t>(stop.location));
-        long_item(out, "Mdpn", 12800);
+        long_item(out, "Mdpn", 50);
     }
     key(out, "Trns");
     put_chars(out, "VlLs");
@@ -250,16 +250,13 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     put_u32(out, trns.empty() ? 1u : static_cast<std::uint32_t>(trns.size()));
     const auto transparency = [&](double opacity, std::uint32_t location) {
         put_chars(out, "Objc");
-        write_descriptor_header(out, "Trns", 3);
-        double_item(out, "Opct", opacity);
+        write_descriptor_header(out, "TrnS", 3);
+        unit_item(out, "Opct", "#Prc", opacity);
         long_item(out, "Lctn", static_cast<std::int32_t>(location));
-        long_item(out, "Mdpn", 12800);
+        long_item(out, "Mdpn", 50);
     };
     if (trns.empty()) transparency(100.0, 0);
     for (const auto& stop : trns) transparency(static_cast<double>(stop.opacity) * 100.0 / 255.0, stop.location);
-    bool_item(out, "Rvrs", false);
-    long_item(out, "Angl", angle_long);
-    enum_item(out, "Type", "GrdT", type);
 }
 
 void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {

@@ -523,7 +523,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         ASSERT_TRUE(bytes) << bytes.error();
         got.push_back(fnv1a(*bytes));
     }
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{1849749643385215808ULL, 1651233167783433849ULL}));
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{8867433304509995430ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

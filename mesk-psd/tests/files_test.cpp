@@ -1,10 +1,14 @@
 // PSD files written by other programs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
+#include "mesk/composite/adjustment.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
@@ -349,6 +353,105 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
         }
         std::filesystem::remove(kra_path);
     }
+}
+
+// The body of the first tagged block with this key, empty when there is none.
+std::vector<std::uint8_t> block_body(const std::vector<std::uint8_t>& file, std::string_view key) {
+    const std::string tag = "8BIM" + std::string(key);
+    const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+    if (file.end() - at < 12) return {};
+    const auto size = std::size_t{at[8]} << 24 | std::size_t{at[9]} << 16 | std::size_t{at[10]} << 8 | at[11];
+    if (static_cast<std::size_t>(file.end() - at - 12) < size) return {};
+    return {at + 12, at + 12 + static_cast<std::ptrdiff_t>(size)};
+}
+
+std::optional<protocol::adjustment::BrightnessContrast> brightness_contrast(const Layer& l) {
+    if (!l.adjustment) return std::nullopt;
+    const auto* b = std::get_if<protocol::adjustment::BrightnessContrast>(
+        static_cast<const protocol::Adjustment::variant*>(&*l.adjustment));
+    return b ? std::optional(*b) : std::nullopt;
+}
+
+TEST(PsdFiles, BrightnessContrastIsWrittenAsTheTransferWeDraw) {
+    // The peer's layer holds the current transfer, brightness 75, which we
+    // draw through our curve (grey 128 to 188). Written back, our layer
+    // carries the settings block the peer wrote beside "brit", which marks
+    // that transfer; a "brit" block alone is read as the legacy shift (128 to
+    // 203).
+    const auto peer = fixture("ag_brightness.psd");
+    auto r = import_psd(peer);
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 2u);
+    EXPECT_EQ(brightness_contrast(r->layers[1]), (protocol::adjustment::BrightnessContrast{75.0f, 0.0f}));
+    const auto before = composite::composite_layers_parallel(r->layers, 16, 8);
+    EXPECT_EQ(before[0], composite::brightness_contrast_table(75.0f, 0.0f)[128]);
+    EXPECT_EQ(before[0], 188);
+    auto psd = psd_saver::build_psd(r->layers, 16, 8, before, r->color_mode, r->patterns);
+    ASSERT_TRUE(psd) << psd.error();
+    const auto theirs = block_body(peer, "CgEd");
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(block_body(*psd, "CgEd"), theirs);
+    EXPECT_EQ(block_body(*psd, "brit"), block_body(peer, "brit"));
+    auto again = import_psd(*psd);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(brightness_contrast(again->layers.at(1)), brightness_contrast(r->layers[1]));
+}
+
+// What psd-tools prints about our exports of these fixtures: per layer its
+// kind and name, a brightness/contrast layer's settings, and the stored type
+// and value of each gradient overlay's angle. Nothing when python3-psd-tools
+// is not installed.
+std::optional<std::string> psd_tools_reading(const std::vector<std::string>& names) {
+    if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0) return std::nullopt;
+    const auto tmp = std::filesystem::temp_directory_path();
+    std::string files;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& name : names) {
+        auto r = import_psd(fixture(name));
+        EXPECT_TRUE(r) << name;
+        if (!r) return std::nullopt;
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto merged = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
+        auto psd = psd_saver::build_psd(r->layers, w, h, merged, r->color_mode, r->patterns);
+        EXPECT_TRUE(psd) << name;
+        if (!psd) return std::nullopt;
+        const auto path = tmp / ("mesk-psd-tools-" + std::to_string(::getpid()) + "-" + name);
+        EXPECT_TRUE(files::atomic_write(path, *psd));
+        files += (files.empty() ? "" : "\n") + path.string();
+        paths.push_back(path);
+    }
+    // The paths reach the script through the environment, never the command.
+    ::setenv("MESK_PEER_FILES", files.c_str(), 1);
+    static constexpr const char* kScript = R"(/usr/bin/python3 -c '
+import os
+from psd_tools import PSDImage
+for f in os.environ["MESK_PEER_FILES"].split("\n"):
+    for layer in PSDImage.open(f).descendants():
+        out = [type(layer).__name__, layer.name]
+        if out[0] == "BrightnessContrast":
+            out += [str(layer.brightness), str(layer.contrast), str(layer.use_legacy)]
+        for e in layer.effects:
+            if type(e).__name__ == "GradientOverlay":
+                a = e.value.get(b"Angl")
+                out += ["GradientOverlay", type(a).__name__, str(float(a))]
+        print(" ".join(out))
+' 2>&1)";
+    std::string said;
+    if (FILE* p = ::popen(kScript, "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) said += buf;
+        ::pclose(p);
+    }
+    ::unsetenv("MESK_PEER_FILES");
+    for (const auto& path : paths) std::filesystem::remove(path);
+    return said;
+}
+
+TEST(PsdFiles, PsdToolsReadsOurOverlayAnglesAndBrightnessContrast) {
+    const auto said = psd_tools_reading({"ag_overlays.psd", "ag_brightness.psd"});
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    EXPECT_NE(said->find("PixelLayer Gradient GradientOverlay UnitFloat 90.0\n"), std::string::npos) << *said;
+    EXPECT_NE(said->find("BrightnessContrast adj 75 0 False\n"), std::string::npos) << *said;
 }
 
 TEST(PsdFiles, SixteenBitLayersInTheirOwnBlockWithZipChannels) {
