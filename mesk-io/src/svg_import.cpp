@@ -10,6 +10,8 @@
 #include "mesk/vector/rasterize.hpp"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 namespace mesk::io {
 
@@ -100,8 +102,10 @@ void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorSha
     }
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes,
-                                                                   std::uint64_t picture_budget) {
+namespace {
+
+std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const std::uint8_t> bytes,
+                                                                std::uint64_t picture_budget) {
     auto doc = svg::parse(bytes);
     if (!doc) return std::unexpected(doc.error());
     const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
@@ -133,6 +137,19 @@ std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<co
     std::vector<protocol::Layer> out;
     out.push_back(std::move(layer));
     return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes,
+                                                                   std::uint64_t picture_budget) {
+    try {
+        return import(bytes, picture_budget);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("SVG import ran out of memory"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("SVG import ran out of memory"));
+    }
 }
 
 }  // namespace mesk::io

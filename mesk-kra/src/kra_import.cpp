@@ -26,6 +26,7 @@
 #include <charconv>
 #include <unordered_map>
 #include <new>
+#include <stdexcept>
 
 namespace mesk::kra::kra_import {
 
@@ -491,30 +492,43 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
 
 }  // namespace
 
+namespace {
+
+// Running out of memory anywhere in the read is the open's error, never an
+// exception out of it.
+template <typename Open>
+std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
+    try {
+        return open();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    }
+}
+
+}  // namespace
+
 std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
                                                                  const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
                                            ec ? ec.message() : std::string("No such file")));
-    auto archive = ZipReader::open_file(path);
-    if (!archive) return std::unexpected(archive.error());
-    try {
+    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+        auto archive = ZipReader::open_file(path);
+        if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to open the KRA file"));
-    }
+    });
 }
 
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits) {
-    auto archive = ZipReader::open_memory(bytes);
-    if (!archive) return std::unexpected(archive.error());
-    try {
+    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+        auto archive = ZipReader::open_memory(bytes);
+        if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to open the KRA file"));
-    }
+    });
 }
 
 }  // namespace mesk::kra::kra_import

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
@@ -484,6 +485,8 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_layer_data(std::sp
         return std::move(z->bytes);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
     }
 }
 
@@ -542,6 +545,8 @@ std::expected<NativeDocument, std::string> decode_native_document(std::span<cons
         return decode(file, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the document"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("Not enough memory to open the document"));
     }
 }
 
@@ -574,6 +579,8 @@ std::expected<NativeDocument, std::string> load_native_document(const std::files
             }
         }
     } catch (const std::bad_alloc&) {
+        error = "Not enough memory to open the document";
+    } catch (const std::length_error&) {
         error = "Not enough memory to open the document";
     }
     std::fclose(f);
