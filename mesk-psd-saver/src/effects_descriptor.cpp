@@ -343,6 +343,40 @@ Bytes build_lfx2_content(const Layer& layer) {
     return out;
 }
 
+std::vector<FxEffect> library_effects(const Layer& layer) {
+    auto effects = exportable_effects(layer);
+    std::erase_if(effects, [](const FxEffect& e) { return e.kind() == EffectKind::PatternOverlay; });
+    return effects;
+}
+
+Bytes build_style_library(std::span<const LibraryStyle> styles) {
+    Bytes out;
+    put_u16(out, 2);
+    put_chars(out, "8BSL");
+    put_u16(out, 3);
+    put_u32(out, 0);  // no patterns
+    put_u32(out, static_cast<std::uint32_t>(styles.size()));
+    for (const auto& style : styles) {
+        const auto effects = library_effects(*style.layer);
+        Bytes body;
+        put_u32(body, 16);
+        write_descriptor_header(body, "null", 2);
+        text_item(body, "Nm  ", style.name);
+        text_item(body, "Idnt", style.id);
+        put_u32(body, 16);
+        write_descriptor_header(body, "Styl", 2);
+        begin(body, "documentMode", 0);
+        key(body, "Lefx");
+        put_chars(body, "Objc");
+        write_descriptor_header(body, "Lefx", static_cast<std::uint32_t>(effects.size() + 2));
+        write_effect_items(body, effects);
+        body.resize((body.size() + 3) / 4 * 4, 0);
+        put_u32(out, static_cast<std::uint32_t>(body.size()));
+        put_bytes(out, body);
+    }
+    return out;
+}
+
 Bytes build_shmd_content(const Layer& layer) {
     const auto effects = exportable_effects(layer);
     Bytes data;

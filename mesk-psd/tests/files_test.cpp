@@ -1,6 +1,7 @@
 // PSD files written by other programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -340,9 +341,25 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
         ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
         auto from_kra = kra::kra_import::open_kra(kra_path);
         ASSERT_TRUE(from_kra) << from_kra.error();
-        // Layer styles do not travel in the KRA files this program writes.
-        const bool styled = std::any_of(r->layers.begin(), r->layers.end(), [](const Layer& l) { return !l.effects.empty(); });
-        if (!styled) {
+        // Layer styles travel in the archive's style library, all but pattern
+        // overlays: the library carries no patterns.
+        const auto kinds = [](const std::vector<Layer>& layers) {
+            std::vector<std::vector<protocol::EffectKind>> out;
+            for (const auto& l : layers) {
+                out.emplace_back();
+                for (const auto& e : l.effects)
+                    if (const auto k = protocol::FxEffect::from_layer_effect(e).kind(); k != protocol::EffectKind::PatternOverlay)
+                        out.back().push_back(k);
+            }
+            return out;
+        };
+        EXPECT_EQ(kinds(*from_kra), kinds(r->layers));
+        const bool patterned = std::ranges::any_of(r->layers, [](const Layer& l) {
+            return std::ranges::any_of(l.effects, [](const auto& e) {
+                return protocol::FxEffect::from_layer_effect(e).kind() == protocol::EffectKind::PatternOverlay;
+            });
+        });
+        if (!patterned) {
             const auto k = difference(composite::composite_layers_parallel(*from_kra, w, h), before);
             for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
         }
@@ -452,6 +469,34 @@ TEST(PsdFiles, PsdToolsReadsOurOverlayAnglesAndBrightnessContrast) {
     if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
     EXPECT_NE(said->find("PixelLayer Gradient GradientOverlay UnitFloat 90.0\n"), std::string::npos) << *said;
     EXPECT_NE(said->find("BrightnessContrast adj 75 0 False\n"), std::string::npos) << *said;
+}
+
+TEST(PsdFiles, OverlaysAndStrokesSurvivePsdToKraToPsd) {
+    // The gradient overlay (without the pattern layer, whose pattern a KRA
+    // style library does not carry) and the stroke come back through our KRA
+    // file and our PSD file within a level.
+    const std::pair<std::string, std::size_t> cases[] = {{"ag_overlays.psd", 2}, {"ag_stroke.psd", 99}};
+    for (const auto& [name, keep] : cases) {
+        SCOPED_TRACE(name);
+        auto r = import_psd(fixture(name));
+        ASSERT_TRUE(r) << r.error();
+        if (r->layers.size() > keep) r->layers.resize(keep);
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto before = composite::composite_layers_parallel(r->layers, w, h);
+        const auto kra_path = std::filesystem::temp_directory_path() /
+                              ("mesk-psd-kra-psd-" + std::to_string(::getpid()) + "-" + name + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
+        auto from_kra = kra::kra_import::open_kra(kra_path);
+        std::filesystem::remove(kra_path);
+        ASSERT_TRUE(from_kra) << from_kra.error();
+        const auto middle = composite::composite_layers_parallel(*from_kra, w, h);
+        auto psd = psd_saver::build_psd(*from_kra, w, h, middle, r->color_mode);
+        ASSERT_TRUE(psd) << psd.error();
+        auto again = import_psd(*psd);
+        ASSERT_TRUE(again) << again.error();
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 1) << "channel " << c;
+    }
 }
 
 TEST(PsdFiles, SixteenBitLayersInTheirOwnBlockWithZipChannels) {
