@@ -316,7 +316,8 @@ AdjustStep prepare_adjustment(const Layer& layer) {
 // full compositor's effect rule (any effect or style entry, converted all);
 // otherwise only enabled entries count.
 std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base, bool clipped,
-                                      const std::optional<TileSource>& tiles, bool all_entries, Rect rect) {
+                                      const std::optional<TileSource>& tiles, bool all_entries, Rect rect,
+                                      std::span<const protocol::Pattern> patterns) {
     if (clipped && !clip_base) return std::nullopt;
     const std::uint32_t w = layer.width;
     const std::uint32_t h = layer.height;
@@ -342,7 +343,7 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     DrawStep d;
     // Pixels to draw when they are not the layer's own: effects (cached pixels
     // are read in place under the cache lock) and impasto lighting.
-    d.fx = effect_pixels(layer, all_entries);
+    d.fx = effect_pixels(layer, all_entries, patterns);
     d.source = d.fx.active ? d.fx.pixels : std::span<const std::uint8_t>(layer.pixels);
     bool from_buffer = d.fx.active;
     d.src_x = o.x;
@@ -399,8 +400,9 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
 }
 
 void add_layer(Program& program, const Layer& layer, const Layer* clip_base, bool clipped,
-               const std::optional<TileSource>& tiles, bool all_entries, Rect rect) {
-    if (auto d = prepare_layer(layer, clip_base, clipped, tiles, all_entries, rect)) program.add_draw(std::move(*d));
+               const std::optional<TileSource>& tiles, bool all_entries, Rect rect, const Pass& pass) {
+    if (auto d = prepare_layer(layer, clip_base, clipped, tiles, all_entries, rect, pass.patterns))
+        program.add_draw(std::move(*d));
 }
 
 void add_flat(Program& program, std::span<const Layer> layers, Rect rect, Surface surface, const Pass& pass,
@@ -417,7 +419,7 @@ void add_flat(Program& program, std::span<const Layer> layers, Rect rect, Surfac
             program.add_adjust(prepare_adjustment(layer));
         } else {
             add_layer(program, layer, base ? &layers[*base] : nullptr, layer.clipping_mask, pass.tiles(i),
-                      !pass.tiled, rect);
+                      !pass.tiled, rect, pass);
         }
         if (program.held_bytes() > kHeldBudget) program.run(surface, parallel);
     }
@@ -440,9 +442,9 @@ void add_children(Program& program, std::span<const Layer> layers, const GroupTr
                 // alpha: what drawing make_clipped_layer's copy gives, without
                 // copying the layer.
                 const auto base = tree.clip_base[c];
-                if (base) add_layer(program, layer, &layers[*base], true, std::nullopt, true, rect);
+                if (base) add_layer(program, layer, &layers[*base], true, std::nullopt, true, rect, pass);
             } else {
-                add_layer(program, layer, nullptr, false, pass.tiles(c), !pass.tiled, rect);
+                add_layer(program, layer, nullptr, false, pass.tiles(c), !pass.tiled, rect, pass);
             }
         } else {
             if (!layer.visible || !std::isfinite(layer.opacity)) continue;

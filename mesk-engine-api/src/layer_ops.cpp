@@ -179,7 +179,7 @@ bool Engine::merge_down() {
     // The lower layer is drawn here, not dropped for want of its own clip
     // base; it stays clipped afterwards.
     pair[0].clipping_mask = false;
-    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height);
+    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
     pair.clear();
     // The upper layer's entry in layer_source_map stays for an undo.
     if (doc.discard_layer(upper_id).value_or(false)) effect_source_map.erase(upper_id);
@@ -214,7 +214,7 @@ void Engine::flatten() {
     if (!id) return;
     const auto old_ids = layer_ids();
     const auto active_before = doc.active_layer_id();
-    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height, doc.patterns);
     Layer background = blank_layer(*id, "Background", doc.width, doc.height);
     background.pixels = std::move(composite);
     document::LayerList before = std::move(doc.layers);

@@ -218,7 +218,7 @@ void build_below_cache(Engine& e) {
     }
     const std::size_t tiles = std::min(a, EngineInternals::tile_layers(e).size());
     composite::composite_tiled(std::span(layers).first(a), std::span(EngineInternals::tile_layers(e)).first(tiles), doc.width,
-                               doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e));
+                               doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e), doc.patterns);
     EngineInternals::below_cache_active_idx(e) = a;
     EngineInternals::below_cache_dirty(e) = false;
 }

@@ -18,6 +18,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "zip_file_sink.hpp"
 
 #include <fmt/format.h>
@@ -401,7 +402,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png,
-                                               std::uint32_t width, std::uint32_t height) {
+                                               const std::vector<std::uint8_t>& style_library, std::uint32_t width,
+                                               std::uint32_t height) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -425,6 +427,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
     w.add("documentinfo.xml", info);
     w.add("mergedimage.png", png, false);
     w.add("preview.png", std::move(png), false);
+    if (!style_library.empty()) w.add(doc + "/annotations/layerstyles.asl", style_library, false);
     for (std::size_t p = 0; p < copies.size(); ++p) {
         const Layer& l = copies[p];
         if (l.is_section_divider) continue;
@@ -500,7 +503,8 @@ std::string document_name(const std::filesystem::path& path) {
 
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::size_t index, std::size_t depth,
+                                                 std::span<const std::string> style_ids, std::size_t index,
+                                                 std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids) {
     const Layer& l = layers[index];
@@ -532,6 +536,7 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         attr(xml, "filterversion", std::to_string(cfg->filter_version));
     }
     if (l.layer_type == LayerType::Group && l.blend_mode == blend::BlendMode::PassThrough) attr(xml, "passthrough", "1");
+    if (!style_ids[index].empty()) attr(xml, "layerstyle", "{" + style_ids[index] + "}");
     xml += ">\n";
     std::vector<std::size_t> children;
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -557,7 +562,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         xml += inner + "<layers>\n";
         if (mask && group) write_mask(4 * depth + 14);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (auto r = write_layer_xml(xml, layers, configs, *it, depth + 1, visiting_ids, written_ids); !r) return r;
+            if (auto r = write_layer_xml(xml, layers, configs, style_ids, *it, depth + 1, visiting_ids, written_ids); !r)
+                return r;
         xml += inner + "</layers>\n";
     }
     if (mask && !group) {
@@ -607,6 +613,16 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
             if (!cfg) return std::unexpected(cfg.error());
             configs.push_back(std::move(*cfg));
         }
+        // Layers with effects name their style in the archive's style library.
+        std::vector<std::string> style_ids(copies.size());
+        std::vector<psd_saver::LibraryStyle> styles;
+        for (std::size_t p = 0; p < copies.size(); ++p) {
+            if (copies[p].is_section_divider || psd_saver::library_effects(copies[p]).empty()) continue;
+            const std::string id = uuid();
+            style_ids[p] = id.substr(1, id.size() - 2);
+            styles.push_back({style_ids[p], copies[p].name, &copies[p]});
+        }
+        const auto library = styles.empty() ? std::vector<std::uint8_t>{} : psd_saver::build_style_library(styles);
         const std::string doc = document_name(path);
         std::map<std::uint64_t, std::size_t> ids;
         std::size_t exportable = 0;
@@ -647,7 +663,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         std::set<std::uint64_t> visiting, written;
         for (std::size_t p = copies.size(); p-- > 0;) {
             if (copies[p].is_section_divider || copies[p].parent_id) continue;
-            if (auto r = write_layer_xml(xml, copies, configs, p, 0, visiting, written); !r) return r;
+            if (auto r = write_layer_xml(xml, copies, configs, style_ids, p, 0, visiting, written); !r) return r;
         }
         if (written.size() != exportable)
             return std::unexpected(std::string("Cannot export KRA hierarchy because one or more layers are unreachable"));
@@ -671,7 +687,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
+            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), library, width, height);
         });
         if (!saved) return saved;
         return {};

@@ -2,6 +2,7 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/shape_svg.hpp"
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/zip_reader.hpp"
@@ -749,6 +750,37 @@ TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {
         for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(ours[i + c] - peer[i + c]), 2) << i / 4;
     }
     EXPECT_GT(red, 100u);
+}
+
+TEST_F(KraFiles, ShapesWithoutAStrokeGainNoOutline) {
+    // Elements that carry a fill and no stroke attribute have no outline
+    // (SVG's default): read so, drawn so, and written back as stroke='none'.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "kra_unstroked.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 1u);
+    const auto* vec = std::get_if<mesk::protocol::layer_data::Vector>(&(*layers)[0].data);
+    ASSERT_TRUE(vec);
+    ASSERT_FALSE(vec->shapes.empty());
+    for (const auto& shape : vec->shapes)
+        std::visit([](const auto& s) {
+            if constexpr (requires { s.color; }) {
+                EXPECT_EQ(s.color[3], 0);
+            }
+        }, static_cast<const mesk::protocol::VectorShape::variant&>(shape));
+    const std::string svg = kra::kra_export::shapes_to_svg(vec->shapes, 48, 32);
+    EXPECT_EQ(svg.find("stroke-width"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stroke='none'"), std::string::npos) << svg;
+    const auto before = mesk::composite::composite_layers_parallel(*layers, 48, 32);
+    // Outside the red rectangle (canvas pixels 4..20 x 4..16) nothing is drawn.
+    EXPECT_EQ(before[(3 * 48 + 10) * 4 + 3], 0);
+    EXPECT_EQ(before[(10 * 48 + 3) * 4 + 3], 0);
+    EXPECT_EQ(before[(10 * 48 + 10) * 4 + 0], 255);
+    const fs::path out = dir_ / "unstroked.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(*layers, 48, 32, before, out));
+    auto back = kra::kra_import::open_kra(out);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(*back, 48, 32)).first, 1);
 }
 
 TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {
