@@ -2,6 +2,7 @@
 // colour picker, swap and reset, the palette's view switches, dismissing the
 // open popups and the custom shape list.
 #include "app/handlers.hpp"
+#include "color_picker/hex.hpp"
 #include "messages/colour_picker.hpp"
 #include "messages/colours.hpp"
 #include "document/document_tab.hpp"
@@ -30,6 +31,15 @@ ui::Task refresh_selector(App& app) {
 
 ui::Task colours(App& app, msg::SetPrimaryColor& m) {
     app.set_primary_color(m.rgba);
+    return app.finish_update();
+}
+
+// The field keeps what was typed, a value being edited included; a complete
+// colour also becomes the primary colour.
+ui::Task colours(App& app, msg::PaletteHexInput& m) {
+    const ui::Msg read = color_picker::hex_input_message(m.text, m.alpha);
+    if (const auto* set = read.as<msg::SetPrimaryColor>()) app.set_primary_color(set->rgba);
+    app.palette_hex_draft = state::Colours::HexDraft{std::move(m.text), app.primary_color};
     return app.finish_update();
 }
 
