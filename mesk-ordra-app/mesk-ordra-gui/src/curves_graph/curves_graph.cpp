@@ -16,14 +16,6 @@ float clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
 
 ui::Color with_alpha(ui::Color c, float a) { return ui::Color{c.r, c.g, c.b, a}; }
 
-// The shape under the curve: a fixed silhouette of three bumps, only a
-// backdrop that reads as a histogram.
-float silhouette(float t) {
-    const auto bump = [t](float height, float centre, float spread) {
-        return height * std::exp(-(t - centre) * (t - centre) / spread);
-    };
-    return bump(0.76f, 0.27f, 0.012f) + bump(0.24f, 0.64f, 0.045f) + bump(0.34f, 0.91f, 0.006f);
-}
 
 ui::CanvasText label(std::string text, ui::Point at, const ThemePalette& p) {
     ui::CanvasText t;
@@ -39,6 +31,22 @@ ui::CanvasText label(std::string text, ui::Point at, const ThemePalette& p) {
 }
 
 }  // namespace
+
+std::shared_ptr<const Histogram> tone_histogram(std::span<const std::uint8_t> rgba) {
+    std::array<std::uint64_t, 256> counts{};
+    std::uint64_t most = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i + 3] == 0) continue;
+        // Rec. 709 luma in integer weights summing to 256.
+        const unsigned y = (54u * rgba[i] + 183u * rgba[i + 1] + 19u * rgba[i + 2]) >> 8;
+        most = std::max(most, ++counts[y]);
+    }
+    if (most == 0) return nullptr;
+    auto h = std::make_shared<Histogram>();
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        (*h)[i] = static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(most));
+    return h;
+}
 
 Plot plot(float w, float h) { return {std::max(w - 14.0f, 39.0f), std::max(h - 30.0f, 15.0f)}; }
 
@@ -67,14 +75,16 @@ ui::Geometry draw(const CurvesGraph& graph, ui::Size size) {
     const ui::Color bg = pal.panel_bg;
     f.fill_rectangle({kLeft, kTop}, {pw, ph}, ui::Color{bg.r * shade, bg.g * shade, bg.b * shade, 1.0f});
 
-    ui::Path hill;
-    hill.move_to({kLeft, pl.bottom});
-    for (int k = 0; k <= 64; ++k) {
-        const float t = static_cast<float>(k) / 64.0f;
-        hill.line_to({kLeft + t * pw, pl.bottom - silhouette(t) * ph});
+    if (graph.histogram) {
+        ui::Path hill;
+        hill.move_to({kLeft, pl.bottom});
+        for (std::size_t k = 0; k < graph.histogram->size(); ++k) {
+            const float t = static_cast<float>(k) / 255.0f;
+            hill.line_to({kLeft + t * pw, pl.bottom - std::clamp((*graph.histogram)[k], 0.0f, 1.0f) * ph});
+        }
+        hill.line_to({pl.right, pl.bottom}).close();
+        f.fill(std::move(hill), with_alpha(pal.text_secondary, light ? 0.16f : 0.22f));
     }
-    hill.line_to({pl.right, pl.bottom}).close();
-    f.fill(std::move(hill), with_alpha(pal.text_secondary, light ? 0.16f : 0.22f));
 
     const ui::Stroke grid{with_alpha(pal.divider, light ? 0.7f : 0.55f), 1.0f};
     for (int i = 1; i <= 3; ++i) {

@@ -12,10 +12,13 @@
 #include <mesk/ui/event.hpp>
 #include <mesk/ui/message.hpp>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,12 @@ std::pair<float, float> to_curve_domain(float w, float h, float px, float py);
 // Where a curve point (clamped to 0..255) is drawn, relative to the graph.
 ui::Point to_screen(float w, float h, float x, float y);
 
+// The tones of a picture behind the curve: for each input level 0..255 the
+// share of pixels at that luminance, scaled so the highest bin is 1.
+using Histogram = std::array<float, 256>;
+// Of RGBA8 pixels, counting those not fully transparent; nothing when none is.
+std::shared_ptr<const Histogram> tone_histogram(std::span<const std::uint8_t> rgba);
+
 }  // namespace curves_graph
 
 // What one graph widget remembers between events.
@@ -65,6 +74,8 @@ struct CurvesGraph {
     std::shared_ptr<const PointAdded> on_add;
     std::shared_ptr<const EditFinished> on_finish;
     ThemePalette palette;
+    // Drawn under the curve when present.
+    std::shared_ptr<const curves_graph::Histogram> histogram;
 
     std::vector<ui::Geometry> draw(const State& state, ui::Renderer&, const ui::Rect& bounds, ui::Cursor) const;
     std::pair<ui::Status, std::optional<ui::Msg>> update(State& state, const ui::Event& event, const ui::Rect& bounds,

@@ -93,7 +93,7 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         return levels::view({app.filter_params.get(), app.filter_preview_on,
                              panels::filters::active_layer_can_apply(app), palette, dx, dy});
     case DialogKind::Curves:
-        return curves::view({app.curves_dialog_points, app.curves_preview_on,
+        return curves::view({app.curves_dialog_points, app.curves_histogram, app.curves_preview_on,
                              panels::filters::active_layer_can_apply(app), app.curves_error, palette, dx, dy});
     case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
     case DialogKind::BrushEditor: {

@@ -29,11 +29,18 @@ struct SetColorPaletteMode {
 };
 struct ToggleColorHistory { MESK_MESSAGE(12, ToggleColorHistory); };
 struct RefreshCustomShapes { MESK_MESSAGE(13, RefreshCustomShapes); };
+// The Color Palette panel's hex field after an edit: its whole text, with the
+// primary colour's alpha of the view that sent it.
+struct PaletteHexInput {
+    MESK_MESSAGE(488, PaletteHexInput);
+    std::string text;
+    std::uint8_t alpha = 255;
+};
 
 }  // namespace msg
 
 namespace group {
-using Colours = std::variant<msg::DismissPopups, msg::SetPrimaryColor, msg::SetSecondaryColor, msg::PreviewPrimaryColor, msg::CommitPrimaryColor, msg::SwapColors, msg::ResetColors, msg::SetColorPaletteMode, msg::ToggleColorHistory, msg::RefreshCustomShapes>;
+using Colours = std::variant<msg::DismissPopups, msg::SetPrimaryColor, msg::SetSecondaryColor, msg::PreviewPrimaryColor, msg::CommitPrimaryColor, msg::SwapColors, msg::ResetColors, msg::SetColorPaletteMode, msg::ToggleColorHistory, msg::RefreshCustomShapes, msg::PaletteHexInput>;
 }  // namespace group
 
 namespace handlers {

@@ -25,6 +25,14 @@ struct Colours {
     // recent colours.
     std::size_t color_palette_mode = 1;
     bool color_history_expanded = false;
+    // The palette's hex field while it is being typed in, with the primary
+    // colour it was typed against: shown until that colour changes elsewhere,
+    // so a half-typed value is not replaced by the colour's digits.
+    struct HexDraft {
+        std::string text;
+        PackedColor primary = 0;
+    };
+    std::optional<HexDraft> palette_hex_draft;
     // What the colour selector popup edits (None: closed), with the layer
     // style kind its style targets use.
     std::pair<ColorPickerTarget, std::size_t> color_selector_target{ColorPickerTarget::None, 0};

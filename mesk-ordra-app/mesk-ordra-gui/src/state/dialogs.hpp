@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,8 @@ struct Dialogs {
     bool tone_preview_on = false;
     std::vector<std::pair<float, float>> curves_dialog_points;
     bool curves_preview_on = false;
+    // The active layer's tones when the Curves dialog opened, drawn under its curve.
+    std::shared_ptr<const std::array<float, 256>> curves_histogram;
     // Why the last Curves Apply failed; shown in the dialog until it closes.
     std::string curves_error;
     float selection_modify_amount = 5.0f;

@@ -185,6 +185,37 @@ TEST(CurvesGraph, CursorIsAHandOverTheGraphOrWhileDragging) {
     EXPECT_EQ(curves_graph::mouse_interaction(st, kBounds, ui::Cursor::at({5, 5})), ui::Interaction::Pointer);
 }
 
+TEST(CurvesGraph, ToneHistogramCountsVisiblePixelsByLuminance) {
+    using curves_graph::tone_histogram;
+    EXPECT_FALSE(tone_histogram({}));
+    const std::vector<std::uint8_t> clear{255, 255, 255, 0, 9, 9, 9, 0};
+    EXPECT_FALSE(tone_histogram(clear));  // nothing visible
+    // Two white pixels, one pure green (luminance 182), one half-transparent black,
+    // one fully transparent red that does not count.
+    const std::vector<std::uint8_t> px{255, 255, 255, 255, 255, 255, 255, 9, 0, 255, 0, 255,
+                                       0,   0,   0,   128, 255, 0,   0,   0};
+    const auto h = tone_histogram(px);
+    ASSERT_TRUE(h);
+    EXPECT_EQ((*h)[255], 1.0f);
+    EXPECT_EQ((*h)[182], 0.5f);
+    EXPECT_EQ((*h)[0], 0.5f);
+    EXPECT_EQ((*h)[54], 0.0f);
+}
+
+TEST(CurvesGraph, TheHistogramIsDrawnWhereItsTonesAre) {
+    // All the picture at input 240: the shape rises there and nowhere else.
+    auto bright = std::make_shared<curves_graph::Histogram>();
+    (*bright)[240] = 1.0f;
+    CurvesGraph g = graph({});
+    g.histogram = bright;
+    ui::Element e = ui::canvas(g).width(ui::Length::fixed(488)).height(ui::Length::fixed(360));
+    const ui::RgbaImage img = test::write_dialog_picture(e, {488, 360}, "curves-graph-histogram");
+    const auto column = [](float level) { return static_cast<std::uint32_t>(curves_graph::to_screen(488, 360, level, 0).x); };
+    const std::uint32_t row = 200;  // well inside the plot, below the peak's top
+    EXPECT_NE(img.at(column(240), row), img.at(column(70), row));
+    EXPECT_EQ(img.at(column(70), row), img.at(column(120), row));
+}
+
 TEST(CurvesGraph, DrawsNothingWhenEmptyAndThePlotOtherwise) {
     EXPECT_TRUE(curves_graph::draw(graph(kDiagonal), {0, 0}).commands.empty());
     EXPECT_TRUE(curves_graph::draw(graph(kDiagonal), {0.5f, 200}).commands.empty());

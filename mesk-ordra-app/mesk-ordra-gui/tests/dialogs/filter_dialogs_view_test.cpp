@@ -81,7 +81,7 @@ TEST(SelectionModifyView, SliderFollowsTheOperationsRow) {
 
 TEST(CurvesDialogView, GraphTextsAndButtons) {
     const std::vector<std::pair<float, float>> points{{0, 0}, {64, 64}, {128, 180}, {192, 192}, {255, 255}};
-    const ui::Element v = curves::view({points, true, true, "", kPalette, 0, 0});
+    const ui::Element v = curves::view({points, nullptr, true, true, "", kPalette, 0, 0});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("Channel: RGB"), std::string::npos);
     EXPECT_NE(text.find("Click to add a point. Drag a point vertically to shape the curve."), std::string::npos);
@@ -89,7 +89,7 @@ TEST(CurvesDialogView, GraphTextsAndButtons) {
     EXPECT_TRUE(ui::find_button(v, "Reset")->message()->as<msg::CurvesDialogReset>());
     EXPECT_TRUE(ui::find_all<ui::Checkbox>(v)[0]->toggle_message()->as<msg::CurvesDialogPreview>());
     test::write_dialog_picture(v, kWindow, "curves-dialog");
-    const ui::Element failed = curves::view({points, false, true, "layer refused", kPalette, 0, 0});
+    const ui::Element failed = curves::view({points, nullptr, false, true, "layer refused", kPalette, 0, 0});
     EXPECT_NE(ui::text_content(failed).find("layer refused"), std::string::npos);
 }
 

@@ -28,12 +28,13 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.name(), info.name);
     }
     // 432 is a number no message uses.
-    for (std::uint32_t n = 0; n <= 487; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
-    EXPECT_EQ(by_number.rbegin()->first, 487u);
+    for (std::uint32_t n = 0; n <= 488; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
+    EXPECT_EQ(by_number.rbegin()->first, 488u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");
     EXPECT_EQ(by_number.at(291), "ShapeDragEnd");
     EXPECT_EQ(by_number.at(487), "ToggleSidebar");
+    EXPECT_EQ(by_number.at(488), "PaletteHexInput");
 
     const Message undo(msg::Undo{});
     EXPECT_TRUE(undo.holds<msg::Undo>());

@@ -27,6 +27,7 @@ ui::Element view(const Input& in) {
         std::vector<std::pair<float, float>>(in.points.begin(), in.points.end()), p,
         [](std::size_t index, float y) { return msg::CurvesDialogMovePoint{index, y}; },
         [](float x, float y) { return msg::CurvesDialogAddPoint{x, y}; }, [] { return msg::CurvesDialogRefresh{}; });
+    graph.histogram = in.histogram;
 
     ui::Row buttons;
     buttons.spacing(8.0f);

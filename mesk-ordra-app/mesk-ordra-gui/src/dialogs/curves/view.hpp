@@ -4,6 +4,8 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <array>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,7 @@ namespace mesk::ordra_gui::dialogs::curves {
 
 struct Input {
     std::span<const std::pair<float, float>> points;
+    std::shared_ptr<const std::array<float, 256>> histogram;  // the layer's tones; none for an empty layer
     bool preview = false;
     bool can_apply = false;
     std::string_view error;  // why the last Apply failed; empty when it did not

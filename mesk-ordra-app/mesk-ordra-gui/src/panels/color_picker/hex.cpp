@@ -61,7 +61,7 @@ ui::Msg hex_input_message(std::string_view text, std::uint8_t alpha) {
 }
 
 std::function<ui::Msg(std::string)> on_hex_input(std::uint8_t alpha) {
-    return [alpha](std::string text) { return hex_input_message(text, alpha); };
+    return [alpha](std::string text) { return msg::PaletteHexInput{std::move(text), alpha}; };
 }
 
 std::string hex_rgb(Rgba8 c) { return fmt::format("{:02X}{:02X}{:02X}", c[0], c[1], c[2]); }

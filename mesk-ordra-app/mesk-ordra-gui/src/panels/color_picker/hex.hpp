@@ -24,7 +24,8 @@ std::optional<Rgba8> parse_hex_color(std::string_view text, std::uint8_t default
 // leading "#" dropped, no trimming, upper-cased (full Unicode mapping), then
 // exactly 6 digits. Gives SetPrimaryColor with `alpha`, or Ignored (a message that changes nothing).
 ui::Msg hex_input_message(std::string_view text, std::uint8_t alpha);
-// The field's input handler, holding the primary colour's alpha of the view.
+// The field's input handler, holding the primary colour's alpha of the view:
+// PaletteHexInput, which keeps the text and applies hex_input_message.
 std::function<ui::Msg(std::string)> on_hex_input(std::uint8_t alpha);
 
 // "RRGGBB" and "RRGGBBAA", upper-case, no "#".

@@ -14,6 +14,8 @@ PaletteInput palette_input(const App& app, const ThemePalette& palette) {
     in.recent = app.recent_colors;
     in.mode = app.color_palette_mode;
     in.history_expanded = app.color_history_expanded;
+    if (app.palette_hex_draft && app.palette_hex_draft->primary == app.primary_color)
+        in.hex_draft = app.palette_hex_draft->text;
     in.palette = palette;
     in.metrics = chrome::ui_metrics(app);
     return in;

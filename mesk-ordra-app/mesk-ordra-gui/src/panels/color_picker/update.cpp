@@ -215,6 +215,15 @@ ui::Task colours(App& app, msg::SetPrimaryColor& m) {
     return app.finish_update();
 }
 
+// The field keeps what was typed, a value being edited included; a complete
+// colour also becomes the primary colour.
+ui::Task colours(App& app, msg::PaletteHexInput& m) {
+    const ui::Msg read = color_picker::hex_input_message(m.text, m.alpha);
+    if (const auto* set = read.as<msg::SetPrimaryColor>()) app.set_primary_color(set->rgba);
+    app.palette_hex_draft = state::Colours::HexDraft{std::move(m.text), app.primary_color};
+    return app.finish_update();
+}
+
 ui::Task colours(App& app, msg::SetSecondaryColor& m) {
     app.secondary_color = m.rgba;
     if (!app.color_pick_live) {

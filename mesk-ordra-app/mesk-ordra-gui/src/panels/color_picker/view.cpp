@@ -86,7 +86,7 @@ ui::Element hex_card(const PaletteInput& in) {
     const float size = in.metrics.panel_text_size - 1.0f;
     const Rgba8 primary = in.primary;
     ui::Element hex = ui::row(label("Hex:", size, in.metrics),
-                              ui::text_input("#", hex_rgb(primary))
+                              ui::text_input("#", in.hex_draft ? *in.hex_draft : hex_rgb(primary))
                                   .font(ui::Font::monospace())
                                   .size(size)
                                   .width(ui::Length::fixed(70))

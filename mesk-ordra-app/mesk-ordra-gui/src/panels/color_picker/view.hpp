@@ -11,6 +11,7 @@
 #include <mesk/ui/widget.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,6 +26,8 @@ struct PaletteInput {
     std::span<const PackedColor> recent;  // newest first
     std::size_t mode = 1;
     bool history_expanded = false;
+    // The hex field's text while it is being edited; otherwise it shows the primary colour.
+    std::optional<std::string> hex_draft;
     ThemePalette palette;
     UiMetrics metrics;
 };

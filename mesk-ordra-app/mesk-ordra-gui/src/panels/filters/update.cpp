@@ -2,6 +2,7 @@
 // apply, cancel) and the opening of every modal dialog with what it shows
 // at first.
 #include "app/handlers.hpp"
+#include "curves_graph/curves_graph.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
@@ -153,6 +154,8 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
         app.curves_preview_on = true;
         app.curves_error.clear();
         app.stash_layer_preview();
+        const auto pixels = app.active_tab().engine.active_layer_pixels();
+        app.curves_histogram = pixels ? curves_graph::tone_histogram(*pixels) : nullptr;
     } else if (kind == DialogKind::SelectionModify) {
         app.selection_modify_amount = dialogs::selection_modify::operation(m.dialog.operation()).opening_value;
     }

@@ -124,10 +124,11 @@ TEST(ColourHex, PaletteFieldReading) {
     EXPECT_EQ(primary("\xEF\xAC\x80" "8000"), pack_rgba(255, 128, 0, 255));  // the ff ligature upper-cases to FF
     for (const char* nothing : {" FF8000", "FF8000 ", "FF800080", "FF80", "GG0000", ""})
         EXPECT_EQ(primary(nothing), std::nullopt) << nothing;
-    // The handler keeps the alpha of the view that built it.
-    const ui::Msg m = on_hex_input(40)("00ff00");
-    ASSERT_NE(m.as<msg::SetPrimaryColor>(), nullptr);
-    EXPECT_EQ(m.as<msg::SetPrimaryColor>()->rgba, pack_rgba(0, 255, 0, 40));
+    // The handler keeps the text and the alpha of the view that built it.
+    const ui::Msg m = on_hex_input(40)("00ff");
+    ASSERT_NE(m.as<msg::PaletteHexInput>(), nullptr);
+    EXPECT_EQ(m.as<msg::PaletteHexInput>()->text, "00ff");
+    EXPECT_EQ(m.as<msg::PaletteHexInput>()->alpha, 40);
 }
 
 TEST(ColourHex, DisplayForms) {

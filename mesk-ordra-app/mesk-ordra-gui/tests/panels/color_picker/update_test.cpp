@@ -3,6 +3,8 @@
 // of the layer-style colour picker.
 #include "test_support.hpp"
 
+#include "color_picker/palette_input.hpp"
+
 #include <mesk/protocol/layer_style.hpp>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,33 @@ App with_selector(ColorPickerTarget target, Rgba8 colour) {
     App app = boot();
     app.update(msg::OpenColorSelector{target, 0, colour});
     return app;
+}
+
+// Typing a colour into the palette's hex field: the digits stay as typed
+// while the value is incomplete, each complete value sets the primary colour
+// (with its alpha), and a colour set elsewhere shows its own digits again.
+TEST(PaletteHexField, KeepsIntermediateEditsAndSetsCompleteColours) {
+    App app = boot();
+    app.primary_color = pack_rgba(0, 0, 0, 200);
+    const auto shown = [&] { return color_picker::palette_input(app, ThemePalette{}).hex_draft; };
+    EXPECT_EQ(shown(), std::nullopt);
+    app.update(msg::PaletteHexInput{"00000", 200});  // one digit deleted
+    EXPECT_EQ(shown(), "00000");
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 0, 0, 200));
+    app.update(msg::PaletteHexInput{"#00000f", 200});
+    EXPECT_EQ(app.primary_color, pack_rgba(0, 0, 15, 200));
+    EXPECT_EQ(shown(), "#00000f");
+    app.update(msg::PaletteHexInput{"", 200});
+    EXPECT_EQ(shown(), "");
+    for (const char* step : {"f", "ff", "ff8", "ff80", "ff800"}) {
+        app.update(msg::PaletteHexInput{step, 200});
+        EXPECT_EQ(shown(), step);
+    }
+    app.update(msg::PaletteHexInput{"ff8000", 200});
+    EXPECT_EQ(app.primary_color, pack_rgba(255, 128, 0, 200));
+    app.update(msg::PaletteHexInput{"ff80", 200});
+    app.update(msg::SetPrimaryColor{pack_rgba(1, 2, 3, 255)});
+    EXPECT_EQ(shown(), std::nullopt);  // the new colour's own digits
 }
 
 TEST(ColourSelectorMessages, OpenCloseAndTab) {

@@ -258,8 +258,13 @@ TEST(ColourPaletteView, SlidersHexAndTabs) {
     const auto inputs = ui::find_all<ui::TextInput>(view);
     ASSERT_EQ(inputs.size(), 1u);
     EXPECT_EQ(inputs[0]->value(), "336699");
-    EXPECT_NE(inputs[0]->message_for_input("FF0000")->as<msg::SetPrimaryColor>(), nullptr);
-    EXPECT_NE(inputs[0]->message_for_input("FF00")->as<msg::Ignored>(), nullptr);
+    const auto typed = inputs[0]->message_for_input("FF00");
+    ASSERT_NE(typed->as<msg::PaletteHexInput>(), nullptr);
+    EXPECT_EQ(typed->as<msg::PaletteHexInput>()->text, "FF00");
+    // A value being typed is shown as typed.
+    PaletteInput editing = palette_input_of({51, 102, 153, 255}, {}, 1, false);
+    editing.hex_draft = "33";
+    EXPECT_EQ(ui::find_all<ui::TextInput>(palette_panel_view(editing))[0]->value(), "33");
     // Tabs in the order HSL, Grid, Wheel with their modes; only HSL current.
     const std::pair<const char*, std::size_t> tabs[] = {{"HSL", 1}, {"Grid", 2}, {"Wheel", 0}};
     for (const auto& [name, mode] : tabs) {

@@ -171,6 +171,21 @@ TEST(PreviewStash, RevertKeepsItRestoreDropsItAndAGoneLayerIsSkipped) {
     EXPECT_TRUE(app.restore_layer_preview());
 }
 
+// The Curves dialog shows the tones of the layer it will change, taken
+// before any preview touches it.
+TEST(OpenDialog, CurvesTakesTheActiveLayersHistogram) {
+    App app = app_with_canvas(W, H);
+    Pixels white(std::size_t(W) * H * 4, 255);
+    for (std::size_t i = 0; i < 40; ++i) white[i] = 0;  // ten black pixels among 758 white
+    app.active_tab().engine.set_active_layer_pixels(white);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    ASSERT_TRUE(app.curves_histogram);
+    const auto& h = *app.curves_histogram;
+    EXPECT_EQ(h[255], 1.0f);
+    EXPECT_NEAR(h[0], 10.0f / (W * H - 10), 1e-6f);
+    EXPECT_EQ(h[70], 0.0f);
+}
+
 TEST(OpenDialog, ToneDialogsLendTheEyedropperAndStash) {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
