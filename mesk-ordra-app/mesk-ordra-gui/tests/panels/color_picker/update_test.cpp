@@ -3,7 +3,7 @@
 // of the layer-style colour picker.
 #include "test_support.hpp"
 
-#include "color_picker/palette_input.hpp"
+#include "panels/color_picker/input.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 
