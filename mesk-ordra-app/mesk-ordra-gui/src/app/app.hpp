@@ -184,9 +184,9 @@ public:
     // Captures the dock into the settings' panel layout and writes the
     // settings file.
     void persist_dock_layout();
-    // Writes the settings file; a failure is logged once and otherwise
-    // changes nothing (the next save writes the same record).
-    void save_settings() const;
+    // Writes the settings file; a failure is logged once and shown in the
+    // status line (the next save writes the same record).
+    void save_settings();
 
     DocumentTab& active_tab();
     const DocumentTab& active_tab() const;

@@ -2,13 +2,21 @@
 // a field of the settings, written to settings.json at once. Views take the
 // new values when they are next built.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "messages/preferences.hpp"
 #include "settings/theme_choice.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <fmt/format.h>
+
 namespace mesk::ordra_gui {
 
-void App::save_settings() const { (void)settings.save(); }
+// A change that cannot be written would be lost at the next start: the
+// window says so, each time it happens.
+void App::save_settings() {
+    if (auto saved = settings.save(); !saved)
+        show_status(*this, fmt::format("Settings not saved: {}", saved.error()), std::chrono::seconds(8), true);
+}
 
 bool choose_theme(App& app, std::uint8_t preset) {
     if (preset >= kThemePresetCount) {

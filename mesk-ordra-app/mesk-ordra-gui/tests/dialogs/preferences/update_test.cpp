@@ -199,4 +199,24 @@ TEST_F(PreferencesInTheApp, TheDialogReopensOnThePageShownLastAndCloseEndsIt) {
     EXPECT_EQ(std::move(App::create(std::nullopt, std::nullopt).first).preferences_tab, 0u);
 }
 
+TEST_F(PreferencesInTheApp, ASettingThatCannotBeWrittenIsShownInTheWindow) {
+    App app = preferences_open();
+    // A file where the settings folder should be: nothing can be written.
+    std::filesystem::remove_all(home_ / ".mesk");
+    write_file_text(home_ / ".mesk", "not a folder");
+    app.status_message.reset();
+    app.update(msg::ToggleDebugMode{});
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with("Settings not saved: ")) << app.status_message->text;
+    EXPECT_TRUE(app.settings.debug_mode);  // the change stays for the next save
+    // Once the folder can be made again, the next change is written and
+    // says nothing.
+    std::filesystem::remove(home_ / ".mesk");
+    app.status_message.reset();
+    app.update(msg::ToggleDebugMode{});
+    EXPECT_FALSE(app.status_message);
+    EXPECT_FALSE(saved().debug_mode);
+}
+
 }  // namespace
