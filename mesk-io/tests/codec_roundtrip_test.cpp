@@ -10,6 +10,7 @@ namespace mesk::io {
 namespace {
 
 using test::max_difference;
+using test::on_white_reference;
 using test::opaque_reference;
 using test::reference_picture;
 
@@ -33,9 +34,10 @@ TEST_P(CodecRoundTrip, ReadsBackWhatItWrote) {
     if (keeps_alpha) {
         EXPECT_LE(max_difference(source, *decoded), tolerance);
     } else {
-        // Alpha is dropped on the way out and comes back as 255; the stored
-        // colour of even fully transparent pixels is kept.
-        EXPECT_LE(max_difference(opaque_reference(), *decoded), tolerance);
+        // Alpha comes back as 255. JPEG flattens onto white; the float
+        // formats keep the stored colour of even fully transparent pixels.
+        const RgbaImage expected = format == ImageFormat::Jpeg ? on_white_reference() : opaque_reference();
+        EXPECT_LE(max_difference(expected, *decoded), tolerance);
     }
     // What the decoder reads back is also what guessing the format finds.
     if (format != ImageFormat::Tga) {

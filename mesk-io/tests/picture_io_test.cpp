@@ -142,7 +142,8 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
         auto back = load_picture(path);
         ASSERT_TRUE(back) << c.ext << ": " << back.error();
         EXPECT_EQ(back->name, "round");
-        const RgbaImage expected = c.keeps_alpha ? picture : test::opaque_reference();
+        const bool jpeg = std::string_view(c.ext).starts_with("jp");
+        const RgbaImage expected = c.keeps_alpha ? picture : jpeg ? test::on_white_reference() : test::opaque_reference();
         EXPECT_LE(test::max_difference(expected, back->image), c.tolerance) << c.ext;
     }
     // GIF keeps on/off transparency only.
@@ -154,17 +155,24 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
     EXPECT_EQ(test::max_difference(binary, gif->image), 0);
 }
 
-TEST_F(PictureFiles, JpegDropsAlphaWithoutBlending) {
-    std::vector<std::uint8_t> clear(16 * 16 * 4);
-    for (std::size_t i = 0; i < clear.size(); i += 4) clear[i] = 200, clear[i + 1] = 40, clear[i + 2] = 90;
-    ASSERT_TRUE(save_picture(clear, 16, 16, dir / "c.jpg", "jpg"));
+TEST_F(PictureFiles, JpegFlattensOntoWhite) {
+    // Clear, half-covered and opaque bands (one JPEG block each) of a colour
+    // that transparency hides: the file shows white, the blend, the colour.
+    std::vector<std::uint8_t> px(8 * 24 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        const std::size_t row = i / (8 * 4);
+        px[i] = 200, px[i + 1] = 40, px[i + 2] = 90, px[i + 3] = row < 8 ? 0 : row < 16 ? 128 : 255;
+    }
+    ASSERT_TRUE(save_picture(px, 8, 24, dir / "c.jpg", "jpg"));
     auto back = load_picture(dir / "c.jpg");
     ASSERT_TRUE(back);
-    for (std::size_t i = 0; i < back->image.pixels.size(); i += 4) {
-        EXPECT_NEAR(back->image.pixels[i], 200, 3);
-        EXPECT_NEAR(back->image.pixels[i + 1], 40, 3);
-        EXPECT_NEAR(back->image.pixels[i + 2], 90, 3);
-        EXPECT_EQ(back->image.pixels[i + 3], 255);
+    const struct { std::size_t row; int r, g, b; } bands[] = {{4, 255, 255, 255}, {12, 227, 147, 172}, {20, 200, 40, 90}};
+    for (const auto& e : bands) {
+        const std::uint8_t* p = back->image.pixels.data() + (e.row * 8 + 4) * 4;
+        EXPECT_NEAR(p[0], e.r, 4) << e.row;
+        EXPECT_NEAR(p[1], e.g, 4) << e.row;
+        EXPECT_NEAR(p[2], e.b, 4) << e.row;
+        EXPECT_EQ(p[3], 255);
     }
 }
 

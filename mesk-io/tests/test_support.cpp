@@ -28,6 +28,16 @@ RgbaImage opaque_reference() {
     return img;
 }
 
+RgbaImage on_white_reference() {
+    RgbaImage img = reference_picture();
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        const int a = img.pixels[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) img.pixels[i + c] = static_cast<std::uint8_t>((img.pixels[i + c] * a + 255 * (255 - a) + 127) / 255);
+        img.pixels[i + 3] = 255;
+    }
+    return img;
+}
+
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

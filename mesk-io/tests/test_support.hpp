@@ -16,6 +16,8 @@ namespace mesk::io::test {
 RgbaImage reference_picture();
 // The same picture with every alpha at 255.
 RgbaImage opaque_reference();
+// The same picture flattened onto white, as JPEG writes it.
+RgbaImage on_white_reference();
 
 std::vector<std::uint8_t> read_fixture(const std::string& name);
 std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);

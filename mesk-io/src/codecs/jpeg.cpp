@@ -139,12 +139,14 @@ EncodeResult encode_jpeg(const std::uint8_t* rgba, std::uint32_t width, std::uin
     jpeg_set_defaults(&cinfo);  // quality 75
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        // Alpha is dropped, not blended: the stored colours are written as they are.
+        // JPEG has no alpha: the picture is flattened onto white, as it would
+        // look on a page, instead of showing the colours hidden under
+        // transparent pixels.
         const std::uint8_t* src = rgba + static_cast<std::size_t>(cinfo.next_scanline) * width * 4;
         for (std::uint32_t x = 0; x < width; ++x) {
-            row[x * 3] = src[x * 4];
-            row[x * 3 + 1] = src[x * 4 + 1];
-            row[x * 3 + 2] = src[x * 4 + 2];
+            const unsigned a = src[x * 4 + 3];
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<std::uint8_t>((src[x * 4 + c] * a + 255u * (255u - a) + 127u) / 255u);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
