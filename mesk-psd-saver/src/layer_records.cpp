@@ -126,10 +126,11 @@ std::uint8_t fill_opacity_byte(float fill) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
 }
 
+// Rounded, as the fill opacity and the KRA writer do: truncating would write
+// 70 % as 178 (69.8 %) and shift every opacity down a step.
 std::uint8_t opacity_byte(float opacity) {
     if (std::isnan(opacity)) return 0;
-    const float v = std::clamp(opacity * 255.0f, 0.0f, 255.0f);
-    return static_cast<std::uint8_t>(v);
+    return static_cast<std::uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
 }
 
 // The name field's bytes: at most 255, cut at a character boundary.

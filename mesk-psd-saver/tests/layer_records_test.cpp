@@ -84,7 +84,7 @@ TEST(LayerRecords, OpacityFlagsBlendKeysAndClipping) {
         std::uint8_t byte;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[] = {{0.5f, 127}, {1.0f, 255}, {1.5f, 255}, {-0.2f, 0}, {nan, 0}};
+    const Case cases[] = {{0.5f, 128}, {0.7f, 179}, {1.0f, 255}, {1.5f, 255}, {-0.2f, 0}, {nan, 0}};
     std::vector<Layer> layers;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         layers.push_back(raster(i + 1, "l"));
