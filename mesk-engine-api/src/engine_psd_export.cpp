@@ -13,7 +13,7 @@ std::expected<void, std::string> Engine::export_psd(const std::string& path) {
     const auto composite =
         composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     return psd_saver::export_psd(document.layers, document.width, document.height, composite, document.color_mode,
-                                 path, document.patterns);
+                                 path, document.patterns, document.resolution_ppi);
 }
 
 }  // namespace mesk::engine_api

@@ -19,6 +19,7 @@ TEST(EngineKra, ExportThenImportKeepsLayersAndCanvas) {
     src.document.layers[1].pixels = solid(70, 20, 0, 0, 255, 128);
     src.document.layers[1].opacity = 0.6f;
     src.document.layers[1].dirty = true;
+    src.document.resolution_ppi = 300.0f;
     const auto path = scratch_home() / "doc.kra";
     ASSERT_TRUE(src.export_kra(path));
 
@@ -32,6 +33,7 @@ TEST(EngineKra, ExportThenImportKeepsLayersAndCanvas) {
     ASSERT_EQ(e.document.layers.size(), 2u);
     EXPECT_EQ(e.document.width, 70u);
     EXPECT_EQ(e.document.height, 20u);
+    EXPECT_FLOAT_EQ(e.document.resolution_ppi, 300.0f);
     EXPECT_EQ(e.document.layers[1].name, "Top & <b>");
     EXPECT_EQ(e.document.layers[0].pixels, src.document.layers[0].pixels);
     EXPECT_EQ(e.document.layers[1].pixels, src.document.layers[1].pixels);

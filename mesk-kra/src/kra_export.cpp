@@ -578,8 +578,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
 }
 
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
-                                            std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path) {
+                                            std::span<const std::uint8_t> composite, const std::filesystem::path& path,
+                                            float resolution_ppi) {
     try {
         std::vector<Layer> copies;
         copies.reserve(layers.size());
@@ -657,8 +657,9 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         attr(xml, "colorspacename", "RGBA");
         attr(xml, "channeldepth", "U8");
         attr(xml, "profile", kProfileName);
-        attr(xml, "x-res", "100");
-        attr(xml, "y-res", "100");
+        const float ppi = std::isfinite(resolution_ppi) && resolution_ppi >= 1.0f ? resolution_ppi : 72.0f;
+        attr(xml, "x-res", fmt::format("{}", ppi));
+        attr(xml, "y-res", fmt::format("{}", ppi));
         xml += ">\n    <layers>\n";
         std::set<std::uint64_t> visiting, written;
         for (std::size_t p = copies.size(); p-- > 0;) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,6 +251,30 @@ TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
     EXPECT_EQ(alpha(4, 7), 255);
     EXPECT_EQ(alpha(5, 3), 0);
     EXPECT_EQ(alpha(0, 2), 0);
+}
+
+TEST_F(KraFiles, TheImageResolutionIsReadWhenUsable) {
+    const std::string png = png_of(4, 4, 0xFF0000FFu);
+    const struct {
+        const char* attrs;
+        std::optional<float> ppi;
+    } cases[] = {{"x-res=\"300\" y-res=\"300\"", 300.0f},
+                 {"x-res=\"72.5\"", 72.5f},
+                 {"", std::nullopt},
+                 {"x-res=\"0\"", std::nullopt},
+                 {"x-res=\"-300\"", std::nullopt},
+                 {"x-res=\"nan\"", std::nullopt},
+                 {"x-res=\"abc\"", std::nullopt},
+                 {"x-res=\"1e300\"", 1e6f}};
+    for (const auto& c : cases) {
+        const auto doc = kra::kra_import::open_kra_document(
+            make_zip({{"maindoc.xml", maindoc(std::string("width=\"4\" height=\"4\" ") + c.attrs,
+                                              "<layer name=\"L\" filename=\"l\" nodetype=\"paintlayer\"/>")},
+                      {"d/layers/l", png}}));
+        ASSERT_TRUE(doc) << c.attrs << ": " << doc.error();
+        EXPECT_EQ(doc->resolution_ppi, c.ppi) << c.attrs;
+        EXPECT_EQ(doc->layers.size(), 1u);
+    }
 }
 
 TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -34,26 +36,26 @@ void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uin
     if (data.size() % 2 != 0) put_u8(out, 0);
 }
 
-Bytes default_image_resources() {
+namespace {
+
+// The resolution resource: horizontal and vertical pixels per inch as 16.16
+// fixed point, each followed by its display unit (inches) and the unit of
+// width and height (centimetres).
+Bytes resolution_resource(float resolution_ppi) {
+    const double ppi = std::isfinite(resolution_ppi) ? std::clamp<double>(resolution_ppi, 1.0, 65535.0) : 72.0;
+    const auto fixed = static_cast<std::uint32_t>(std::lround(ppi * 65536.0));
     Bytes out;
-    const auto block = [&](std::uint16_t id, std::initializer_list<std::uint8_t> data) {
-        write_image_resource(out, id, std::span<const std::uint8_t>(data.begin(), data.size()));
-    };
-    block(1005, {0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02});
-    block(1032, {0, 0, 0, 1, 0, 0, 0x02, 0x40, 0, 0, 0x02, 0x40, 0, 0, 0, 0});
-    block(1037, {0, 0, 0, 0x1E});
-    block(1044, {0, 0, 0, 2});
-    block(1049, {0, 0, 0, 0x1E});
-    block(1077, {0, 0, 0, 1});
-    block(1069, {0, 1, 0, 0, 0, 1});
+    for (int axis = 0; axis < 2; ++axis) {
+        put_u32(out, fixed);
+        put_u16(out, 1);
+        put_u16(out, 2);
+    }
     return out;
 }
 
-namespace {
-
-// The version information resource of a kept source tells readers whether
-// the merged image is real; ours always is, so the flag is set.
-void mark_merged_data_real(Bytes& resources) {
+// Calls visit(id, data offset, data size) for each well-formed resource block.
+template <typename F>
+void each_resource(const Bytes& resources, F&& visit) {
     std::size_t at = 0;
     while (at + 12 <= resources.size() && std::memcmp(resources.data() + at, "8BIM", 4) == 0) {
         const std::uint16_t id = static_cast<std::uint16_t>(resources[at + 4] << 8 | resources[at + 5]);
@@ -64,10 +66,50 @@ void mark_merged_data_real(Bytes& resources) {
                                  resources[size_at + 2] << 8 | resources[size_at + 3];
         const std::size_t data = size_at + 4;
         if (data + size > resources.size()) return;
-        if (id == 1057 && size >= 5) resources[data + 4] = 1;
+        visit(id, data, size);
         at = data + size + (size % 2);
     }
 }
+
+// The version information resource of a kept source tells readers whether
+// the merged image is real; ours always is, so the flag is set.
+void mark_merged_data_real(Bytes& resources) {
+    each_resource(resources, [&](std::uint16_t id, std::size_t data, std::size_t size) {
+        if (id == 1057 && size >= 5) resources[data + 4] = 1;
+    });
+}
+
+// Kept resources carry the source file's resolution: the document's, which
+// Image Size may have changed since, replaces it.
+void set_resolution(Bytes& resources, float resolution_ppi) {
+    const Bytes block = resolution_resource(resolution_ppi);
+    bool found = false;
+    each_resource(resources, [&](std::uint16_t id, std::size_t data, std::size_t size) {
+        if (id != 1005 || size < block.size()) return;
+        std::copy(block.begin(), block.end(), resources.begin() + static_cast<std::ptrdiff_t>(data));
+        found = true;
+    });
+    if (!found) write_image_resource(resources, 1005, block);
+}
+
+}  // namespace
+
+Bytes default_image_resources(float resolution_ppi) {
+    Bytes out;
+    const auto block = [&](std::uint16_t id, std::initializer_list<std::uint8_t> data) {
+        write_image_resource(out, id, std::span<const std::uint8_t>(data.begin(), data.size()));
+    };
+    write_image_resource(out, 1005, resolution_resource(resolution_ppi));
+    block(1032, {0, 0, 0, 1, 0, 0, 0x02, 0x40, 0, 0, 0x02, 0x40, 0, 0, 0, 0});
+    block(1037, {0, 0, 0, 0x1E});
+    block(1044, {0, 0, 0, 2});
+    block(1049, {0, 0, 0, 0x1E});
+    block(1077, {0, 0, 0, 1});
+    block(1069, {0, 1, 0, 0, 0, 1});
+    return out;
+}
+
+namespace {
 
 bool has_transparency(std::span<const std::uint8_t> composite, std::uint64_t pixels) {
     for (std::uint64_t i = 0; i < pixels; ++i) {
@@ -124,7 +166,7 @@ bool names_missing_pattern(const Layer& l, std::span<const protocol::Pattern> pa
 
 std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, std::uint32_t canvas_width,
                                                  std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                                 std::span<const protocol::Pattern> patterns) {
+                                                 std::span<const protocol::Pattern> patterns, float resolution_ppi) {
     // Width and height must fit the format's limit; beyond it the 16-bit row
     // byte counts could overflow and readers refuse the file anyway.
     if (canvas_width == 0 || canvas_height == 0 || canvas_width > kMaxPsdDimension ||
@@ -174,8 +216,9 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
             kept_resources = &*l.psd_image_resources;
             break;
         }
-    Bytes resource_bytes = kept_resources ? *kept_resources : default_image_resources();
+    Bytes resource_bytes = kept_resources ? *kept_resources : default_image_resources(resolution_ppi);
     mark_merged_data_real(resource_bytes);
+    if (kept_resources) set_resolution(resource_bytes, resolution_ppi);
     if (resource_bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD image resources exceed the format's 4 GiB section limit"));
 
@@ -254,8 +297,8 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode /*color_mode*/,
-                                            std::span<const protocol::Pattern> patterns) {
-    auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns);
+                                            std::span<const protocol::Pattern> patterns, float resolution_ppi) {
+    auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
     if (!parts) return std::unexpected(std::move(parts.error()));
     Bytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
     std::size_t at = 0;
@@ -270,7 +313,7 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
 std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode, const std::filesystem::path& path,
-                                            std::span<const protocol::Pattern> patterns) {
+                                            std::span<const protocol::Pattern> patterns, float resolution_ppi) {
     (void)color_mode;
     // Replacing the file by rename would get past a read-only target; refuse
     // it as a direct write would.
@@ -279,7 +322,7 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
         return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), std::strerror(errno)));
     std::optional<PsdParts> parts;
     try {
-        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns);
+        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
         if (!built) return std::unexpected(std::move(built.error()));
         parts = std::move(*built);
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -83,6 +84,32 @@ void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_
 std::uint32_t be32_at(std::span<const std::uint8_t> b, std::uint64_t p) {
     return static_cast<std::uint32_t>(b[p]) << 24 | static_cast<std::uint32_t>(b[p + 1]) << 16 |
            static_cast<std::uint32_t>(b[p + 2]) << 8 | b[p + 3];
+}
+
+// The horizontal pixels per inch of the resolution resource (16.16 fixed
+// point), when the file has one of a usable value.
+std::optional<float> file_resolution(std::span<const std::uint8_t> file) {
+    if (file.size() < 30) return std::nullopt;
+    const std::uint64_t res = 30 + std::uint64_t{be32_at(file, 26)};  // past the colour mode data
+    if (res + 4 > file.size()) return std::nullopt;
+    const std::uint64_t end = std::min<std::uint64_t>(file.size(), res + 4 + be32_at(file, res));
+    std::uint64_t at = res + 4;
+    while (at + 12 <= end && std::memcmp(file.data() + at, "8BIM", 4) == 0) {
+        const std::uint32_t id = static_cast<std::uint32_t>(file[at + 4]) << 8 | file[at + 5];
+        const std::uint64_t name = file[at + 6];
+        const std::uint64_t size_at = at + 6 + name + 1 + (name % 2 == 0 ? 1 : 0);
+        if (size_at + 4 > end) break;
+        const std::uint64_t size = be32_at(file, size_at);
+        const std::uint64_t data = size_at + 4;
+        if (size > end - data) break;
+        if (id == 1005 && size >= 4) {
+            const double ppi = be32_at(file, data) / 65536.0;
+            if (ppi >= 1.0) return static_cast<float>(ppi);
+            return std::nullopt;
+        }
+        at = data + size + (size % 2);
+    }
+    return std::nullopt;
 }
 
 // The document's patterns: the "Patt", "Pat2" and "Pat3" blocks that follow
@@ -294,7 +321,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     }
     emit_groups(s.layers.size());
     std::reverse(work.begin(), work.end());
-    return PsdImport{std::move(work), seq.color_mode, document_patterns(data)};
+    return PsdImport{std::move(work), seq.color_mode, document_patterns(data), file_resolution(data)};
 }
 
 }  // namespace

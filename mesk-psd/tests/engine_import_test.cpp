@@ -51,7 +51,7 @@ TEST_F(EngineImportPsd, ReplacesTheDocumentAndRendersTextLayers) {
     EXPECT_EQ(doc.layers.size(), 8u);
     EXPECT_EQ(doc.layers.front().name, "Background");
     EXPECT_EQ(doc.active_layer, 0u);
-    EXPECT_FLOAT_EQ(doc.resolution_ppi, 150.0f);
+    EXPECT_FLOAT_EQ(doc.resolution_ppi, 72.0f);  // the file names none
     EXPECT_FALSE(doc.modified);
     EXPECT_TRUE(EngineInternals::layer_effects_present(engine));
     EXPECT_EQ(EngineInternals::tile_layers(engine).size(), doc.layers.size());
@@ -90,6 +90,31 @@ TEST_F(EngineImportPsd, ColourModeComesFromTheFile) {
     EXPECT_EQ(engine.document.color_mode, document::ColorMode::Rgb);
     EXPECT_EQ(engine.document.layers.size(), 3u);
     EXPECT_FALSE(EngineInternals::layer_effects_present(engine));
+}
+
+TEST_F(EngineImportPsd, TheResolutionTravelsThroughTheFile) {
+    auto made = Engine::create("doc", 6, 4, false);
+    ASSERT_TRUE(made);
+    Engine engine = std::move(*made);
+    engine.document.resolution_ppi = 300.0f;
+    const auto first = home_ / "first.psd";
+    ASSERT_TRUE(engine.export_psd(first.string()));
+    const auto opened = [&](const std::filesystem::path& path) {
+        auto fresh = Engine::create("other", 2, 2, false);
+        EXPECT_TRUE(fresh);
+        EXPECT_TRUE(fresh->import_psd(path.string()));
+        return std::move(*fresh);
+    };
+    Engine reopened = opened(first);
+    EXPECT_FLOAT_EQ(reopened.document.resolution_ppi, 300.0f);
+    // Its layers keep the file's resources; the resolution set since wins.
+    ASSERT_TRUE(reopened.document.layers.front().psd_image_resources);
+    reopened.document.resolution_ppi = 150.5f;
+    const auto second = home_ / "second.psd";
+    ASSERT_TRUE(reopened.export_psd(second.string()));
+    EXPECT_FLOAT_EQ(opened(second).document.resolution_ppi, 150.5f);
+    // A stored resolution below one pixel per inch is none.
+    EXPECT_FLOAT_EQ(opened(data("im_layers8.psd")).document.resolution_ppi, 72.0f);
 }
 
 TEST_F(EngineImportPsd, OverlaysSurviveTheNativeFileAndPsdExport) {

@@ -17,10 +17,10 @@
 namespace mesk::kra::kra_export {
 
 // Writes the document as a KRA archive, atomically: a failure leaves any
-// existing file at `path` untouched.
+// existing file at `path` untouched. The image carries `resolution_ppi`.
 std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
                                             std::uint32_t height, std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path);
+                                            const std::filesystem::path& path, float resolution_ppi = 72.0f);
 
 // Appends the element of layer `index` and its subtree to `xml`.
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer> layers,

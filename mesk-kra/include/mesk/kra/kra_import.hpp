@@ -59,15 +59,26 @@ struct KraLoadLimits {
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
 };
 
-// The layers in postorder (every group after its children), never empty, or
-// an error text.
+// A whole document: its layers in postorder (every group after its
+// children) and the resolution its image names, when usable (1 and above).
+struct KraDocument {
+    std::vector<protocol::Layer> layers;
+    std::optional<float> resolution_ppi;
+};
+
+// The document, its layers never empty, or an error text.
+std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
+                                                        const KraLoadLimits& limits = {});
+// Only the layers of open_kra_document.
 std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
                                                                  const KraLoadLimits& limits = {});
 // The same over an archive in memory (used by tests and fuzzing).
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits = {});
 
-// The layers of an open archive; empty when it has no document entry.
+// The document of an open archive; no layers when it has no document entry.
+std::expected<KraDocument, std::string> import_kra_document(ZipReader& archive, const KraLoadLimits& limits = {});
+// Only its layers.
 std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
                                                                            const KraLoadLimits& limits = {});
 

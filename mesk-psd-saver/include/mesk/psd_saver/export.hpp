@@ -20,21 +20,25 @@ namespace mesk::psd_saver {
 // file is left as it was. The caller's layers are only read. `patterns` are
 // the document's, written as its pattern block; a pattern overlay naming none
 // of them is written naming a mid-grey pattern the file carries instead.
+// `resolution_ppi` is written as the file's resolution, also over the one of
+// resources kept from the file the layers came from.
 std::expected<void, std::string> export_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode, const std::filesystem::path& path,
-                                            std::span<const protocol::Pattern> patterns = {});
+                                            std::span<const protocol::Pattern> patterns = {},
+                                            float resolution_ppi = 72.0f);
 
 // The same file as bytes, without touching the disk.
 std::expected<Bytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode,
-                                            std::span<const protocol::Pattern> patterns = {});
+                                            std::span<const protocol::Pattern> patterns = {},
+                                            float resolution_ppi = 72.0f);
 
 // One "8BIM" image resource block with an empty name.
 void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uint8_t> data);
-// Resolution 72 ppi, grid, global angle and altitude, ids seed, display info
-// and layer selection, as one byte string.
-Bytes default_image_resources();
+// Resolution, grid, global angle and altitude, ids seed, display info and
+// layer selection, as one byte string.
+Bytes default_image_resources(float resolution_ppi = 72.0f);
 
 }  // namespace mesk::psd_saver

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct PsdImport {
     std::vector<protocol::Layer> layers;
     document::ColorMode color_mode = document::ColorMode::Rgb;
     std::vector<protocol::Pattern> patterns;  // the document's pattern blocks
+    std::optional<float> resolution_ppi;      // from the resolution resource, 1 and above
 };
 
 struct ImportLimits {
