@@ -104,11 +104,9 @@ std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
     return tab.composite;
 }
 
-ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h, bool answer) {
-    return ui::Task::clipboard([pixels = std::move(pixels), w, h, answer](ui::Clipboard& clipboard) {
-        auto written = io::clipboard::set_image(clipboard, pixels, w, h);
-        if (!answer) return ui::Task::none();
-        return ui::Task::done(msg::ImageCopied{std::move(written)});
+ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h) {
+    return ui::Task::clipboard([pixels = std::move(pixels), w, h](ui::Clipboard& clipboard) {
+        return ui::Task::done(msg::ImageCopied{io::clipboard::set_image(clipboard, pixels, w, h)});
     });
 }
 
@@ -159,10 +157,10 @@ ui::Task clip(App& app, msg::Copy&) {
             std::vector<std::uint8_t> pixels = part->pixels;
             const std::uint32_t pw = part->source_width, ph = part->source_height;
             tab.copied_region = std::move(*part);
-            return put_image_task(std::move(pixels), pw, ph, true);
+            return put_image_task(std::move(pixels), pw, ph);
         }
     }
-    return put_image_task(std::move(source), w, h, true);
+    return put_image_task(std::move(source), w, h);
 }
 
 ui::Task clip(App& app, msg::Cut&) {
@@ -179,8 +177,9 @@ ui::Task clip(App& app, msg::Cut&) {
         return app.finish_update();
     }
     app.end_layer_preview_before_edit();
-    // The clipboard is written by the task; a failure there is ignored.
-    ui::Task put = put_image_task(part->pixels, part->source_width, part->source_height, false);
+    // The clipboard is written by the task; a failure there is shown, and the
+    // cut pixels can still be pasted inside the program.
+    ui::Task put = put_image_task(part->pixels, part->source_width, part->source_height);
     tab.copied_region = std::move(*part);
     tab.engine.clear_selection_pixels();
     tab.unsaved = true;
@@ -251,8 +250,12 @@ ui::Task clip(App&, msg::CopyText& m) {
 }
 
 ui::Task clip(App& app, msg::ImageCopied& m) {
-    if (m.result) log::info(kAppLogTarget, "Image copied to clipboard");
-    else log::error(kAppLogTarget, "Failed to copy image: {}", m.result.error());
+    if (m.result) {
+        log::info(kAppLogTarget, "Image copied to clipboard");
+    } else {
+        log::error(kAppLogTarget, "Failed to copy image: {}", m.result.error());
+        show_status(app, fmt::format("Could not copy the image: {}", m.result.error()), std::chrono::seconds(6), true);
+    }
     return app.finish_update();
 }
 

@@ -347,6 +347,17 @@ TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     EXPECT_EQ(pixel(layers[2].pixels, W, 4, 6)[3], 0);
 }
 
+// A system clipboard that takes no picture.
+class RefusingClipboard final : public ui::Clipboard {
+public:
+    std::string read() override { return {}; }
+    void write(std::string) override {}
+    std::expected<ui::ClipboardImage, std::string> read_image() override { return std::unexpected(std::string("none")); }
+    std::expected<void, std::string> write_image(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t) override {
+        return std::unexpected(std::string("no owner"));
+    }
+};
+
 TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
     App app = app_with_canvas(W, H);
     app.update(msg::Cut{});  // no selection: nothing
@@ -354,9 +365,16 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
     app.update(msg::SelectRectStart{0, 0});
     app.update(msg::SelectRectDrag{3, 3});
     app.update(msg::SelectRectEnd{});
-    app.update(msg::Cut{});
+    RefusingClipboard refusing;
+    const auto answer = ready_message<msg::ImageCopied>(run_clipboard_step(app.update(msg::Cut{}), refusing));
     EXPECT_EQ(last_entry(app), "Clear Selection");
     EXPECT_EQ(pixel(layer_pixels(app), W, 1, 1)[3], 0);
+    // The system clipboard refused the picture: the window says so.
+    ASSERT_TRUE(answer);
+    app.update(msg::ImageCopied{*answer});
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Could not copy the image: no owner");
     app.update(msg::PasteResult{std::optional<RgbaPicture>()});
     ASSERT_TRUE(app.active_tab().transform);
     EXPECT_EQ(app.active_tab().transform->x, 10.0f);
