@@ -35,6 +35,7 @@ struct ClearScriptGenerator { MESK_MESSAGE(360, ClearScriptGenerator); };
 struct ScriptGenerated {
     MESK_MESSAGE(361, ScriptGenerated);
     std::expected<std::string, std::string> result;
+    std::uint64_t request = 0;  // the generation it answers (App::ai_script_request)
 };
 
 }  // namespace msg

@@ -31,6 +31,9 @@ struct Scripts {
     std::string ai_script_model{"qwen2.5:7b"};
     std::string ai_script_base_url{"http://127.0.0.1:11434"};
     bool ai_script_generating = false;
+    // The generation whose result is awaited: each Generate and each Clear
+    // moves it on, so a result of an earlier one is dropped.
+    std::uint64_t ai_script_request = 0;
     std::optional<std::string> ai_script_error;
     std::optional<std::string> ai_script_status;
 };

@@ -1,6 +1,6 @@
 // The AI Script Generator: its fields, the one generation request at a time
-// (a late result is shown whenever it comes), and what it does with the
-// generated script: run it, hand it to the Script panel or copy it.
+// (Clear drops its result), and what it does with the generated script: run
+// it, hand it to the Script panel or copy it.
 #include "panels/ai_script/update.hpp"
 #include "panels/ai_script/view.hpp"
 
@@ -66,17 +66,23 @@ ui::Task update(App& app, msg::GenerateScript&) {
     app.ai_script_error.reset();
     app.ai_script_status.reset();
     app.ai_script_output.clear();
+    const std::uint64_t request = ++app.ai_script_request;
     // The request takes copies: later edits of the fields do not reach it.
     return ai_script_request_task(app.ai_script_provider, {app.ai_script_base_url, app.ai_script_model},
-                                  app.ai_script_prompt, [](assistant::ai_script::ScriptResult r) {
+                                  app.ai_script_prompt, [request](assistant::ai_script::ScriptResult r) {
                                       msg::ScriptGenerated done;
                                       if (r.ok) done.result = std::move(r.text);
                                       else done.result = std::unexpected(std::move(r.text));
+                                      done.request = request;
                                       return ui::Msg(std::move(done));
                                   });
 }
 
 ui::Task update(App& app, msg::ScriptGenerated& m) {
+    if (m.request != app.ai_script_request) {
+        log::debug(kAppLogTarget, "Dropped the result of a cleared script generation");
+        return app.finish_update();
+    }
     app.ai_script_generating = false;
     if (m.result) {
         app.ai_script_output = std::move(*m.result);
@@ -119,7 +125,9 @@ ui::Task update(App& app, msg::CopyGeneratedScript&) {
 }
 
 ui::Task update(App& app, msg::ClearScriptGenerator&) {
-    // A running request is not stopped: its result still arrives and shows.
+    // A running request is let finish, but its result no longer shows: the
+    // panel stays empty, or shows what a new generation gives.
+    ++app.ai_script_request;
     app.ai_script_prompt.clear();
     app.ai_script_output.clear();
     app.ai_script_error.reset();

@@ -5,6 +5,7 @@
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
 
+#include <mesk/support/log.hpp>
 #include <mesk/ui/runtime.hpp>
 
 #include <chrono>
@@ -102,7 +103,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 3u);
 }
 
-TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
+TEST(ScriptGenerator, ClearDuringAGenerationDropsItsLateResult) {
     mesk::assistant::testing::ScriptedReply reply{200, "OK", {"{\"message\":{\"content\":\"layer Late\"}}"}};
     reply.hold_status = true;  // the reply comes after the Clear
     mesk::assistant::testing::FakeServer server(reply);
@@ -112,6 +113,7 @@ TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
     settings.size = {200, 200};
     settings.headless = true;
     ui::Runtime runtime(program, settings);
+    mesk::log::Capture capture;
 
     runtime.push_message(ui::Msg(msg::ScriptGenUrlChanged{server.base_url()}));
     runtime.push_message(ui::Msg(msg::ScriptGenPromptChanged{"a late layer"}));
@@ -125,11 +127,29 @@ TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
     EXPECT_EQ(app.ai_script_base_url, server.base_url());  // provider, address and model stay
 
     server.release();
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_script_output.empty(); }, 30000ms));
-    EXPECT_EQ(app.ai_script_output, "layer Late");
-    EXPECT_EQ(app.ai_script_status, "Generated script validated and is ready to run.");
+    ASSERT_TRUE(runtime.wait_until(
+        [&] { return capture.contains("Dropped the result of a cleared script generation"); }, 30000ms));
+    EXPECT_EQ(app.ai_script_output, "");
+    EXPECT_FALSE(app.ai_script_status);
+    EXPECT_FALSE(app.ai_script_generating);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("a late layer"), std::string::npos);
+}
+
+TEST(ScriptGenerator, OnlyTheResultOfTheRunningGenerationShows) {
+    App app = boot();
+    app.update(msg::ScriptGenPromptChanged{"a lake"});
+    app.update(msg::GenerateScript{});
+    const std::uint64_t cleared = app.ai_script_request;
+    app.update(msg::ClearScriptGenerator{});
+    app.update(msg::ScriptGenPromptChanged{"a tree"});
+    app.update(msg::GenerateScript{});
+    app.update(msg::ScriptGenerated{std::string("layer Lake"), cleared});
+    EXPECT_TRUE(app.ai_script_generating);
+    EXPECT_EQ(app.ai_script_output, "");
+    app.update(msg::ScriptGenerated{std::string("layer Tree"), app.ai_script_request});
+    EXPECT_FALSE(app.ai_script_generating);
+    EXPECT_EQ(app.ai_script_output, "layer Tree");
 }
 
 TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
