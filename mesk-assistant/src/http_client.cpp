@@ -68,7 +68,10 @@ bool Request::has_header(std::string_view name) const {
     return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.name, name); });
 }
 
-Result post_streaming(const Request& request, const StreamHandlers& handlers, const std::atomic<bool>* abort) {
+namespace {
+
+// One exchange: a POST of the request's body, or a GET without one.
+Result exchange(const Request& request, bool get, const StreamHandlers& handlers, const std::atomic<bool>* abort) {
     global_init();
     Result result;
     for (const auto& h : request.headers) {
@@ -99,9 +102,13 @@ Result post_streaming(const Request& request, const StreamHandlers& handlers, co
     list = curl_slist_append(list, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    if (get) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -146,14 +153,28 @@ Result post_streaming(const Request& request, const StreamHandlers& handlers, co
     return result;
 }
 
-Result post(const Request& request, std::string& body, std::size_t max_body) {
+Result collected(const Request& request, bool get, std::string& body, std::size_t max_body) {
     StreamHandlers h;
     h.on_data = [&](std::string_view piece) {
         const std::size_t room = max_body > body.size() ? max_body - body.size() : 0;
         body.append(piece.substr(0, std::min(room, piece.size())));
         return true;
     };
-    return post_streaming(request, h, nullptr);
+    return exchange(request, get, h, nullptr);
+}
+
+}  // namespace
+
+Result post_streaming(const Request& request, const StreamHandlers& handlers, const std::atomic<bool>* abort) {
+    return exchange(request, false, handlers, abort);
+}
+
+Result post(const Request& request, std::string& body, std::size_t max_body) {
+    return collected(request, false, body, max_body);
+}
+
+Result get(const Request& request, std::string& body, std::size_t max_body) {
+    return collected(request, true, body, max_body);
 }
 
 std::string_view reason_phrase(int status) {

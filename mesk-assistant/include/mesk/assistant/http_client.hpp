@@ -1,5 +1,5 @@
 #pragma once
-// A small HTTP client for the assistant: one POST per call, a connection
+// A small HTTP client for the assistant: one POST (or GET) per call, a connection
 // time-out and a total time-out, the reply status, and the body either whole
 // or streamed piece by piece. Redirects are never followed, only http and
 // https are spoken, and headers marked sensitive never appear in any log.
@@ -65,6 +65,8 @@ Result post_streaming(const Request& request, const StreamHandlers& handlers,
 
 // Sends the POST and collects the body (at most max_body bytes are kept).
 Result post(const Request& request, std::string& body, std::size_t max_body);
+// The same as a GET: the request's body is not sent.
+Result get(const Request& request, std::string& body, std::size_t max_body);
 
 // The standard reason phrase of a status, or "<unknown status code>".
 std::string_view reason_phrase(int status);

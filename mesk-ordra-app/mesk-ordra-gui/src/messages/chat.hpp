@@ -57,11 +57,17 @@ struct ChatFinished {
 };
 struct StopChat { MESK_MESSAGE(350, StopChat); };
 struct CopyChatTranscript { MESK_MESSAGE(351, CopyChatTranscript); };
+// The answer of the image-generation server at `url` to Check Status.
+struct ImageServerStatusChecked {
+    MESK_MESSAGE(489, ImageServerStatusChecked);
+    std::string url;
+    std::expected<void, std::string> result;
+};
 
 }  // namespace msg
 
 namespace group {
-using Chat = std::variant<msg::ChatInputChanged, msg::SendChat, msg::NewChat, msg::SelectChatProvider, msg::ChatUrlChanged, msg::ChatModelChanged, msg::ToggleChatReasoning, msg::ToggleChatCanvasContext, msg::SelectAiTab, msg::CheckImageServerStatus, msg::ImageServerUrlChanged, msg::ChatStreamText, msg::ChatStreamThinking, msg::ChatFinished, msg::StopChat, msg::CopyChatTranscript>;
+using Chat = std::variant<msg::ChatInputChanged, msg::SendChat, msg::NewChat, msg::SelectChatProvider, msg::ChatUrlChanged, msg::ChatModelChanged, msg::ToggleChatReasoning, msg::ToggleChatCanvasContext, msg::SelectAiTab, msg::CheckImageServerStatus, msg::ImageServerUrlChanged, msg::ChatStreamText, msg::ChatStreamThinking, msg::ChatFinished, msg::StopChat, msg::CopyChatTranscript, msg::ImageServerStatusChecked>;
 }  // namespace group
 
 namespace handlers {

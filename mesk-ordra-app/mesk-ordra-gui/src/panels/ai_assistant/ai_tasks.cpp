@@ -1,7 +1,9 @@
 #include "panels/ai_assistant/ai_tasks.hpp"
 
+#include <mesk/assistant/http_client.hpp>
 #include <mesk/ui/clipboard.hpp>
 
+#include <chrono>
 #include <memory>
 
 namespace mesk::ordra_gui {
@@ -44,6 +46,23 @@ ui::Task ai_script_request_task(std::string provider, assistant::ai_script::Scri
     return ui::Task::perform([provider = std::move(provider), target = std::move(target),
                               description = std::move(description), to_message = std::move(to_message)] {
         return to_message(assistant::ai_script::generate_script(provider, target, description));
+    });
+}
+
+ui::Task image_server_status_task(std::string base,
+                                  std::function<ui::Msg(std::expected<void, std::string>)> to_message) {
+    return ui::Task::perform([base = std::move(base), to_message = std::move(to_message)]() mutable {
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        namespace http = assistant::http;
+        http::Request request;
+        request.url = base + "/system_stats";
+        request.connect_timeout = std::chrono::seconds(3);
+        request.total_timeout = std::chrono::seconds(5);
+        std::string body;
+        const http::Result r = http::get(request, body, 64 * 1024);
+        if (r.outcome == http::Outcome::Completed && r.status == 200) return to_message({});
+        if (r.status != 0 && r.status != 200) return to_message(std::unexpected(http::status_text(r.status)));
+        return to_message(std::unexpected(r.error.empty() ? std::string("no reply") : r.error));
     });
 }
 

@@ -3,6 +3,7 @@
 // messages and can be stopped; the script request yields one message. And
 // the clipboard write of "Copy all" and "Copy Output".
 
+#include <expected>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,11 @@ std::pair<ui::Task, ui::AbortHandle> ai_chat_stream_task(assistant::AiProvider p
                                                          std::string model,
                                                          std::vector<assistant::RequestMessage> messages,
                                                          ChatMessageMap map, assistant::ChatLimits limits = {});
+
+// Asks the image-generation server at `base` for its system statistics: one
+// message with nothing when it answered 200, else why it could not be reached.
+ui::Task image_server_status_task(std::string base,
+                                  std::function<ui::Msg(std::expected<void, std::string>)> to_message);
 
 // The script request: one message with the validated script or the error text.
 ui::Task ai_script_request_task(std::string provider, assistant::ai_script::ScriptGenTarget target,

@@ -5,6 +5,7 @@
 // finishes), marks it unsaved and refreshes it whenever a tool call or an
 // action script ran; when that document was closed meanwhile nothing runs.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "layer_ui/layer_ui.hpp"
 #include "document/document_tab.hpp"
 #include "messages/chat.hpp"
@@ -13,6 +14,8 @@
 #include "settings/app_settings.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <utility>
@@ -104,14 +107,27 @@ ui::Task chat(App& app, msg::SelectAiTab& m) {
     return app.finish_update();
 }
 
+// The status shown is what the server answered, never assumed.
 ui::Task chat(App& app, msg::CheckImageServerStatus&) {
-    // Only the address is kept; no request is made.
-    app.comfyui_status = ComfyUiStatus::Running;
+    return image_server_status_task(app.comfyui_url, [url = app.comfyui_url](std::expected<void, std::string> r) {
+        return ui::Msg(msg::ImageServerStatusChecked{url, std::move(r)});
+    });
+}
+
+ui::Task chat(App& app, msg::ImageServerStatusChecked& m) {
+    // An answer for an address edited since says nothing about the new one.
+    if (m.url != app.comfyui_url) return app.finish_update();
+    app.comfyui_status = m.result ? ComfyUiStatus::Running : ComfyUiStatus::Error;
+    if (!m.result)
+        show_status(app, fmt::format("ComfyUI server not reachable: {}", m.result.error()), std::chrono::seconds(6),
+                    true);
     return app.finish_update();
 }
 
+// A status checked for the old address is not the new one's.
 ui::Task chat(App& app, msg::ImageServerUrlChanged& m) {
     app.comfyui_url = std::move(m.text);
+    app.comfyui_status = ComfyUiStatus::Unknown;
     return app.finish_update();
 }
 

@@ -225,16 +225,43 @@ TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
     EXPECT_EQ(m.back(), (ChatMessage{"assistant", reply, false}));
 }
 
+TEST_F(Chat, CheckStatusShowsWhatTheImageServerAnswered) {
+    const auto checked = [&](const std::string& url) {
+        send(msg::ImageServerUrlChanged{url});
+        EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Unknown);
+        app.status_message.reset();
+        send(msg::CheckImageServerStatus{});
+        EXPECT_TRUE(runtime.wait_until([&] { return app.comfyui_status != ComfyUiStatus::Unknown; }, 30000ms)) << url;
+        return app.comfyui_status;
+    };
+    FakeServer running(ScriptedReply{200, "OK", {"{\"system\":{}}"}});
+    EXPECT_EQ(checked(running.base_url() + "/"), ComfyUiStatus::Running);
+    ASSERT_EQ(running.requests().size(), 1u);
+    EXPECT_EQ(running.requests()[0].method, "GET");
+    EXPECT_EQ(running.requests()[0].path, "/system_stats");
+    EXPECT_FALSE(app.status_message);
+
+    FakeServer failing(ScriptedReply{500, "Internal Server Error", {}});
+    EXPECT_EQ(checked(failing.base_url()), ComfyUiStatus::Error);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "ComfyUI server not reachable: 500 Internal Server Error");
+
+    FakeServer silent(ScriptedReply{.close_without_reply = true});
+    EXPECT_EQ(checked(silent.base_url()), ComfyUiStatus::Error);
+    EXPECT_EQ(checked(""), ComfyUiStatus::Error);
+
+    // An answer for an address edited since is not shown.
+    send(msg::ImageServerUrlChanged{"http://elsewhere:1"});
+    send(msg::ImageServerStatusChecked{running.base_url(), {}});
+    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Unknown);
+}
+
 TEST(ChatReply, FieldsTabsAndTheImageServerTab) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     EXPECT_EQ(app.ai_assistant_tab, 1u);
     EXPECT_EQ(app.comfyui_url, "http://127.0.0.1:8188");
     EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Unknown);
-    app.update(msg::ImageServerUrlChanged{""});
-    app.update(msg::CheckImageServerStatus{});
-    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Running);  // whatever the address
-    app.update(msg::ImageServerUrlChanged{"http://elsewhere:1"});
-    EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Running);
     app.update(msg::SelectAiTab{0});
     EXPECT_EQ(app.ai_assistant_tab, 0u);
 
