@@ -6,6 +6,7 @@
 
 #include <mesk/support/angles.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_gui::color_picker {
@@ -30,10 +31,11 @@ void marker(ui::Frame& frame, ui::Point at, float radius, ui::Color fill, ui::Co
     frame.stroke(ui::Path::make_circle(at, radius), std::move(line));
 }
 
-// The ring marker and the square marker of one colour.
-void markers(ui::Frame& frame, const WheelGeometry& g, Rgba8 color, float radius, ui::Color fill, ui::Color stroke) {
+// The ring marker (at `hue`) and the square marker of one colour.
+void markers(ui::Frame& frame, const WheelGeometry& g, Rgba8 color, float hue, float radius, ui::Color fill,
+             ui::Color stroke) {
     const Hsl hsl = rgb_to_hsl(color[0], color[1], color[2]);
-    marker(frame, on_circle(g, g.marker_ring, hsl.hue - 90.0f), radius, fill, stroke);
+    marker(frame, on_circle(g, g.marker_ring, hue - 90.0f), radius, fill, stroke);
     marker(frame, {g.left + hsl.saturation * g.square, g.top + (1.0f - hsl.lightness) * g.square}, radius, fill,
            stroke);
 }
@@ -55,6 +57,26 @@ ui::Msg secondary_message(bool in_selector, Rgba8 c) {
     return msg::SetSecondaryColor{pack_rgba(c[0], c[1], c[2], c[3])};
 }
 
+struct Pick {
+    Rgba8 color;
+    float hue;  // the square's hue for a square pick, the ring's for a ring pick
+};
+
+std::optional<Pick> pick(const ColorWheelCanvas& wheel, float width, float height, float x, float y, float hue) {
+    const WheelGeometry g = WheelGeometry::of(width, height);
+    const Rgba8 c = wheel.color;
+    const Hsl hsl = rgb_to_hsl(c[0], c[1], c[2]);
+    if (x >= g.left && x < g.left + g.square && y >= g.top && y < g.top + g.square) {
+        const float s = std::clamp((x - g.left) / g.square, 0.0f, 1.0f);
+        const float l = std::clamp((g.top + g.square - y) / g.square, 0.0f, 1.0f);
+        return Pick{with_alpha(hsl_to_rgb(hue, s, l), c[3]), hue};
+    }
+    const float d = std::hypot(x - g.cx, y - g.cy);
+    if (d < g.inner - 5.0f || d > g.outer + 8.0f) return std::nullopt;
+    const float ring = std::fmod(std::atan2(y - g.cy, x - g.cx) * kDegreesPerRadian + 90.0f + 360.0f, 360.0f);
+    return Pick{with_alpha(hsl_to_rgb(ring, hsl.saturation, hsl.lightness), c[3]), ring};
+}
+
 }  // namespace
 
 WheelGeometry WheelGeometry::of(float width, float height) {
@@ -71,7 +93,12 @@ WheelGeometry WheelGeometry::of(float width, float height) {
     return g;
 }
 
-ui::Geometry ColorWheelCanvas::geometry(ui::Size size) const {
+float ColorWheelCanvas::hue(const State& state) const {
+    if (state.hue && state.hue_color == color) return *state.hue;
+    return rgb_to_hsl(color[0], color[1], color[2]).hue;
+}
+
+ui::Geometry ColorWheelCanvas::geometry(ui::Size size, std::optional<float> shown_hue) const {
     const WheelGeometry g = WheelGeometry::of(size.width, size.height);
     ui::Frame frame(size);
     for (int k = 0; k < kRingSegments; ++k) {
@@ -85,48 +112,47 @@ ui::Geometry ColorWheelCanvas::geometry(ui::Size size) const {
             .close();
         frame.fill(std::move(segment), opaque(hsl_to_rgb(3.0f * static_cast<float>(k) + 1.5f, 1.0f, 0.5f)));
     }
-    const Hsl hsl = rgb_to_hsl(color[0], color[1], color[2]);
+    const float hue = shown_hue.value_or(rgb_to_hsl(color[0], color[1], color[2]).hue);
     const float cell = g.square / kCells;
     for (int j = 0; j < kCells; ++j)
         for (int i = 0; i < kCells; ++i) {
             const float s = (static_cast<float>(i) + 0.5f) / kCells;
             const float l = 1.0f - (static_cast<float>(j) + 0.5f) / kCells;
             frame.fill_rectangle({g.left + static_cast<float>(i) * cell, g.top + static_cast<float>(j) * cell},
-                                 {cell + 0.5f, cell + 0.5f}, opaque(hsl_to_rgb(hsl.hue, s, l)));
+                                 {cell + 0.5f, cell + 0.5f}, opaque(hsl_to_rgb(hue, s, l)));
         }
-    markers(frame, g, color, 5.0f, ui::Color::rgb(1, 1, 1), ui::Color::rgb(0, 0, 0));
-    markers(frame, g, other, 4.0f, ui::Color::rgb(0.2f, 0.2f, 0.2f), ui::Color::rgb(1, 1, 1));
+    markers(frame, g, color, hue, 5.0f, ui::Color::rgb(1, 1, 1), ui::Color::rgb(0, 0, 0));
+    markers(frame, g, other, rgb_to_hsl(other[0], other[1], other[2]).hue, 4.0f, ui::Color::rgb(0.2f, 0.2f, 0.2f),
+            ui::Color::rgb(1, 1, 1));
     return std::move(frame).into_geometry();
 }
 
-std::vector<ui::Geometry> ColorWheelCanvas::draw(const State&, ui::Renderer&, const ui::Rect& bounds,
+std::vector<ui::Geometry> ColorWheelCanvas::draw(const State& state, ui::Renderer&, const ui::Rect& bounds,
                                                  ui::Cursor) const {
     std::vector<ui::Geometry> out;
-    out.push_back(geometry(bounds.size()));
+    out.push_back(geometry(bounds.size(), hue(state)));
     return out;
 }
 
-std::optional<Rgba8> wheel_color_at(const ColorWheelCanvas& wheel, float width, float height, float x, float y) {
-    const WheelGeometry g = WheelGeometry::of(width, height);
+std::optional<Rgba8> wheel_color_at(const ColorWheelCanvas& wheel, float width, float height, float x, float y,
+                                    std::optional<float> hue) {
     const Rgba8 c = wheel.color;
-    const Hsl hsl = rgb_to_hsl(c[0], c[1], c[2]);
-    if (x >= g.left && x < g.left + g.square && y >= g.top && y < g.top + g.square) {
-        const float s = std::clamp((x - g.left) / g.square, 0.0f, 1.0f);
-        const float l = std::clamp((g.top + g.square - y) / g.square, 0.0f, 1.0f);
-        return with_alpha(hsl_to_rgb(hsl.hue, s, l), c[3]);
-    }
-    const float d = std::hypot(x - g.cx, y - g.cy);
-    if (d < g.inner - 5.0f || d > g.outer + 8.0f) return std::nullopt;
-    const float hue = std::fmod(std::atan2(y - g.cy, x - g.cx) * kDegreesPerRadian + 90.0f + 360.0f, 360.0f);
-    return with_alpha(hsl_to_rgb(hue, hsl.saturation, hsl.lightness), c[3]);
+    const auto p = pick(wheel, width, height, x, y, hue.value_or(rgb_to_hsl(c[0], c[1], c[2]).hue));
+    if (!p) return std::nullopt;
+    return p->color;
 }
 
 std::pair<ui::Status, std::optional<ui::Msg>> ColorWheelCanvas::update(State& state, const ui::Event& event,
                                                                       const ui::Rect& bounds, ui::Cursor cursor) const {
     using Result = std::pair<ui::Status, std::optional<ui::Msg>>;
     const Result ignored{ui::Status::Ignored, std::nullopt};
-    const auto pick_at = [&](ui::Point window) {
-        return wheel_color_at(*this, bounds.width, bounds.height, window.x - bounds.x, window.y - bounds.y);
+    // Each pick remembers its hue for the colour it gives.
+    const auto pick_at = [&](ui::Point window) -> std::optional<Rgba8> {
+        const auto p = pick(*this, bounds.width, bounds.height, window.x - bounds.x, window.y - bounds.y, hue(state));
+        if (!p) return std::nullopt;
+        state.hue = p->hue;
+        state.hue_color = p->color;
+        return p->color;
     };
     const auto pick_under_cursor = [&]() -> std::optional<Rgba8> {
         const auto p = cursor.position_over(bounds);

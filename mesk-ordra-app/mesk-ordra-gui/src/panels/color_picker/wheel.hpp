@@ -24,10 +24,15 @@ class Renderer;
 
 namespace mesk::ordra_gui::color_picker {
 
-// Per canvas widget: the drag and the finger that runs it.
+// Per canvas widget: the drag and the finger that runs it, and the hue of the
+// last pick while the colour is still the one that pick gave. A grey, black or
+// white colour has no hue of its own: without it a ring pick on grey would
+// change nothing shown, and a drag through black would turn the square red.
 struct ColorWheelState {
     bool dragging = false;
     std::optional<std::uint64_t> finger;
+    std::optional<float> hue;
+    Rgba8 hue_color{};
 };
 
 // Everything measured from the canvas size; recomputed at every draw and pick.
@@ -46,9 +51,14 @@ struct ColorWheelCanvas {
     Rgba8 color{0, 0, 0, 255};
     Rgba8 other{255, 255, 255, 255};
 
-    // The whole picture in canvas coordinates: 120 ring segments, 400 cells,
-    // then the markers of the colour and of the other colour.
-    ui::Geometry geometry(ui::Size size) const;
+    // The hue the square shows: the remembered one while it still belongs to
+    // the colour, else the colour's own.
+    float hue(const State& state) const;
+
+    // The whole picture in canvas coordinates: 120 ring segments, 400 cells
+    // of the given hue (the colour's own when none), then the markers of the
+    // colour and of the other colour.
+    ui::Geometry geometry(ui::Size size, std::optional<float> hue = std::nullopt) const;
 
     std::vector<ui::Geometry> draw(const State& state, ui::Renderer& renderer, const ui::Rect& bounds,
                                    ui::Cursor cursor) const;
@@ -59,8 +69,9 @@ struct ColorWheelCanvas {
 // The colour under (x, y), relative to the canvas's top-left corner, in a
 // canvas of width x height: the square first, then the ring band from 5 px
 // inside the inner radius to 8 px beyond the outer one. Every pick keeps the
-// colour's alpha.
-std::optional<Rgba8> wheel_color_at(const ColorWheelCanvas& wheel, float width, float height, float x, float y);
+// colour's alpha. The square is of `hue` (the colour's own when none).
+std::optional<Rgba8> wheel_color_at(const ColorWheelCanvas& wheel, float width, float height, float x, float y,
+                                    std::optional<float> hue = std::nullopt);
 
 // The wheel as a widget of the given size.
 ui::Element color_wheel(ColorWheelCanvas wheel, ui::Length width, ui::Length height);

@@ -164,6 +164,34 @@ TEST(ColourWheel, MouseDragWithTheFlagSet) {
     EXPECT_NE(ms[2].as<msg::ColorSelectorSetSecondary>(), nullptr) << "the release sent nothing";
 }
 
+TEST(ColourWheel, AHueChosenOnGreyIsKeptForTheSquare) {
+    // Grey has no hue of its own: the ring's hue is remembered while the
+    // colour is the grey that pick gave, and the square picks in that hue
+    // instead of red.
+    Driven d(wheel_of({100, 100, 100, 255}, true));
+    d.driver.move(kC + 70, kC);  // the ring at hue 90
+    d.driver.press();
+    d.driver.release();
+    const WheelGeometry g = WheelGeometry::of(kSide, kSide);
+    d.driver.move(g.left + g.square - 1, kC);  // the square's saturated edge
+    d.driver.press();
+    d.driver.release();
+    const auto ms = d.take();
+    ASSERT_EQ(ms.size(), 2u);
+    ASSERT_NE(ms[0].as<msg::ColorSelectorPick>(), nullptr);
+    EXPECT_EQ(ms[0].as<msg::ColorSelectorPick>()->color, (Rgba8{100, 100, 100, 255}));
+    ASSERT_NE(ms[1].as<msg::ColorSelectorPick>(), nullptr);
+    const Rgba8 picked = ms[1].as<msg::ColorSelectorPick>()->color;
+    EXPECT_NEAR(hue_of(picked), 90, 1.5f);
+    EXPECT_GT(picked[1], 200);
+    // The square is drawn in that hue as long as the colour is that grey.
+    ColorWheelState state;
+    state.hue = 90.0f;
+    state.hue_color = {100, 100, 100, 255};
+    EXPECT_FLOAT_EQ(wheel_of({100, 100, 100, 255}).hue(state), 90.0f);
+    EXPECT_FLOAT_EQ(wheel_of({90, 90, 90, 255}).hue(state), 0.0f);
+}
+
 TEST(ColourWheel, OnlyTheFingerThatStartedMovesOrEnds) {
     Driven d(wheel_of({255, 0, 0, 255}));
     d.driver.send(ui::touch::FingerPressed{1, {kC + 70, kC}});
