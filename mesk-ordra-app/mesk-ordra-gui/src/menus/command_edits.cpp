@@ -4,6 +4,7 @@
 #include "menus/command_rows.hpp"
 
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "layer_ui/layer_ui.hpp"
 #include "messages/ticks.hpp"
@@ -14,6 +15,7 @@
 
 #include <mesk/support/log.hpp>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -70,12 +72,15 @@ bool active_raster_is_paintable(const DocumentTab& tab) {
     return layer && layer->layer_type == protocol::LayerType::Raster && tab.engine.active_layer_is_paintable().first;
 }
 
+ui::Task refuse_unpaintable(App& app, std::string_view command) {
+    log::warn(kAppLogTarget, "{} blocked: active layer is not an editable raster layer", command);
+    show_status(app, fmt::format("{} needs an unlocked raster layer", command), std::chrono::seconds(6), true);
+    return app.finish_update();
+}
+
 ui::Task fill(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) {
-        log::warn(kAppLogTarget, "Fill blocked: active layer is not an editable raster layer");
-        return app.finish_update();
-    }
+    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Fill");
     app.end_layer_preview_before_edit();
     auto& engine = tab.engine;
     auto old = engine.active_layer_pixels();
@@ -97,10 +102,7 @@ ui::Task fill(App& app) {
 
 ui::Task stroke_selection(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) {
-        log::warn(kAppLogTarget, "Stroke blocked: active layer is not an editable raster layer");
-        return app.finish_update();
-    }
+    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Stroke");
     const auto mask = selection_mask(tab);
     if (!mask) {
         log::info(kAppLogTarget, "Stroke: no active selection \u2014 nothing to stroke");
@@ -234,10 +236,7 @@ ui::Task reselect(App& app) {
 
 ui::Task invert_negative(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) {
-        log::warn(kAppLogTarget, "Invert blocked: active layer is not an editable raster layer");
-        return app.finish_update();
-    }
+    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Invert");
     app.end_layer_preview_before_edit();
     tab.engine.apply_filter_to_active_layer("invert", nlohmann::json::object());
     return refresh(app);

@@ -21,20 +21,15 @@ ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilte
 ui::Task preset_filter(App& app, std::string_view id) {
     auto params = render_preset_params(id);
     if (!params) return open_form(id);
-    if (active_raster_is_paintable(app.active_tab())) {
-        app.end_layer_preview_before_edit();
-        app.active_tab().engine.apply_filter_to_active_layer(id, *params);
-        return refresh(app);
-    }
-    return ui::Task::done(msg::RequestRender{});
+    if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Filter");
+    app.end_layer_preview_before_edit();
+    app.active_tab().engine.apply_filter_to_active_layer(id, *params);
+    return refresh(app);
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {
     const nlohmann::json params = texture_preset_params(id);
-    if (!active_raster_is_paintable(app.active_tab())) {
-        log::warn(kAppLogTarget, "texture apply blocked for locked/group/mask layer");
-        return app.finish_update();
-    }
+    if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Texture");
     app.end_layer_preview_before_edit();
     app.active_tab().engine.apply_filter_to_active_layer(id, params);
     return refresh(app);

@@ -22,6 +22,9 @@ namespace mesk::ordra_gui::menus {
 ui::Task refresh(App& app);
 // The active layer is a raster layer that may be painted.
 bool active_raster_is_paintable(const DocumentTab& tab);
+// Refuses a pixel command (named "Fill", "Filter", ...) on a layer it may not
+// change: logged, and said in the status line.
+ui::Task refuse_unpaintable(App& app, std::string_view command);
 
 // menus/command_edits.cpp
 ui::Task fill(App& app);

@@ -225,18 +225,31 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
     EXPECT_EQ(pixel(layer_pixels(partial), 6, 2, 1), (std::array<std::uint8_t, 4>{2, 1, 100, 255}));
 }
 
-TEST(MenuCommand, FillAndInvertRefuseALockedLayerWithAWarning) {
-    App app = app_with_canvas(4, 4);
-    auto& doc = app.active_tab().engine.document;
-    doc.layers[0].locked = true;
-    const Pixels before = layer_pixels(app);
-    const mesk::log::Capture capture;
-    run(app, K::Fill);
-    run(app, K::InvertNegative);
-    EXPECT_TRUE(capture.contains("Fill blocked: active layer is not an editable raster layer"));
-    EXPECT_TRUE(capture.contains("Invert blocked: active layer is not an editable raster layer"));
-    EXPECT_EQ(layer_pixels(app), before);
-    EXPECT_FALSE(app.active_tab().unsaved);
+TEST(MenuCommand, PixelCommandsRefuseALockedLayerAndSaySo) {
+    const struct {
+        MenuAction action;
+        const char* name;
+    } cases[] = {{K::Fill, "Fill"},
+                 {K::Stroke, "Stroke"},
+                 {K::InvertNegative, "Invert"},
+                 {MenuAction::filter(K::StylizeFilter, "emboss"), "Filter"},
+                 {MenuAction::filter(K::TextureFilter, "texture_grass"), "Texture"}};
+    for (const auto& c : cases) {
+        App app = app_with_canvas(4, 4);
+        app.active_tab().engine.document.layers[0].locked = true;
+        const Pixels before = layer_pixels(app);
+        const std::size_t entries = history_size(app);
+        const mesk::log::Capture capture;
+        run(app, c.action);
+        EXPECT_TRUE(capture.contains(std::string(c.name) + " blocked: active layer is not an editable raster layer"))
+            << c.name;
+        ASSERT_TRUE(app.status_message) << c.name;
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, std::string(c.name) + " needs an unlocked raster layer");
+        EXPECT_EQ(layer_pixels(app), before) << c.name;
+        EXPECT_EQ(history_size(app), entries) << c.name;
+        EXPECT_FALSE(app.active_tab().unsaved) << c.name;
+    }
 }
 
 TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
@@ -444,13 +457,6 @@ TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {
     auto form = ready_message<msg::SelectFilter>(run(app, MenuAction::filter(K::ColorFilter, "levels")));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->kind, FilterDialogKind::Levels);
-
-    App locked = app_with_canvas(8, 8);
-    locked.active_tab().engine.document.layers[0].locked = true;
-    const mesk::log::Capture capture;
-    run(locked, MenuAction::filter(K::TextureFilter, "texture_grass"));
-    EXPECT_TRUE(capture.contains("texture apply blocked for locked/group/mask layer"));
-    EXPECT_FALSE(locked.active_tab().unsaved);
 }
 
 TEST(MenuCommand, PanelsThemesAndTheViewer) {
