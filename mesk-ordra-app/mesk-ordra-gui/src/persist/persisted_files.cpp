@@ -75,6 +75,9 @@ std::optional<PersistedColors> load_persisted_colors() {
                   json::error_message(colors.error()));
         return std::nullopt;
     }
+    // A longer list than the program keeps came from elsewhere: its oldest
+    // entries go, as they would at the next push.
+    if (colors->recent.size() > kMaxRecentColors) colors->recent.resize(kMaxRecentColors);
     return std::move(*colors);
 }
 
@@ -87,7 +90,10 @@ std::vector<RecentFileEntry> load_recent_files() {
     auto text = files::read_text_file(config_dir() / "recent_files.json", kMaxFileBytes);
     if (!text) return {};
     auto entries = json::from_text<std::vector<RecentFileEntry>>(*text);
-    return entries ? std::move(*entries) : std::vector<RecentFileEntry>{};
+    if (!entries) return {};
+    // The File menu lists every entry: no more than the program keeps.
+    if (entries->size() > kMaxRecentFiles) entries->resize(kMaxRecentFiles);
+    return std::move(*entries);
 }
 
 }  // namespace mesk::ordra_gui

@@ -61,6 +61,14 @@ TEST_F(PersistedFiles, RecentColoursSkipNearDuplicatesAndKeepForty) {
     ASSERT_EQ(app.recent_colors.size(), 40u);
     EXPECT_EQ(app.recent_colors.front(), pack_rgba(100 + 44 * 3, 0, 0, 255));
     EXPECT_EQ(load_persisted_colors()->recent.size(), 40u);
+    // A file holding more keeps the newest forty.
+    std::string many = R"({"recent": [)";
+    for (int i = 0; i < 500; ++i) many += (i ? "," : "") + std::string("[") + std::to_string(i % 256) + ",0,0,255]";
+    write("colors.json", many + "]}");
+    const auto colors = load_persisted_colors();
+    ASSERT_TRUE(colors);
+    ASSERT_EQ(colors->recent.size(), 40u);
+    EXPECT_EQ(colors->recent.back(), (Rgba8{39, 0, 0, 255}));
 }
 
 TEST_F(PersistedFiles, ColourMessagesWriteTheFileOnceTheUpdateEnds) {
@@ -98,6 +106,14 @@ TEST_F(PersistedFiles, RecentFilesMoveToTheFront) {
     EXPECT_EQ(load_recent_files(), (std::vector<RecentFileEntry>{{"/x/y.kra", "y.kra"}, {"/z", "z"}}));
     write("recent_files.json", R"([["/x/y.kra"]])");
     EXPECT_TRUE(load_recent_files().empty());
+    // A longer list than the program keeps is read as its newest entries.
+    std::string many = "[";
+    for (int i = 0; i < 1000; ++i) many += (i ? "," : "") + std::string(R"(["/f/)") + std::to_string(i) + R"(", "n"])";
+    write("recent_files.json", many + "]");
+    const auto read_back = load_recent_files();
+    ASSERT_EQ(read_back.size(), 20u);
+    EXPECT_EQ(read_back.front().path, "/f/0");
+    EXPECT_EQ(read_back.back().path, "/f/19");
     app.recent_files.clear();
     save_recent_files(app.recent_files);
     EXPECT_EQ(read("recent_files.json"), "[]");
