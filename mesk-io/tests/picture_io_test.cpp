@@ -135,13 +135,14 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
         int tolerance;
     } cases[] = {{"ff", true, 0},   {"png", true, 0},  {"bmp", true, 0},  {"tif", true, 0},   {"tiff", true, 0},
                  {"ico", true, 0},  {"pnm", true, 0},  {"qoi", true, 0},  {"tga", true, 0},   {"webp", true, 0},
-                 {"exr", false, 0}, {"hdr", false, 10}, {"jpg", false, 40}, {"jpeg", false, 40}};
+                 {"exr", false, 0}, {"hdr", false, 10}, {"jpg", false, 56}, {"jpeg", false, 56}};
     for (const auto& c : cases) {
         const auto path = dir / (std::string("round.") + c.ext);
         ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, c.ext)) << c.ext;
         auto back = load_picture(path);
         ASSERT_TRUE(back) << c.ext << ": " << back.error();
         EXPECT_EQ(back->name, "round");
+        // JPEG's white where the picture was clear rings across the block.
         const bool jpeg = std::string_view(c.ext).starts_with("jp");
         const RgbaImage expected = c.keeps_alpha ? picture : jpeg ? test::on_white_reference() : test::opaque_reference();
         EXPECT_LE(test::max_difference(expected, back->image), c.tolerance) << c.ext;

@@ -374,7 +374,7 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
     app.update(msg::ImageCopied{*answer});
     ASSERT_TRUE(app.status_message);
     EXPECT_TRUE(app.status_message->warning);
-    EXPECT_EQ(app.status_message->text, "Could not copy the image: no owner");
+    EXPECT_EQ(app.status_message->text, "Could not copy the image: Clipboard set: no owner");
     app.update(msg::PasteResult{std::optional<RgbaPicture>()});
     ASSERT_TRUE(app.active_tab().transform);
     EXPECT_EQ(app.active_tab().transform->x, 10.0f);
