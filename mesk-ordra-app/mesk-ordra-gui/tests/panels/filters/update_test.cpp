@@ -176,7 +176,7 @@ TEST(PreviewStash, RevertKeepsItRestoreDropsItAndAGoneLayerIsSkipped) {
 TEST(OpenDialog, CurvesTakesTheActiveLayersHistogram) {
     App app = app_with_canvas(W, H);
     Pixels white(std::size_t(W) * H * 4, 255);
-    for (std::size_t i = 0; i < 40; ++i) white[i] = 0;  // ten black pixels among 758 white
+    for (std::size_t i = 0; i < 40; ++i) white[i] = i % 4 == 3 ? 255 : 0;  // ten opaque black pixels among 758 white
     app.active_tab().engine.set_active_layer_pixels(white);
     app.update(msg::OpenDialog{DialogKind::Curves});
     ASSERT_TRUE(app.curves_histogram);
