@@ -41,9 +41,13 @@ namespace {
 // The resolution resource: horizontal and vertical pixels per inch as 16.16
 // fixed point, each followed by its display unit (inches) and the unit of
 // width and height (centimetres).
-Bytes resolution_resource(float resolution_ppi) {
+std::uint32_t fixed_ppi(float resolution_ppi) {
     const double ppi = std::isfinite(resolution_ppi) ? std::clamp<double>(resolution_ppi, 1.0, 65535.0) : 72.0;
-    const auto fixed = static_cast<std::uint32_t>(std::lround(ppi * 65536.0));
+    return static_cast<std::uint32_t>(std::lround(ppi * 65536.0));
+}
+
+Bytes resolution_resource(float resolution_ppi) {
+    const std::uint32_t fixed = fixed_ppi(resolution_ppi);
     Bytes out;
     for (int axis = 0; axis < 2; ++axis) {
         put_u32(out, fixed);
@@ -79,17 +83,24 @@ void mark_merged_data_real(Bytes& resources) {
     });
 }
 
-// Kept resources carry the source file's resolution: the document's, which
-// Image Size may have changed since, replaces it.
+// Kept resources carry the source file's resolution. When the document's
+// differs from what they say (Image Size may have changed it), the
+// document's replaces it; otherwise they stay byte for byte. A missing or
+// unusable value says 72 ppi, as the reader takes it.
 void set_resolution(Bytes& resources, float resolution_ppi) {
     const Bytes block = resolution_resource(resolution_ppi);
-    bool found = false;
+    std::optional<std::size_t> at;
+    std::uint32_t stored = 0;
     each_resource(resources, [&](std::uint16_t id, std::size_t data, std::size_t size) {
-        if (id != 1005 || size < block.size()) return;
-        std::copy(block.begin(), block.end(), resources.begin() + static_cast<std::ptrdiff_t>(data));
-        found = true;
+        if (id != 1005 || size < block.size() || at) return;
+        at = data;
+        stored = static_cast<std::uint32_t>(resources[data]) << 24 | static_cast<std::uint32_t>(resources[data + 1]) << 16 |
+                 static_cast<std::uint32_t>(resources[data + 2]) << 8 | resources[data + 3];
     });
-    if (!found) write_image_resource(resources, 1005, block);
+    const std::uint32_t said = at && stored >= 65536 ? stored : fixed_ppi(72.0f);
+    if (said == fixed_ppi(resolution_ppi)) return;
+    if (at) std::copy(block.begin(), block.end(), resources.begin() + static_cast<std::ptrdiff_t>(*at));
+    else write_image_resource(resources, 1005, block);
 }
 
 }  // namespace

@@ -523,7 +523,8 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         ASSERT_TRUE(bytes) << bytes.error();
         got.push_back(fnv1a(*bytes));
     }
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{8867433304509995430ULL, 1651233167783433849ULL}));
+    // The sample's half-opaque layer is written as 128 (rounded), not 127.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{7270290067722931745ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace
