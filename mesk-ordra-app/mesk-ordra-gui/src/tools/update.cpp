@@ -50,7 +50,7 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
 void take_tool_size(App& app) {
     const ToolKind k = app.tool_state.tool.kind;
     if (!tool_traits(k).own_size) return;
-    if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush_size = *size;
+    if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush.size = *size;
 }
 
 // Dialogs that keep the tool while they are open.

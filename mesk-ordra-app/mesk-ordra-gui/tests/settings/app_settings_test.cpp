@@ -61,9 +61,15 @@ TEST_F(AppSettingsFile, TheServerAddressesOfPreferencesAreWhereTheAssistantStart
 TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     AppSettings s;
     s.tool_settings.last_active_tool = "Eraser";
+<<<<<<< Updated upstream
     s.tool_settings.brush_size = 33.0f;
     s.tool_settings.brush_opacity = 0.25f;
     s.tool_settings.text_size = 500.0f;  // past its control: read as 200
+=======
+    s.tool_settings.brush.size = 33.0f;
+    s.tool_settings.brush.opacity = 0.25f;
+    s.tool_settings.text_size = 500.0f;  // the input shows it clamped
+>>>>>>> Stashed changes
     s.tool_settings.text_angle = -12.5f;
     s.theme_preset = ThemePreset::BreezeLight;
     s.window = {1000.0f, 700.0f, false};
@@ -82,8 +88,8 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     EXPECT_EQ(app.settings, read);
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eraser);
     EXPECT_EQ(app.active_tool_group, sidebar::tool_group_of(app.tool_state.tool));
-    EXPECT_EQ(app.tool_state.brush_size, 33.0f);
-    EXPECT_EQ(app.tool_state.brush_opacity, 0.25f);
+    EXPECT_EQ(app.tool_state.brush.size, 33.0f);
+    EXPECT_EQ(app.tool_state.brush.opacity, 0.25f);
     EXPECT_EQ(app.text_size_input, "200");
     EXPECT_EQ(app.text_angle_input, "-12.5");
     EXPECT_EQ(app.dock.to_persisted(), DockState::from_persisted(s.panel_layout.dock_layout).to_persisted());
@@ -99,9 +105,15 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     // settings all the same.
     App shot = make_app(ScreenshotRequest{"out.png"});
     EXPECT_EQ(shot.tool_state.tool.kind, ToolKind::Brush);
+<<<<<<< Updated upstream
     EXPECT_EQ(shot.tool_state.brush_size, ToolState::create().brush_size);
     EXPECT_EQ(shot.tool_state.brush_opacity, ToolState::create().brush_opacity);
     EXPECT_EQ(shot.settings, read);
+=======
+    EXPECT_EQ(shot.tool_state.brush.size, ToolState::create().brush.size);
+    EXPECT_EQ(shot.tool_state.brush.opacity, ToolState::create().brush.opacity);
+    EXPECT_EQ(shot.settings, s);
+>>>>>>> Stashed changes
     EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
 }
 
@@ -192,7 +204,7 @@ TEST_F(AppSettingsFile, ResetPreferencesKeepsTheThemeAndTheSavedDock) {
     app.update(msg::DockClosePane{*app.dock.pane_of(PanelId::Filters)});
     app.update(msg::SaveDockProfile{"Mine"});
     app.update(msg::SetPanelFontSize{18.0f});
-    app.settings.tool_settings.brush_size = 70.0f;
+    app.settings.tool_settings.brush.size = 70.0f;
     const PersistedDockLayout dock_layout = app.settings.panel_layout.dock_layout;
     ASSERT_TRUE(dock_layout.tree);
 

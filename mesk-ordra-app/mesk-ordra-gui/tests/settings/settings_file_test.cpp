@@ -45,7 +45,7 @@ TEST(SettingsText, DefaultRecordWritesTheGoldenTextAndReadsBackEqual) {
 
 TEST(SettingsText, ChangedRecordRoundTripsAndNumbersKeepTheirForms) {
     AppSettings s;
-    s.tool_settings.brush_size = 9000.0f;
+    s.tool_settings.brush.size = 9000.0f;
     s.tool_settings.last_active_tool = "CustomShape(3)";
     s.panel_layout.sidebar_expanded = false;
     s.panel_layout.sidebar_width = 36.0f;
