@@ -61,15 +61,9 @@ TEST_F(AppSettingsFile, TheServerAddressesOfPreferencesAreWhereTheAssistantStart
 TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     AppSettings s;
     s.tool_settings.last_active_tool = "Eraser";
-<<<<<<< Updated upstream
-    s.tool_settings.brush_size = 33.0f;
-    s.tool_settings.brush_opacity = 0.25f;
-    s.tool_settings.text_size = 500.0f;  // past its control: read as 200
-=======
     s.tool_settings.brush.size = 33.0f;
     s.tool_settings.brush.opacity = 0.25f;
-    s.tool_settings.text_size = 500.0f;  // the input shows it clamped
->>>>>>> Stashed changes
+    s.tool_settings.text_size = 500.0f;  // past its control: read as 200
     s.tool_settings.text_angle = -12.5f;
     s.theme_preset = ThemePreset::BreezeLight;
     s.window = {1000.0f, 700.0f, false};
@@ -105,15 +99,9 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     // settings all the same.
     App shot = make_app(ScreenshotRequest{"out.png"});
     EXPECT_EQ(shot.tool_state.tool.kind, ToolKind::Brush);
-<<<<<<< Updated upstream
-    EXPECT_EQ(shot.tool_state.brush_size, ToolState::create().brush_size);
-    EXPECT_EQ(shot.tool_state.brush_opacity, ToolState::create().brush_opacity);
-    EXPECT_EQ(shot.settings, read);
-=======
     EXPECT_EQ(shot.tool_state.brush.size, ToolState::create().brush.size);
     EXPECT_EQ(shot.tool_state.brush.opacity, ToolState::create().brush.opacity);
-    EXPECT_EQ(shot.settings, s);
->>>>>>> Stashed changes
+    EXPECT_EQ(shot.settings, read);
     EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
 }
 
