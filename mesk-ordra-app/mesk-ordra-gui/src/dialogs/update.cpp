@@ -65,8 +65,9 @@ ui::Task refresh_live_preview(App& app) {
     app.filter_preview_pending = false;
     std::optional<std::pair<std::string, nlohmann::json>> run;
     if (app.tone_preview_on) run = tone_filter(app);
-    if (app.open_dialog.kind == DialogKind::LiveFilter && app.filter_preview_on &&
-        app.selected_filter != FilterDialogKind::None)
+    // A live filter previews from the Filters panel's form as well as from the
+    // Levels dialog: its sliders change the picture on release either way.
+    if (!run && app.filter_preview_on && app.selected_filter != FilterDialogKind::None)
         run = std::pair{std::string(filter_id(app.selected_filter)),
                         app.filter_params ? *app.filter_params : nlohmann::json::object()};
     if (!run || app.documents.empty()) return app.finish_update();

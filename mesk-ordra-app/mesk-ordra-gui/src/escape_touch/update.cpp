@@ -3,7 +3,9 @@
 // Escape closes the topmost open thing, one per press: popups and the
 // command search first, then the viewer, the two dialogs that own a running
 // edit, the active document's pending input, any other dialog, and with
-// nothing open it switches the image viewer on. A finger feeds the pen state
+// nothing open Shift+Escape switches the image viewer on: a plain Escape
+// there does nothing, since pressing it again and again to be sure
+// everything is closed is common and must not hide the editor. A finger feeds the pen state
 // shared with the canvas input, so touch paints like a pen.
 #include "app/app.hpp"
 #include "app/handlers.hpp"
@@ -38,8 +40,13 @@ ui::Task forward(App& app, Message message) {
 
 // The active document's pending input, innermost first; any other open
 // dialog closes only when the document has nothing to cancel, and with
-// nothing at all the viewer opens.
-ui::Task escape_in_document(App& app) {
+// nothing at all Shift+Escape opens the viewer.
+ui::Task open_viewer_on_shift(App& app, bool shift) {
+    if (!shift) return ui::Task::none();
+    return forward<group::Viewer>(app, msg::OpenViewer{});
+}
+
+ui::Task escape_in_document(App& app, bool shift) {
     DocumentTab& tab = app.active_tab();
     if (tab.text_edit) return forward<group::TextEdit>(app, msg::CancelTextEdit{});
     if (tab.crop.visible) return forward<group::ToolDrags>(app, msg::CancelCrop{});
@@ -47,10 +54,10 @@ ui::Task escape_in_document(App& app) {
     if (tab.floating_shape || tab.selected_shape) return forward<group::Shapes>(app, msg::CancelShapeEdit{});
     if (tab.selection_bounds || tab.selection_rect_drag) return forward<group::Selection>(app, msg::Deselect{});
     if (app.open_dialog.is_open()) return forward<group::Dialogs>(app, msg::CloseDialog{});
-    return forward<group::Viewer>(app, msg::OpenViewer{});
+    return open_viewer_on_shift(app, shift);
 }
 
-ui::Task escape(App& app) {
+ui::Task escape(App& app, bool shift) {
     if (app.layer_rename) return forward<group::Rename>(app, msg::LayerRenameCancel{});
     if (app.adjustment_picker_target) {
         app.adjustment_picker_target.reset();
@@ -88,8 +95,8 @@ ui::Task escape(App& app) {
     if (app.open_dialog == DialogKind::AdjustmentLayer)
         return forward<group::Adjustments>(app, msg::CancelAdjustmentEdit{});
     if (app.open_dialog == DialogKind::SvgEditor) return forward<group::SvgEditor>(app, msg::SvgEditorCancel{});
-    if (app.documents.empty()) return forward<group::Viewer>(app, msg::OpenViewer{});
-    return escape_in_document(app);
+    if (app.documents.empty()) return open_viewer_on_shift(app, shift);
+    return escape_in_document(app, shift);
 }
 
 ui::Task touch(App& app, const msg::TouchInput& m) {
@@ -115,7 +122,8 @@ ui::Task touch(App& app, const msg::TouchInput& m) {
 
 ui::Task handle(App& app, group::EscapeTouch& m) {
     if (const auto* t = std::get_if<msg::TouchInput>(&m)) return touch(app, *t);
-    return escape(app);
+    // Shift as last reported by the modifier listener.
+    return escape(app, (app.modifiers & kModShift) != 0);
 }
 
 }  // namespace mesk::ordra_gui::handlers

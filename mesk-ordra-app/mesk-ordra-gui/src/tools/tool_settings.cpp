@@ -2,6 +2,7 @@
 
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/engine_api/tool.hpp>
 
@@ -71,9 +72,14 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
 }
 
 void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
+    // A tool with a size of its own holds the live brush size; the painting
+    // tools' own size and the spacing (kept in step by its own message) stay
+    // as they were.
+    const float shared_brush_size = settings.brush.size;
     const float spacing = settings.brush.spacing;
     settings.brush = state.brush;
     settings.brush.spacing = spacing;
+    if (tool_traits(state.tool.kind).own_size) settings.brush.size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
     settings.brush_cyclic_color = state.brush_cyclic_color;
     settings.last_active_tool = engine_api::tool_name(remembered_tool(state.tool));

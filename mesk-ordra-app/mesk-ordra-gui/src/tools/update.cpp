@@ -46,10 +46,18 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
     if (!app.documents.empty()) app.active_tab().engine.set_active_tool(next);
 }
 
-// The tools with a size of their own hand it to the live brush size.
-void take_tool_size(App& app) {
+// The tools with a size of their own hand it to the live brush size. The
+// painting tools' size waits in the settings meanwhile (capture_tool_settings
+// leaves it alone while such a tool is current) and comes back when a tool
+// without a size of its own is chosen.
+void take_tool_size(App& app, ToolKind previous) {
     const ToolKind k = app.tool_state.tool.kind;
-    if (!tool_traits(k).own_size) return;
+    float& shared = app.settings.tool_settings.brush.size;
+    if (!tool_traits(k).own_size) {
+        if (tool_traits(previous).own_size) app.tool_state.brush.size = shared;
+        return;
+    }
+    if (!tool_traits(previous).own_size) shared = app.tool_state.brush.size;
     if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush.size = *size;
 }
 
@@ -66,8 +74,9 @@ bool tool_locked(const App& app, bool adjustment_edit_too) {
 ui::Task tools(App& app, msg::SelectTool& m) {
     if (tool_locked(app, true)) return app.finish_update();
     log::info(kAppLogTarget, "Tool selected: {}", engine_api::tool_name(m.tool));
+    const ToolKind previous = app.tool_state.tool.kind;
     leave_tool(app, m.tool, false);
-    take_tool_size(app);
+    take_tool_size(app, previous);
     if (auto g = tool_group_of(m.tool)) {
         app.active_tool_group = *g;
         const auto list = sidebar::tool_groups()[*g].tools;
@@ -98,8 +107,9 @@ ui::Task tools(App& app, msg::SelectToolGroup& m) {
         const std::size_t pos = m.group < app.group_tool_choice.size() ? app.group_tool_choice[m.group] : 0;
         tool = pos < list.size() ? list[pos] : list.front();
     }
+    const ToolKind previous_tool = app.tool_state.tool.kind;
     leave_tool(app, tool, true);
-    take_tool_size(app);
+    take_tool_size(app, previous_tool);
     if (m.group < groups.size() && m.group == previous && groups[m.group].tools.size() >= 2)
         app.tool_flyout = app.tool_flyout == m.group ? std::nullopt : std::optional(m.group);
     return app.finish_update();

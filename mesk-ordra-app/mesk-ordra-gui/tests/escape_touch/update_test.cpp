@@ -29,6 +29,11 @@ struct EscapeKey : ::testing::Test {
     void SetUp() override { app.settings.viewer_last_dir = dir.string(); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     void escape() { app.update(msg::EscapePressed{}); }
+    void shift_escape() {
+        app.update(msg::ModifiersChanged{kModShift});
+        app.update(msg::EscapePressed{});
+        app.update(msg::ModifiersChanged{0});
+    }
 };
 
 // Every popup and the viewer open at once: each press closes exactly the
@@ -69,7 +74,9 @@ TEST_F(EscapeKey, ClosesOnePopupPerPressInTheFixedOrder) {
     }
     EXPECT_EQ(selected_count(app), 0u);
     EXPECT_FALSE(app.viewer_open);
-    escape();  // nothing left: the viewer opens
+    escape();  // nothing left: a plain Escape keeps the editor
+    EXPECT_FALSE(app.viewer_open);
+    shift_escape();
     EXPECT_TRUE(app.viewer_open);
 }
 
@@ -168,11 +175,22 @@ TEST_F(EscapeKey, AdjustmentDialogBeforeATransform) {
     EXPECT_TRUE(app.active_tab().transform);
 }
 
-TEST_F(EscapeKey, NothingOpenSwitchesTheViewerOnAndTheNextPressOff) {
-    escape();
+// With nothing open, Escape pressed again and again leaves the editor shown;
+// only Shift+Escape switches the viewer on, and any Escape switches it off.
+TEST_F(EscapeKey, NothingOpenOnlyShiftEscapeSwitchesTheViewerOn) {
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_TRUE(app.update(msg::EscapePressed{}).is_none());
+        EXPECT_FALSE(app.viewer_open);
+    }
+    shift_escape();
     EXPECT_TRUE(app.viewer_open);
     EXPECT_EQ(app.viewer.current_dir, dir);
     escape();
+    EXPECT_FALSE(app.viewer_open);
+    // Shift+Escape with something open closes that first, as a plain press does.
+    select_square(app);
+    shift_escape();
+    EXPECT_FALSE(app.active_tab().selection_bounds);
     EXPECT_FALSE(app.viewer_open);
 }
 

@@ -89,8 +89,10 @@ ui::Task custom(App& app, msg::SaveCustomBrush& m) {
     auto& presets = app.tool_state.custom_brushes;
     std::string id = unique_preset_id(presets, fmt::format("custom_{}", unix_millis()));
     presets.push_back(preset_from_live_brush(app, std::move(id), std::move(m.name)));
-    if (auto saved = save_custom_brushes(presets); !saved)
+    if (auto saved = save_custom_brushes(presets); !saved) {
         log::error(kAppLogTarget, "Failed to persist custom brush: {}", saved.error());
+        show_status(app, fmt::format("Brush saved for this session only: {}", saved.error()), seconds(8), true);
+    }
     app.brush_context_menu.reset();
     return app.finish_update();
 }
@@ -149,8 +151,10 @@ ui::Task custom(App& app, msg::DeleteCustomBrush& m) {
     std::erase_if(presets, [&](const BrushPreset& p) { return p.id == m.preset_id; });
     if (app.tool_state.selected_preset && app.tool_state.selected_preset->id == m.preset_id)
         app.tool_state.selected_preset.reset();
-    if (auto saved = save_custom_brushes(presets); !saved)
+    if (auto saved = save_custom_brushes(presets); !saved) {
         log::error(kAppLogTarget, "Failed to persist custom brush deletion: {}", saved.error());
+        show_status(app, fmt::format("Brush removed for this session only: {}", saved.error()), seconds(8), true);
+    }
     app.brush_context_menu.reset();
     return app.finish_update();
 }

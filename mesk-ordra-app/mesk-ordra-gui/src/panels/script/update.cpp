@@ -48,7 +48,9 @@ ui::Task scripts(App& app, msg::RunScript&) {
 }
 
 ui::Task scripts(App& app, msg::ClearScript&) {
-    // The editor keeps its text; the next edit copies it back.
+    // The editor empties with the text it shows, so that Run never runs
+    // something other than what the editor holds.
+    app.script_editor = ui::TextEditorContent();
     app.script_text.clear();
     app.script_error.reset();
     app.script_error_line.reset();

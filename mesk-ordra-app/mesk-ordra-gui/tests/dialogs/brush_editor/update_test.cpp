@@ -145,8 +145,16 @@ TEST(CustomBrushMessages, FailedWriteKeepsTheList) {
     ASSERT_EQ(app.tool_state.custom_brushes.size(), 1u);
     EXPECT_EQ(app.tool_state.custom_brushes[0].name, "Kept");
     EXPECT_EQ(app.open_dialog.kind, DialogKind::BrushEditor);
+    // The window says the brush will not outlive this session.
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with("Brush saved for this session only: ")) << app.status_message->text;
+    app.status_message.reset();
     app.update(msg::DeleteCustomBrush{app.tool_state.custom_brushes[0].id});
     EXPECT_TRUE(app.tool_state.custom_brushes.empty());
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->text.starts_with("Brush removed for this session only: "))
+        << app.status_message->text;
 }
 
 TEST(CustomBrushMessages, ContextMenuAndEditorPages) {
