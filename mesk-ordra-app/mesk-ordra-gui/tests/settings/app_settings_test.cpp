@@ -105,6 +105,20 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
 }
 
+TEST_F(AppSettingsFile, TheStoredRoundnessGivesTheLiveTipsAndOldFilesStartRound) {
+    // Files written before the Roundness control drove the tip hold 0 under
+    // brush_size_variance, the default of that time.
+    EXPECT_NE(AppSettings{}.to_pretty_json().find("\"brush_size_variance\": 0.0,"), std::string::npos);
+    const std::pair<float, float> cases[] = {{0.0f, 1.0f}, {-2.0f, 1.0f}, {0.4f, 0.4f}, {7.0f, 1.0f}};
+    for (const auto& [stored, live] : cases) {
+        AppSettings s;
+        s.tool_settings.brush.roundness = stored;
+        ASSERT_TRUE(s.save());
+        App app = make_app();
+        EXPECT_EQ(app.tool_state.brush.roundness, live) << stored;
+    }
+}
+
 TEST_F(AppSettingsFile, UnusableFileStartsWithTheDefaultsAndTheDefaultDock) {
     write_file_text(settings_file(), "{\"tool_settings\": {}}");
     App app = make_app();

@@ -6,6 +6,7 @@
 #include "messages/tool_settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace mesk::ordra_gui::handlers {
@@ -78,10 +79,9 @@ ui::Task setting(App& app, msg::SetBrushVelocityAmount& m) {
 ui::Task setting(App& app, msg::SetBrushColorVariant& m) { return live(app, &BrushParams::color_variant, m.value); }
 ui::Task setting(App& app, msg::SetBrushVariantAmount& m) { return live(app, &BrushParams::variant_amount, m.value); }
 ui::Task setting(App& app, msg::SetBrushAngle& m) { return live(app, &BrushParams::angle, m.value); }
-// The Roundness control: the live tip's roundness, and the selected preset's.
+// The Roundness control: the live tip's roundness, within the control's range.
 ui::Task setting(App& app, msg::SetBrushSizeVariance& m) {
-    if (auto& preset = app.tool_state.selected_preset) preset->tip.roundness = m.value;
-    return live(app, &BrushParams::roundness, m.value);
+    return live(app, &BrushParams::roundness, std::isnan(m.value) ? 1.0f : std::clamp(m.value, 0.01f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushAngleVariance& m) { return live(app, &ToolState::brush_angle_variance, m.value); }
 ui::Task setting(App& app, msg::SetBrushCyclicColor& m) {

@@ -8,7 +8,10 @@
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/support/files.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace mesk::ordra_gui {
 namespace {
@@ -17,6 +20,7 @@ using engine_api::Tool;
 using engine_api::ToolKind;
 using test::drag;
 using test::press;
+using namespace std::string_view_literals;
 
 constexpr std::uint32_t W = 64, H = 48;
 
@@ -219,6 +223,57 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     app.update(msg::SelectBrushCategory{3});
     EXPECT_EQ(app.brush_category, 3);
     EXPECT_FALSE(app.brush_category_list_open);
+}
+
+// The bounding box of the painted pixels of a fresh 800 x 600 transparent
+// picture after one click with a Marker tip of the given roundness.
+std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> roundness,
+                                                           std::optional<std::string_view> preset_first) {
+    App app = boot();
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    if (preset_first) {
+        brush_engine::BrushPreset preset;
+        preset.name = std::string(*preset_first);
+        preset.style = brush_engine::BrushStyle::Marker;
+        preset.tip.style = preset.style;
+        preset.tip.size = 40.0f;
+        app.update(msg::SelectBrushPreset{preset});
+    } else {
+        app.update(msg::SelectBrushStyle{
+            static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Marker))});
+        app.update(msg::SetToolSize{40.0f});
+    }
+    if (roundness) app.update(msg::SetBrushSizeVariance{*roundness});
+    press(app, 400.0f, 300.0f);
+    ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(eventually([&] {
+        if (task.is_none()) return true;
+        task = app.update(msg::PollFinishedStrokes{});
+        return false;
+    }));
+    const auto& px = app.active_tab().engine.document.layers[0].pixels;
+    std::uint32_t x0 = 800, x1 = 0, y0 = 600, y1 = 0;
+    for (std::uint32_t y = 0; y < 600; ++y)
+        for (std::uint32_t x = 0; x < 800; ++x)
+            if (px[(std::size_t(y) * 800 + x) * 4 + 3] > 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return {0, 0};
+    return {x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(BrushChoiceMessages, TheRoundnessControlSquashesThePaintedDab) {
+    // With and without a preset chosen: the control drives the tip either way.
+    for (const std::optional<std::string_view> preset : {std::optional<std::string_view>{}, std::optional{"Mine"sv}}) {
+        SCOPED_TRACE(preset.value_or("no preset"));
+        const auto [round_w, round_h] = clicked_dab_extent(std::nullopt, preset);
+        ASSERT_GT(round_w, 20u);
+        EXPECT_LE(std::max(round_w, round_h) - std::min(round_w, round_h), 2u) << round_w << " x " << round_h;
+
+        const auto [w, h] = clicked_dab_extent(0.3f, preset);
+        EXPECT_GE(std::max(w, h), round_w - 2) << w << " x " << h;
+        EXPECT_LT(std::min(w, h) * 2, std::max(w, h)) << w << " x " << h;
+    }
 }
 
 TEST(CloneMessages, SettingsSourceAndStatus) {
