@@ -579,7 +579,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
 
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path) {
+                                            const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns) {
     try {
         std::vector<Layer> copies;
         copies.reserve(layers.size());
@@ -613,16 +614,24 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
             if (!cfg) return std::unexpected(cfg.error());
             configs.push_back(std::move(*cfg));
         }
-        // Layers with effects name their style in the archive's style library.
+        // Layers with effects name their style in the archive's style library,
+        // which carries the document's patterns for its pattern overlays.
         std::vector<std::string> style_ids(copies.size());
         std::vector<psd_saver::LibraryStyle> styles;
+        bool grey = false;
         for (std::size_t p = 0; p < copies.size(); ++p) {
-            if (copies[p].is_section_divider || psd_saver::library_effects(copies[p]).empty()) continue;
+            if (copies[p].is_section_divider || psd_saver::exportable_effects(copies[p]).empty()) continue;
+            if (psd_saver::names_missing_pattern(copies[p], patterns)) {
+                grey = true;
+                psd_saver::name_grey_pattern(copies[p], patterns);
+            }
             const std::string id = uuid();
             style_ids[p] = id.substr(1, id.size() - 2);
             styles.push_back({style_ids[p], copies[p].name, &copies[p]});
         }
-        const auto library = styles.empty() ? std::vector<std::uint8_t>{} : psd_saver::build_style_library(styles);
+        const auto carried = psd_saver::carried_patterns(patterns, grey);
+        const auto library = styles.empty() && carried.empty() ? std::vector<std::uint8_t>{}
+                                                               : psd_saver::build_style_library(styles, carried);
         const std::string doc = document_name(path);
         std::map<std::uint64_t, std::size_t> ids;
         std::size_t exportable = 0;

@@ -389,8 +389,9 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
     return data_layer(ctx, node);
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
-                                                                           const KraLoadLimits& limits) {
+namespace {
+
+std::expected<KraDocument, std::string> read_document(ZipReader& archive, const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
         if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
@@ -398,7 +399,7 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     };
     auto doc = read_doc("maindoc.xml");
     if (!doc) doc = read_doc("layers.xml");
-    if (!doc) return std::vector<protocol::Layer>{};
+    if (!doc) return KraDocument{};
     if (!*doc) return std::unexpected((*doc).error());
     const std::string_view text((const char*)(*doc)->data(), (*doc)->size());
     if (!text::is_valid_utf8(text)) return std::unexpected(std::string("Document entry is not valid UTF-8"));
@@ -420,8 +421,10 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     // Tiles covering the canvas at 16-bit depth, twice over for tiles that
     // overhang its edges; never less than a small archive may hold.
     ctx.max_layer_entry_bytes = std::clamp<std::uint64_t>(*canvas * 4 + (1u << 20), 4u << 20, kMaxKraEntryBytes);
+    KraDocument out;
     if (const std::string* lib = archive.find_suffix("layerstyles.asl")) {
         if (auto bytes = archive.read(*lib, kMaxKraEntryBytes)) {
+            out.patterns = fx::asl_patterns(*bytes);
             if (auto styles = fx::parse_asl(*bytes)) {
                 for (auto& st : *styles) {
                     std::vector<protocol::LayerEffect> effects;
@@ -460,18 +463,26 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
     if (pairs.empty()) return std::unexpected(std::string("No valid layers found in maindoc.xml"));
-    std::vector<protocol::Layer> out;
-    out.reserve(pairs.size());
-    for (auto& p : pairs) out.push_back(std::move(p.second));
+    out.layers.reserve(pairs.size());
+    for (auto& p : pairs) out.layers.push_back(std::move(p.second));
     return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
+                                                                           const KraLoadLimits& limits) {
+    auto read = read_document(archive, limits);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
 }
 
 namespace {
 
-std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
-    auto layers = import_kra_archive(archive, limits);
-    if (!layers) return std::unexpected(layers.error());
-    if (!layers->empty()) return layers;
+std::expected<KraDocument, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
+    auto read = read_document(archive, limits);
+    if (!read) return std::unexpected(read.error());
+    if (!read->layers.empty()) return read;
     const auto& names = archive.names();
     if (std::find(names.begin(), names.end(), "mergedimage.png") == names.end())
         return std::unexpected(std::string("No maindoc.xml or mergedimage.png found in KRA file"));
@@ -485,8 +496,8 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
     layer.height = img->height;
     layer.pixels = std::move(img->pixels);
     layer.id = rng::thread_rng().next_u64();
-    std::vector<protocol::Layer> out;
-    out.push_back(std::move(layer));
+    KraDocument out;
+    out.layers.push_back(std::move(layer));
     return out;
 }
 
@@ -497,7 +508,7 @@ namespace {
 // Running out of memory anywhere in the read is the open's error, never an
 // exception out of it.
 template <typename Open>
-std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
+std::expected<KraDocument, std::string> guarded(Open open) {
     try {
         return open();
     } catch (const std::bad_alloc&) {
@@ -509,26 +520,35 @@ std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
 
 }  // namespace
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
-                                                                 const KraLoadLimits& limits) {
+std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
+                                                         const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
                                            ec ? ec.message() : std::string("No such file")));
-    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+    return guarded([&]() -> std::expected<KraDocument, std::string> {
         auto archive = ZipReader::open_file(path);
         if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
     });
 }
 
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
+                                                                 const KraLoadLimits& limits) {
+    auto read = open_kra_document(path, limits);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
+}
+
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits) {
-    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+    auto read = guarded([&]() -> std::expected<KraDocument, std::string> {
         auto archive = ZipReader::open_memory(bytes);
         if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
     });
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
 }
 
 }  // namespace mesk::kra::kra_import

@@ -752,6 +752,41 @@ TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {
     EXPECT_GT(red, 100u);
 }
 
+TEST_F(KraFiles, PatternOverlaysDrawThePatternTheLibraryCarries) {
+    // The peer's library holds an 8 x 8 checker in its pattern section and a
+    // style whose pattern overlay names it; its merged image is its rendering.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_pattern_overlay.kra";
+    auto read = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->patterns.size(), 1u);
+    const auto& checker = read->patterns[0];
+    EXPECT_EQ(checker.name, "Checker");
+    EXPECT_EQ(checker.width, 8u);
+    EXPECT_EQ(checker.height, 8u);
+    const auto named = [&](const std::vector<Layer>& layers) {
+        for (const auto& l : layers)
+            for (const auto& e : l.effects)
+                if (const auto* p = std::get_if<mesk::protocol::effect::PatternOverlay>(&e)) return p->pattern_id;
+        return std::string();
+    };
+    EXPECT_EQ(named(read->layers), checker.id);
+    const auto ours = mesk::composite::composite_layers_parallel(read->layers, 72, 40, read->patterns);
+    const auto peer = merged_image_of(path);
+    ASSERT_EQ(ours.size(), peer.size());
+    // The patterned square lies right of x = 36 (the gradient square left of it).
+    for (std::size_t i = 0; i < peer.size(); ++i)
+        if (i / 4 % 72 >= 36) ASSERT_LE(std::abs(ours[i] - peer[i]), 1) << "pixel " << i / 4;
+
+    // Written again, the library carries the same pattern under the same id.
+    const fs::path out = dir_ / "pattern.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(read->layers, 72, 40, ours, out, read->patterns));
+    auto again = kra::kra_import::open_kra_document(out);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->patterns, read->patterns);
+    EXPECT_EQ(named(again->layers), checker.id);
+    EXPECT_EQ(mesk::composite::composite_layers_parallel(again->layers, 72, 40, again->patterns), ours);
+}
+
 TEST_F(KraFiles, ShapesWithoutAStrokeGainNoOutline) {
     // Elements that carry a fill and no stroke attribute have no outline
     // (SVG's default): read so, drawn so, and written back as stroke='none'.

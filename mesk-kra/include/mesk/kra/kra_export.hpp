@@ -2,6 +2,7 @@
 // The KRA writer: maindoc.xml, the layer entries and the archive itself.
 
 #include "mesk/kra/adjustments.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
 
 #include <cstdint>
@@ -17,15 +18,19 @@
 namespace mesk::kra::kra_export {
 
 // Writes the document as a KRA archive, atomically: a failure leaves any
-// existing file at `path` untouched.
+// existing file at `path` untouched. The document's patterns travel in the
+// archive's style library.
 std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
                                             std::uint32_t height, std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path);
+                                            const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns = {});
 
-// Appends the element of layer `index` and its subtree to `xml`.
+// Appends the element of layer `index` and its subtree to `xml`; a layer
+// with a non-empty entry in `style_ids` names that style.
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::size_t index, std::size_t depth,
+                                                 std::span<const std::string> style_ids, std::size_t index,
+                                                 std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids);
 
