@@ -64,6 +64,51 @@ std::string_view node_type(const Layer& l, bool adjustment) {
     return is_shape(l) ? "shapelayer" : "paintlayer";
 }
 
+bool has_effects(const Layer& l) { return !l.styles.empty() || !psd_saver::exportable_effects(l).empty(); }
+
+// Krita has no fill opacity. Without effects it only fades the layer's own
+// pixels, as the layer opacity does, so Krita is shown their product.
+bool folds_fill(const Layer& l) {
+    return l.fill_opacity < 1.0f && l.layer_type != LayerType::Group && !l.adjustment && !has_effects(l);
+}
+
+// Which clipped layers are written with Krita's inherit alpha: those Krita
+// then draws as we do. Krita limits such a layer to the alpha of everything
+// below it in its group; we limit it to its base's own alpha. The two agree
+// when the base is the lowest layer of an isolated group (or of the
+// document), only clipped layers lie between, and the base's alpha is all
+// Krita sees of it: visible, Normal, full opacity and fill, no mask or
+// effects. Elsewhere the clipping is kept in our own attribute only.
+std::vector<bool> inherit_alpha_layers(std::span<const Layer> layers) {
+    std::vector<bool> out(layers.size(), false);
+    std::map<std::optional<std::uint64_t>, std::vector<std::size_t>> children;  // bottom first
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i].is_section_divider) children[layers[i].parent_id].push_back(i);
+    for (const auto& [parent, list] : children) {
+        if (parent) {
+            const auto it = std::ranges::find_if(layers, [&](const Layer& l) { return l.id == *parent; });
+            if (it != layers.end() && it->blend_mode == blend::BlendMode::PassThrough) continue;
+        }
+        bool seen_base = false, plain_base = true;
+        for (const std::size_t i : list) {
+            const Layer& l = layers[i];
+            const bool group = l.layer_type == LayerType::Group;
+            if (l.clipping_mask && !group && !l.adjustment) {
+                out[i] = plain_base;
+                continue;
+            }
+            if (l.clipping_mask && l.adjustment) continue;  // applied unclipped by both
+            // Any other layer is a base; a second one, or a group, ends what
+            // inherit alpha can say.
+            if (seen_base || group) break;
+            seen_base = true;
+            plain_base = l.visible && opacity_byte(l.opacity) == 255 && !(l.fill_opacity < 1.0f) && !l.mask &&
+                         !l.adjustment && l.blend_mode == blend::BlendMode::Normal && !has_effects(l);
+        }
+    }
+    return out;
+}
+
 void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<std::uint8_t>(v >> 24);
     b[at + 1] = static_cast<std::uint8_t>(v >> 16);
@@ -503,7 +548,7 @@ std::string document_name(const std::filesystem::path& path) {
 
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::span<const std::string> style_ids, std::size_t index,
+                                                 std::span<const KraLayerNotes> notes, std::size_t index,
                                                  std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids) {
@@ -520,7 +565,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
     attr(xml, "filename", file);
     attr(xml, "nodetype", node_type(l, cfg.has_value()));
     attr(xml, "visible", l.visible ? "1" : "0");
-    attr(xml, "opacity", std::to_string(opacity_byte(l.opacity)));
+    const bool fold = folds_fill(l);
+    attr(xml, "opacity", std::to_string(opacity_byte(fold ? l.opacity * l.fill_opacity : l.opacity)));
     attr(xml, "uuid", uuid());
     attr(xml, "compositeop", l.blend_mode == blend::BlendMode::PassThrough ? std::string_view("normal")
                                                                              : composite_op_name(l.blend_mode));
@@ -536,7 +582,12 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         attr(xml, "filterversion", std::to_string(cfg->filter_version));
     }
     if (l.layer_type == LayerType::Group && l.blend_mode == blend::BlendMode::PassThrough) attr(xml, "passthrough", "1");
-    if (!style_ids[index].empty()) attr(xml, "layerstyle", "{" + style_ids[index] + "}");
+    if (!notes[index].style_id.empty()) attr(xml, "layerstyle", "{" + notes[index].style_id + "}");
+    if (notes[index].inherit_alpha) attr(xml, "channelflags", "1110");  // B, G, R on; alpha inherited
+    // What Krita cannot hold travels in attributes of our own, which it ignores.
+    if (l.clipping_mask) attr(xml, "mesk-clipping", "1");
+    if (l.fill_opacity < 1.0f) attr(xml, "mesk-fillopacity", fmt::format("{}", std::max(l.fill_opacity, 0.0f)));
+    if (fold) attr(xml, "mesk-opacity", fmt::format("{}", std::clamp(l.opacity, 0.0f, 1.0f)));
     xml += ">\n";
     std::vector<std::size_t> children;
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -562,7 +613,7 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         xml += inner + "<layers>\n";
         if (mask && group) write_mask(4 * depth + 14);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (auto r = write_layer_xml(xml, layers, configs, style_ids, *it, depth + 1, visiting_ids, written_ids); !r)
+            if (auto r = write_layer_xml(xml, layers, configs, notes, *it, depth + 1, visiting_ids, written_ids); !r)
                 return r;
         xml += inner + "</layers>\n";
     }
@@ -616,7 +667,9 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         }
         // Layers with effects name their style in the archive's style library,
         // which carries the document's patterns for its pattern overlays.
-        std::vector<std::string> style_ids(copies.size());
+        std::vector<KraLayerNotes> notes(copies.size());
+        const auto inherit = inherit_alpha_layers(copies);
+        for (std::size_t p = 0; p < copies.size(); ++p) notes[p].inherit_alpha = inherit[p];
         std::vector<psd_saver::LibraryStyle> styles;
         bool grey = false;
         for (std::size_t p = 0; p < copies.size(); ++p) {
@@ -626,8 +679,8 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
                 psd_saver::name_grey_pattern(copies[p], patterns);
             }
             const std::string id = uuid();
-            style_ids[p] = id.substr(1, id.size() - 2);
-            styles.push_back({style_ids[p], copies[p].name, &copies[p]});
+            notes[p].style_id = id.substr(1, id.size() - 2);
+            styles.push_back({notes[p].style_id, copies[p].name, &copies[p]});
         }
         const auto carried = psd_saver::carried_patterns(patterns, grey);
         const auto library = styles.empty() && carried.empty() ? std::vector<std::uint8_t>{}
@@ -672,7 +725,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         std::set<std::uint64_t> visiting, written;
         for (std::size_t p = copies.size(); p-- > 0;) {
             if (copies[p].is_section_divider || copies[p].parent_id) continue;
-            if (auto r = write_layer_xml(xml, copies, configs, style_ids, p, 0, visiting, written); !r) return r;
+            if (auto r = write_layer_xml(xml, copies, configs, notes, p, 0, visiting, written); !r) return r;
         }
         if (written.size() != exportable)
             return std::unexpected(std::string("Cannot export KRA hierarchy because one or more layers are unreachable"));

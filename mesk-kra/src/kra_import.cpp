@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <unordered_map>
 #include <new>
 #include <stdexcept>
@@ -60,6 +61,44 @@ std::optional<double> parse_float(std::string_view s) {
     return v;
 }
 
+// A value from 0 to 1; absent when it is not a number.
+std::optional<float> unit_value(std::string_view s) {
+    const auto v = parse_float(s);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return static_cast<float>(std::clamp(*v, 0.0, 1.0));
+}
+
+// Krita's inherit alpha limits a layer to the alpha of everything below it in
+// its group; our clipping limits it to its base's own alpha. It is read as
+// clipping where the two agree: in an isolated group (or the document) whose
+// layers below it are inherit-alpha layers and, lowest, at most one base
+// that is no group. Elsewhere the layer is read unclipped.
+void read_inherited_clipping(std::vector<KraLayerNode>& nodes) {
+    std::map<std::optional<std::string>, std::vector<std::size_t>> children;  // top first
+    std::map<std::string, std::size_t, std::less<>> by_file;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].node_type == "transparencymask") continue;
+        children[nodes[i].parent_filename].push_back(i);
+        by_file.emplace(nodes[i].filename, i);
+    }
+    for (const auto& [parent, list] : children) {
+        if (parent)
+            if (auto it = by_file.find(*parent); it != by_file.end() && nodes[it->second].pass_through) continue;
+        bool seen_base = false;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            KraLayerNode& n = nodes[*it];
+            const bool group = n.node_type == "grouplayer";
+            if (n.inherit_alpha && !group) {
+                if (!n.clipping) n.clipping = true;
+                continue;
+            }
+            if (n.inherit_alpha) continue;  // a group whose alpha adds nothing
+            if (seen_base || group) break;
+            seen_base = true;
+        }
+    }
+}
+
 // Attribute values are taken with their entities resolved, so names that
 // hold & < > " ' read back as written and never grow on each save. A value
 // whose references cannot be resolved is kept as written.
@@ -83,7 +122,9 @@ protocol::Layer fresh_layer(const KraImportContext& ctx, const KraLayerNode& nod
     if (node.parent_filename)
         if (auto it = ctx.id_map.find(*node.parent_filename); it != ctx.id_map.end()) layer.parent_id = it->second;
     layer.visible = node.visible;
-    layer.opacity = node.opacity;
+    layer.opacity = node.exact_opacity.value_or(node.opacity);
+    layer.fill_opacity = node.fill_opacity.value_or(1.0f);
+    layer.clipping_mask = node.clipping.value_or(false);
     layer.locked = node.locked;
     layer.collapsed = node.collapsed;
     layer.blend_mode = blend_mode_from_composite_op(node.composite_op);
@@ -343,6 +384,10 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
             else if (n == "collapsed") node.collapsed = !(raw == "false" || raw == "0");
             else if (n == "passthrough") node.pass_through = !(raw == "false" || raw == "0");
             else if (n == "filterversion") node.filter_version = parse_int<std::int32_t>(raw).value_or(0);
+            else if (n == "channelflags") node.inherit_alpha = raw.size() == 4 && raw[3] == '0';
+            else if (n == "mesk-clipping") node.clipping = raw == "1";
+            else if (n == "mesk-fillopacity") node.fill_opacity = unit_value(raw);
+            else if (n == "mesk-opacity") node.exact_opacity = unit_value(raw);
         }
         // Masks written as "mask" elements are read when they are transparency masks.
         const bool record = has_filename && !node.filename.empty() &&
@@ -405,6 +450,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
     if (!text::is_valid_utf8(text)) return std::unexpected(std::string("Document entry is not valid UTF-8"));
     auto walk = walk_document(text);
     if (!walk) return std::unexpected(walk.error());
+    read_inherited_clipping(walk->nodes);
 
     KraImportContext ctx;
     memory::Budget budget(limits.max_total_bytes);

@@ -37,6 +37,11 @@ struct KraLayerNode {
     bool collapsed = false;
     bool locked = false;
     bool pass_through = false;
+    bool inherit_alpha = false;  // Krita's channel flags switch the alpha off
+    // Our own attributes, which other programs neither write nor keep.
+    std::optional<bool> clipping;
+    std::optional<float> fill_opacity;
+    std::optional<float> exact_opacity;  // the opacity when the one shown folds in the fill
 };
 
 struct KraImportContext {
