@@ -36,7 +36,7 @@ struct KraLayerNotes {
 };
 
 // Appends the element of layer `index` and its subtree to `xml`.
-std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer> layers,
+std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer* const> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
                                                  std::span<const KraLayerNotes> notes, std::size_t index,
                                                  std::size_t depth,
