@@ -15,6 +15,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/vector/draw_meter.hpp"
@@ -23,6 +24,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -436,6 +439,42 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
 
 namespace {
 
+// Contexts for the threads that read layers side by side, each with an
+// archive handle of its own (a handle reads on one thread at a time): the
+// first is the document's, the others are opened as they are needed.
+class Handles {
+public:
+    explicit Handles(KraImportContext& first) : first_(first), free_{&first} {}
+    std::expected<KraImportContext*, std::string> take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                KraImportContext* c = free_.back();
+                free_.pop_back();
+                return c;
+            }
+        }
+        auto reader = first_.archive->reopen();
+        if (!reader) return std::unexpected(reader.error());
+        const std::lock_guard lock(mutex_);
+        ZipReader& r = readers_.emplace_back(std::move(*reader));
+        KraImportContext& c = contexts_.emplace_back(first_);
+        c.archive = &r;
+        return &c;
+    }
+    void give(KraImportContext* c) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(c);
+    }
+
+private:
+    KraImportContext& first_;
+    std::mutex mutex_;
+    std::vector<KraImportContext*> free_;
+    std::deque<ZipReader> readers_;
+    std::deque<KraImportContext> contexts_;
+};
+
 std::expected<KraDocument, std::string> read_document(ZipReader& archive, const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
@@ -493,11 +532,28 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
     try {
-        pairs.reserve(walk->nodes.size());
-        for (auto it = walk->nodes.rbegin(); it != walk->nodes.rend(); ++it) {
-            auto layer = layer_from_node(ctx, *it);
-            if (!layer) return std::unexpected(layer.error());
-            if (*layer) pairs.emplace_back(it->filename, std::move(**layer));
+        // The layers are read side by side, each thread through an archive
+        // handle of its own; the first failure in document order is the error.
+        const std::size_t n = walk->nodes.size();
+        std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
+        Handles handles(ctx);
+        parallel::parallel_for_each(0, n, [&](std::size_t k) {
+            auto handle = handles.take();
+            if (!handle) {
+                read[k] = std::unexpected(handle.error());
+                return;
+            }
+            try {
+                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k]);
+            } catch (const std::bad_alloc&) {
+                read[k] = std::unexpected(std::string("Not enough memory to open the KRA file"));
+            }
+            handles.give(*handle);
+        });
+        pairs.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!read[k]) return std::unexpected(read[k].error());
+            if (*read[k]) pairs.emplace_back(walk->nodes[n - 1 - k].filename, std::move(*read[k].value()));
         }
         if (auto masks = attach_transparency_masks(ctx, walk->nodes, pairs); !masks)
             return std::unexpected(masks.error());
