@@ -13,14 +13,15 @@ std::expected<void, std::string> Engine::import_kra(const std::filesystem::path&
     // cannot be read leaves the open document as it was.
     auto read = kra::kra_import::open_kra_document(path);
     if (!read) return std::unexpected(read.error());
-    auto& layers = read->layers;
-    const std::uint32_t width = layers.empty() ? document.width : layers.front().width;
-    const std::uint32_t height = layers.empty() ? document.height : layers.front().height;
+    auto* layers = &read->layers;
+    const std::uint32_t width = layers->empty() ? document.width : layers->front().width;
+    const std::uint32_t height = layers->empty() ? document.height : layers->front().height;
     reset_document();
     document.width = width;
     document.height = height;
+    document.patterns = std::move(read->patterns);
     document.resolution_ppi = read->resolution_ppi.value_or(72.0f);
-    for (auto& layer : layers) {
+    for (auto& layer : *layers) {
         if (layer.layer_type == protocol::LayerType::Vector && layer.adjustment_raw) {
             auto raw = std::move(*layer.adjustment_raw);
             layer.adjustment_raw.reset();
@@ -45,7 +46,7 @@ std::expected<void, std::string> Engine::export_kra(const std::filesystem::path&
     auto composite =
         composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path,
-                                       document.resolution_ppi);
+                                       document.patterns, document.resolution_ppi);
 }
 
 }  // namespace mesk::engine_api

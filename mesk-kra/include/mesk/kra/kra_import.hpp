@@ -3,7 +3,8 @@
 
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/protocol/layer_effect.hpp"
-#include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/support/memory.hpp"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ struct KraLayerNode {
     bool collapsed = false;
     bool locked = false;
     bool pass_through = false;
+    bool inherit_alpha = false;  // Krita's channel flags switch the alpha off
+    // Our own attributes, which other programs neither write nor keep.
+    std::optional<bool> clipping;
+    std::optional<float> fill_opacity;
+    std::optional<float> exact_opacity;  // the opacity when the one shown folds in the fill
 };
 
 struct KraImportContext {
@@ -59,26 +65,27 @@ struct KraLoadLimits {
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
 };
 
-// A whole document: its layers in postorder (every group after its
-// children) and the resolution its image names, when usable (1 and above).
+// A read document: its layers in postorder (every group after its
+// children), never empty, the patterns its style library carries for
+// pattern overlays, and the resolution its image names when usable (1 and
+// above).
 struct KraDocument {
     std::vector<protocol::Layer> layers;
+    std::vector<protocol::Pattern> patterns;
     std::optional<float> resolution_ppi;
 };
 
-// The document, its layers never empty, or an error text.
 std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
-                                                        const KraLoadLimits& limits = {});
-// Only the layers of open_kra_document.
+                                                         const KraLoadLimits& limits = {});
+
+// The layers alone, or an error text.
 std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
                                                                  const KraLoadLimits& limits = {});
 // The same over an archive in memory (used by tests and fuzzing).
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits = {});
 
-// The document of an open archive; no layers when it has no document entry.
-std::expected<KraDocument, std::string> import_kra_document(ZipReader& archive, const KraLoadLimits& limits = {});
-// Only its layers.
+// The layers of an open archive; empty when it has no document entry.
 std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
                                                                            const KraLoadLimits& limits = {});
 
