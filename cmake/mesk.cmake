@@ -51,16 +51,18 @@ endfunction()
 # MESK_FUZZ_REPLAY defined so the target keeps a small memory budget
 # (fuzz_budget.hpp). Under clang with -DMESK_FUZZ=ON it is linked with
 # libFuzzer instead, and `make fuzz` (scripts/run-fuzz) runs it coverage-guided
-# for a set time under the editor's own limits. PICTURES marks a target whose
-# input may honestly build a picture as large as the picture budget (a reader),
-# so run-fuzz gives one input the time that takes. Every target is listed in
-# <build>/fuzz-targets.txt as "name<TAB>corpus folder<TAB>pictures|input".
+# for a set time. EDITOR_LIMITS marks a target that runs under the editor's own
+# limits (a reader, a handler that runs a script): one input may honestly book
+# the picture budget and take what the editor allows an open, and run-fuzz
+# gives it that; the others are held to what their input's length allows.
+# Every target is listed in <build>/fuzz-targets.txt as
+# "name<TAB>corpus folder<TAB>editor|input".
 file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "")
 function(mesk_fuzz name)
   if(NOT MESK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "PICTURES" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EDITOR_LIMITS" "CORPUS" "SOURCES;DEPS" ${ARGN})
   if(MESK_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -74,8 +76,8 @@ function(mesk_fuzz name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/mesk-support/fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "MESK_LOG=off" TIMEOUT 300)
-  if(ARG_PICTURES)
-    set(work pictures)
+  if(ARG_EDITOR_LIMITS)
+    set(work editor)
   else()
     set(work input)
   endif()
