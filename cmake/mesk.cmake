@@ -47,16 +47,22 @@ endfunction()
 # A fuzz target: one LLVMFuzzerTestOneInput over a corpus folder.
 #
 # In a normal build it is linked with fuzz_main.cpp, which replays the corpus
-# and then runs a bounded, seeded mutation pass; CTest runs that. Under clang
-# with -DMESK_FUZZ=ON it is linked with libFuzzer instead, and `make fuzz`
-# (scripts/run-fuzz) runs it coverage-guided for a set time. Every target is
-# listed in <build>/fuzz-targets.txt as "name<TAB>corpus folder".
+# and then runs a bounded, seeded mutation pass; CTest runs that, with
+# MESK_FUZZ_REPLAY defined so the target keeps a small memory budget
+# (fuzz_budget.hpp). Under clang with -DMESK_FUZZ=ON it is linked with
+# libFuzzer instead, and `make fuzz` (scripts/run-fuzz) runs it coverage-guided
+# for a set time. EDITOR_LIMITS marks a target that runs under the editor's own
+# limits (a reader, a handler that runs a script): one input may honestly book
+# the picture budget and take what the editor allows an open, and run-fuzz
+# gives it that; the others are held to what their input's length allows.
+# Every target is listed in <build>/fuzz-targets.txt as
+# "name<TAB>corpus folder<TAB>editor|input".
 file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "")
 function(mesk_fuzz name)
   if(NOT MESK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "EDITOR_LIMITS" "CORPUS" "SOURCES;DEPS" ${ARGN})
   if(MESK_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -64,9 +70,16 @@ function(mesk_fuzz name)
     add_test(NAME ${name} COMMAND ${name} -runs=0 ${ARG_CORPUS})
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/mesk-support/fuzz/fuzz_main.cpp)
+    target_compile_definitions(${name} PRIVATE MESK_FUZZ_REPLAY)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS} --iterations=20000)
   endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/mesk-support/fuzz)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "MESK_LOG=off" TIMEOUT 300)
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name}\t${ARG_CORPUS}\n")
+  if(ARG_EDITOR_LIMITS)
+    set(work editor)
+  else()
+    set(work input)
+  endif()
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name}\t${ARG_CORPUS}\t${work}\n")
 endfunction()

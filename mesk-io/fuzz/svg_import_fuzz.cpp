@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz_budget.hpp"
 #include "mesk/io/svg_import.hpp"
 #include "mesk/svg/parse.hpp"
 
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<mesk::protocol::VectorShape> shapes;
     mesk::io::collect_svg_shapes(doc->root, shapes);
     // The import makes a canvas of the size the file declares, within the
-    // budget a picture gets: a small one here.
-    auto layers = mesk::io::import_svg(bytes, 16ULL << 20);
+    // budget a picture gets (fuzz_budget.hpp).
+    auto layers = mesk::io::import_svg(bytes, mesk::fuzz::picture_budget());
     if (layers && (layers->size() != 1 || (*layers)[0].pixels.size() !=
                                               std::size_t{(*layers)[0].width} * (*layers)[0].height * 4))
         __builtin_trap();

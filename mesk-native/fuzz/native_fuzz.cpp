@@ -1,15 +1,16 @@
 // Feeds arbitrary bytes to the native document reader: it must fail with a
-// text or succeed, within a small memory budget, and never crash.
+// text or succeed, and never crash, under the editor's limits in `make fuzz`
+// and a small budget in the suite's replay (fuzz_budget.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "fuzz_budget.hpp"
 #include "mesk/native/native_document.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mesk::native::NativeLoadLimits limits;
-    limits.max_buffer_bytes = 16u << 20;
-    limits.max_total_bytes = 64u << 20;
+    if constexpr (mesk::fuzz::kReplay) limits.max_buffer_bytes = limits.max_total_bytes = mesk::fuzz::picture_budget();
     auto doc = mesk::native::decode_native_document(std::span(data, size), limits);
     if (doc) {
         // A document that opens can be saved again, and what is saved opens.
