@@ -39,6 +39,9 @@ public:
     const Padding& padding_value() const { return padding_; }
 
     Sizing size() const override;
+    bool yields_width() const override {
+        return (!width_ || width_->kind == Length::Kind::Shrink) && content_[0].widget().yields_width();
+    }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

@@ -34,6 +34,7 @@ public:
     const Msg* right_press_message() const { return on_right_press_ ? &*on_right_press_ : nullptr; }
 
     Sizing size() const override { return content_[0].widget().size(); }
+    bool yields_width() const override { return content_[0].widget().yields_width(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;
