@@ -114,17 +114,31 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
     return std::nullopt;
 }
 
+bool ReplyReader::LineShape::add(char c) {
+    if (in_string) {
+        if (escaped) escaped = false;
+        else if (c == '\\') escaped = true;
+        else if (c == '"') in_string = false;
+        return false;
+    }
+    if (c == '"') in_string = true;
+    else if (c == ',' || c == ':' || c == '[' || c == '{') ++values;
+    return values > kMaxLineValues;
+}
+
 std::optional<std::string> ReplyReader::feed(std::string_view piece, const EventSink& emit) {
-    // The bytes already pending hold no line feed: only the new ones are searched.
+    // The bytes already pending were looked at: only the new ones are scanned.
     const std::size_t scanned = pending_.size();
     pending_.append(piece);
     std::size_t start = 0;
-    for (;;) {
-        const auto nl = pending_.find('\n', std::max(start, scanned));
-        if (nl == std::string::npos) break;
-        const std::string decoded =
-            mesk::text::from_utf8_lossy(std::string_view(pending_).substr(start, nl - start));
-        start = nl + 1;
+    for (std::size_t i = scanned; i < pending_.size(); ++i) {
+        if (pending_[i] != '\n') {
+            if (shape_.add(pending_[i])) return limit_error();
+            continue;
+        }
+        shape_ = {};
+        const std::string decoded = mesk::text::from_utf8_lossy(std::string_view(pending_).substr(start, i - start));
+        start = i + 1;
         if (auto err = handle_line(mesk::text::trim(decoded), emit)) {
             pending_.erase(0, start);
             return err;

@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace mesk::assistant {
@@ -60,8 +62,17 @@ void ChatStream::start() {
     auto impl = impl_;
     impl_->producer = std::thread([impl] {
         auto sink = [&](ChatStreamEvent e) { return impl->push(std::move(e)); };
-        ChatResult r = ai_chat::stream_chat_response(impl->provider, impl->base, impl->model, impl->messages, sink,
-                                                     impl->limits, &impl->shared->aborted);
+        // An exception out of this thread would end the program: running out
+        // of memory ends the reply instead.
+        ChatResult r;
+        try {
+            r = ai_chat::stream_chat_response(impl->provider, impl->base, impl->model, impl->messages, sink,
+                                              impl->limits, &impl->shared->aborted);
+        } catch (const std::bad_alloc&) {
+            r = ChatResult{false, "Not enough memory for the reply"};
+        } catch (const std::length_error&) {
+            r = ChatResult{false, "Not enough memory for the reply"};
+        }
         if (!impl->shared->aborted.load()) impl->push(ChatDone{r.ok, std::move(r.text)});
         std::lock_guard lock(impl->shared->mutex);
         impl->producer_done = true;

@@ -3,6 +3,8 @@
 #include "fake_server.hpp"
 
 #include <gtest/gtest.h>
+
+#include "hostile_seed.hpp"
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -280,4 +282,29 @@ TEST(ChatProtocol, EmptyReplyFinishesWithEmptyText) {
     auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), quick());
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.text, "");
+}
+
+TEST(ChatProtocol, ALineOfCountlessValuesIsRefusedAsItArrives) {
+    // 23 MiB of empty arrays on one line parse into gigabytes of values: the
+    // reader stops once the line holds more values than any reply line has,
+    // long before the line ends, while a line of text as long still reads.
+    std::string line = "{\"message\":{\"content\":\"x\",\"c\":[";
+    while (line.size() < (std::size_t{23} << 20)) line += "[],";
+    line += "[]]}}\n";
+    mesk::testing::keep_seed("fuzz/corpus", "countless-values",
+                             "\x40" + line.substr(0, 4096) + "]}}\n");  // first byte: the piece length
+    ReplyReader r;
+    Collected c;
+    std::size_t fed = 0;
+    std::optional<std::string> err;
+    for (; !err && fed < line.size(); fed += 65536) err = r.feed(std::string_view(line).substr(fed, 65536), c.sink());
+    ASSERT_TRUE(err.has_value());
+    EXPECT_EQ(*err, "AI response exceeded the 4 MiB safety limit");
+    EXPECT_LE(fed, std::size_t{256} << 10);
+    EXPECT_TRUE(c.events.empty());
+
+    ReplyReader text;
+    const std::string words = "{\"message\":{\"content\":\"" + std::string(3 << 20, ',') + "\"}}\n";
+    EXPECT_FALSE(text.feed(words, c.sink()).has_value());
+    EXPECT_EQ(text.reply().size(), std::size_t{3} << 20);
 }

@@ -95,6 +95,7 @@ TEST(BlendPixel, NothingVisibleGivesAllZeroBytes) {
 TEST(BlendPixel, AnyModeOverTransparentBackdropGivesTheSource) {
     const std::uint32_t source = rgba(60, 180, 240, 200);
     for (std::uint32_t m = 0; m < 27; ++m) {
+        if (m == static_cast<std::uint32_t>(BlendMode::Dissolve)) continue;  // all or nothing, below
         // Alpha: 200/255 * 0.5 * 255 + 0.5 = 100.5 -> 100.
         EXPECT_EQ(blend_pixel(rgba(90, 90, 90, 0), source, m, 0.5f), rgba(60, 180, 240, 100)) << m;
     }
@@ -197,16 +198,30 @@ TEST(Dissolve, OpaqueSourceKeepsTheBackdropWhenTheDrawnByteIs255) {
     rng::clear_test_seed();
 }
 
-TEST(Dissolve, SourceAlphaSetsTheShareOfSourcePixels) {
+TEST(Dissolve, AlphaTimesOpacitySetsTheShareOfFullSourcePixels) {
     rng::set_test_seed(99);
-    // Alpha 128/255 beats r/255 for r <= 127: half the draws show the source.
-    constexpr int kCalls = 100000;
-    int shown = 0;
-    for (int i = 0; i < kCalls; ++i) {
-        const std::uint32_t out = blend(rgba(0, 0, 255, 255), rgba(255, 0, 0, 128), BlendMode::Dissolve);
-        shown += (out & 0xFF) != 0;
+    // Alpha 128/255 (or opacity 0.5) beats r/255 for r <= 127: half the draws
+    // show the source at full strength, the others leave the backdrop as it was.
+    struct Case {
+        std::uint32_t backdrop, source;
+        float opacity;
+    };
+    const Case cases[] = {
+        {rgba(0, 0, 255, 255), rgba(255, 0, 0, 128), 1.0f},
+        {rgba(0, 0, 255, 255), rgba(255, 0, 0, 255), 0.5f},
+        {rgba(0, 0, 0, 0), rgba(255, 0, 0, 255), 0.5f},
+    };
+    for (const Case& c : cases) {
+        constexpr int kCalls = 100000;
+        int shown = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            const std::uint32_t out = blend(c.backdrop, c.source, BlendMode::Dissolve, c.opacity);
+            const bool source = out == (c.source | 0xFF000000u);
+            ASSERT_TRUE(source || out == c.backdrop) << std::hex << out;
+            shown += source;
+        }
+        EXPECT_NEAR(shown, kCalls / 2, 1500) << std::hex << c.backdrop << " " << c.opacity;
     }
-    EXPECT_NEAR(shown, kCalls / 2, 1500);
     rng::clear_test_seed();
 }
 
@@ -219,16 +234,6 @@ TEST(Dissolve, IsRepeatableUnderATestSeed) {
         return hash;
     };
     EXPECT_EQ(run(), run());
-    rng::clear_test_seed();
-}
-
-TEST(Dissolve, BelowFullOpacityDrawsNothingAndKeepsTheBackdropColour) {
-    rng::set_test_seed(5);
-    const std::uint32_t expected_next = rng::thread_rng().next_u32();
-    rng::set_test_seed(5);
-    EXPECT_EQ(blend(rgba(0, 0, 255, 255), rgba(255, 0, 0, 255), BlendMode::Dissolve, 0.5f), rgba(0, 0, 255, 255));
-    EXPECT_EQ(blend(rgba(0, 0, 0, 0), rgba(255, 0, 0, 255), BlendMode::Dissolve, 0.5f), rgba(255, 0, 0, 128));
-    EXPECT_EQ(rng::thread_rng().next_u32(), expected_next);
     rng::clear_test_seed();
 }
 

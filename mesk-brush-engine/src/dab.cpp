@@ -234,9 +234,13 @@ void tip_dab_row(const Canvas& cv, StrokeBuffers stroke, float x, float y, float
             std::memcpy(&before_px, before + std::size_t{col} * 4, 16);
             std::memcpy(&out_px, pixels + std::size_t{col} * 4, 16);
         } else {
+            // A vector lane has no address: go through a scalar.
             for (std::uint32_t k = 0; k < lanes; ++k) {
-                std::memcpy(&before_px[k], before + std::size_t{col + k} * 4, 4);
-                std::memcpy(&out_px[k], pixels + std::size_t{col + k} * 4, 4);
+                std::uint32_t b, o;
+                std::memcpy(&b, before + std::size_t{col + k} * 4, 4);
+                std::memcpy(&o, pixels + std::size_t{col + k} * 4, 4);
+                before_px[k] = b;
+                out_px[k] = o;
             }
         }
         I4 base[4];
@@ -271,7 +275,10 @@ void tip_dab_row(const Canvas& cv, StrokeBuffers stroke, float x, float y, float
             std::memcpy(pixels + std::size_t{col} * 4, &out_px, 16);
         } else {
             for (std::uint32_t k = 0; k < lanes; ++k)
-                if (draw[k]) std::memcpy(pixels + std::size_t{col + k} * 4, &out_px[k], 4);
+                if (draw[k]) {
+                    const std::uint32_t o = out_px[k];
+                    std::memcpy(pixels + std::size_t{col + k} * 4, &o, 4);
+                }
         }
     }
 }

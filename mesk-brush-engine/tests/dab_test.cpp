@@ -122,8 +122,10 @@ TEST(DabBytes, StrokeDabsKeepTheirExactBytes) {
             const float size = 0.5f + r.next_f32() * 30.0f;
             const float hardness = i % 5 == 0 ? 1.0f : r.next_f32();
             const std::uint32_t color = r.next_u32() | (i % 3 == 0 ? 0xFF000000u : 0u);
-            stamp_tip_dab(canvas, x, y, size, hardness, color, 0.3f + r.next_f32(), erase, {&coverage, &before},
-                          i % 4 == 0 ? 1.0f : r.next_f32());
+            // Drawn one by one: the order of a call's arguments differs between compilers.
+            const float cap = i % 4 == 0 ? 1.0f : r.next_f32();
+            const float opacity = 0.3f + r.next_f32();
+            stamp_tip_dab(canvas, x, y, size, hardness, color, opacity, erase, {&coverage, &before}, cap);
         }
         for (std::uint8_t b : pixels) hash = (hash ^ b) * 0x100000001b3ULL;
         for (std::uint8_t b : coverage) hash = (hash ^ b) * 0x100000001b3ULL;

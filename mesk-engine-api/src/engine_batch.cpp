@@ -237,8 +237,8 @@ std::vector<EngineEvent> Engine::execute_commands(std::span<const EngineCommand>
                 } else if constexpr (std::is_same_v<T, RemoveLayerStyle>) {
                     style_edit(c.layer_id, "Remove layer style", [&] { remove_layer_style(c.layer_id, c.kind); });
                 } else if constexpr (std::is_same_v<T, MergeDown>) {
-                    merge_down();
-                    events.push_back(event::MergedDown{});
+                    // Reported only when something was merged.
+                    if (merge_down()) events.push_back(event::MergedDown{});
                 } else if constexpr (std::is_same_v<T, Flatten>) {
                     flatten();
                     events.push_back(event::ImageFlattened{});

@@ -2,6 +2,7 @@
 // without history, and the colour-mode conversion of the whole document.
 
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 
 #include "mesk/filter/color_mode.hpp"
 #include "mesk/filter/filter.hpp"
@@ -72,7 +73,7 @@ void Engine::apply_filter_to_active_layer(std::string_view id, const nlohmann::j
     Bytes before = layer.pixels;
     run_filter_on_pixels(id, params, layer.pixels, layer.width, layer.height);
     restore_unselected(layer, before, mask);
-    layer.dirty = true;
+    EngineInternals::mark_pixels_replaced(*this, layer);
     document.record_pixel_edit(index, std::move(before), std::nullopt, fmt::format("Filter: {}", id));
     document.modified = true;
     document.composite_dirty = true;
@@ -104,7 +105,7 @@ void Engine::apply_filter_without_history(std::string_view id, const nlohmann::j
     const Bytes before = layer.pixels;
     run_filter_on_pixels(id, params, layer.pixels, layer.width, layer.height);
     restore_unselected(layer, before, mask);
-    layer.dirty = true;
+    EngineInternals::mark_pixels_replaced(*this, layer);
     document.composite_dirty = true;
 }
 

@@ -31,6 +31,12 @@ struct EngineInternals {
     static auto& last_stroke_bounds(Engine& e) { return e.last_stroke_bounds; }
     static auto& wet_paint_state(Engine& e) { return e.wet_paint_state; }
     static auto& layer_effects_present(Engine& e) { return e.layer_effects_present; }
+    // The layer's own pixels were replaced outside a stroke: it is synced
+    // again, and its effects are drawn again from the new pixels.
+    static void mark_pixels_replaced(Engine& e, protocol::Layer& l);
+    // Appends a finished layer on top with a fresh id, active, recorded as
+    // "Add Layer: {}" with its content; the new id, or 0 when none is left.
+    static std::uint64_t add_filled_layer(Engine& e, protocol::Layer layer);
 };
 
 }  // namespace mesk::engine_api

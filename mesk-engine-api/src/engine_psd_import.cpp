@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "mesk/document/transform_kind.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/support/log.hpp"
@@ -16,11 +15,13 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
     auto& doc = document;
     auto& layers = imported->layers;
 
-    // Only the new canvas size survives the reset; a failed resize keeps the old size.
-    if (!layers.empty())
-        (void)doc.resize_canvas(layers.front().width, layers.front().height, document::CanvasAnchor::Start,
-                                document::CanvasAnchor::Start);
+    // Only the new canvas size survives the reset: it is set on the emptied
+    // document, so the old layers are never resized to it.
+    const std::uint32_t width = layers.empty() ? doc.width : layers.front().width;
+    const std::uint32_t height = layers.empty() ? doc.height : layers.front().height;
     reset_document();
+    doc.width = width;
+    doc.height = height;
     doc.color_mode = imported->color_mode;
 
     for (auto& layer : layers) {

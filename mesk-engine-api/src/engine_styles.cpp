@@ -196,12 +196,18 @@ void Engine::remove_layer_style(std::uint64_t id, std::uint32_t kind) {
     pr::Layer& l = document.layers[*i];
     const auto k = static_cast<pr::EffectKind>(kind);
     const auto of_kind = [&](const auto& entry) { return entry.kind() == k; };
-    if (std::none_of(l.styles.begin(), l.styles.end(), of_kind)) return;
+    // layer_styles lists an imported effect of a kind with no style of its
+    // own as that kind's style, so removing the kind removes it too. The
+    // placeholder is a DropShadow entry of the engine's, not an effect.
+    const auto imported_of_kind = [&](const pr::LayerEffect& e) { return of_kind(e) && !is_placeholder(e); };
+    if (std::none_of(l.styles.begin(), l.styles.end(), of_kind) &&
+        std::none_of(l.effects.begin(), l.effects.end(), imported_of_kind))
+        return;
     std::erase_if(l.styles, of_kind);
     std::erase_if(l.effects, of_kind);
     keep_placeholder_invariant(l);
     mark_effects_changed(l);
-    if (l.styles.empty()) effect_source_map.erase(l.id);
+    if (l.styles.empty() && l.effects.empty()) effect_source_map.erase(l.id);
 }
 
 std::optional<LayerStyleLists> Engine::layer_style_lists(std::uint64_t id) const {

@@ -6,6 +6,7 @@
 
 #include "mesk/composite/compositor.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/log.hpp"
 
@@ -39,28 +40,33 @@ std::uint64_t Engine::add_layer(std::string name) {
 }
 
 std::uint64_t Engine::add_layer_with_pixels(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height) {
-    record_finished_strokes();
-    auto& doc = document;
-    const auto old_ids = layer_ids();
-    const auto id = protocol::allocate_layer_id(doc.layers);
-    if (!id) return 0;
     Layer layer;
-    layer.id = *id;
-    layer.name = name;
+    layer.name = std::move(name);
     layer.width = width;
     layer.height = height;
     layer.pixels = std::move(pixels);
+    return EngineInternals::add_filled_layer(*this, std::move(layer));
+}
+
+std::uint64_t EngineInternals::add_filled_layer(Engine& e, Layer layer) {
+    e.record_finished_strokes();
+    auto& doc = e.document;
+    const auto old_ids = e.layer_ids();
+    const auto id = protocol::allocate_layer_id(doc.layers);
+    if (!id) return 0;
+    layer.id = *id;
     const auto active_before = doc.active_layer_id();
     const std::size_t at = doc.layers.size();
     doc.layers.push_back(layer.clone());
     doc.active_layer = at;
     doc.modified = true;
     doc.composite_dirty = true;
-    // The entry keeps the layer with its pixels, so a redo brings back the
+    // The entry keeps the layer with its content, so a redo brings back the
     // filled layer rather than an empty one.
+    std::string label = "Add Layer: " + layer.name;
     doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id,
-                                                                 "Add Layer: " + name, doc.shared_active_layer, at));
-    tree_refresh(old_ids);
+                                                                 std::move(label), doc.shared_active_layer, at));
+    e.tree_refresh(old_ids);
     return *id;
 }
 
@@ -164,22 +170,38 @@ bool Engine::merge_down() {
     sync_dirty_tiles();
     const std::uint64_t upper_id = doc.layers[a].id;
     const std::uint64_t lower_id = doc.layers[a - 1].id;
-    Bytes kept = doc.layers[a - 1].pixels;
+    const auto old_ids = layer_ids();
+    document::LayerList before = protocol::clone_layers(doc.layers);
     std::vector<Layer> pair;
     pair.push_back(doc.layers[a - 1].clone());
     pair.push_back(doc.layers[a].clone());
+    // The lower layer is drawn here, not dropped for want of its own clip
+    // base; it stays clipped afterwards.
+    pair[0].clipping_mask = false;
     Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height);
     pair.clear();
+    // The upper layer's entry in layer_source_map stays for an undo.
+    if (doc.discard_layer(upper_id).value_or(false)) effect_source_map.erase(upper_id);
     if (auto i = find_layer(lower_id)) {
-        doc.layers[*i].pixels = std::move(merged);
-        doc.layers[*i].dirty = true;
+        // The lower layer's opacity, fill opacity, mask, effects and relief
+        // are now in its pixels; left on the layer they would apply twice.
+        Layer& l = doc.layers[*i];
+        l.pixels = std::move(merged);
+        l.opacity = 1.0f;
+        l.fill_opacity = 1.0f;
+        l.mask.reset();
+        l.mask_bounds.reset();
+        l.effects.clear();
+        l.styles.clear();
+        l.heightmap.reset();
+        l.effect_cache.clear();
+        l.dirty = true;
+        effect_source_map.erase(lower_id);
     }
-    delete_layer(upper_id);
-    if (auto i = find_layer(lower_id)) doc.record_pixel_edit(*i, std::move(kept), std::nullopt, "Merge Down");
-    doc.modified = true;
-    doc.composite_dirty = true;
+    // One entry that gives back both layers exactly as they were.
+    doc.record_hierarchy_change(std::move(before), upper_id, lower_id, "Merge Down");
+    tree_refresh(old_ids);
     tile_layers.clear();
-    drop_below_cache();
     return true;
 }
 
@@ -187,18 +209,22 @@ void Engine::flatten() {
     record_finished_strokes();
     auto& doc = document;
     sync_dirty_tiles();
+    const auto id = protocol::allocate_layer_id(doc.layers);
+    if (!id) return;
+    const auto old_ids = layer_ids();
+    const auto active_before = doc.active_layer_id();
     Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    Layer background = blank_layer(*id, "Background", doc.width, doc.height);
+    background.pixels = std::move(composite);
+    document::LayerList before = std::move(doc.layers);
     doc.layers.clear();
-    if (doc.add_layer("Background")) {
-        doc.layers.back().pixels = std::move(composite);
-        doc.layers.back().dirty = true;
-    }
-    doc.active_layer = 0;
-    doc.clear_history();
-    doc.modified = true;
-    doc.composite_dirty = true;
+    doc.layers.push_back(std::move(background));
+    // layer_source_map keeps its entries for an undo; ids are never reused.
+    effect_source_map.clear();
+    // One entry, so an unintended flatten can be undone like any other edit.
+    doc.record_hierarchy_change(std::move(before), active_before, *id, "Flatten Image");
+    tree_refresh(old_ids);
     tile_layers.clear();
-    drop_below_cache();
 }
 
 std::expected<std::uint64_t, protocol::AdjustmentError> Engine::try_add_adjustment_layer(

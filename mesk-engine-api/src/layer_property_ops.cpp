@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 #include "mesk/support/log.hpp"
 
 namespace mesk::engine_api {
@@ -188,7 +189,7 @@ void Engine::set_active_layer_pixels(Bytes pixels) {
     if (doc.active_layer >= doc.layers.size()) return;
     Layer& l = doc.layers[doc.active_layer];
     l.pixels = std::move(pixels);
-    l.dirty = true;
+    EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;
 }
@@ -201,9 +202,10 @@ void Engine::clear_active_layer() {
     auto& doc = document;
     if (doc.active_layer < doc.layers.size()) {
         Layer& l = doc.layers[doc.active_layer];
+        if (l.locked) return;  // a locked layer refuses edits
         Bytes before = l.pixels;
         std::fill(l.pixels.begin(), l.pixels.end(), std::uint8_t{0});
-        l.dirty = true;
+        EngineInternals::mark_pixels_replaced(*this, l);
         doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Clear Layer");
     }
     doc.modified = true;

@@ -10,6 +10,7 @@
 #include "mesk/composite/group_tree.hpp"
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/support/log.hpp"
@@ -352,6 +353,15 @@ void Engine::invalidate_layer(std::size_t index) {
     document.modified = true;
     document.composite_dirty = true;
     whole_canvas_dirty();
+}
+
+void EngineInternals::mark_pixels_replaced(Engine& e, Layer& l) {
+    l.dirty = true;
+    if (!has_effect_entries(l)) return;
+    // A render made from the old pixels would otherwise go on being shown.
+    l.effect_cache.clear();
+    l.effects_dirty = true;
+    e.effect_source_map.insert_or_assign(l.id, l.pixels);
 }
 
 void Engine::invalidate_effect_caches() {

@@ -133,7 +133,7 @@ void shape_edit(Engine& e, const char* label, Paint&& paint) {
     Layer& l = doc.layers[doc.active_layer];
     Bytes before = l.pixels;
     paint(l, opt(EngineInternals::stroke_cache_mask(e)));
-    l.dirty = true;
+    EngineInternals::mark_pixels_replaced(e, l);
     doc.modified = true;
     doc.composite_dirty = true;
     doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, label);
@@ -253,9 +253,10 @@ void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std
     auto& doc = document;
     if (doc.active_layer >= doc.layers.size()) return;
     Layer& l = doc.layers[doc.active_layer];
+    if (l.locked) return;  // a locked layer refuses edits
     Bytes before = l.pixels;
     protocol::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask));
-    l.dirty = true;
+    EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;
     doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Flood Fill");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 #include "mesk/selection/feather.hpp"
 #include "mesk/selection/magic_wand.hpp"
 #include "mesk/selection/morphology.hpp"
@@ -143,12 +144,13 @@ void Engine::clear_selection_pixels() {
                    static_cast<std::size_t>(std::count_if(mask.begin(), mask.end(), [](std::uint8_t v) { return v; })));
     if (doc.active_layer < doc.layers.size()) {
         auto& layer = doc.layers[doc.active_layer];
+        if (layer.locked) return;  // a locked layer refuses edits
         Bytes before = layer.pixels;
         auto& px = layer.pixels;
         const std::size_t n = std::min(mask.size(), canvas_pixels(doc));
         for (std::size_t i = 0; i < n; ++i)
             if (mask[i] != 0 && 4 * i + 3 < px.size()) px[4 * i + 3] = 0;
-        layer.dirty = true;
+        EngineInternals::mark_pixels_replaced(*this, layer);
         doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Clear Selection");
     }
     doc.modified = true;

@@ -29,21 +29,31 @@ void append_number(std::string& out, float v) {
 
 }  // namespace
 
-std::expected<void, std::string> collect_paths(const svg::Group& group, std::vector<std::vector<SvgNode>>& paths) {
+namespace {
+
+// With the tree's document, each path's transforms apply, so the nodes lie
+// where the shape draws them (in view box space).
+std::expected<void, std::string> collect(const svg::Group& group, std::vector<std::vector<SvgNode>>& paths,
+                                         const svg::Document* doc) {
     for (const auto& child : group.children) {
         if (const auto* g = std::get_if<svg::Group>(&child)) {
-            if (auto r = collect_paths(*g, paths); !r) return r;
+            if (auto r = collect(*g, paths, doc); !r) return r;
             continue;
         }
         const auto& path = std::get<svg::Path>(child);
+        const svg::Transform t = doc ? vector::view_box_space(*doc, path.abs_transform) : svg::Transform{};
+        const auto node = [&](svg::Point p) {
+            const svg::Point q = t.apply(p);
+            return SvgNode{q.x, q.y};
+        };
         std::vector<SvgNode> cur;
         for (const auto& seg : path.segments) {
             switch (seg.kind) {
                 case svg::SegmentKind::MoveTo:
                     if (cur.size() >= 3) paths.push_back(cur);
-                    cur.assign(1, SvgNode{seg.p[0].x, seg.p[0].y});
+                    cur.assign(1, node(seg.p[0]));
                     break;
-                case svg::SegmentKind::LineTo: cur.push_back({seg.p[0].x, seg.p[0].y}); break;
+                case svg::SegmentKind::LineTo: cur.push_back(node(seg.p[0])); break;
                 case svg::SegmentKind::Close:
                     if (cur.size() >= 3) paths.push_back(cur);
                     cur.clear();
@@ -58,12 +68,20 @@ std::expected<void, std::string> collect_paths(const svg::Group& group, std::vec
     return {};
 }
 
+}  // namespace
+
+std::expected<void, std::string> collect_paths(const svg::Group& group, std::vector<std::vector<SvgNode>>& paths) {
+    return collect(group, paths, nullptr);
+}
+
 std::expected<SvgEditorDocument, std::string> parse_svg(std::string_view text) {
     auto tree = svg::parse(text);
     if (!tree) return std::unexpected(tree.error());
     SvgEditorDocument doc;
+    // Without a view box the coordinates are document pixels, as the shape draws them.
     if (const auto vb = vector::view_box_numbers(text)) doc.view_box = *vb;
-    if (auto r = collect_paths(tree->root, doc.paths); !r) return std::unexpected(r.error());
+    else doc.view_box = {0.0f, 0.0f, tree->width, tree->height};
+    if (auto r = collect(tree->root, doc.paths, &*tree); !r) return std::unexpected(r.error());
     return doc;
 }
 

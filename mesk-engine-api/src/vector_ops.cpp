@@ -7,6 +7,7 @@
 
 #include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "engine_internals.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/protocol/layer_id.hpp"
@@ -90,21 +91,22 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
 
 std::uint64_t Engine::add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
                                        std::vector<VectorShape> shapes, std::optional<Bytes> source) {
-    const auto id = document.add_layer(std::move(name));
-    if (!id) return 0;
-    const std::size_t index = document.active_layer;
-    Layer& layer = document.layers[index];
+    Layer layer;
+    layer.name = std::move(name);
     layer.pixels = std::move(pixels);
     layer.width = width;
     layer.height = height;
     layer.layer_type = protocol::LayerType::Vector;
     layer.data = protocol::layer_data::Vector{std::move(shapes)};
     layer.dirty = false;
-    if (source) layer_source_map.insert_or_assign(*id, std::move(*source));
+    const auto id = EngineInternals::add_filled_layer(*this, std::move(layer));
+    if (id == 0) return 0;
+    if (source) layer_source_map.insert_or_assign(id, std::move(*source));
+    const std::size_t index = document.active_layer;
+    const Layer& added = document.layers[index];
     if (index < tile_layers.size())
-        tile_layers[index] = tile::TiledLayer::from_pixels(layer.pixels, layer.width, layer.height);
-    document.composite_dirty = true;
-    return *id;
+        tile_layers[index] = tile::TiledLayer::from_pixels(added.pixels, added.width, added.height);
+    return id;
 }
 
 void Engine::set_vector_shapes(std::uint64_t id, std::vector<VectorShape> shapes) {

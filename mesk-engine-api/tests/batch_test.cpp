@@ -40,6 +40,16 @@ TEST(Batch, EventsOfTheSimpleKinds) {
     EXPECT_EQ(undone[3], (EngineEvent{event::ActiveLayerChanged{424242}}));
 }
 
+TEST(Batch, MergeDownIsReportedOnlyWhenSomethingWasMerged) {
+    Engine e = make_engine(2, 2, true);
+    // The bottom layer is active: nothing lies below it.
+    EXPECT_EQ(run(e, {command::MergeDown{}}), (std::vector<EngineEvent>{event::BatchDone{2, 2}}));
+    e.add_layer("top");
+    EXPECT_EQ(run(e, {command::MergeDown{}}),
+              (std::vector<EngineEvent>{event::MergedDown{}, event::BatchDone{2, 2}}));
+    EXPECT_EQ(e.document.layers.size(), 1u);
+}
+
 TEST(Batch, SelectionKinds) {
     Engine e = make_engine(10, 10, true);
     run(e, {command::InvertSelection{}});

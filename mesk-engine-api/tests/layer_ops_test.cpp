@@ -5,6 +5,9 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/protocol/layer_style.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace mesk::engine_api {
 namespace {
@@ -14,23 +17,33 @@ using protocol::LayerType;
 
 std::vector<std::string> labels(const Engine& e) { return e.document.history.names(); }
 
-TEST(LayerTree, AddWithPixelsRedoesTheFilledLayer) {
-    Engine e = make_engine(4, 4);
+TEST(LayerTree, AddedLayersComeBackWholeOnRedo) {
+    // The history entry keeps the added layer with its content.
     const Bytes px = solid(2, 3, 10, 20, 30, 255);
-    const auto id = e.add_layer_with_pixels("pasted", px, 2, 3);
-    ASSERT_EQ(e.document.layers.size(), 2u);
-    EXPECT_EQ(e.document.active_layer, 1u);
-    EXPECT_EQ(labels(e).back(), "Add Layer: pasted");
-    ASSERT_TRUE(e.undo());
-    EXPECT_EQ(e.document.layers.size(), 1u);
-    ASSERT_TRUE(e.redo());
-    ASSERT_EQ(e.document.layers.size(), 2u);
-    const auto& l = e.document.layers[1];
-    EXPECT_EQ(l.id, id);
-    EXPECT_EQ(l.width, 2u);
-    EXPECT_EQ(l.height, 3u);
-    EXPECT_EQ(l.pixels, px);
-    EXPECT_EQ(e.document.active_layer, 1u);
+    protocol::shape::Rect rect;
+    rect.x1 = 0, rect.y1 = 0, rect.x2 = 1, rect.y2 = 1;
+    const std::vector<std::pair<const char*, std::function<std::uint64_t(Engine&)>>> adds = {
+        {"pixels", [&](Engine& x) { return x.add_layer_with_pixels("pasted", px, 2, 3); }},
+        {"vector", [&](Engine& x) { return x.add_vector_layer("pasted", px, 2, 3, {rect, rect}, Bytes{'<'}); }},
+    };
+    for (const auto& [name, add] : adds) {
+        Engine e = make_engine(4, 4);
+        const auto id = add(e);
+        ASSERT_EQ(e.document.layers.size(), 2u) << name;
+        EXPECT_EQ(e.document.active_layer, 1u) << name;
+        EXPECT_EQ(labels(e).back(), "Add Layer: pasted") << name;
+        ASSERT_TRUE(e.undo());
+        EXPECT_EQ(e.document.layers.size(), 1u) << name;
+        ASSERT_TRUE(e.redo());
+        ASSERT_EQ(e.document.layers.size(), 2u) << name;
+        const auto& l = e.document.layers[1];
+        EXPECT_EQ(l.id, id) << name;
+        EXPECT_EQ(l.width, 2u) << name;
+        EXPECT_EQ(l.height, 3u) << name;
+        EXPECT_EQ(l.pixels, px) << name;
+        EXPECT_EQ(l.data.shapes() ? l.data.shapes()->size() : 0u, std::string(name) == "vector" ? 2u : 0u) << name;
+        EXPECT_EQ(e.document.active_layer, 1u) << name;
+    }
 }
 
 TEST(LayerTree, DeleteUnknownIdIsLoggedAndChangesNothing) {
@@ -98,18 +111,21 @@ TEST(LayerTree, MergeDownCompositesThePairIntoTheLowerLayer) {
         expect = composite::composite_layers_parallel(pair, 2, 1);
     }
     EXPECT_EQ(e.document.layers[0].pixels, expect);
-    const auto names = labels(e);
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[names.size() - 2], "Delete Layer: top");
-    EXPECT_EQ(names.back(), "Merge Down");
+    const auto entries = e.document.history.size();
+    EXPECT_EQ(labels(e).back(), "Merge Down");
     EXPECT_TRUE(EngineInternals::tile_layers(e).empty());
 
-    // Two undos bring both layers back as they were.
-    ASSERT_TRUE(e.undo());
+    // One undo brings both layers back as they were; redo merges again.
     ASSERT_TRUE(e.undo());
     ASSERT_EQ(e.document.layers.size(), 2u);
     EXPECT_EQ(e.document.layers[0].pixels, solid(2, 1, 0, 0, 255, 255));
     EXPECT_EQ(e.document.layers[1].id, top);
+    EXPECT_EQ(e.document.active_layer, 1u);
+    ASSERT_TRUE(e.redo());
+    ASSERT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.layers[0].pixels, expect);
+    EXPECT_EQ(e.document.history.size(), entries);
+    ASSERT_TRUE(e.undo());
 
     e.set_active_layer(bottom);
     EXPECT_FALSE(e.merge_down());  // nothing below
@@ -122,6 +138,58 @@ TEST(LayerTree, MergeDownOntoAHiddenLayerKeepsOnlyTheUpperContribution) {
     e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 255), 1, 1);
     ASSERT_TRUE(e.merge_down());
     EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 255, 0, 0, 255));
+}
+
+TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {
+    // What the lower layer's own settings did to the picture is baked into
+    // the merged pixels once; left on the layer they would apply again.
+    struct Case {
+        const char* name;
+        std::function<void(protocol::Layer&)> setup;
+    };
+    protocol::style::ColorOverlay overlay;
+    overlay.enabled = true;
+    overlay.opacity = 1.0f;
+    overlay.color = {0, 255, 0, 255};
+    overlay.blend_mode = "Normal";
+    const Case cases[] = {
+        {"opacity", [](protocol::Layer& l) { l.opacity = 0.5f; }},
+        {"fill opacity", [](protocol::Layer& l) { l.fill_opacity = 0.5f; }},
+        {"mask",
+         [](protocol::Layer& l) {
+             l.mask = Bytes{128, 128, 128, 128};
+             l.mask_bounds = protocol::MaskBounds{0, 0, 2, 2};
+         }},
+        {"style", [&](protocol::Layer& l) { l.styles = {overlay}; }},
+        {"clipped", [](protocol::Layer& l) { l.clipping_mask = true; }},
+    };
+    for (const Case& c : cases) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 255, 255, 255, 255);
+        e.add_layer_with_pixels("lower", solid(2, 2, 0, 0, 255, 255), 2, 2);
+        c.setup(e.document.layers[1]);
+        e.add_layer_with_pixels("upper", solid(2, 2, 255, 0, 0, 64), 2, 2);
+        const Bytes picture = e.get_composite_pixels();
+        const auto lower = e.document.layers[1];
+        ASSERT_TRUE(e.merge_down()) << c.name;
+        ASSERT_EQ(e.document.layers.size(), 2u) << c.name;
+        // Baking an opacity into alpha bytes may round a channel by one.
+        const Bytes merged = e.get_composite_pixels();
+        ASSERT_EQ(merged.size(), picture.size());
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            EXPECT_LE(std::abs(int(merged[i]) - int(picture[i])), 1) << c.name << " byte " << i;
+
+        // Undo gives the lower layer back with all it had.
+        ASSERT_TRUE(e.undo()) << c.name;
+        ASSERT_EQ(e.document.layers.size(), 3u) << c.name;
+        const auto& back = e.document.layers[1];
+        EXPECT_EQ(back.pixels, lower.pixels) << c.name;
+        EXPECT_EQ(back.opacity, lower.opacity) << c.name;
+        EXPECT_EQ(back.fill_opacity, lower.fill_opacity) << c.name;
+        EXPECT_EQ(back.mask, lower.mask) << c.name;
+        EXPECT_EQ(back.styles, lower.styles) << c.name;
+        EXPECT_EQ(e.get_composite_pixels(), picture) << c.name;
+    }
 }
 
 TEST(LayerTree, MergeDownRefusesGroups) {
@@ -161,18 +229,79 @@ TEST(LayerTree, MergeDownAndFlattenBakeInVectorContent) {
     engine_hooks().rasterize_vector_shapes = nullptr;
 }
 
-TEST(LayerTree, FlattenLeavesOneBackgroundAndNoHistory) {
+TEST(LayerTree, FlattenLeavesOneBackgroundAndCanBeUndone) {
     Engine e = make_engine(3, 3, false);
     e.add_layer("a");
-    e.add_layer("b");
+    const auto b = e.add_layer_with_pixels("b", solid(3, 3, 9, 8, 7, 255), 3, 3);
+    const auto entries = e.document.history.size();
     const Bytes composite = reference(e);
+    const auto layers = e.document.layers;
     e.flatten();
     ASSERT_EQ(e.document.layers.size(), 1u);
     EXPECT_EQ(e.document.layers[0].name, "Background");
     EXPECT_EQ(e.document.layers[0].pixels, composite);
     EXPECT_EQ(e.document.active_layer, 0u);
-    EXPECT_EQ(e.document.history.size(), 0u);
-    EXPECT_FALSE(e.undo());
+    // The earlier entries stay and the flatten is one more.
+    EXPECT_EQ(e.document.history.size(), entries + 1);
+    EXPECT_EQ(labels(e).back(), "Flatten Image");
+
+    ASSERT_TRUE(e.undo());
+    ASSERT_EQ(e.document.layers.size(), layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(e.document.layers[i].id, layers[i].id);
+        EXPECT_EQ(e.document.layers[i].pixels, layers[i].pixels);
+    }
+    EXPECT_EQ(e.document.active_layer_id(), b);
+    ASSERT_TRUE(e.redo());
+    ASSERT_EQ(e.document.layers.size(), 1u);
+    EXPECT_EQ(e.document.layers[0].pixels, composite);
+}
+
+TEST(LayerTree, ALockedLayerRefusesClearAndFill) {
+    const std::vector<std::pair<const char*, std::function<void(Engine&)>>> edits = {
+        {"clear layer", [](Engine& x) { x.clear_active_layer(); }},
+        {"clear selection", [](Engine& x) {
+             x.select_all();
+             x.clear_selection_pixels();
+         }},
+        {"flood fill", [](Engine& x) { x.flood_fill(0, 0, 0xFF00FF00u, 0); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        Engine e = make_engine(2, 2);
+        e.document.layers[0].pixels = solid(2, 2, 1, 2, 3, 255);
+        e.document.layers[0].locked = true;
+        const auto entries = e.document.history.size();
+        edit(e);
+        EXPECT_EQ(e.document.layers[0].pixels, solid(2, 2, 1, 2, 3, 255)) << name;
+        EXPECT_EQ(e.document.history.size(), entries) << name;
+    }
+}
+
+TEST(LayerTree, PixelEditsOnAStyledLayerShowThroughItsEffects) {
+    // The layer's effect render was made from its old pixels; an edit of the
+    // pixels outside a stroke must not leave that render on the canvas.
+    protocol::style::ColorOverlay overlay;
+    overlay.enabled = true;
+    overlay.opacity = 0.5f;
+    overlay.color = {255, 0, 0, 255};
+    overlay.blend_mode = "Normal";
+    const std::vector<std::pair<const char*, std::function<void(Engine&)>>> edits = {
+        {"flood fill", [](Engine& x) { x.flood_fill(1, 1, 0xFF00FF00u, 0); }},
+        {"filter", [](Engine& x) { x.apply_filter_to_active_layer("invert", nlohmann::json::object()); }},
+        {"filter preview", [](Engine& x) { x.apply_filter_without_history("invert", nlohmann::json::object()); }},
+        {"clear", [](Engine& x) { x.clear_active_layer(); }},
+        {"set pixels", [](Engine& x) { x.set_active_layer_pixels(solid(4, 4, 0, 0, 255, 255)); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        Engine e = make_engine(4, 4);
+        e.document.layers[0].pixels = solid(4, 4, 200, 200, 200, 255);
+        e.set_layer_style(e.document.layers[0].id, overlay);
+        e.get_composite_pixels();  // renders the effects into the layer's cache
+        edit(e);
+        const Bytes shown = e.get_composite_pixels();
+        auto fresh = protocol::clone_layers(e.document.layers);  // copies carry no cache
+        EXPECT_EQ(shown, composite::composite_layers_parallel(fresh, 4, 4)) << name;
+    }
 }
 
 TEST(LayerTree, FinishedStrokesAreRecordedBeforeTreeChangesAndHistoryMoves) {

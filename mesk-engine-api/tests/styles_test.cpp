@@ -86,19 +86,21 @@ TEST(LayerStyles, PlaceholderFollowsTheEnabledStyles) {
     EXPECT_EQ(l.effects.size(), 1u);  // still one placeholder
     EXPECT_EQ(l.styles.size(), 2u);
 
-    // Removing a kind that exists only in `effects` changes nothing.
+    // With a real effect entry the placeholder goes.
     pr::effect::Stroke stroke;
     l.effects.push_back(stroke);
-    e.remove_layer_style(l.id, 9);
-    EXPECT_EQ(l.effects.size(), 2u);
     e.remove_layer_style(l.id, 42);  // out of range
     EXPECT_EQ(l.styles.size(), 2u);
-
-    // With a real effect entry the placeholder goes; removing the last enabled style empties both.
     e.remove_layer_style(l.id, 6);
     ASSERT_EQ(l.effects.size(), 1u);
     EXPECT_EQ(l.effects[0].kind(), pr::EffectKind::Stroke);
-    l.effects.clear();
+    // A kind held only by an imported effect is listed, so it can be removed.
+    ASSERT_EQ(e.layer_styles(l.id).size(), 2u);
+    e.remove_layer_style(l.id, 9);
+    ASSERT_EQ(l.effects.size(), 1u);
+    EXPECT_TRUE(is_placeholder(l.effects[0]));  // the shadow style is still enabled
+    ASSERT_EQ(e.layer_styles(l.id).size(), 1u);
+    // The placeholder alone is no drop shadow to remove: the shadow style is.
     e.remove_layer_style(l.id, 0);
     EXPECT_TRUE(l.styles.empty());
     EXPECT_TRUE(l.effects.empty());

@@ -39,8 +39,14 @@ TEST(SvgEditor, ReadingRules) {
 
     EXPECT_EQ(parse_svg("<svg><circle r=\"3\"/></svg>").error(), kCurves);
     EXPECT_EQ(parse_svg("<svg><path d=\"M0 0 L1 1 Q 2 2 3 3\"/></svg>").error(), kCurves);
-    EXPECT_EQ(parse_svg("<svg viewBox='0 0 10 10'/>")->view_box, (std::array<float, 4>{0, 0, 1, 1}));
-    EXPECT_EQ(parse_svg("<svg viewBox=\"0,0,10,10\"/>")->view_box, (std::array<float, 4>{0, 0, 1, 1}));
+    EXPECT_EQ(parse_svg("<svg viewBox='0 0 10 10'/>")->view_box, (std::array<float, 4>{0, 0, 10, 10}));
+    EXPECT_EQ(parse_svg("<svg viewBox=\"0,0,10,10\"/>")->view_box, (std::array<float, 4>{0, 0, 10, 10}));
+    // The nodes lie where the shape draws them: transforms apply, in view box units.
+    doc = parse_svg("<svg width=\"20\" height=\"20\" viewBox=\"0 0 10 10\"><g transform=\"translate(1 2)\">"
+                    "<path d=\"M0 0 L4 0 L4 4 Z\"/></g></svg>");
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->paths.size(), 1u);
+    EXPECT_EQ(doc->paths[0], (std::vector<SvgNode>{{1, 2}, {5, 2}, {5, 6}}));
     EXPECT_EQ(parse_svg("<svg").error().rfind("SVG data parsing failed cause ", 0), 0u);
 
     // After a close, further lines start from an empty list.

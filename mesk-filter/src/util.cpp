@@ -143,6 +143,10 @@ std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixel
 std::uint32_t sample_bilinear(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
                               float x, float y) {
     if (!detail::has_pixels(pixels.size(), width, height)) return 0;
+    // Before the first pixel the edge pixel repeats, as after the last one;
+    // otherwise the fraction of a negative position would blend in the second.
+    if (x < 0.0f) x = 0.0f;
+    if (y < 0.0f) y = 0.0f;
     const float fx0 = std::floor(x);
     const float fy0 = std::floor(y);
     const float tx = x - fx0;

@@ -96,13 +96,14 @@ TEST(GaussianBlurRgba, MatchesTheTapByTapReferenceWithBytesBetweenPasses) {
     EXPECT_EQ(gaussian_blur_rgba(flat.pixels, 5, 3, 4.0f), flat.pixels);
 }
 
-TEST(SampleBilinear, ExactPositionsEdgesAndNegativeFractions) {
+TEST(SampleBilinear, ExactPositionsAndEdgesRepeatedOnBothSides) {
     TestImage img = row({{0, 40, 200, 255}, {100, 80, 0, 55}, {200, 120, 100, 0}});
     auto pack = [](Rgba c) { return c[0] | (c[1] << 8) | (c[2] << 16) | (static_cast<std::uint32_t>(c[3]) << 24); };
     EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, 1.0f, 0.0f), pack({100, 80, 0, 55}));
     EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, 2.5f, 0.0f), pack({200, 120, 100, 0}));
     EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, 0.5f, 0.0f), pack({50, 60, 100, 155}));
-    // x = -0.25 takes 0.25 of pixel 0 and 0.75 of pixel 1.
-    EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, -0.25f, 0.0f), pack({75, 70, 50, 105}));
+    // Before the first pixel the first pixel repeats, as the last does after the end.
+    EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, -0.25f, 0.0f), pack({0, 40, 200, 255}));
+    EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, -1.75f, 0.0f), pack({0, 40, 200, 255}));
     EXPECT_EQ(sample_bilinear(img.pixels, 3, 1, 1e30f, -1e30f), pack({200, 120, 100, 0}));
 }

@@ -73,10 +73,9 @@ std::vector<std::uint8_t> render_inner_shadow(std::span<const std::uint8_t> shap
                    [&](std::size_t from, std::size_t to) { plane[to] = static_cast<std::uint8_t>(255 - shape[from]); });
     plane = blurred(std::move(plane), width, height, size, 10.0f, 2);
     detail::harden(plane, choke);
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned half = plane[i] / 2u;
-        detail::put_coverage(image, i, color.data(), static_cast<std::uint8_t>(half * shape[i] / 255u));
-    }
+    // Full shadow inside a fully opaque pixel reaches the effect's opacity.
+    for (std::size_t i = 0; i < n; ++i)
+        detail::put_coverage(image, i, color.data(), static_cast<std::uint8_t>(plane[i] * shape[i] / 255u));
     return image;
 }
 

@@ -95,10 +95,15 @@ TEST(Pipeline, ShadowPlanesWorkedValues) {
     img.fill(0, 0, 1, 1, 0, 0, 0, 255).fill(1, 0, 2, 1, 0, 0, 0, 128).fill(2, 0, 3, 1, 0, 0, 0, 100);
     const auto shape = img.shape();
     const pr::Color blue{0, 0, 255, 255};
-    // Inner shadow at distance 0 and size 0: alpha floor(trunc((255 - a) / 2) x a / 255).
+    // Inner shadow at distance 0 and size 0: alpha floor((255 - a) x a / 255).
     const auto inner = render_inner_shadow(shape, 3, 1, 0, 0, 0, 0, blue);
     EXPECT_EQ(at(inner, 3, 0, 0), (Px{0, 0, 0, 0}));
-    EXPECT_EQ(at(inner, 3, 1, 0), (Px{0, 0, 255, 31}));
+    EXPECT_EQ(at(inner, 3, 1, 0), (Px{0, 0, 255, 63}));
+    // Where the shadow is full over a fully opaque pixel it is fully opaque, so
+    // the effect's opacity alone sets its strength.
+    Image solid(3, 1);
+    solid.fill(0, 0, 3, 1, 0, 0, 0, 255);
+    EXPECT_EQ(at(render_inner_shadow(solid.shape(), 3, 1, 0, 1, 0, 0, blue), 3, 2, 0), (Px{0, 0, 255, 255}));
     // Spread: 50 doubles every value, 100 makes every non-zero value full.
     EXPECT_EQ(alpha(render_drop_shadow(shape, 3, 1, 0, 0, 50, 0, blue), 3, 2, 0), 200);
     EXPECT_EQ(alpha(render_drop_shadow(shape, 3, 1, 0, 0, 50, 0, blue), 3, 1, 0), 255);

@@ -13,10 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc) return 0;
     std::vector<mesk::protocol::VectorShape> shapes;
     mesk::io::collect_svg_shapes(doc->root, shapes);
-    // The import makes a canvas of the size the file declares (up to 4 GiB,
-    // as a user opening it would get): only small ones are imported here.
-    if (static_cast<double>(doc->width) * doc->height > 4'000'000.0) return 0;
-    auto layers = mesk::io::import_svg(bytes);
+    // The import makes a canvas of the size the file declares, within the
+    // budget a picture gets: a small one here.
+    auto layers = mesk::io::import_svg(bytes, 16ULL << 20);
     if (layers && (layers->size() != 1 || (*layers)[0].pixels.size() !=
                                               std::size_t{(*layers)[0].width} * (*layers)[0].height * 4))
         __builtin_trap();

@@ -1,6 +1,7 @@
 #include "mesk/io/picture_io.hpp"
 
 #include <new>
+#include <stdexcept>
 
 #include "mesk/io/codec.hpp"
 #include "mesk/io/picture_format.hpp"
@@ -37,6 +38,8 @@ std::expected<RgbaImage, ImageError> decode_with_limits(const std::filesystem::p
     try {
         return open_and_decode(path, extension);
     } catch (const std::bad_alloc&) {
+        return std::unexpected(ImageError::limits());
+    } catch (const std::length_error&) {
         return std::unexpected(ImageError::limits());
     }
 }

@@ -1,10 +1,17 @@
 #include "mesk/io/svg_import.hpp"
 
+#include <fmt/format.h>
+
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/svg/parse.hpp"
+#include "mesk/vector/draw_meter.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 namespace mesk::io {
 
@@ -95,7 +102,10 @@ void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorSha
     }
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const std::uint8_t> bytes,
+                                                                std::uint64_t picture_budget) {
     auto doc = svg::parse(bytes);
     if (!doc) return std::unexpected(doc.error());
     const auto width = saturating_cast<std::uint32_t>(std::ceil(doc->width));
@@ -106,6 +116,8 @@ std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<co
     // The layer's pixel buffer is allocated here: refuse sizes no buffer can hold.
     const auto bytes_needed = checked_buffer_size(width, height, 4);
     if (!bytes_needed) return std::unexpected(std::string("SVG has an invalid size"));
+    memory::Budget budget(picture_budget);
+    if (auto c = budget.charge_pixels(width, height); !c) return std::unexpected(c.error());
     protocol::Layer layer;
     layer.id = rng::thread_rng().next_u64();
     layer.name = "SVG Import";
@@ -113,10 +125,31 @@ std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<co
     layer.data = protocol::LayerData(protocol::layer_data::Vector{std::move(shapes)});
     layer.width = width;
     layer.height = height;
-    layer.pixels.assign(static_cast<std::size_t>(*bytes_needed), 0);
+    {
+        // The shapes are drawn once the layer joins a document: weighed now,
+        // before anything is allocated for them.
+        vector::DrawMeter weigh(true);
+        vector::rasterize_vector_shapes(layer);
+        if (auto excess = weigh.excess(); !excess.empty())
+            return std::unexpected(fmt::format("SVG cannot be drawn: {}", excess));
+    }
+    layer.pixels = large_buffer::make(static_cast<std::size_t>(*bytes_needed), 0);
     std::vector<protocol::Layer> out;
     out.push_back(std::move(layer));
     return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes,
+                                                                   std::uint64_t picture_budget) {
+    try {
+        return import(bytes, picture_budget);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("SVG import ran out of memory"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("SVG import ran out of memory"));
+    }
 }
 
 }  // namespace mesk::io

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "allocation_watch.hpp"
+#include "hostile_seed.hpp"
 #include "mesk/io/codec.hpp"
 #include "test_support.hpp"
 
@@ -383,8 +385,9 @@ namespace {
 
 // --- Run-length BMP ---------------------------------------------------------
 
-// A 4 x 2 palette BMP with the given compression, bit depth and pixel data.
-Bytes rle_bmp(std::uint32_t compression, std::uint32_t bits, const std::string& pixels) {
+// A palette BMP of the given size, compression, bit depth and pixel data.
+Bytes rle_bmp(std::uint32_t compression, std::uint32_t bits, const std::string& pixels, std::uint32_t width = 4,
+              std::uint32_t height = 2) {
     auto le = [](std::uint32_t v, int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += static_cast<char>(v >> (8 * i));
@@ -394,7 +397,7 @@ Bytes rle_bmp(std::uint32_t compression, std::uint32_t bits, const std::string& 
     for (int i = 0; i < 16; ++i) palette += raw({i * 10, i * 20, i * 5, 0});  // B, G, R, 0
     const std::uint32_t offset = 14 + 40 + 64;
     std::string f = "BM" + le(offset + static_cast<std::uint32_t>(pixels.size()), 4) + le(0, 4) + le(offset, 4);
-    f += le(40, 4) + le(4, 4) + le(2, 4) + le(1, 2) + le(bits, 2) + le(compression, 4) +
+    f += le(40, 4) + le(width, 4) + le(height, 4) + le(1, 2) + le(bits, 2) + le(compression, 4) +
          le(static_cast<std::uint32_t>(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(16, 4) + le(0, 4);
     return bytes_of(f + palette + pixels);
 }
@@ -423,9 +426,35 @@ TEST(BmpRle, RunsLiteralsAndMovesInBothDepths) {
     const Bytes low = row({7, 7, -1, -1});
     want.insert(want.end(), low.begin(), low.end());
     EXPECT_EQ(rle8, want);
-    // A literal run past the end of the data stops cleanly; a bad depth is refused.
-    EXPECT_TRUE(decode_picture(rle_bmp(1, 8, raw({0, 200, 1})), ImageFormat::Bmp));
+    // A bad depth is refused.
     EXPECT_EQ(decode_picture(rle_bmp(1, 4, raw({0, 1})), ImageFormat::Bmp).error().kind, ImageErrorKind::Decoding);
+}
+
+TEST(BmpRle, RunsThatStopBeforeThePictureEndsAreRefusedBeforeItsBufferIsMade) {
+    // 11000 x 11000 pixels declared: runs cut short, or no runs at all, are
+    // damage found without the picture's 484 MB; an end-of-picture mark
+    // leaves the rest transparent, as the format says.
+    const struct {
+        const char* name;
+        std::string pixels;
+    } cut[] = {{"rle8-literal-past-the-end.bmp", raw({0, 200, 1})},
+               {"rle8-without-runs.bmp", ""},
+               {"rle8-one-row-then-nothing.bmp", raw({200, 7, 0, 0})}};
+    for (const auto& c : cut) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = rle_bmp(1, 8, c.pixels, 11000, 11000);
+        testing::keep_seed("fuzz/corpus/bmp", c.name, file);
+        allocation_watch::start();
+        const auto r = decode_picture(file, ImageFormat::Bmp);
+        allocation_watch::stop();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(image_error_message(r.error()), "Format error decoding BMP: the pixel data is truncated");
+        EXPECT_LT(allocation_watch::largest(), 1u << 20);
+    }
+    const auto ended = decode_picture(rle_bmp(1, 8, raw({2, 7, 0, 1}), 4, 2), ImageFormat::Bmp);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->pixels[(4 + 0) * 4 + 3], 255);  // the run, on the bottom row
+    EXPECT_EQ(ended->pixels[3], 0);                  // the top row, transparent
 }
 
 }  // namespace

@@ -12,16 +12,21 @@
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/vector/draw_meter.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <new>
+#include <stdexcept>
 
 namespace mesk::kra::kra_import {
 
@@ -85,11 +90,19 @@ protocol::Layer fresh_layer(const KraImportContext& ctx, const KraLayerNode& nod
     return layer;
 }
 
-const std::string* find_entry(const std::vector<std::string>& names, std::string_view suffix, bool in_layers) {
-    for (const auto& n : names)
-        if (std::string_view(n).ends_with(suffix) && (!in_layers || n.find("/layers/") != std::string::npos))
-            return &n;
-    return nullptr;
+// The first entry in a "/layers/" folder whose name ends with `suffix`.
+const std::string* find_entry(const KraImportContext& ctx, std::string_view suffix) {
+    return ctx.archive->find_suffix(suffix, "/layers/");
+}
+
+// A canvas-sized mask of one byte a pixel, booked before it is decoded.
+std::expected<std::vector<std::uint8_t>, std::string> read_mask_tiles(const KraImportContext& ctx,
+                                                                      std::span<const std::uint8_t> bytes,
+                                                                      std::int32_t x, std::int32_t y,
+                                                                      std::optional<std::uint32_t> default_pixel) {
+    if (ctx.budget)
+        if (auto c = ctx.budget->charge_pixels(ctx.canvas_width, ctx.canvas_height, 1); !c) return std::unexpected(c.error());
+    return read_tiled_layer(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel);
 }
 
 void apply_style(const KraImportContext& ctx, const KraLayerNode& node, protocol::Layer& layer) {
@@ -110,7 +123,7 @@ std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportCont
         if (node.filter_name == k.name && node.filter_version != k.version)
             return std::unexpected(fmt::format("Unsupported KRA adjustment filter '{}' version {} on layer '{}'",
                                                node.filter_name, node.filter_version, node.name));
-    const std::string* cfg = find_entry(ctx.entry_names, node.filename + ".filterconfig", true);
+    const std::string* cfg = find_entry(ctx, node.filename + ".filterconfig");
     if (!cfg)
         return std::unexpected(
             fmt::format("Malformed KRA adjustment layer '{}' is missing {}.filterconfig", node.name, node.filename));
@@ -123,10 +136,10 @@ std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportCont
     if (!adj) return std::unexpected(fmt::format("KRA adjustment layer '{}': {}", node.name, adj.error()));
     protocol::Layer layer = fresh_layer(ctx, node);
     layer.adjustment = std::move(*adj);
-    if (const std::string* sel = find_entry(ctx.entry_names, node.filename + ".pixelselection", true)) {
-        auto sb = ctx.archive->read(*sel, kMaxKraEntryBytes);
+    if (const std::string* sel = find_entry(ctx, node.filename + ".pixelselection")) {
+        auto sb = ctx.archive->read(*sel, ctx.max_layer_entry_bytes);
         if (!sb) return std::unexpected(sb.error());
-        auto mask = read_tiled_layer(*sb, ctx.canvas_width, ctx.canvas_height, node.x, node.y, std::nullopt);
+        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, std::nullopt);
         if (!mask)
             return std::unexpected(fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name,
                                                mask.error()));
@@ -152,21 +165,27 @@ void place_picture(protocol::Layer& layer, const io::RgbaImage& img, std::int32_
     }
 }
 
-std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const KraLayerNode& node) {
-    auto entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type);
+std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraImportContext& ctx,
+                                                                      const KraLayerNode& node) {
+    auto entry = find_layer_entry(*ctx.archive, node.filename, node.node_type);
     if (!entry) {
         log::warn(kLogTarget, "KRA import: layer file not found for '{}' (filename={}, type={})", node.name,
                   node.filename, node.node_type);
         return std::nullopt;
     }
-    auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
-    if (!bytes) return std::nullopt;
+    // Data that is there but cannot be used is damage the user must hear of:
+    // opening the layer empty would lose it at the next save.
+    const auto damaged = [&](std::string_view why) {
+        return std::unexpected(fmt::format("KRA layer '{}' has damaged pixel data: {}", node.name, why));
+    };
+    auto bytes = ctx.archive->read(*entry, ctx.max_layer_entry_bytes);
+    if (!bytes) return damaged(bytes.error());
     protocol::Layer layer = fresh_layer(ctx, node);
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
-        if (px) layer.pixels = std::move(*px);
-        else log::warn(kLogTarget, "KRA import: SVG rasterization failed for layer '{}': {}", node.name, px.error());
+        if (!px) return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, px.error()));
+        layer.pixels = std::move(*px);
         const std::string_view svg(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         std::optional<protocol::layer_data::Text> text_record;
         if (text::is_valid_utf8(svg) && svg.find("<text") != std::string_view::npos)
@@ -183,56 +202,71 @@ std::optional<protocol::Layer> data_layer(const KraImportContext& ctx, const Kra
             const float sy = sized ? static_cast<float>(ctx.canvas_height) / h : 1.0f;
             layer.data = protocol::layer_data::Vector{parse_shape_layer_svg(*bytes, sx, sy)};
             layer.adjustment_raw = protocol::AdjustmentRaw{{'s', 'v', 'g', ' '}, *bytes};
+            // The shapes are drawn again on every edit: they must be drawable.
+            vector::DrawMeter weigh(true);
+            vector::rasterize_vector_shapes(layer);
+            if (auto excess = weigh.excess(); !excess.empty())
+                return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, excess));
         }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
                                    read_default_pixel(*ctx.archive, node.filename));
-        if (px) layer.pixels = std::move(*px);
-        else log::warn(kLogTarget, "KRA import: VERS tile parse failed for layer '{}': {}", node.name, px.error());
+        if (!px) return damaged(px.error());
+        layer.pixels = std::move(*px);
     } else {
         auto img = io::decode_picture_guessed(*bytes);
-        if (img) {
-            layer.pixels.assign(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
-            place_picture(layer, *img, node.x, node.y);
-        }
-        else log::warn(kLogTarget, "KRA import: image decode failed for layer '{}': {}", node.name,
-                       io::image_error_message(img.error()));
+        if (!img) return damaged(io::image_error_message(img.error()));
+        layer.pixels = large_buffer::make(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
+        place_picture(layer, *img, node.x, node.y);
     }
     apply_style(ctx, node, layer);
-    if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end())
-        apply_sidecars(layer, *ctx.archive, ctx.entry_names, ctx.manifest, node.filename, it->second,
-                       ctx.canvas_width, ctx.canvas_height);
+    if (auto it = ctx.id_map.find(node.filename); it != ctx.id_map.end()) {
+        const auto side = ctx.sidecar_ids.find(node.filename);
+        const std::uint64_t id = side != ctx.sidecar_ids.end() ? side->second : it->second;
+        memory::Budget unbounded(~std::uint64_t{0});
+        if (auto ok = apply_sidecars(layer, *ctx.archive, id, node.filename, ctx.canvas_width, ctx.canvas_height,
+                                     ctx.budget ? *ctx.budget : unbounded);
+            !ok)
+            return std::unexpected(ok.error());
+    }
     return layer;
 }
 
-void attach_transparency_masks(const KraImportContext& ctx, const std::vector<KraLayerNode>& nodes,
-                               std::vector<std::pair<std::string, protocol::Layer>>& pairs) {
+std::expected<void, std::string> attach_transparency_masks(
+    const KraImportContext& ctx, const std::vector<KraLayerNode>& nodes,
+    std::vector<std::pair<std::string, protocol::Layer>>& pairs) {
+    // The first layer of each file name, found without a search per mask.
+    std::unordered_map<std::string_view, std::size_t> owner;
+    for (std::size_t i = 0; i < pairs.size(); ++i) owner.emplace(pairs[i].first, i);
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         const KraLayerNode& node = *it;
         if (node.node_type != "transparencymask" || !node.parent_filename) continue;
+        const auto found = owner.find(*node.parent_filename);
+        if (found == owner.end()) continue;  // a mask of no layer is dropped
         // The format keeps a transparency mask as a pixel selection; older files
         // of this program wrote it as a tile file of the mask's own name.
         std::string data_name = node.filename + ".pixelselection";
         std::optional<std::string> entry;
-        if (const std::string* sel = find_entry(ctx.entry_names, "/" + data_name, true)) entry = *sel;
-        else if ((entry = find_layer_entry(ctx.entry_names, node.filename, node.node_type))) data_name = node.filename;
+        if (const std::string* sel = find_entry(ctx, "/" + data_name)) entry = *sel;
+        else if ((entry = find_layer_entry(*ctx.archive, node.filename, node.node_type))) data_name = node.filename;
         if (!entry) continue;
-        auto bytes = ctx.archive->read(*entry, kMaxKraEntryBytes);
-        if (!bytes || bytes->empty()) continue;
+        const auto damaged = [&](std::string_view why) {
+            return std::unexpected(fmt::format("KRA mask '{}' has damaged data: {}", node.name, why));
+        };
+        auto bytes = ctx.archive->read(*entry, ctx.max_layer_entry_bytes);
+        if (!bytes) return damaged(bytes.error());
+        if (bytes->empty()) continue;
         const auto default_pixel = read_default_pixel(*ctx.archive, data_name);
-        auto mask = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
-        if (!mask) continue;
-        for (auto& [filename, layer] : pairs) {
-            if (filename == *node.parent_filename) {
-                // Canvas-sized: the mask covers the whole canvas.
-                layer.mask = std::move(*mask);
-                layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
-                                                         static_cast<std::int32_t>(ctx.canvas_width)};
-                layer.mask_default_color = static_cast<std::uint8_t>(default_pixel.value_or(0) & 0xFF);
-                break;
-            }
-        }
+        auto mask = read_mask_tiles(ctx, *bytes, node.x, node.y, default_pixel);
+        if (!mask) return damaged(mask.error());
+        // Canvas-sized: the mask covers the whole canvas.
+        protocol::Layer& layer = pairs[found->second].second;
+        layer.mask = std::move(*mask);
+        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
+                                                 static_cast<std::int32_t>(ctx.canvas_width)};
+        layer.mask_default_color = static_cast<std::uint8_t>(default_pixel.value_or(0) & 0xFF);
     }
+    return {};
 }
 
 struct Walk {
@@ -325,21 +359,17 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
 
 }  // namespace
 
-std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
+std::optional<std::string> find_layer_entry(const ZipReader& archive, std::string_view filename,
                                             std::string_view node_type) {
     const std::string f(filename);
-    const std::string suffixes[] = {"/layers/" + f, "/" + f, f + ".png", f + ".tiff", f + ".tif"};
-    for (const auto& n : names) {
-        if (n == f) return n;
-        for (const auto& s : suffixes)
-            if (std::string_view(n).ends_with(s)) return n;
-    }
-    if (node_type == "vectorlayer" || node_type == "shapelayer") {
-        const std::string s = f + ".shapelayer/content.svg";
-        for (const auto& n : names)
-            if (std::string_view(n).ends_with(s)) return n;
-    }
-    return std::nullopt;
+    // "/layers/name" ends with "/name" too.
+    std::size_t best = archive.name_index(f);
+    for (const std::string& suffix : {"/" + f, f + ".png", f + ".tiff", f + ".tif"})
+        best = std::min(best, archive.suffix_index(suffix));
+    if (best == archive.names().size() && (node_type == "vectorlayer" || node_type == "shapelayer"))
+        best = archive.suffix_index(f + ".shapelayer/content.svg");
+    if (best == archive.names().size()) return std::nullopt;
+    return archive.names()[best];
 }
 
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& ctx,
@@ -376,15 +406,20 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     if (!walk) return std::unexpected(walk.error());
 
     KraImportContext ctx;
+    memory::Budget budget(limits.max_total_bytes);
     ctx.archive = &archive;
+    ctx.budget = &budget;
     ctx.canvas_width = walk->width;
     ctx.canvas_height = walk->height;
-    ctx.entry_names = archive.names();
-    if (const std::string* m = archive.find_suffix(kSidecarManifestName)) ctx.manifest = read_sidecar_manifest(archive, *m);
+    if (const std::string* m = archive.find_suffix(kSidecarManifestName))
+        ctx.sidecar_ids = sidecar_ids(read_sidecar_manifest(archive, *m));
     const auto canvas = checked_buffer_size(ctx.canvas_width, ctx.canvas_height, 4, kMaxCanvasBytes);
     if (!canvas || *canvas == 0)
         return std::unexpected(
             fmt::format("Unsupported KRA canvas size {}x{}", ctx.canvas_width, ctx.canvas_height));
+    // Tiles covering the canvas at 16-bit depth, twice over for tiles that
+    // overhang its edges; never less than a small archive may hold.
+    ctx.max_layer_entry_bytes = std::clamp<std::uint64_t>(*canvas * 4 + (1u << 20), 4u << 20, kMaxKraEntryBytes);
     if (const std::string* lib = archive.find_suffix("layerstyles.asl")) {
         if (auto bytes = archive.read(*lib, kMaxKraEntryBytes)) {
             if (auto styles = fx::parse_asl(*bytes)) {
@@ -403,22 +438,24 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
             ++layer_nodes;
         }
     }
-    if (auto total = checked_mul(layer_nodes, *canvas); !total || *total > limits.max_total_bytes)
-        return std::unexpected(fmt::format("Unsupported KRA document: {} layers of {}x{} pixels are too large",
-                                           layer_nodes, ctx.canvas_width, ctx.canvas_height));
+    // Every layer owns a canvas-sized buffer: all are booked before any is made.
+    if (auto c = budget.charge_layers(layer_nodes, ctx.canvas_width, ctx.canvas_height); !c)
+        return std::unexpected(c.error());
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
     try {
+        pairs.reserve(walk->nodes.size());
         for (auto it = walk->nodes.rbegin(); it != walk->nodes.rend(); ++it) {
             auto layer = layer_from_node(ctx, *it);
             if (!layer) return std::unexpected(layer.error());
             if (*layer) pairs.emplace_back(it->filename, std::move(**layer));
         }
-        attach_transparency_masks(ctx, walk->nodes, pairs);
-        // Groups, adjustment layers and layers whose data could not be used
-        // get their empty canvas last, once the whole file has been read.
+        if (auto masks = attach_transparency_masks(ctx, walk->nodes, pairs); !masks)
+            return std::unexpected(masks.error());
+        // Groups and adjustment layers get their empty canvas last, once the
+        // whole file has been read.
         for (auto& [filename, layer] : pairs)
-            if (layer.pixels.empty()) layer.pixels.assign(static_cast<std::size_t>(*canvas), 0);
+            if (layer.pixels.empty()) layer.pixels = large_buffer::make(static_cast<std::size_t>(*canvas), 0);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
@@ -455,30 +492,43 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
 
 }  // namespace
 
+namespace {
+
+// Running out of memory anywhere in the read is the open's error, never an
+// exception out of it.
+template <typename Open>
+std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
+    try {
+        return open();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("Not enough memory to open the KRA file"));
+    }
+}
+
+}  // namespace
+
 std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
                                                                  const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
                                            ec ? ec.message() : std::string("No such file")));
-    auto archive = ZipReader::open_file(path);
-    if (!archive) return std::unexpected(archive.error());
-    try {
+    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+        auto archive = ZipReader::open_file(path);
+        if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to open the KRA file"));
-    }
+    });
 }
 
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits) {
-    auto archive = ZipReader::open_memory(bytes);
-    if (!archive) return std::unexpected(archive.error());
-    try {
+    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+        auto archive = ZipReader::open_memory(bytes);
+        if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to open the KRA file"));
-    }
+    });
 }
 
 }  // namespace mesk::kra::kra_import

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/format.h>
+
 namespace mesk::kra {
 
 namespace {
@@ -63,7 +65,16 @@ std::vector<std::uint8_t> lzf_compress(std::span<const std::uint8_t> in) {
     return out;
 }
 
-std::size_t lzf_decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+namespace {
+
+enum class Stop : std::uint8_t { End, Overrun, CutShort, BeforeStart };
+
+struct Decoded {
+    std::size_t written = 0;
+    Stop stop = Stop::End;
+};
+
+Decoded decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     const std::size_t m = in.size();
     const std::size_t cap = out.size();
     std::size_t ip = 0;
@@ -72,7 +83,8 @@ std::size_t lzf_decompress(std::span<const std::uint8_t> in, std::span<std::uint
         const std::uint8_t c = in[ip];
         if (c < 32) {
             const std::size_t run = static_cast<std::size_t>(c) + 1;
-            if (op + run > cap || ip + 1 + run > m) break;
+            if (op + run > cap) return {op, Stop::Overrun};
+            if (ip + 1 + run > m) return {op, Stop::CutShort};
             std::memcpy(out.data() + op, in.data() + ip + 1, run);
             ip += 1 + run;
             op += run;
@@ -81,19 +93,39 @@ std::size_t lzf_decompress(std::span<const std::uint8_t> in, std::span<std::uint
         std::size_t len = c >> 5;
         std::size_t p = ip + 1;
         if (len == 7) {
-            if (p >= m) break;
+            if (p >= m) return {op, Stop::CutShort};
             len = 7 + in[p++];
         }
-        if (p >= m) break;
+        if (p >= m) return {op, Stop::CutShort};
         const std::size_t o = (static_cast<std::size_t>(c & 31) << 8) | in[p++];
-        if (o >= op) break;
-        if (op + len + 2 > cap) break;
+        if (o >= op) return {op, Stop::BeforeStart};
+        if (op + len + 2 > cap) return {op, Stop::Overrun};
         // Byte by byte: an overlapping reference repeats its pattern.
         std::size_t src = op - o - 1;
         for (std::size_t k = 0; k < len + 2; ++k) out[op++] = out[src++];
         ip = p;
     }
-    return op;
+    return {op, Stop::End};
+}
+
+}  // namespace
+
+std::size_t lzf_decompress(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    return decode(in, out).written;
+}
+
+std::expected<void, std::string> lzf_decode_exact(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    const Decoded d = decode(in, out);
+    switch (d.stop) {
+        case Stop::Overrun: return std::unexpected(fmt::format("the data holds more than {} bytes", out.size()));
+        case Stop::BeforeStart: return std::unexpected(std::string("a back reference reaches before the start"));
+        case Stop::CutShort:
+        case Stop::End:
+            if (d.written < out.size())
+                return std::unexpected(fmt::format("the data ends after {} of {} bytes", d.written, out.size()));
+            return {};
+    }
+    return {};
 }
 
 }  // namespace mesk::kra

@@ -2,6 +2,8 @@
 
 #include "mesk/protocol/layer.hpp"
 #include "mesk/svg/parse.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/fill.hpp"
 #include "mesk/vector/stroke.hpp"
 
@@ -116,10 +118,16 @@ std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<co
     protocol::Layer layer;
     layer.width = width;
     layer.height = height;
-    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
     // The SVG's own size is fitted to the canvas, as shape coordinates are.
     const float sx = doc->width > 0.0f ? static_cast<float>(width) / doc->width : 1.0f;
     const float sy = doc->height > 0.0f ? static_cast<float>(height) / doc->height : 1.0f;
+    {
+        // Weighed before anything is drawn or allocated.
+        vector::DrawMeter weigh(true);
+        draw(doc->root, Target{layer, sx, sy});
+        if (auto excess = weigh.excess(); !excess.empty()) return std::unexpected(std::move(excess));
+    }
+    layer.pixels = large_buffer::make(static_cast<std::size_t>(width) * height * 4, 0);
     draw(doc->root, Target{layer, sx, sy});
     return std::move(layer.pixels);
 }

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 template <>
@@ -64,11 +65,11 @@ std::vector<std::string> split_space(std::string_view s) {
     return out;
 }
 
-const std::string* find_ending(const std::vector<std::string>& names, std::initializer_list<std::string> endings) {
-    for (const auto& n : names)
-        for (const auto& e : endings)
-            if (std::string_view(n).ends_with(e)) return &n;
-    return nullptr;
+// The first entry, in archive order, that ends with one of the endings.
+const std::string* find_ending(const ZipReader& archive, std::initializer_list<std::string> endings) {
+    std::size_t best = archive.names().size();
+    for (const auto& e : endings) best = std::min(best, archive.suffix_index(e));
+    return best < archive.names().size() ? &archive.names()[best] : nullptr;
 }
 
 std::optional<std::string> read_text(const ZipReader& archive, const std::string& name) {
@@ -95,26 +96,36 @@ std::optional<SidecarManifest> read_sidecar_manifest(const ZipReader& archive, c
     return parse_sidecar_manifest(*s);
 }
 
-void apply_sidecars(protocol::Layer& layer, const ZipReader& archive, const std::vector<std::string>& names,
-                    const std::optional<SidecarManifest>& manifest, std::string_view filename,
-                    std::uint64_t drawn_id, std::uint32_t canvas_width, std::uint32_t canvas_height) {
-    std::uint64_t id = drawn_id;
+SidecarIds sidecar_ids(const std::optional<SidecarManifest>& manifest) {
+    SidecarIds ids;
     if (manifest)
-        for (const auto& e : manifest->entries)
-            if (e.kra_filename == filename) {
-                id = e.layer_id;
-                break;
-            }
+        for (const auto& e : manifest->entries) ids.emplace(e.kra_filename, e.layer_id);
+    return ids;
+}
+
+std::expected<void, std::string> apply_sidecars(protocol::Layer& layer, const ZipReader& archive, std::uint64_t id,
+                                                std::string_view filename, std::uint32_t canvas_width,
+                                                std::uint32_t canvas_height, memory::Budget& budget) {
     const std::string base = fmt::format("mesk_layer_{}", id);
     const std::string file(filename);
     const std::uint64_t canvas_bytes = static_cast<std::uint64_t>(canvas_width) * canvas_height * 4;
-    if (const auto* n = find_ending(names, {base + ".meskraw"})) {
+    // A map of more bytes than the canvas has is damaged, however far its entry inflates.
+    const auto read_map = [&](const std::string& name) -> std::expected<std::optional<std::vector<std::uint8_t>>, std::string> {
+        auto b = archive.read(name, canvas_bytes);
+        if (!b) return std::nullopt;
+        if (auto c = budget.charge(b->size(), fmt::format("The painting maps of layer '{}'", layer.name)); !c)
+            return std::unexpected(c.error());
+        return std::move(*b);
+    };
+    if (const auto* n = find_ending(archive, {base + ".meskraw"})) {
         if (auto b = archive.read(*n, canvas_bytes); b && b->size() == canvas_bytes) layer.pixels = std::move(*b);
     }
-    if (const auto* n = find_ending(names, {base + ".meskheightmap", file + ".meskheightmap"})) {
-        if (auto b = archive.read(*n, kMaxKraEntryBytes)) layer.heightmap = std::move(*b);
+    if (const auto* n = find_ending(archive, {base + ".meskheightmap", file + ".meskheightmap"})) {
+        auto m = read_map(*n);
+        if (!m) return std::unexpected(m.error());
+        if (*m) layer.heightmap = std::move(**m);
     }
-    if (const auto* n = find_ending(names, {base + ".meskimpasto", file + ".meskimpasto"})) {
+    if (const auto* n = find_ending(archive, {base + ".meskimpasto", file + ".meskimpasto"})) {
         if (auto t = read_text(archive, *n)) {
             std::vector<float> v;
             for (const auto& p : split_space(*t))
@@ -126,10 +137,12 @@ void apply_sidecars(protocol::Layer& layer, const ZipReader& archive, const std:
             }
         }
     }
-    if (const auto* n = find_ending(names, {base + ".meskwetness", file + ".meskwetness"})) {
-        if (auto b = archive.read(*n, kMaxKraEntryBytes)) layer.wetness_map = std::move(*b);
+    if (const auto* n = find_ending(archive, {base + ".meskwetness", file + ".meskwetness"})) {
+        auto m = read_map(*n);
+        if (!m) return std::unexpected(m.error());
+        if (*m) layer.wetness_map = std::move(**m);
     }
-    if (const auto* n = find_ending(names, {base + ".meskphysics", file + ".meskphysics"})) {
+    if (const auto* n = find_ending(archive, {base + ".meskphysics", file + ".meskphysics"})) {
         if (auto t = read_text(archive, *n)) {
             const auto p = split_space(*t);
             if (!p.empty()) {
@@ -144,6 +157,7 @@ void apply_sidecars(protocol::Layer& layer, const ZipReader& archive, const std:
             if (p.size() > 1) layer.drying_half_life_secs = number_text::parse_f32(p[1]).value_or(0.0f);
         }
     }
+    return {};
 }
 
 }  // namespace kra_import

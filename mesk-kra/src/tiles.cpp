@@ -165,24 +165,38 @@ std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span
         const std::int32_t ty = parse_signed32(fields[1]).value_or(0);
         const std::string_view compression = text::trim(fields[2]);
         const std::uint64_t n = parse_unsigned(fields[3]).value_or(0);
-        if (n > data.size() - pos) break;
+        // A file cut short loses tiles: that is damage, not an empty area.
+        if (n > data.size() - pos)
+            return std::unexpected(fmt::format("the tile at {},{} needs {} bytes but the data ends after {}", tx, ty, n,
+                                               data.size() - pos));
         const std::span<const std::uint8_t> payload(data.data() + pos, static_cast<std::size_t>(n));
         pos += static_cast<std::size_t>(n);
         if (compression == "LZF" && n == 0) continue;
         if (!placeable) continue;  // decoded tiles of other pixel sizes are never placed
-        std::fill(tile.begin(), tile.end(), 0);
         if (compression == "LZF") {
+            // The flag byte: 0 a tile stored as it is (it did not compress),
+            // 1 an LZF tile, 2 and up one whose planes hold differences.
             const std::uint8_t flag = payload[0];
-            lzf_decompress(payload.subspan(1), tile);
+            const auto body = payload.subspan(1);
+            if (flag == 0) {
+                if (body.size() != tile.size())
+                    return std::unexpected(fmt::format("the tile at {},{} holds {} bytes where {} are stored", tx, ty,
+                                                       body.size(), tile.size()));
+                if (!tile.empty()) std::memcpy(tile.data(), body.data(), tile.size());
+            } else if (auto ok = lzf_decode_exact(body, tile); !ok) {
+                return std::unexpected(fmt::format("the tile at {},{}: {}", tx, ty, ok.error()));
+            }
             if (flag >= 2 && *tile_pixels >= 2) {
                 for (std::uint64_t p = 0; p < pixel_size; ++p) {
                     std::uint8_t* plane = tile.data() + p * *tile_pixels;
                     for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
                 }
             }
-        } else if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0) {
+        } else {
+            std::fill(tile.begin(), tile.end(), 0);
             // A tile of no pixels has no buffer: memcpy must not see its null pointer.
-            std::memcpy(tile.data(), payload.data(), n);
+            if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0)
+                std::memcpy(tile.data(), payload.data(), n);
         }
         if (tile_w == 0 || tile_h == 0) continue;
         const std::uint8_t* planes = tile.data();

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace mesk::kra {
 
 struct ZipReader::Impl {
@@ -47,6 +49,7 @@ std::expected<ZipReader, std::string> ZipReader::open_file(const std::filesystem
     r.impl_ = std::make_unique<Impl>();
     r.impl_->archive = za;
     r.names_ = entry_names(za);
+    r.index_names();
     return r;
 }
 
@@ -71,13 +74,37 @@ std::expected<ZipReader, std::string> ZipReader::open_memory(std::span<const std
     r.impl_ = std::make_unique<Impl>();
     r.impl_->archive = za;
     r.names_ = entry_names(za);
+    r.index_names();
     return r;
 }
 
-const std::string* ZipReader::find_suffix(std::string_view suffix) const {
-    for (const auto& n : names_)
-        if (std::string_view(n).ends_with(suffix)) return &n;
-    return nullptr;
+void ZipReader::index_names() {
+    reversed_.clear();
+    reversed_.reserve(names_.size());
+    for (std::size_t i = 0; i < names_.size(); ++i) reversed_.emplace_back(std::string(names_[i].rbegin(), names_[i].rend()), i);
+    std::sort(reversed_.begin(), reversed_.end());
+}
+
+std::size_t ZipReader::suffix_index(std::string_view suffix, std::string_view part) const {
+    const std::string key(suffix.rbegin(), suffix.rend());
+    std::size_t best = names_.size();
+    auto it = std::lower_bound(reversed_.begin(), reversed_.end(), key,
+                               [](const auto& entry, const std::string& k) { return entry.first < k; });
+    for (; it != reversed_.end() && std::string_view(it->first).starts_with(key); ++it)
+        if (it->second < best && (part.empty() || names_[it->second].find(part) != std::string::npos)) best = it->second;
+    return best;
+}
+
+std::size_t ZipReader::name_index(std::string_view name) const {
+    const std::string key(name.rbegin(), name.rend());
+    auto it = std::lower_bound(reversed_.begin(), reversed_.end(), key,
+                               [](const auto& entry, const std::string& k) { return entry.first < k; });
+    return it != reversed_.end() && it->first == key ? it->second : names_.size();
+}
+
+const std::string* ZipReader::find_suffix(std::string_view suffix, std::string_view part) const {
+    const std::size_t i = suffix_index(suffix, part);
+    return i < names_.size() ? &names_[i] : nullptr;
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> ZipReader::read(const std::string& name,

@@ -178,7 +178,7 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
     for (int i = 0; i < 5000; ++i) many += "<layer filename=\"l" + std::to_string(i) + "\" nodetype=\"paintlayer\"/>";
     auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("too large"), std::string::npos);
+    EXPECT_NE(r.error().find("5000 layers of 8000 × 8000 pixels need "), std::string::npos) << r.error();
     // One canvas past the 4 GiB a layer may take, or layers past the budget,
     // are refused before any buffer is made.
     r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
@@ -192,17 +192,18 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
                                                        "<layer filename=\"b\" nodetype=\"grouplayer\"/>")}});
     r = kra::kra_import::open_kra(two, budget);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    EXPECT_EQ(r.error(), "2 layers of 1000 × 1000 pixels need 8 MiB; this machine allows 4 MiB for one picture");
     budget.max_total_bytes *= 2;
     r = kra::kra_import::open_kra(two, budget);
     ASSERT_TRUE(r) << r.error();
     for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
-    // Damaged tile data costs only the pixels.
+    // Damaged tile data is an error naming the layer: opened empty, it would
+    // be lost at the next save.
     r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
                                                                      "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
                                             {"d/layers/l1", "VERSION 2\nTILEWIDTH 64\nnonsense"}}));
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(r->front().pixels, std::vector<std::uint8_t>(64, 0));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "KRA layer 'P' has damaged pixel data: DATA marker not found");
 }
 
 TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {

@@ -6,11 +6,27 @@ extern "C" {
 #include <lzf.h>
 }
 
+#include <algorithm>
 #include <random>
+
+#include "hostile_seed.hpp"
 
 using mesk::kra::lzf_compress;
 using mesk::kra::lzf_decompress;
 using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// The fuzz target's input: the output size, then the stream.
+Bytes fuzz_input(std::uint16_t size, const Bytes& stream) {
+    Bytes b(2 + stream.size());
+    b[0] = static_cast<std::uint8_t>(size >> 8);
+    b[1] = static_cast<std::uint8_t>(size);
+    std::copy(stream.begin(), stream.end(), b.begin() + 2);
+    return b;
+}
+
+}  // namespace
 
 TEST(Lzf, KnownStreams) {
     struct Case { Bytes in; Bytes out; };
@@ -82,4 +98,33 @@ TEST(Lzf, DecoderStopsSilentlyOnBadStreams) {
     EXPECT_EQ(lzf_decompress(Bytes{0x05, 1, 2}, out), 0u);
     // A long reference with its length byte missing.
     EXPECT_EQ(lzf_decompress(Bytes{0x00, 0x61, 0xE0}, out), 1u);
+}
+
+TEST(Lzf, ExactDecodingNamesAStreamThatWantsMoreOrLess) {
+    // 100 bytes of "a" are a literal and one long back reference.
+    const Bytes stream = lzf_compress(Bytes(100, 0x61));
+    const struct {
+        std::size_t size;
+        const char* error;
+    } cases[] = {
+        {100, nullptr},
+        {99, "the data holds more than 99 bytes"},
+        {101, "the data ends after 100 of 101 bytes"},
+    };
+    for (const auto& c : cases) {
+        Bytes out(c.size);
+        const auto r = mesk::kra::lzf_decode_exact(stream, out);
+        if (!c.error) {
+            EXPECT_TRUE(r) << r.error();
+            EXPECT_EQ(out, Bytes(100, 0x61));
+        } else {
+            ASSERT_FALSE(r) << c.size;
+            EXPECT_EQ(r.error(), c.error);
+        }
+    }
+    Bytes out(4);
+    EXPECT_EQ(mesk::kra::lzf_decode_exact(Bytes{0x20, 0x00}, out).error(), "a back reference reaches before the start");
+    // A tile's worth of output from a stream that wants 64 KiB.
+    mesk::testing::keep_seed("fuzz/corpus/lzf", "stream-wants-more", fuzz_input(16384, lzf_compress(Bytes(65536, 7))));
+    mesk::testing::keep_seed("fuzz/corpus/lzf", "stream-cut-short", fuzz_input(100, Bytes(stream.begin(), stream.end() - 1)));
 }

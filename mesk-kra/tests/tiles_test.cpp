@@ -109,12 +109,14 @@ TEST(KraTiles, HeaderRules) {
     // PIXELSIZE +1 selects one byte per pixel; -1 falls back to 4.
     EXPECT_EQ(run("PIXELSIZE +1\nDATA 0\n")->size(), 16u);
     EXPECT_EQ(run("PIXELSIZE -1\nDATA 0\n")->size(), 64u);
-    // A later unparsable line resets the earlier value.
+    // A later unparsable line resets the earlier value: the 32 x 32 tile is
+    // then too short for a 64 x 32 one.
     Bytes tile32(32 * 32 * 4, 0);
     Bytes file = bytes("TILEWIDTH 32\nTILEWIDTH x\nTILEHEIGHT 32\nDATA 1\n");
     add_record(file, 0, 0, tile32);
     auto r = kra_import::read_tiled_layer(file, 4, 4, 0, 0, std::nullopt);
-    ASSERT_TRUE(r);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "the tile at 0,0: the data ends after 4096 of 8192 bytes");
     // Without records the default pixel (stored B, G, R, A) fills everything.
     auto d = run("DATA 0\n", 0x281E140Au);  // B=10 G=20 R=30 A=40
     ASSERT_TRUE(d);
@@ -143,10 +145,8 @@ TEST(KraTiles, RecordRules) {
     EXPECT_EQ(px(*r2, 64, 31, 0)[3], 200);
     EXPECT_EQ(px(*r2, 64, 32, 0)[3], 10);
 
-    // A record whose data runs past the end stops reading, keeping earlier tiles.
-    Bytes f3 = header(4, 2);
+    Bytes f3 = header(4, 1);
     add_record(f3, 0, 0, tile);
-    append(f3, "64,0,LZF,999999\n\x01");
     auto r3 = kra_import::read_tiled_layer(f3, 128, 64, 0, 0, std::nullopt);
     ASSERT_TRUE(r3);
     EXPECT_EQ(px(*r3, 128, 0, 0)[3], 200);
@@ -156,6 +156,61 @@ TEST(KraTiles, RecordRules) {
     auto r4 = kra_import::read_tiled_layer(f3, 128, 64, 64, 0, std::nullopt);
     EXPECT_EQ(px(*r4, 128, 63, 0)[3], 0);
     EXPECT_EQ(px(*r4, 128, 64, 0)[3], 200);
+}
+
+TEST(KraTiles, DamagedTilesAreErrorsNamingTheTile) {
+    // Flag 0 stores a tile as it is; flag 1 compresses it.
+    const Bytes tile(2 * 2 * 4, 9);
+    Bytes raw = header(4, 1, 2);
+    append(raw, "0,0,LZF,17\n");
+    raw.push_back(0);
+    raw.insert(raw.end(), tile.begin(), tile.end());
+    auto stored = kra_import::read_tiled_layer(raw, 2, 2, 0, 0, std::nullopt);
+    ASSERT_TRUE(stored) << stored.error();
+    EXPECT_EQ(*stored, tile);
+
+    const Bytes one_more = Bytes(2 * 2 * 4 + 1, 9);
+    const struct {
+        Bytes file;
+        const char* error;
+    } cases[] = {
+        {[] {
+             Bytes f = header(4, 2, 2);
+             add_record(f, 0, 0, Bytes(16, 1));
+             append(f, "64,0,LZF,999999\n\x01");
+             return f;
+         }(),
+         "the tile at 64,0 needs 999999 bytes but the data ends after 1"},
+        {[&] {
+             Bytes f = header(4, 1, 2);
+             add_record(f, 2, 0, one_more);
+             return f;
+         }(),
+         "the tile at 2,0: the data holds more than 16 bytes"},
+        {[] {
+             Bytes f = header(4, 1, 2);
+             add_record(f, 0, 2, Bytes(15, 1));
+             return f;
+         }(),
+         "the tile at 0,2: the data ends after 15 of 16 bytes"},
+        {[] {
+             Bytes f = header(4, 1, 2);
+             append(f, "0,0,LZF,3\n\x01\x20\x05");
+             return f;
+         }(),
+         "the tile at 0,0: a back reference reaches before the start"},
+        {[] {
+             Bytes f = header(4, 1, 2);
+             append(f, std::string_view("0,0,LZF,4\n\x00\x01\x02\x03", 14));
+             return f;
+         }(),
+         "the tile at 0,0 holds 3 bytes where 16 are stored"},
+    };
+    for (const auto& c : cases) {
+        auto r = kra_import::read_tiled_layer(c.file, 4, 4, 0, 0, std::nullopt);
+        ASSERT_FALSE(r) << c.error;
+        EXPECT_EQ(r.error(), c.error);
+    }
 }
 
 TEST(KraTiles, DeltaCodedPlanesAndSixteenBitTiles) {

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/support/inflate.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/memory.hpp"
 #include "mesk/support/log.hpp"
@@ -76,61 +78,13 @@ std::expected<std::vector<std::uint8_t>, std::string> deflate_buffer(std::span<c
 // (zlib_pieces); a buffer of one piece is compressed exactly as before.
 using zlib_pieces::piece_count;
 
-struct Inflated {
-    std::vector<std::uint8_t> bytes;
-    bool more = false;  // the stream holds more than the limit
-};
-
-// Decodes into a buffer of at most `limit` bytes; `reserve` is the size the
-// caller expects.
-std::expected<Inflated, std::string> inflate_limited(std::span<const std::uint8_t> in, std::uint64_t limit,
-                                                     std::uint64_t reserve) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
-    Inflated res;
-    // Every byte handed out is written by the inflater: a large buffer needs
-    // no clearing, only huge pages (or a reused buffer).
-    res.bytes = large_buffer::make_for_overwrite(
-        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(reserve, 32768), limit)));
-    constexpr std::size_t kStep = 1u << 30;
-    std::size_t in_done = 0;
-    std::size_t out_done = 0;
-    for (;;) {
-        if (out_done == res.bytes.size()) {
-            if (res.bytes.size() >= limit) {
-                // Full: find out whether the stream goes on.
-                std::uint8_t probe;
-                zs.next_in = const_cast<Bytef*>(in.data() + in_done);
-                zs.avail_in = static_cast<uInt>(std::min(kStep, in.size() - in_done));
-                zs.next_out = &probe;
-                zs.avail_out = 1;
-                const int rc = inflate(&zs, Z_NO_FLUSH);
-                res.more = zs.avail_out == 0 || (rc == Z_OK && zs.avail_in > 0);
-                break;
-            }
-            res.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(res.bytes.size() * 2, limit)));
-        }
-        zs.next_in = const_cast<Bytef*>(in.data() + in_done);
-        zs.avail_in = static_cast<uInt>(std::min(kStep, in.size() - in_done));
-        zs.next_out = res.bytes.data() + out_done;
-        zs.avail_out = static_cast<uInt>(std::min(kStep, res.bytes.size() - out_done));
-        const auto avail_before = zs.avail_in;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        in_done += avail_before - zs.avail_in;
-        out_done = static_cast<std::size_t>(zs.next_out - res.bytes.data());
-        if (rc == Z_STREAM_END) break;
-        if (rc == Z_BUF_ERROR && in_done == in.size()) break;  // cut short: keep what was decoded
-        if (rc == Z_OK || rc == Z_BUF_ERROR) continue;
-        const std::string why = rc == Z_DATA_ERROR ? "corrupt deflate stream"
-                                : rc == Z_MEM_ERROR ? "out of memory"
-                                                    : (zs.msg ? zs.msg : "zlib error");
-        inflateEnd(&zs);
-        return std::unexpected(fmt::format("MESK pixel decompression failed: {}", why));
-    }
-    inflateEnd(&zs);
-    res.bytes.resize(out_done);
-    res.bytes.shrink_to_fit();
-    return res;
+// Decodes at most `limit` bytes; the buffer grows with the data, so a short
+// stream never costs the size its layer declares.
+std::expected<inflate::Inflated, std::string> inflate_limited(std::span<const std::uint8_t> in, std::uint64_t limit,
+                                                              std::uint64_t expected) {
+    auto z = inflate::inflate_at_most(in, limit, inflate::Wrapper::Zlib, expected);
+    if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
+    return z;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,24 +242,28 @@ bool in_area(std::uint64_t offset, std::uint64_t len, std::uint64_t area) {
 class Loader {
 public:
     Loader(std::span<const std::uint8_t> area, bool compressed, const NativeLoadLimits& limits)
-        : area_(area), compressed_(compressed), limits_(limits) {}
+        : area_(area), compressed_(compressed), limits_(limits), budget_(limits.max_total_bytes) {}
 
-    std::expected<void, std::string> charge(std::uint64_t bytes) {
-        if (bytes > limits_.max_total_bytes - std::min(total_, limits_.max_total_bytes))
-            return std::unexpected(fmt::format("The document's layers need more than {} MiB of memory, more than can be opened",
-                                               limits_.max_total_bytes >> 20));
-        total_ += bytes;
-        return {};
-    }
-
-    // Checks a layer's pixel buffer size and books it against the budget;
-    // gives the size, always width x height x 4 bytes.
-    std::expected<std::uint64_t, std::string> reserve_pixels(const MeskLayerMeta& m) {
-        const auto expected = checked_buffer_size(m.width, m.height, 4, limits_.max_buffer_bytes);
-        if (!expected)
-            return std::unexpected(fmt::format("Layer '{}' is too large to open ({} x {} pixels)", m.name, m.width, m.height));
-        if (auto c = charge(*expected); !c) return std::unexpected(c.error());
-        return *expected;
+    // Checks every layer's pixel buffer size (always width x height x 4
+    // bytes) and books them all against the budget before any is made.
+    std::expected<std::vector<std::uint64_t>, std::string> reserve_pixels(const std::vector<MeskLayerMeta>& layers) {
+        std::vector<std::uint64_t> sizes;
+        sizes.reserve(layers.size());
+        std::uint64_t total = 0;
+        bool same = true;
+        for (const auto& m : layers) {
+            const auto size = checked_buffer_size(m.width, m.height, 4, limits_.max_buffer_bytes);
+            if (!size)
+                return std::unexpected(fmt::format("Layer '{}' is too large to open ({} x {} pixels)", m.name, m.width, m.height));
+            sizes.push_back(*size);
+            total = __builtin_add_overflow(total, *size, &total) ? ~std::uint64_t{0} : total;
+            same = same && m.width == layers.front().width && m.height == layers.front().height;
+        }
+        if (layers.empty()) return sizes;
+        const auto booked = same ? budget_.charge_layers(layers.size(), layers.front().width, layers.front().height)
+                                 : budget_.charge(total, fmt::format("The document's {} layers", layers.size()));
+        if (!booked) return std::unexpected(booked.error());
+        return sizes;
     }
 
     // The pixel buffer of a reserved size. Safe to call for several layers at
@@ -322,7 +280,7 @@ public:
                 longer = z->more;
             } else {
                 const auto n = std::min<std::uint64_t>(src.size(), expected);
-                out.assign(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(n));
+                out = large_buffer::copy_of(src.first(static_cast<std::size_t>(n)));
                 longer = src.size() > expected;
             }
             // The rest of the editor relies on exact sizes: fit the buffer,
@@ -332,32 +290,37 @@ public:
                           m.name, longer ? std::string("more") : std::to_string(out.size()), m.width, m.height,
                           expected, longer ? "cut" : "padded with transparent pixels");
         }
-        out.resize(static_cast<std::size_t>(expected), 0);
+        // A layer without (enough) data is transparent: its buffer is made
+        // now, once, at the size booked for it.
+        if (out.empty()) out = large_buffer::make(static_cast<std::size_t>(expected), 0);
+        else large_buffer::resize(out, static_cast<std::size_t>(expected), 0);
         return out;
     }
 
     // A mask, heightmap or wetness map: absent unless both numbers are given
-    // and address bytes of the area.
+    // and address bytes of the area. Booked by what it decodes to.
     std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_buffer(
-        const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len) {
+        const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len, const MeskLayerMeta& m) {
         if (!offset || !len || !in_area(*offset, *len, area_.size())) return std::nullopt;
         const auto src = area_.subspan(static_cast<std::size_t>(*offset), static_cast<std::size_t>(*len));
-        const std::uint64_t room =
-            std::min(limits_.max_buffer_bytes, limits_.max_total_bytes - std::min(total_, limits_.max_total_bytes));
+        const std::uint64_t room = std::min(limits_.max_buffer_bytes, budget_.limit() - std::min(budget_.used(), budget_.limit()));
         std::vector<std::uint8_t> out;
         if (compressed_) {
             auto z = inflate_limited(src, room, 0);
             if (!z) return std::unexpected(z.error());
-            if (z->more)
+            if (z->more) {
+                if (room < limits_.max_buffer_bytes)
+                    return std::unexpected(fmt::format(
+                        "The masks and maps of layer '{}' need more than {}; this machine allows {} for one picture",
+                        m.name, memory::size_text(budget_.used() + room), memory::size_text(budget_.limit())));
                 return std::unexpected(fmt::format("MESK pixel decompression failed: the data is larger than {} bytes", room));
+            }
             out = std::move(z->bytes);
         } else {
-            if (src.size() > room)
-                return std::unexpected(fmt::format("The document's layers need more than {} MiB of memory, more than can be opened",
-                                                   limits_.max_total_bytes >> 20));
             out.assign(src.begin(), src.end());
         }
-        total_ += out.size();
+        const std::string what = fmt::format("The masks and maps of layer '{}'", m.name);
+        if (auto c = budget_.charge(out.size(), what); !c) return std::unexpected(c.error());
         return out;
     }
 
@@ -365,7 +328,7 @@ private:
     std::span<const std::uint8_t> area_;
     bool compressed_;
     const NativeLoadLimits& limits_;
-    std::uint64_t total_ = 0;
+    memory::Budget budget_;
 };
 
 std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loader,
@@ -401,17 +364,17 @@ std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loade
 
     if (!px) return std::unexpected(px.error());
     l.pixels = std::move(*px);
-    auto mask = loader.optional_buffer(m.mask_offset, m.mask_len);
+    auto mask = loader.optional_buffer(m.mask_offset, m.mask_len, m);
     if (!mask) return std::unexpected(mask.error());
     if (*mask) {
         l.mask = std::move(*mask);
         l.mask_bounds = m.mask_bounds;
         l.mask_default_color = m.mask_default_color;
     }
-    auto hm = loader.optional_buffer(m.heightmap_offset, m.heightmap_len);
+    auto hm = loader.optional_buffer(m.heightmap_offset, m.heightmap_len, m);
     if (!hm) return std::unexpected(hm.error());
     l.heightmap = std::move(*hm);
-    auto wm = loader.optional_buffer(m.wetness_map_offset, m.wetness_map_len);
+    auto wm = loader.optional_buffer(m.wetness_map_offset, m.wetness_map_len, m);
     if (!wm) return std::unexpected(wm.error());
     l.wetness_map = std::move(*wm);
     return l;
@@ -435,12 +398,9 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     // Pixel buffers are booked in order, then inflated side by side; errors
     // are still reported in layer order.
     const std::size_t n = meta->layers.size();
-    std::vector<std::uint64_t> sizes(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        auto size = loader.reserve_pixels(meta->layers[i]);
-        if (!size) return std::unexpected(size.error());
-        sizes[i] = *size;
-    }
+    auto reserved = loader.reserve_pixels(meta->layers);
+    if (!reserved) return std::unexpected(reserved.error());
+    const std::vector<std::uint64_t>& sizes = *reserved;
     std::vector<std::expected<std::vector<std::uint8_t>, std::string>> pixels(n);
     mesk::parallel::parallel_for_each(0, n, [&](std::size_t i) {
         try {
@@ -476,8 +436,8 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
 // ---------------------------------------------------------------------------
 
 std::uint64_t NativeLoadLimits::default_total_limit() {
-    // No more than the machine's memory, whatever the file asks for.
-    return memory::machine_memory_bytes();
+    // No more than the machine allows one picture, whatever the file asks for.
+    return memory::picture_budget_bytes();
 }
 
 std::string json_error_message(const json::Error& error) { return json::error_message(error); }
@@ -493,6 +453,8 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_layer_data(std::sp
             return std::unexpected(fmt::format("MESK pixel decompression failed: the data is larger than {} bytes", max_bytes));
         return std::move(z->bytes);
     } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
+    } catch (const std::length_error&) {
         return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
     }
 }
@@ -550,6 +512,8 @@ std::expected<NativeDocument, std::string> decode_native_document(std::span<cons
         return decode(file, limits);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the document"));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::string("Not enough memory to open the document"));
     }
 }
 
@@ -582,6 +546,8 @@ std::expected<NativeDocument, std::string> load_native_document(const std::files
             }
         }
     } catch (const std::bad_alloc&) {
+        error = "Not enough memory to open the document";
+    } catch (const std::length_error&) {
         error = "Not enough memory to open the document";
     }
     std::fclose(f);

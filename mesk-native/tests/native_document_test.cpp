@@ -378,7 +378,7 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     std::string many;
     for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, 0);
     EXPECT_EQ(load_error(make_file(4, doc_json(many), {}), limits),
-              "The document's layers need more than 4 MiB of memory, more than can be opened");
+              "8 layers of 1024 × 256 pixels need 8 MiB; this machine allows 4 MiB for one picture");
     EXPECT_EQ(native::inflate_layer_data(bomb, 1000).error(),
               "MESK pixel decompression failed: the data is larger than 1000 bytes");
     // A stream cut short gives what it decoded; bytes after a stream are ignored.
@@ -416,8 +416,9 @@ TEST(NativeDocument, SavesAreAtomic) {
 
 TEST(NativeDocument, SeedFilesOfOtherShapesLoad) {
     // Files written with array-shaped records, raw buffers, version 1 and
-    // hand-made layouts all open.
+    // hand-made layouts all open (the generated hostile seeds are not meant to).
     for (const auto& entry : fs::directory_iterator(fs::path(MESK_TEST_DATA_DIR) / "fuzz")) {
+        if (entry.path().filename().string().starts_with("hostile-")) continue;
         auto d = native::load_native_document(entry.path());
         ASSERT_TRUE(d) << entry.path() << ": " << d.error();
         EXPECT_FALSE(d->layers.empty()) << entry.path();

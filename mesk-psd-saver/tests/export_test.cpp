@@ -522,7 +522,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         ASSERT_TRUE(bytes) << bytes.error();
         got.push_back(fnv1a(*bytes));
     }
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{3048903871038762491ULL, 1651233167783433849ULL}));
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{2828626939742557840ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

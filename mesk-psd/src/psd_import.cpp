@@ -80,21 +80,18 @@ void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_
 }
 
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits) {
-    auto sections = parse_psd_sections(data);
+    memory::Budget budget(limits.max_total_bytes);
+    auto sections = parse_psd_sections(data, &budget);
     if (!sections) return std::unexpected(sections.error().message());
     PsdSections& s = *sections;
     if (s.layers.empty()) return std::unexpected(std::string("No layers found in PSD"));
     const std::uint32_t W = s.width, H = s.height;
 
-    // Every returned layer owns a canvas-sized buffer: check the whole before any is made.
+    // Every returned layer owns a canvas-sized buffer: book the whole before any is made.
     const std::uint64_t canvas_bytes = static_cast<std::uint64_t>(W) * H * 4;
     const std::uint64_t count = s.layers.size() + s.groups.size();
-    if (count > limits.max_total_bytes / canvas_bytes) {
-        return std::unexpected(fmt::format(
-            "The PSD file is too large to open: its {} layers of {} x {} pixels need more than {} MB of memory", count,
-            W, H, limits.max_total_bytes >> 20));
-    }
-    const std::uint64_t mask_budget = limits.max_total_bytes - count * canvas_bytes;
+    if (auto c = budget.charge_layers(count, W, H); !c) return std::unexpected(c.error());
+    const std::uint64_t mask_budget = budget.limit() - budget.used();
 
     auto seq_r = parse_psd_sequential(data, mask_budget);
     SequentialPsd seq;
@@ -103,21 +100,25 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     } else {
         log::error(kLogTarget, "parse_psd_sequential failed: {}. Effects will not be imported.", seq_r.error());
     }
+    // Masks are decoded within what was left; from here they count.
+    std::uint64_t mask_bytes = 0;
+    for (const auto& l : seq.layers) mask_bytes += l.mask ? l.mask->size() : 0;
+    if (auto c = budget.charge(mask_bytes, "The layer masks"); !c) return std::unexpected(c.error());
 
     // Every ordinary layer keeps its own copy of the image resources.
-    if (!seq.image_resources.empty() && s.layers.size() > mask_budget / seq.image_resources.size()) {
-        return std::unexpected(fmt::format(
-            "The PSD file is too large to open: its {} layers need more than {} MB of memory", count,
-            limits.max_total_bytes >> 20));
+    if (!seq.image_resources.empty()) {
+        const auto copies = budget.charge(s.layers.size() * seq.image_resources.size(),
+                                          fmt::format("{} copies of the image resources", s.layers.size()));
+        if (!copies) return std::unexpected(copies.error());
     }
 
     // Vector masks become canvas-sized layer masks.
     const auto vector_masks = static_cast<std::uint64_t>(
         std::count_if(seq.layers.begin(), seq.layers.end(), [](const SequentialLayer& l) { return l.vector_mask; }));
-    if (vector_masks > 0 && vector_masks > mask_budget / (canvas_bytes / 4)) {
-        return std::unexpected(fmt::format(
-            "The PSD file is too large to open: its {} layers need more than {} MB of memory", count,
-            limits.max_total_bytes >> 20));
+    if (vector_masks > 0) {
+        const auto masks = budget.charge(vector_masks * (canvas_bytes / 4),
+                                         fmt::format("{} vector masks of {} × {} pixels", vector_masks, W, H));
+        if (!masks) return std::unexpected(masks.error());
     }
 
     std::vector<const SequentialLayer*> plain;
@@ -198,6 +199,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     });
     for (auto& f : failures)
         if (!f.empty()) return std::unexpected(std::move(f));
+    budget.refund(s.inflated_bytes);  // the inflated channels are gone
 
     auto build_layer = [&](const PsdLayer& p, std::size_t i) {
         Layer l;

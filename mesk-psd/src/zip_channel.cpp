@@ -1,18 +1,22 @@
 #include "mesk/psd/zip_channel.hpp"
 
+#include <fmt/format.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/support/inflate.hpp"
 
 namespace mesk::psd {
 
 std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
                                                                       std::uint16_t code, std::uint64_t columns,
                                                                       std::uint64_t rows,
-                                                                      std::uint32_t bytes_per_sample) {
+                                                                      std::uint32_t bytes_per_sample,
+                                                                      memory::Budget* budget) {
     if (bytes_per_sample != 1 && bytes_per_sample != 2)
         return std::unexpected(std::string("ZIP channels of 32-bit samples are not supported"));
     const std::uint64_t row_bytes = columns * bytes_per_sample;
@@ -22,20 +26,22 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
     const std::uint64_t size = row_bytes * rows;
     if (size > std::numeric_limits<uInt>::max() || body.size() > std::numeric_limits<uInt>::max())
         return std::unexpected(std::string("ZIP channel too large"));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
-    if (size == 0) return out;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return std::unexpected(std::string("ZIP channel cannot be inflated"));
-    z.next_in = const_cast<Bytef*>(body.data());
-    z.avail_in = static_cast<uInt>(body.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(size);
-    const int r = inflate(&z, Z_FINISH);
-    const bool filled = z.avail_out == 0;
-    inflateEnd(&z);
-    // A stream that fills the channel is taken, whatever follows it.
-    if (!filled && r != Z_STREAM_END) return std::unexpected(std::string("ZIP channel data is damaged or too short"));
-    if (!filled) return std::unexpected(std::string("ZIP channel data is too short"));
+    if (size == 0) return std::vector<std::uint8_t>{};
+    // Booked at what the stream can give at most: a stream too small to fill
+    // the channel costs only what it holds.
+    const std::uint64_t most = std::min(size, inflate::max_output(body.size()));
+    if (budget)
+        if (auto c = budget->charge(most, fmt::format("A ZIP channel of {} × {} samples", columns, rows)); !c)
+            return std::unexpected(c.error());
+    auto z = inflate::inflate_at_most(body, size, inflate::Wrapper::Zlib, size);
+    if (!z || z->bytes.size() < size) {
+        if (budget) budget->refund(most);
+        if (!z && z.error() == "out of memory") return std::unexpected(std::string("Not enough memory to import the PSD file"));
+        // A stream that fills the channel is taken, whatever follows it.
+        return std::unexpected(std::string(z && z->complete ? "ZIP channel data is too short"
+                                                            : "ZIP channel data is damaged or too short"));
+    }
+    std::vector<std::uint8_t> out = std::move(z->bytes);
     if (code == 3) {
         for (std::uint64_t y = 0; y < rows; ++y) {
             std::uint8_t* row = out.data() + y * row_bytes;

@@ -177,11 +177,12 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 64ULL << 20;
     auto r = import_psd(build_psd(big), limits);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("too large"), std::string::npos);
+    EXPECT_EQ(r.error(), "2 layers of 3000 × 3000 pixels need 69 MiB; this machine allows 64 MiB for one picture");
     limits.max_total_bytes = 80ULL << 20;
     EXPECT_TRUE(import_psd(build_psd(big), limits));
-    // By default the budget is the machine's memory: a small file declaring
-    // more layers of its largest canvas than that is refused before any buffer.
+    // By default the budget is part of the machine's memory: a small file
+    // declaring more layers of its largest canvas than the machine holds is
+    // refused before any buffer.
     BFile huge;
     huge.width = 30000;
     huge.height = 30000;
@@ -193,7 +194,7 @@ TEST(Import, Refusals) {
     EXPECT_LT(huge_file.size(), 64u * 1024u);
     r = import_psd(huge_file);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("too large"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find(" layers of 30000 × 30000 pixels need "), std::string::npos) << r.error();
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
     // Image resources copied into every layer count against the limit too.
     BFile resources;
@@ -203,7 +204,7 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 4096;
     auto heavy = import_psd(build_psd(resources), limits);
     ASSERT_FALSE(heavy);
-    EXPECT_NE(heavy.error().find("too large"), std::string::npos);
+    EXPECT_NE(heavy.error().find("2 copies of the image resources need "), std::string::npos) << heavy.error();
 }
 
 }  // namespace

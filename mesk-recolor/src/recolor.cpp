@@ -165,7 +165,9 @@ void RecolorSession::apply_dab(float x, float y, float size, float hardness, flo
                                bool preserve_alpha, bool complete_partial) {
     opacity = std::clamp(opacity, 0.0f, 1.0f);
     hardness = std::clamp(hardness, 0.0f, 1.0f);
-    const float r = std::max(size, 1.0f);
+    // The size is the dab's diameter, as for every other brush and as the
+    // cursor outline shows it.
+    const float r = std::max(size * 0.5f, 1.0f);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r)) return;
     const auto lo = [](float v, std::uint32_t n) {
         return static_cast<std::int64_t>(std::clamp(v, 0.0f, static_cast<float>(n) - 1.0f));

@@ -154,6 +154,16 @@ TEST(RecolorSession, CreationStrokesAndContinuation) {
     EXPECT_EQ(s->output, before);
 }
 
+TEST(RecolorSession, TheDabSizeIsItsDiameter) {
+    // As the cursor outline shows it: a dab of size 10 reaches 5 pixels.
+    auto s = RecolorSession::create(fill(30, 30, kRed), std::nullopt, 30, 30, 15, 15, 3, kBlue, std::nullopt);
+    ASSERT_TRUE(s);
+    s->apply_dab(15, 15, 10, 1.0f, 0.595f, 1.0f, true, false);
+    EXPECT_TRUE(bluish(get(s->output, 30, 18, 15)));  // pixel centre 3.5 away
+    EXPECT_EQ(get(s->output, 30, 21, 15), kRed);       // 6.5 away
+    EXPECT_EQ(get(s->output, 30, 15, 21), kRed);
+}
+
 TEST(RecolorSession, RepeatedDabsDoNotCompound) {
     auto s = RecolorSession::create(fill(30, 30, kRed), std::nullopt, 30, 30, 15, 15, 3, kBlue, std::nullopt);
     ASSERT_TRUE(s);

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!commands) return 0;
     auto engine = mesk::engine_api::Engine::create("Fuzz", 64, 48, true);
     if (!engine) std::abort();
-    executor::execute_script(*engine, *commands);
+    executor::RunLimits run;
+    run.max_work = 50'000'000;
+    run.picture_budget = 64ULL << 20;
+    (void)executor::execute_script(*engine, *commands, run);
     for (const auto& l : engine->document.layers)
         if (l.pixels.size() != std::size_t{l.width} * l.height * 4) __builtin_trap();
     return 0;

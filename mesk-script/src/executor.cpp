@@ -5,6 +5,15 @@
 #include "mesk/script/color.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/vector/draw_meter.hpp"
+#include "mesk/vector/rasterize.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include <charconv>
 #include <utility>
@@ -69,60 +78,150 @@ std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std
     return std::nullopt;
 }
 
-void execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands) {
-    for (const auto& command : commands) {
-        std::visit(
-            [&](const auto& c) {
-                using T = std::decay_t<decltype(c)>;
-                const std::uint32_t w = engine.document.width;
-                const std::uint32_t h = engine.document.height;
-                if constexpr (std::is_same_v<T, CreateLayer>) {
-                    engine.add_layer(c.name);
-                } else if constexpr (std::is_same_v<T, DeleteLayer>) {
-                    if (auto id = resolve_layer(engine, c.layer)) engine.delete_layer(*id);
-                } else if constexpr (std::is_same_v<T, SelectLayer>) {
-                    if (auto id = resolve_layer(engine, c.layer)) engine.set_active_layer(*id);
-                } else if constexpr (std::is_same_v<T, RenameLayer>) {
-                    if (auto id = resolve_layer(engine, c.layer)) engine.rename_layer(*id, c.new_name);
-                } else if constexpr (std::is_same_v<T, SetLayerOpacity>) {
-                    if (auto id = resolve_layer(engine, c.layer)) engine.set_layer_opacity(*id, c.opacity);
-                } else if constexpr (std::is_same_v<T, SetBlendMode>) {
-                    if (auto id = resolve_layer(engine, c.layer))
-                        engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
-                } else if constexpr (std::is_same_v<T, Stroke>) {
-                    engine.set_brush_color(parse_hex_color(c.color));
-                    engine.brush = fresh_brush(brush_style_from_name(c.brush), c.size, c.opacity, c.hardness, c.spacing);
-                    std::vector<brush_engine::PressurePoint> pts;
-                    pts.reserve(c.points.size());
-                    for (const auto& p : c.points) pts.push_back({px(p.x, w), px(p.y, h), 1.0f});
-                    engine.stroke_points(pts);
-                } else if constexpr (std::is_same_v<T, SetBrush>) {
-                    engine.brush = fresh_brush(c.style ? brush_style_from_name(*c.style) : BrushStyle::Round,
-                                               c.size.value_or(10.0f), c.opacity.value_or(1.0f),
-                                               c.hardness.value_or(0.8f), c.spacing.value_or(0.25f));
-                } else if constexpr (std::is_same_v<T, SetColor>) {
-                    engine.set_brush_color(parse_hex_color(c.color));
-                } else if constexpr (std::is_same_v<T, FillRect>) {
-                    engine.fill_rect(saturating_cast<std::uint32_t>(px(c.x1, w)), saturating_cast<std::uint32_t>(px(c.y1, h)),
-                                     saturating_cast<std::uint32_t>(px(c.x2, w)), saturating_cast<std::uint32_t>(px(c.y2, h)),
-                                     parse_hex_color(c.color));
-                } else if constexpr (std::is_same_v<T, VectorTriangle>) {
-                    protocol::shape::FreePath shape;
-                    for (const auto& p : c.points) shape.pts.push_back({px(p.x, w), px(p.y, h)});
-                    shape.closed = c.closed;
-                    shape.stroke = c.stroke_width;
-                    const auto stroke = protocol::unpack_color(parse_hex_color(c.stroke_color));
-                    const auto fill = protocol::unpack_color(parse_hex_color(c.fill_color));
-                    shape.color = {stroke[0], stroke[1], stroke[2], 255};
-                    shape.fill_color = {fill[0], fill[1], fill[2], 255};
-                    shape.fill = true;
-                    shape.opacity = 1.0f;
-                    shape.hardness = 0.8f;
-                    engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
-                }
-            },
-            command);
+namespace {
+
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > ~std::uint64_t{0} - a ? ~std::uint64_t{0} : a + b; }
+std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) { return checked_mul(a, b).value_or(~std::uint64_t{0}); }
+
+// The dabs of a stroke through the points, placed as the brush engine places
+// them (one per step of spacing x size, at least one per segment), each
+// visiting about its size squared of the canvas.
+std::uint64_t stroke_work(const std::vector<brush_engine::PressurePoint>& pts, const engine_api::BrushSettings& b,
+                          std::uint64_t canvas) {
+    const double step = std::max(static_cast<double>(std::clamp(b.spacing, 0.01f, 5.0f)) * b.size, 0.1);
+    double dabs = 1.0;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const double len = std::hypot(double{pts[i].x} - pts[i - 1].x, double{pts[i].y} - pts[i - 1].y);
+        dabs += std::isfinite(len) ? std::max(std::ceil(len / step), 1.0) : 1e18;
     }
+    const double side = std::isfinite(b.size) ? static_cast<double>(b.size) + 2.0 : 1e18;
+    const std::uint64_t area = std::min<std::uint64_t>(saturating_cast<std::uint64_t>(side * side), canvas);
+    return mul_sat(saturating_cast<std::uint64_t>(dabs), area);
+}
+
+// The pixels a new shape's drawing visits, weighed without drawing it.
+std::uint64_t shape_work(const protocol::VectorShape& shape, std::uint32_t w, std::uint32_t h) {
+    protocol::Layer probe;
+    probe.width = w;
+    probe.height = h;
+    vector::DrawMeter weigh(true);
+    vector::render_vector_shapes(probe, shape);
+    return weigh.visits();
+}
+
+constexpr std::uint64_t kShapeCopyWork = 64;  // a shape copied into the undo history
+
+class Run {
+public:
+    Run(engine_api::Engine& engine, const RunLimits& limits) : engine_(engine), limits_(limits) {}
+
+    std::expected<void, std::string> command(const ScriptCommand& command);
+
+private:
+    std::expected<void, std::string> spend(std::uint64_t work, std::string_view what) {
+        if (work > limits_.max_work - std::min(spent_, limits_.max_work))
+            return std::unexpected(fmt::format("the script stopped: {} would pass the {} pixel visits a script may take",
+                                               what, limits_.max_work));
+        spent_ += work;
+        return {};
+    }
+
+    engine_api::Engine& engine_;
+    const RunLimits& limits_;
+    std::uint64_t spent_ = 0;
+};
+
+std::expected<void, std::string> Run::command(const ScriptCommand& command) {
+    auto& engine = engine_;
+    const std::uint32_t w = engine.document.width;
+    const std::uint32_t h = engine.document.height;
+    const std::uint64_t canvas = static_cast<std::uint64_t>(w) * h;
+    return std::visit(
+        [&](const auto& c) -> std::expected<void, std::string> {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, CreateLayer>) {
+                memory::Budget budget(limits_.picture_budget);
+                if (auto room = budget.charge_layers(engine.document.layers.size() + 1, w, h); !room)
+                    return std::unexpected("the script stopped: " + room.error());
+                if (auto ok = spend(canvas, "a new layer"); !ok) return ok;
+                engine.add_layer(c.name);
+            } else if constexpr (std::is_same_v<T, DeleteLayer>) {
+                if (auto id = resolve_layer(engine, c.layer)) {
+                    if (auto ok = spend(canvas, "deleting a layer"); !ok) return ok;
+                    engine.delete_layer(*id);
+                }
+            } else if constexpr (std::is_same_v<T, SelectLayer>) {
+                if (auto id = resolve_layer(engine, c.layer)) engine.set_active_layer(*id);
+            } else if constexpr (std::is_same_v<T, RenameLayer>) {
+                if (auto id = resolve_layer(engine, c.layer)) engine.rename_layer(*id, c.new_name);
+            } else if constexpr (std::is_same_v<T, SetLayerOpacity>) {
+                if (auto id = resolve_layer(engine, c.layer)) engine.set_layer_opacity(*id, c.opacity);
+            } else if constexpr (std::is_same_v<T, SetBlendMode>) {
+                if (auto id = resolve_layer(engine, c.layer))
+                    engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
+            } else if constexpr (std::is_same_v<T, Stroke>) {
+                const auto brush = fresh_brush(brush_style_from_name(c.brush), c.size, c.opacity, c.hardness, c.spacing);
+                std::vector<brush_engine::PressurePoint> pts;
+                pts.reserve(c.points.size());
+                for (const auto& p : c.points) pts.push_back({px(p.x, w), px(p.y, h), 1.0f});
+                // The stroke's undo copy and coverage take the canvas twice.
+                if (auto ok = spend(add_sat(2 * canvas, stroke_work(pts, brush, canvas)), "a stroke"); !ok) return ok;
+                engine.set_brush_color(parse_hex_color(c.color));
+                engine.brush = brush;
+                engine.stroke_points(pts);
+            } else if constexpr (std::is_same_v<T, SetBrush>) {
+                engine.brush = fresh_brush(c.style ? brush_style_from_name(*c.style) : BrushStyle::Round,
+                                           c.size.value_or(10.0f), c.opacity.value_or(1.0f),
+                                           c.hardness.value_or(0.8f), c.spacing.value_or(0.25f));
+            } else if constexpr (std::is_same_v<T, SetColor>) {
+                engine.set_brush_color(parse_hex_color(c.color));
+            } else if constexpr (std::is_same_v<T, FillRect>) {
+                if (auto ok = spend(2 * canvas, "a filled rectangle"); !ok) return ok;
+                engine.fill_rect(saturating_cast<std::uint32_t>(px(c.x1, w)), saturating_cast<std::uint32_t>(px(c.y1, h)),
+                                 saturating_cast<std::uint32_t>(px(c.x2, w)), saturating_cast<std::uint32_t>(px(c.y2, h)),
+                                 parse_hex_color(c.color));
+            } else if constexpr (std::is_same_v<T, VectorTriangle>) {
+                protocol::shape::FreePath shape;
+                for (const auto& p : c.points) shape.pts.push_back({px(p.x, w), px(p.y, h)});
+                shape.closed = c.closed;
+                shape.stroke = c.stroke_width;
+                const auto stroke = protocol::unpack_color(parse_hex_color(c.stroke_color));
+                const auto fill = protocol::unpack_color(parse_hex_color(c.fill_color));
+                shape.color = {stroke[0], stroke[1], stroke[2], 255};
+                shape.fill_color = {fill[0], fill[1], fill[2], 255};
+                shape.fill = true;
+                shape.opacity = 1.0f;
+                shape.hardness = 0.8f;
+                // Adding a shape copies the layer's shapes into the undo
+                // history, and the layer is drawn again with the new one.
+                std::uint64_t work = shape_work(protocol::VectorShape(shape), w, h);
+                const auto& layers = engine.document.layers;
+                if (engine.document.active_layer < layers.size())
+                    if (const auto* shapes = layers[engine.document.active_layer].data.shapes())
+                        work = add_sat(work, mul_sat(shapes->size(), kShapeCopyWork));
+                if (auto ok = spend(work, "a vector shape"); !ok) return ok;
+                engine.add_vector_shape(protocol::VectorShape(std::move(shape)));
+            }
+            return {};
+        },
+        command);
+}
+
+}  // namespace
+
+std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
+                                                const RunLimits& limits) {
+    Run run(engine, limits);
+    for (const auto& command : commands) {
+        try {
+            if (auto ok = run.command(command); !ok) return ok;
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(std::string("the script stopped: there is not enough memory for its next command"));
+        } catch (const std::length_error&) {
+            return std::unexpected(std::string("the script stopped: there is not enough memory for its next command"));
+        }
+    }
+    return {};
 }
 
 }  // namespace mesk::script::executor

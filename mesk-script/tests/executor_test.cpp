@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hostile_seed.hpp"
+
 using namespace mesk::script;
 using mesk::brush_engine::BrushStyle;
 using mesk::engine_api::Engine;
@@ -96,4 +98,50 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     EXPECT_EQ(shape.fill_color, (mesk::protocol::Color{0, 255, 0, 255}));
     EXPECT_EQ(shape.color, (mesk::protocol::Color{0, 0, 0, 255}));
     EXPECT_FLOAT_EQ(shape.pts[1].x, 40.0f);
+}
+
+namespace {
+
+// Runs a script under the given limits; the error, or "" when it ran to its end.
+std::string run_limited(Engine& e, std::string_view script, const executor::RunLimits& limits) {
+    auto parsed = parser::parse_script(script);
+    EXPECT_TRUE(parsed) << parsed.error();
+    if (!parsed) return "not parsed";
+    auto ran = executor::execute_script(e, *parsed, limits);
+    return ran ? "" : ran.error();
+}
+
+}  // namespace
+
+TEST(ScriptExecutor, WorkAndMemoryStopARunBeforeTheCommandThatWouldPassThem) {
+    // A short script of huge dabs, and one that adds layers without end: each
+    // stops at its limit with a text naming it, and what ran before stays.
+    const std::string huge_brush = "size 20000\nflow 1\nrepeat 100000 {\ndraw 0,0 800,600\n}\n";
+    const std::string many_layers = "repeat 100000 {\nlayer L\n}\n";
+    mesk::testing::keep_seed("tests/data/script_corpus", "huge-brush-many-dabs.txt", huge_brush);
+    mesk::testing::keep_seed("tests/data/script_corpus", "hundred-thousand-layers.txt", many_layers);
+
+    Engine painted = engine(64, 48);
+    executor::RunLimits limits;
+    limits.max_work = 1'000'000;
+    EXPECT_EQ(run_limited(painted, huge_brush, limits),
+              "the script stopped: a stroke would pass the 1000000 pixel visits a script may take");
+    EXPECT_GT(opaque_pixels(painted.document.layers[0]), 0u);
+
+    Engine layered = engine(256, 256);
+    limits = {};
+    limits.picture_budget = 16ULL << 20;
+    EXPECT_EQ(run_limited(layered, many_layers, limits),
+              "the script stopped: 65 layers of 256 × 256 pixels need 16 MiB; this machine allows 16 MiB for one "
+              "picture");
+    EXPECT_EQ(layered.document.layers.size(), 64u);
+}
+
+TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
+    Engine e = engine();
+    auto parsed = parser::parse_script(kDefaultScript);
+    ASSERT_TRUE(parsed);
+    executor::RunLimits limits;
+    limits.max_work /= 8;
+    EXPECT_TRUE(executor::execute_script(e, *parsed, limits));
 }

@@ -1,6 +1,6 @@
 #include "mesk/svg/parse.hpp"
 
-#include <zlib.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mesk/support/inflate.hpp"
 #include "mesk/support/text.hpp"
 #include "scan.hpp"
 
@@ -18,33 +19,36 @@ namespace {
 constexpr int kMaxDepth = 256;
 constexpr float kKappa = 0.5522847498f;  // cubic handle length of a quarter circle
 
-std::expected<std::vector<std::uint8_t>, std::string> gunzip(std::span<const std::uint8_t> in) {
-    const std::string err = "provided data has a malformed GZip content";
-    z_stream zs{};
-    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return std::unexpected(err);
-    std::vector<std::uint8_t> out;
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT32_MAX));
-    int rc = Z_OK;
-    std::uint8_t buf[65536];
-    while (rc != Z_STREAM_END) {
-        zs.next_out = buf;
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) break;
-        const std::size_t got = sizeof buf - zs.avail_out;
-        if (out.size() + got > kMaxInflatedBytes) {
-            rc = Z_DATA_ERROR;
-            break;
-        }
-        out.insert(out.end(), buf, buf + got);
-        if (rc == Z_OK && got == 0 && zs.avail_in == 0) {
-            rc = Z_DATA_ERROR;  // truncated stream
-            break;
+// Counts start tags ('<' and a name's first character) as text arrives: an
+// upper bound on the elements the XML reader would build (comments and CDATA
+// may add to it), so a flood of elements is refused before it is parsed.
+struct TagCounter {
+    std::size_t count = 0;
+    bool after_lt = false;
+    void feed(std::string_view text) {
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (after_lt && (std::isalpha(u) || c == '_' || c == ':' || u >= 0x80)) ++count;
+            after_lt = c == '<';
         }
     }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END) return std::unexpected(err);
+    bool too_many() const { return count > kMaxElements; }
+};
+
+constexpr std::string_view kTooManyElements = "the maximum number of SVG elements has been reached";
+constexpr std::string_view kTooManySegments = "the maximum number of SVG path segments has been reached";
+
+std::expected<std::vector<std::uint8_t>, std::string> gunzip(std::span<const std::uint8_t> in) {
+    const std::string err = "provided data has a malformed GZip content";
+    std::vector<std::uint8_t> out;
+    TagCounter tags;
+    auto r = inflate::inflate_pieces(in, kMaxInflatedBytes, inflate::Wrapper::Gzip, [&](std::span<const std::uint8_t> piece) {
+        tags.feed(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
+        out.insert(out.end(), piece.begin(), piece.end());
+        return !tags.too_many();
+    });
+    if (r && r->stopped) return std::unexpected(std::string(kTooManyElements));
+    if (!r || !r->complete) return std::unexpected(err);
     return out;
 }
 
@@ -56,9 +60,10 @@ std::string_view local_name(const pugi::xml_node& n) {
 }
 
 // Lengths: a number with an optional unit; percentages of `percent_base`.
-std::optional<float> parse_length(std::string_view text, float percent_base) {
+std::optional<float> parse_length(std::string_view text, float percent_base, bool* out_of_range = nullptr) {
     detail::Scanner sc{text};
     auto v = sc.number();
+    if (out_of_range) *out_of_range = sc.out_of_range;
     if (!v) return std::nullopt;
     const std::string unit = mesk::text::ascii_lower(mesk::text::trim(text.substr(sc.i)));
     if (unit.empty() || unit == "px") return *v;
@@ -73,7 +78,7 @@ std::optional<float> parse_length(std::string_view text, float percent_base) {
     return std::nullopt;
 }
 
-std::vector<float> parse_number_list(std::string_view text) {
+std::vector<float> parse_number_list(std::string_view text, bool* out_of_range = nullptr) {
     detail::Scanner sc{text};
     std::vector<float> out;
     while (true) {
@@ -82,7 +87,12 @@ std::vector<float> parse_number_list(std::string_view text) {
         if (!v) break;
         out.push_back(*v);
     }
+    if (out_of_range) *out_of_range = sc.out_of_range;
     return out;
+}
+
+std::string out_of_range_error(std::string_view what) {
+    return fmt::format("SVG data parsing failed cause {} holds a number out of range", what);
 }
 
 // Inherited presentation state.
@@ -346,7 +356,7 @@ public:
         }
     }
 
-    Style resolve_style(const pugi::xml_node& n, const Style& parent) const {
+    Style resolve_style(const pugi::xml_node& n, const Style& parent) {
         Style s = parent;
         if (auto c = property(n, "color")) {
             if (auto rgb = parse_color(*c)) s.current_color = *rgb;
@@ -354,7 +364,10 @@ public:
         apply_paint(s.fill, property(n, "fill"), s.current_color);
         apply_paint(s.stroke, property(n, "stroke"), s.current_color);
         if (auto w = property(n, "stroke-width")) {
-            if (auto v = parse_length(*w, 100.0f); v && *v >= 0.0f) s.stroke_width = *v;
+            bool huge = false;
+            if (auto v = parse_length(*w, 100.0f, &huge); v && *v >= 0.0f) s.stroke_width = *v;
+            if (huge || s.stroke_width > kMaxStrokeWidth)
+                note_error(fmt::format("SVG data parsing failed cause the stroke width {} is out of range", *w));
         }
         const auto unit = [&](const char* name, float& slot) {
             if (auto v = property(n, name)) {
@@ -369,20 +382,37 @@ public:
         return s;
     }
 
+    // The first error met while reading values that have no error of their own.
+    const std::optional<std::string>& error() const { return error_; }
+
 private:
-    static float length_attr(const pugi::xml_node& n, const char* name, float base, float fallback = 0.0f) {
+    void note_error(std::string e) {
+        if (!error_) error_ = std::move(e);
+    }
+
+    float length_attr(const pugi::xml_node& n, const char* name, float base, float fallback = 0.0f) {
         if (auto a = n.attribute(name)) {
-            if (auto v = parse_length(a.value(), base)) return *v;
+            bool huge = false;
+            if (auto v = parse_length(a.value(), base, &huge)) return *v;
+            if (huge) note_error(out_of_range_error(fmt::format("the attribute {}", name)));
         }
         return fallback;
     }
+
+    // What one build of a referenced element cost, so that later references
+    // are weighed before they are expanded.
+    struct Cost {
+        std::size_t elements = 0;
+        std::size_t segments = 0;
+    };
 
     std::expected<void, std::string> build_element(const pugi::xml_node& n, const Style& parent_style,
                                                    const Transform& parent_abs, float vw, float vh, Group& out,
                                                    int depth) {
         // References can repeat whole subtrees, so the nodes built are
         // counted too, not only the elements of the text.
-        if (++built_ > kMaxElements) return std::unexpected("the maximum number of SVG elements has been reached");
+        if (++built_ > kMaxElements) return std::unexpected(std::string(kTooManyElements));
+        if (error_) return std::unexpected(*error_);
         const std::string_view name = local_name(n);
         if (auto d = property(n, "display"); d && *d == "none") return {};
         const Style style = resolve_style(n, parent_style);
@@ -430,12 +460,21 @@ private:
             const pugi::xml_node target = it->second;
             for (const auto& active : active_uses_)
                 if (active == target) return {};  // a reference cycle draws nothing more
+            // A target built before costs the same again: refused before it is
+            // expanded when that would pass a limit.
+            if (const auto known = use_costs_.find(target.internal_object()); known != use_costs_.end()) {
+                if (known->second.elements > kMaxElements - std::min(built_, kMaxElements))
+                    return std::unexpected(std::string(kTooManyElements));
+                if (known->second.segments > kMaxPathSegments - std::min(segments_, kMaxPathSegments))
+                    return std::unexpected(std::string(kTooManySegments));
+            }
             const std::string_view target_name = local_name(target);
             Group g;
             g.id = n.attribute("id").value();
             const Transform at{1, 0, 0, 1, length_attr(n, "x", vw), length_attr(n, "y", vh)};
             g.abs_transform = abs.then_inner(at);
             active_uses_.push_back(target);
+            const Cost before{built_, segments_};
             std::expected<void, std::string> r;
             if (target_name == "symbol")
                 r = build_children(target, resolve_style(target, style), g.abs_transform, vw, vh, g, depth + 1);
@@ -443,6 +482,7 @@ private:
                 r = build_element(target, style, g.abs_transform, vw, vh, g, depth + 1);
             active_uses_.pop_back();
             if (!r) return r;
+            use_costs_.emplace(target.internal_object(), Cost{built_ - before.elements, segments_ - before.segments});
             out.children.emplace_back(std::move(g));
             return {};
         }
@@ -475,7 +515,9 @@ private:
         };
 
         if (name == "path") {
-            seg = parse_path_data(n.attribute("d").value());
+            auto read = read_path_data(n.attribute("d").value());
+            if (!read) return std::unexpected(read.error());
+            seg = std::move(*read);
         } else if (name == "rect") {
             const float x = length_attr(n, "x", vw), y = length_attr(n, "y", vh);
             const float w = length_attr(n, "width", vw), h = length_attr(n, "height", vh);
@@ -520,7 +562,9 @@ private:
             move(length_attr(n, "x1", vw), length_attr(n, "y1", vh));
             line(length_attr(n, "x2", vw), length_attr(n, "y2", vh));
         } else if (name == "polyline" || name == "polygon") {
-            const auto nums = parse_number_list(n.attribute("points").value());
+            bool huge = false;
+            const auto nums = parse_number_list(n.attribute("points").value(), &huge);
+            if (huge) return std::unexpected(out_of_range_error("the points of a " + std::string(name)));
             if (nums.size() < 4) return {};
             move(nums[0], nums[1]);
             for (std::size_t i = 2; i + 1 < nums.size(); i += 2) line(nums[i], nums[i + 1]);
@@ -529,7 +573,10 @@ private:
             // Definitions, paint servers, text, images and unknown elements draw nothing here.
             return {};
         }
+        if (error_) return std::unexpected(*error_);
         if (seg.empty()) return {};
+        segments_ += seg.size();
+        if (segments_ > kMaxPathSegments) return std::unexpected(std::string(kTooManySegments));
         out.children.emplace_back(std::move(p));
         return {};
     }
@@ -541,7 +588,10 @@ private:
     static constexpr std::size_t kMaxCssWork = 20'000'000;
     mutable std::size_t css_work_ = 0;
     std::vector<pugi::xml_node> active_uses_;
+    std::unordered_map<const void*, Cost> use_costs_;
     std::size_t built_ = 0;
+    std::size_t segments_ = 0;
+    std::optional<std::string> error_;
 };
 
 std::size_t count_elements(const pugi::xml_document& doc) {
@@ -590,19 +640,23 @@ std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) 
         }
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (!mesk::text::is_valid_utf8(text)) return std::unexpected("provided data has not an UTF-8 encoding");
+        TagCounter tags;
+        tags.feed(text);
+        if (tags.too_many()) return std::unexpected(std::string(kTooManyElements));
 
         pugi::xml_document doc;
         // Entities other than the five predefined ones and character references
         // are never expanded, and nothing outside the buffer is ever read.
         const auto res = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!res) return std::unexpected(std::string("SVG data parsing failed cause ") + res.description());
-        if (count_elements(doc) > kMaxElements)
-            return std::unexpected("the maximum number of SVG elements has been reached");
+        if (count_elements(doc) > kMaxElements) return std::unexpected(std::string(kTooManyElements));
         const pugi::xml_node root = doc.document_element();
         if (local_name(root) != "svg")
             return std::unexpected("SVG data parsing failed cause the root element is not svg");
 
-        std::vector<float> vb = parse_number_list(root.attribute("viewBox").value());
+        bool huge = false;
+        std::vector<float> vb = parse_number_list(root.attribute("viewBox").value(), &huge);
+        if (huge) return std::unexpected(out_of_range_error("the view box"));
         const bool has_vb = vb.size() == 4 && vb[2] > 0.0f && vb[3] > 0.0f && std::isfinite(vb[2]) &&
                             std::isfinite(vb[3]);
         const float base_w = has_vb ? vb[2] : 100.0f, base_h = has_vb ? vb[3] : 100.0f;
@@ -625,9 +679,10 @@ std::expected<Document, std::string> parse(std::span<const std::uint8_t> bytes) 
         const Style style = builder.resolve_style(root, Style{});
         if (auto r = builder.build_children(root, style, out.root.abs_transform, base_w, base_h, out.root, 0); !r)
             return std::unexpected(r.error());
+        if (builder.error()) return std::unexpected(*builder.error());
         return out;
     } catch (const std::bad_alloc&) {
-        return std::unexpected("the maximum number of SVG elements has been reached");
+        return std::unexpected(std::string(kTooManyElements));
     }
 }
 

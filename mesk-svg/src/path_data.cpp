@@ -79,7 +79,9 @@ void append_arc(std::vector<Segment>& out, Point p0, float rx_in, float ry_in, f
 
 }  // namespace
 
-std::vector<Segment> parse_path_data(std::string_view d) {
+namespace {
+
+std::vector<Segment> read_segments(std::string_view d, bool& out_of_range) {
     std::vector<Segment> out;
     Scanner sc{d};
     Point cur{}, start{};
@@ -218,7 +220,22 @@ std::vector<Segment> parse_path_data(std::string_view d) {
         if (!ok) break;
         last_cmd = up;
     }
+    out_of_range = sc.out_of_range;
     return out;
+}
+
+}  // namespace
+
+std::vector<Segment> parse_path_data(std::string_view d) {
+    bool out_of_range = false;
+    return read_segments(d, out_of_range);
+}
+
+std::expected<std::vector<Segment>, std::string> read_path_data(std::string_view d) {
+    bool out_of_range = false;
+    auto segments = read_segments(d, out_of_range);
+    if (out_of_range) return std::unexpected(std::string("SVG data parsing failed cause a path holds a number out of range"));
+    return segments;
 }
 
 }  // namespace mesk::svg

@@ -4,15 +4,21 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace mesk::svg::detail {
 
+// Numbers beyond this size are no drawing's coordinates: a file that holds
+// one is refused rather than drawn (float rounding, endless stamping).
+inline constexpr double kMaxNumber = 1e9;
+
 struct Scanner {
     std::string_view s;
     std::size_t i = 0;
+    bool out_of_range = false;  // a number was written but lies beyond kMaxNumber
 
     bool done() const { return i >= s.size(); }
     char peek() const { return done() ? '\0' : s[i]; }
@@ -56,8 +62,20 @@ struct Scanner {
         double v = 0.0;
         const auto res = std::from_chars(s.data() + from, s.data() + j, v);
         if (res.ec == std::errc::result_out_of_range) {
-            v = (s[start] == '-') ? -HUGE_VAL : HUGE_VAL;
+            // Tiny values (a negative exponent, or a fraction below one) are
+            // zero; huge ones are refused.
+            const std::string_view text = s.substr(from, j - from);
+            const auto e = text.find_first_of("eE");
+            const bool tiny = e != std::string_view::npos
+                                  ? e + 1 < text.size() && text[e + 1] == '-'
+                                  : text.starts_with('.') || text.starts_with('0') || text.starts_with("-0") ||
+                                        text.starts_with("-.");
+            v = tiny ? 0.0 : HUGE_VAL;
         } else if (res.ec != std::errc{}) {
+            return std::nullopt;
+        }
+        if (!(std::fabs(v) <= kMaxNumber)) {
+            out_of_range = true;
             return std::nullopt;
         }
         i = j;

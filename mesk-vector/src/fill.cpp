@@ -7,6 +7,7 @@
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/vector/draw_meter.hpp"
 
 namespace mesk::vector {
 namespace {
@@ -41,9 +42,13 @@ void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> poin
     const std::int64_t row_lo = std::max<std::int64_t>(first, 0);
     const std::int64_t row_hi = std::min<std::int64_t>(last, height - 1);
 
+    if (row_lo > row_hi) return;
+    // Every visible row looks at every edge and at most the whole row.
+    const std::size_t n = points.size();
+    const auto visits = checked_mul(static_cast<std::uint64_t>(row_hi - row_lo + 1), n + static_cast<std::uint64_t>(width));
+    if (!detail::count_draw(visits.value_or(~std::uint64_t{0}))) return;
     std::vector<float> xs;
     xs.reserve(16);
-    const std::size_t n = points.size();
     for (std::int64_t row = row_lo; row <= row_hi; ++row) {
         const auto y = static_cast<std::int32_t>(row);
         const float v = static_cast<float>(y);

@@ -221,6 +221,37 @@ void draw_standard(protocol::Layer& layer, Outline pts, const Box& bx, float ang
     stroke_closed(layer, pts, sc, stroke);
 }
 
+// One end of a line drawn with its cap: the stamped stroke stops where the
+// cap takes over, and the cap is filled up to the end point (Flat), half a
+// width beyond it (Square) or as a head whose tip is the end point (Arrow).
+// A Round end is the stamped stroke's own round end. Returns where the
+// stamped stroke is to stop.
+PointF draw_cap(protocol::Layer& layer, PointF end, PointF toward, float length, protocol::LineCap cap,
+                std::uint32_t color, float width) {
+    using protocol::LineCap;
+    if (cap == LineCap::Round || !(width > 0.0f) || !(length > 0.0f)) return end;
+    const float ux = (end.x - toward.x) / length, uy = (end.y - toward.y) / length;  // outward
+    const float h = width * 0.5f;
+    const PointF n{-uy * h, ux * h};
+    if (cap == LineCap::Arrow) {
+        const float head = std::min(width * 1.8f * 3.0f, length);
+        const float spread = head * std::tan(kPi / 6.0f) + h;
+        const PointF base{end.x - ux * head, end.y - uy * head};
+        const PointF tri[3] = {end, {base.x - uy * spread, base.y + ux * spread},
+                               {base.x + uy * spread, base.y - ux * spread}};
+        fill_polygon(layer, tri, color);
+        return base;
+    }
+    const float inset = std::min(h, length * 0.5f);
+    const PointF stop{end.x - ux * inset, end.y - uy * inset};
+    const float reach = cap == LineCap::Square ? h : 0.0f;
+    const PointF far{end.x + ux * reach, end.y + uy * reach};
+    const PointF rect[4] = {{stop.x + n.x, stop.y + n.y}, {far.x + n.x, far.y + n.y}, {far.x - n.x, far.y - n.y},
+                            {stop.x - n.x, stop.y - n.y}};
+    fill_polygon(layer, rect, color);
+    return stop;
+}
+
 void draw_line(protocol::Layer& layer, const shape::Line& s) {
     PointF p{s.x1, s.y1}, q{s.x2, s.y2};
     if (s.angle != 0.0f) {
@@ -228,7 +259,12 @@ void draw_line(protocol::Layer& layer, const shape::Line& s) {
         p = t(p);
         q = t(q);
     }
-    stroke_line(layer, p, q, shape_color(s.color, s.opacity), s.stroke);
+    const std::uint32_t color = shape_color(s.color, s.opacity);
+    const float length = std::hypot(q.x - p.x, q.y - p.y);
+    if (!(length > 0.0f)) return;  // a line without length has no direction and draws nothing
+    const PointF from = draw_cap(layer, p, q, length, s.cap_start, color, s.stroke);
+    const PointF to = draw_cap(layer, q, p, length, s.cap_end, color, s.stroke);
+    stroke_line(layer, from, to, color, s.stroke);
 }
 
 void draw_arrow(protocol::Layer& layer, const shape::Arrow& s) {

@@ -6,6 +6,7 @@
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/vector/draw_meter.hpp"
 
 namespace mesk::vector {
 namespace {
@@ -70,12 +71,24 @@ void stroke_segment(protocol::Layer& layer, float x1, float y1, float x2, float 
                           std::fabs(double{dy})) * 0x1p-21;
     std::int64_t first = 0, last = n;
     if (!visible_stamps(x1, y1, dx, dy, static_cast<double>(big_r) + 2.0 + slack, w, h, n, first, last)) return;
+    // Each stamp visits at most the rows and columns the layer has.
+    const std::uint64_t rows = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(big_r) + 1, static_cast<std::uint64_t>(h) + 4);
+    const std::uint64_t cols = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(big_r) + 1, static_cast<std::uint64_t>(w) + 4);
+    const auto area = checked_mul(rows, cols);
+    const auto visits = area ? checked_mul(static_cast<std::uint64_t>(last - first + 1), *area) : std::nullopt;
+    if (!detail::count_draw(visits.value_or(~std::uint64_t{0}))) return;
 
     for (std::int64_t k = first; k <= last; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(n);
         const float cx = x1 + dx * t;
         const float cy = y1 + dy * t;
-        for (std::int64_t i = -static_cast<std::int64_t>(big_r); i <= big_r; ++i) {
+        // Only the rows that can land inside the layer (a centre far off, in
+        // f32, moves by whole units: the margin covers its rounding).
+        const double row_slack = std::fabs(double{cy}) * 0x1p-22 + 2.0;
+        const std::int64_t ilo = std::max<std::int64_t>(-static_cast<std::int64_t>(big_r),
+                                                        saturating_cast<std::int64_t>(std::floor(-double{cy} - row_slack)));
+        const std::int64_t ihi = std::min<std::int64_t>(big_r, saturating_cast<std::int64_t>(std::ceil(h - double{cy} + row_slack)));
+        for (std::int64_t i = ilo; i <= ihi; ++i) {
             const float fi = static_cast<float>(i);
             const std::int32_t y = round_i32(cy + fi);
             if (y < 0 || y >= h) continue;

@@ -37,18 +37,22 @@ std::optional<float> parse_f32(std::string_view piece) {
 struct Mapper {
     TargetRect t;
     ViewBox v;
-    PointF operator()(svg::Point p) const {
+    svg::Transform user{};
+    PointF operator()(svg::Point q) const {
+        const svg::Point p = user.apply(q);
         return {(p.x - v.x) / v.w * t.w + t.x, (p.y - v.y) / v.h * t.h + t.y};
     }
 };
 
-void walk(const svg::Group& group, const Mapper& map, Polygons& out) {
+void walk(const svg::Document& doc, const svg::Group& group, const Mapper& to_box, Polygons& out) {
     for (const auto& child : group.children) {
         if (const auto* g = std::get_if<svg::Group>(&child)) {
-            walk(*g, map, out);
+            walk(doc, *g, to_box, out);
             continue;
         }
         const auto& path = std::get<svg::Path>(child);
+        Mapper map = to_box;
+        map.user = view_box_space(doc, path.abs_transform);
         std::vector<PointF> cur;
         for (const auto& seg : path.segments) {
             switch (seg.kind) {
@@ -96,11 +100,24 @@ void walk(const svg::Group& group, const Mapper& map, Polygons& out) {
 
 std::optional<std::array<float, 4>> view_box_numbers(std::string_view svg_text) {
     const std::string lower = mesk::text::ascii_lower(svg_text);
-    const std::string_view key = "viewbox=\"";
+    constexpr std::string_view key = "viewbox";
     const auto at = lower.find(key);
     if (at == std::string::npos) return std::nullopt;
-    const auto start = at + key.size();
-    const auto end = svg_text.find('"', start);
+    std::size_t pos = at + key.size();
+    const auto skip_space = [&] {
+        while (pos < svg_text.size() && (svg_text[pos] == ' ' || svg_text[pos] == '\t' || svg_text[pos] == '\n' ||
+                                         svg_text[pos] == '\r'))
+            ++pos;
+    };
+    skip_space();
+    if (pos >= svg_text.size() || svg_text[pos] != '=') return std::nullopt;
+    ++pos;
+    skip_space();
+    // XML allows either quote; the numbers may be separated by commas.
+    if (pos >= svg_text.size() || (svg_text[pos] != '"' && svg_text[pos] != '\'')) return std::nullopt;
+    const char quote = svg_text[pos];
+    const auto start = pos + 1;
+    const auto end = svg_text.find(quote, start);
     if (end == std::string_view::npos) return std::nullopt;
     const std::u32string value = mesk::text::to_utf32(mesk::text::trim(svg_text.substr(start, end - start)));
     std::vector<float> nums;
@@ -111,7 +128,7 @@ std::optional<std::array<float, 4>> view_box_numbers(std::string_view svg_text) 
         piece.clear();
     };
     for (char32_t c : value) {
-        if (is_white_space(c)) flush();
+        if (is_white_space(c) || c == U',') flush();
         else piece.push_back(c);
     }
     flush();
@@ -125,19 +142,36 @@ ViewBox read_view_box(std::string_view svg_text) {
     return {(*n)[0], (*n)[1], std::fmax((*n)[2], 0.001f), std::fmax((*n)[3], 0.001f)};
 }
 
-void collect_svg_polygons(const svg::Group& group, const TargetRect& target, const ViewBox& view_box,
-                          Polygons& out) {
-    walk(group, Mapper{target, view_box}, out);
+svg::Transform view_box_space(const svg::Document& doc, const svg::Transform& path_transform) {
+    const svg::Transform& r = doc.root.abs_transform;
+    const float det = r.sx * r.sy - r.kx * r.ky;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return path_transform;
+    svg::Transform inv;
+    inv.sx = r.sy / det;
+    inv.kx = -r.kx / det;
+    inv.ky = -r.ky / det;
+    inv.sy = r.sx / det;
+    inv.tx = -(inv.sx * r.tx + inv.kx * r.ty);
+    inv.ty = -(inv.ky * r.tx + inv.sy * r.ty);
+    return inv.then_inner(path_transform);
+}
+
+void collect_svg_polygons(const svg::Document& doc, const svg::Group& group, const TargetRect& target,
+                          const ViewBox& view_box, Polygons& out) {
+    walk(doc, group, Mapper{target, view_box}, out);
 }
 
 std::expected<Polygons, std::string> render_svg(std::string_view svg_text, float x1, float y1, float x2, float y2) {
     auto doc = svg::parse(svg_text);
     if (!doc) return std::unexpected(doc.error());
-    const ViewBox vb = read_view_box(svg_text);
+    // Without a view box the drawing's coordinates are document pixels.
+    const ViewBox vb = view_box_numbers(svg_text) ? read_view_box(svg_text)
+                                                  : ViewBox{0.0f, 0.0f, std::fmax(doc->width, 0.001f),
+                                                            std::fmax(doc->height, 0.001f)};
     const TargetRect target{std::fmin(x1, x2), std::fmin(y1, y2), std::fmax(std::fabs(x2 - x1), 1.0f),
                             std::fmax(std::fabs(y2 - y1), 1.0f)};
     Polygons out;
-    collect_svg_polygons(doc->root, target, vb, out);
+    collect_svg_polygons(*doc, doc->root, target, vb, out);
     return out;
 }
 

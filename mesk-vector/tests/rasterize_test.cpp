@@ -155,13 +155,38 @@ TEST(RasterizeVectorShapes, LaterShapesCoverEarlierOnes) {
     EXPECT_EQ(l.get_pixel(20, 20), protocol::pack_color(kRed));
 }
 
-TEST(RasterizeVectorShapes, LinesIgnoreCapsAndDegenerateShapesDrawNothing) {
-    auto line = boxed<shape::Line>(10, 10, 80, 40);
-    line.stroke = 6;
-    auto capped = line;
-    capped.cap_start = protocol::LineCap::Arrow;
-    capped.cap_end = protocol::LineCap::Flat;
-    EXPECT_EQ(draw(line).pixels, draw(capped).pixels);
+TEST(RasterizeVectorShapes, LineEndsTakeTheirCaps) {
+    // A horizontal line from x 20 to 80, 8 wide: the end at x 80 with each cap.
+    auto line = boxed<shape::Line>(20, 50, 80, 50);
+    line.stroke = 8;
+    line.color = kBlack;
+    const auto with_end = [&](protocol::LineCap cap) {
+        auto l = line;
+        l.cap_end = cap;
+        return draw(l);
+    };
+    const auto round = with_end(protocol::LineCap::Round);
+    const auto flat = with_end(protocol::LineCap::Flat);
+    const auto square = with_end(protocol::LineCap::Square);
+    const auto arrow = with_end(protocol::LineCap::Arrow);
+    // Round: the end bulges past the end point, but not at its corners.
+    EXPECT_NE(round.get_pixel(82, 50) >> 24, 0u);
+    EXPECT_EQ(round.get_pixel(83, 53) >> 24, 0u);
+    // Flat: nothing past the end point, full width up to it.
+    EXPECT_EQ(flat.get_pixel(82, 50) >> 24, 0u);
+    EXPECT_NE(flat.get_pixel(79, 53) >> 24, 0u);
+    // Square: half the width past the end point, corners included.
+    EXPECT_NE(square.get_pixel(83, 53) >> 24, 0u);
+    EXPECT_EQ(square.get_pixel(86, 50) >> 24, 0u);
+    // Arrow: a head wider than the line whose tip is the end point.
+    EXPECT_NE(arrow.get_pixel(70, 56) >> 24, 0u);
+    EXPECT_EQ(round.get_pixel(70, 56) >> 24, 0u);
+    EXPECT_EQ(arrow.get_pixel(82, 50) >> 24, 0u);
+    // The start keeps its round end whatever the other end's cap.
+    EXPECT_EQ(round.get_pixel(17, 50), flat.get_pixel(17, 50));
+}
+
+TEST(RasterizeVectorShapes, DegenerateShapesDrawNothing) {
 
     auto point_line = boxed<shape::Line>(10, 10, 10, 10);
     point_line.stroke = 20;

@@ -28,8 +28,9 @@ TEST(RenderSvg, ViewBoxIsReadFromTheTextItself) {
     } cases[] = {
         {"viewBox=\"0 0 10 20\"", 0, 0, 10, 20},
         {"VIEWBOX=\"  1 2 3 4 \"", 1, 2, 3, 4},
-        {"viewBox='0 0 10 20'", 0, 0, 1, 1},
-        {"viewBox=\"0,0,100,100\"", 0, 0, 1, 1},
+        {"viewBox='0 0 10 20'", 0, 0, 10, 20},
+        {"viewBox=\"0,0,100,100\"", 0, 0, 100, 100},
+        {"viewBox = \"0, 0 30,40\"", 0, 0, 30, 40},
         {"viewBox=\"0 0 10\"", 0, 0, 1, 1},
         {"viewBox=\"0 0 -5 0\"", 0, 0, 0.001f, 0.001f},
         {"viewBox=\"0 0 1 x 1\"", 0, 0, 1, 1},
@@ -44,12 +45,21 @@ TEST(RenderSvg, ViewBoxIsReadFromTheTextItself) {
     }
 }
 
-TEST(RenderSvg, TransformsAreNotApplied) {
-    const std::string plain = "<svg viewBox=\"0 0 10 10\"><path d=\"M 0,0 L 10,0 L 10,10 Z\"/></svg>";
-    const std::string moved =
+TEST(RenderSvg, DrawsThePathsWhereTheirTransformsPutThem) {
+    // Group and path transforms apply; the view box (or, without one, the
+    // document size) is what is fitted to the box, whatever width and height
+    // the root gives it.
+    const std::string plain = "<svg viewBox=\"0 0 10 10\"><path d=\"M 5,5 L 35,5 L 35,35 Z\"/></svg>";
+    const std::string cases[] = {
         "<svg viewBox=\"0 0 10 10\"><g transform=\"translate(5 5)\"><path transform=\"scale(3)\" "
-        "d=\"M 0,0 L 10,0 L 10,10 Z\"/></g></svg>";
-    EXPECT_EQ(*render_svg(plain, 0, 0, 100, 100), *render_svg(moved, 0, 0, 100, 100));
+        "d=\"M 0,0 L 10,0 L 10,10 Z\"/></g></svg>",
+        "<svg width=\"40\" height=\"40\" viewBox=\"0 0 10 10\"><path d=\"M 5,5 L 35,5 L 35,35 Z\"/></svg>",
+        "<svg width=\"10\" height=\"10\"><path d=\"M 5,5 L 35,5 L 35,35 Z\"/></svg>",
+    };
+    const auto want = render_svg(plain, 0, 0, 100, 100);
+    ASSERT_TRUE(want);
+    EXPECT_THAT(want->front(), ElementsAre(PointF{50, 50}, PointF{350, 50}, PointF{350, 350}, PointF{50, 50}));
+    for (const auto& svg : cases) EXPECT_EQ(*render_svg(svg, 0, 0, 100, 100), *want) << svg;
 }
 
 TEST(RenderSvg, SubpathRules) {

@@ -37,15 +37,16 @@ DecodeResult decode_bmp_rle(Bytes data) {
     const std::uint32_t offset = le(data, 10, 4);
     if (offset >= data.size()) return std::unexpected(bad("the pixel data is truncated"));
 
-    auto made = make_decoded(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), SampleLayout::Rgba8);
-    if (!made) return std::unexpected(made.error());
-    // Pixels the runs skip stay transparent.
-    std::uint8_t* px = made->samples.data();
+    // The runs are walked twice: first only to see that they reach the end of
+    // the picture (a stream that stops early is damaged; one that says "end
+    // of picture" early leaves the rest transparent), then to paint. A short
+    // file so costs nothing of the size it declares.
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
+    std::uint8_t* px = nullptr;
     std::uint32_t x = 0, row = 0;  // row counts from the bottom
     auto put = [&](std::uint32_t index) {
-        if (x < w && row < h) {
+        if (px && x < w && row < h) {
             std::uint8_t* p = px + (static_cast<std::size_t>(h - 1 - row) * w + x) * 4;
             if (index < colours) {
                 const std::size_t c = palette_at + 4ull * index;
@@ -57,36 +58,55 @@ DecodeResult decode_bmp_rle(Bytes data) {
         }
         ++x;
     };
-    std::size_t at = offset;
-    while (at + 2 <= data.size() && row < h) {
-        const std::uint32_t count = data[at];
-        const std::uint32_t value = data[at + 1];
-        at += 2;
-        if (count > 0) {
-            for (std::uint32_t i = 0; i < count && x < w; ++i)
-                put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
-            continue;
-        }
-        if (value == 0) {  // end of line
-            x = 0;
-            ++row;
-        } else if (value == 1) {  // end of picture
-            break;
-        } else if (value == 2) {  // move right and up
-            if (at + 2 > data.size()) break;
-            x += data[at];
-            row += data[at + 1];
+    // True when the runs end with an end-of-picture mark or fill the last row.
+    auto walk = [&]() {
+        x = 0;
+        row = 0;
+        std::size_t at = offset;
+        while (row < h) {
+            if (at + 2 > data.size()) return row == h - 1 && x >= w;
+            const std::uint32_t count = data[at];
+            const std::uint32_t value = data[at + 1];
             at += 2;
-        } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
-            const std::size_t bytes = bits == 8 ? value : (value + 1) / 2;
-            if (at + bytes > data.size()) break;
-            for (std::uint32_t i = 0; i < value; ++i) {
-                const std::uint8_t b = data[at + (bits == 8 ? i : i / 2)];
-                put(bits == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
+            if (count > 0) {
+                if (!px) x += std::min(count, w - std::min(x, w));
+                else
+                    for (std::uint32_t i = 0; i < count && x < w; ++i)
+                        put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
+                continue;
             }
-            at += bytes + (bytes % 2);
+            if (value == 0) {  // end of line
+                x = 0;
+                ++row;
+            } else if (value == 1) {  // end of picture
+                return true;
+            } else if (value == 2) {  // move right and up
+                if (at + 2 > data.size()) return false;
+                x += data[at];
+                row += data[at + 1];
+                at += 2;
+            } else {  // a literal run of `value` pixels, padded to a 16-bit boundary
+                const std::size_t bytes = bits == 8 ? value : (value + 1) / 2;
+                if (at + bytes > data.size()) return false;
+                for (std::uint32_t i = 0; i < value; ++i) {
+                    if (!px) {
+                        ++x;
+                        continue;
+                    }
+                    const std::uint8_t b = data[at + (bits == 8 ? i : i / 2)];
+                    put(bits == 8 ? b : (i % 2 == 0 ? b >> 4 : b & 0x0F));
+                }
+                at += bytes + (bytes % 2);
+            }
         }
-    }
+        return true;
+    };
+    if (!walk()) return std::unexpected(bad("the pixel data is truncated"));
+    auto made = make_decoded(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), SampleLayout::Rgba8);
+    if (!made) return std::unexpected(made.error());
+    // Pixels the runs skip stay transparent.
+    px = made->samples.data();
+    walk();
     return std::move(*made);
 }
 

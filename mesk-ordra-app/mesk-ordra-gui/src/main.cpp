@@ -82,7 +82,9 @@ int run(const StartupOptions& options) {
     settings.decorations = false;
     settings.default_text_size = 16;
     settings.icon = ui::ImageHandle::from_rgba(icon.width, icon.height, std::move(icon.rgba));
-    settings.exit_on_close_request = true;
+    // The close request comes to the application, which asks about unsaved
+    // documents before it closes the window.
+    settings.exit_on_close_request = false;
 
     auto [app, start] = App::create(options.file, options.screenshot);
     ui::ProgramAdapter<App> program(app);

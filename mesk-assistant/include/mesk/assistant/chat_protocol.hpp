@@ -53,9 +53,14 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 // Everything a server sends is bounded by the reply limit: the reply text and
 // the reasoning text count together, and a line still open may hold no more
 // than a line carrying that much text could need (six bytes a byte, the
-// longest JSON escape, plus framing). Each piece is scanned once.
+// longest JSON escape, plus framing). A line is one small object whose text
+// lies in strings: one of more than kMaxLineValues values outside strings is
+// refused as it arrives, before millions of them are parsed. Each piece is
+// scanned once.
 class ReplyReader {
 public:
+    static constexpr std::size_t kMaxLineValues = 65536;
+
     explicit ReplyReader(std::size_t max_reply_bytes = 4 * 1024 * 1024) : max_(max_reply_bytes) {}
     // Feeds one received piece; calls `emit` for each event. Returns an error
     // text when the reply outgrows the limit, or "" when the sink refused.
@@ -66,6 +71,15 @@ public:
 private:
     std::optional<std::string> handle_line(std::string_view line, const EventSink& emit);
     std::size_t max_line_bytes() const { return max_ * 6 + 65536; }
+    // The values of the open line so far: each comma, colon or opening
+    // bracket outside a string starts one.
+    struct LineShape {
+        std::size_t values = 0;
+        bool in_string = false;
+        bool escaped = false;
+        bool add(char c);  // true once there are too many
+    };
+    LineShape shape_;
     std::string pending_;
     std::string reply_;
     std::size_t reasoning_bytes_ = 0;

@@ -91,17 +91,18 @@ MESK_BLEND_INLINE std::uint32_t blend_pixel_as(std::uint32_t backdrop, std::uint
         if (opacity >= 1.0f && (source >> 24) == 0xFFu) return source;
     }
     const float ab = detail::channel(backdrop, 24);
-    const float as = detail::channel(source, 24) * opacity;
+    float as = detail::channel(source, 24) * opacity;
     const Rgb cb = detail::colour(backdrop);
     const Rgb cs = detail::colour(source);
 
     Rgb mixed;
     if constexpr (mode == BlendMode::Dissolve) {
-        mixed = cb;
-        if (!(opacity < 1.0f)) {
-            const float r = static_cast<float>(dissolve_threshold() & 0xFFu) / 255.0f;
-            if (as > r) mixed = cs;
-        }
+        // Each pixel shows the source fully or not at all, with its alpha
+        // times the opacity as the chance: a lower opacity thins the pixels
+        // out instead of hiding the layer.
+        const float r = static_cast<float>(dissolve_threshold() & 0xFFu) / 255.0f;
+        as = as > r ? 1.0f : 0.0f;
+        mixed = cs;
     } else {
         mixed = detail::mix_term<mode>(cb, cs);
     }

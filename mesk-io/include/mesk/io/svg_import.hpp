@@ -3,6 +3,7 @@
 // free-form path shape, with the document's transforms applied.
 
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/memory.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -17,8 +18,11 @@ struct Group;
 namespace mesk::io {
 
 // One "SVG Import" vector layer of the document's size (plain or gzip SVG),
-// or the reader's error text, or "SVG contains no convertible path elements".
-std::expected<std::vector<protocol::Layer>, std::string> import_svg(std::span<const std::uint8_t> bytes);
+// or the reader's error text, "SVG contains no convertible path elements",
+// the budget's refusal of the layer's size, or "SVG cannot be drawn: {}" for
+// shapes whose drawing would not end in reasonable time.
+std::expected<std::vector<protocol::Layer>, std::string> import_svg(
+    std::span<const std::uint8_t> bytes, std::uint64_t picture_budget = memory::picture_budget_bytes());
 
 // Appends a free-form path shape for every path of the group, depth first.
 void collect_svg_shapes(const svg::Group& group, std::vector<protocol::VectorShape>& shapes);

@@ -40,20 +40,23 @@ struct KraLayerNode {
 
 struct KraImportContext {
     ZipReader* archive = nullptr;
+    memory::Budget* budget = nullptr;  // books masks and painting maps as they are read
     std::uint32_t canvas_width = 800;
     std::uint32_t canvas_height = 600;
-    std::vector<std::string> entry_names;
+    // The most a layer's data entry may inflate to: what tiles covering the
+    // canvas can take, not what a zip entry declares.
+    std::uint64_t max_layer_entry_bytes = 0;
     std::map<std::string, std::uint64_t, std::less<>> id_map;
-    std::optional<SidecarManifest> manifest;
+    kra_import::SidecarIds sidecar_ids;
     std::map<std::string, std::vector<protocol::LayerEffect>, std::less<>> style_map;
 };
 
 namespace kra_import {
 
 // What the layer buffers of one document may take together: every layer is
-// canvas-sized, and no file gets more than the machine's memory.
+// canvas-sized, and no file gets more than the machine allows one picture.
 struct KraLoadLimits {
-    std::uint64_t max_total_bytes = memory::machine_memory_bytes();
+    std::uint64_t max_total_bytes = memory::picture_budget_bytes();
 };
 
 // The layers in postorder (every group after its children), never empty, or
@@ -68,11 +71,15 @@ std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::sp
 std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
                                                                            const KraLoadLimits& limits = {});
 
-std::optional<std::string> find_layer_entry(const std::vector<std::string>& names, std::string_view filename,
+// The node's data entry: the first entry, in archive order, named the node's
+// file, ending with "/" and that name, or with the name and ".png", ".tiff" or
+// ".tif" (shape layers also ".shapelayer/content.svg").
+std::optional<std::string> find_layer_entry(const ZipReader& archive, std::string_view filename,
                                             std::string_view node_type);
 
 // One node's layer. Its pixels are filled only when the node carries picture
 // data; import_kra_archive gives every other layer its empty canvas at the end.
+// Data that is there but damaged or unreadable is an error naming the layer.
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
                                                                            const KraLayerNode& node);
 

@@ -4,12 +4,14 @@
 // entries beside a layer's files and listed in a small JSON manifest.
 
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/support/memory.hpp"
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mesk::kra {
@@ -36,11 +38,16 @@ namespace kra_import {
 // The manifest in the named entry, or nothing when it cannot be read or parsed.
 std::optional<SidecarManifest> read_sidecar_manifest(const ZipReader& archive, const std::string& name);
 std::optional<SidecarManifest> parse_sidecar_manifest(std::string_view text);
-// Finds the layer's sidecars and applies them in order; every failure leaves
-// the field as it was.
-void apply_sidecars(protocol::Layer& layer, const ZipReader& archive, const std::vector<std::string>& names,
-                    const std::optional<SidecarManifest>& manifest, std::string_view filename,
-                    std::uint64_t drawn_id, std::uint32_t canvas_width, std::uint32_t canvas_height);
+// The id that names a layer's sidecars: the manifest's for the layer's file
+// (its first entry), else the id drawn for the layer.
+using SidecarIds = std::unordered_map<std::string, std::uint64_t>;
+SidecarIds sidecar_ids(const std::optional<SidecarManifest>& manifest);
+// Finds the layer's sidecars and applies them in order; every damaged or
+// missing one leaves the field as it was. The maps are at most a canvas's
+// bytes each and are booked in the budget: the only error is its refusal.
+std::expected<void, std::string> apply_sidecars(protocol::Layer& layer, const ZipReader& archive, std::uint64_t id,
+                                                std::string_view filename, std::uint32_t canvas_width,
+                                                std::uint32_t canvas_height, memory::Budget& budget);
 }  // namespace kra_import
 
 namespace kra_export {

@@ -21,7 +21,9 @@ namespace kra_import {
 // Decodes a tile file into a canvas-sized buffer: RGBA8 (width x height x 4)
 // unless the file's pixel size is 1, then one byte per pixel. The default
 // pixel (stored bytes B, G, R, A from the lowest byte up; a mask value in the
-// lowest byte) fills every place no stored tile covers.
+// lowest byte) fills every place no stored tile covers. Damaged data is an
+// error naming the tile: a record cut short by the end of the file, or tile
+// data that decodes to more or fewer bytes than a tile holds.
 std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
                                                                        std::uint32_t width, std::uint32_t height,
                                                                        std::int32_t x_offset, std::int32_t y_offset,

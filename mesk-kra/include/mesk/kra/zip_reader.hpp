@@ -8,6 +8,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mesk::kra {
@@ -26,14 +28,24 @@ public:
     // max_bytes (its declared and its actual size are both checked).
     std::expected<std::vector<std::uint8_t>, std::string> read(const std::string& name,
                                                                std::uint64_t max_bytes) const;
-    // The first entry name ending with `suffix`, in archive order.
-    const std::string* find_suffix(std::string_view suffix) const;
+    // The first entry name ending with `suffix` (and containing `part`, when
+    // given), in archive order. Found through an index of the names, so an
+    // archive of many thousand layers costs no quadratic search.
+    const std::string* find_suffix(std::string_view suffix, std::string_view part = {}) const;
+    // The same as an index into names(), or names().size() when there is none.
+    std::size_t suffix_index(std::string_view suffix, std::string_view part = {}) const;
+    // The index of the first entry of exactly this name, or names().size().
+    std::size_t name_index(std::string_view name) const;
 
 private:
     ZipReader() = default;
+    void index_names();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::string> names_;
+    // Every name reversed, with its index, sorted: the names ending with a
+    // suffix are one range of it.
+    std::vector<std::pair<std::string, std::size_t>> reversed_;
 };
 
 // Largest entry the KRA reader inflates (tile files of big canvases included).

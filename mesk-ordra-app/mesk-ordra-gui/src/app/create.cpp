@@ -84,6 +84,10 @@ void start_from_settings(App& app, bool screenshot) {
     app.dock = apply_saved_dock_layout(app.settings.panel_layout);
     set_theme(app.theme, app.settings.theme_preset);
     app.tool_state.custom_brushes = load_custom_brushes();
+    // The server addresses set in Preferences are the ones the assistant and
+    // the image-generation tab start from.
+    if (!app.settings.ai_server_url.empty()) app.ai_chat.server_url = app.settings.ai_server_url;
+    if (!app.settings.comfy_url.empty()) app.comfyui_url = app.settings.comfy_url;
 }
 
 // A panel, floating or side-rail screenshot shows its panel there first; a

@@ -160,6 +160,9 @@ std::optional<ui::Msg> global_event_message(const ui::Event& event, ui::Status s
     }
     if (const auto* resized = ui::event_as<ui::window::Resized>(event))
         return msg::WindowResized{resized->size.width, resized->size.height};
+    // The system's close request (Alt+F4, the task bar, a logout) asks about
+    // unsaved documents as the title bar's close button does.
+    if (ui::event_as<ui::window::CloseRequested>(event)) return msg::CloseWindow{};
     if (const auto* f = ui::event_as<ui::touch::FingerPressed>(event))
         return msg::TouchInput{f->position.x, f->position.y, true};
     if (const auto* f = ui::event_as<ui::touch::FingerMoved>(event))

@@ -107,7 +107,7 @@ ui::Task profiles(App& app, msg::StartDockProfileRename& m) {
         // selected so that typing replaces it.
         std::vector<ui::Task> tasks;
         tasks.push_back(app.finish_update());
-        const ui::WidgetId field(std::string(dialogs::dock_profiles::kRenameFieldId));
+        const ui::WidgetId field{std::string(dialogs::dock_profiles::kRenameFieldId)};
         tasks.push_back(ui::widget_ops::focus(field));
         tasks.push_back(ui::widget_ops::select_all(field));
         return ui::Task::batch(std::move(tasks));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 namespace mesk::ordra_gui {
 
@@ -29,8 +30,24 @@ std::vector<std::size_t> shapes_at_point(std::span<const protocol::VectorShape> 
                                          float x, float y) {
     std::vector<std::size_t> hits;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const protocol::ShapeBox b = bounds_of(shapes[i]);
-        if (b.x1 <= x && x <= b.x2 && b.y1 <= y && y <= b.y2) hits.push_back(first_index + i);
+        const protocol::VectorShape& shape = shapes[i];
+        const protocol::ShapeBox b = bounds_of(shape);
+        // The point in the shape's own frame: turned back about the box centre
+        // by the shape's rotation, so the shape is hit where it is drawn.
+        float px = x, py = y;
+        const float angle = shape.angle();
+        if (angle != 0.0f && std::isfinite(angle)) {
+            const float cx = (b.x1 + b.x2) * 0.5f, cy = (b.y1 + b.y2) * 0.5f;
+            const float c = std::cos(angle), s = std::sin(angle), dx = x - cx, dy = y - cy;
+            px = c * dx + s * dy + cx;
+            py = -s * dx + c * dy + cy;
+        }
+        // The outline's stroke is part of the shape: a straight line is hit
+        // along its drawn width, not only on its exact row or column.
+        const float stroke = std::visit([](const auto& k) { return k.stroke; },
+                                        static_cast<const protocol::VectorShape::variant&>(shape));
+        const float h = std::isfinite(stroke) && stroke > 0.0f ? stroke * 0.5f : 0.0f;
+        if (b.x1 - h <= px && px <= b.x2 + h && b.y1 - h <= py && py <= b.y2 + h) hits.push_back(first_index + i);
     }
     return hits;
 }

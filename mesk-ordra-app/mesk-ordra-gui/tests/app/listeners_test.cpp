@@ -161,6 +161,9 @@ TEST(Listeners, GeneralEventsAndTheirCaptureStatus) {
     ASSERT_TRUE(as<msg::CursorMoved>(dialog_cursor_message(move, Status::Captured)));
     EXPECT_EQ(as<msg::CursorMoved>(dialog_cursor_message(move, Status::Captured))->x, 12);
 
+    // The system's close request takes the title bar's road.
+    EXPECT_TRUE(global_event_message(Event(window::Event(window::CloseRequested{})), Status::Ignored)
+                    ->as<msg::CloseWindow>());
     const auto resized =
         as<msg::WindowResized>(global_event_message(Event(window::Event(window::Resized{{800, 600}})), Status::Ignored));
     ASSERT_TRUE(resized);

@@ -8,6 +8,9 @@
 #include "dock/dock_state.hpp"
 #include "settings/custom_brushes.hpp"
 #include "theme/shared_theme.hpp"
+#include "state/assistant.hpp"
+
+#include <mesk/assistant/conversation.hpp>
 #include "sidebar/tool_groups.hpp"
 
 using namespace mesk;
@@ -37,6 +40,23 @@ std::vector<std::string> profile_names(const AppSettings& s) {
 using AppSettingsFile = ScratchHome;
 
 }  // namespace
+
+TEST_F(AppSettingsFile, TheServerAddressesOfPreferencesAreWhereTheAssistantStarts) {
+    AppSettings s;
+    s.ai_server_url = "http://models.local:11434";
+    s.comfy_url = "http://render.local:8188";
+    ASSERT_TRUE(s.save());
+    App app = make_app();
+    EXPECT_EQ(app.ai_chat.server_url, "http://models.local:11434");
+    EXPECT_EQ(app.comfyui_url, "http://render.local:8188");
+    // Emptied fields keep the built-in addresses.
+    s.ai_server_url.clear();
+    s.comfy_url.clear();
+    ASSERT_TRUE(s.save());
+    App plain = make_app();
+    EXPECT_EQ(plain.ai_chat.server_url, mesk::assistant::ai_assistant_defaults().server_url);
+    EXPECT_EQ(plain.comfyui_url, kComfyUiDefaultUrl);
+}
 
 TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     AppSettings s;
@@ -194,7 +214,8 @@ TEST_F(AppSettingsFile, DockProfilesAreSavedRenamedDeletedAndApplied) {
     app.update(msg::SaveDockProfile{"My Layout"});
     // One profile of the name, moved to the end, with the panels docked now.
     EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
-    const auto& panels = saved().dock_profiles.back().visible_panels;
+    const AppSettings now = saved();  // kept: the reference below must not outlive it
+    const auto& panels = now.dock_profiles.back().visible_panels;
     EXPECT_EQ(std::count(panels.begin(), panels.end(), "Layers"), 0);
     EXPECT_EQ(std::count(panels.begin(), panels.end(), "Canvas"), 1);
     EXPECT_EQ(app.active_dock_profile, "My Layout");

@@ -15,7 +15,7 @@ TEST(ShapesAtPoint, UnrotatedBoxesEdgesIncluded) {
     const float nan = std::nanf("");
     const std::vector<VectorShape> shapes = {
         shape::Line{.x1 = 10, .y1 = 10, .x2 = 0, .y2 = 0},                  // 0: box 0..10 either way
-        shape::Rect{.x1 = 5, .y1 = 5, .x2 = 20, .y2 = 20, .angle = 0.7f},   // 1: the angle is not applied
+        shape::Rect{.x1 = 5, .y1 = 5, .x2 = 20, .y2 = 20},                  // 1
         shape::FreePath{},                                                  // 2: no points, never hit
         shape::FreePath{.pts = {{3, 4}}},                                   // 3: only its one point
         shape::Circle{.x1 = nan, .y1 = 0, .x2 = 8, .y2 = 8},                // 4: NaN ignored: box 8..8 by 0..8
@@ -31,6 +31,26 @@ TEST(ShapesAtPoint, UnrotatedBoxesEdgesIncluded) {
     };
     for (const Case& c : cases) EXPECT_EQ(shapes_at_point(shapes, 100, c.x, c.y), c.expected) << c.x << "," << c.y;
     EXPECT_TRUE(shapes_at_point({}, 0, 0, 0).empty());
+}
+
+TEST(ShapesAtPoint, ShapesAreHitWhereTheyAreDrawnTurnedAndStroked) {
+    const float quarter = 1.5707964f;
+    const std::vector<VectorShape> shapes = {
+        // 0: a 40 x 10 bar turned upright about its centre (20, 5): x 15..25, y -15..25.
+        shape::Rect{.x1 = 0, .y1 = 0, .x2 = 40, .y2 = 10, .angle = quarter},
+        // 1: a horizontal line drawn 4 pixels wide; 2: one of no width.
+        shape::Line{.x1 = 0, .y1 = 50, .x2 = 100, .y2 = 50, .stroke = 4},
+        shape::Line{.x1 = 0, .y1 = 60, .x2 = 100, .y2 = 60},
+    };
+    struct Case {
+        float x, y;
+        std::vector<std::size_t> expected;
+    } cases[] = {
+        {20, 20, {0}}, {35, 5, {}}, {20, -14, {0}},  // the turned bar, not its unturned box
+        {50, 51.5f, {1}}, {50, 48.5f, {1}}, {50, 52.5f, {}},
+        {50, 60, {2}}, {50, 60.2f, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shapes_at_point(shapes, 0, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
 TEST(EditableLayerInfos, SkipsLockedAndContentlessKinds) {

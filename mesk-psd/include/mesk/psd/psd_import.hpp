@@ -21,9 +21,10 @@ struct PsdImport {
 };
 
 struct ImportLimits {
-    // Every layer and group owns a canvas-sized buffer; masks count too. No
-    // more than the machine's memory, whatever the file declares.
-    std::uint64_t max_total_bytes = memory::machine_memory_bytes();
+    // Every layer and group owns a canvas-sized buffer; masks and inflated
+    // channels count too. No more than the machine allows one picture,
+    // whatever the file declares.
+    std::uint64_t max_total_bytes = memory::picture_budget_bytes();
     std::uint64_t max_file_bytes = 3ULL << 30;
 };
 

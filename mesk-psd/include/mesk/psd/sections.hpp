@@ -14,6 +14,7 @@
 #include "mesk/fx/descriptor.hpp"
 #include "mesk/psd/psd_channel.hpp"
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/support/memory.hpp"
 
 namespace mesk::psd {
 
@@ -58,6 +59,7 @@ struct PsdSections {
     std::vector<std::uint32_t> group_order;  // in the order the groups close, top-down
     std::vector<SlicesResource> slices;
     PsdImageData image_data;
+    std::uint64_t inflated_bytes = 0;  // of ZIP channels, booked in the budget given
 };
 
 struct PsdHeaderError {
@@ -80,7 +82,10 @@ struct PsdError {
 // Depth and data-section texts shared with the driver.
 std::string unsupported_depth_text();
 
-std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file);
+// With a budget, the channels that ZIP data inflates are booked there; their
+// bytes are counted in `inflated_bytes`.
+std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file,
+                                                        memory::Budget* budget = nullptr);
 
 // A u32 count of UTF-16 units, then the units; skips to a multiple of `step`.
 std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, std::uint32_t step);

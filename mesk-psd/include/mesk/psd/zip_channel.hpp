@@ -9,15 +9,20 @@
 #include <expected>
 #include <vector>
 
+#include "mesk/support/memory.hpp"
+
 namespace mesk::psd {
 
 // Inflates a channel of `columns` x `rows` samples of `bytes_per_sample`
 // (1 or 2). Code 3 undoes the per-row prediction (each sample stored as its
-// difference to the one before it). An error text names what went wrong.
+// difference to the one before it). An error text names what went wrong. The
+// buffer follows the data: a short stream never costs the declared size.
+// With a budget, the buffer is booked there first (and stays booked).
 std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
                                                                       std::uint16_t code, std::uint64_t columns,
                                                                       std::uint64_t rows,
-                                                                      std::uint32_t bytes_per_sample);
+                                                                      std::uint32_t bytes_per_sample,
+                                                                      memory::Budget* budget = nullptr);
 
 // The layer info of the layer and mask section that starts at `section`
 // (its length field) and ends at `end`: from the layer count on to the end of

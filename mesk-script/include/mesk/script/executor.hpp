@@ -2,12 +2,15 @@
 // Runs a parsed drawing script on the engine of the active document.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "mesk/brush_engine/brush_style.hpp"
 #include "mesk/script/script_command.hpp"
+#include "mesk/support/memory.hpp"
 
 namespace mesk::engine_api {
 class Engine;
@@ -15,8 +18,19 @@ class Engine;
 
 namespace mesk::script::executor {
 
-// Every command once, in order; nothing is reported and nothing stops the run.
-void execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands);
+// What one run may cost, besides the parser's counts: the pixels its commands
+// visit (a dab visits about its size squared, a new layer or a stroke's undo
+// copy the whole canvas), and the memory of the document's layers.
+struct RunLimits {
+    std::uint64_t max_work = std::uint64_t{1} << 32;  // pixel visits: some seconds, never hours
+    std::uint64_t picture_budget = memory::picture_budget_bytes();
+};
+
+// Every command once, in order. A command that would pass a limit is not run:
+// the run stops there with "the script stopped: {}" naming the limit, and what
+// the commands before it did stays. Running out of memory stops it the same way.
+std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
+                                                const RunLimits& limits = {});
 
 // A position in the layer list ("0" is the bottom layer), or else the first
 // layer of exactly that name.

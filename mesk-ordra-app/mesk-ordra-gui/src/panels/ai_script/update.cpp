@@ -103,7 +103,10 @@ ui::Task update(App& app, msg::RunGeneratedScript&) {
     }
     app.ai_script_error.reset();
     app.ai_script_status = fmt::format("Executed {} validated script actions.", commands->size());
-    panels::script::run_on_active_document(app, *commands);
+    if (auto ran = panels::script::run_on_active_document(app, *commands); !ran) {
+        app.ai_script_status.reset();
+        app.ai_script_error = std::move(ran.error());
+    }
     return app.finish_update();
 }
 

@@ -32,7 +32,7 @@ ui::Task rename(App& app, msg::LayerRenameStart& m) {
     // selected so that typing replaces it.
     std::vector<ui::Task> tasks;
     tasks.push_back(app.finish_update());
-    const ui::WidgetId field(std::string(dialogs::rename_layer::kNameFieldId));
+    const ui::WidgetId field{std::string(dialogs::rename_layer::kNameFieldId)};
     tasks.push_back(ui::widget_ops::focus(field));
     tasks.push_back(ui::widget_ops::select_all(field));
     return ui::Task::batch(std::move(tasks));

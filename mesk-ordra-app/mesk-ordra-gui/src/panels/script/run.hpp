@@ -4,7 +4,9 @@
 
 #include <mesk/script/script_command.hpp>
 
+#include <expected>
 #include <span>
+#include <string>
 
 namespace mesk::ordra_gui {
 
@@ -14,8 +16,10 @@ namespace panels::script {
 
 // Runs the commands on the active document's engine, then marks that
 // document unsaved (whatever the commands changed) and has its canvas and
-// panels refreshed after the message.
-void run_on_active_document(App& app, std::span<const mesk::script::ScriptCommand> commands);
+// panels refreshed after the message. A run that stopped at a limit gives
+// the executor's "the script stopped: {}" text; what ran before it stays.
+std::expected<void, std::string> run_on_active_document(App& app,
+                                                        std::span<const mesk::script::ScriptCommand> commands);
 
 }  // namespace panels::script
 }  // namespace mesk::ordra_gui

@@ -13,12 +13,14 @@
 
 namespace mesk::ordra_gui {
 
-void panels::script::run_on_active_document(App& app, std::span<const mesk::script::ScriptCommand> commands) {
+std::expected<void, std::string> panels::script::run_on_active_document(
+    App& app, std::span<const mesk::script::ScriptCommand> commands) {
     DocumentTab& tab = app.active_tab();
-    mesk::script::executor::execute_script(tab.engine, commands);
+    auto ran = mesk::script::executor::execute_script(tab.engine, commands);
     tab.unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
+    return ran;
 }
 
 panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
@@ -44,7 +46,7 @@ ui::Task scripts(App& app, msg::RunScript&) {
     app.script_error_line.reset();
     // The run blocks the window; the script's limits keep it bounded.
     app.script_running = true;
-    panels::script::run_on_active_document(app, *commands);
+    if (auto ran = panels::script::run_on_active_document(app, *commands); !ran) app.script_error = std::move(ran.error());
     app.script_running = false;
     return app.finish_update();
 }

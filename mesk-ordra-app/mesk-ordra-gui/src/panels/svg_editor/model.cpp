@@ -3,10 +3,12 @@
 #include "panels/svg_editor/state.hpp"
 
 #include <mesk/svg/parse.hpp>
+#include <mesk/vector/svg_render.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <ranges>
 #include <fmt/format.h>
 
 namespace mesk::ordra_gui::panels::svg_editor {
@@ -17,7 +19,9 @@ using engine_api::SvgNode;
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-void flatten_one(const svg::Path& path, std::vector<std::vector<SvgNode>>& out) {
+void flatten_one(const svg::Path& path, std::vector<std::vector<SvgNode>>& out, const svg::Document* doc) {
+    const svg::Transform t = doc ? vector::view_box_space(*doc, path.abs_transform) : svg::Transform{};
+    const std::size_t first = out.size();
     std::vector<SvgNode> cur;
     svg::Point last{0.0f, 0.0f};
     auto flush = [&] {
@@ -63,18 +67,26 @@ void flatten_one(const svg::Path& path, std::vector<std::vector<SvgNode>>& out) 
         }
     }
     flush();
+    for (auto& polygon : out | std::views::drop(first))
+        for (SvgNode& n : polygon) {
+            const svg::Point q = t.apply({n.x, n.y});
+            n = {q.x, q.y};
+        }
 }
 
 bool is_separator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-}  // namespace
-
-void flatten_path(const svg::Group& group, std::vector<std::vector<SvgNode>>& out) {
+// With the tree's document, each path's transforms apply as the shape draws them.
+void flatten(const svg::Group& group, std::vector<std::vector<SvgNode>>& out, const svg::Document* doc) {
     for (const svg::Node& child : group.children) {
-        if (const auto* g = std::get_if<svg::Group>(&child)) flatten_path(*g, out);
-        else if (const auto* p = std::get_if<svg::Path>(&child)) flatten_one(*p, out);
+        if (const auto* g = std::get_if<svg::Group>(&child)) flatten(*g, out, doc);
+        else if (const auto* p = std::get_if<svg::Path>(&child)) flatten_one(*p, out, doc);
     }
 }
+
+}  // namespace
+
+void flatten_path(const svg::Group& group, std::vector<std::vector<SvgNode>>& out) { flatten(group, out, nullptr); }
 
 std::optional<float> parse_number(std::string_view text) {
     float v = 0.0f;
@@ -120,9 +132,11 @@ std::expected<engine_api::SvgEditorDocument, std::string> open_svg(std::string_v
     auto tree = svg::parse(text);
     if (!tree) return std::unexpected(tree.error());
     engine_api::SvgEditorDocument doc;
-    flatten_path(tree->root, doc.paths);
+    flatten(tree->root, doc.paths, &*tree);
     if (doc.paths.empty()) return std::unexpected(std::string("SVG does not contain an editable path"));
-    doc.view_box = read_view_box(text);
+    // Without a view box the coordinates are document pixels, as the shape draws them.
+    doc.view_box = vector::view_box_numbers(text) ? read_view_box(text)
+                                                  : std::array<float, 4>{0.0f, 0.0f, tree->width, tree->height};
     return doc;
 }
 

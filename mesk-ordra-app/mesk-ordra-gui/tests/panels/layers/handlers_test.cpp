@@ -72,16 +72,17 @@ TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {
     EXPECT_EQ(tab.layer_rows.size(), 1u);
 }
 
-TEST(LayerCommands, FlattenLeavesOneBackgroundAndNoHistory) {
+TEST(LayerCommands, FlattenLeavesOneBackgroundAndOneMoreHistoryEntry) {
     App app = boot();
     app.update(msg::AddLayer{});
     app.update(msg::AddLayer{});
-    app.update(msg::FlattenImage{});
     DocumentTab& tab = app.active_tab();
+    const std::size_t entries = tab.history_names.size();
+    app.update(msg::FlattenImage{});
     ASSERT_EQ(tab.layer_rows.size(), 1u);
     EXPECT_EQ(tab.layer_rows[0].name, "Background");
-    EXPECT_TRUE(tab.history_names.empty());
-    EXPECT_EQ(tab.engine.document.history.cursor(), -1);
+    ASSERT_EQ(tab.history_names.size(), entries + 1);
+    EXPECT_EQ(tab.history_names.back().second, "Flatten Image");
 }
 
 TEST(LayerCommands, LockRecordsNoHistoryAndRefreshesOnlyTheRows) {

@@ -68,20 +68,20 @@ TEST(SvgEditorOpen, ViewBoxReaders) {
     const std::string curve = "<path d=\"M 0 0 Q 10 0 10 10 L 0 10 Z\"/>";
     struct Case {
         const char* attribute;
-        std::array<float, 4> straight, curved;
+        std::array<float, 4> view_box;
     };
     const std::array<float, 4> unit{0, 0, 1, 1};
-    for (const Case& c : {Case{"viewBox=\"0,0,50,60\"", unit, {0, 0, 50, 60}},
-                          Case{"viewBox='1 2 30 40'", unit, {1, 2, 30, 40}},
-                          Case{"viewBox=\"0 0 50\"", unit, unit},
-                          Case{"VIEWBOX = \"0 0 7 8\"", unit, {0, 0, 7, 8}}}) {
+    // Both readers (straight lines, flattened curves) read the same view box.
+    for (const Case& c : {Case{"viewBox=\"0,0,50,60\"", {0, 0, 50, 60}}, Case{"viewBox='1 2 30 40'", {1, 2, 30, 40}},
+                          // A view box that does not read leaves the document's size (100 x 100 by default).
+                          Case{"viewBox=\"0 0 50\"", {0, 0, 100, 100}}, Case{"VIEWBOX = \"0 0 7 8\"", {0, 0, 7, 8}}}) {
         SCOPED_TRACE(c.attribute);
         const auto a = open_svg(svg(square, c.attribute));
         const auto b = open_svg(svg(curve, c.attribute));
         ASSERT_TRUE(a);
         ASSERT_TRUE(b);
-        EXPECT_EQ(a->view_box, c.straight);
-        EXPECT_EQ(b->view_box, c.curved);
+        EXPECT_EQ(a->view_box, c.view_box);
+        EXPECT_EQ(b->view_box, c.view_box);
     }
     EXPECT_EQ(read_view_box("<svg viewBox=\"0 0 1 2\" >"), (std::array<float, 4>{0, 0, 1, 2}));
     EXPECT_EQ(read_view_box("<svg viewBox=\"0 0 1 2>"), unit);   // no closing quote

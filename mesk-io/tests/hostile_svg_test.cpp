@@ -1,0 +1,81 @@
+// Small SVG files that would cost gigabytes or never finish: each fails with
+// the text the user sees, before anything of the size it asks for is made.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
+#include "hostile_seed.hpp"
+#include "mesk/io/svg_import.hpp"
+
+namespace mesk::io {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budget of a 24 GiB machine
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes gzipped(const std::string& s) { return testing::deflate_stream(s, 16 + MAX_WBITS); }
+
+std::string svg(const std::string& body, const std::string& size = "width=\"100\" height=\"100\"") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>";
+}
+
+// A path of 20,000 segments, repeated a million times through nested references.
+std::string use_bomb() {
+    std::string d = "M0 0";
+    for (int i = 0; i < 20000; ++i) d += " L1 1";
+    std::string body = "<defs><path id=\"u0\" d=\"" + d + "\" stroke=\"red\"/>";
+    for (int level = 1; level <= 6; ++level) {
+        body += "<g id=\"u" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k) body += "<use href=\"#u" + std::to_string(level - 1) + "\"/>";
+        body += "</g>";
+    }
+    return svg(body + "</defs><use href=\"#u6\"/>");
+}
+
+TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* error;  // the whole text, or its start
+    } cases[] = {
+        {"canvas-32000.svg",
+         text(svg("<path d=\"M0 0 L10 10\" stroke=\"red\"/>", "width=\"32000\" height=\"32000\"")),
+         "32000 × 32000 pixels need 3.8 GiB; this machine allows 2.9 GiB for one picture"},
+        {"million-empty-elements.svgz", gzipped(svg([] {
+             std::string many;
+             for (int i = 0; i < 1'100'000; ++i) many += "<a/>";
+             return many;
+         }())),
+         "the maximum number of SVG elements has been reached"},
+        {"huge-numbers-in-a-path.svg", text(svg("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),
+         "SVG data parsing failed cause a path holds a number out of range"},
+        {"stroke-width-1e30.svg", text(svg("<path d=\"M0 0 L50 50\" stroke=\"red\" stroke-width=\"1e30\"/>")),
+         "SVG data parsing failed cause the stroke width 1e30 is out of range"},
+        {"use-expands-a-path-a-million-times.svgz", gzipped(use_bomb()),
+         "the maximum number of SVG path segments has been reached"},
+        {"stroke-wider-than-the-canvas.svg",
+         text(svg("<path d=\"M0 0 L4000 4000\" stroke=\"red\" stroke-width=\"50000\"/>", "width=\"4000\" height=\"4000\"")),
+         "SVG cannot be drawn: its shapes would visit "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 8192u);
+        testing::keep_seed("fuzz/corpus/svg", c.name, c.file);
+        allocation_watch::start();
+        const auto layers = import_svg(c.file, kThisMachine);
+        allocation_watch::stop();
+        ASSERT_FALSE(layers);
+        EXPECT_TRUE(layers.error().starts_with(c.error)) << layers.error();
+        EXPECT_LT(allocation_watch::largest(), 16u << 20);
+    }
+}
+
+}  // namespace
+}  // namespace mesk::io

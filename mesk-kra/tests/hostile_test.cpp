@@ -1,0 +1,177 @@
+// Small KRA archives that declare far more than they hold, or hold far more
+// than their canvas can use: every layer is booked against the picture budget
+// before any buffer is made, a layer's data entry inflates no further than
+// its canvas needs, and many layers cost no quadratic search.
+#include "mesk/kra/kra_import.hpp"
+#include "mesk/protocol/layer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "allocation_watch.hpp"
+#include "hostile_seed.hpp"
+
+namespace fs = std::filesystem;
+namespace kra = mesk::kra;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budget of a 24 GiB machine
+
+// The archive's bytes, deflated as a KRA writer stores them.
+Bytes archive(const Entries& entries) {
+    const fs::path p = fs::temp_directory_path() / ("mesk-kra-hostile-" + std::to_string(::getpid()) + ".kra");
+    int err = 0;
+    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(za, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+        const zip_int64_t at = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 9);
+        zip_file_set_mtime(za, static_cast<zip_uint64_t>(at), 1'700'000'000, 0);  // the same bytes on every run
+    }
+    EXPECT_EQ(zip_close(za), 0);
+    std::ifstream in(p, std::ios::binary);
+    Bytes out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fs::remove(p);
+    return out;
+}
+
+// Makes both headers of the entry `name` declare `size` bytes once inflated.
+void declare_size(Bytes& zip, const std::string& name, std::uint32_t size) {
+    const auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(zip[at + i]) << (8 * i);
+        return v;
+    };
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    };
+    const auto named = [&](std::size_t at, std::size_t len) {
+        return len == name.size() && std::equal(name.begin(), name.end(), zip.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
+        const std::uint32_t sig = le(at, 4);
+        if (sig == 0x04034b50 && named(at + 30, le(at + 26, 2))) put(at + 22);
+        if (sig == 0x02014b50 && named(at + 46, le(at + 28, 2))) put(at + 24);
+    }
+}
+
+std::string maindoc(std::uint32_t width, std::uint32_t height, const std::string& layers) {
+    return "<?xml version=\"1.0\"?><DOC><IMAGE width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\" colorspacename=\"RGBA\"><layers>" + layers + "</layers></IMAGE></DOC>";
+}
+
+std::string paint_layer(const std::string& file, const std::string& name) {
+    return "<layer nodetype=\"paintlayer\" filename=\"" + file + "\" name=\"" + name + "\"/>";
+}
+
+const std::string kNoTiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 0\n";
+
+// `count` paint layers of a `side` x `side` canvas, each a tile file without tiles.
+Bytes empty_layers(int count, std::uint32_t side) {
+    std::string layers;
+    Entries entries;
+    for (int i = 0; i < count; ++i) {
+        layers += paint_layer("layer" + std::to_string(i), "Empty " + std::to_string(i));
+        entries.emplace_back("d/layers/layer" + std::to_string(i), kNoTiles);
+    }
+    entries.insert(entries.begin(), {"maindoc.xml", maindoc(side, side, layers)});
+    return archive(entries);
+}
+
+struct Outcome {
+    std::expected<std::vector<mesk::protocol::Layer>, std::string> layers;
+    std::size_t largest = 0;
+};
+
+Outcome open_watched(const Bytes& file, std::uint64_t budget) {
+    kra::kra_import::KraLoadLimits limits;
+    limits.max_total_bytes = budget;
+    mesk::allocation_watch::start();
+    Outcome o{kra::kra_import::open_kra_memory(file, limits)};
+    mesk::allocation_watch::stop();
+    o.largest = mesk::allocation_watch::largest();
+    return o;
+}
+
+TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAllocatingThem) {
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t budget;
+        const char* error;
+    } cases[] = {
+        {"twelve-empty-8192-layers.kra", empty_layers(12, 8192), kThisMachine,
+         "12 layers of 8192 × 8192 pixels need 3.0 GiB; this machine allows 2.9 GiB for one picture"},
+        {"shape-layer-on-16000-canvas.kra",
+         archive({{"maindoc.xml", maindoc(16000, 16000, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
+                  {"d/layers/s.shapelayer/content.svg",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">"
+                   "<rect x=\"0\" y=\"0\" width=\"16000\" height=\"16000\" fill=\"#ff0000\"/></svg>"}}),
+         256ULL << 20, "16000 × 16000 pixels need 977 MiB; this machine allows 256 MiB for one picture"},
+        {"shape-stroke-width-1e30.kra",
+         archive({{"maindoc.xml", maindoc(512, 512, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
+                  {"d/layers/s.shapelayer/content.svg",
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\">"
+                   "<line x1=\"0\" y1=\"0\" x2=\"500\" y2=\"500\" stroke=\"#000000\" stroke-width=\"1e30\"/></svg>"}}),
+         kThisMachine,
+         "KRA shape layer 'S' cannot be drawn: SVG parse error: SVG data parsing failed cause the stroke width 1e30 is "
+         "out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 4096u);
+        mesk::testing::keep_seed("tests/data/archive_corpus", c.name, c.file);
+        const auto o = open_watched(c.file, c.budget);
+        ASSERT_FALSE(o.layers);
+        EXPECT_EQ(o.layers.error(), c.error);
+        EXPECT_LT(o.largest, 1u << 20);
+    }
+}
+
+TEST(KraHostile, ALayerEntryInflatesNoFurtherThanItsCanvasCanUse) {
+    // A few kilobytes that inflate to 6 MiB of tile data for a 64 x 64 layer:
+    // refused by the size the entry declares, and, when it declares 100 bytes,
+    // once it has inflated what the canvas can use.
+    Bytes file = archive({{"maindoc.xml", maindoc(64, 64, paint_layer("l", "P"))},
+                          {"d/layers/l", kNoTiles + std::string(6 << 20, '\n')}});
+    EXPECT_LT(file.size(), 8192u);
+    auto o = open_watched(file, kThisMachine);
+    ASSERT_FALSE(o.layers);
+    EXPECT_EQ(o.layers.error(), "KRA layer 'P' has damaged pixel data: Archive entry 'd/layers/l' is too large (6291512 bytes)");
+    EXPECT_LT(o.largest, 1u << 20);
+
+    declare_size(file, "d/layers/l", 100);
+    mesk::testing::keep_seed("tests/data/archive_corpus", "tile-entry-bomb.kra", file);
+    o = open_watched(file, kThisMachine);
+    ASSERT_FALSE(o.layers);
+    EXPECT_EQ(o.layers.error(), "KRA layer 'P' has damaged pixel data: Archive entry 'd/layers/l' is too large");
+    EXPECT_LT(o.largest, 8u << 20);
+}
+
+TEST(KraHostile, TwentyThousandLayersOpenWithoutASearchPerLayer) {
+    const Bytes file = empty_layers(20000, 1);
+    mesk::testing::keep_seed("tests/data/archive_corpus", "two-hundred-layers.kra", empty_layers(200, 1));
+    const auto o = open_watched(file, kThisMachine);
+    ASSERT_TRUE(o.layers) << o.layers.error();
+    ASSERT_EQ(o.layers->size(), 20000u);
+    EXPECT_EQ(o.layers->front().name, "Empty 19999");
+    EXPECT_EQ(o.layers->back().name, "Empty 0");
+    // The layer records themselves, and nothing of a canvas's size.
+    EXPECT_LT(o.largest, 2 * 20000 * (sizeof(mesk::protocol::Layer) + 64));
+}
+
+}  // namespace

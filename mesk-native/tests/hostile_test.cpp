@@ -1,0 +1,79 @@
+// Small native files that declare huge layers without the data behind them:
+// the layers are booked against the memory budget before any buffer is made,
+// and the refusal names the size.
+#include <gtest/gtest.h>
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "allocation_watch.hpp"
+#include "hostile_seed.hpp"
+#include "mesk/native/native_document.hpp"
+
+namespace native = mesk::native;
+
+namespace {
+
+// A version 4 file whose header lists `count` layers of width x height
+// pixels, none with pixel data.
+std::vector<std::uint8_t> declared_layers(int count, std::uint32_t width, std::uint32_t height) {
+    std::string layers;
+    for (int i = 0; i < count; ++i)
+        layers += fmt::format(R"({}{{"id":{},"name":"Layer {}","layer_type":"Raster","data":"Raster","width":{},)"
+                              R"("height":{},"visible":true,"opacity":1,"blend_mode":"Normal","locked":false,)"
+                              R"("styles":[],"clipping_mask":false,"collapsed":false,"pixel_offset":0,"pixel_len":0}})",
+                              i ? "," : "", i + 1, i + 1, width, height);
+    const std::string header = fmt::format(
+        R"({{"name":"declared","canvas_width":{},"canvas_height":{},"layers":[{}],"pixel_compression":"zlib"}})", width,
+        height, layers);
+    std::vector<std::uint8_t> f = {'M', 'E', 'S', 'K', 4, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<std::uint8_t>(header.size() >> (8 * i)));
+    f.insert(f.end(), header.begin(), header.end());
+    return f;
+}
+
+TEST(NativeHostile, DeclaredLayersWithoutDataAreRefusedBeforeAnyBufferIsMade) {
+    const struct {
+        const char* name;
+        int count;
+        std::uint32_t side;
+        std::uint64_t budget;
+        const char* error;
+    } cases[] = {
+        {"one-16384-layer.mesk", 1, 16384, 64ULL << 20,
+         "16384 × 16384 pixels need 1.0 GiB; this machine allows 64 MiB for one picture"},
+        {"twenty-8192-layers.mesk", 20, 8192, 25274499072ULL / 8,
+         "20 layers of 8192 × 8192 pixels need 5.0 GiB; this machine allows 2.9 GiB for one picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = declared_layers(c.count, c.side, c.side);
+        EXPECT_LT(file.size(), 16u << 10);
+        mesk::testing::keep_seed("tests/data/fuzz", c.name, file);
+        native::NativeLoadLimits limits;
+        limits.max_total_bytes = c.budget;
+        mesk::allocation_watch::start();
+        const auto doc = native::decode_native_document(file, limits);
+        mesk::allocation_watch::stop();
+        ASSERT_FALSE(doc);
+        EXPECT_EQ(doc.error(), c.error);
+        EXPECT_LT(mesk::allocation_watch::largest(), 1u << 20);
+    }
+}
+
+TEST(NativeHostile, ADeclaredLayerWithoutDataWithinTheBudgetOpensTransparentWithOneBuffer) {
+    const auto file = declared_layers(1, 1024, 1024);
+    native::NativeLoadLimits limits;
+    limits.max_total_bytes = 8ULL << 20;
+    mesk::allocation_watch::start();
+    const auto doc = native::decode_native_document(file, limits);
+    mesk::allocation_watch::stop();
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ(doc->layers.size(), 1u);
+    EXPECT_EQ(doc->layers[0].pixels, std::vector<std::uint8_t>(4u << 20, 0));
+    // The layer's own buffer and nothing of its size besides.
+    EXPECT_LE(mesk::allocation_watch::largest(), 4u << 20);
+}
+
+}  // namespace

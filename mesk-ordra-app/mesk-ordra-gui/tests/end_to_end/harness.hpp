@@ -1,0 +1,179 @@
+#pragma once
+// Drives the real mesk program as a person does: each test gets a private X
+// server (Xvfb), starts the built program on it with a scratch home of its
+// own, sends X input events (XTest) and reads back files and the window's
+// pixels. Every wait is for a condition, with a deadline; none sleeps for a
+// fixed time.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace mesk::end_to_end {
+
+using namespace std::chrono_literals;
+
+// How long a step may take on a loaded two-core machine before it counts as
+// failed. Generous: a passing run never waits for it.
+inline constexpr std::chrono::milliseconds kPatience = 30s;
+
+// Polls `done` until it holds or `limit` passes; true when it held.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// Within `tolerance` on every channel.
+bool near(Rgb a, Rgb b, int tolerance = 3);
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    Point centre() const { return {x + width / 2, y + height / 2}; }
+    bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+};
+
+// The pixels of a window, as read from the X server.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+
+    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Rgb at(Point p) const { return at(p.x, p.y); }
+    // The pixels of `area` (clipped to the picture) for which `test` holds.
+    std::size_t count(const Box& area, const std::function<bool(Rgb)>& test) const;
+    // The smallest box holding every pixel of `area` for which `test` holds.
+    std::optional<Box> bounds(const Box& area, const std::function<bool(Rgb)>& test) const;
+    // Writes a PNG (for a failed test's report).
+    void save(const std::filesystem::path& path) const;
+};
+
+// A top-level window of the program.
+struct Window {
+    unsigned long id = 0;
+    std::string title;
+    Box frame;  // on the screen
+};
+
+// A private X server with the XTest extension, ended with this object.
+class Display {
+public:
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // ":N", for the DISPLAY of the programs started on it.
+    const std::string& name() const { return name_; }
+    void* connection() const { return x_; }
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+    void* x_ = nullptr;
+};
+
+// Modifier keys held while a key is pressed.
+enum Modifier : unsigned { kNone = 0, kControl = 1, kShift = 2, kAlt = 4 };
+
+// The mesk program on a display, in a folder of its own that is also its
+// HOME, XDG folders and working directory.
+class Mesk {
+public:
+    struct Options {
+        std::vector<std::string> arguments;
+        // Set before the start (the settings files, fixtures).
+        std::function<void(const std::filesystem::path& home)> prepare;
+        // The log filter (MESK_LOG).
+        std::string log = "error";
+    };
+
+    // Starts the program and waits until its main window shows the editor.
+    Mesk(Display& display, std::string_view test_name, Options options);
+    ~Mesk();
+    Mesk(const Mesk&) = delete;
+    Mesk& operator=(const Mesk&) = delete;
+
+    const std::filesystem::path& home() const { return home_; }
+    bool running();
+    // Waits for the process to end; its exit status, or none at the deadline.
+    std::optional<int> wait_exit(std::chrono::milliseconds limit = kPatience);
+    // What the program wrote to standard error so far.
+    std::string log() const;
+
+    // The main window (title "MESK ..."), and the other top-level windows
+    // of the process by their title.
+    const Window& main_window() const { return main_; }
+    std::optional<Window> window_titled(std::string_view title);
+    Window wait_window_titled(std::string_view title);
+    bool window_gone(unsigned long id);
+
+    // The main window's pixels (window coordinates).
+    Picture capture();
+    Picture capture(const Window& window);
+    // Waits until the main window's pixels satisfy `test`; fails the test
+    // (with the last picture saved beside the log) at the deadline.
+    Picture wait_picture(const std::function<bool(const Picture&)>& test, std::string_view what,
+                         std::chrono::milliseconds limit = kPatience);
+
+    // Input, in main-window coordinates.
+    void move(Point p);
+    void click(Point p, int button = 1);
+    void drag(Point from, Point to, int steps = 12);
+    // A key by its X keysym name ("Return", "z", "Escape"), with modifiers,
+    // to the window that has the keyboard focus.
+    void key(std::string_view keysym, unsigned modifiers = kNone);
+    void type(std::string_view text);
+    // Gives the keyboard focus to a window (there is no window manager).
+    void focus(const Window& window);
+    void move_window(const Window& window, Point to);
+
+    // The close request a window manager sends (Alt+F4, the task bar).
+    void request_close(const Window& window);
+
+    // Types `path` into an open file dialog of that title and accepts it.
+    void answer_file_dialog(std::string_view title, const std::filesystem::path& path);
+
+    // Saves the main window's pixels beside the log under `name`.png and
+    // gives the path (for a failure message).
+    std::filesystem::path keep_picture(std::string_view name);
+
+private:
+    std::vector<Window> windows();
+    void sync();
+
+    Display& display_;
+    std::filesystem::path home_;
+    pid_t pid_ = -1;
+    std::optional<int> exit_status_;
+    Window main_;
+};
+
+// Writes a w x h PNG of one colour.
+void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h, Rgb colour);
+
+// The mesk program's window layout with fresh settings (1280 x 800): where
+// the controls that the tests use sit. When the default layout moves, these
+// are the numbers to update (see README.md).
+namespace layout {
+inline constexpr Point kSearchBox{860, 14};
+inline constexpr Point kCloseButton{1259, 14};
+inline constexpr int kTabRowY = 70;
+inline constexpr int kFirstTabX = 340;
+inline constexpr Box kStatusBar{0, 772, 1280, 28};
+inline constexpr Box kCanvasArea{318, 88, 778, 660};
+inline constexpr Point kMaskButton{1156, 755};
+}  // namespace layout
+
+}  // namespace mesk::end_to_end

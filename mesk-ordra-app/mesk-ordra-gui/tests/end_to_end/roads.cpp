@@ -1,0 +1,108 @@
+#include "roads.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mesk::end_to_end {
+
+namespace {
+
+bool accent(Rgb c) { return near(c, kAccent, 6); }
+
+// The middle of the window, where modal dialogs sit.
+constexpr Box kDialogArea{240, 100, 800, 600};
+
+}  // namespace
+
+std::string test_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+}
+
+Mesk::Options file_run(std::string file, std::function<void(const std::filesystem::path&)> write) {
+    Mesk::Options options;
+    options.arguments = {file};
+    options.prepare = [file, write = std::move(write)](const std::filesystem::path& home) { write(home / file); };
+    return options;
+}
+
+Mesk::Options picture_run(Rgb colour, std::uint32_t w, std::uint32_t h) {
+    return file_run("picture.png", [=](const std::filesystem::path& path) { write_png(path, w, h, colour); });
+}
+
+Box find_picture(Mesk& mesk, Rgb colour) {
+    std::optional<Box> box;
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            box = p.bounds(layout::kCanvasArea, [&](Rgb c) { return near(c, colour); });
+            return box && box->width > 20 && box->height > 20;
+        },
+        "the picture on the canvas");
+    return box.value_or(Box{});
+}
+
+void paint_stroke(Mesk& mesk, const Box& picture) {
+    const Point from{picture.x + picture.width / 4, picture.y + picture.height / 2};
+    const Point to{picture.x + picture.width * 3 / 4, picture.y + picture.height / 2};
+    mesk.drag(from, to);
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            return p.count({from.x, from.y - 2, to.x - from.x, 5}, [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }) >
+                   100;
+        },
+        "the stroke on the canvas");
+}
+
+void run_command(Mesk& mesk, std::string_view name) {
+    mesk.click(layout::kSearchBox);
+    // The search opens as a light text field that takes the typing.
+    mesk.wait_picture([](const Picture& p) { return p.at(layout::kSearchBox).r > 200; }, "the open search box");
+    mesk.focus(mesk.main_window());
+    mesk.type(name);
+    // Return runs the first match: the keys arrive in order, after the query.
+    mesk.key("Return");
+    mesk.wait_picture([](const Picture& p) { return p.at(layout::kSearchBox).r < 100; }, "the search box to close");
+}
+
+UnsavedPrompt wait_unsaved_prompt(Mesk& mesk) {
+    UnsavedPrompt prompt;
+    const Picture p = mesk.wait_picture(
+        [&](const Picture& pic) {
+            const auto save = pic.bounds(kDialogArea, accent);
+            if (!save || save->width < 30 || save->height < 15) return false;
+            prompt.save = *save;
+            return true;
+        },
+        "the Unsaved Changes prompt");
+    // Discard and Cancel follow Save in one row, each framed by a border:
+    // along the row's top edge, the runs of border pixels right of Save.
+    const int y = prompt.save.y;
+    const Rgb background = p.at(prompt.save.x + prompt.save.width + 6, prompt.save.centre().y);
+    std::vector<std::pair<int, int>> runs;
+    for (int xx = prompt.save.x + prompt.save.width + 1; xx < p.width; ++xx) {
+        const bool edge = !near(p.at(xx, y), background, 8) || !near(p.at(xx, y + 1), background, 8);
+        if (!edge) continue;
+        if (!runs.empty() && runs.back().second == xx - 1) runs.back().second = xx;
+        else runs.push_back({xx, xx});
+    }
+    std::erase_if(runs, [](const auto& r) { return r.second - r.first < 20; });
+    if (runs.size() < 2) {
+        ADD_FAILURE() << "the prompt's Discard and Cancel buttons were not found; window kept in "
+                      << mesk.keep_picture("unsaved-prompt");
+        return prompt;
+    }
+    const int cy = prompt.save.centre().y;
+    prompt.discard = {(runs[0].first + runs[0].second) / 2, cy};
+    prompt.cancel = {(runs[1].first + runs[1].second) / 2, cy};
+    return prompt;
+}
+
+void wait_prompt_gone(Mesk& mesk) {
+    mesk.wait_picture([](const Picture& p) { return p.count(kDialogArea, accent) < 50; }, "the prompt to close");
+}
+
+bool status_warning_shown(const Picture& picture) {
+    const Box message{150, layout::kStatusBar.y, 800, layout::kStatusBar.height};
+    return picture.count(message, [](Rgb c) { return c.r > 150 && c.g < 120 && c.b < 120; }) > 20;
+}
+
+}  // namespace mesk::end_to_end

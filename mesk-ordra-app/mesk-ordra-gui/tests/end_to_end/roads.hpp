@@ -1,0 +1,47 @@
+#pragma once
+// The steps a person takes that several roads share: a picture to start
+// with, a stroke on it, a menu command through the title bar's search, the
+// Unsaved Changes prompt. Each step waits until the window shows that it
+// happened.
+
+#include "harness.hpp"
+
+#include <string>
+
+namespace mesk::end_to_end {
+
+inline constexpr Rgb kRed{220, 30, 30};
+inline constexpr Rgb kBlue{30, 60, 220};
+// The default theme's accent (primary buttons, the active tab's outline).
+inline constexpr Rgb kAccent{74, 158, 255};
+
+// The running test's name, for its folder.
+std::string test_name();
+
+// Starts with `file` (written by `write` into the home) on the command line.
+Mesk::Options file_run(std::string file, std::function<void(const std::filesystem::path&)> write);
+// Starts with a w x h picture of one colour, "picture.png".
+Mesk::Options picture_run(Rgb colour, std::uint32_t w = 400, std::uint32_t h = 300);
+
+// Where the canvas shows a picture of that colour (its whole extent).
+Box find_picture(Mesk& mesk, Rgb colour);
+// A black stroke across the middle of `picture` (the start tool is the
+// brush); waits until the canvas shows it.
+void paint_stroke(Mesk& mesk, const Box& picture);
+
+// A menu command by its name, through the title bar's search box.
+void run_command(Mesk& mesk, std::string_view name);
+
+// The Unsaved Changes prompt: its buttons.
+struct UnsavedPrompt {
+    Box save;
+    Point discard;
+    Point cancel;
+};
+UnsavedPrompt wait_unsaved_prompt(Mesk& mesk);
+void wait_prompt_gone(Mesk& mesk);
+
+// Warning text in the status bar (a failure the window reports).
+bool status_warning_shown(const Picture& picture);
+
+}  // namespace mesk::end_to_end

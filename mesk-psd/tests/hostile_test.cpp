@@ -1,0 +1,90 @@
+// Small PSD files that declare far more than they hold: every canvas buffer is
+// booked against the picture budget before any is made, and ZIP channels
+// inflate only as far as their data goes and their channel needs.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "allocation_watch.hpp"
+#include "deflate_stream.hpp"
+#include "hostile_seed.hpp"
+#include "mesk/psd/psd_import.hpp"
+#include "psd_builder.hpp"
+
+namespace mesk::psd {
+namespace {
+
+using namespace test;
+
+constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budget of a 24 GiB machine
+
+Bytes deflated(const Bytes& raw) { return mesk::testing::deflate_stream(raw); }
+
+// One layer over a `layer` x `layer` rectangle on a `canvas` x `canvas`
+// picture, its four channels each `data` after the compression `code`; no
+// composite image.
+Bytes one_layer(std::uint32_t canvas, std::uint32_t layer, std::uint16_t code, const Bytes& data) {
+    BFile f;
+    f.width = f.height = canvas;
+    f.image_data = Bytes{0, 1};
+    BLayer l;
+    l.name = "declared";
+    l.bottom = l.right = static_cast<std::int32_t>(layer);
+    for (std::int16_t id : {-1, 0, 1, 2}) l.channels.push_back({id, code, data});
+    f.layers = {l};
+    return build_psd(f);
+}
+
+struct Outcome {
+    std::expected<PsdImport, std::string> result;
+    std::size_t largest = 0;
+};
+
+Outcome import_watched(const Bytes& file, std::uint64_t budget) {
+    ImportLimits limits;
+    limits.max_total_bytes = budget;
+    allocation_watch::start();
+    Outcome o{import_psd(file, limits)};
+    allocation_watch::stop();
+    o.largest = allocation_watch::largest();
+    return o;
+}
+
+TEST(PsdHostile, FilesThatDeclareMoreThanTheyHoldFailWithTheirSizeBeforeAllocatingIt) {
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* error;
+    } cases[] = {
+        // An RLE layer 30000 pixels wide without a byte of pixel data.
+        {"rle-layer-without-data.psd", one_layer(30000, 30000, 1, {}),
+         "30000 × 30000 pixels need 3.4 GiB; this machine allows 2.9 GiB for one picture"},
+        // A ZIP layer that declares 20000 × 20000 samples and holds 64 KiB of them.
+        {"zip-layer-cut-short.psd", one_layer(64, 20000, 2, deflated(Bytes(64 << 10, 7))),
+         "Failed to parse PSD layer: 'Layer 'declared': ZIP channel data is too short'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 4096u);
+        mesk::testing::keep_seed("tests/data/fuzz", c.name, c.file);
+        const auto o = import_watched(c.file, kThisMachine);
+        ASSERT_FALSE(o.result);
+        EXPECT_EQ(o.result.error(), c.error);
+        EXPECT_LT(o.largest, 1u << 20);
+    }
+}
+
+TEST(PsdHostile, AZipChannelStopsAtItsSizeHoweverFarItsStreamGoes) {
+    // 2 MiB of samples in a few kilobytes, for a 64 x 64 layer: the channels
+    // take their 4096 bytes, the canvas its 16 KiB, and nothing more is made.
+    const Bytes file = one_layer(64, 64, 2, deflated(Bytes(2 << 20, 200)));
+    EXPECT_LT(file.size(), 12u << 10);
+    mesk::testing::keep_seed("tests/data/fuzz", "zip-channel-bomb.psd", file);
+    const auto o = import_watched(file, kThisMachine);
+    ASSERT_TRUE(o.result) << o.result.error();
+    ASSERT_EQ(o.result->layers.size(), 1u);
+    EXPECT_EQ(o.result->layers[0].pixels, Bytes(64 * 64 * 4, 200));
+    EXPECT_LT(o.largest, 256u << 10);
+}
+
+}  // namespace
+}  // namespace mesk::psd
