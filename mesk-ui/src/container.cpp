@@ -36,6 +36,7 @@ Node Container::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     kids.push_back(std::move(content));
     Node node(size, std::move(kids));
     if (clip_) node.flags |= ClipsChildren;
+    if (crop_) node.flags |= CropsChildren;
     return node;
 }
 

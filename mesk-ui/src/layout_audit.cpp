@@ -35,9 +35,10 @@ struct Walker {
     static Vector inner_of(const Rect& r) { return {r.x, r.y}; }
     static std::string text_of(const std::string* label) { return label ? *label : std::string(); }
 
-    void walk(const Node& node, Vector origin, const Rect& parent, bool may_run_below, bool may_run_sideways) {
+    void walk(const Node& node, Vector origin, const Rect& parent, bool may_run_below, bool may_run_sideways,
+              bool cropped) {
         const Rect r = node.bounds().translated(origin);
-        if (!empty(r) && !inside(r, parent, may_run_below, may_run_sideways))
+        if (!empty(r) && !cropped && !inside(r, parent, may_run_below, may_run_sideways))
             faults.push_back({LayoutFault::Kind::OutsideParent, r, parent, text_of(node.label), {}});
         if (node.flags & TextRun) {
             // A run larger than its node is drawn past it or cut.
@@ -61,7 +62,7 @@ struct Walker {
         if ((node.flags & ClipsChildren) && clip) clip = clip->intersection(r);
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             if (node.flags & LayersChildren) layers.emplace_back(&node, i);
-            walk(node.children[i], inner, r, scrolls, sideways);
+            walk(node.children[i], inner, r, scrolls, sideways, (node.flags & CropsChildren) != 0);
             if (node.flags & LayersChildren) layers.pop_back();
         }
         clip = outer_clip;
@@ -108,7 +109,7 @@ std::string rect_text(const Rect& r) {
 std::vector<LayoutFault> audit_layout(const Node& root, Rect frame) {
     Walker w;
     w.clip = frame;
-    w.walk(root, {}, frame, false, false);
+    w.walk(root, {}, frame, false, false, false);
     w.overlaps();
     return std::move(w.faults);
 }

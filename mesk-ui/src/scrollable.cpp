@@ -31,8 +31,11 @@ Node Scrollable::layout_fitting(Tree& child, Renderer& renderer, Size available)
     float need = content_bottom(node);
     if (need <= available.height + 0.5f) return node;
     // Taller than the area: the content gets the height it needs beside the
-    // bar. A narrower content may wrap onto more lines: measure again.
-    const float width = std::max(available.width - std::max(bar_width_, scroller_width_) - bar_margin_, 0.0f);
+    // bar (a shrinking area keeps its content's own width and grows by the
+    // bar). A narrower content may wrap onto more lines: measure again.
+    const float bar = std::max(bar_width_, scroller_width_) + bar_margin_;
+    float width = std::max(available.width - bar, 0.0f);
+    if (width_.kind == Length::Kind::Shrink) width = std::min(width, node.size.width);
     for (int pass = 0; pass < 3; ++pass) {
         node = content.layout(child, renderer, Limits{{0, 0}, {width, need}});
         const float again = content_bottom(node);
@@ -55,6 +58,8 @@ Node Scrollable::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     }
     Size size = l.resolve(width_, height_, content.size);
     size.height = std::max(size.height, min_height_);
+    if (fit_ && width_.kind == Length::Kind::Shrink && content.size.height > size.height + 0.5f)
+        size.width = std::min(content.size.width + std::max(bar_width_, scroller_width_) + bar_margin_, l.max.width);
     auto& st = tree.state_as<State>();
     st.bounds = Rect::from({}, size);
     st.content_bounds = Rect::from({}, content.size);

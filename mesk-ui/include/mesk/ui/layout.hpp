@@ -19,6 +19,7 @@ enum NodeFlag : std::uint8_t {
     TextRun = 8,          // a run of text; `ink` is where it is drawn
     ElidedText = 16,      // a single-line text cut with "…" to fit
     ScrollsSideways = 32, // its children may run past its sides: reached by scrolling sideways
+    CropsChildren = 64,   // it shows a part of a larger child on purpose (a cropped picture)
 };
 
 struct Node {
