@@ -148,11 +148,81 @@ ThemePalette ThemePalette::derive(const ThemeScheme& s) {
     return p;
 }
 
+ui::Color raised_surface(const ThemePalette& p) {
+    const float t = p.is_light ? 0.035f : 0.075f;
+    const ui::Color c = p.panel_bg;
+    return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
+}
+
+namespace {
+
+using Slot = ui::Color ThemePalette::*;
+
+struct TextSlot {
+    const char* name;
+    Slot slot;
+    bool list;  // drawn on the command palette's list
+};
+
+constexpr TextSlot kTextSlots[] = {
+    {"text", &ThemePalette::text, false},
+    {"text_secondary", &ThemePalette::text_secondary, false},
+    {"text_muted", &ThemePalette::text_muted, false},
+    {"success", &ThemePalette::success, false},
+    {"error", &ThemePalette::error, false},
+    {"list_text", &ThemePalette::list_text, true},
+    {"list_text_secondary", &ThemePalette::list_text_secondary, true},
+};
+
+std::vector<std::pair<const char*, ui::Color>> surfaces_of(const ThemePalette& p, bool list) {
+    if (list) return {{"list_bg", p.list_bg}, {"list_highlight", p.list_highlight}};
+    return {{"window_bg", p.window_bg}, {"panel_bg", p.panel_bg}, {"hover_bg", p.hover_bg},
+            {"pressed_bg", p.pressed_bg}, {"raised", raised_surface(p)}};
+}
+
+float least_contrast(ui::Color c, const std::vector<std::pair<const char*, ui::Color>>& surfaces) {
+    float least = 1e9f;
+    for (const auto& [name, s] : surfaces) least = std::min(least, contrast_ratio(c, s));
+    return least;
+}
+
+}  // namespace
+
+std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& p) {
+    std::vector<TextOnSurface> out;
+    for (const TextSlot& t : kTextSlots)
+        for (const auto& [name, surface] : surfaces_of(p, t.list)) out.push_back({t.name, p.*t.slot, name, surface});
+    return out;
+}
+
+ThemePalette readable(ThemePalette p) {
+    for (const TextSlot& t : kTextSlots) {
+        const auto surfaces = surfaces_of(p, t.list);
+        ui::Color& c = p.*t.slot;
+        if (least_contrast(c, surfaces) >= kReadableContrast) continue;
+        // Towards the pole that contrasts more with the surfaces.
+        const ui::Color pole = least_contrast(ui::Color::Black, surfaces) >= least_contrast(ui::Color::White, surfaces)
+                                   ? ui::Color::Black
+                                   : ui::Color::White;
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 24; ++i) {
+            const float mid = (lo + hi) / 2;
+            if (least_contrast(mix(c, pole, mid), surfaces) >= kReadableContrast) hi = mid;
+            else lo = mid;
+        }
+        const float alpha = c.a;
+        c = mix(c, pole, hi);
+        c.a = alpha;
+    }
+    return p;
+}
+
 ThemePalette ThemePalette::for_preset(ThemePreset preset) {
     auto index = static_cast<std::size_t>(preset);
     if (index >= kThemePresetCount) index = 0;
-    if (index < kLiteral.size()) return kLiteral[index];
-    return derive(kSchemes[index - kLiteral.size()]);
+    // Text colours are raised where a preset's own values would read poorly.
+    if (index < kLiteral.size()) return readable(kLiteral[index]);
+    return readable(derive(kSchemes[index - kLiteral.size()]));
 }
 
 }  // namespace mesk::ordra_gui

@@ -9,6 +9,7 @@
 #include <mesk/ui/color.hpp>
 
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,5 +77,29 @@ inline constexpr std::array<ui::Color ThemePalette::*, kThemePaletteSlotCount> k
 float relative_luminance(ui::Color c);
 // WCAG 2 contrast ratio of two colours; at least 1.
 float contrast_ratio(ui::Color a, ui::Color b);
+
+// The panel background lightened towards white (t 0.075 dark, 0.035 light):
+// pane title bars, tiles and section headers.
+ui::Color raised_surface(const ThemePalette& palette);
+
+// The least contrast every text colour keeps against each surface it is
+// drawn on.
+inline constexpr float kReadableContrast = 4.5f;
+
+// One text colour of a palette and one surface it is drawn on.
+struct TextOnSurface {
+    const char* text_name;
+    ui::Color text;
+    const char* surface_name;
+    ui::Color surface;
+};
+// Every pair of text colour and surface the views draw: the five text slots
+// and the two status colours on the window, panel, hover, pressed and raised
+// backgrounds; the list text slots on the list background and highlight.
+std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& palette);
+// The palette with each text colour moved towards black (light surfaces) or
+// white (dark surfaces) just as far as it takes to reach kReadableContrast
+// on all of its surfaces; colours that already do are kept exactly.
+ThemePalette readable(ThemePalette palette);
 
 }  // namespace mesk::ordra_gui

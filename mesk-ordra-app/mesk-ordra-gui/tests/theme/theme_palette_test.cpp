@@ -32,10 +32,30 @@ TEST(ThemePalette, LiteralPresetsHoldTheirExactConstants) {
     EXPECT_EQ(preset(0).accent, Color::rgb(0.29f, 0.62f, 1.0f));
     EXPECT_EQ(preset(2).text, Color::rgb(0.973f, 0.973f, 0.941f));
     EXPECT_EQ(preset(3).hover_bg, Color::rgb(0.208f, 0.215f, 0.276f));
-    EXPECT_EQ(preset(4).text_secondary, Color::rgb(0.471f, 0.463f, 0.392f));
+    EXPECT_EQ(preset(4).border, Color::rgb(0.784f, 0.753f, 0.667f));
     EXPECT_EQ(preset(5).error, Color::rgb(0.82f, 0.22f, 0.22f));
     EXPECT_EQ(preset(5).list_highlight, Color::rgb(0.702f, 0.851f, 1.0f));
     EXPECT_EQ(preset(1).list_text, Color::rgb(0, 0, 0));
+}
+
+// Every text colour of every preset reads at 4.5:1 or better on each surface
+// it is drawn on; colours that already did keep their exact values.
+TEST(ThemePalette, EveryPresetsTextsReadOnEverySurfaceTheyAreDrawnOn) {
+    for (int i = 0; i < kThemePresetCount; ++i)
+        for (const TextOnSurface& t : text_on_surfaces(preset(i)))
+            EXPECT_GE(contrast_ratio(t.text, t.surface), kReadableContrast)
+                << "preset " << i << ": " << t.text_name << " on " << t.surface_name;
+    EXPECT_EQ(preset(0).text, Color::rgb(0.878f, 0.878f, 0.878f));
+    EXPECT_EQ(preset(6).text, Color::rgb8(239, 240, 241));
+    // A palette that reads already is left as it is.
+    EXPECT_EQ(readable(preset(14)), preset(14));
+    // Grey on grey is raised to the darker pole, on dark surfaces to the lighter.
+    ThemePalette grey = preset(0);
+    grey.text_muted = grey.panel_bg;
+    EXPECT_GT(relative_luminance(readable(grey).text_muted), relative_luminance(grey.panel_bg));
+    ThemePalette light = preset(5);
+    light.text_muted = light.panel_bg;
+    EXPECT_LT(relative_luminance(readable(light).text_muted), relative_luminance(light.panel_bg));
 }
 
 TEST(ThemePalette, DerivedPresetsPickTheAccentWithTheBetterContrast) {
