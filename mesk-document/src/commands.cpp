@@ -176,6 +176,18 @@ void MaskEditCommand::apply(LayerList& layers, const Bytes& bytes) const {
     layer.effects_dirty = true;
 }
 
+MaskState MaskState::of(const Layer& layer) { return {layer.mask, layer.mask_bounds, layer.mask_default_color}; }
+
+void MaskStateCommand::apply(LayerList& layers, const MaskState& state) const {
+    if (index_ >= layers.size()) return;
+    Layer& layer = layers[index_];
+    layer.mask = state.mask;
+    layer.mask_bounds = state.bounds;
+    layer.mask_default_color = state.default_color;
+    layer.dirty = true;
+    layer.effects_dirty = true;
+}
+
 void TextEditCommand::apply(LayerList& layers, const Bytes& pixels, const protocol::LayerData& data) const {
     if (index_ >= layers.size()) return;
     Layer& layer = layers[index_];

@@ -449,6 +449,13 @@ void Document::record_mask_edit(std::size_t index, Bytes before, std::string lab
     history.push(std::make_unique<MaskEditCommand>(std::move(before), after, std::move(label), index, std::nullopt));
 }
 
+void Document::record_mask_change(std::size_t index, MaskState before, std::string label) {
+    if (index >= layers.size()) return;
+    modified = true;
+    history.push(std::make_unique<MaskStateCommand>(std::move(before), MaskState::of(layers[index]), std::move(label),
+                                                    index));
+}
+
 void Document::record_mask_stroke(std::size_t index, Bytes before, Bytes after, Rect region, std::string label) {
     if (index >= layers.size() || before == after) return;
     modified = true;

@@ -36,6 +36,9 @@ void Engine::forget_clone_source() {
 void Engine::after_history_step() {
     auto& doc = document;
     doc.active_layer = std::min(doc.active_layer, doc.layers.empty() ? std::size_t{0} : doc.layers.size() - 1);
+    // A step that took the active layer's mask away ends mask editing: the
+    // next stroke goes to the pixels.
+    if (doc.active_layer >= doc.layers.size() || !doc.layers[doc.active_layer].mask) editing_mask_ = false;
     doc.composite_dirty = true;
     refresh_text_layers_after_history();
     invalidate_effect_caches();

@@ -271,11 +271,13 @@ public:
     std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
         std::vector<std::uint8_t> out;
         bool longer = false;
-        if (m.pixel_len != 0 && in_area(m.pixel_offset, m.pixel_len, area_.size())) {
+        if (m.pixel_len != 0 && !in_area(m.pixel_offset, m.pixel_len, area_.size())) return cut_short("pixels", m);
+        if (m.pixel_len != 0) {
             const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
             if (compressed_) {
                 auto z = inflate_limited(src, expected, expected);
                 if (!z) return std::unexpected(z.error());
+                if (!z->complete && !z->more && z->bytes.size() < expected) return cut_short("pixels", m);
                 out = std::move(z->bytes);
                 longer = z->more;
             } else {
@@ -297,17 +299,20 @@ public:
         return out;
     }
 
-    // A mask, heightmap or wetness map: absent unless both numbers are given
-    // and address bytes of the area. Booked by what it decodes to.
+    // A mask, heightmap or wetness map (`what`): absent unless both numbers
+    // are given. Booked by what it decodes to.
     std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_buffer(
-        const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len, const MeskLayerMeta& m) {
-        if (!offset || !len || !in_area(*offset, *len, area_.size())) return std::nullopt;
+        const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len, const MeskLayerMeta& m,
+        std::string_view what) {
+        if (!offset || !len) return std::nullopt;
+        if (!in_area(*offset, *len, area_.size())) return cut_short(what, m);
         const auto src = area_.subspan(static_cast<std::size_t>(*offset), static_cast<std::size_t>(*len));
         const std::uint64_t room = std::min(limits_.max_buffer_bytes, budget_.limit() - std::min(budget_.used(), budget_.limit()));
         std::vector<std::uint8_t> out;
         if (compressed_) {
             auto z = inflate_limited(src, room, 0);
             if (!z) return std::unexpected(z.error());
+            if (!z->complete && !z->more && z->bytes.size() < room) return cut_short(what, m);
             if (z->more) {
                 if (room < limits_.max_buffer_bytes)
                     return std::unexpected(fmt::format(
@@ -319,12 +324,20 @@ public:
         } else {
             out.assign(src.begin(), src.end());
         }
-        const std::string what = fmt::format("The masks and maps of layer '{}'", m.name);
-        if (auto c = budget_.charge(out.size(), what); !c) return std::unexpected(c.error());
+        if (auto c = budget_.charge(out.size(), fmt::format("The masks and maps of layer '{}'", m.name)); !c)
+            return std::unexpected(c.error());
         return out;
     }
 
 private:
+    // Data that lies past the end of the file, or a stream that stops before
+    // its end marker: the file was cut short. Opening what is left would show
+    // empty layers as if whole, and the next save would replace the damaged
+    // original with them.
+    static std::unexpected<std::string> cut_short(std::string_view what, const MeskLayerMeta& m) {
+        return std::unexpected(fmt::format("The file is cut short: part of the {} of layer '{}' is missing", what, m.name));
+    }
+
     std::span<const std::uint8_t> area_;
     bool compressed_;
     const NativeLoadLimits& limits_;
@@ -364,17 +377,17 @@ std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loade
 
     if (!px) return std::unexpected(px.error());
     l.pixels = std::move(*px);
-    auto mask = loader.optional_buffer(m.mask_offset, m.mask_len, m);
+    auto mask = loader.optional_buffer(m.mask_offset, m.mask_len, m, "mask");
     if (!mask) return std::unexpected(mask.error());
     if (*mask) {
         l.mask = std::move(*mask);
         l.mask_bounds = m.mask_bounds;
         l.mask_default_color = m.mask_default_color;
     }
-    auto hm = loader.optional_buffer(m.heightmap_offset, m.heightmap_len, m);
+    auto hm = loader.optional_buffer(m.heightmap_offset, m.heightmap_len, m, "height map");
     if (!hm) return std::unexpected(hm.error());
     l.heightmap = std::move(*hm);
-    auto wm = loader.optional_buffer(m.wetness_map_offset, m.wetness_map_len, m);
+    auto wm = loader.optional_buffer(m.wetness_map_offset, m.wetness_map_len, m, "wetness map");
     if (!wm) return std::unexpected(wm.error());
     l.wetness_map = std::move(*wm);
     return l;

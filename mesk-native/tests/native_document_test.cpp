@@ -297,23 +297,37 @@ TEST(NativeDocument, ContainerErrors) {
     EXPECT_EQ(native::load_native_document("/nonexistent/dir/x.mesk").error(), "No such file or directory");
 }
 
-TEST(NativeDocument, StreamsOutsideTheAreaAreNotErrors) {
+TEST(NativeDocument, AFileCutShortIsRefusedAndAnEmptyStreamIsTransparent) {
     const std::vector<std::uint8_t> four = {1, 2, 3, 4};
     const auto z = zlib(four);
-    const std::string mask = fmt::format(R"(,"mask_bounds":[0,0,2,2],"mask_default_color":255,"mask_offset":{},"mask_len":4)", z.size());
-    // A mask range past the end: no mask, and neither its bounds nor its
-    // default colour; a pixel_len of 0: a transparent layer.
-    auto d = native::decode_native_document(make_file(4, doc_json(layer_json(2, 1, 0, 0, mask) + "," + layer_json(1, 1, 0, z.size())), z));
+    // A pixel_len of 0: a transparent layer, no error.
+    auto d = native::decode_native_document(make_file(4, doc_json(layer_json(2, 1, 0, 0) + "," + layer_json(1, 1, 0, z.size())), z));
     ASSERT_TRUE(d) << d.error();
     EXPECT_EQ(d->layers[0].pixels, std::vector<std::uint8_t>(8, 0));
-    EXPECT_FALSE(d->layers[0].mask);
-    EXPECT_FALSE(d->layers[0].mask_bounds);
-    EXPECT_EQ(d->layers[0].mask_default_color, 0);
     EXPECT_EQ(d->layers[1].pixels, four);
-    // Offsets whose sum wraps around count as outside.
-    d = native::decode_native_document(make_file(4, doc_json(layer_json(1, 1, 18446744073709551615ull, 2)), z));
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->layers[0].pixels, std::vector<std::uint8_t>(4, 0));
+    // Data that lies past the end of the file, or a stream that ends before
+    // its end marker: the file was cut short and does not open.
+    const std::string mask = fmt::format(R"(,"mask_bounds":[0,0,2,2],"mask_offset":{},"mask_len":4)", z.size());
+    const std::vector<std::uint8_t> half(z.begin(), z.begin() + 6);
+    std::vector<std::uint8_t> with_half = z;
+    with_half.insert(with_half.end(), half.begin(), half.end());
+    const struct {
+        std::vector<std::uint8_t> file;
+        std::string error;
+    } cut[] = {
+        {make_file(4, doc_json(layer_json(1, 1, 0, z.size() + 1)), z),
+         "The file is cut short: part of the pixels of layer 'L' is missing"},
+        {make_file(4, doc_json(layer_json(1, 1, 18446744073709551615ull, 2)), z),
+         "The file is cut short: part of the pixels of layer 'L' is missing"},
+        {make_file(4, doc_json(layer_json(1, 1, 0, z.size(), mask)), z),
+         "The file is cut short: part of the mask of layer 'L' is missing"},
+        {make_file(4, doc_json(layer_json(1, 1, 0, half.size())), half),
+         "The file is cut short: part of the pixels of layer 'L' is missing"},
+        {make_file(4, doc_json(layer_json(1, 1, 0, z.size(), fmt::format(R"(,"heightmap_offset":{},"heightmap_len":6)", z.size()))),
+                   with_half),
+         "The file is cut short: part of the height map of layer 'L' is missing"},
+    };
+    for (const auto& c : cut) EXPECT_EQ(load_error(c.file), c.error) << std::string(c.file.begin(), c.file.end());
     // A preview outside the area is dropped; other bytes load unchecked.
     d = native::decode_native_document(make_file(4, doc_json("", R"(,"preview":{"width":1,"height":1,"offset":2,"len":3})"), {9, 9, 9, 9}));
     ASSERT_TRUE(d);
@@ -381,7 +395,8 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
               "8 layers of 1024 × 256 pixels need 8 MiB; this machine allows 4 MiB for one picture");
     EXPECT_EQ(native::inflate_layer_data(bomb, 1000).error(),
               "MESK pixel decompression failed: the data is larger than 1000 bytes");
-    // A stream cut short gives what it decoded; bytes after a stream are ignored.
+    // The inflater alone gives what a stream cut short decoded (the reader
+    // refuses such a layer); bytes after a stream are ignored.
     auto whole = zlib(std::vector<std::uint8_t>(1000, 5));
     auto cut = std::vector<std::uint8_t>(whole.begin(), whole.begin() + whole.size() / 2);
     EXPECT_TRUE(native::inflate_layer_data(cut));

@@ -1,5 +1,7 @@
 #include "mesk/vector/preset_shapes.hpp"
+#include "mesk/vector/rasterize.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -53,7 +55,8 @@ const float* find(const PresetParams& params, std::string_view name) {
 }  // namespace
 
 std::string star_svg(std::uint32_t points, float inner_radius) {
-    const std::uint32_t k = points >= 4 ? points : 3;
+    // The count comes from a setting or a script: capped, not allocated.
+    const std::uint32_t k = std::min(points >= 4 ? points : 3u, kMaxShapeVertices);
     const float r = std::max(inner_radius, 0.05f) * 0.5f;
     PathText p;
     const float steps = static_cast<float>(2ull * k);

@@ -1,4 +1,5 @@
 #include "mesk/vector/preset_shapes.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ TEST(PresetShapes, StarParameters) {
     EXPECT_TRUE(d.ends_with(" Z"));
     for (float n : {2.0f, 0.0f, -4.0f}) EXPECT_EQ(count_points(path_of(preset_shape_svg("star", {{"points", n}}))), 6u);
     EXPECT_EQ(count_points(path_of(preset_shape_svg("star", {{"points", 7.9f}}))), 14u);
+    // A count past any shape's vertices is capped, not allocated.
+    EXPECT_EQ(count_points(path_of(preset_shape_svg("star", {{"points", 4e9f}}))), 2u * kMaxShapeVertices);
     // Inner radius 0 is raised to 0.05: the first inner point sits 0.025 from the centre.
     EXPECT_EQ(preset_shape_svg("star", {{"inner_radius", 0.0f}}), preset_shape_svg("star", {{"inner_radius", 0.05f}}));
     EXPECT_EQ(preset_shape_svg("star", {{"unrelated", 3.0f}}), preset_shape_svg("star", {}));

@@ -177,6 +177,35 @@ private:
     std::optional<Rect> region_;
 };
 
+// Everything a layer's mask is: its bytes (absent: the layer has no mask),
+// the rectangle they cover and the value outside it.
+struct MaskState {
+    std::optional<Bytes> mask;
+    std::optional<protocol::MaskBounds> bounds;
+    std::uint8_t default_color = 0;
+    bool operator==(const MaskState&) const = default;
+    static MaskState of(const Layer& layer);
+};
+
+// A step that gives a layer a mask, takes it away or replaces it whole; undo
+// and redo put back the mask as it was on each side.
+class MaskStateCommand final : public HistoryCommand {
+public:
+    MaskStateCommand(MaskState before, MaskState after, std::string label, std::size_t index)
+        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), index_(index) {}
+    void undo(LayerList& layers) override { apply(layers, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const MaskState& state) const;
+
+    MaskState before_;
+    MaskState after_;
+    std::string label_;
+    std::size_t index_;
+};
+
 class TextEditCommand final : public HistoryCommand {
 public:
     TextEditCommand(Bytes before_pixels, Bytes after_pixels, std::string label, protocol::LayerData before,

@@ -129,6 +129,10 @@ public:
     std::expected<bool, protocol::AdjustmentError> set_layer_adjustment(std::uint64_t id,
                                                                         std::optional<protocol::Adjustment> adj);
     void record_mask_edit(std::size_t index, Bytes before, std::string label);
+    // A step that added, removed or replaced the mask of the layer at
+    // `index`, from `before` to the layer's mask now. Recorded even when
+    // nothing changed, so the step is listed.
+    void record_mask_change(std::size_t index, MaskState before, std::string label);
     void record_mask_stroke(std::size_t index, Bytes before, Bytes after, Rect region, std::string label);
     void record_text_edit(std::size_t index, Bytes before_pixels, protocol::LayerData before_content,
                           std::string label);

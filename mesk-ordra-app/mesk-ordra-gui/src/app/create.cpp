@@ -1,5 +1,6 @@
 // Building the application state at start-up.
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
@@ -18,6 +19,9 @@
 #include <mesk/support/known_folders.hpp>
 #include <mesk/text/font_catalogue.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +53,31 @@ std::shared_ptr<const text::FontCatalogue> system_fonts() {
     return catalogue;
 }
 
+// A warning of the start-up, in the status line once the window shows it
+// (its time starts then); a second one joins the first.
+void startup_notice(App& app, std::string text) {
+    if (app.status_message) text = app.status_message->text + "  |  " + text;
+    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::time_point::max(), true};
+}
+
+// The settings file, read once; an unusable one is reported in the window
+// with the place where it was kept.
+AppSettings load_settings(App& app) {
+    LoadedSettings loaded = load_settings_from(settings_path());
+    if (!loaded.warning) return std::move(loaded.settings);
+    log::warn(kSettingsLogTarget, "{}", *loaded.warning);
+    startup_notice(app, loaded.kept ? fmt::format("The settings could not be read and were reset; the old file is kept as {}",
+                                                  text::from_utf8_lossy(std::string_view(loaded.kept->native())))
+                                    : std::string("The settings could not be read and were reset"));
+    return std::move(loaded.settings);
+}
+
 // Loads the command-line FILE into the first document.
 void open_startup_file(App& app, const std::filesystem::path& path) {
     auto engine = open_document_file(path);
     if (!engine) {
         log::error(kAppLogTarget, "Failed to open file on startup: {}", engine.error());
+        startup_notice(app, open_failure_text(path, engine.error()));
         return;
     }
     std::string name = path.has_filename() ? path.filename().string() : std::string("Untitled");
@@ -124,7 +148,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = 0;
     app.tool_state = ToolState::create();
-    app.settings = AppSettings::load();
+    app.settings = load_settings(app);
     app.font_database = system_fonts();
     app.font_names = app.font_database->families();
     start_from_settings(app, screenshot.has_value());

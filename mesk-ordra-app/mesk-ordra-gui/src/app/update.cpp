@@ -2,6 +2,8 @@
 // lets the plug-ins see it, hands it to its handler group and refreshes what
 // the handler marked as changed. It changes no state of its own.
 #include "app/app.hpp"
+#include "app/status.hpp"
+#include "document/document_tab.hpp"
 #include "messages/message.hpp"
 #include "shapes/shape_edit.hpp"
 
@@ -9,6 +11,8 @@
 #include <mesk/ui/task.hpp>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 
 namespace mesk::ordra_gui {
 
@@ -32,6 +36,26 @@ std::optional<PluginEvent> plugin_event_of(const Message& message) {
     }
 }
 
+// A step that ran out of memory (a count or a size past what the machine
+// holds) is dropped with a word in the window, instead of ending the
+// program and every open document with it. A history entry it recorded
+// before it failed is undone, so its document is left as it was.
+void drop_failed_step(App& app, std::uint64_t document, std::int64_t history_before, const char* why) {
+    log::error(kAppLogTarget, "A step ran out of memory ({}); it was not applied", why);
+    for (DocumentTab& tab : app.documents) {
+        if (tab.serial != document) continue;
+        try {
+            while (tab.engine.document.history.cursor() > history_before && tab.engine.undo()) {
+            }
+        } catch (const std::exception&) {
+            log::error(kAppLogTarget, "The failed step could not be undone");
+        }
+        tab.composite_marked = tab.panels_marked = true;
+    }
+    app.tool_state.stroke_active = false;
+    show_status(app, "Not enough memory to finish that step; it was not applied", std::chrono::seconds(8), true);
+}
+
 }  // namespace
 
 ui::Task App::update(ui::Msg incoming) {
@@ -48,9 +72,24 @@ ui::Task App::update(ui::Msg incoming) {
     // The pointer event the canvas handled itself, the layer row's no-op,
     // the consumed input and the SVG editor's release change nothing.
     if (message.changes_nothing()) return finish_update();
-    ui::Task task = std::visit([this](auto& group) { return handlers::handle(*this, group); }, message.groups());
+    const std::uint64_t active_before = active_document < documents.size() ? active_tab().serial : 0;
+    const std::int64_t history_before = active_document < documents.size() ? active_tab().engine.document.history.cursor() : 0;
+    ui::Task task;
+    try {
+        task = std::visit([this](auto& group) { return handlers::handle(*this, group); }, message.groups());
+    } catch (const std::bad_alloc& e) {
+        drop_failed_step(*this, active_before, history_before, e.what());
+    } catch (const std::length_error& e) {
+        drop_failed_step(*this, active_before, history_before, e.what());
+    }
     shapes::end_inactive_shape_edit(*this);
     refresh_marked();
+    // Whichever handler made another document active (a switch, a close, the
+    // close prompt, an answer for a document), the canvas shows it whole.
+    if (active_document < documents.size() && active_tab().serial != active_before) {
+        active_tab().full_upload = true;
+        active_tab().selection_dirty = true;
+    }
     return task;
 }
 

@@ -170,6 +170,8 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         in.dy = dy;
         out.dock_profiles = dialogs::dock_profiles::view(in);
     }
+    // A native file dialog is open: the window takes no clicks until it answers.
+    out.file_dialog_pending = app.pending_file_op.has_value();
     if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({app.layer_rename->text, palette, dx, dy});
     if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
         color_picker::SelectorInput selector;

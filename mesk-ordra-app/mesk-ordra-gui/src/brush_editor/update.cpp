@@ -1,6 +1,7 @@
 // The brush editor window, the user's own brush presets (saving, importing,
 // deleting) and the brush context menu.
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "messages/custom_brushes.hpp"
 #include "settings/custom_brushes.hpp"
 
@@ -18,10 +19,6 @@ namespace {
 using brush_engine::BrushPreset;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-void show_status(App& app, std::string text, seconds lasts, bool warning) {
-    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
-}
 
 // `base`, or `base` with the first free "_N" suffix: every preset of the
 // list keeps an id of its own, so a delete removes only the preset chosen.

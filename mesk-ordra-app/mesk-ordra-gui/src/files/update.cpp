@@ -2,6 +2,7 @@
 // operation waiting for them, what the chosen path leads to (open, save,
 // export, import), and new, switched and closed documents.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "messages/files.hpp"
 #include "messages/ticks.hpp"
 
@@ -15,12 +16,14 @@
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/io/svg_import.hpp>
+#include <mesk/vector/rasterize.hpp>
 #include <mesk/support/files.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string_view>
@@ -37,10 +40,6 @@ constexpr std::array<std::string_view, 11> kExportExtensions = {"png", "jpg", "j
                                                                 "gif", "tif", "tiff", "tga",  "exr"};
 // SVG files larger than this are refused before they are read.
 constexpr std::uint64_t kMaxSvgBytes = 256ull << 20;
-
-void set_status(App& app, std::string text, std::chrono::seconds lasts, bool warning) {
-    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
-}
 
 std::string path_text(const std::filesystem::path& path) {
     return text::from_utf8_lossy(std::string_view(path.native()));
@@ -91,14 +90,14 @@ ui::Task export_result(App& app, const std::filesystem::path& path) {
     for (std::string_view e : kExportExtensions) supported = supported || (ext && *ext == e);
     if (!supported) {
         log::error(kAppLogTarget, "Failed to export: unsupported raster file extension");
-        set_status(app, "Export requires a supported raster file extension", 6s, true);
+        show_status(app, "Export requires a supported raster file extension", 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
     tab.render_composite_region();
     const auto& doc = tab.engine.document;
     const std::string name = file_name_text(path).value_or(std::string(export_name_fallback()));
-    set_status(app, fmt::format("Exporting {}…", name), 30s, false);
+    show_status(app, fmt::format("Exporting {}…", name), 30s, false);
     return export_task(tab.composite, doc.width, doc.height, path, *ext);
 }
 
@@ -106,7 +105,7 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
     auto layer = io::load_image(path);
     if (!layer) {
         log::error(kAppLogTarget, "Failed to import {}: {}", path_text(path), layer.error());
-        set_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
+        show_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
@@ -119,12 +118,12 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
     app.invalidate_panels();
     const auto& doc = tab.engine.document;
     if (w == doc.width && h == doc.height)
-        set_status(app, fmt::format("Imported {}", name), 6s, false);
+        show_status(app, fmt::format("Imported {}", name), 6s, false);
     else
-        set_status(app,
-                   fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
-                               doc.width, doc.height),
-                   6s, true);
+        show_status(app,
+                    fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
+                                doc.width, doc.height),
+                    6s, true);
     return ui::Task::done(msg::RequestRender{});
 }
 
@@ -145,13 +144,13 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     auto bytes = mesk::files::read_file(path, kMaxSvgBytes);
     if (!bytes) {
         log::error(kAppLogTarget, "Failed to read SVG file {}: {}", path_text(path), bytes.error());
-        set_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
+        show_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
         return app.finish_update();
     }
     auto layers = io::import_svg(*bytes);
     if (!layers) {
         log::error(kAppLogTarget, "Failed to import SVG {}: {}", path_text(path), layers.error());
-        set_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
+        show_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
         return app.finish_update();
     }
     DocumentTab& tab = app.active_tab();
@@ -168,6 +167,8 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
         const auto* shapes = layer.data.shapes();
         if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
         total += shapes->size();
+        // The reader leaves the pixels transparent: the layer comes in drawn.
+        vector::rasterize_vector_shapes(layer);
         const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
                                                              layer.height, *shapes, *bytes);
         tab.engine.set_active_layer(id);
@@ -179,12 +180,12 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     app.invalidate_composite();
     app.invalidate_panels();
     if (total > 0)
-        set_status(app,
-                   fmt::format("Imported {} SVG shapes{}", total,
-                               copied ? " and added it to Custom Shapes" : " (Custom Shapes catalog copy failed)"),
-                   5s, false);
+        show_status(app,
+                    fmt::format("Imported {} SVG shapes{}", total,
+                                copied ? " and added it to Custom Shapes" : " (Custom Shapes catalog copy failed)"),
+                    5s, false);
     else
-        set_status(app, "No vector shapes found in the SVG file", 6s, true);
+        show_status(app, "No vector shapes found in the SVG file", 6s, true);
     return ui::Task::done(msg::RequestRender{});
 }
 
@@ -192,9 +193,36 @@ ui::Task open_result(App& app, const std::filesystem::path& path, std::string_vi
     auto opened = app.open_file_in_new_document(path);
     if (!opened) {
         log::error(kAppLogTarget, "{}{}", prefix, opened.error());
+        show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
     return ui::Task::done(msg::RequestRender{});
+}
+
+// The document a bound answer is for, made active when another one is; false
+// (with a word in the window) when it has closed meanwhile.
+bool reach_document(App& app, const PendingFileOp& op) {
+    if (!op.document_serial) return true;
+    const auto& docs = app.documents;
+    const auto it = std::ranges::find_if(docs, [&](const DocumentTab& t) { return t.serial == *op.document_serial; });
+    if (it == docs.end()) {
+        const std::string_view nothing = op.kind == Op::SaveAs   ? "nothing was saved"
+                                         : op.kind == Op::Export ? "nothing was exported"
+                                                                 : "nothing was imported";
+        log::warn(kAppLogTarget, "The file dialog's document has closed; {}", nothing);
+        show_status(app, fmt::format("The document closed while the file dialog was open; {}", nothing), 8s, true);
+        // A close that waited for this Save As names a tab that may be another one now.
+        app.pending_close.reset();
+        return false;
+    }
+    const auto index = static_cast<std::size_t>(it - docs.begin());
+    if (index != app.active_document) activate_document(app, index);
+    return true;
+}
+
+// Starts an operation on the active document.
+PendingFileOp bound_op(App& app, Op kind, bool close_after_save = false) {
+    return PendingFileOp{kind, close_after_save, app.active_tab().serial};
 }
 
 }  // namespace
@@ -208,8 +236,8 @@ ui::Task handle(App& app, msg::ShowOpenDialog&) {
 ui::Task begin_file_op(App& app, PendingFileOp::Kind kind) {
     if (app.pending_file_op) return ui::Task::none();
     switch (kind) {
-    case Op::ImportImage: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_image_dialog_request());
-    case Op::ImportSvg: app.pending_file_op = PendingFileOp{kind}; return dialog_task(import_svg_dialog_request());
+    case Op::ImportImage: app.pending_file_op = bound_op(app, kind); return dialog_task(import_image_dialog_request());
+    case Op::ImportSvg: app.pending_file_op = bound_op(app, kind); return dialog_task(import_svg_dialog_request());
     case Op::ImportBrushes:
         app.pending_file_op = PendingFileOp{kind};
         return dialog_task(import_brushes_dialog_request());
@@ -224,13 +252,16 @@ ui::Task handle(App& app, msg::RequestOpen&) {
 
 ui::Task handle(App& app, msg::ShowExportDialog&) {
     if (app.pending_file_op) return ui::Task::none();
-    app.pending_file_op = PendingFileOp{Op::Export};
+    app.pending_file_op = bound_op(app, Op::Export);
     return dialog_task(export_dialog_request());
 }
 
 ui::Task handle(App& app, msg::SaveAs&) {
-    if (!app.pending_file_op) app.pending_file_op = PendingFileOp{Op::SaveAs, false};
-    else if (*app.pending_file_op != PendingFileOp{Op::SaveAs, true}) return ui::Task::none();
+    // The Unsaved Changes prompt's Save may have started this Save As for
+    // the document it asks about, which is the active one.
+    const auto& pending = app.pending_file_op;
+    if (pending && (pending->kind != Op::SaveAs || !pending->close_after_save)) return ui::Task::none();
+    app.pending_file_op = bound_op(app, Op::SaveAs, pending.has_value());
     const auto& path = app.active_tab().path;
     std::string ext = "mesk";
     std::string name = "Untitled";
@@ -255,6 +286,7 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
         log::warn(kAppLogTarget, "Ignoring file dialog result without a pending operation");
         return app.finish_update();
     }
+    if (!reach_document(app, *op)) return app.finish_update();
     switch (op->kind) {
     case Op::Open: return open_result(app, *m.path, "Failed to open: ");
     case Op::SaveAs: return save_as_result(app, std::move(*m.path), op->close_after_save);
@@ -269,10 +301,10 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
 ui::Task handle(App& app, msg::ExportFinished& m) {
     if (m.result) {
         log::info(kAppLogTarget, "Export completed");
-        set_status(app, "Export complete", 5s, false);
+        show_status(app, "Export complete", 5s, false);
     } else {
         log::error(kAppLogTarget, "Failed to export: {}", m.result.error());
-        set_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
+        show_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
     }
     return app.finish_update();
 }
@@ -298,6 +330,7 @@ ui::Task handle(App& app, msg::Save&) {
 ui::Task handle(App& app, msg::OpenFile& m) {
     if (!m.result) {
         log::error(kAppLogTarget, "Failed to open file: {}", m.result.error());
+        show_status(app, fmt::format("Could not open the file: {}", m.result.error()), 10s, true);
         return app.finish_update();
     }
     return open_result(app, *m.result, "Failed to open file: ");

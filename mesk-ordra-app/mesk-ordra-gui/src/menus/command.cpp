@@ -2,6 +2,7 @@
 // (a ready task, or the other message's handler at once); the rest act on the
 // active document here or in command_edits.cpp and command_filters.cpp.
 #include "menus/command.hpp"
+#include "app/status.hpp"
 
 #include "app/handlers.hpp"
 #include "dialogs/image_menu/update.hpp"
@@ -57,11 +58,13 @@ ui::Task open_recent(App& app, std::string_view path_text) {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
         log::error(kAppLogTarget, "Recent file no longer exists: {}", path_text);
+        show_open_failure(app, path, "the file no longer exists");
         return app.finish_update();
     }
     auto opened = app.open_file_in_new_document(path);
     if (!opened) {
         log::error(kAppLogTarget, "Failed to open recent file: {}", opened.error());
+        show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
     return render_task();

@@ -128,12 +128,10 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
     const auto has_layer = [&] {
         return std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l.id == target; });
     };
-    // The mask before, for the undo: a layer without a mask shows as if its
-    // mask were all 255.
-    std::optional<std::vector<std::uint8_t>> before;
+    // The mask before, for the undo, which takes away a mask this step made.
+    std::optional<document::MaskState> before;
     for (const auto& l : doc.layers)
-        if (l.id == target)
-            before = l.mask ? *l.mask : std::vector<std::uint8_t>(std::size_t(l.width) * l.height, 255);
+        if (l.id == target) before = document::MaskState::of(l);
     const bool had_mask = has_layer() && std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) {
         return l.id == target && l.mask.has_value();
     });
@@ -144,10 +142,9 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
     engine.set_editing_mask(doc.active_layer < doc.layers.size() && doc.layers[doc.active_layer].mask.has_value());
     engine.deselect();
     tab.selection_sync_pending = true;
-    // A mask edit, so that undo gives the layer its former mask back.
     if (before)
         for (std::size_t i = 0; i < doc.layers.size(); ++i)
-            if (doc.layers[i].id == target) doc.record_mask_edit(i, std::move(*before), "Selection to Layer Mask");
+            if (doc.layers[i].id == target) doc.record_mask_change(i, std::move(*before), "Selection to Layer Mask");
     tab.unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();

@@ -115,8 +115,8 @@ struct AppSettings {
     friend bool operator==(const AppSettings&, const AppSettings&) = default;
 
     // settings.json, or the defaults: silently when there is no file, with a
-    // warning when it cannot be read or parsed (the file is kept as
-    // settings.json.bad at the first save that replaces it).
+    // warning when it cannot be read or parsed (a copy of the file is kept
+    // beside it, settings/bad_file.hpp).
     static AppSettings load();
     // Writes settings.json atomically. The error text on failure; a failed
     // save is logged once per distinct text.
@@ -140,10 +140,12 @@ struct AppSettings {
 std::filesystem::path settings_path();
 
 // The outcome of reading one settings file: the record, and the warning
-// text when the file existed but was unusable.
+// text when the file existed but was unusable, with where the unusable file
+// was kept.
 struct LoadedSettings {
     AppSettings settings;
     std::optional<std::string> warning;
+    std::optional<std::filesystem::path> kept;
 };
 LoadedSettings load_settings_from(const std::filesystem::path& path);
 std::expected<void, std::string> save_settings_to(const AppSettings& settings, const std::filesystem::path& path);

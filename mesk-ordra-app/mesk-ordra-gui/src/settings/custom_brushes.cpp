@@ -45,13 +45,13 @@ std::vector<brush_engine::BrushPreset> load_custom_brushes_from(const std::files
     auto text = files::read_text_file(path, kMaxBrushFileBytes);
     if (text && !text::is_valid_utf8(*text)) text = std::unexpected(std::string("stream did not contain valid UTF-8"));
     if (!text) {
-        settings_detail::remember_bad_file(path);
+        settings_detail::keep_bad_file(path);
         log::error(kSettingsLogTarget, "Failed to read custom brushes at {}: {}", path.string(), text.error());
         return {};
     }
     auto presets = json::from_text<std::vector<brush_engine::BrushPreset>>(*text);
     if (!presets) {
-        settings_detail::remember_bad_file(path);
+        settings_detail::keep_bad_file(path);
         log::error(kSettingsLogTarget, "Failed to parse custom brushes at {}: {}", path.string(),
                    json::error_message(presets.error()));
         return {};
@@ -74,7 +74,6 @@ std::expected<void, std::string> save_custom_brushes_to(const std::vector<brush_
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return std::unexpected(fmt::format("Failed to create custom brushes directory: {}: {}",
                                            path.parent_path().string(), ec.message()));
-    settings_detail::keep_bad_file(path);
     if (auto written = files::atomic_write(path, custom_brushes_json(presets)); !written)
         return std::unexpected(fmt::format("Failed to write custom brushes: {}", written.error()));
     log::info(kSettingsLogTarget, "Custom brushes saved to {}", path.string());

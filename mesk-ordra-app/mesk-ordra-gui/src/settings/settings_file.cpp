@@ -2,6 +2,7 @@
 // the defaults as the fallback and atomic saving.
 #include "settings/app_settings.hpp"
 #include "settings/bad_file.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "dock/dock_state.hpp"
 #include "dock/persisted_json.hpp"
@@ -151,16 +152,15 @@ LoadedSettings load_settings_from(const std::filesystem::path& path) {
     if (ec || !std::filesystem::exists(status)) return {};
     auto text = files::read_text_file(path, kMaxSettingsBytes);
     if (text && !text::is_valid_utf8(*text)) text = std::unexpected(std::string("stream did not contain valid UTF-8"));
-    if (!text) {
-        settings_detail::remember_bad_file(path);
-        return {AppSettings{}, fmt::format("Failed to read settings: {}, using defaults", text.error())};
-    }
+    if (!text)
+        return {AppSettings{}, fmt::format("Failed to read settings: {}, using defaults", text.error()),
+                settings_detail::keep_bad_file(path)};
     auto settings = AppSettings::from_json(*text);
-    if (!settings) {
-        settings_detail::remember_bad_file(path);
-        return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error())};
-    }
-    return {std::move(*settings), std::nullopt};
+    if (!settings)
+        return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error()),
+                settings_detail::keep_bad_file(path)};
+    clamp_to_controls(*settings);
+    return {std::move(*settings), std::nullopt, std::nullopt};
 }
 
 AppSettings AppSettings::load() {
@@ -174,7 +174,6 @@ std::expected<void, std::string> save_settings_to(const AppSettings& settings, c
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return std::unexpected(
             fmt::format("Failed to create settings directory: {}: {}", path.parent_path().string(), ec.message()));
-    settings_detail::keep_bad_file(path);
     if (auto written = files::atomic_write(path, settings.to_pretty_json()); !written)
         return std::unexpected(fmt::format("Failed to write settings: {}", written.error()));
     log::info(kSettingsLogTarget, "Settings saved to {}", path.string());

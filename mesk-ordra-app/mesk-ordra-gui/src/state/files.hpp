@@ -19,10 +19,15 @@ struct RecentFileEntry {
 
 // What the answer of the one outstanding file dialog is for. A Save As
 // started by the Unsaved Changes prompt closes the document once it saved.
+// Save As, Export and the imports belong to the document they were started
+// on (its DocumentTab::serial): the answer goes to that document, whichever
+// is active by then, and to none once it has closed. Open and the brush
+// import touch no open document.
 struct PendingFileOp {
     enum class Kind : std::uint8_t { SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6, ImportBrushes = 7 };
     Kind kind = Kind::Open;
     bool close_after_save = false;
+    std::optional<std::uint64_t> document_serial;
     friend bool operator==(const PendingFileOp&, const PendingFileOp&) = default;
 };
 

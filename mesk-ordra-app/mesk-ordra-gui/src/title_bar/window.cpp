@@ -17,6 +17,7 @@ namespace {
 
 // The window shows its first frames before it is captured.
 constexpr auto kScreenshotDelay = 750ms;
+constexpr auto kStartupMessageTime = 10s;
 
 ui::Task window(App& app, msg::WindowDrag&) {
     return app.main_window ? ui::window_ops::drag() : app.finish_update();
@@ -43,6 +44,10 @@ ui::Task window(App& app, msg::CloseWindow&) {
 
 ui::Task window(App& app, msg::WindowOpened& m) {
     app.main_window = m.id;
+    // A message of the start-up (a file of the command line that failed to
+    // open) waited for the window: its time starts now.
+    if (app.status_message && app.status_message->expiry == std::chrono::steady_clock::time_point::max())
+        app.status_message->expiry = std::chrono::steady_clock::now() + kStartupMessageTime;
     if (app.screenshot) return ui::Task::delayed(kScreenshotDelay, msg::CaptureScreenshot{});
     return app.finish_update();
 }

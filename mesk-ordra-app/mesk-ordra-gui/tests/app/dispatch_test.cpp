@@ -5,8 +5,12 @@
 
 #include <mesk/support/log.hpp>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -43,6 +47,41 @@ TEST(UpdateFrame, AnExpiredStatusMessageIsDropped) {
     app.status_message->expiry = std::chrono::steady_clock::now() - 1ms;
     app.update(msg::Ignored{});
     EXPECT_FALSE(app.status_message);
+}
+
+// In a child process whose address space is capped: a new document of
+// 30000 x 30000 pixels (3.6 GB) on top of a small one. Exits 0 when the
+// small document is kept as it was and the window says why.
+[[noreturn]] void new_document_past_the_memory_cap() {
+    App app = boot();
+    app.update(msg::NewDocument{64, 48});
+    const std::size_t history = app.active_tab().engine.document.history.size();
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    app.update(msg::NewDocument{30000, 30000});
+    const bool kept = app.documents.size() == 2 && app.active_tab().engine.document.width == 64 &&
+                      app.active_tab().engine.document.history.size() == history;
+    const bool told = app.status_message && app.status_message->warning &&
+                      app.status_message->text.starts_with("Not enough memory");
+    std::_Exit(kept && told ? 0 : 1);
+}
+
+// A step that needs more memory than the process may have: the program
+// lives on, the step is dropped with a word in the window and the document
+// is as it was.
+TEST(UpdateFrame, AStepThatRunsOutOfMemoryIsDroppedAndTheProgramLivesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
+#endif
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(new_document_past_the_memory_cap(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(UpdateFrame, LayerMessagesTellThePlugins) {
@@ -146,8 +185,12 @@ TEST(WindowMessages, OperationsNeedTheWindowAndClosingAsksAboutUnsavedWork) {
     app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("c", 8, 8, false), "c", std::nullopt, true));
     app.active_document = 2;
     app.pending_close = 0;
+    // The canvas has taken every document's pixels: the prompted one must be uploaded again.
+    for (auto& tab : app.documents) tab.full_upload = tab.selection_dirty = false;
     EXPECT_TRUE(app.update(msg::CloseWindow{}).is_none());
     EXPECT_EQ(app.active_document, 1u);
+    EXPECT_TRUE(app.active_tab().full_upload);
+    EXPECT_TRUE(app.active_tab().selection_dirty);
     EXPECT_EQ(app.open_dialog.tag(), 4u);
     EXPECT_FALSE(app.pending_close);
 

@@ -179,6 +179,14 @@ std::optional<Box> Picture::bounds(const Box& area, const std::function<bool(Rgb
     return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+bool same_pixels(const Picture& a, const Picture& b, const Box& area) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, a.height); ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, a.width); ++x)
+            if (!(a.at(x, y) == b.at(x, y))) return false;
+    return true;
+}
+
 void Picture::save(const std::filesystem::path& path) const {
     std::vector<std::uint8_t> rgba;
     rgba.reserve(pixels.size() * 4);
@@ -306,6 +314,7 @@ Mesk::Mesk(Display& display, std::string_view test_name, Options options) : disp
     wait_picture([](const Picture& p) { return p.count({0, 0, 28, 28}, [](Rgb c) { return c.b > 170 && c.r < 120; }) > 10; },
                  "the editor's first frame");
     trace("the editor is drawn");
+    focus(main_);
 }
 
 Mesk::~Mesk() {
@@ -517,7 +526,18 @@ void Mesk::request_close(const Window& window) {
 }
 
 void Mesk::answer_file_dialog(std::string_view title, const std::filesystem::path& path) {
-    const Window dialog = wait_window_titled(title);
+    Window dialog;
+    if (title.empty()) {
+        // A dialog without a title of its own: the one window besides the main one.
+        if (!wait_for([&] {
+                for (const Window& w : windows())
+                    if (w.id != main_.id) dialog = w;
+                return dialog.id != 0;
+            }))
+            ADD_FAILURE() << "no file dialog appeared";
+    } else {
+        dialog = wait_window_titled(title);
+    }
     if (!dialog.id) return;
     // Beside the main window, so the editor stays in sight.
     move_window(dialog, {main_.frame.x + main_.frame.width + 10, 0});
@@ -533,6 +553,7 @@ void Mesk::answer_file_dialog(std::string_view title, const std::filesystem::pat
     key("Return");
     if (!wait_for([&] { return window_gone(dialog.id); }))
         ADD_FAILURE() << "the file dialog \"" << title << "\" stayed open after " << path;
+    focus(main_);
 }
 
 std::filesystem::path Mesk::keep_picture(std::string_view name) {

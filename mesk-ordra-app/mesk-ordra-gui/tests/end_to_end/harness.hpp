@@ -84,6 +84,9 @@ private:
     void* x_ = nullptr;
 };
 
+// Whether two pictures agree on every pixel of `area`.
+bool same_pixels(const Picture& a, const Picture& b, const Box& area);
+
 // Modifier keys held while a key is pressed.
 enum Modifier : unsigned { kNone = 0, kControl = 1, kShift = 2, kAlt = 4 };
 
@@ -142,7 +145,8 @@ public:
     // The close request a window manager sends (Alt+F4, the task bar).
     void request_close(const Window& window);
 
-    // Types `path` into an open file dialog of that title and accepts it.
+    // Types `path` into an open file dialog of that title (any title when
+    // empty) and accepts it.
     void answer_file_dialog(std::string_view title, const std::filesystem::path& path);
 
     // Saves the main window's pixels beside the log under `name`.png and

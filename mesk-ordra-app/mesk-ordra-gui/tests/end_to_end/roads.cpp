@@ -53,14 +53,14 @@ void paint_stroke(Mesk& mesk, const Box& picture) {
 }
 
 void run_command(Mesk& mesk, std::string_view name) {
+    // The search opens its list of commands under the box, on a light ground.
+    const Point list{layout::kSearchBox.x + 40, 100};
     mesk.click(layout::kSearchBox);
-    // The search opens as a light text field that takes the typing.
-    mesk.wait_picture([](const Picture& p) { return p.at(layout::kSearchBox).r > 200; }, "the open search box");
-    mesk.focus(mesk.main_window());
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
     mesk.type(name);
     // Return runs the first match: the keys arrive in order, after the query.
     mesk.key("Return");
-    mesk.wait_picture([](const Picture& p) { return p.at(layout::kSearchBox).r < 100; }, "the search box to close");
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
 }
 
 UnsavedPrompt wait_unsaved_prompt(Mesk& mesk) {

@@ -5,6 +5,7 @@
 
 #include "document/file_operations.hpp"
 #include "files/dialogs.hpp"
+#include "menus/menu_action.hpp"
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/support/known_folders.hpp>
@@ -101,11 +102,14 @@ TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
     }
 }
 
-TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWere) {
+TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWereAndSaysWhy) {
     auto dir = scratch_dir("road-open-fail");
     std::ofstream(dir / "broken.png") << "not a picture";
     std::ofstream(dir / "broken.psd") << "8BPS";
-    for (const fs::path& path : {dir / "broken.png", dir / "broken.psd", dir / "missing.kra"}) {
+    // A native file cut in half.
+    layered_file(dir / "cut.mesk", [](auto& e, const fs::path& p) { return e.save_native(p); });
+    fs::resize_file(dir / "cut.mesk", fs::file_size(dir / "cut.mesk") / 2);
+    for (const fs::path& path : {dir / "broken.png", dir / "broken.psd", dir / "missing.kra", dir / "cut.mesk"}) {
         App app = fresh();
         app.update(msg::NewDocument{100, 50});
         app.update(msg::SwitchDocument{0});
@@ -113,7 +117,32 @@ TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWere) {
         EXPECT_EQ(app.documents.size(), 2u) << path;
         EXPECT_EQ(app.active_document, 0u);
         EXPECT_FALSE(app.pending_file_op);
+        ASSERT_TRUE(app.status_message) << path;
+        EXPECT_TRUE(app.status_message->text.starts_with("Could not open " + path.filename().string() + ": "))
+            << app.status_message->text;
+        EXPECT_GT(app.status_message->text.size(), ("Could not open " + path.filename().string() + ": ").size());
+        EXPECT_TRUE(app.status_message->warning);
     }
+    // The same from the recent files, and from the command line, where the
+    // message outlasts the wait for the window.
+    App recent = fresh();
+    recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "broken.png").string())});
+    ASSERT_TRUE(recent.status_message);
+    EXPECT_TRUE(recent.status_message->text.starts_with("Could not open broken.png: "));
+    recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "gone.png").string())});
+    EXPECT_EQ(recent.status_message->text, "Could not open gone.png: the file no longer exists");
+
+    App started = std::move(App::create(dir / "broken.psd", std::nullopt).first);
+    EXPECT_EQ(started.documents.size(), 1u);
+    EXPECT_FALSE(started.active_tab().path);
+    ASSERT_TRUE(started.status_message);
+    EXPECT_TRUE(started.status_message->text.starts_with("Could not open broken.psd: "));
+    started.update(msg::Ignored{});
+    ASSERT_TRUE(started.status_message) << "kept however long the window takes";
+    started.update(msg::WindowOpened{1});
+    ASSERT_TRUE(started.status_message);
+    EXPECT_GT(started.status_message->expiry, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    EXPECT_LT(started.status_message->expiry, std::chrono::steady_clock::now() + std::chrono::minutes(1));
 }
 
 TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {
@@ -337,6 +366,44 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
 }
 
+// The red pixels of the active document's composite.
+std::size_t painted_composite_count(App& app) {
+    DocumentTab& tab = app.active_tab();
+    tab.render_composite_region();
+    std::size_t red = 0;
+    for (std::size_t i = 0; i + 3 < tab.composite.size(); i += 4) red += tab.composite[i] > 200 && tab.composite[i + 3] > 200;
+    return red;
+}
+
+// The imported shapes are drawn on their layer at once, and stay drawn
+// through undo and redo and through a save and a reopen.
+TEST(FileRoad, ImportedSvgShapesArePainted) {
+    auto dir = scratch_dir("road-svg-pixels");
+    std::ofstream(dir / "icon.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                                       R"(<path d="M 2 2 L 14 2 L 14 14 L 2 14 Z" fill="#ff0000"/></svg>)";
+    App app = fresh();
+    app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
+    app.update(msg::FileDialogResult{dir / "icon.svg"});
+    const auto painted = [](const mesk::protocol::Layer& l) {
+        std::size_t red = 0;
+        for (std::size_t i = 0; i + 3 < l.pixels.size(); i += 4) red += l.pixels[i] > 200 && l.pixels[i + 3] > 200;
+        return red;
+    };
+    const auto& doc = app.active_tab().engine.document;
+    ASSERT_EQ(doc.layers.size(), 2u);
+    const std::size_t drawn = painted(doc.layers[1]);
+    EXPECT_GT(drawn, 100u) << "the 12 x 12 square";
+    EXPECT_GT(painted_composite_count(app), 100u);
+    app.update(msg::Undo{});
+    app.update(msg::Redo{});
+    ASSERT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+    EXPECT_EQ(painted(app.active_tab().engine.document.layers[1]), drawn) << "redo brings the drawn layer back";
+    ASSERT_TRUE(app.active_tab().engine.save_native(dir / "icon.mesk"));
+    App reopened = fresh();
+    ASSERT_TRUE(reopened.open_file_in_new_document(dir / "icon.mesk"));
+    EXPECT_EQ(painted(reopened.active_tab().engine.document.layers.at(1)), drawn);
+}
+
 TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     auto dir = scratch_dir("road-svg");
     const std::string svg =
@@ -361,6 +428,71 @@ TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     EXPECT_TRUE(app.status_message->text.starts_with("SVG import failed: ")) << app.status_message->text;
     EXPECT_TRUE(app.status_message->warning);
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+}
+
+// Each bound operation is started on the second of two documents, the first
+// one is made active while its dialog is open, then the answer arrives.
+TEST(FileRoad, ADialogsAnswerGoesToTheDocumentItWasStartedOn) {
+    auto dir = scratch_dir("road-bound");
+    write_png(dir / "pic.png", 40, 30);
+    std::ofstream(dir / "shape.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect x="5" y="5" width="20" height="10" fill="red"/></svg>)";
+    struct Case {
+        const char* what;
+        ui::Msg opener;
+        fs::path answer;
+    };
+    const Case cases[] = {
+        {"Save As", msg::SaveAs{}, dir / "second.png"},
+        {"Export", msg::ShowExportDialog{}, dir / "second-export.png"},
+        {"Import", msg::MenuCommand{MenuAction(MenuAction::Kind::Import)}, dir / "pic.png"},
+        {"Import SVG", msg::MenuCommand{MenuAction(MenuAction::Kind::ImportSvg)}, dir / "shape.svg"},
+    };
+    for (const Case& c : cases) {
+        App app = fresh();
+        app.update(msg::NewDocument{64, 48});
+        const std::uint64_t second = app.active_tab().serial;
+        ui::Task dialog = app.update(ui::Msg(c.opener));
+        ASSERT_TRUE(ui::file_dialog_request(dialog)) << c.what;
+        // The view blocks the window meanwhile; a keyboard road still switches.
+        app.update(msg::SwitchDocument{0});
+        ui::Task done = answer(app, dialog, c.answer);
+        if (const auto* work = done.entries().empty() ? nullptr : std::get_if<ui::Task::Work>(&done.entries()[0].action))
+            app.update(work->run());
+        EXPECT_EQ(app.active_tab().serial, second) << c.what << ": the answer's document comes to the front";
+        EXPECT_EQ(app.documents[0].name, "Untitled") << c.what;
+        EXPECT_EQ(app.documents[0].engine.document.layers.size(), 1u) << c.what;
+        const DocumentTab& tab = app.documents[1];
+        if (c.answer.extension() == ".png" && c.answer.filename() != "pic.png") {
+            auto written = mesk::io::load_image(c.answer);
+            ASSERT_TRUE(written) << c.what;
+            EXPECT_EQ(written->width, 64u) << c.what << ": the second document's picture was written";
+        } else {
+            EXPECT_EQ(tab.engine.document.layers.size(), 2u) << c.what;
+        }
+        EXPECT_FALSE(app.pending_file_op);
+    }
+}
+
+TEST(FileRoad, AnAnswerForAClosedDocumentDoesNothingAndSaysSo) {
+    auto dir = scratch_dir("road-bound-closed");
+    App app = fresh();
+    app.update(msg::NewDocument{64, 48});
+    app.update(msg::NewDocument{32, 16});
+    ui::Task dialog = app.update(msg::SaveAs{});
+    app.update(msg::CloseDocument{2});
+    const std::size_t history = app.documents[0].engine.document.history.size();
+    answer(app, dialog, dir / "lost.png");
+    EXPECT_FALSE(fs::exists(dir / "lost.png"));
+    ASSERT_EQ(app.documents.size(), 2u);
+    for (const DocumentTab& tab : app.documents) EXPECT_FALSE(tab.path) << tab.name;
+    EXPECT_EQ(app.documents[0].engine.document.history.size(), history);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "The document closed while the file dialog was open; nothing was saved");
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_FALSE(app.pending_file_op);
+    // The window takes clicks again, and the next dialog can start.
+    EXPECT_TRUE(ui::file_dialog_request(app.update(msg::ShowOpenDialog{})));
 }
 
 TEST(FileRoad, SavingPutsAFloatingMoveBoxDownFirst) {
@@ -438,7 +570,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
         app.update(msg::CloseDocument{1});
         ui::Task dialog = app.update(msg::DialogConfirm{});
         ASSERT_TRUE(ui::file_dialog_request(dialog));
-        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::SaveAs, true}));
+        EXPECT_EQ(app.pending_file_op, (PendingFileOp{PendingFileOp::Kind::SaveAs, true, app.documents[1].serial}));
         answer(app, dialog, std::nullopt);
         EXPECT_FALSE(app.pending_close);
         EXPECT_EQ(app.documents.size(), 2u);

@@ -163,10 +163,11 @@ TEST(SelectionToLayerMask, TheMaskTakesTheSelectionAndUndoRestoresTheFormerMask)
     EXPECT_EQ(last_entry(app), "Selection to Layer Mask");
     EXPECT_TRUE(app.active_tab().unsaved);
 
-    // The layer had no mask: after undo it reveals every pixel again.
+    // The layer had no mask: after undo it has none again, and painting
+    // goes to its pixels.
     app.update(msg::Undo{});
-    const auto& mask = app.active_tab().engine.document.layers[0].mask;
-    EXPECT_TRUE(!mask || std::all_of(mask->begin(), mask->end(), [](auto v) { return v == 255; }));
+    EXPECT_FALSE(app.active_tab().engine.document.layers[0].mask);
+    EXPECT_FALSE(app.active_tab().engine.editing_mask());
     app.update(msg::Redo{});
     EXPECT_EQ(*app.active_tab().engine.document.layers[0].mask, selection);
 }

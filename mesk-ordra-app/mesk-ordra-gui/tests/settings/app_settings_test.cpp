@@ -63,7 +63,7 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     s.tool_settings.last_active_tool = "Eraser";
     s.tool_settings.brush_size = 33.0f;
     s.tool_settings.brush_opacity = 0.25f;
-    s.tool_settings.text_size = 500.0f;  // the input shows it clamped
+    s.tool_settings.text_size = 500.0f;  // past its control: read as 200
     s.tool_settings.text_angle = -12.5f;
     s.theme_preset = ThemePreset::BreezeLight;
     s.window = {1000.0f, 700.0f, false};
@@ -77,7 +77,9 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     ASSERT_TRUE(save_custom_brushes({custom}));
 
     App app = make_app();
-    EXPECT_EQ(app.settings, s);
+    AppSettings read = s;
+    read.tool_settings.text_size = 200.0f;
+    EXPECT_EQ(app.settings, read);
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eraser);
     EXPECT_EQ(app.active_tool_group, sidebar::tool_group_of(app.tool_state.tool));
     EXPECT_EQ(app.tool_state.brush_size, 33.0f);
@@ -99,7 +101,7 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     EXPECT_EQ(shot.tool_state.tool.kind, ToolKind::Brush);
     EXPECT_EQ(shot.tool_state.brush_size, ToolState::create().brush_size);
     EXPECT_EQ(shot.tool_state.brush_opacity, ToolState::create().brush_opacity);
-    EXPECT_EQ(shot.settings, s);
+    EXPECT_EQ(shot.settings, read);
     EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
 }
 
@@ -157,8 +159,8 @@ TEST_F(AppSettingsFile, ThemeMessages) {
 
 TEST_F(AppSettingsFile, PreferenceMessagesStoreTheirFieldAndSave) {
     App app = make_app();
-    app.update(msg::SetUiFontSize{0.0f});
-    EXPECT_EQ(saved().ui_font_size, 0.0f);
+    app.update(msg::SetUiFontSize{16.0f});
+    EXPECT_EQ(saved().ui_font_size, 16.0f);
     app.update(msg::SetUiFontWeight{"SemiBold"});
     app.update(msg::SetUiFontFamily{"Monospace"});
     app.update(msg::SetComfyUrl{"http://gpu:1"});

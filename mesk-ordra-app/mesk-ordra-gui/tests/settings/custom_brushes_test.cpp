@@ -52,7 +52,7 @@ TEST_F(CustomBrushes, EmptyListAndOnePresetWriteTheGoldenTexts) {
     EXPECT_EQ(load_custom_brushes(), one);
 }
 
-TEST_F(CustomBrushes, AnyBadPresetEmptiesTheListAndTheFileIsKeptAtTheFirstSave) {
+TEST_F(CustomBrushes, AnyBadPresetEmptiesTheListAndEachUnusableFileIsKept) {
     const std::string one = custom_brushes_json({bitmap_preset()});
     const auto without = [&](std::string_view key) {
         std::string text = one;
@@ -85,11 +85,14 @@ TEST_F(CustomBrushes, AnyBadPresetEmptiesTheListAndTheFileIsKeptAtTheFirstSave) 
         write_file_text(custom_brushes_path(), c.text);
         EXPECT_TRUE(load_custom_brushes().empty()) << c.name;
     }
-    // The last unusable file is kept beside the new one when the list is saved.
+    // Each unusable file is kept beside the list under a name of its own,
+    // and the next save replaces the list.
+    std::filesystem::path first = custom_brushes_path(), last = custom_brushes_path();
+    first += ".bad";
+    last += ".bad." + std::to_string(std::size(bad));
+    EXPECT_EQ(read_file_text(first), bad[0].text);
+    EXPECT_EQ(read_file_text(last), "{}");
     ASSERT_TRUE(save_custom_brushes({}));
-    std::filesystem::path kept = custom_brushes_path();
-    kept += ".bad";
-    EXPECT_EQ(read_file_text(kept), "{}");
     EXPECT_EQ(read_file_text(custom_brushes_path()), "[]");
 }
 

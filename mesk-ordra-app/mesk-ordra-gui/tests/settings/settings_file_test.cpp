@@ -1,6 +1,7 @@
 // settings.json: its place under HOME, the written text, the fallback to the
 // defaults on any bad content, and atomic saving that keeps an unusable file.
 #include "settings/settings_test_support.hpp"
+#include "settings/control_ranges.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -187,29 +188,37 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaultsSilently) {
     EXPECT_FALSE(std::filesystem::exists(home_ / ".mesk"));  // loading writes nothing
 }
 
-TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave) {
+TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName) {
     const std::string bad = default_settings_text() + "}";
     write_file_text(settings_file(), bad);
     LoadedSettings loaded = load_settings_from(settings_path());
     EXPECT_EQ(loaded.settings, AppSettings{});
     ASSERT_TRUE(loaded.warning);
     EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 146 column 2, using defaults");
-    EXPECT_EQ(read_file_text(settings_file()), bad);  // loading never touches the file
+    std::filesystem::path kept = settings_file();
+    kept += ".bad";
+    EXPECT_EQ(loaded.kept, kept);
+    EXPECT_EQ(read_file_text(kept), bad);
+    EXPECT_EQ(read_file_text(settings_file()), bad);  // the file itself is left to the first save
 
+    // The same file read again is kept already; the first save replaces it.
+    loaded = load_settings_from(settings_path());
+    EXPECT_EQ(loaded.kept, kept);
     AppSettings changed = loaded.settings;
     changed.debug_mode = true;
     ASSERT_TRUE(changed.save());
-    std::filesystem::path kept = settings_file();
-    kept += ".bad";
-    EXPECT_EQ(read_file_text(kept), bad);
     EXPECT_EQ(read_file_text(settings_file()), changed.to_pretty_json());
 
-    // One copy only: a later unusable file does not replace it.
+    // A later unusable file never replaces an earlier copy: it is numbered.
     write_file_text(settings_file(), "not json");
     loaded = load_settings_from(settings_path());
     ASSERT_TRUE(loaded.warning);
-    ASSERT_TRUE(loaded.settings.save());
+    std::filesystem::path second = settings_file();
+    second += ".bad.2";
+    EXPECT_EQ(loaded.kept, second);
+    EXPECT_EQ(read_file_text(second), "not json");
     EXPECT_EQ(read_file_text(kept), bad);
+    ASSERT_TRUE(loaded.settings.save());
     EXPECT_EQ(read_file_text(settings_file()), AppSettings{}.to_pretty_json());
 
     // A folder in the file's place cannot be read.
@@ -219,6 +228,7 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave
     ASSERT_TRUE(loaded.warning);
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
     EXPECT_TRUE(loaded.warning->ends_with(", using defaults"));
+    EXPECT_FALSE(loaded.kept) << "a folder is no file to keep";
 
     // Bytes that are not UTF-8 cannot be read either.
     std::filesystem::remove(settings_file());
@@ -226,6 +236,44 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptAtTheFirstSave
     loaded = load_settings_from(settings_path());
     ASSERT_TRUE(loaded.warning);
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
+}
+
+TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
+    AppSettings defaults;
+    clamp_to_controls(defaults);
+    EXPECT_EQ(defaults, AppSettings{}) << "every default lies within its control";
+
+    AppSettings s;
+    s.tool_settings.vector_points = 4'000'000'000u;
+    s.tool_settings.vector_sides = 0;
+    s.tool_settings.spray_density = 4'000'000'000u;
+    s.tool_settings.recolor_sample_size = 1000;
+    s.tool_settings.brush_stabilizer_samples = 255;
+    s.tool_settings.brush_size = 1e9f;
+    s.tool_settings.brush_opacity = -3.0f;
+    s.tool_settings.brush_angle = 100.0f;
+    s.tool_settings.text_size = 0.0f;
+    s.window = {1e9f, 1.0f, false};
+    s.ui_font_size = 400.0f;
+    s.canvas_bg = 9;
+    s.auto_save_interval = 100000;
+    write_file_text(settings_file(), s.to_pretty_json());
+    const LoadedSettings loaded = load_settings_from(settings_path());
+    ASSERT_FALSE(loaded.warning) << *loaded.warning;
+    const AppSettings& r = loaded.settings;
+    EXPECT_EQ(r.tool_settings.vector_points, 20u);
+    EXPECT_EQ(r.tool_settings.vector_sides, 3u);
+    EXPECT_EQ(r.tool_settings.spray_density, 1000u);
+    EXPECT_EQ(r.tool_settings.recolor_sample_size, 31u);
+    EXPECT_EQ(r.tool_settings.brush_stabilizer_samples, 64u);
+    EXPECT_EQ(r.tool_settings.brush_size, 500.0f);
+    EXPECT_EQ(r.tool_settings.brush_opacity, 0.0f);
+    EXPECT_FLOAT_EQ(r.tool_settings.brush_angle, 3.14159265f);
+    EXPECT_EQ(r.tool_settings.text_size, 4.0f);
+    EXPECT_EQ(r.window, (WindowSettings{16384.0f, 150.0f, false}));
+    EXPECT_EQ(r.ui_font_size, 18.0f);
+    EXPECT_EQ(r.canvas_bg, 3);
+    EXPECT_EQ(r.auto_save_interval, 30u);
 }
 
 TEST_F(SettingsFile, SaveCreatesTheFolderAndReportsWhatFails) {

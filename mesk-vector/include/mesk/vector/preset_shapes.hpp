@@ -23,7 +23,8 @@ std::string preset_shape_svg(std::string_view kind, const PresetParams& params);
 // star, rhombus, cylinder, heart, bubble, gear, cross, crescent, bolt, arrow4.
 std::vector<std::pair<std::string, std::string>> builtin_preset_shapes();
 
-// The builders behind preset_shape_svg.
+// The builders behind preset_shape_svg. A star has at most kMaxShapeVertices
+// points.
 std::string star_svg(std::uint32_t points, float inner_radius);
 std::string gear_svg();
 std::string heart_svg();

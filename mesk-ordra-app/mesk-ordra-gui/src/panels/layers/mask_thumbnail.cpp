@@ -12,7 +12,10 @@ struct Crop {
 };
 
 // The smallest rectangle holding every byte that differs from the most
-// common value (ties go to the larger value); the whole mask when none does.
+// common value (ties go to the larger value), widened on each side by its
+// own width and height within the mask, so that the differing part shows in
+// its surroundings: a stroke on a white mask is a dark band on white, not a
+// thumbnail of the stroke alone. The whole mask when no byte differs.
 Crop search_crop(std::span<const std::uint8_t> m, std::uint64_t w, std::uint64_t h) {
     std::array<std::uint64_t, 256> counts{};
     for (const std::uint8_t v : m) ++counts[v];
@@ -40,6 +43,11 @@ Crop search_crop(std::span<const std::uint8_t> m, std::uint64_t w, std::uint64_t
         y1 = y + 1;
     }
     if (y0 == h) return {0, 0, w, h};
+    const std::uint64_t cw = x1 - x0, ch = y1 - y0;
+    x0 -= std::min(x0, cw);
+    y0 -= std::min(y0, ch);
+    x1 = std::min(w, x1 + cw);
+    y1 = std::min(h, y1 + ch);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

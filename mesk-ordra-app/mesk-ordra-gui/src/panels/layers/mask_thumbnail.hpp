@@ -1,7 +1,7 @@
 #pragma once
 // The picture of a layer mask in the Layers panel: 40 pixels wide, 16 to 32
 // high, grey from the mask bytes, cropped to where the mask differs from
-// its most common value.
+// its most common value with a margin of its surroundings.
 
 #include <mesk/protocol/layer.hpp>
 #include <mesk/ui/image_handle.hpp>

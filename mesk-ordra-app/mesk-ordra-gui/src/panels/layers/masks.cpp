@@ -1,6 +1,6 @@
 // Layer masks and the layer context menu: add, remove and toggle a layer's
-// mask (each listed in the history although the pixels stay), open the menu
-// on a row or a mask thumbnail, close it.
+// mask (each a history step that undo and redo reverse), open the menu on a
+// row or a mask thumbnail, close it.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "messages/layers.hpp"
@@ -19,19 +19,12 @@ namespace {
 
 using namespace panels::layers;
 
-// One history entry for a mask step: a pixel edit of the layer from its
-// pixels before the step to its pixels after, pushed although they are
-// equal, so the step is listed and its undo and redo keep every byte.
-void record_mask_step(engine_api::Engine& engine, std::size_t index, std::vector<std::uint8_t> before,
-                      std::string label) {
-    auto& doc = engine.document;
-    if (index >= doc.layers.size()) return;
-    document::PixelEditHalf old_half{std::move(before), std::nullopt, std::nullopt};
-    document::PixelEditHalf new_half{doc.layers[index].pixels, std::nullopt, std::nullopt};
-    doc.modified = true;
-    doc.history.push(std::make_unique<document::PixelEditCommand>(std::move(old_half), std::move(new_half),
-                                                                  std::move(label), std::nullopt, std::nullopt, index,
-                                                                  std::nullopt));
+// What a mask step's history entry keeps on each side: the layer's whole
+// mask, so that undo and redo give it back or take it away.
+document::MaskState mask_state(const engine_api::Engine& engine, std::uint64_t id) {
+    for (const auto& layer : engine.document.layers)
+        if (layer.id == id) return document::MaskState::of(layer);
+    return {};
 }
 
 std::size_t index_of(const engine_api::Engine& engine, std::uint64_t id) {
@@ -54,17 +47,17 @@ ui::Task mask_tail(App& app, DocumentTab& tab) {
 }
 
 // An id that names no layer changes and records nothing: the active layer
-// may be another one, whose pixels must not become this step's "before".
+// may be another one, whose mask must not become this step's "before".
 ui::Task masks(App& app, msg::AddLayerMask& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     if (!find_layer(engine, m.layer_id)) return app.finish_update();
-    auto before = engine.layer_pixels(m.layer_id).value_or(std::vector<std::uint8_t>{});
+    auto before = mask_state(engine, m.layer_id);
     engine.add_layer_mask(m.layer_id);
     engine.set_active_layer(m.layer_id);
     engine.set_editing_mask(active_has_mask(engine));
-    record_mask_step(engine, index_of(engine, m.layer_id), std::move(before), "Add Layer Mask");
+    engine.document.record_mask_change(index_of(engine, m.layer_id), std::move(before), "Add Layer Mask");
     return mask_tail(app, tab);
 }
 
@@ -73,12 +66,12 @@ ui::Task masks(App& app, msg::RemoveLayerMask& m) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     if (!find_layer(engine, m.layer_id)) return app.finish_update();
-    auto before = engine.layer_pixels(m.layer_id).value_or(std::vector<std::uint8_t>{});
+    auto before = mask_state(engine, m.layer_id);
     engine.set_active_layer(m.layer_id);
     const std::size_t index = engine.document.active_layer;
     engine.remove_layer_mask(m.layer_id);
     if (active_layer_id(engine) == m.layer_id) engine.set_editing_mask(false);
-    record_mask_step(engine, index, std::move(before), "Remove Layer Mask");
+    engine.document.record_mask_change(index, std::move(before), "Remove Layer Mask");
     return mask_tail(app, tab);
 }
 
@@ -87,7 +80,7 @@ ui::Task masks(App& app, msg::ToggleLayerMask& m) {
     auto& engine = tab.engine;
     if (!find_layer(engine, m.layer_id)) return app.finish_update();
     const bool had_mask = layer_has_mask(engine, m.layer_id);
-    auto before = engine.layer_pixels(m.layer_id).value_or(std::vector<std::uint8_t>{});
+    auto before = mask_state(engine, m.layer_id);
     engine.set_active_layer(m.layer_id);
     const std::size_t index = engine.document.active_layer;
     engine.toggle_layer_mask(m.layer_id);
@@ -100,7 +93,7 @@ ui::Task masks(App& app, msg::ToggleLayerMask& m) {
         label = "Add Layer Mask";
         engine.set_editing_mask(active_has_mask(engine));
     }
-    record_mask_step(engine, index, std::move(before), std::move(label));
+    engine.document.record_mask_change(index, std::move(before), std::move(label));
     return mask_tail(app, tab);
 }
 

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include <mesk/support/log.hpp>
 
 using namespace mesk::ordra_gui;
@@ -176,6 +178,59 @@ TEST(LayerMasks, MaskStepsKeepEveryPixelAcrossUndoAndRedo) {
     EXPECT_EQ(history(app).back(), "Add Layer Mask");
     ASSERT_TRUE(layer(app, bottom).mask);
     EXPECT_TRUE(std::ranges::all_of(*layer(app, bottom).mask, [](std::uint8_t v) { return v == 255; }));
+}
+
+// Every mask step's history entry holds the layer's whole mask on both
+// sides: undo gives back the mask as it was (or none, and mask editing
+// ends), redo the mask the step made; the pixels never change.
+TEST(LayerMasks, UndoAndRedoOfEachMaskStepRestoreTheMask) {
+    using mesk::document::MaskState;
+    struct Step {
+        const char* what;
+        bool painted_mask_first;
+        std::function<void(App&, std::uint64_t)> run;
+    };
+    const auto selection_to_mask = [](App& app, std::uint64_t) {
+        app.update(msg::SelectRectStart{3, 4});
+        app.update(msg::SelectRectDrag{20, 12});
+        app.update(msg::SelectRectEnd{});
+        app.update(msg::SelectionToLayerMask{});
+    };
+    const Step steps[] = {
+        {"Add", false, [](App& app, std::uint64_t id) { app.update(msg::AddLayerMask{id}); }},
+        {"Remove", true, [](App& app, std::uint64_t id) { app.update(msg::RemoveLayerMask{id}); }},
+        {"Toggle off", true, [](App& app, std::uint64_t id) { app.update(msg::ToggleLayerMask{id}); }},
+        {"Toggle on", false, [](App& app, std::uint64_t id) { app.update(msg::ToggleLayerMask{id}); }},
+        {"Selection to mask, no mask before", false, selection_to_mask},
+        {"Selection to mask over a painted mask", true, selection_to_mask},
+    };
+    for (const Step& step : steps) {
+        App app = test::app_with_canvas(40, 30);
+        DocumentTab& tab = app.active_tab();
+        const std::uint64_t id = tab.engine.document.layers.at(0).id;
+        if (step.painted_mask_first) {
+            std::vector<std::uint8_t> painted(40 * 30);
+            for (std::size_t i = 0; i < painted.size(); ++i) painted[i] = std::uint8_t(i * 13);
+            tab.engine.set_layer_mask(id, painted, mesk::protocol::MaskBounds{0, 0, 30, 40});
+            tab.engine.document.layers[0].mask_default_color = 7;
+        }
+        const auto& layer = tab.engine.document.layers.at(0);
+        const MaskState before = MaskState::of(layer);
+        const auto pixels = layer.pixels;
+        const std::size_t entries = tab.engine.document.history.size();
+        step.run(app, id);
+        const MaskState after = MaskState::of(tab.engine.document.layers.at(0));
+        EXPECT_NE(after, before) << step.what;
+        EXPECT_EQ(tab.engine.document.history.size(), entries + 1) << step.what;
+
+        app.update(msg::Undo{});
+        EXPECT_EQ(MaskState::of(tab.engine.document.layers.at(0)), before) << step.what;
+        if (!before.mask) EXPECT_FALSE(tab.engine.editing_mask()) << step.what << ": the next stroke paints pixels";
+        EXPECT_EQ(tab.mask_thumbnails.contains(id), before.mask.has_value()) << step.what;
+        app.update(msg::Redo{});
+        EXPECT_EQ(MaskState::of(tab.engine.document.layers.at(0)), after) << step.what;
+        EXPECT_EQ(tab.engine.document.layers.at(0).pixels, pixels) << step.what;
+    }
 }
 
 TEST(LayerMasks, RemovingAnotherLayersMaskMakesItActive) {

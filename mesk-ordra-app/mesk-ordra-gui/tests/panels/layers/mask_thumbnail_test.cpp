@@ -11,8 +11,10 @@ std::uint8_t grey(const mesk::ui::RgbaPixels& p, std::uint32_t x, std::uint32_t 
     return p.bytes[(std::size_t(y) * p.width + x) * 4];
 }
 
-TEST(MaskThumbnail, CropsToWhereTheMaskDiffers) {
-    // 255 everywhere but a 10 x 10 block of 0 at (500, 300): only the block shows, 40 x 32.
+TEST(MaskThumbnail, CropsToWhereTheMaskDiffersWithItsSurroundings) {
+    // 255 everywhere but a 10 x 10 block of 0 at (500, 300): the crop is the
+    // block with a margin of 10 on each side, 30 x 30, shown 40 x 32: the
+    // block in the middle third, white around it.
     std::vector<std::uint8_t> m(1000 * 1000, 255);
     for (int y = 300; y < 310; ++y)
         for (int x = 500; x < 510; ++x) m[y * 1000 + x] = 0;
@@ -20,9 +22,26 @@ TEST(MaskThumbnail, CropsToWhereTheMaskDiffers) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 40u);
     EXPECT_EQ(t->height, 32u);
-    EXPECT_EQ(grey(*t, 0, 0), 0);
-    EXPECT_EQ(grey(*t, 39, 31), 0);
+    EXPECT_EQ(grey(*t, 20, 16), 0);
+    EXPECT_EQ(grey(*t, 0, 0), 255);
+    EXPECT_EQ(grey(*t, 39, 31), 255);
     EXPECT_EQ(t->bytes[3], 255);
+}
+
+TEST(MaskThumbnail, OneStrokeOnALargeWhiteMaskShowsAsADarkBandOnWhite) {
+    // A 12-pixel-high black stroke across most of a 4096 x 4096 white mask.
+    std::vector<std::uint8_t> m(std::size_t(4096) * 4096, 255);
+    for (int y = 2000; y < 2012; ++y)
+        for (int x = 100; x < 3000; ++x) m[std::size_t(y) * 4096 + x] = 0;
+    const auto t = mask_thumbnail(m, std::nullopt, 4096, 4096);
+    ASSERT_TRUE(t);
+    std::size_t black = 0, white = 0;
+    for (std::size_t i = 0; i < t->bytes.size(); i += 4) {
+        black += t->bytes[i] == 0;
+        white += t->bytes[i] == 255;
+    }
+    EXPECT_GT(black, 0u);
+    EXPECT_GT(white, black) << "the mask is mostly white";
 }
 
 TEST(MaskThumbnail, HeightFromTheCropClampedTo16And32) {
@@ -39,14 +58,25 @@ TEST(MaskThumbnail, HeightFromTheCropClampedTo16And32) {
 }
 
 TEST(MaskThumbnail, TieMakesTheLargerValueDominant) {
-    // Left half 0, right half 255, equally many: 255 dominates, the crop is the left half.
+    // Left half 0, right half 255, equally many: 255 dominates, the crop is
+    // the left half, and its margin reaches the whole mask.
     std::vector<std::uint8_t> m(80 * 40, 255);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) m[y * 80 + x] = 0;
     const auto t = mask_thumbnail(m, std::nullopt, 80, 40);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->height, 32u);  // 40 x 40 crop
-    EXPECT_EQ(grey(*t, 39, 0), 0);
+    EXPECT_EQ(t->height, 20u);  // the whole 80 x 40 mask
+    EXPECT_EQ(grey(*t, 0, 0), 0);
+    EXPECT_EQ(grey(*t, 39, 0), 255);
+
+    // 0 dominant, one 255 byte: the crop centres on it.
+    std::vector<std::uint8_t> dark(90 * 90, 0);
+    dark[45 * 90 + 45] = 255;
+    const auto d = mask_thumbnail(dark, std::nullopt, 90, 90);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->height, 32u);  // the 3 x 3 crop around it
+    EXPECT_EQ(grey(*d, 20, 16), 255);
+    EXPECT_EQ(grey(*d, 0, 0), 0);
 }
 
 TEST(MaskThumbnail, BoundsChooseTheGeometry) {

@@ -6,6 +6,7 @@
 #include "canvas/panel_input.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/support/files.hpp>
 
 #include <cmath>
 
@@ -70,9 +71,11 @@ TEST(ToolSettingMessages, ClampsAndPlaces) {
     app.update(msg::SetGradientOpacity{0.25f});
     EXPECT_FLOAT_EQ(s.gradient_opacity, 0.25f);
 
-    // The file holds what memory holds.
-    AppSettings reread = AppSettings::load();
-    EXPECT_EQ(reread.tool_settings, s);
+    // The file holds what memory holds (reading it brings values within their
+    // controls again).
+    const auto reread = AppSettings::from_json(mesk::files::read_text_file(settings_path(), 1 << 20).value_or(""));
+    ASSERT_TRUE(reread) << reread.error();
+    EXPECT_EQ(reread->tool_settings, s);
 }
 
 TEST(ToolSettingMessages, CyclicColourReachesTheActiveEngine) {

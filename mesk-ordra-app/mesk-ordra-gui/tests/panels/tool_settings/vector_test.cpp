@@ -5,6 +5,7 @@
 #include "settings/app_settings.hpp"
 
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/support/files.hpp>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -45,7 +46,10 @@ TEST(VectorSettings, ValuesAreStoredAsSentAndSaved) {
     EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.vector_fill, s.vector_radius, s.vector_points,
                          s.vector_sides, s.vector_angle),
               std::tuple(-4.0f, 3.0f, false, 12.0f, 7u, 9u, 90.0f));
-    const ToolSettings saved = AppSettings::load().tool_settings;
+    // Saved as sent (reading the file brings them within their controls).
+    const auto file = AppSettings::from_json(mesk::files::read_text_file(settings_path(), 1 << 20).value_or(""));
+    ASSERT_TRUE(file) << file.error();
+    const ToolSettings& saved = file->tool_settings;
     EXPECT_EQ(std::tuple(saved.vector_stroke_width, saved.vector_points, saved.vector_angle),
               std::tuple(-4.0f, 7u, 90.0f));
     // Another tool than VectorSelect: the selected shape stays as it was.

@@ -1,0 +1,24 @@
+#include "app/status.hpp"
+
+#include "app/app.hpp"
+
+#include <mesk/support/text.hpp>
+
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui {
+
+void show_status(App& app, std::string text, std::chrono::seconds lasts, bool warning) {
+    app.status_message = StatusMessage{std::move(text), std::chrono::steady_clock::now() + lasts, warning};
+}
+
+std::string open_failure_text(const std::filesystem::path& path, std::string_view why) {
+    const std::filesystem::path name = path.has_filename() ? path.filename() : path;
+    return fmt::format("Could not open {}: {}", text::from_utf8_lossy(std::string_view(name.native())), why);
+}
+
+void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why) {
+    show_status(app, open_failure_text(path, why), std::chrono::seconds(10), true);
+}
+
+}  // namespace mesk::ordra_gui

@@ -1,0 +1,21 @@
+#pragma once
+// The status bar's message line: what the application tells the user after
+// a file road, an import or a failure.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mesk::ordra_gui {
+
+class App;
+
+// Shows `text` for `lasts`, in the warning colour when `warning` is set; it
+// replaces the message shown before.
+void show_status(App& app, std::string text, std::chrono::seconds lasts, bool warning);
+// "Could not open {file name}: {why}", as a warning.
+void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why);
+std::string open_failure_text(const std::filesystem::path& path, std::string_view why);
+
+}  // namespace mesk::ordra_gui

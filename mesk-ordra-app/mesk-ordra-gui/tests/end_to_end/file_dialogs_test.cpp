@@ -1,0 +1,58 @@
+// File dialogs: the window is blocked while one is open, and its answer goes
+// to the document it was started on.
+#include "roads.hpp"
+
+#include <mesk/io/layer_io.hpp>
+#include <mesk/support/files.hpp>
+
+#include <gtest/gtest.h>
+
+namespace mesk::end_to_end {
+namespace {
+
+TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
+    Display display;
+    Mesk::Options options = picture_run(kRed);
+    options.prepare = [](const std::filesystem::path& home) {
+        write_png(home / "picture.png", 400, 300, kRed);
+        write_png(home / "second.png", 300, 200, kBlue);
+    };
+    Mesk mesk(display, test_name(), options);
+    find_picture(mesk, kRed);
+    const auto original = files::read_file(mesk.home() / "picture.png", 1 << 20);
+
+    mesk.key("o", kControl);
+    mesk.answer_file_dialog("Open Image", mesk.home() / "second.png");
+    find_picture(mesk, kBlue);
+
+    mesk.key("s", kControl | kShift);
+    const Window dialog = mesk.wait_window_titled("Save As");
+    mesk.move_window(dialog, {mesk.main_window().frame.width + 10, 0});
+    // The first tab, clicked while the dialog is open: the window takes no click.
+    const Picture before = mesk.capture();
+    mesk.click({layout::kFirstTabX, layout::kTabRowY});
+    // Keys still reach the window: the Eraser's shortcut, whose name in the
+    // status bar shows that the click before it was handled too.
+    mesk.key("e");
+    const Box tool_name{0, layout::kStatusBar.y, 120, layout::kStatusBar.height};
+    const Picture after = mesk.wait_picture(
+        [&](const Picture& p) { return !same_pixels(p, before, tool_name); },
+        "the Eraser's name in the status bar");
+    EXPECT_GT(after.count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }), 50'000u)
+        << "the click reached the tab behind the file dialog";
+
+    mesk.answer_file_dialog("Save As", mesk.home() / "saved.png");
+    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(mesk.home() / "saved.png"); }));
+    auto saved = io::load_image(mesk.home() / "saved.png");
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->width, 300u) << "the second document is the one saved";
+    EXPECT_EQ(saved->height, 200u);
+    EXPECT_EQ(saved->pixels[2], kBlue.b);
+    // The first document's file is as it was, and its tab still shows it.
+    EXPECT_EQ(files::read_file(mesk.home() / "picture.png", 1 << 20), original);
+    mesk.click({layout::kFirstTabX, layout::kTabRowY});
+    find_picture(mesk, kRed);
+}
+
+}  // namespace
+}  // namespace mesk::end_to_end
