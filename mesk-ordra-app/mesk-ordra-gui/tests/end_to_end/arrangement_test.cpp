@@ -1,0 +1,139 @@
+// Arranging the window: a floating panel and a dialog dragged by their
+// titles go where the pointer takes them, and with many documents open the
+// active tab stays in view with a close button that works.
+#include "roads.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mesk::end_to_end {
+namespace {
+
+// The Float button in the Filters pane's title bar of the default window.
+constexpr Point kFiltersFloatButton{231, 356};
+// The New Image dialog's title bar, from its Create button.
+constexpr Point kNewImageTitleFromCreate{40, -424};
+// The strip of document tabs, left of the Color Palette.
+constexpr Box kTabStrip{318, layout::kTabRowY - 12, 778, 24};
+
+bool accent(Rgb c) { return near(c, kAccent, 6); }
+
+// The floating panel's 1-px accent frame: the top-left corner of an accent
+// line at least 100 px long in both directions. Docked panes' accent
+// outlines are lower than that.
+std::optional<Box> floating_frame(const Picture& p) {
+    auto run = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (x >= 0 && y >= 0 && x < p.width && y < p.height && accent(p.at(x, y))) x += dx, y += dy, ++n;
+        return n;
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (!accent(p.at(x, y)) || (x > 0 && accent(p.at(x - 1, y)))) continue;
+            const int w = run(x, y, 1, 0), h = run(x, y, 0, 1);
+            if (w >= 100 && h >= 100) return Box{x, y, w, h};
+        }
+    return std::nullopt;
+}
+
+TEST(EndToEndArrangement, AFloatingPanelDraggedByItsTitleMovesExactlyAsThePointer) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    find_picture(mesk, kRed);
+    mesk.click(kFiltersFloatButton);
+    std::optional<Box> start;
+    mesk.wait_picture([&](const Picture& p) { return (start = floating_frame(p)).has_value(); },
+                      "the floating Filters panel");
+    ASSERT_TRUE(start);
+
+    // The pointer comes in over the panel's lower edge and goes up to its
+    // title, over widgets that take its moves; then the title is dragged.
+    const int dx = start->x + start->width + 160 < mesk.main_window().frame.width ? 150 : -150;
+    const Point title{start->x + 60, start->y + 12};
+    for (int y = start->y + start->height - 4; y > title.y; y -= 40) mesk.move({title.x, y});
+    mesk.drag(title, {title.x + dx, title.y}, 15);
+
+    const Box expected{start->x + dx, start->y, start->width, start->height};
+    std::optional<Box> now;
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            now = floating_frame(p);
+            return now && now->x == expected.x && now->y == expected.y;
+        },
+        "the panel moved by the pointer's movement");
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->width, expected.width);
+    EXPECT_EQ(now->height, expected.height);
+}
+
+// The primary button of the dialog in the middle of the window.
+std::optional<Box> create_button(const Picture& p) {
+    const auto b = p.bounds({330, 100, 760, 640}, accent);
+    if (!b || b->width < 30 || b->height < 15) return std::nullopt;
+    return b;
+}
+
+void open_new_image(Mesk& mesk, std::optional<Box>& create) {
+    mesk.focus(mesk.main_window());
+    mesk.key("n", kControl);
+    mesk.wait_picture([&](const Picture& p) { return (create = create_button(p)).has_value(); },
+                      "the New Image dialog");
+}
+
+TEST(EndToEndArrangement, ADialogDraggedByItsTitleFollowsThePointer) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kBlue));
+    find_picture(mesk, kBlue);
+    std::optional<Box> create;
+    open_new_image(mesk, create);
+    ASSERT_TRUE(create);
+    const Point title{create->x + kNewImageTitleFromCreate.x, create->y + kNewImageTitleFromCreate.y};
+    mesk.drag(title, {title.x + 120, title.y + 60}, 15);
+    std::optional<Box> moved;
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            moved = create_button(p);
+            return moved && moved->x > create->x + 100;
+        },
+        "the dialog moved");
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->x - create->x, 120, 2);
+    EXPECT_NEAR(moved->y - create->y, 60, 2);
+}
+
+// The active tab is outlined in the accent colour.
+std::optional<Box> active_tab(const Picture& p) {
+    const auto b = p.bounds(kTabStrip, accent);
+    if (!b || b->width < 10) return std::nullopt;
+    return b;
+}
+
+TEST(EndToEndArrangement, WithEightDocumentsTheActiveTabIsInViewAndItsCloseButtonWorks) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed, 60, 40));
+    find_picture(mesk, kRed);
+    for (int i = 0; i < 7; ++i) {
+        std::optional<Box> create;
+        open_new_image(mesk, create);
+        ASSERT_TRUE(create);
+        mesk.click(create->centre());
+        mesk.wait_picture([](const Picture& p) { return !create_button(p); }, "the new document");
+    }
+    // Each close leaves another tab active and in view, until none is left.
+    for (int open = 8; open > 0; --open) {
+        std::optional<Box> tab;
+        const Picture before = mesk.wait_picture([&](const Picture& p) { return (tab = active_tab(p)).has_value(); },
+                                                 "the active tab in view");
+        ASSERT_TRUE(tab) << open << " documents open";
+        // The close button ends the tab, inside its padding.
+        const Point close{tab->x + tab->width - 19, layout::kTabRowY};
+        ASSERT_LT(close.x, kTabStrip.x + kTabStrip.width) << open << " documents open";
+        mesk.click(close);
+        mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, kTabStrip); },
+                          "the tab closed");
+    }
+    EXPECT_FALSE(active_tab(mesk.capture())) << "every tab closed";
+    EXPECT_TRUE(mesk.running());
+}
+
+}  // namespace
+}  // namespace mesk::end_to_end
