@@ -17,9 +17,9 @@ constexpr Box kTabStrip{318, layout::kTabRowY - 12, 778, 24};
 
 bool accent(Rgb c) { return near(c, kAccent, 6); }
 
-// The floating panel's 1-px accent frame: the top-left corner of an accent
-// line at least 100 px long in both directions. Docked panes' accent
-// outlines are lower than that.
+// The floating panel by its accent frame's top edge and the right edge of
+// its header (its body covers the rest of the frame): an accent line at
+// least 200 px long whose right end starts one at least 20 px down.
 std::optional<Box> floating_frame(const Picture& p) {
     auto run = [&](int x, int y, int dx, int dy) {
         int n = 0;
@@ -29,8 +29,10 @@ std::optional<Box> floating_frame(const Picture& p) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             if (!accent(p.at(x, y)) || (x > 0 && accent(p.at(x - 1, y)))) continue;
-            const int w = run(x, y, 1, 0), h = run(x, y, 0, 1);
-            if (w >= 100 && h >= 100) return Box{x, y, w, h};
+            const int w = run(x, y, 1, 0);
+            if (w < 200) continue;
+            const int h = run(x + w - 1, y, 0, 1);
+            if (h >= 20) return Box{x, y, w, h};
         }
     return std::nullopt;
 }
@@ -49,30 +51,40 @@ TEST(EndToEndArrangement, AFloatingPanelDraggedByItsTitleMovesExactlyAsThePointe
     // title, over widgets that take its moves; then the title is dragged.
     const int dx = start->x + start->width + 160 < mesk.main_window().frame.width ? 150 : -150;
     const Point title{start->x + 60, start->y + 12};
-    for (int y = start->y + start->height - 4; y > title.y; y -= 40) mesk.move({title.x, y});
-    mesk.drag(title, {title.x + dx, title.y}, 15);
-
-    const Box expected{start->x + dx, start->y, start->width, start->height};
+    for (int y = start->y + 120; y > title.y; y -= 30) mesk.move({title.x, y});
     std::optional<Box> now;
-    mesk.wait_picture(
-        [&](const Picture& p) {
-            now = floating_frame(p);
-            return now && now->x == expected.x && now->y == expected.y;
-        },
-        "the panel moved by the pointer's movement");
+    auto wait_moved_by = [&](int by, std::string_view what) {
+        mesk.wait_picture(
+            [&](const Picture& p) {
+                now = floating_frame(p);
+                return now && now->x == start->x + by && now->y == start->y;
+            },
+            what);
+    };
+    mesk.press(title);
+    const int first = dx > 0 ? 10 : -10;
+    mesk.move({title.x + first, title.y});
+    wait_moved_by(first, "the panel following the pointer");
+    for (int step = 1; step <= 7; ++step) mesk.move({title.x + first + (dx - first) * step / 7, title.y});
+    mesk.release();
+    wait_moved_by(dx, "the panel moved by the pointer's movement");
     ASSERT_TRUE(now);
-    EXPECT_EQ(now->width, expected.width);
-    EXPECT_EQ(now->height, expected.height);
+    EXPECT_EQ(now->width, start->width);
 }
 
-// The primary button of the dialog in the middle of the window.
+// The primary button of the dialog in the middle of the window: its
+// lowest accent element (a ticked box above it is accent too).
 std::optional<Box> create_button(const Picture& p) {
-    const auto b = p.bounds({330, 100, 760, 640}, accent);
+    const auto all = p.bounds({330, 100, 760, 640}, accent);
+    if (!all) return std::nullopt;
+    const int bottom = all->y + all->height;
+    const auto b = p.bounds({330, bottom - 40, 760, 40}, accent);
     if (!b || b->width < 30 || b->height < 15) return std::nullopt;
     return b;
 }
 
 void open_new_image(Mesk& mesk, std::optional<Box>& create) {
+    mesk.move({700, 740});  // off the Create button, which lightens under the pointer
     mesk.focus(mesk.main_window());
     mesk.key("n", kControl);
     mesk.wait_picture([&](const Picture& p) { return (create = create_button(p)).has_value(); },
@@ -87,8 +99,18 @@ TEST(EndToEndArrangement, ADialogDraggedByItsTitleFollowsThePointer) {
     open_new_image(mesk, create);
     ASSERT_TRUE(create);
     const Point title{create->x + kNewImageTitleFromCreate.x, create->y + kNewImageTitleFromCreate.y};
-    mesk.drag(title, {title.x + 120, title.y + 60}, 15);
     std::optional<Box> moved;
+    mesk.press(title);
+    mesk.move({title.x + 10, title.y + 5});
+    mesk.wait_picture(
+        [&](const Picture& p) {
+            moved = create_button(p);
+            return moved && moved->x > create->x;
+        },
+        "the dialog following the pointer");
+    for (int step = 1; step <= 6; ++step) mesk.move({title.x + 10 + 110 * step / 6, title.y + 5 + 55 * step / 6});
+    mesk.release();
+    mesk.move({700, 740});
     mesk.wait_picture(
         [&](const Picture& p) {
             moved = create_button(p);
