@@ -272,8 +272,8 @@ TEST(DockOperations, AFailedMoveLeavesNoEntryBehind) {
 }
 
 // A panel that would leave the Canvas less than half the dock area's width
-// beside it joins a side column instead, below its tallest pane; on a wide
-// dock it opens beside the Canvas.
+// beside it joins a side column instead, below its tallest pane; one that
+// leaves it more, and any on a wide dock, opens beside the Canvas.
 TEST(DockOperations, OpeningAPanelLeavesTheCanvasHalfTheWidth) {
     for (float width : {1206.0f, 2600.0f}) {
         for (PanelId panel : {PanelId::Geometry, PanelId::Filters, PanelId::Script}) {
@@ -285,7 +285,8 @@ TEST(DockOperations, OpeningAPanelLeavesTheCanvasHalfTheWidth) {
             const auto rects = dock.pane_rects(*dock.last_viewport);
             EXPECT_GE(rects.at(pane_of(dock, PanelId::Canvas)).width, width / 2) << as_str(panel) << " " << width;
             const Place p = place_of(dock, panel);
-            if (width < 2000) {
+            // The narrow Geometry panel fits beside the canvas at 1206 px.
+            if (width < 2000 && panel != PanelId::Geometry) {
                 EXPECT_NE(p.sibling, PanelId::Canvas) << as_str(panel);
                 EXPECT_EQ(p.axis, SplitAxis::Horizontal) << as_str(panel);
             } else {
