@@ -4,7 +4,7 @@ JOBS      ?= $(shell nproc)
 ARGS      ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench sanitize fuzz clean
+.PHONY: all deps configure build clang-check test run bench sanitize fuzz clean
 
 all: build
 
@@ -19,8 +19,13 @@ configure: $(BUILD_DIR)/build.ninja
 build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The sources a change touches compiled again by clang, syntax only, with their
+# own flags: code that only gcc accepts fails here, not in the next checked build.
+clang-check: build
+	@scripts/clang-check $(BUILD_DIR) $(JOBS)
+
 # Runs every test; GUI tests need a display, so start a virtual one when there is none.
-test: build
+test: clang-check
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 run: build

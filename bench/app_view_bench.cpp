@@ -17,7 +17,7 @@
 #include "panels/properties/input.hpp"
 #include "panels/tool_settings/input.hpp"
 #include "theme/shared_theme.hpp"
-#include "canvas/overlay.hpp"
+#include "panels/canvas/overlay.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/offscreen.hpp>

@@ -74,11 +74,18 @@ void run_stroke(Engine& e, const std::vector<Point>& pts, int per_tick, std::int
     e.document.clear_history();
 }
 
+// Strokes before the timed ones: the first strokes on a new engine build its
+// caches and take fresh memory (bench-document's BM_FirstStroke times that);
+// these benchmarks time the strokes after them.
+constexpr int kWarmUpStrokes = 2;
+
 void BM_StrokeWithTicks(benchmark::State& state) {
     Engine e = make_canvas();
     const auto pts = stroke_path();
     const int per_tick = static_cast<int>(state.range(0));
     std::int64_t ticks = 0;
+    for (int i = 0; i < kWarmUpStrokes; ++i) run_stroke(e, pts, per_tick, ticks);
+    ticks = 0;
     for (auto _ : state) run_stroke(e, pts, per_tick, ticks);
     state.counters["ticks_per_stroke"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
     state.counters["points_per_s"] =
@@ -102,6 +109,7 @@ void BM_StrokePaintOnly(benchmark::State& state) {
     Engine e = make_canvas();
     const auto pts = stroke_path();
     std::int64_t ticks = 0;
+    for (int i = 0; i < kWarmUpStrokes; ++i) run_stroke(e, pts, 0, ticks);
     for (auto _ : state) run_stroke(e, pts, 0, ticks);
     state.counters["points_per_s"] =
         benchmark::Counter(static_cast<double>(kPoints), benchmark::Counter::kIsIterationInvariantRate);

@@ -2,7 +2,7 @@
 // the panel with warm preview caches (All brushes: 40 tips, 5 watercolour and
 // 30 other built-in presets, so 75 tiles, laid out at 240 px), and the editor
 // window on its Brush Tip page with its preview picture kept.
-#include "brush_editor/view.hpp"
+#include "dialogs/brush_editor/view.hpp"
 #include "panels/brushes/grid.hpp"
 #include "panels/brushes/view.hpp"
 

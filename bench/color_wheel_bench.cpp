@@ -1,7 +1,7 @@
 // The colour wheel is drawn anew on every move of a drag: the recorded
 // picture (120 ring paths, 400 cells, four markers) and that picture
 // rasterised at the colour selector's 220 x 220.
-#include "color_picker/wheel.hpp"
+#include "panels/color_picker/wheel.hpp"
 
 #include <mesk/ui/offscreen.hpp>
 

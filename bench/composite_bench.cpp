@@ -138,31 +138,67 @@ BENCHMARK(BM_FullCompositeReused)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(ben
 
 // The bound: read the ten layer buffers of the document (groups and
 // adjustments have none, so ten of the same size stand in) and write one
-// canvas, in parallel pieces, combining the words so that no read is skipped.
+// canvas, with no work per pixel. Each 32 KiB piece of the canvas is built in
+// the cache, one source after the other in 16-byte words (the first copied,
+// the others combined in), and written once: every source is read in long
+// runs, and the loop asks less of the processor than memory does at any
+// number of threads.
 void BM_FullCompositeBound(benchmark::State& state) {
+    using Words = std::uint64_t __attribute__((vector_size(16)));
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
     const auto limit = threads(state);
-    std::vector<const std::uint64_t*> sources;
+    std::vector<const std::uint8_t*> sources;
     for (const Layer& l : doc.layers)
-        if (!l.pixels.empty()) sources.push_back(reinterpret_cast<const std::uint64_t*>(l.pixels.data()));
+        if (!l.pixels.empty()) sources.push_back(l.pixels.data());
     while (sources.size() < 10) sources.push_back(sources.front());
-    const std::size_t words = std::size_t{doc.size} * doc.size / 2;
-    std::vector<std::uint8_t> canvas(words * 8);
-    auto* out = reinterpret_cast<std::uint64_t*>(canvas.data());
+    const std::size_t bytes = std::size_t{doc.size} * doc.size * 4;
+    std::vector<std::uint8_t> canvas(bytes);
+    constexpr std::size_t kPiece = std::size_t{32} << 10;
+    constexpr std::size_t kWords = kPiece / sizeof(Words);
     for (auto _ : state) {
-        constexpr std::size_t kPiece = 1 << 15;
-        mesk::parallel::parallel_for(0, (words + kPiece - 1) / kPiece, [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b * kPiece; i < std::min(words, e * kPiece); ++i) {
-                std::uint64_t v = 0;
-                for (const std::uint64_t* s : sources) v ^= s[i];
-                out[i] = v;
+        mesk::parallel::parallel_for(0, bytes / kPiece, [&](std::size_t b, std::size_t e) {
+            Words acc[kWords];
+            for (std::size_t piece = b; piece < e; ++piece) {
+                const std::size_t at = piece * kPiece;
+                std::memcpy(acc, sources[0] + at, kPiece);
+                for (std::size_t k = 1; k < sources.size(); ++k) {
+                    const std::uint8_t* src = sources[k] + at;
+                    for (std::size_t w = 0; w < kWords; ++w) {
+                        Words v;
+                        std::memcpy(&v, src + w * sizeof(Words), sizeof v);
+                        acc[w] ^= v;
+                    }
+                }
+                std::memcpy(canvas.data() + at, acc, kPiece);
             }
         });
         benchmark::DoNotOptimize(canvas.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(words * 8 * (sources.size() + 1)));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes * (sources.size() + 1)));
 }
 BENCHMARK(BM_FullCompositeBound)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same traffic as one plain copy at memory speed: the ten sources copied
+// into the canvas one after the other, in parallel pieces. The bound above
+// should not be slower than this at any number of threads.
+void BM_StreamCopy(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
+    const std::size_t bytes = std::size_t{doc.size} * doc.size * 4;
+    std::vector<std::uint8_t> canvas(bytes);
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (auto _ : state) {
+        for (int k = 0; k < 10; ++k) {
+            const std::uint8_t* src = doc.layers[k % 2].pixels.data();
+            mesk::parallel::parallel_for(0, bytes / kPiece, [&](std::size_t b, std::size_t e) {
+                std::memcpy(canvas.data() + b * kPiece, src + b * kPiece, (e - b) * kPiece);
+            });
+        }
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes * 20));
+}
+BENCHMARK(BM_StreamCopy)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dirty rectangle is recomposited over a cleared backdrop each pass, as
 // the engine does for a stroke tick. The canvas size is varied to show that

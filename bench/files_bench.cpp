@@ -6,7 +6,9 @@
 // it started (the large-buffer pool included, which it may reuse).
 //
 // MESK_BENCH_KEEP=folder keeps the written files there (to compare with
-// other programs on the same files) instead of a temporary folder.
+// other programs on the same files) instead of a temporary folder, with the
+// ten layers' pixels back to back in bench.raw (what `pigz` is given by
+// bench/peers/files_vs_peers.sh).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -130,6 +132,11 @@ void file_size(benchmark::State& state, const fs::path& path) {
 void BM_NativeSave(benchmark::State& state) {
     const auto& doc = document();
     const auto path = folder() / "bench.mesk";
+    if (std::getenv("MESK_BENCH_KEEP")) {
+        std::ofstream raw(folder() / "bench.raw", std::ios::binary);
+        for (const auto& l : doc.layers)
+            raw.write(reinterpret_cast<const char*>(l.pixels.data()), static_cast<std::streamsize>(l.pixels.size()));
+    }
     measure(state, kLayerBytes * kLayers, [&] {
         if (auto r = mesk::native::save_native_document(doc, std::nullopt, path); !r) std::abort();
     });

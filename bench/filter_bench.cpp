@@ -5,9 +5,11 @@
 #include "mesk/filter/filter.hpp"
 #include "mesk/filter/util.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/rng.hpp"
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -19,12 +21,12 @@ namespace {
 constexpr std::uint32_t kSide = 4096;
 
 // A photo-like picture: smooth gradients with some grain, opaque.
-std::vector<std::uint8_t> picture() {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(kSide) * kSide * 4);
+std::vector<std::uint8_t> picture(std::uint32_t side = kSide) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(side) * side * 4);
     mesk::rng::Rng rng(42);
-    for (std::uint32_t y = 0; y < kSide; ++y)
-        for (std::uint32_t x = 0; x < kSide; ++x) {
-            std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * kSide + x) * 4;
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x) {
+            std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * side + x) * 4;
             const std::uint32_t grain = rng.next_u32() >> 28;
             p[0] = static_cast<std::uint8_t>((x >> 4) + grain);
             p[1] = static_cast<std::uint8_t>((y >> 4) + grain);
@@ -52,6 +54,10 @@ mesk::protocol::Layer& layer() {
 void run_filter(benchmark::State& state, const char* id, const nlohmann::json& params) {
     auto& l = layer();
     const std::vector<std::uint8_t> original = l.pixels;
+    // One untimed pass first: the first call builds the filter's tables and
+    // takes its working buffers fresh, the later ones are what is timed.
+    benchmark::DoNotOptimize(mesk::filter::apply_filter(l, id, params, std::nullopt));
+    std::copy(original.begin(), original.end(), l.pixels.begin());
     for (auto _ : state) {
         auto r = mesk::filter::apply_filter(l, id, params, std::nullopt);
         benchmark::DoNotOptimize(r);
@@ -72,20 +78,32 @@ void BM_HueSaturation(benchmark::State& s) {
 }
 void BM_AutoTone(benchmark::State& s) { run_filter(s, "auto_tone", nlohmann::json::object()); }
 
-// The kernel alone, without the dispatcher's copy and comparison.
+// The kernel alone, without the dispatcher's copy and comparison, on a
+// square picture of the first argument's side with the second argument's
+// number of threads: its cost per pixel should not grow with the picture.
+// Each result goes back to the large-buffer pool, as a caller done with it
+// does (the first, untimed pass takes its memory fresh).
 void BM_GaussianKernelSigma10(benchmark::State& state) {
-    const auto& l = layer();
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> px = side == kSide ? layer().pixels : picture(side);
+    const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<std::size_t>(state.range(1)));
+    mesk::large_buffer::give_back(mesk::filter::gaussian_blur_rgba(px, side, side, 10.0f));
     for (auto _ : state) {
-        auto out = mesk::filter::gaussian_blur_rgba(l.pixels, kSide, kSide, 10.0f);
+        auto out = mesk::filter::gaussian_blur_rgba(px, side, side, 10.0f);
         benchmark::DoNotOptimize(out.data());
+        mesk::large_buffer::give_back(std::move(out));
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side) * side);
 }
 
 }  // namespace
 
 BENCHMARK(BM_GaussianBlurSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GaussianKernelSigma10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianKernelSigma10)
+    ->ArgsProduct({{1024, 2048, 4096, 8192}, {1, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BoxBlurRadius10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Levels)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueSaturation)->Unit(benchmark::kMillisecond)->UseRealTime();

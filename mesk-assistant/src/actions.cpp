@@ -157,7 +157,10 @@ ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, 
         const std::string id = text_param(params, "filter_id", "");
         json filter_params = params.is_object() && params.contains("params") ? params["params"] : json(nullptr);
         if (touches_files(filter_params)) return {false, "Filters that read files cannot be run from the assistant"};
-        engine.apply_filter_to_active_layer(id, filter_params);
+        // An unknown filter, a failing one or a layer it may not change is
+        // the call's error, not a success line over an unchanged canvas.
+        if (auto applied = engine.try_apply_filter_to_active_layer(id, filter_params); !applied)
+            return {false, applied.error()};
         return {true, "Applied filter '" + id + "'"};
     }
     return {false, "Unknown tool: " + std::string(tool)};

@@ -43,6 +43,16 @@ std::string first_chars(std::string_view bytes, std::size_t count) {
 
 std::string limit_error() { return "AI response exceeded the 4 MiB safety limit"; }
 
+// The text of a failure reported inside a reply: {"error": "..."} or
+// {"error": {"message": "..."}}, shown like an error status's body.
+std::optional<std::string> reported_error(const json& value) {
+    const json* error = member(value, "error");
+    if (!error || error->is_null() || (error->is_boolean() && !error->get<bool>())) return std::nullopt;
+    const json* text = error->is_string() ? error : string_member(*error, "message");
+    if (!text) return std::string("The server reported an error");
+    return "The server reported an error: " + first_chars(text->get_ref<const std::string&>(), 1000);
+}
+
 }  // namespace
 
 std::string request_body(AiProvider provider, std::string_view model, std::span<const RequestMessage> messages) {
@@ -80,6 +90,7 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
         if (payload == "[DONE]") return std::nullopt;
         value = json::parse(payload, nullptr, false);
         if (value.is_discarded()) return std::nullopt;
+        if (auto error = reported_error(value)) return error;
         const json* delta = nullptr;
         if (const json* choices = member(value, "choices"); choices && choices->is_array() && !choices->empty())
             delta = member((*choices)[0], "delta");
@@ -102,6 +113,7 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
     } else {
         value = json::parse(line, nullptr, false);
         if (value.is_discarded()) return std::nullopt;
+        if (auto error = reported_error(value)) return error;
         if (const json* message = member(value, "message")) {
             if (const json* th = string_member(*message, "thinking")) send(ChatReasoning{th->get<std::string>()});
             if (const json* c = string_member(*message, "content"); c && !c->get_ref<const std::string&>().empty()) {
@@ -151,6 +163,14 @@ std::optional<std::string> ReplyReader::feed(std::string_view piece, const Event
     pending_.erase(0, start);
     if (pending_.size() > max_line_bytes()) return limit_error();
     return std::nullopt;
+}
+
+std::optional<std::string> ReplyReader::finish(const EventSink& emit) {
+    if (pending_.empty() || sink_closed_) return std::nullopt;
+    const std::string decoded = mesk::text::from_utf8_lossy(pending_);
+    pending_.clear();
+    shape_ = {};
+    return handle_line(mesk::text::trim(decoded), emit);
 }
 
 ChatResult stream_chat_response(AiProvider provider, std::string_view base, std::string_view model,
@@ -205,6 +225,7 @@ ChatResult stream_chat_response(AiProvider provider, std::string_view base, std:
                                                                  : std::string("response body unavailable");
         return {false, "HTTP " + http::status_text(status) + ": " + body};
     }
+    if (auto err = reader.finish(events)) return {false, *err};
     return {true, reader.reply()};
 }
 

@@ -71,6 +71,19 @@ TEST(ToolCalls, ParametersAndDefaults) {
     EXPECT_FALSE(sky.ok);
 }
 
+TEST(ToolCalls, AFilterThatDidNotRunIsAToolError) {
+    Engine e = engine();
+    const std::string blur = call("apply_filter", R"({"filter_id":"box_blur","params":{"radius":2}})");
+    const auto lines = run_tool_calls(
+        "```json\n[" + call("apply_filter", R"({"filter_id":"no_such_filter"})") + "," + blur + "]\n```", e);
+    EXPECT_EQ(lines, (std::vector<std::string>{"\xE2\x9D\x8C Tool Error (apply_filter): Unknown filter: no_such_filter",
+                                               "\xF0\x9F\x94\xA7 apply_filter: Applied filter 'box_blur'"}));
+    e.document.layers[e.document.active_layer].locked = true;
+    const auto before = e.document.history.size();
+    EXPECT_FALSE(execute_tool_call(e, "apply_filter", nlohmann::json::parse(R"({"filter_id":"box_blur"})")).ok);
+    EXPECT_EQ(e.document.history.size(), before);
+}
+
 TEST(ActionScripts, BlocksAndParsing) {
     EXPECT_EQ(extract_dsl_block("```mesk\nlayer A\n```\n```dsl\nlayer B\n```"), "layer B");
     EXPECT_EQ(extract_dsl_block("```dsl\nlayer B\n```mesk\nlayer A\n```"), "layer B");
@@ -103,4 +116,16 @@ TEST(ActionScripts, BlocksAndParsing) {
 
     for (const auto& c : cmds) execute_action(e, c);
     EXPECT_GE(e.document.layers.size(), 3u);
+}
+
+TEST(ActionScripts, ShapesAreDrawnInTheColourTheScriptSets) {
+    Engine e = engine();
+    for (const auto& c : parse_action_script("layer Shapes\ncolor #1A365D\nrect 0,0 10,10\ncolor #4A5568\n"
+                                             "line 20,5 40,5\nellipse 60,60 5,5",
+                                             e))
+        execute_action(e, c);
+    const auto& l = e.document.layers[e.document.active_layer];
+    EXPECT_EQ(l.get_pixel(5, 5), 0xFF5D361Au);
+    EXPECT_EQ(l.get_pixel(30, 5), 0xFF68554Au);
+    EXPECT_EQ(l.get_pixel(60, 60), 0xFF68554Au);
 }

@@ -85,10 +85,12 @@ TEST(ChatProtocol, LineRulesOfAllDialects) {
         ": comment\n"
         "{\"message\":{\"content\":42}}\n"                                 // wrong type counts as absent
         "data: {\"choices\":[{\"delta\":{\"content\":\"orld\"}}]}\n"
-        "{\"message\":{\"content\":\"tail\"}}";                            // no LF: discarded
+        "{\"message\":{\"content\":\" tail\"}}";                           // no LF: read at the end
     EXPECT_FALSE(r.feed(lines, c.sink()).has_value());
     EXPECT_EQ(c.content(), "Hello world");
     EXPECT_EQ(r.reply(), "Hello world");
+    EXPECT_FALSE(r.finish(c.sink()).has_value());
+    EXPECT_EQ(r.reply(), "Hello world tail");
     EXPECT_EQ(c.reasoning(), (std::vector<std::string>{"hm", "", "r2", "r3"}));
     ASSERT_TRUE(std::holds_alternative<ChatReasoning>(c.events[0]));
     ASSERT_TRUE(std::holds_alternative<ChatContent>(c.events[1]));
@@ -256,7 +258,7 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
     }
     {
         ScriptedReply silent{200, "OK", {}};
-        silent.hold = std::chrono::milliseconds(4000);
+        silent.hold_status = true;  // never released: the server stays silent
         FakeServer server(silent);
         ChatLimits l = quick();
         l.total_timeout = std::chrono::milliseconds(1000);
@@ -265,7 +267,7 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
     }
     {
         ScriptedReply slow{200, "OK", {"{\"message\":{\"content\":\"a\"}}\n", "{\"message\":{\"content\":\"b\"}}\n"}};
-        slow.pause = std::chrono::milliseconds(6000);
+        slow.free_pieces = 1;  // the second piece is never released
         FakeServer server(slow);
         ChatLimits l = quick();
         l.total_timeout = std::chrono::milliseconds(2000);
@@ -274,6 +276,40 @@ TEST(ChatProtocol, NetworkFailuresAndTimeOuts) {
         EXPECT_TRUE(r.text.starts_with("Stream read error: ")) << r.text;
         EXPECT_EQ(got.content(), "a");
     }
+}
+
+TEST(ChatProtocol, ALastLineWithoutLineFeedIsKept) {
+    FakeServer server({200, "OK", {"{\"message\":{\"content\":\"Hi\"}}\n{\"message\":{\"content\":\" there\"}}"}});
+    Collected c;
+    auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), quick());
+    EXPECT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, "Hi there");
+    EXPECT_EQ(c.content(), "Hi there");
+}
+
+TEST(ChatProtocol, AnErrorReportedInsideTheReplyEndsItWithThatError) {
+    // Servers report failures after a success status as an "error" line; the
+    // reply read so far is not taken for the answer.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"error\":\"model 'x' not found\"}\n", "The server reported an error: model 'x' not found"},
+        {"data: {\"error\":{\"message\":\"quota used up\",\"type\":\"q\"}}\n",
+         "The server reported an error: quota used up"},
+        {"event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n",
+         "The server reported an error: Overloaded"},
+        {"{\"error\":{\"code\":5}}\n", "The server reported an error"},
+    };
+    for (const auto& [line, error] : cases) {
+        FakeServer server({200, "OK", {"{\"message\":{\"content\":\"Hi\"}}\n", line}});
+        Collected c;
+        auto r = stream_chat_response(AiProvider::Ollama, server.base_url(), "m", kMessages, c.sink(), quick());
+        EXPECT_FALSE(r.ok) << line;
+        EXPECT_EQ(r.text, error) << line;
+    }
+    // An empty error member is no failure.
+    ReplyReader reader;
+    Collected c;
+    EXPECT_FALSE(reader.feed("data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"ok\"}}]}\n", c.sink()));
+    EXPECT_EQ(reader.reply(), "ok");
 }
 
 TEST(ChatProtocol, EmptyReplyFinishesWithEmptyText) {

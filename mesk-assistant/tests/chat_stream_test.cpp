@@ -50,7 +50,7 @@ TEST(ChatStream, ServerErrorGivesOnlyTheDoneEvent) {
 
 TEST(ChatStream, AbortStopsTheStreamAndDeliversNothingMore) {
     ScriptedReply reply{200, "OK", {piece("a"), piece("b"), piece("c"), piece("d"), piece("e")}};
-    reply.pause = std::chrono::milliseconds(200);
+    reply.free_pieces = 1;
     FakeServer server(reply);
     ChatStream stream(AiProvider::Ollama, server.base_url(), "m", kMessages);
     auto handle = stream.abort_handle();
@@ -59,6 +59,7 @@ TEST(ChatStream, AbortStopsTheStreamAndDeliversNothingMore) {
     EXPECT_EQ(std::get<ChatContent>(*first).text, "a");
     handle.abort();
     EXPECT_TRUE(stream.aborted());
+    server.release(4);  // the rest arrives after the abort
     EXPECT_FALSE(stream.next().has_value());
 }
 

@@ -49,9 +49,40 @@ FakeServer::FakeServer(ScriptedReply reply, int max_requests, std::chrono::milli
 }
 
 FakeServer::~FakeServer() {
-    deadline_ = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     if (thread_.joinable()) thread_.join();
     ::close(listen_fd_);
+}
+
+void FakeServer::release(int steps) {
+    {
+        std::lock_guard lock(mutex_);
+        released_ += steps;
+    }
+    changed_.notify_all();
+}
+
+bool FakeServer::wait_finished(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return connections_ > 0 && finished_ == connections_; });
+}
+
+bool FakeServer::stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopping_ || std::chrono::steady_clock::now() >= deadline_;
+}
+
+// Takes one released step; false when the server stops first.
+bool FakeServer::wait_for_release() {
+    std::unique_lock lock(mutex_);
+    const bool got = changed_.wait_until(lock, deadline_, [&] { return stopping_ || released_ > 0; });
+    if (!got || stopping_) return false;
+    --released_;
+    return true;
 }
 
 std::string FakeServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -68,10 +99,10 @@ int FakeServer::connections() const {
 
 namespace {
 
-bool wait_readable(int fd, std::chrono::steady_clock::time_point deadline) {
+template <class Stopped>
+bool wait_readable(int fd, const Stopped& stopped) {
     for (;;) {
-        auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
+        if (stopped()) return false;
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, 50);
         if (r > 0) return true;
@@ -91,9 +122,10 @@ bool send_all(int fd, std::string_view data) {
 }  // namespace
 
 void FakeServer::run() {
+    const auto stop = [this] { return stopped(); };
     int served = 0;
     while (served < max_requests_) {
-        if (!wait_readable(listen_fd_, deadline_)) return;
+        if (!wait_readable(listen_fd_, stop)) return;
         int fd = ::accept(listen_fd_, nullptr, nullptr);
         if (fd < 0) return;
         {
@@ -106,7 +138,7 @@ void FakeServer::run() {
         std::size_t header_end = std::string::npos;
         std::size_t content_length = 0;
         char buf[4096];
-        while (wait_readable(fd, deadline_)) {
+        while (wait_readable(fd, stop)) {
             ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) break;
             data.append(buf, static_cast<std::size_t>(n));
@@ -145,21 +177,22 @@ void FakeServer::run() {
             std::lock_guard lock(mutex_);
             received_.push_back(req);
         }
-        if (!reply_.close_without_reply) {
-            auto until = std::chrono::steady_clock::now() + reply_.hold;
-            while (std::chrono::steady_clock::now() < std::min(until, deadline_))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!reply_.close_without_reply && (!reply_.hold_status || wait_for_release())) {
             std::string head = "HTTP/1.1 " + std::to_string(reply_.status) + " " + reply_.reason +
                                "\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
             bool ok = send_all(fd, head);
             for (std::size_t i = 0; ok && i < reply_.pieces.size(); ++i) {
-                if (i > 0 && reply_.pause.count() > 0) std::this_thread::sleep_for(reply_.pause);
-                if (std::chrono::steady_clock::now() >= deadline_) break;
+                if (reply_.free_pieces && i >= *reply_.free_pieces && !wait_for_release()) break;
                 ok = send_all(fd, reply_.pieces[i]);
             }
         }
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
+        {
+            std::lock_guard lock(mutex_);
+            ++finished_;
+        }
+        changed_.notify_all();
     }
 }
 

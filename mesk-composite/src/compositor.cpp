@@ -33,7 +33,7 @@ bool has_group(std::span<const protocol::Layer> layers) {
 }  // namespace
 
 std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width,
-                                                    std::uint32_t height) {
+                                                    std::uint32_t height, std::span<const protocol::Pattern> patterns) {
     const auto bytes = checked_mul(std::uint64_t{width} * height, 4);
     if (!bytes) return {};  // no such canvas can exist: draw nothing
     // A canvas given back by an earlier caller is reused as it is: the bands
@@ -41,7 +41,8 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
     std::vector<std::uint8_t> canvas = large_buffer::make_for_overwrite(static_cast<std::size_t>(*bytes));
     const detail::Rect all{0, 0, width, height};
     const detail::Surface surface = detail::canvas_surface(canvas, width);
-    const detail::Pass pass = kFullPass;
+    detail::Pass pass = kFullPass;
+    pass.patterns = patterns;
     if (has_group(layers)) {
         detail::composite_slice(layers, all, surface, pass, true);
         return canvas;
@@ -72,32 +73,39 @@ std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::La
 
 void composite_layers_into(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                            std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                           std::uint32_t y1, std::span<std::uint8_t> canvas) {
+                           std::uint32_t y1, std::span<std::uint8_t> canvas,
+                           std::span<const protocol::Pattern> patterns) {
     if (!detail::holds_canvas(canvas, canvas_width, canvas_height)) return;
+    detail::Pass pass = kFullPass;
+    pass.patterns = patterns;
     detail::composite_slice(layers, clamped(canvas_width, canvas_height, x0, y0, x1, y1),
-                            detail::canvas_surface(canvas, canvas_width), kFullPass);
+                            detail::canvas_surface(canvas, canvas_width), pass);
 }
 
 void composite_group(std::span<const protocol::Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
                      std::uint32_t canvas_width, std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0,
-                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas) {
+                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas,
+                     std::span<const protocol::Pattern> patterns) {
     const detail::Rect rect = clamped(canvas_width, canvas_height, x0, y0, x1, y1);
     if (rect.empty() || !detail::holds_canvas(canvas, canvas_width, canvas_height) || tree.layer_count != layers.size() ||
         (group && *group >= tree.layer_count))
         return;
-    detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width),
-                               kFullPass);
+    detail::Pass pass = kFullPass;
+    pass.patterns = patterns;
+    detail::composite_children(layers, tree, group, rect, detail::canvas_surface(canvas, canvas_width), pass);
 }
 
-std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer) {
+std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer,
+                                               std::span<const protocol::Pattern> patterns) {
     return fx::apply_effects(layer.pixels, layer.width, layer.height, detail::effect_list(layer, false),
-                             layer.fill_opacity);
+                             layer.fill_opacity, patterns);
 }
 
-protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol::Layer& base) {
+protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol::Layer& base,
+                                   std::span<const protocol::Pattern> patterns) {
     protocol::Layer copy = layer.clone();
     if (!layer.effects.empty() || !layer.styles.empty() || layer.fill_opacity < 1.0f) {
-        const auto fx = detail::effect_pixels(layer, true);
+        const auto fx = detail::effect_pixels(layer, true, patterns);
         copy.pixels.assign(fx.pixels.begin(), fx.pixels.end());
     }
     copy.effects.clear();

@@ -12,7 +12,7 @@
 #include "adjustment_rows.hpp"
 #include "layer_effects.hpp"
 #include "mesk/blend/blend_pixel.hpp"
-#include "mesk/blend/vec.hpp"
+#include "mesk/blend/span.hpp"
 #include "mesk/fx/impasto.hpp"
 
 namespace mesk::composite::detail {
@@ -25,84 +25,34 @@ struct RowParams {
     MaskSampler mask;
     std::optional<BaseAlpha> base;
     float opacity = 1.0f;
+    blend::SpanFunction span = nullptr;  // the layer's blend mode
 };
 
-// Lane k of the four pixels at `src`: the source with its (clipped) alpha and
-// the opacity to blend it with, or inactive when the step skips the pixel.
-struct Lanes {
-    blend::U4 source;
-    blend::F4 opacity;
-    blend::I4 active;
-};
-
-MESK_BLEND_INLINE bool prepare(std::uint32_t s, std::uint32_t x, std::uint32_t y, const RowParams& p,
-                               std::uint32_t& source, float& opacity) {
-    std::uint32_t a = s >> 24;
-    if (a == 0) return false;
-    std::uint32_t m = 255;
-    if (p.mask.present) {
-        m = p.mask.at(x, y);
-        if (m == 0) return false;
-    }
-    if (p.base) {
-        a = mul_alpha(a, p.base->at(x, y));
-        if (a == 0) return false;
-    }
-    source = (s & 0x00FFFFFFu) | a << 24;
-    opacity = static_cast<float>(m) / 255.0f * p.opacity;
-    return true;
-}
+// Mask factors and clip-base alphas are gathered this many pixels at a time.
+constexpr std::uint32_t kGatherRun = 256;
 
 // The row step on one contiguous run of source pixels: mask factor, clipping
-// by the base's alpha, then blend_pixel with the layer's mode. Modes with a
-// vector form blend four pixels at a time with the same per-pixel result.
-template <blend::BlendMode M>
-void blend_span(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t x, std::uint32_t n, std::uint32_t y,
-                const RowParams& p) {
-    std::uint32_t i = 0;
-    if constexpr (blend::kHasVectorForm<M>) {
-        const bool plain = !p.mask.present && !p.base;
-        // Normal at full opacity draws an opaque pixel as it is (blend_pixel's
-        // own shortcut): four of them are copied without the arithmetic.
-        const bool copy_opaque = plain && (M == blend::BlendMode::Normal || M == blend::BlendMode::PassThrough) &&
-                                 p.opacity >= 1.0f;
-        for (; i + 4 <= n; i += 4) {
-            Lanes l;
-            std::memcpy(&l.source, src + std::size_t{i} * 4, 16);
-            if (copy_opaque) {
-                const blend::U4 alpha = l.source >> 24;
-                if ((alpha[0] & alpha[1] & alpha[2] & alpha[3]) == 0xFFu) {
-                    std::memcpy(dst + std::size_t{i} * 4, &l.source, 16);
-                    continue;
-                }
-            }
-            if (plain) {
-                l.active = reinterpret_cast<blend::I4>((l.source >> 24) != 0u);
-                l.opacity = blend::F4{} + p.opacity;
-            } else {
-                for (int k = 0; k < 4; ++k) {
-                    std::uint32_t s;
-                    float o = 0.0f;
-                    const bool on = prepare(l.source[k], x + i + k, y, p, s, o);
-                    l.active[k] = on ? -1 : 0;
-                    l.source[k] = on ? s : 0;
-                    l.opacity[k] = o;
-                }
-            }
-            if (!(l.active[0] | l.active[1] | l.active[2] | l.active[3])) continue;
-            blend::U4 d;
-            std::memcpy(&d, dst + std::size_t{i} * 4, 16);
-            const blend::U4 r = blend::blend_pixels_as<M>(d, l.source, l.opacity);
-            d = reinterpret_cast<blend::U4>(l.active) ? r : d;
-            std::memcpy(dst + std::size_t{i} * 4, &d, 16);
-        }
+// by the base's alpha, then blend_pixel with the layer's mode (its span
+// function, which gives the same bytes many pixels at a time).
+void blend_run(const RowParams& p, std::uint8_t* dst, const std::uint8_t* src, std::uint32_t x, std::uint32_t n,
+               std::uint32_t y) {
+    blend::SpanParams sp{p.opacity, blend::SpanKind::Layer};
+    if (!p.mask.present && !p.base) {
+        p.span(dst, src, n, sp);
+        return;
     }
-    for (; i < n; ++i) {
-        std::uint32_t s;
-        float o;
-        if (!prepare(load_px(src + std::size_t{i} * 4), x + i, y, p, s, o)) continue;
-        std::uint8_t* d = dst + std::size_t{i} * 4;
-        store_px(d, blend::blend_pixel_as<M>(load_px(d), s, o));
+    std::uint8_t coverage[kGatherRun], clip[kGatherRun];
+    for (std::uint32_t i = 0; i < n; i += kGatherRun) {
+        const std::uint32_t k = std::min(kGatherRun, n - i);
+        if (p.mask.present) {
+            p.mask.row(x + i, y, k, coverage);
+            sp.coverage = coverage;
+        }
+        if (p.base) {
+            p.base->row(x + i, y, k, clip);
+            sp.clip = clip;
+        }
+        p.span(dst + std::size_t{i} * 4, src + std::size_t{i} * 4, k, sp);
     }
 }
 
@@ -126,12 +76,10 @@ struct DrawStep {
     std::optional<TileSource> tiles;
     std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     RowParams params;
-    void (*row)(const DrawStep&, const Surface&, std::uint32_t y) = nullptr;
 
     std::size_t held_bytes() const { return fx.storage.size() + lit.size(); }
 };
 
-template <blend::BlendMode M>
 void draw_row(const DrawStep& d, const Surface& surface, std::uint32_t y) {
     if (d.use_tiles) {
         const std::uint32_t ty = y / 256;
@@ -141,7 +89,7 @@ void draw_row(const DrawStep& d, const Surface& surface, std::uint32_t y) {
             if (!tile) continue;  // an absent tile skips up to 256 pixels
             const std::uint32_t xa = std::max(d.x0, tx * 256);
             const auto xb = static_cast<std::uint32_t>(std::min<std::uint64_t>(d.x1, std::uint64_t{tx} * 256 + 256));
-            blend_span<M>(surface.at(xa, y), tile + (tile_row + xa % 256) * 4, xa, xb - xa, y, d.params);
+            blend_run(d.params, surface.at(xa, y), tile + (tile_row + xa % 256) * 4, xa, xb - xa, y);
         }
         return;
     }
@@ -150,7 +98,7 @@ void draw_row(const DrawStep& d, const Surface& surface, std::uint32_t y) {
                                 4;
     if (first >= d.source.size()) return;  // past the end: transparent
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(d.x1 - d.x0, (d.source.size() - first) / 4));
-    blend_span<M>(surface.at(d.x0, y), d.source.data() + first, d.x0, count, y, d.params);
+    blend_run(d.params, surface.at(d.x0, y), d.source.data() + first, d.x0, count, y);
 }
 
 // An adjustment layer ready to apply to the rectangle.
@@ -273,7 +221,7 @@ void Program::run_band(Surface surface, std::uint32_t y0, std::uint32_t y1) cons
             case Step::Kind::Draw: {
                 const DrawStep& d = draws_[step.index];
                 const std::uint32_t from = std::max(y0, d.y0), to = std::min(y1, d.y1);
-                for (std::uint32_t y = from; y < to; ++y) d.row(d, stack[top].surface, y);
+                for (std::uint32_t y = from; y < to; ++y) draw_row(d, stack[top].surface, y);
                 break;
             }
             case Step::Kind::Adjust: {
@@ -368,7 +316,8 @@ AdjustStep prepare_adjustment(const Layer& layer) {
 // full compositor's effect rule (any effect or style entry, converted all);
 // otherwise only enabled entries count.
 std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base, bool clipped,
-                                      const std::optional<TileSource>& tiles, bool all_entries, Rect rect) {
+                                      const std::optional<TileSource>& tiles, bool all_entries, Rect rect,
+                                      std::span<const protocol::Pattern> patterns) {
     if (clipped && !clip_base) return std::nullopt;
     const std::uint32_t w = layer.width;
     const std::uint32_t h = layer.height;
@@ -394,7 +343,7 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     DrawStep d;
     // Pixels to draw when they are not the layer's own: effects (cached pixels
     // are read in place under the cache lock) and impasto lighting.
-    d.fx = effect_pixels(layer, all_entries);
+    d.fx = effect_pixels(layer, all_entries, patterns);
     d.source = d.fx.active ? d.fx.pixels : std::span<const std::uint8_t>(layer.pixels);
     bool from_buffer = d.fx.active;
     d.src_x = o.x;
@@ -446,15 +395,14 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     d.params.opacity = clamped_opacity(layer.opacity);
     d.x0 = static_cast<std::uint32_t>(lx0), d.x1 = static_cast<std::uint32_t>(lx1);
     d.y0 = static_cast<std::uint32_t>(ly0), d.y1 = static_cast<std::uint32_t>(ly1);
-    blend::dispatch_blend_mode(layer_mode(layer.blend_mode), [&](auto mode) {
-        d.row = &draw_row<decltype(mode)::value>;
-    });
+    d.params.span = blend::span_function(layer_mode(layer.blend_mode));
     return d;
 }
 
 void add_layer(Program& program, const Layer& layer, const Layer* clip_base, bool clipped,
-               const std::optional<TileSource>& tiles, bool all_entries, Rect rect) {
-    if (auto d = prepare_layer(layer, clip_base, clipped, tiles, all_entries, rect)) program.add_draw(std::move(*d));
+               const std::optional<TileSource>& tiles, bool all_entries, Rect rect, const Pass& pass) {
+    if (auto d = prepare_layer(layer, clip_base, clipped, tiles, all_entries, rect, pass.patterns))
+        program.add_draw(std::move(*d));
 }
 
 void add_flat(Program& program, std::span<const Layer> layers, Rect rect, Surface surface, const Pass& pass,
@@ -471,7 +419,7 @@ void add_flat(Program& program, std::span<const Layer> layers, Rect rect, Surfac
             program.add_adjust(prepare_adjustment(layer));
         } else {
             add_layer(program, layer, base ? &layers[*base] : nullptr, layer.clipping_mask, pass.tiles(i),
-                      !pass.tiled, rect);
+                      !pass.tiled, rect, pass);
         }
         if (program.held_bytes() > kHeldBudget) program.run(surface, parallel);
     }
@@ -494,9 +442,9 @@ void add_children(Program& program, std::span<const Layer> layers, const GroupTr
                 // alpha: what drawing make_clipped_layer's copy gives, without
                 // copying the layer.
                 const auto base = tree.clip_base[c];
-                if (base) add_layer(program, layer, &layers[*base], true, std::nullopt, true, rect);
+                if (base) add_layer(program, layer, &layers[*base], true, std::nullopt, true, rect, pass);
             } else {
-                add_layer(program, layer, nullptr, false, pass.tiles(c), !pass.tiled, rect);
+                add_layer(program, layer, nullptr, false, pass.tiles(c), !pass.tiled, rect, pass);
             }
         } else {
             if (!layer.visible || !std::isfinite(layer.opacity)) continue;
@@ -526,38 +474,21 @@ void add_children(Program& program, std::span<const Layer> layers, const GroupTr
 
 void blend_group_row(const Surface& destination, const Surface& group_buffer, const Layer& group, std::uint32_t x0,
                      std::uint32_t x1, std::uint32_t y, float opacity) {
+    if (x0 >= x1) return;
     const MaskSampler mask = MaskSampler::of(group);
-    const auto factor = [&](std::uint32_t x) { return opacity * static_cast<float>(mask.at(x, y)) / 255.0f; };
-    blend::dispatch_blend_mode(layer_mode(group.blend_mode), [&](auto mode) {
-        constexpr blend::BlendMode M = decltype(mode)::value;
-        std::uint8_t* d = destination.at(x0, y);
-        const std::uint8_t* g = group_buffer.at(x0, y);
-        std::uint32_t x = x0;
-        if constexpr (blend::kHasVectorForm<M>) {
-            const float unmasked = opacity * 255.0f / 255.0f;  // every factor when there is no mask
-            for (; x + 4 <= x1; x += 4, d += 16, g += 16) {
-                blend::U4 gp;
-                std::memcpy(&gp, g, 16);
-                blend::F4 f = blend::F4{} + unmasked;
-                if (mask.present)
-                    for (int k = 0; k < 4; ++k) f[k] = factor(x + k);
-                const blend::I4 active = reinterpret_cast<blend::I4>((gp >> 24) != 0u) & (f > 0.0f);
-                if (!(active[0] | active[1] | active[2] | active[3])) continue;
-                blend::U4 dp;
-                std::memcpy(&dp, d, 16);
-                const blend::U4 r = blend::blend_pixels_as<M>(dp, gp, f);
-                dp = reinterpret_cast<blend::U4>(active) ? r : dp;
-                std::memcpy(d, &dp, 16);
-            }
-        }
-        for (; x < x1; ++x, d += 4, g += 4) {
-            const std::uint32_t gp = load_px(g);
-            if ((gp >> 24) == 0) continue;
-            const float f = factor(x);
-            if (f <= 0.0f) continue;
-            store_px(d, blend::blend_pixel_as<M>(load_px(d), gp, f));
-        }
-    });
+    const blend::SpanFunction span = blend::span_function(layer_mode(group.blend_mode));
+    blend::SpanParams sp{opacity, blend::SpanKind::Group};
+    if (!mask.present) {
+        span(destination.at(x0, y), group_buffer.at(x0, y), x1 - x0, sp);
+        return;
+    }
+    std::uint8_t coverage[kGatherRun];
+    sp.coverage = coverage;
+    for (std::uint32_t x = x0; x < x1; x += kGatherRun) {
+        const std::uint32_t k = std::min(kGatherRun, x1 - x);
+        mask.row(x, y, k, coverage);
+        span(destination.at(x, y), group_buffer.at(x, y), k, sp);
+    }
 }
 
 void mix_passthrough_row(const Surface& destination, const std::uint8_t* snapshot, const Layer& group,

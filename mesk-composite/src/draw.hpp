@@ -10,6 +10,7 @@
 
 #include "layer_read.hpp"
 #include "mesk/composite/group_tree.hpp"
+#include "mesk/protocol/pattern.hpp"
 
 namespace mesk::composite::detail {
 
@@ -29,6 +30,8 @@ struct Pass {
     // The tile source of layer i, or nothing (tiled passes only).
     std::optional<TileSource> (*tiles_of)(const void* context, std::size_t index) = nullptr;
     const void* tiles_context = nullptr;
+    // The document's patterns, drawn by pattern overlays.
+    std::span<const protocol::Pattern> patterns{};
 
     bool parallel_layers(const Rect& r) const { return tiled ? r.large() : true; }
     std::optional<TileSource> tiles(std::size_t i) const {

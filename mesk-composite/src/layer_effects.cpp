@@ -16,7 +16,8 @@ std::vector<protocol::FxEffect> effect_list(const protocol::Layer& layer, bool e
     return list;
 }
 
-EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries) {
+EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries,
+                           std::span<const protocol::Pattern> patterns) {
     EffectPixels r;
     std::vector<protocol::FxEffect> list;
     bool wanted = false;
@@ -39,7 +40,7 @@ EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries) {
         return r;
     }
     if (all_entries) list = effect_list(layer, false);
-    r.storage = fx::apply_effects(layer.pixels, layer.width, layer.height, list, layer.fill_opacity);
+    r.storage = fx::apply_effects(layer.pixels, layer.width, layer.height, list, layer.fill_opacity, patterns);
     r.pixels = r.storage;
     return r;
 }

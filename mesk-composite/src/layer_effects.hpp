@@ -11,6 +11,7 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
+#include "mesk/protocol/pattern.hpp"
 
 namespace mesk::composite::detail {
 
@@ -30,6 +31,7 @@ struct EffectPixels {
 // `all_entries`: the full compositor's rule (any effect or style entry, or a
 // fill opacity below 1, and every entry rendered); otherwise the tiled
 // compositor's (only enabled entries, or a fill opacity that is not at least 1).
-EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries);
+EffectPixels effect_pixels(const protocol::Layer& layer, bool all_entries,
+                           std::span<const protocol::Pattern> patterns = {});
 
 }  // namespace mesk::composite::detail

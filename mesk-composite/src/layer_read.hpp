@@ -127,6 +127,28 @@ struct MaskSampler {
         }
         return fallback;
     }
+
+    // The factors of the n pixels from (x, y) on: at(x + i, y) for each i.
+    void row(std::uint32_t x, std::uint32_t y, std::uint32_t n, std::uint8_t* out) const {
+        if (!present) {
+            std::memset(out, 255, n);
+            return;
+        }
+        const std::uint64_t end = std::uint64_t{x} + n;
+        const std::uint64_t lo = std::max<std::uint64_t>(x, left), hi = std::min<std::uint64_t>(end, right);
+        if (!(top <= y && y < bottom) || lo >= hi) {
+            std::memset(out, fallback, n);
+            return;
+        }
+        std::memset(out, fallback, lo - x);
+        std::memset(out + (hi - x), fallback, end - hi);
+        // Mask bytes of the inside part; those past the end of the mask keep
+        // the default.
+        const std::uint64_t first = std::uint64_t{y - top} * (right - left) + (lo - left);
+        const std::uint64_t count = first < len ? std::min<std::uint64_t>(hi - lo, len - first) : 0;
+        if (count) std::memcpy(out + (lo - x), data + first, count);
+        std::memset(out + (lo - x) + count, fallback, hi - lo - count);
+    }
 };
 
 // The raw pixel alpha of a clip base at a canvas pixel, 0 outside it or past
@@ -148,6 +170,11 @@ struct BaseAlpha {
         if (col < 0 || row < 0 || col >= width || row >= height) return 0;
         const std::uint64_t i = (static_cast<std::uint64_t>(row) * width + static_cast<std::uint64_t>(col)) * 4 + 3;
         return i < len ? pixels[i] : 0;
+    }
+
+    // The alphas of the n canvas pixels from (x, y) on.
+    void row(std::uint32_t x, std::uint32_t y, std::uint32_t n, std::uint8_t* out) const {
+        for (std::uint32_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(at(std::int64_t{x} + i, y));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "layer_tree_internal.hpp"
 #include "mesk/document/layer_tree.hpp"
 #include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 
 #include <algorithm>
@@ -105,10 +106,15 @@ std::optional<std::uint64_t> Document::add_layer(std::string layer_name) {
     layer.name = layer_name;
     layer.width = width;
     layer.height = height;
-    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    // The shown layer and the history's copy each get their zeros from the
+    // large-buffer pool rather than one being copied from the other.
+    Layer shown = layer.clone();
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    layer.pixels = large_buffer::make(bytes, 0);
+    shown.pixels = large_buffer::make(bytes, 0);
     const auto active_before = active_layer_id();
     const std::size_t insert_index = layers.size();
-    layers.push_back(layer.clone());
+    layers.push_back(std::move(shown));
     active_layer = insert_index;
     modified = true;
     composite_dirty = true;

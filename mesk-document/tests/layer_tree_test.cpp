@@ -2,7 +2,9 @@
 
 #include "mesk/document/layer_tree.hpp"
 #include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/large_buffer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,6 +94,26 @@ TEST(AddLayer, AppendsAtTopLevelAndUndoReselects) {
     redo(doc);
     EXPECT_EQ(ids(doc.layers), (Ids{1, 41, 3, 42}));
     EXPECT_EQ(doc.active_layer, 3u);
+}
+
+// The new layer's buffers come from the large-buffer pool, which may hold
+// the painted pixels of a layer freed before: the layer, and the one its
+// redo brings back, start transparent all the same.
+TEST(AddLayer, NewLayerIsClearWhateverThePoolHolds) {
+    constexpr std::uint32_t kSide = 1024;  // a large buffer
+    mesk::large_buffer::give_back(mesk::large_buffer::make(std::size_t{kSide} * kSide * 4, 0xEE));
+    mesk::large_buffer::give_back(mesk::large_buffer::make(std::size_t{kSide} * kSide * 4, 0xEE));
+    Document doc = make_document(kSide, kSide, {make_layer(1)});
+    const auto clear = [](const Layer& l) {
+        return std::all_of(l.pixels.begin(), l.pixels.end(), [](std::uint8_t b) { return b == 0; });
+    };
+    ASSERT_TRUE(doc.add_layer("Paint"));
+    ASSERT_EQ(doc.layers.back().pixels.size(), std::size_t{kSide} * kSide * 4);
+    EXPECT_TRUE(clear(doc.layers.back()));
+    undo(doc);
+    redo(doc);
+    ASSERT_EQ(doc.layers.size(), 2u);
+    EXPECT_TRUE(clear(doc.layers.back()));
 }
 
 TEST(DeleteLayer, GroupGoesWithItsSubtreeInOneEntry) {

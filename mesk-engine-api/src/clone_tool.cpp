@@ -160,7 +160,8 @@ CloneStampSettings Engine::set_clone_settings(const CloneStampSettings& in) {
 CloneStampError Engine::take_source_snapshot() {
     if (canvas_too_large(document)) return CloneStampError::DimensionMismatch;
     sync_dirty_tiles();
-    auto snapshot = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    auto snapshot =
+        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     if (snapshot.size() != static_cast<std::size_t>(document.width) * document.height * 4)
         return CloneStampError::DimensionMismatch;
     clone_stamp.source_snapshot = std::make_shared<const Bytes>(std::move(snapshot));

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -53,7 +54,7 @@ std::expected<Engine, std::string> Engine::create(std::string name, std::uint32_
     background.name = "Background";
     background.width = width;
     background.height = height;
-    background.pixels.assign(static_cast<std::size_t>(width) * height * 4, transparent ? 0 : 255);
+    background.pixels = large_buffer::make(static_cast<std::size_t>(width) * height * 4, transparent ? 0 : 255);
 
     Engine engine;
     document::Document& doc = engine.document;
@@ -74,7 +75,13 @@ std::expected<Engine, std::string> Engine::create(std::string name, std::uint32_
 
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
-Engine::~Engine() = default;
+// The canvas-sized caches go back to the large-buffer pool for the next
+// document (the layers give back their own).
+Engine::~Engine() {
+    for (auto* buffer : {&stroke_before_buf, &mask_before_buf, &stroke_mask, &composite_buffer, &stroke_scratch,
+                         &below_cache, &stroke_cache_mask, &wetness_before, &heightmap_before, &stroke_aux_buf})
+        if (*buffer) large_buffer::give_back(std::move(**buffer));
+}
 
 void Engine::set_active_tool(const Tool& tool) {
     log::info(kLogTarget, "[engine] active tool changed to {}", tool_name(tool));
@@ -99,6 +106,8 @@ std::optional<std::size_t> Engine::find_layer(std::uint64_t id) const {
 void Engine::whole_canvas_dirty() { document.dirty_bounds = Rect{0, 0, document.width, document.height}; }
 
 void Engine::drop_below_cache() {
+    // Its storage goes to the pool: the next stroke's cache takes it back.
+    if (below_cache) large_buffer::give_back(std::move(*below_cache));
     below_cache.reset();
     below_cache_active_idx.reset();
     below_cache_dirty = true;

@@ -64,6 +64,7 @@ std::expected<void, std::string> Engine::open_native(const std::filesystem::path
     document.color_mode = static_cast<document::ColorMode>(loaded->color_mode);
     document.bits_per_channel = static_cast<document::BitsPerChannel>(loaded->bits_per_channel);
     document.palette = std::move(loaded->palette);
+    document.patterns = std::move(loaded->patterns);
     for (auto& layer : loaded->layers) adopt_loaded_layer(std::move(layer));
     document.active_layer = 0;
     if (loaded->active_layer_id) {
@@ -84,7 +85,8 @@ std::expected<void, std::string> Engine::save_native(const std::filesystem::path
     std::optional<native::NativePreview> preview;
     if (document.width != 0 && document.height != 0) {
         sync_dirty_tiles();
-        const auto composite = composite::composite_layers_parallel(document.layers, document.width, document.height);
+        const auto composite =
+            composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
         if (!composite.empty()) {
             if (auto p = native::make_native_preview(composite, document.width, document.height)) preview = std::move(*p);
         }
@@ -99,6 +101,7 @@ std::expected<void, std::string> Engine::save_native(const std::filesystem::path
     doc.resolution_ppi = document.resolution_ppi;
     doc.bits_per_channel = static_cast<std::uint8_t>(document.bits_per_channel);
     doc.color_mode = static_cast<std::uint8_t>(document.color_mode);
+    doc.patterns = document.patterns;
     return native::save_native_document(doc, preview, path);
 }
 
@@ -110,7 +113,8 @@ std::expected<void, std::string> Engine::save_flattened_image(const std::filesys
     flat.name = "Flattened";
     flat.width = document.width;
     flat.height = document.height;
-    flat.pixels = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    flat.pixels =
+        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     return io::save_image(flat, path, extension);
 }
 

@@ -40,7 +40,8 @@ std::expected<void, std::string> Engine::import_kra(const std::filesystem::path&
 std::expected<void, std::string> Engine::export_kra(const std::filesystem::path& path) {
     // Strokes still held in tiles reach the layer pixels before they are written.
     sync_dirty_tiles();
-    auto composite = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    auto composite =
+        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path);
 }
 

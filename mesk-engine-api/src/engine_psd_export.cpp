@@ -10,9 +10,10 @@ namespace mesk::engine_api {
 
 std::expected<void, std::string> Engine::export_psd(const std::string& path) {
     sync_dirty_tiles();
-    const auto composite = composite::composite_layers_parallel(document.layers, document.width, document.height);
+    const auto composite =
+        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
     return psd_saver::export_psd(document.layers, document.width, document.height, composite, document.color_mode,
-                                 path);
+                                 path, document.patterns);
 }
 
 }  // namespace mesk::engine_api

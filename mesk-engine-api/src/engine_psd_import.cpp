@@ -23,6 +23,7 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
     doc.width = width;
     doc.height = height;
     doc.color_mode = imported->color_mode;
+    doc.patterns = std::move(imported->patterns);
 
     for (auto& layer : layers) {
         if (!layer.styles.empty() || !layer.effects.empty()) {

@@ -8,6 +8,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
 #include "mesk/protocol/layer_id.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 
 namespace mesk::engine_api {
@@ -24,7 +25,7 @@ Layer blank_layer(std::uint64_t id, std::string name, std::uint32_t width, std::
     layer.name = std::move(name);
     layer.width = width;
     layer.height = height;
-    layer.pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    layer.pixels = large_buffer::make(static_cast<std::size_t>(width) * height * 4, 0);
     return layer;
 }
 
@@ -178,7 +179,7 @@ bool Engine::merge_down() {
     // The lower layer is drawn here, not dropped for want of its own clip
     // base; it stays clipped afterwards.
     pair[0].clipping_mask = false;
-    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height);
+    Bytes merged = composite::composite_layers_parallel(pair, doc.width, doc.height, doc.patterns);
     pair.clear();
     // The upper layer's entry in layer_source_map stays for an undo.
     if (doc.discard_layer(upper_id).value_or(false)) effect_source_map.erase(upper_id);
@@ -213,7 +214,7 @@ void Engine::flatten() {
     if (!id) return;
     const auto old_ids = layer_ids();
     const auto active_before = doc.active_layer_id();
-    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    Bytes composite = composite::composite_layers_parallel(doc.layers, doc.width, doc.height, doc.patterns);
     Layer background = blank_layer(*id, "Background", doc.width, doc.height);
     background.pixels = std::move(composite);
     document::LayerList before = std::move(doc.layers);

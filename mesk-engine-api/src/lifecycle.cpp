@@ -103,6 +103,7 @@ void Engine::reset_document() {
     record_finished_strokes();
     auto& doc = document;
     doc.layers.clear();
+    doc.patterns.clear();
     doc.clear_history();
     doc.active_layer = 0;
     tile_layers.clear();

@@ -13,6 +13,7 @@
 #include "engine_internals.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
 
@@ -128,7 +129,7 @@ void Engine::sync_dirty_tiles() {
                 if (!is_placeholder(e)) fx.push_back(protocol::FxEffect::from_layer_effect(e));
             for (const auto& s : l.styles) fx.push_back(protocol::FxEffect::from_style(s));
             if (fx.empty()) continue;
-            auto rendered = fx::apply_effects(l.pixels, l.width, l.height, fx, l.fill_opacity);
+            auto rendered = fx::apply_effects(l.pixels, l.width, l.height, fx, l.fill_opacity, document.patterns);
             l.effect_cache.store(protocol::LayerEffectCache{std::move(rendered), l.width, l.height});
             l.effects_dirty = false;
             l.dirty = true;
@@ -199,7 +200,8 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                            std::min(bounds->y1, h)}
                     : Rect{0, 0, w, h};
     const std::size_t canvas_bytes = static_cast<std::size_t>(w) * h * 4;
-    if (!composite_buffer || composite_buffer->size() != canvas_bytes) composite_buffer.emplace(canvas_bytes, 0);
+    if (!composite_buffer || composite_buffer->size() != canvas_bytes)
+        composite_buffer = large_buffer::make(canvas_bytes, 0);
     auto& out = *composite_buffer;
     const auto& layers = doc.layers;
 
@@ -242,7 +244,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
             const std::size_t from = std::min(active, layers.size());
             const std::size_t tiles_from = std::min(active, tile_layers.size());
             composite::composite_tiled(std::span(layers).subspan(from), std::span(tile_layers).subspan(tiles_from), w,
-                                       h, r.x0, r.y0, r.x1, r.y1, out);
+                                       h, r.x0, r.y0, r.x1, r.y1, out, doc.patterns);
             log::trace(kCompositeLogTarget,
                        "[render_composite_region] cache hit DONE: {} above layers composited, dirty_rect=[{},{},{},{}]",
                        layers.size() - from, r.x0, r.y0, r.x1, r.y1);
@@ -261,7 +263,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
             } else {
                 for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }
-            composite::composite_tiled(layers, tile_layers, w, h, r.x0, r.y0, r.x1, r.y1, out);
+            composite::composite_tiled(layers, tile_layers, w, h, r.x0, r.y0, r.x1, r.y1, out, doc.patterns);
             log::trace(kCompositeLogTarget, "[render_composite_region] full composite DONE, dirty_rect=[{},{},{},{}]",
                        r.x0, r.y0, r.x1, r.y1);
         }
@@ -289,7 +291,7 @@ Bytes Engine::get_composite_pixels() {
     doc.composite_dirty = false;
     doc.dirty_bounds.reset();
     for (auto& l : doc.layers) l.dirty = false;
-    Bytes out = composite::composite_layers_parallel(doc.layers, doc.width, doc.height);
+    Bytes out = composite::composite_layers_parallel(doc.layers, doc.width, doc.height, doc.patterns);
     if (trace) {
         const std::size_t pixels = out.size() / 4, visible = count_alpha(out);
         std::uint32_t first = 0;
@@ -312,7 +314,7 @@ Bytes Engine::get_composite_pixels() {
 
 Bytes Engine::composite_full() {
     sync_dirty_tiles();
-    return composite::composite_layers_parallel(document.layers, document.width, document.height);
+    return composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
 }
 
 void Engine::pre_tile_all_layers() {
@@ -329,9 +331,9 @@ void Engine::pre_tile_all_layers() {
                layers.size(), tile_layers.size());
 
     const std::size_t pixels = static_cast<std::size_t>(document.width) * document.height;
-    if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer.emplace(pixels * 4, 0);
-    if (!below_cache || below_cache->size() != pixels * 4) below_cache.emplace(pixels * 4, 0);
-    if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask.emplace(pixels, 0);
+    if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer = large_buffer::make(pixels * 4, 0);
+    if (!below_cache || below_cache->size() != pixels * 4) below_cache = large_buffer::make(pixels * 4, 0);
+    if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask = large_buffer::make(pixels, 0);
     // Wakes the pool's workers so that the first stroke does not pay for it.
     parallel::parallel_for_each(0, 64, [](std::size_t) {});
 }

@@ -20,8 +20,6 @@ using namespace stroke_detail;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFF0000FFu;
-
 const Bytes* opt(const std::optional<Bytes>& b) { return b ? &*b : nullptr; }
 
 std::optional<document::MapPair> pair_of(std::optional<Bytes> before, const std::optional<Bytes>& after) {
@@ -141,9 +139,12 @@ void shape_edit(Engine& e, const char* label, Paint&& paint) {
 
 }  // namespace
 
+// The assistant's shapes take the brush colour, as its "color" lines and the
+// tool descriptions promise.
 void Engine::draw_ellipse(float cx, float cy, float rx, float ry) {
+    const std::uint32_t c = brush_color();
     shape_edit(*this, "Ellipse",
-               [&](Layer& l, const Bytes* mask) { protocol::fill_ellipse(l, cx, cy, rx, ry, kRed, mask); });
+               [&](Layer& l, const Bytes* mask) { protocol::fill_ellipse(l, cx, cy, rx, ry, c, mask); });
 }
 
 void Engine::fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t color) {
@@ -154,18 +155,20 @@ void Engine::fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std
 }
 
 void Engine::draw_rectangle(float x0, float y0, float x1, float y1) {
+    const std::uint32_t c = brush_color();
     shape_edit(*this, "Rectangle",
-               [&](Layer& l, const Bytes* mask) { protocol::fill_rect(l, x0, y0, x1, y1, kRed, mask); });
+               [&](Layer& l, const Bytes* mask) { protocol::fill_rect(l, x0, y0, x1, y1, c, mask); });
 }
 
 void Engine::draw_line(float x0, float y0, float x1, float y1) {
+    const std::uint32_t c = brush_color();
     shape_edit(*this, "Line", [&](Layer& l, const Bytes* mask) {
         const float len = std::hypot(x1 - x0, y1 - y0);
         if (!(len > 0.0f)) return;
         const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
         for (std::uint32_t i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            protocol::fill_circle(l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1.0f, kRed, mask);
+            protocol::fill_circle(l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1.0f, c, mask);
         }
     });
 }

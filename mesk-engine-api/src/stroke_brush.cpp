@@ -10,6 +10,7 @@
 
 #include "mesk/engine_api/paint_dabs.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "stroke_internal.hpp"
 
 namespace mesk::engine_api {
@@ -61,7 +62,7 @@ void apply_paint_settings(Layer& layer, const BrushSettings& b) {
     layer.impasto_angle = b.impasto_angle;
     layer.impasto_altitude = b.impasto_altitude;
     if (b.paint_thickness > 0.0f && !layer.heightmap)
-        layer.heightmap.emplace(static_cast<std::size_t>(layer.width) * layer.height, 0);
+        layer.heightmap = large_buffer::make(static_cast<std::size_t>(layer.width) * layer.height, 0);
 }
 
 float stroke_margin(const BrushSettings& b) {
@@ -236,7 +237,7 @@ void paint_mask(Engine& e, Layer& layer, Paint&& paint) {
         y1 = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{b.y1} + 15, 0, h));
     }
     Bytes scratch = EngineInternals::stroke_scratch(e) ? std::move(*EngineInternals::stroke_scratch(e)) : Bytes{};
-    scratch.resize(static_cast<std::size_t>(w) * h * 4, 0);
+    large_buffer::resize(scratch, static_cast<std::size_t>(w) * h * 4, 0);
     auto& mask = *layer.mask;
     for (std::uint32_t y = y0; y < y1; ++y)
         for (std::uint32_t x = x0; x < x1; ++x) {
@@ -346,7 +347,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         }
     } else if (l && is_wet(b)) {
         if (!l->wetness_map)
-            l->wetness_map.emplace(static_cast<std::size_t>(l->width) * l->height, 0);
+            l->wetness_map = large_buffer::make(static_cast<std::size_t>(l->width) * l->height, 0);
         else if (l->wetness_updated_unix_ms < 1)
             l->wetness_updated_unix_ms = now_unix_ms();
         else

@@ -171,6 +171,7 @@ void build_below_cache(Engine& e) {
     }
     if (a == 0 || a >= doc.layers.size()) {
         log::trace(kStrokeCacheLogTarget, "[begin_stroke] active_idx=0 (bottom layer), no below_cache");
+        if (auto& cache = EngineInternals::below_cache(e)) large_buffer::give_back(std::move(*cache));
         EngineInternals::below_cache(e).reset();
         EngineInternals::below_cache_active_idx(e).reset();
         EngineInternals::below_cache_dirty(e) = false;
@@ -196,9 +197,9 @@ void build_below_cache(Engine& e) {
     if (below_fast_path(doc, a, c)) {
         const auto& src = layers[a - 1].pixels;
         if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c)
-            std::memcpy(EngineInternals::below_cache(e)->data(), src.data(), c);
+            large_buffer::copy(EngineInternals::below_cache(e)->data(), src.data(), c);
         else
-            EngineInternals::below_cache(e) = src;
+            EngineInternals::below_cache(e) = large_buffer::copy_of(src);
         EngineInternals::below_cache_active_idx(e) = a;
         EngineInternals::below_cache_dirty(e) = false;
         log::trace(kStrokeCacheLogTarget,
@@ -213,11 +214,11 @@ void build_below_cache(Engine& e) {
             std::memset(buf.data() + b * kPiece, 0, std::min(en * kPiece, c) - b * kPiece);
         });
     } else {
-        EngineInternals::below_cache(e).emplace(c, 0);
+        EngineInternals::below_cache(e) = large_buffer::make(c, 0);
     }
     const std::size_t tiles = std::min(a, EngineInternals::tile_layers(e).size());
     composite::composite_tiled(std::span(layers).first(a), std::span(EngineInternals::tile_layers(e)).first(tiles), doc.width,
-                               doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e));
+                               doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e), doc.patterns);
     EngineInternals::below_cache_active_idx(e) = a;
     EngineInternals::below_cache_dirty(e) = false;
 }

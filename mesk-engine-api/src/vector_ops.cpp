@@ -8,6 +8,7 @@
 #include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "engine_internals.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/protocol/layer_id.hpp"
@@ -76,7 +77,7 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
     layer.name = "Vector " + std::to_string(doc.layers.size());
     layer.width = doc.width;
     layer.height = doc.height;
-    layer.pixels.assign(*bytes, 0);
+    layer.pixels = large_buffer::make(*bytes, 0);
     layer.layer_type = protocol::LayerType::Vector;
     layer.data = protocol::layer_data::Vector{{std::move(new_shape)}};
     const auto active_before = doc.active_layer_id();

@@ -345,11 +345,18 @@ TEST(ProgrammaticStroke, Shapes) {
     EXPECT_EQ(e.document.layers[1].get_pixel(0, 5), 0xFF00FF00u);
     EXPECT_EQ(e.document.layers[1].get_pixel(9, 11), 0xFF00FF00u);
     EXPECT_EQ(e.document.layers[1].get_pixel(10, 11), 0u);
+    // The drawn shapes take the brush colour.
+    e.set_brush_color(0xFF5D361Au);
     e.draw_line(0, 0, 3, 4);
     EXPECT_EQ(e.document.history.names().back(), "Line");
-    EXPECT_EQ(e.document.layers[1].get_pixel(3, 4), 0xFF0000FFu);
+    EXPECT_EQ(e.document.layers[1].get_pixel(3, 4), 0xFF5D361Au);
     e.draw_ellipse(8, 8, 2, 2);
     EXPECT_EQ(e.document.history.names().back(), "Ellipse");
+    EXPECT_EQ(e.document.layers[1].get_pixel(8, 8), 0xFF5D361Au);
+    e.set_brush_color(0xFF00FFFFu);
+    e.draw_rectangle(12.2f, 0.2f, 14.8f, 2.8f);
+    EXPECT_EQ(e.document.history.names().back(), "Rectangle");
+    EXPECT_EQ(e.document.layers[1].get_pixel(13, 1), 0xFF00FFFFu);
     const auto entries = e.document.history.size();
     e.paint_line_on_layer(e.document.layers[1].id, 1, 14, 14, 14, 1.0f);
     EXPECT_EQ(e.document.history.size(), entries);

@@ -7,6 +7,7 @@
 #include "scratch.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -133,9 +134,12 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
 
 std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                              std::uint32_t height, float sigma) {
-    std::vector<std::uint8_t> out(pixels.size(), 0);
     const std::size_t needed = static_cast<std::size_t>(width) * height * 4;
-    if (pixels.size() < needed) return out;
+    if (pixels.size() < needed) return large_buffer::make(pixels.size(), 0);
+    // Every byte up to `needed` is written by the blur; a buffer from the pool
+    // or faulted in on the pool's threads, not zeroed by this one first.
+    std::vector<std::uint8_t> out = large_buffer::make_for_overwrite(pixels.size());
+    if (needed < out.size()) std::memset(out.data() + needed, 0, out.size() - needed);
     detail::gaussian_blur_into(pixels.data(), out.data(), width, height, sigma);
     return out;
 }

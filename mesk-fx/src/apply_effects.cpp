@@ -86,7 +86,8 @@ std::vector<std::uint8_t> split_outer(std::vector<std::uint8_t>& image, std::spa
 }  // namespace
 
 std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-                                        std::span<const pr::FxEffect> effects, float fill_opacity) {
+                                        std::span<const pr::FxEffect> effects, float fill_opacity,
+                                        std::span<const pr::Pattern> patterns) {
     // The result always has the layer's size, whatever the input length.
     const std::size_t n = static_cast<std::size_t>(width) * height;
     auto canvas = detail::plane_of<std::uint8_t>(n * 4);
@@ -125,13 +126,15 @@ std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, st
         overlay_effect_layer(canvas, render_color_overlay(shape, width, height, e->color), e->blend_mode, e->opacity,
                              n);
     if (const auto* e = chosen.get<pr::fx::GradientOverlay>())
-        overlay_effect_layer(canvas, render_gradient_overlay(shape, width, height, e->angle, e->scale, e->gradient),
+        overlay_effect_layer(canvas,
+                             render_gradient_overlay(shape, width, height, e->angle, e->scale, e->gradient,
+                                                     e->reverse, e->align),
                              e->blend_mode, e->opacity, n);
-    if (const auto* e = chosen.get<pr::fx::PatternOverlay>()) {
-        // Patterns are not stored with the document: the overlay shows as mid grey.
-        overlay_effect_layer(canvas, render_color_overlay(shape, width, height, pr::Color{128, 128, 128, 255}),
+    if (const auto* e = chosen.get<pr::fx::PatternOverlay>())
+        overlay_effect_layer(canvas,
+                             render_pattern_overlay(shape, width, height, pr::find_pattern(patterns, e->pattern_id),
+                                                    e->scale, e->phase_x, e->phase_y),
                              e->blend_mode, e->opacity, n);
-    }
     if (const auto* e = chosen.get<pr::fx::InnerGlow>())
         blend_effect_layer(canvas, render_glow(shape, width, height, e->choke, e->size, e->color, true), e->blend_mode,
                            e->opacity, n);

@@ -170,6 +170,44 @@ pr::StrokeFillType stroke_fill(std::span<const DescriptorItem> items) {
     return n == 1 ? pr::StrokeFillType::Gradient : n == 2 ? pr::StrokeFillType::Pattern : pr::StrokeFillType::Color;
 }
 
+// The gradient style of an overlay's "Type": 0 linear, 1 radial, 2 angle,
+// 3 reflected, 4 diamond.
+std::uint32_t gradient_style(std::span<const DescriptorItem> items) {
+    const auto e = find_enum(items, fourcc("Type"));
+    if (!e) return 0;
+    static constexpr std::pair<const char*, std::uint32_t> kStyles[] = {
+        {"Rdl ", 1}, {"Angl", 2}, {"Rflc", 3}, {"Dmnd", 4}};
+    for (const auto& [key, style] : kStyles)
+        if (std::equal(e->begin(), e->end(), key)) return style;
+    return 0;
+}
+
+// The first text item of this key, without the terminating NULs files carry.
+std::string text_of(std::span<const DescriptorItem> items, const FourCC& key) {
+    for (const auto& item : items)
+        if (item.key == key)
+            if (const auto* t = std::get_if<d::Text>(&item.value)) {
+                std::string v = t->value;
+                while (!v.empty() && v.back() == '\0') v.pop_back();
+                return v;
+            }
+    return {};
+}
+
+pr::fx::PatternOverlay pattern_overlay(bool enabled, std::span<const DescriptorItem> items) {
+    pr::fx::PatternOverlay e{enabled, mode_of(items, 0), percent_or(items, "Opct", 1.0f), number_or(items, "Scl ", 100.0f),
+                             {}};
+    if (const auto* p = find_object(items, fourcc("Ptrn"))) {
+        e.pattern_id = text_of(p->items, fourcc("Idnt"));
+        e.pattern_name = text_of(p->items, fourcc("Nm  "));
+    }
+    if (const auto* phase = find_object(items, fourcc("phas"))) {
+        e.phase_x = number_or(phase->items, "Hrzn", 0.0f);
+        e.phase_y = number_or(phase->items, "Vrtc", 0.0f);
+    }
+    return e;
+}
+
 pr::GradientDef gradient_of(std::span<const DescriptorItem> items) {
     pr::GradientDef g;
     g.midpoint = 50.0f;
@@ -282,16 +320,20 @@ pr::FxEffect effect_from_descriptor(pr::EffectKind kind, std::span<const Descrip
         case K::ColorOverlay:
             return pr::fx::ColorOverlay{enabled, mode_of(items, 0), color_chain(items, {0, 0, 0, 255}),
                                         percent_or(items, "Opct", 1.0f)};
-        case K::GradientOverlay:
-            return pr::fx::GradientOverlay{enabled,
-                                           mode_of(items, 0),
-                                           percent_or(items, "Opct", 1.0f),
-                                           number_or(items, "Angl", 90.0f),
-                                           number_or(items, "Scl ", 100.0f),
-                                           gradient_of(items)};
+        case K::GradientOverlay: {
+            pr::fx::GradientOverlay e{enabled,
+                                      mode_of(items, 0),
+                                      percent_or(items, "Opct", 1.0f),
+                                      number_or(items, "Angl", 90.0f),
+                                      number_or(items, "Scl ", 100.0f),
+                                      gradient_of(items)};
+            e.gradient.gradient_type = gradient_style(items);
+            e.reverse = find_flag(items, fourcc("Rvrs")).value_or(false);
+            e.align = find_flag(items, fourcc("Algn")).value_or(true);
+            return e;
+        }
         case K::PatternOverlay:
-            return pr::fx::PatternOverlay{
-                enabled, mode_of(items, 0), percent_or(items, "Opct", 1.0f), number_or(items, "Scl ", 100.0f), {}};
+            return pattern_overlay(enabled, items);
         case K::Stroke:
             return pr::fx::Stroke{enabled,
                                   stroke_position(items),

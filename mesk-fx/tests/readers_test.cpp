@@ -6,6 +6,7 @@
 #include "mesk/fx/asl.hpp"
 #include "mesk/fx/lfx2.hpp"
 #include "mesk/fx/lrfx.hpp"
+#include "mesk/fx/patterns.hpp"
 
 namespace mesk::fx {
 namespace {
@@ -293,6 +294,43 @@ TEST(LrFX, PublishedRecords) {
     const auto s = parse_lrFX(two_satins.b);
     ASSERT_EQ(s->size(), 2u);
     EXPECT_EQ(std::get<pr::fx::Satin>((*s)[1]).blend_mode, 8u);
+}
+
+}  // namespace
+}  // namespace mesk::fx
+
+namespace mesk::fx {
+namespace {
+
+TEST(PatternLists, WrittenPatternsReadBackAndDamagedOnesAreLeftOut) {
+    const std::vector<protocol::Pattern> patterns = {
+        {"b7e9", "Checker \xc3\xa9", 3, 2, {1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 10, 11, 12, 255, 13, 14, 15, 255,
+                                            16, 17, 18, 255}},
+        {"id-2", "", 1, 1, {200, 100, 50, 255}},
+        {"bad", "size", 2, 2, {1, 2, 3, 4}},  // pixels that do not hold the size: not written
+    };
+    const auto bytes = write_pattern_list(patterns);
+    EXPECT_EQ(bytes.size() % 4, 0u);
+    const auto back = read_pattern_list(bytes);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], patterns[0]);
+    EXPECT_EQ(back[1], patterns[1]);
+    // Any cut gives only the patterns wholly before it, and never fails.
+    const std::size_t first_end = 4 + (std::size_t{bytes[0]} << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]);
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const auto cut = read_pattern_list(std::span(bytes).first(n));
+        EXPECT_LE(cut.size(), n < first_end ? 0u : 2u) << n;
+    }
+    // A record claiming a huge rectangle is passed over; the next one is read.
+    auto huge = bytes;
+    // The first record's array-list rectangle (top, left, bottom, right) after
+    // its length, version, mode, size, name (9 units and a NUL), id, and the
+    // list's version and length; its bottom and right become huge.
+    const std::size_t top = 4 + 4 + 4 + 2 + 2 + 4 + 2 * 10 + 1 + 4 + 4 + 4;
+    huge[top + 8] = huge[top + 12] = 0x7F;
+    const auto skipped = read_pattern_list(huge);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].id, "id-2");
 }
 
 }  // namespace

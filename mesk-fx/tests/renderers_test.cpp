@@ -51,33 +51,79 @@ TEST(Overlays, ColourAndGradient) {
     img.fill(0, 0, 1, 1, 0, 0, 0, 10);
     EXPECT_EQ(render_color_overlay(img.shape(), 2, 1, kRed), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 0}));
 
-    Image wide(10, 1);
-    wide.fill(0, 0, 10, 1, 0, 0, 0, 200);
-    const auto shape = wide.shape();
+    // Without stops a ramp is grey t x 255: the tests read the position t.
+    // A 6 x 6 square in a 10 x 10 layer; aligned, the ramp spans the square.
+    Image sq(10, 10);
+    sq.fill(2, 2, 8, 8, 0, 0, 0, 200);
+    const auto shape = sq.shape();
     const pr::GradientDef plain{};
-    const auto ramp = render_gradient_overlay(shape, 10, 1, 0, 100, plain);
-    EXPECT_EQ(at(ramp, 10, 5, 0), (Px{128, 128, 128, 200}));  // mid grey at the centre
-    // The ramp spans half a diagonal at scale 100: the ends are clamped.
-    EXPECT_EQ(at(ramp, 10, 0, 0).r, 0);
-    EXPECT_EQ(at(ramp, 10, 9, 0).r, 255);
-    for (std::uint32_t x = 3; x < 8; ++x) EXPECT_GT(at(ramp, 10, x, 0).r, at(ramp, 10, x - 1, 0).r);
+    const auto grey = [&](float angle, float scale, std::uint32_t style, bool reverse, bool align, std::uint32_t x,
+                          std::uint32_t y) {
+        pr::GradientDef g;
+        g.gradient_type = style;
+        const auto image = render_gradient_overlay(shape, 10, 10, angle, scale, g, reverse, align);
+        EXPECT_EQ(at(image, 10, x, y).a, 200);  // the shape's alpha
+        EXPECT_EQ(at(image, 10, 0, 0).a, 0);    // nothing outside the shape
+        return at(image, 10, x, y).r;
+    };
+    const struct {
+        const char* what;
+        float angle, scale;
+        std::uint32_t style;
+        bool reverse, align;
+        std::uint32_t x, y, want;
+    } cases[] = {
+        {"angle 0 runs left to right over the square", 0, 100, 0, false, true, 2, 4, 21},
+        {"... to the square's right edge", 0, 100, 0, false, true, 7, 4, 234},
+        {"angle 90 points up: the top row is the end", 90, 100, 0, false, true, 4, 2, 234},
+        {"... the bottom row the start", 90, 100, 0, false, true, 4, 7, 21},
+        {"reverse swaps the ends", 0, 100, 0, true, true, 2, 4, 234},
+        {"not aligned, the ramp spans the canvas", 0, 100, 0, false, false, 2, 4, 64},
+        {"scale 200 doubles the ramp", 0, 200, 0, false, true, 2, 4, 74},
+        {"radial from the centre", 0, 100, 1, false, true, 4, 4, 60},
+        {"radial ends at half the extent", 0, 100, 1, false, true, 2, 2, 255},
+        {"reflected, both sides alike", 0, 100, 3, false, true, 2, 4, 213},
+        {"reflected near the centre", 0, 100, 3, false, true, 4, 4, 43},
+        {"diamond", 0, 100, 4, false, true, 4, 4, 85},
+        {"angle style, just above the axis, ends a turn", 0, 100, 2, false, true, 7, 4, 247},
+        {"angle style, just below the axis, starts it", 0, 100, 2, false, true, 7, 5, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grey(c.angle, c.scale, c.style, c.reverse, c.align, c.x, c.y), c.want) << c.what;
     // Stops black at 0 and white at the largest location give the same ramp,
     // whatever that location is.
+    const auto ramp = render_gradient_overlay(shape, 10, 10, 0, 100, plain);
     for (const std::uint32_t end : {4096u, 2048u}) {
         pr::GradientDef g;
         g.color_stops = {{0, {0, 0, 0, 255}}, {end, {255, 255, 255, 255}}};
-        EXPECT_EQ(render_gradient_overlay(shape, 10, 1, 0, 100, g), ramp) << end;
+        EXPECT_EQ(render_gradient_overlay(shape, 10, 10, 0, 100, g), ramp) << end;
     }
-    // Scale 200 halves the slope: the ends stay away from black and white.
-    const auto half = render_gradient_overlay(shape, 10, 1, 0, 200, plain);
-    EXPECT_GT(at(half, 10, 0, 0).r, at(ramp, 10, 0, 0).r);
-    // Angle 90 runs from top to bottom: a one-row layer is flat.
-    const auto vertical = render_gradient_overlay(shape, 10, 1, 90, 100, plain);
-    EXPECT_EQ(at(vertical, 10, 0, 0), at(vertical, 10, 9, 0));
     // One stop colours everything.
     pr::GradientDef one;
     one.color_stops = {{100, {1, 2, 3, 4}}};
-    EXPECT_EQ(at(render_gradient_overlay(shape, 10, 1, 0, 100, one), 10, 3, 0), (Px{1, 2, 3, 200}));
+    EXPECT_EQ(at(render_gradient_overlay(shape, 10, 10, 0, 100, one), 10, 3, 3), (Px{1, 2, 3, 200}));
+}
+
+TEST(Overlays, PatternTiledFromItsPhaseAtItsScale) {
+    // A 2 x 2 pattern: red, green / blue, transparent.
+    const pr::Pattern p{"id", "Four", 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 0}};
+    Image img(6, 4);
+    img.fill(0, 0, 6, 4, 0, 0, 0, 255);
+    const auto shape = img.shape();
+    const Px red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, none{0, 0, 0, 0};
+    const auto plain = render_pattern_overlay(shape, 6, 4, &p, 100, 0, 0);
+    EXPECT_EQ(at(plain, 6, 0, 0), red);
+    EXPECT_EQ(at(plain, 6, 3, 0), green);
+    EXPECT_EQ(at(plain, 6, 4, 3), blue);
+    EXPECT_EQ(at(plain, 6, 5, 3), none);  // the pattern's own transparency
+    // The phase moves the tiling's origin, the scale enlarges its pixels.
+    EXPECT_EQ(at(render_pattern_overlay(shape, 6, 4, &p, 100, 1, 0), 6, 1, 0), red);
+    const auto doubled = render_pattern_overlay(shape, 6, 4, &p, 200, 0, 0);
+    EXPECT_EQ(at(doubled, 6, 1, 1), red);
+    EXPECT_EQ(at(doubled, 6, 2, 1), green);
+    EXPECT_EQ(at(doubled, 6, 1, 2), blue);
+    // Without a pattern, mid grey over the shape.
+    EXPECT_EQ(at(render_pattern_overlay(shape, 6, 4, nullptr, 100, 0, 0), 6, 5, 3), (Px{128, 128, 128, 255}));
 }
 
 TEST(Satin, WorkedValuesAndLimits) {

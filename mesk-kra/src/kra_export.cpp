@@ -10,18 +10,24 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/support/zlib_pieces.hpp"
 
 #include <zip.h>
+#include <zlib.h>
 
+#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "zip_file_sink.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <new>
 #include <system_error>
@@ -173,40 +179,213 @@ void attr(std::string& out, std::string_view name, std::string_view value) {
     out += '"';
 }
 
-// Entries kept alive until the archive is closed (libzip reads them then).
+// Deflate data made beforehand, handed to libzip as it is: a source whose
+// statistics name the method, sizes and CRC is copied into the archive
+// without being compressed again.
+struct Precompressed {
+    std::vector<std::vector<std::uint8_t>> parts;  // raw deflate data, in order
+    std::uint64_t size = 0;                        // of the data they inflate to
+    std::uint64_t compressed = 0;
+    std::uint32_t crc = 0;
+    std::size_t part = 0, at = 0;  // the read position
+    zip_error_t error{};
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto& p = *static_cast<Precompressed*>(self);
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                p.part = 0;
+                p.at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                auto* out = static_cast<std::uint8_t*>(data);
+                zip_uint64_t done = 0;
+                while (done < len && p.part < p.parts.size()) {
+                    const auto& piece = p.parts[p.part];
+                    const std::size_t n = std::min<std::size_t>(piece.size() - p.at, len - done);
+                    std::memcpy(out + done, piece.data() + p.at, n);
+                    done += n;
+                    p.at += n;
+                    if (p.at == piece.size()) {
+                        ++p.part;
+                        p.at = 0;
+                    }
+                }
+                return static_cast<zip_int64_t>(done);
+            }
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                            ZIP_STAT_ENCRYPTION_METHOD;
+                st->size = p.size;
+                st->comp_size = p.compressed;
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = p.crc;
+                st->encryption_method = ZIP_EM_NONE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&p.error, data, len);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&p.error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
+// The entries of the archive, gathered first and then made and compressed
+// side by side: layer tiles are built on the pool's threads and every
+// compressed entry is deflated in pieces (zlib_pieces) on all of them; libzip
+// then only writes what it is given.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(zip_t* za) : za_(za) {}
     ~ArchiveWriter() {
         if (za_) zip_discard(za_);
     }
-    std::expected<void, std::string> add(const std::string& name, std::vector<std::uint8_t> bytes, bool stored) {
-        data_.push_back(std::move(bytes));
-        const auto& d = data_.back();
-        zip_source_t* src = zip_source_buffer(za_, d.empty() ? nullptr : d.data(), d.size(), 0);
-        if (!src) return std::unexpected(std::string(zip_strerror(za_)));
-        const zip_int64_t idx = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        if (idx < 0) {
-            zip_source_free(src);
-            return std::unexpected(std::string(zip_strerror(za_)));
-        }
-        return finish_entry(idx, stored);
+    void add(const std::string& name, std::vector<std::uint8_t> bytes, bool stored) {
+        Entry& e = entries_.emplace_back();
+        e.name = name;
+        e.owned = std::move(bytes);
+        e.stored = stored;
     }
-    std::expected<void, std::string> add_folder(const std::string& name) {
-        const zip_int64_t idx = zip_dir_add(za_, name.c_str(), ZIP_FL_ENC_UTF_8);
-        if (idx < 0) return std::unexpected(std::string(zip_strerror(za_)));
-        return finish_entry(idx, true);
+    // An entry of bytes that outlive the archive (not copied).
+    void add_view(const std::string& name, std::span<const std::uint8_t> bytes) {
+        Entry& e = entries_.emplace_back();
+        e.name = name;
+        e.view = bytes;
     }
-    std::expected<void, std::string> add(const std::string& name, std::string_view text) {
-        return add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
+    // An entry whose bytes are made later, on a pool thread.
+    void add_made(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
+        Entry& e = entries_.emplace_back();
+        e.name = name;
+        e.make = std::move(make);
+    }
+    void add_folder(const std::string& name) {
+        Entry& e = entries_.emplace_back();
+        e.name = name;
+        e.folder = true;
+    }
+    void add(const std::string& name, std::string_view text) {
+        add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
     }
     std::expected<void, std::string> close() {
+        if (auto r = compress_all(); !r) return r;
+        for (Entry& e : entries_)
+            if (auto r = write_entry(e); !r) return r;
         if (zip_close(za_) != 0) return std::unexpected(std::string(zip_strerror(za_)));
         za_ = nullptr;
         return {};
     }
 
 private:
+    struct Entry {
+        std::string name;
+        std::vector<std::uint8_t> owned;
+        std::span<const std::uint8_t> view;
+        std::function<std::vector<std::uint8_t>()> make;
+        bool stored = false;
+        bool folder = false;
+        std::vector<zlib_pieces::Piece> pieces;
+        std::vector<unsigned long> crcs;  // of each piece's input
+        Precompressed deflated;
+        std::span<const std::uint8_t> bytes() const { return view.empty() ? std::span<const std::uint8_t>(owned) : view; }
+        bool deflates() const { return !stored && !folder; }
+    };
+
+    std::expected<void, std::string> compress_all() {
+        std::vector<std::string> errors(entries_.size());
+        parallel::parallel_for_each(0, entries_.size(), [&](std::size_t i) {
+            Entry& e = entries_[i];
+            if (!e.make) return;
+            try {
+                e.owned = e.make();
+            } catch (const std::bad_alloc&) {
+                errors[i] = "not enough memory";
+            }
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> work;  // entry, piece
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (!e.deflates()) continue;
+            const std::size_t n = zlib_pieces::piece_count(e.bytes().size());
+            e.pieces.resize(n);
+            e.crcs.resize(n);
+            for (std::size_t k = 0; k < n; ++k) work.emplace_back(i, k);
+        }
+        std::vector<std::string> piece_errors(work.size());
+        parallel::parallel_for_each(0, work.size(), [&](std::size_t w) {
+            Entry& e = entries_[work[w].first];
+            const std::size_t k = work[w].second;
+            const auto in = e.bytes();
+            const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
+            const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
+            try {
+                auto piece = zlib_pieces::compress_piece(in, k, 6);
+                if (!piece) piece_errors[w] = std::move(piece.error());
+                else e.pieces[k] = std::move(*piece);
+            } catch (const std::bad_alloc&) {
+                piece_errors[w] = "not enough memory";
+            }
+            e.crcs[k] = crc32_z(0, in.data() + from, to - from);
+        });
+        for (auto* list : {&errors, &piece_errors})
+            for (auto& err : *list)
+                if (!err.empty()) return std::unexpected(std::move(err));
+        for (Entry& e : entries_) {
+            if (!e.deflates()) continue;
+            const auto in = e.bytes();
+            Precompressed& d = e.deflated;
+            d.size = in.size();
+            for (std::size_t k = 0; k < e.pieces.size(); ++k) {
+                const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
+                const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
+                d.crc = static_cast<std::uint32_t>(
+                    k == 0 ? e.crcs[k] : crc32_combine(d.crc, e.crcs[k], static_cast<z_off_t>(to - from)));
+                d.compressed += e.pieces[k].bytes.size();
+                d.parts.push_back(std::move(e.pieces[k].bytes));
+            }
+            e.pieces.clear();
+            // The input is no longer needed once deflated.
+            std::vector<std::uint8_t>().swap(e.owned);
+            e.view = {};
+        }
+        return {};
+    }
+
+    std::expected<void, std::string> write_entry(Entry& e) {
+        zip_int64_t idx = -1;
+        if (e.folder) {
+            idx = zip_dir_add(za_, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+            if (idx < 0) return std::unexpected(std::string(zip_strerror(za_)));
+            return finish_entry(idx, true);
+        }
+        zip_source_t* src = nullptr;
+        if (e.stored) {
+            const auto d = e.bytes();
+            src = zip_source_buffer(za_, d.empty() ? nullptr : d.data(), d.size(), 0);
+        } else {
+            zip_error_t error;
+            zip_error_init(&error);
+            src = zip_source_function_create(&Precompressed::callback, &e.deflated, &error);
+            zip_error_fini(&error);
+        }
+        if (!src) return std::unexpected(std::string(zip_strerror(za_)));
+        idx = zip_file_add(za_, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            return std::unexpected(std::string(zip_strerror(za_)));
+        }
+        return finish_entry(idx, e.stored);
+    }
+
     std::expected<void, std::string> finish_entry(zip_int64_t idx, bool stored) {
         const auto i = static_cast<zip_uint64_t>(idx);
         if (zip_set_file_compression(za_, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
@@ -215,7 +394,7 @@ private:
         return {};
     }
     zip_t* za_;
-    std::deque<std::vector<std::uint8_t>> data_;
+    std::deque<Entry> entries_;  // stable addresses: libzip reads them at close
 };
 
 std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
@@ -223,7 +402,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png,
-                                               std::uint32_t width, std::uint32_t height) {
+                                               const std::vector<std::uint8_t>& style_library, std::uint32_t width,
+                                               std::uint32_t height) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -242,59 +422,56 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
     ArchiveWriter w(za);
     SidecarManifest manifest;
     const std::string_view mime = "application/x-krita";
-    if (auto r = w.add("mimetype", std::vector<std::uint8_t>(mime.begin(), mime.end()), true); !r) return r;
-    if (auto r = w.add("maindoc.xml", maindoc); !r) return r;
-    if (auto r = w.add("documentinfo.xml", info); !r) return r;
-    if (auto r = w.add("mergedimage.png", png, false); !r) return r;
-    if (auto r = w.add("preview.png", std::move(png), false); !r) return r;
+    w.add("mimetype", std::vector<std::uint8_t>(mime.begin(), mime.end()), true);
+    w.add("maindoc.xml", maindoc);
+    w.add("documentinfo.xml", info);
+    w.add("mergedimage.png", png, false);
+    w.add("preview.png", std::move(png), false);
+    if (!style_library.empty()) w.add(doc + "/annotations/layerstyles.asl", style_library, false);
     for (std::size_t p = 0; p < copies.size(); ++p) {
         const Layer& l = copies[p];
         if (l.is_section_divider) continue;
         const std::string base = fmt::format("{}/layers/layer{}", doc, p + 1);
         if (configs[p]) {
-            if (auto r = w.add(base + ".filterconfig", configs[p]->xml); !r) return r;
+            w.add(base + ".filterconfig", configs[p]->xml);
             if (l.mask) {
-                if (auto r = w.add(base + ".pixelselection", write_mask_tiles(l, *l.mask), false); !r) return r;
-                if (auto r = w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
-                    return r;
+                w.add_made(base + ".pixelselection", [&l] { return write_mask_tiles(l, *l.mask); });
+                w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
             }
             continue;
         }
         if (l.mask && !configs[p]) {
             // Transparency masks live in their own selection entries, for groups too.
             const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, mask_file_name(p));
-            if (auto r = w.add(selection, write_mask_tiles(l, *l.mask), false); !r) return r;
-            if (auto r = w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false); !r)
-                return r;
+            w.add_made(selection, [&l] { return write_mask_tiles(l, *l.mask); });
+            w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
             const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
                                                   : shapes_to_svg(*l.data.shapes(), width, height);
-            if (auto r = w.add_folder(base + ".shapelayer/"); !r) return r;
-            if (auto r = w.add(base + ".shapelayer/content.svg", svg); !r) return r;
+            w.add_folder(base + ".shapelayer/");
+            w.add(base + ".shapelayer/content.svg", svg);
             continue;
         }
-        if (auto r = w.add(base, write_paint_layer_tiles(l), false); !r) return r;
-        if (auto r = w.add(base + ".icc", builtin_profile(), false); !r) return r;
-        if (auto r = w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false); !r) return r;
+        w.add_made(base, [&l] { return write_paint_layer_tiles(l); });
+        w.add_view(base + ".icc", builtin_profile());
+        w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false);
         if (!l.heightmap && !l.wetness_map) continue;
         // The tiles hold the lit pixels; the sidecars keep what the editor paints on.
         const std::string side = fmt::format("{}/layers/mesk_layer_{}", doc, l.id);
-        if (auto r = w.add(side + ".meskraw", layers[p].pixels, false); !r) return r;
-        if (l.heightmap)
-            if (auto r = w.add(side + ".meskheightmap", *l.heightmap, false); !r) return r;
-        if (auto r = w.add(side + ".meskimpasto", kra_export::impasto_text(l)); !r) return r;
-        if (l.wetness_map)
-            if (auto r = w.add(side + ".meskwetness", *l.wetness_map, false); !r) return r;
-        if (auto r = w.add(side + ".meskphysics", kra_export::physics_text(l)); !r) return r;
+        w.add_view(side + ".meskraw", layers[p].pixels);
+        if (l.heightmap) w.add_view(side + ".meskheightmap", *l.heightmap);
+        w.add(side + ".meskimpasto", kra_export::impasto_text(l));
+        if (l.wetness_map) w.add_view(side + ".meskwetness", *l.wetness_map);
+        w.add(side + ".meskphysics", kra_export::physics_text(l));
         manifest.entries.push_back({fmt::format("layer{}", p + 1), l.id, l.heightmap.has_value(),
                                     l.wetness_map.has_value()});
     }
     if (!manifest.entries.empty()) {
         auto json = write_sidecar_manifest(manifest);
         if (!json) return std::unexpected(json.error());
-        if (auto r = w.add(std::string(kSidecarManifestName), *json); !r) return r;
+        w.add(std::string(kSidecarManifestName), *json);
     }
     return w.close();
 }
@@ -326,7 +503,8 @@ std::string document_name(const std::filesystem::path& path) {
 
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::size_t index, std::size_t depth,
+                                                 std::span<const std::string> style_ids, std::size_t index,
+                                                 std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids) {
     const Layer& l = layers[index];
@@ -358,6 +536,7 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         attr(xml, "filterversion", std::to_string(cfg->filter_version));
     }
     if (l.layer_type == LayerType::Group && l.blend_mode == blend::BlendMode::PassThrough) attr(xml, "passthrough", "1");
+    if (!style_ids[index].empty()) attr(xml, "layerstyle", "{" + style_ids[index] + "}");
     xml += ">\n";
     std::vector<std::size_t> children;
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -383,7 +562,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         xml += inner + "<layers>\n";
         if (mask && group) write_mask(4 * depth + 14);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (auto r = write_layer_xml(xml, layers, configs, *it, depth + 1, visiting_ids, written_ids); !r) return r;
+            if (auto r = write_layer_xml(xml, layers, configs, style_ids, *it, depth + 1, visiting_ids, written_ids); !r)
+                return r;
         xml += inner + "</layers>\n";
     }
     if (mask && !group) {
@@ -433,6 +613,16 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
             if (!cfg) return std::unexpected(cfg.error());
             configs.push_back(std::move(*cfg));
         }
+        // Layers with effects name their style in the archive's style library.
+        std::vector<std::string> style_ids(copies.size());
+        std::vector<psd_saver::LibraryStyle> styles;
+        for (std::size_t p = 0; p < copies.size(); ++p) {
+            if (copies[p].is_section_divider || psd_saver::library_effects(copies[p]).empty()) continue;
+            const std::string id = uuid();
+            style_ids[p] = id.substr(1, id.size() - 2);
+            styles.push_back({style_ids[p], copies[p].name, &copies[p]});
+        }
+        const auto library = styles.empty() ? std::vector<std::uint8_t>{} : psd_saver::build_style_library(styles);
         const std::string doc = document_name(path);
         std::map<std::uint64_t, std::size_t> ids;
         std::size_t exportable = 0;
@@ -473,7 +663,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         std::set<std::uint64_t> visiting, written;
         for (std::size_t p = copies.size(); p-- > 0;) {
             if (copies[p].is_section_divider || copies[p].parent_id) continue;
-            if (auto r = write_layer_xml(xml, copies, configs, p, 0, visiting, written); !r) return r;
+            if (auto r = write_layer_xml(xml, copies, configs, style_ids, p, 0, visiting, written); !r) return r;
         }
         if (written.size() != exportable)
             return std::unexpected(std::string("Cannot export KRA hierarchy because one or more layers are unreachable"));
@@ -497,7 +687,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), width, height);
+            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), library, width, height);
         });
         if (!saved) return saved;
         return {};

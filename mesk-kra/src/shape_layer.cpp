@@ -303,7 +303,8 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
         };
         const float opacity = unit("opacity");
         const auto* sc = get("stroke");
-        protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 255};
+        // Without `stroke` an element has no outline (SVG's default).
+        protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 0};
         stroke_color[3] = scaled(stroke_color[3], "stroke-opacity");
         const auto* sw = get("stroke-width");
         const float stroke = (sw ? trimmed(*sw, 1.0f) : 1.0f) * sx;

@@ -23,12 +23,21 @@ std::string colour(const protocol::Color& c) { return fmt::format("#{:02x}{:02x}
 std::string fill_piece(bool fill, const protocol::Color& c) {
     return fill ? fmt::format("fill='{}'", colour(c)) : std::string("fill='none'");
 }
+// A shape draws no outline when its stroke is invisible or has no width;
+// SVG spells that stroke='none' (an element without `stroke` has none too).
+bool stroked(const protocol::Color& color, float width) { return color[3] != 0 && width > 0.0f; }
+std::string stroke_piece(const protocol::Color& color, float width) {
+    return stroked(color, width) ? fmt::format("stroke='{}' stroke-width='{}'", colour(color), n(width))
+                                 : std::string("stroke='none'");
+}
 // Opacity attributes, only where they differ from opaque: the shape's own
 // opacity and the alphas of its stroke and fill colours.
-std::string opacity_piece(float opacity, const protocol::Color& stroke, bool fill, const protocol::Color& fill_color) {
+std::string opacity_piece(float opacity, const protocol::Color& stroke, float stroke_width, bool fill,
+                          const protocol::Color& fill_color) {
     std::string out;
     if (opacity != 1.0f) out += fmt::format(" opacity='{}'", n(opacity));
-    if (stroke[3] != 255) out += fmt::format(" stroke-opacity='{}'", n(static_cast<float>(stroke[3]) / 255.0f));
+    if (stroked(stroke, stroke_width) && stroke[3] != 255)
+        out += fmt::format(" stroke-opacity='{}'", n(static_cast<float>(stroke[3]) / 255.0f));
     if (fill && fill_color[3] != 255)
         out += fmt::format(" fill-opacity='{}'", n(static_cast<float>(fill_color[3]) / 255.0f));
     return out;
@@ -46,9 +55,9 @@ std::string poly_line(std::span<const protocol::PointF> pts, bool closed, bool f
                       const protocol::Color& color, float stroke, float opacity) {
     std::string list;
     for (const auto& p : pts) list += fmt::format("{}{},{}", list.empty() ? "" : " ", n(p.x), n(p.y));
-    return fmt::format("  <{} points='{}' {} stroke='{}' stroke-width='{}'{} />\n", closed ? "polygon" : "polyline",
-                       list, fill_piece(fill, fill_color), colour(color), n(stroke),
-                       opacity_piece(opacity, color, fill, fill_color));
+    return fmt::format("  <{} points='{}' {} {}{} />\n", closed ? "polygon" : "polyline", list,
+                       fill_piece(fill, fill_color), stroke_piece(color, stroke),
+                       opacity_piece(opacity, color, stroke, fill, fill_color));
 }
 
 // Kinds without an SVG element of their own: the outline the rasteriser
@@ -88,20 +97,20 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
                                   points(width), points(height), width, height, kSvgNs);
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
-            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' stroke='{}' stroke-width='{}'{} />\n",
-                               n(l->x1), n(l->y1), n(l->x2), n(l->y2), colour(l->color), n(l->stroke),
-                               opacity_piece(l->opacity, l->color, false, l->color));
+            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{} />\n", n(l->x1), n(l->y1), n(l->x2),
+                               n(l->y2), stroke_piece(l->color, l->stroke),
+                               opacity_piece(l->opacity, l->color, l->stroke, false, l->color));
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
-            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} stroke='{}' stroke-width='{}'{} />\n",
-                               n(smaller(r->x1, r->x2)), n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)),
-                               n(std::abs(r->y2 - r->y1)), fill_piece(r->fill, r->fill_color), colour(r->color),
-                               n(r->stroke), opacity_piece(r->opacity, r->color, r->fill, r->fill_color));
+            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} {}{} />\n", n(smaller(r->x1, r->x2)),
+                               n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)), n(std::abs(r->y2 - r->y1)),
+                               fill_piece(r->fill, r->fill_color), stroke_piece(r->color, r->stroke),
+                               opacity_piece(r->opacity, r->color, r->stroke, r->fill, r->fill_color));
         } else if (const auto* c = std::get_if<sh::Circle>(&shape)) {
             const float rr = 0.5f * smaller(std::abs(c->x2 - c->x1), std::abs(c->y2 - c->y1));
-            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} stroke='{}' stroke-width='{}'{} />\n",
-                               n((c->x1 + c->x2) * 0.5f), n((c->y1 + c->y2) * 0.5f), n(rr), n(rr),
-                               fill_piece(c->fill, c->fill_color), colour(c->color), n(c->stroke),
-                               opacity_piece(c->opacity, c->color, c->fill, c->fill_color));
+            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} {}{} />\n", n((c->x1 + c->x2) * 0.5f),
+                               n((c->y1 + c->y2) * 0.5f), n(rr), n(rr), fill_piece(c->fill, c->fill_color),
+                               stroke_piece(c->color, c->stroke),
+                               opacity_piece(c->opacity, c->color, c->stroke, c->fill, c->fill_color));
         } else if (const auto* f = std::get_if<sh::FreePath>(&shape)) {
             out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
         } else {

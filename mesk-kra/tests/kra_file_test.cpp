@@ -2,10 +2,13 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/shape_svg.hpp"
 #include "mesk/kra/sidecar.hpp"
+#include "mesk/kra/tiles.hpp"
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/support/rng.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
 
@@ -460,6 +463,39 @@ TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
     EXPECT_FLOAT_EQ(B[2].impasto_depth, 0.0f);
 }
 
+// Entries larger than one compression piece (4 MiB) are deflated in pieces
+// on several threads and joined into one stream: every byte reads back, and
+// the stream is checked against its CRC by the reader.
+TEST_F(KraFiles, EntriesOfManyPiecesReadBackExactly) {
+    constexpr std::uint32_t W = 1200, H = 1000;  // 4.8 MB of pixels: the raw sidecar takes two pieces
+    Layer big = paint(7, "Big", W, H, 0);
+    mesk::rng::Rng rng(5);
+    for (std::size_t i = 0; i < big.pixels.size(); ++i)
+        big.pixels[i] = static_cast<std::uint8_t>((i % 4 == 3 ? 255u : (i / 97) & 0xF0u) | (rng.next_u32() & 7u));
+    big.heightmap = std::vector<std::uint8_t>(std::size_t{W} * H);
+    for (std::size_t i = 0; i < big.heightmap->size(); ++i) (*big.heightmap)[i] = static_cast<std::uint8_t>(i >> 12);
+    std::vector<Layer> layers;
+    layers.push_back(big.clone());
+    const std::vector<std::uint8_t> composite(std::size_t{W} * H * 4, 0);
+    const fs::path path = dir_ / "big.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
+
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    auto raw = archive->read("big/layers/mesk_layer_7.meskraw", std::uint64_t{1} << 30);
+    ASSERT_TRUE(raw) << raw.error();
+    EXPECT_EQ(*raw, big.pixels);
+    auto tiles = archive->read("big/layers/layer1", std::uint64_t{1} << 30);
+    ASSERT_TRUE(tiles) << tiles.error();
+    EXPECT_EQ(*tiles, kra::kra_export::write_paint_layer_tiles(big));
+
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    EXPECT_EQ((*back)[0].pixels, big.pixels);
+    EXPECT_EQ((*back)[0].heightmap, big.heightmap);
+}
+
 TEST(KraSidecarManifest, StrictReading) {
     const std::string entry = R"({"kra_filename":"layer1","layer_id":7,"has_heightmap":true,"has_wetness":false})";
     struct Case {
@@ -714,6 +750,37 @@ TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {
         for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(ours[i + c] - peer[i + c]), 2) << i / 4;
     }
     EXPECT_GT(red, 100u);
+}
+
+TEST_F(KraFiles, ShapesWithoutAStrokeGainNoOutline) {
+    // Elements that carry a fill and no stroke attribute have no outline
+    // (SVG's default): read so, drawn so, and written back as stroke='none'.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "kra_unstroked.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 1u);
+    const auto* vec = std::get_if<mesk::protocol::layer_data::Vector>(&(*layers)[0].data);
+    ASSERT_TRUE(vec);
+    ASSERT_FALSE(vec->shapes.empty());
+    for (const auto& shape : vec->shapes)
+        std::visit([](const auto& s) {
+            if constexpr (requires { s.color; }) {
+                EXPECT_EQ(s.color[3], 0);
+            }
+        }, static_cast<const mesk::protocol::VectorShape::variant&>(shape));
+    const std::string svg = kra::kra_export::shapes_to_svg(vec->shapes, 48, 32);
+    EXPECT_EQ(svg.find("stroke-width"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("stroke='none'"), std::string::npos) << svg;
+    const auto before = mesk::composite::composite_layers_parallel(*layers, 48, 32);
+    // Outside the red rectangle (canvas pixels 4..20 x 4..16) nothing is drawn.
+    EXPECT_EQ(before[(3 * 48 + 10) * 4 + 3], 0);
+    EXPECT_EQ(before[(10 * 48 + 3) * 4 + 3], 0);
+    EXPECT_EQ(before[(10 * 48 + 10) * 4 + 0], 255);
+    const fs::path out = dir_ / "unstroked.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(*layers, 48, 32, before, out));
+    auto back = kra::kra_import::open_kra(out);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(*back, 48, 32)).first, 1);
 }
 
 TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {

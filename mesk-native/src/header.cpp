@@ -18,6 +18,18 @@ struct Record<nn::MeskPreviewMeta> {
 };
 
 template <>
+struct Record<nn::MeskPatternMeta> {
+    static const RecordForm<nn::MeskPatternMeta>& form() {
+        using T = nn::MeskPatternMeta;
+        static const Field<T> f[] = {field<&T::id>("id"),         field<&T::name>("name"),
+                                     field<&T::width>("width"),   field<&T::height>("height"),
+                                     field<&T::offset>("offset"), field<&T::len>("len")};
+        static const RecordForm<T> s{"struct MeskPatternMeta", f};
+        return s;
+    }
+};
+
+template <>
 struct Record<nn::MeskLayerMeta> {
     static const RecordForm<nn::MeskLayerMeta>& form() {
         using T = nn::MeskLayerMeta;
@@ -80,6 +92,7 @@ struct Record<nn::MeskDocumentMeta> {
             field<&T::layers>("layers"),
             field<&T::preview>("preview", Absent::Default),
             field<&T::pixel_compression>("pixel_compression", Absent::Default),
+            field<&T::patterns>("patterns", Absent::Default),
         };
         static const RecordForm<T> s{"struct MeskDocumentMeta", f};
         return s;

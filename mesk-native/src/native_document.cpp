@@ -90,9 +90,28 @@ std::expected<inflate::Inflated, std::string> inflate_limited(std::span<const st
 // ---------------------------------------------------------------------------
 // Writing
 
+// One compressed buffer as the parts it is written from, in order: a large
+// buffer's pieces go to the file as they are, never joined into one copy.
+struct Chunks {
+    std::vector<std::vector<std::uint8_t>> parts;
+    std::uint64_t size() const {
+        std::uint64_t n = 0;
+        for (const auto& p : parts) n += p.size();
+        return n;
+    }
+};
+
 struct LayerStreams {
-    std::vector<std::uint8_t> pixels;
-    std::optional<std::vector<std::uint8_t>> mask, heightmap, wetness;
+    Chunks pixels;
+    std::optional<Chunks> mask, heightmap, wetness;
+    // Every part of the layer's streams in file order.
+    template <typename F>
+    void each_part(F&& f) const {
+        for (const auto& p : pixels.parts) f(p);
+        for (const auto* o : {&mask, &heightmap, &wetness})
+            if (*o)
+                for (const auto& p : (*o)->parts) f(p);
+    }
 };
 
 MeskLayerMeta layer_meta(const p::Layer& l) {
@@ -130,7 +149,13 @@ MeskLayerMeta layer_meta(const p::Layer& l) {
 struct Encoded {
     std::string header;
     std::vector<LayerStreams> streams;
+    std::vector<std::vector<std::uint8_t>> patterns;  // after the layers' streams
 };
+
+// Patterns whose pixels hold their size; the others cannot be drawn.
+bool storable(const p::Pattern& pattern) {
+    return p::find_pattern(std::span(&pattern, 1), pattern.id) == &pattern;
+}
 
 std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, const std::optional<NativePreview>& preview) {
     Encoded enc;
@@ -139,7 +164,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     // of all buffers are made side by side.
     struct Job {
         std::span<const std::uint8_t> src;
-        std::vector<std::uint8_t>* dst;
+        Chunks* dst;
         std::vector<zlib_pieces::Piece> pieces;
         std::string error;
     };
@@ -148,8 +173,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
         const auto& l = doc.layers[i];
         auto& s = enc.streams[i];
         jobs.push_back({l.pixels, &s.pixels, {}, {}});
-        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src,
-                             std::optional<std::vector<std::uint8_t>>& dst) {
+        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src, std::optional<Chunks>& dst) {
             if (!src) return;
             dst.emplace();
             jobs.push_back({*src, &*dst, {}, {}});
@@ -172,7 +196,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
             if (job.pieces.empty()) {
                 auto z = deflate_buffer(job.src);
                 if (!z) errors[w] = std::move(z.error());
-                else *job.dst = std::move(*z);
+                else job.dst->parts.push_back(std::move(*z));
                 return;
             }
             auto piece = zlib_pieces::compress_piece(job.src, k, 6);
@@ -185,7 +209,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     for (auto& e : errors)
         if (!e.empty()) return std::unexpected(std::move(e));
     for (auto& job : jobs)
-        if (!job.pieces.empty()) *job.dst = zlib_pieces::join(job.src, job.pieces, 6);
+        if (!job.pieces.empty()) job.dst->parts = zlib_pieces::stream_parts(job.src, job.pieces, 6);
 
     MeskDocumentMeta meta;
     meta.name = doc.name;
@@ -198,7 +222,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
     meta.palette = doc.palette;
     meta.layers.reserve(doc.layers.size());
     std::uint64_t offset = 0;
-    const auto place = [&offset](const std::vector<std::uint8_t>& bytes, std::optional<std::uint64_t>& off,
+    const auto place = [&offset](const Chunks& bytes, std::optional<std::uint64_t>& off,
                                  std::optional<std::uint64_t>& len) {
         off = offset;
         len = bytes.size();
@@ -214,6 +238,14 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
         if (s.heightmap) place(*s.heightmap, m.heightmap_offset, m.heightmap_len);
         if (s.wetness) place(*s.wetness, m.wetness_map_offset, m.wetness_map_len);
         meta.layers.push_back(std::move(m));
+    }
+    for (const auto& pattern : doc.patterns) {
+        if (!storable(pattern)) continue;
+        auto z = deflate_buffer(pattern.pixels);
+        if (!z) return std::unexpected(std::move(z.error()));
+        meta.patterns.push_back({pattern.id, pattern.name, pattern.width, pattern.height, offset, z->size()});
+        offset += z->size();
+        enc.patterns.push_back(std::move(*z));
     }
     if (preview) meta.preview = MeskPreviewMeta{preview->width, preview->height, offset, preview->bytes.size()};
     meta.pixel_compression = "zlib";
@@ -329,6 +361,18 @@ public:
         return out;
     }
 
+    // A pattern's pixels, exactly width x height x 4 bytes; nothing when they
+    // cannot be read or the budget has no room for them.
+    std::optional<std::vector<std::uint8_t>> pattern(const MeskPatternMeta& pm) {
+        const auto size = checked_buffer_size(pm.width, pm.height, 4, limits_.max_buffer_bytes);
+        if (!compressed_ || !size || *size == 0 || !in_area(pm.offset, pm.len, area_.size())) return std::nullopt;
+        if (!budget_.charge(*size, fmt::format("The pattern '{}'", pm.name))) return std::nullopt;
+        auto z = inflate_limited(area_.subspan(static_cast<std::size_t>(pm.offset), static_cast<std::size_t>(pm.len)),
+                                 *size, *size);
+        if (!z || z->more || z->bytes.size() != *size) return std::nullopt;
+        return std::move(z->bytes);
+    }
+
 private:
     // Data that lies past the end of the file, or a stream that stops before
     // its end marker: the file was cut short. Opening what is left would show
@@ -433,6 +477,11 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
         const auto src = area.subspan(static_cast<std::size_t>(meta->preview->offset), static_cast<std::size_t>(meta->preview->len));
         doc.preview = NativePreview{meta->preview->width, meta->preview->height, {src.begin(), src.end()}};
     }
+    // A pattern that cannot be read is left out: overlays naming it draw
+    // grey, the rest of the document opens.
+    for (const auto& pm : meta->patterns)
+        if (auto pixels = loader.pattern(pm))
+            doc.patterns.push_back({pm.id, pm.name, pm.width, pm.height, std::move(*pixels)});
     doc.active_layer_id = meta->active_layer_id;
     doc.name = std::move(meta->name);
     doc.palette = std::move(meta->palette);
@@ -481,11 +530,9 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_native_document(con
         const auto head = file_head(enc->header.size());
         out.insert(out.end(), head.begin(), head.end());
         out.insert(out.end(), enc->header.begin(), enc->header.end());
-        for (const auto& s : enc->streams) {
-            out.insert(out.end(), s.pixels.begin(), s.pixels.end());
-            for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
-                if (*o) out.insert(out.end(), (*o)->begin(), (*o)->end());
-        }
+        for (const auto& s : enc->streams)
+            s.each_part([&](const std::vector<std::uint8_t>& p) { out.insert(out.end(), p.begin(), p.end()); });
+        for (const auto& z : enc->patterns) out.insert(out.end(), z.begin(), z.end());
         if (preview) out.insert(out.end(), preview->bytes.begin(), preview->bytes.end());
         return out;
     } catch (const std::bad_alloc&) {
@@ -505,11 +552,9 @@ std::expected<void, std::string> save_native_document(const NativeDocument& docu
             };
             const auto head = file_head(enc->header.size());
             bool ok = put(head.data(), head.size()) && put(enc->header.data(), enc->header.size());
-            for (const auto& s : enc->streams) {
-                ok = ok && put(s.pixels.data(), s.pixels.size());
-                for (const auto* o : {&s.mask, &s.heightmap, &s.wetness})
-                    if (*o) ok = ok && put((*o)->data(), (*o)->size());
-            }
+            for (const auto& s : enc->streams)
+                s.each_part([&](const std::vector<std::uint8_t>& p) { ok = ok && put(p.data(), p.size()); });
+            for (const auto& z : enc->patterns) ok = ok && put(z.data(), z.size());
             if (preview) ok = ok && put(preview->bytes.data(), preview->bytes.size());
             if (!ok) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
             return {};

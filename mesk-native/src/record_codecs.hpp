@@ -232,9 +232,12 @@ MESK_EFFECT_FORM(ColorOverlay, field<&T::enabled>("enabled"), field<&T::blend_mo
                  field<&T::color>("color"), field<&T::opacity>("opacity"))
 MESK_EFFECT_FORM(GradientOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::opacity>("opacity"), field<&T::angle>("angle"), field<&T::scale>("scale"),
-                 field<&T::gradient>("gradient"))
+                 field<&T::gradient>("gradient"), field<&T::reverse>("reverse", Absent::Default),
+                 field<&T::align>("align", Absent::Default))
 MESK_EFFECT_FORM(PatternOverlay, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
-                 field<&T::opacity>("opacity"), field<&T::scale>("scale"), field<&T::pattern_id>("pattern_id"))
+                 field<&T::opacity>("opacity"), field<&T::scale>("scale"), field<&T::pattern_id>("pattern_id"),
+                 field<&T::pattern_name>("pattern_name", Absent::Default),
+                 field<&T::phase_x>("phase_x", Absent::Default), field<&T::phase_y>("phase_y", Absent::Default))
 MESK_EFFECT_FORM(Stroke, field<&T::enabled>("enabled"),
                  field<&T::position, UnitEnum<mesk::native::kStrokePositionNames>>("position"),
                  field<&T::fill_type, UnitEnum<mesk::native::kStrokeFillTypeNames>>("fill_type"),

@@ -74,9 +74,9 @@ TEST(DocumentHeader, ErrorTable) {
         {"\"doc\"", "invalid type: string \"doc\", expected struct MeskDocumentMeta at line 1 column 5"},
         {R"({"name":"d","canvas_width":1,"canvas_height":1})", "missing field `layers` at line 1 column 47"},
         {R"({"canvas_width":1,"canvas_height":1})", "missing field `name` at line 1 column 36"},
-        {R"(["d",1,1])", "invalid length 8, expected struct MeskDocumentMeta with 11 elements at line 1 column 9"},
-        {R"(["d",1])", "invalid length 2, expected struct MeskDocumentMeta with 11 elements at line 1 column 7"},
-        {R"(["d",1,1,72,null,"Rgb","Eight",[],[],null,null,1])", "trailing characters at line 1 column 48"},
+        {R"(["d",1,1])", "invalid length 8, expected struct MeskDocumentMeta with 12 elements at line 1 column 9"},
+        {R"(["d",1])", "invalid length 2, expected struct MeskDocumentMeta with 12 elements at line 1 column 7"},
+        {R"(["d",1,1,72,null,"Rgb","Eight",[],[],null,null,[],1])", "trailing characters at line 1 column 51"},
         {R"({"name":"d","canvas_width":1.0,"canvas_height":1,"layers":[]})",
          "invalid type: floating point `1.0`, expected u32 at line 1 column 30"},
         {R"({"name":"d","canvas_width":1,"canvas_height":1,"layers":[],"palette":[[300,0,0]]})",
@@ -171,7 +171,7 @@ TEST(DocumentHeader, WrittenHeaderReadsBack) {
     const std::string text = native::write_document_meta_json(m);
     EXPECT_EQ(text.find_first_of(" \n"), std::string::npos);
     EXPECT_EQ(text.rfind("{\"name\":", 0), 0u);
-    EXPECT_TRUE(text.ends_with(R"("pixel_compression":"zlib"})"));
+    EXPECT_TRUE(text.ends_with(R"("pixel_compression":"zlib","patterns":[]})"));
     EXPECT_LT(text.find("\"layers\""), text.find("\"preview\""));
     EXPECT_NE(text.find(R"("mask_bounds":[-5,-6,7,8])"), std::string::npos);
     EXPECT_NE(text.find(R"("adjustment_raw":[[108,101,118,108],[1,2,3]])"), std::string::npos);

@@ -267,6 +267,39 @@ TEST(NativeDocument, LayoutOfTheBinaryArea) {
     EXPECT_FALSE(loaded->layers[0].heightmap);
 }
 
+TEST(NativeDocument, PatternsTravelAsStreamsAndBadOnesAreLeftOut) {
+    native::NativeDocument doc;
+    doc.canvas_width = 2;
+    doc.canvas_height = 2;
+    doc.patterns = {{"id-1", "Checker", 2, 1, {1, 2, 3, 255, 4, 5, 6, 0}},
+                    {"short", "Cut", 2, 2, {1, 2, 3}}};  // pixels that do not hold the size: not stored
+    auto bytes = native::encode_native_document(doc, std::nullopt);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto back = native::decode_native_document(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->patterns.size(), 1u);
+    EXPECT_EQ(back->patterns[0], doc.patterns[0]);
+    // A pattern whose stream decodes to another size, or lies outside the
+    // area, is left out; the document still opens.
+    const std::vector<std::uint8_t> z = [] {
+        std::vector<std::uint8_t> px(12, 7), out(64);
+        uLongf n = out.size();
+        compress(out.data(), &n, px.data(), px.size());
+        out.resize(n);
+        return out;
+    }();
+    const std::string patterns[] = {
+        fmt::format(R"({{"id":"a","name":"a","width":2,"height":2,"offset":0,"len":{}}})", z.size()),
+        R"({"id":"b","name":"b","width":1,"height":1,"offset":5000,"len":9})",
+        R"({"id":"c","name":"c","width":4000000000,"height":4000000000,"offset":0,"len":9})"};
+    for (const std::string& pattern : patterns) {
+        const auto more = R"(,"pixel_compression":"zlib","patterns":[)" + pattern + "]";
+        auto d = native::decode_native_document(make_file(4, doc_json("", more), z));
+        ASSERT_TRUE(d) << pattern << ": " << d.error();
+        EXPECT_TRUE(d->patterns.empty()) << pattern;
+    }
+}
+
 TEST(NativeDocument, ContainerErrors) {
     const std::string ok_header = doc_json("");
     const std::pair<std::vector<std::uint8_t>, std::string> cases[] = {

@@ -65,11 +65,12 @@ auto rebind(const effect_kinds::ColorOverlay<From>& e) {
 template <class To, class From>
 auto rebind(const effect_kinds::GradientOverlay<From>& e) {
     return effect_kinds::GradientOverlay<To>{e.enabled, blend_of(e.blend_mode), e.opacity, e.angle, e.scale,
-                                             e.gradient};
+                                             e.gradient,  e.reverse,              e.align};
 }
 template <class To, class From>
 auto rebind(const effect_kinds::PatternOverlay<From>& e) {
-    return effect_kinds::PatternOverlay<To>{e.enabled, blend_of(e.blend_mode), e.opacity, e.scale, e.pattern_id};
+    return effect_kinds::PatternOverlay<To>{e.enabled,    blend_of(e.blend_mode), e.opacity, e.scale,
+                                            e.pattern_id, e.pattern_name,         e.phase_x, e.phase_y};
 }
 template <class To, class From>
 auto rebind(const effect_kinds::Stroke<From>& e) {

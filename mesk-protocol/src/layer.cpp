@@ -3,6 +3,7 @@
 #include "mesk/protocol/layer_adjustment_state.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/large_buffer.hpp"
 
 namespace mesk::protocol {
 
@@ -48,7 +49,14 @@ Layer::Layer(const Layer&) = default;
 Layer::Layer(Layer&&) noexcept = default;
 Layer& Layer::operator=(const Layer&) = default;
 Layer& Layer::operator=(Layer&&) noexcept = default;
-Layer::~Layer() = default;
+// Large buffers go back to the pool, where the next layer, canvas or filter
+// output of a similar size finds them already faulted in.
+Layer::~Layer() {
+    large_buffer::give_back(std::move(pixels));
+    if (mask) large_buffer::give_back(std::move(*mask));
+    if (heightmap) large_buffer::give_back(std::move(*heightmap));
+    if (wetness_map) large_buffer::give_back(std::move(*wetness_map));
+}
 
 void Layer::invalidate() {
     dirty = true;

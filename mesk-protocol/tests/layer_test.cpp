@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "eventually.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_adjustment_state.hpp"
 #include "mesk/protocol/layer_effect.hpp"
@@ -118,8 +119,7 @@ TEST(Layer, CopyDoesNotWaitForAHeldCacheLock) {
     });
     // Give a faulty copy that waits for the lock ample time to show itself,
     // then release the lock so the test ends either way.
-    for (int i = 0; i < 1000 && !copied; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool copied_while_locked = copied;
+    const bool copied_while_locked = mesk::eventually([&] { return copied.load(); });
     guard.reset();
     t.join();
     EXPECT_TRUE(copied_while_locked);

@@ -8,6 +8,7 @@
 
 #include "mesk/psd/adjustments.hpp"
 #include "mesk/psd_saver/bytes.hpp"
+#include "mesk/psd_saver/descriptor_writer.hpp"
 
 namespace mesk::psd_saver {
 
@@ -171,6 +172,30 @@ std::expected<AdjustmentPayload, std::string> brightness_contrast_payload(
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> brightness_contrast_settings(const protocol::adjustment::BrightnessContrast& b) {
+    Bytes out;
+    const auto long_item = [&](std::string_view key, std::int32_t v) {
+        write_id(out, key);
+        put_chars(out, "long");
+        put_i32(out, v);
+    };
+    const auto bool_item = [&](std::string_view key, bool v) {
+        write_id(out, key);
+        put_chars(out, "bool");
+        put_u8(out, v ? 1 : 0);
+    };
+    put_u32(out, 16);
+    write_descriptor_header(out, "null", 7);
+    long_item("Vrsn", 1);
+    long_item("Brgh", lossless_i16(b.brightness).value_or(0));
+    long_item("Cntr", lossless_i16(b.contrast).value_or(0));
+    long_item("means", 127);
+    bool_item("Lab ", false);
+    bool_item("useLegacy", false);
+    bool_item("Auto", false);
+    return out;
+}
 
 std::vector<std::uint8_t> evaluate_curve(std::span<const CurvePoint> points) {
     if (points.empty()) {

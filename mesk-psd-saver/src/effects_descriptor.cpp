@@ -8,7 +8,6 @@
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
-#include "mesk/support/numeric.hpp"
 
 namespace mesk::psd_saver {
 
@@ -69,22 +68,28 @@ void fraction_percent(Bytes& out, std::string_view k, float v) {
 void percent(Bytes& out, std::string_view k, float v) {
     unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 100.0f)));
 }
+// The scale of an overlay, as far as the format's dialogs reach (10 % to
+// 1000 %): values above 100 are common and must survive.
+void scale_percent(Bytes& out, std::string_view k, float v) {
+    unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 1000.0f)));
+}
 void angle(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Ang", static_cast<double>(v)); }
 void pixels(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Pxl", static_cast<double>(v)); }
 
-void pattern_object(Bytes& out, std::string_view k, std::string_view id) {
+void pattern_object(Bytes& out, std::string_view k, std::string_view id,
+                    std::string_view name = "Default/orangeslices") {
     key(out, k);
     put_chars(out, "Objc");
     write_descriptor_header(out, "Ptrn", 2);
-    text_item(out, "Nm  ", "Default/orangeslices");
+    text_item(out, "Nm  ", name);
     text_item(out, "Idnt", id);
 }
-void phase_object(Bytes& out) {
+void phase_object(Bytes& out, double x = 0.0, double y = 0.0) {
     key(out, "phase");
     put_chars(out, "Objc");
     write_descriptor_header(out, "Pnt ", 2);
-    double_item(out, "Hrzn", 0.0);
-    double_item(out, "Vrtc", 0.0);
+    double_item(out, "Hrzn", x);
+    double_item(out, "Vrtc", y);
 }
 
 void begin(Bytes& out, std::string_view k, std::uint32_t items) {
@@ -206,24 +211,28 @@ void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
 }
 
 void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
-    const std::int32_t angle_long = saturating_cast<std::int32_t>(e.angle);
-    const std::string_view type = e.gradient.gradient_type == 1 ? "Rdl " : "Lnr ";
+    static constexpr std::string_view kTypes[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
+    const std::string_view type = e.gradient.gradient_type < 5 ? kTypes[e.gradient.gradient_type] : kTypes[0];
     begin(out, "GrFl", 10);
     bool_item(out, "enab", e.enabled);
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);
-    long_item(out, "Angl", angle_long);
+    // An angle unit, as other programs look for it; a broken angle is 0.
+    angle(out, "Angl", std::isfinite(e.angle) ? e.angle : 0.0f);
     enum_item(out, "Type", "GrdT", type);
-    bool_item(out, "Rvrs", false);
-    bool_item(out, "Algn", true);
-    percent(out, "Scl ", e.scale);
+    bool_item(out, "Rvrs", e.reverse);
+    bool_item(out, "Algn", e.align);
+    scale_percent(out, "Scl ", e.scale);
     unit_item(out, "Ofst", "#Prc", 0.0);
 
     key(out, "Grad");
     put_chars(out, "Objc");
-    write_descriptor_header(out, "Grdn", 7);
-    long_item(out, "Intr", 4096);
+    // Readers register the gradient under its name and refuse a nameless one.
+    write_descriptor_header(out, "Grdn", 5);
+    text_item(out, "Nm  ", "Custom");
     enum_item(out, "GrdF", "GrdF", "CstS");  // custom stops, the form readers draw
+    double_item(out, "Intr", 4096.0);
+    // Stops sit at 0 to 4096, their midpoints at 50 % (a straight blend).
     key(out, "Clrs");
     put_chars(out, "VlLs");
     put_u32(out, static_cast<std::uint32_t>(e.gradient.color_stops.size()));
@@ -233,7 +242,7 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
         color_item(out, "Clr ", stop.color);
         enum_item(out, "Type", "Clry", "UsrS");
         long_item(out, "Lctn", static_cast<std::int32_t>(stop.location));
-        long_item(out, "Mdpn", 12800);
+        long_item(out, "Mdpn", 50);
     }
     key(out, "Trns");
     put_chars(out, "VlLs");
@@ -241,16 +250,13 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     put_u32(out, trns.empty() ? 1u : static_cast<std::uint32_t>(trns.size()));
     const auto transparency = [&](double opacity, std::uint32_t location) {
         put_chars(out, "Objc");
-        write_descriptor_header(out, "Trns", 3);
-        double_item(out, "Opct", opacity);
+        write_descriptor_header(out, "TrnS", 3);
+        unit_item(out, "Opct", "#Prc", opacity);
         long_item(out, "Lctn", static_cast<std::int32_t>(location));
-        long_item(out, "Mdpn", 12800);
+        long_item(out, "Mdpn", 50);
     };
     if (trns.empty()) transparency(100.0, 0);
     for (const auto& stop : trns) transparency(static_cast<double>(stop.opacity) * 100.0 / 255.0, stop.location);
-    bool_item(out, "Rvrs", false);
-    long_item(out, "Angl", angle_long);
-    enum_item(out, "Type", "GrdT", type);
 }
 
 void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
@@ -260,9 +266,9 @@ void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
     blend_item(out, "Md  ", e.blend_mode);
     fraction_percent(out, "Opct", e.opacity);
     bool_item(out, "Algn", true);
-    percent(out, "Scl ", e.scale);
-    pattern_object(out, "Ptrn", e.pattern_id);
-    phase_object(out);
+    scale_percent(out, "Scl ", e.scale);
+    pattern_object(out, "Ptrn", e.pattern_id, e.pattern_name);
+    phase_object(out, e.phase_x, e.phase_y);
 }
 
 void stroke(Bytes& out, const protocol::fx::Stroke& e) {
@@ -334,6 +340,40 @@ Bytes build_lfx2_content(const Layer& layer) {
     put_u32(out, 16);
     write_descriptor_header(out, "null", static_cast<std::uint32_t>(effects.size() + 2));
     write_effect_items(out, effects);
+    return out;
+}
+
+std::vector<FxEffect> library_effects(const Layer& layer) {
+    auto effects = exportable_effects(layer);
+    std::erase_if(effects, [](const FxEffect& e) { return e.kind() == EffectKind::PatternOverlay; });
+    return effects;
+}
+
+Bytes build_style_library(std::span<const LibraryStyle> styles) {
+    Bytes out;
+    put_u16(out, 2);
+    put_chars(out, "8BSL");
+    put_u16(out, 3);
+    put_u32(out, 0);  // no patterns
+    put_u32(out, static_cast<std::uint32_t>(styles.size()));
+    for (const auto& style : styles) {
+        const auto effects = library_effects(*style.layer);
+        Bytes body;
+        put_u32(body, 16);
+        write_descriptor_header(body, "null", 2);
+        text_item(body, "Nm  ", style.name);
+        text_item(body, "Idnt", style.id);
+        put_u32(body, 16);
+        write_descriptor_header(body, "Styl", 2);
+        begin(body, "documentMode", 0);
+        key(body, "Lefx");
+        put_chars(body, "Objc");
+        write_descriptor_header(body, "Lefx", static_cast<std::uint32_t>(effects.size() + 2));
+        write_effect_items(body, effects);
+        body.resize((body.size() + 3) / 4 * 4, 0);
+        put_u32(out, static_cast<std::uint32_t>(body.size()));
+        put_bytes(out, body);
+    }
     return out;
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "mesk/fx/impasto.hpp"
+#include "mesk/fx/patterns.hpp"
+#include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
@@ -108,8 +110,21 @@ struct PsdParts {
     }
 };
 
+// The pattern that overlays naming a pattern the document lacks are written
+// with: they draw mid grey here, and the file must not name a pattern it does
+// not carry.
+constexpr std::string_view kGreyPatternId = "mesk-mid-grey-128";
+
+bool names_missing_pattern(const Layer& l, std::span<const protocol::Pattern> patterns) {
+    return std::any_of(l.effects.begin(), l.effects.end(), [&](const protocol::LayerEffect& e) {
+        const auto* p = std::get_if<protocol::effect::PatternOverlay>(&e);
+        return p && !protocol::find_pattern(patterns, p->pattern_id);
+    });
+}
+
 std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, std::uint32_t canvas_width,
-                                                 std::uint32_t canvas_height, std::span<const std::uint8_t> composite) {
+                                                 std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                                 std::span<const protocol::Pattern> patterns) {
     // Width and height must fit the format's limit; beyond it the 16-bit row
     // byte counts could overflow and readers refuse the file anyway.
     if (canvas_width == 0 || canvas_height == 0 || canvas_width > kMaxPsdDimension ||
@@ -123,16 +138,27 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     std::deque<Layer> changed;
     std::vector<const Layer*> sources;
     sources.reserve(layers.size());
+    bool grey_used = false;
     for (const Layer& l : layers) {
         const bool bounds = l.mask && !l.mask_bounds;
         const bool impasto = l.impasto_depth > 0.0f && l.heightmap &&
                              l.heightmap->size() == static_cast<std::uint64_t>(l.width) * l.height &&
                              l.pixels.size() == static_cast<std::uint64_t>(l.width) * l.height * 4;
-        if (!bounds && !impasto) {
+        const bool grey = names_missing_pattern(l, patterns);
+        if (!bounds && !impasto && !grey) {
             sources.push_back(&l);
             continue;
         }
         Layer& copy = changed.emplace_back(l.clone());
+        if (grey) {
+            grey_used = true;
+            for (auto& e : copy.effects)
+                if (auto* p = std::get_if<protocol::effect::PatternOverlay>(&e);
+                    p && !protocol::find_pattern(patterns, p->pattern_id)) {
+                    p->pattern_id = std::string(kGreyPatternId);
+                    p->pattern_name = "Mid grey";
+                }
+        }
         if (bounds)
             copy.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(copy.height),
                                                     static_cast<std::int32_t>(copy.width)};
@@ -159,6 +185,19 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     if (!layer_info) return std::unexpected(std::move(layer_info.error()));
     if (layer_info->size() + 8 > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD layer data exceeds the format's 4 GiB section limit"));
+
+    // The document's pattern block, after the global mask info.
+    std::vector<protocol::Pattern> written;
+    for (const auto& p : patterns)
+        if (protocol::find_pattern(patterns, p.id) == &p) written.push_back(p);
+    if (grey_used) written.push_back({std::string(kGreyPatternId), "Mid grey", 1, 1, {128, 128, 128, 255}});
+    Bytes pattern_block;
+    if (const Bytes list = fx::write_pattern_list(written); !list.empty()) {
+        put_chars(pattern_block, "8BIM");
+        put_chars(pattern_block, "Patt");
+        put_u32(pattern_block, static_cast<std::uint32_t>(list.size()));
+        put_bytes(pattern_block, list);
+    }
 
     PsdParts parts;
     Bytes& out = parts.head;
@@ -190,10 +229,11 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     put_u32(out, static_cast<std::uint32_t>(resource_bytes.size()));
     put_bytes(out, resource_bytes);
 
-    put_u32(out, static_cast<std::uint32_t>(layer_info->size() + 8));
+    put_u32(out, static_cast<std::uint32_t>(layer_info->size() + 8 + pattern_block.size()));
     put_u32(out, static_cast<std::uint32_t>(layer_info->size()));
     parts.info = std::move(*layer_info);
     put_u32(parts.merged_head, 0);
+    put_bytes(parts.merged_head, pattern_block);
     put_u16(parts.merged_head, 1);
 
     // The merged image: its planes packed side by side.
@@ -213,8 +253,9 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 
 std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode /*color_mode*/) {
-    auto parts = build_parts(layers, canvas_width, canvas_height, composite);
+                                            document::ColorMode /*color_mode*/,
+                                            std::span<const protocol::Pattern> patterns) {
+    auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns);
     if (!parts) return std::unexpected(std::move(parts.error()));
     Bytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
     std::size_t at = 0;
@@ -228,7 +269,8 @@ std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::
 
 std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode color_mode, const std::filesystem::path& path) {
+                                            document::ColorMode color_mode, const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns) {
     (void)color_mode;
     // Replacing the file by rename would get past a read-only target; refuse
     // it as a direct write would.
@@ -237,7 +279,7 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
         return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), std::strerror(errno)));
     std::optional<PsdParts> parts;
     try {
-        auto built = build_parts(layers, canvas_width, canvas_height, composite);
+        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns);
         if (!built) return std::unexpected(std::move(built.error()));
         parts = std::move(*built);
     } catch (const std::bad_alloc&) {

@@ -359,6 +359,10 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         auto adj = adjustment_block(l);
         if (!adj) return std::unexpected(std::move(adj.error()));
         if (*adj) write_tagged_block(extra, key_view((*adj)->key), (*adj)->bytes);
+        if (*adj && key_view((*adj)->key) == "brit" && l.adjustment)
+            if (const auto* bc = std::get_if<protocol::adjustment::BrightnessContrast>(
+                    static_cast<const protocol::Adjustment::variant*>(&*l.adjustment)))
+                write_tagged_block(extra, "CgEd", brightness_contrast_settings(*bc));
         if (l.layer_type == LayerType::Text)
             if (const auto* t = l.data.text()) write_tagged_block(extra, "TySh", text_block(*t));
         if (src.heightmap || src.wetness_map) {

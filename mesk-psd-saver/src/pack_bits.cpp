@@ -51,7 +51,7 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row) {
 std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
                                            std::uint32_t row_count) {
     RlePlane p = encode_rle_rows(row_length, row_count, [&](std::uint32_t y, std::uint8_t* row) {
-        std::memcpy(row, plane.data() + static_cast<std::size_t>(y) * row_length, row_length);
+        if (row_length != 0) std::memcpy(row, plane.data() + static_cast<std::size_t>(y) * row_length, row_length);
     });
     p.counts.insert(p.counts.end(), p.rows.begin(), p.rows.end());
     return std::move(p.counts);

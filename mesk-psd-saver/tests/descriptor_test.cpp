@@ -109,6 +109,18 @@ TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
     EXPECT_EQ(be.technique, BevelTechnique::ChiselHard);
     EXPECT_EQ(be.direction, BevelDirection::Down);
     EXPECT_FLOAT_EQ(be.depth, 250.0f);
+    const auto& go = std::get<protocol::fx::GradientOverlay>((*parsed)[7]);
+    EXPECT_FLOAT_EQ(go.angle, 45.0f);
+    EXPECT_FLOAT_EQ(go.scale, 80.0f);
+    EXPECT_EQ(go.gradient.gradient_type, 1u);
+    ASSERT_EQ(go.gradient.color_stops.size(), 2u);
+    EXPECT_EQ(go.gradient.color_stops[1].location, 4096u);
+    ASSERT_EQ(go.gradient.transparency_stops.size(), 2u);
+    EXPECT_EQ(go.gradient.transparency_stops[1].opacity, 51u);
+    // The published stop form: "TrnS" objects, midpoints at 50, a double "Intr".
+    EXPECT_EQ(count_of(lfx2, cat({bytes({0, 0, 0, 0}), chars("Mdpnlong"), bytes({0, 0, 0, 50})})), 4u);
+    EXPECT_EQ(count_of(lfx2, cat({bytes({0, 0, 0, 0}), chars("TrnS"), bytes({0, 0, 0, 3})})), 2u);
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Intrdoub"), f64(4096.0)})));
     const auto& st = std::get<protocol::fx::Stroke>((*parsed)[9]);
     EXPECT_EQ(st.position, StrokePosition::Outside);
     EXPECT_FLOAT_EQ(st.size, 3.0f);
@@ -146,8 +158,10 @@ TEST(EffectsDescriptor, ConvertsAndClampsValues) {
     EXPECT_EQ(count_of(lfx2, unit_item("Nose", "#Prc", 100.0)), 2u);
     EXPECT_TRUE(contains(lfx2, unit_item("srgR", "#Prc", 1000.0)));
     EXPECT_TRUE(contains(lfx2, header("FrFX", 8)));
-    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0xFF, 0xFF, 0xFF, 0xD3})})));
-    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("Angllong"), bytes({0, 0, 0, 0})})));
+    // Overlay angles are angle units, as other programs read them; NaN is 0.
+    EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", static_cast<double>(-45.9f))));
+    EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", 0.0)));
+    EXPECT_FALSE(contains(lfx2, chars("Angllong")));
     // No colour stops: an empty list; no transparency stops: one opaque element.
     EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("ClrsVlLs"), bytes({0, 0, 0, 0}), bytes({0, 0, 0, 0}),
                                     chars("TrnsVlLs"), bytes({0, 0, 0, 1})})));

@@ -208,7 +208,8 @@ TEST_F(PsdExport, RoundTripsThroughTheImporter) {
                         // Values the effect reader does not take from the file.
                         if constexpr (requires { v.noise; }) v.noise = 0.0f;
                         if constexpr (requires { v.source; }) v.source = 0;
-                        if constexpr (requires { v.pattern_id; }) v.pattern_id.clear();
+                        // The document carries no pattern: the file names its grey one.
+                        if constexpr (requires { v.pattern_id; }) v.pattern_id.clear(), v.pattern_name.clear();
                         if constexpr (requires { v.gradient; }) v.gradient = {v.gradient.color_stops,
                                                                               v.gradient.transparency_stops};
                     },
@@ -522,7 +523,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         ASSERT_TRUE(bytes) << bytes.error();
         got.push_back(fnv1a(*bytes));
     }
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{2828626939742557840ULL, 1651233167783433849ULL}));
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{8867433304509995430ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer,
                           const ChannelBytes& channel) {
     Placer placer(layer, buffer, lane);
     if (!placer.usable() || lane > 3) return;
-    const auto& d = channel.bytes;
+    const auto d = channel.data();
     if (channel.form == ChannelBytes::Form::Raw) {
         placer.put_run(d.data(), 0, d.size());
         return;

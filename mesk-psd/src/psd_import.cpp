@@ -17,6 +17,7 @@
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd/sequential.hpp"
 #include "mesk/psd/vector_mask.hpp"
+#include "mesk/fx/patterns.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
@@ -77,6 +78,40 @@ void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_
     layer.mask = std::move(*drawn);
     layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(H), static_cast<std::int32_t>(W)};
     layer.mask_default_color = 0;
+}
+
+std::uint32_t be32_at(std::span<const std::uint8_t> b, std::uint64_t p) {
+    return static_cast<std::uint32_t>(b[p]) << 24 | static_cast<std::uint32_t>(b[p + 1]) << 16 |
+           static_cast<std::uint32_t>(b[p + 2]) << 8 | b[p + 3];
+}
+
+// The document's patterns: the "Patt", "Pat2" and "Pat3" blocks that follow
+// the layer info and the global mask info of the layer and mask section.
+std::vector<protocol::Pattern> document_patterns(std::span<const std::uint8_t> file) {
+    std::vector<protocol::Pattern> out;
+    const std::uint64_t n = file.size();
+    if (n < 30) return out;
+    const std::uint64_t res = 30 + std::uint64_t{be32_at(file, 26)};
+    if (res + 4 > n) return out;
+    const std::uint64_t section = res + 4 + be32_at(file, res);
+    if (section + 8 > n) return out;
+    const std::uint64_t end = std::min<std::uint64_t>(n, section + 4 + be32_at(file, section));
+    std::uint64_t at = section + 8 + std::uint64_t{be32_at(file, section + 4)};  // past the layer info
+    if (at + 4 > end) return out;
+    at += 4 + std::uint64_t{be32_at(file, at)};  // past the global mask info
+    while (at + 12 <= end) {
+        const auto b = file.subspan(at);
+        if (std::memcmp(b.data(), "8BIM", 4) != 0 && std::memcmp(b.data(), "8B64", 4) != 0) break;
+        const std::uint64_t len = be32_at(file, at + 8);
+        const std::uint64_t body = at + 12;
+        if (len > end - body) break;
+        const auto key = b.subspan(4, 4);
+        if (std::memcmp(key.data(), "Patt", 4) == 0 || std::memcmp(key.data(), "Pat2", 4) == 0 ||
+            std::memcmp(key.data(), "Pat3", 4) == 0)
+            for (auto& p : fx::read_pattern_list(file.subspan(body, len))) out.push_back(std::move(p));
+        at = body + len + (4 - len % 4) % 4;
+    }
+    return out;
 }
 
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits) {
@@ -259,7 +294,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     }
     emit_groups(s.layers.size());
     std::reverse(work.begin(), work.end());
-    return PsdImport{std::move(work), seq.color_mode};
+    return PsdImport{std::move(work), seq.color_mode, document_patterns(data)};
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ std::string PsdError::message() const {
         case Kind::LayerParse: return fmt::format("Failed to parse PSD layer: '{}'.", inner);
         case Kind::DataSection: return fmt::format("Failed to parse PSD data section: '{}'.", inner);
         case Kind::Resource: return fmt::format("Failed to parse PSD resource section: '{}'.", inner);
+        case Kind::Unsupported: return inner;
     }
     return {};
 }
@@ -45,6 +46,25 @@ std::string PsdError::message() const {
 std::string unsupported_depth_text() {
     return "Only 8 and 16 bit depths are supported at the moment.\n"
            "    If you'd like to see 1 and 32 bit depths supported - please open an issue.";
+}
+
+std::optional<std::string> unsupported_kind_text(std::uint8_t color_mode, std::uint8_t depth) {
+    const char* mode = nullptr;
+    switch (color_mode) {
+        case 0: mode = "Bitmap"; break;
+        case 4: mode = "CMYK"; break;
+        case 7: mode = "Multichannel"; break;
+        case 9: mode = "Lab"; break;
+        default: break;
+    }
+    if (mode)
+        return fmt::format("Cannot open this PSD: it is in {} colour mode. MESK opens RGB and Grayscale PSD files; "
+                           "convert it to RGB in the program that made it.",
+                           mode);
+    if (depth != 8 && depth != 16)
+        return fmt::format("Cannot open this PSD: it has {} bits per channel. MESK opens 8- and 16-bit PSD files.",
+                           depth);
+    return std::nullopt;
 }
 
 std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, std::uint32_t step) {
@@ -243,11 +263,11 @@ std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint
         if (kept == 0) {
             // Empty raw data whatever the code.
         } else if (*code == 0) {
-            cb.bytes.assign(body->begin(), body->end());
+            cb.stored = *body;
         } else if (*code == 1) {
             cb.form = ChannelBytes::Form::Rle;
             const std::uint64_t table = 2 * rec.rows();
-            if (table < kept) cb.bytes.assign(body->begin() + static_cast<std::ptrdiff_t>(table), body->end());
+            if (table < kept) cb.stored = body->subspan(static_cast<std::size_t>(table));
         } else {
             const std::uint64_t columns =
                 rec.stored_right > rec.left ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rec.stored_right) - rec.left) : 0;
@@ -305,7 +325,7 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
         for (std::uint32_t k = 0; k < 4; ++k)
             if (kept(k)) {
                 const auto p = sec.subspan(2 + k * plane, plane);
-                *planes[k] = ChannelBytes{ChannelBytes::Form::Raw, {p.begin(), p.end()}};
+                *planes[k] = ChannelBytes{.form = ChannelBytes::Form::Raw, .stored = p};
             }
         if (s.depth != 8 && s.depth != 16) return std::unexpected(PsdError{PsdError::Kind::DataSection, unsupported_depth_text()});
         return {};
@@ -320,7 +340,7 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
         if (pos + sum > sec.size()) return {};
         if (kept(k)) {
             const auto p = sec.subspan(pos, sum);
-            *planes[k] = ChannelBytes{ChannelBytes::Form::Rle, {p.begin(), p.end()}};
+            *planes[k] = ChannelBytes{.form = ChannelBytes::Form::Rle, .stored = p};
         }
         pos += sum;
     }
@@ -457,6 +477,10 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
     static constexpr std::uint8_t kModes[] = {0, 1, 2, 3, 4, 7, 8, 9};
     if (std::find(std::begin(kModes), std::end(kModes), s.color_mode) == std::end(kModes))
         return std::unexpected(header(HK::InvalidColorMode, s.color_mode));
+    // Named here, before the layer records, whose channels such files lay out
+    // differently (a CMYK record lists channel 3, a 32-bit one holds floats).
+    if (auto why = unsupported_kind_text(s.color_mode, s.depth))
+        return std::unexpected(PsdError{PsdError::Kind::Unsupported, std::move(*why)});
 
     // Layer records and their channel data, read within the section.
     std::vector<Record> records;

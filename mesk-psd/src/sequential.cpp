@@ -64,8 +64,17 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
         const std::uint64_t c = be32(body.data() + j + 8);
         if (j + 12 + 2 * c > n) continue;
         std::string s;
+        // A surrogate pair is one character beyond the first plane; a lone
+        // surrogate is dropped.
         for (std::uint64_t u = 0; u < c; ++u) {
-            const char32_t unit = be16(body.data() + j + 12 + 2 * u);
+            char32_t unit = be16(body.data() + j + 12 + 2 * u);
+            if (unit >= 0xD800 && unit <= 0xDBFF && u + 1 < c) {
+                const char32_t low = be16(body.data() + j + 12 + 2 * (u + 1));
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    ++u;
+                }
+            }
             if (unit >= 0xD800 && unit <= 0xDFFF) continue;
             text::append_utf8(s, unit);
         }

@@ -92,5 +92,36 @@ TEST_F(EngineImportPsd, ColourModeComesFromTheFile) {
     EXPECT_FALSE(EngineInternals::layer_effects_present(engine));
 }
 
+TEST_F(EngineImportPsd, OverlaysSurviveTheNativeFileAndPsdExport) {
+    // PSD -> native file -> PSD: the gradient and pattern overlays, with the
+    // document's pattern, come back pixel for pixel.
+    auto made = Engine::create("doc", 4, 4, false);
+    ASSERT_TRUE(made);
+    Engine engine = std::move(*made);
+    ASSERT_TRUE(engine.import_psd(data("ag_overlays.psd").string()));
+    ASSERT_EQ(engine.document.patterns.size(), 1u);
+    const auto before = engine.composite_full();
+    const auto native = home_ / "overlays.mesk";
+    const auto psd = home_ / "overlays.psd";
+    ASSERT_TRUE(engine.save_native(native));
+    auto fresh = Engine::create("other", 4, 4, false);
+    ASSERT_TRUE(fresh);
+    Engine reopened = std::move(*fresh);
+    ASSERT_TRUE(reopened.open_native(native));
+    EXPECT_EQ(reopened.document.patterns, engine.document.patterns);
+    EXPECT_EQ(reopened.composite_full(), before);
+    ASSERT_TRUE(reopened.export_psd(psd.string()));
+    auto last = Engine::create("last", 4, 4, false);
+    ASSERT_TRUE(last);
+    Engine again = std::move(*last);
+    ASSERT_TRUE(again.import_psd(psd.string()));
+    EXPECT_EQ(again.document.patterns, engine.document.patterns);
+    const auto after = again.composite_full();
+    ASSERT_EQ(after.size(), before.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) worst = std::max(worst, std::abs(int(after[i]) - int(before[i])));
+    EXPECT_LE(worst, 1);
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

@@ -1,10 +1,15 @@
 // PSD files written by other programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
+#include "mesk/composite/adjustment.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
@@ -193,7 +198,7 @@ std::vector<std::uint8_t> composite_of(const std::string& name) {
     EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error());
     if (!r) return {};
     const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-    auto out = composite::composite_layers_parallel(r->layers, w, h);
+    auto out = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
     if (std::getenv("MESK_DUMP_COMPOSITE"))
         if (auto png = io::encode_picture(out.data(), w, h, io::ImageFormat::Png))
             (void)files::atomic_write(std::filesystem::temp_directory_path() / (name + ".png"), *png);
@@ -257,6 +262,34 @@ TEST(PsdFiles, GradientAndPatternOverlaysKeepTheirSettings) {
     EXPECT_NEAR(p->opacity, 0.5f, 0.01f);
 }
 
+TEST(PsdFiles, GradientAndPatternOverlaysMatchThePeersRendering) {
+    // A linear gradient overlay at 90 degrees spans the square it is aligned
+    // with, blue at the top row to red at the bottom; the pattern overlay
+    // draws the 8 x 8 checker of the document's pattern block.
+    auto r = import_psd(fixture("ag_overlays.psd"));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->patterns.size(), 1u);
+    EXPECT_EQ(r->patterns[0].name, "Checker");
+    EXPECT_EQ(r->patterns[0].width, 8u);
+    const auto pattern = protocol::FxEffect::from_layer_effect(r->layers[2].effects.at(0));
+    const auto* p = std::get_if<protocol::fx::PatternOverlay>(static_cast<const protocol::FxEffect::variant*>(&pattern));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pattern_id, r->patterns[0].id);
+    EXPECT_EQ(p->pattern_name, "Checker");
+    const auto ours = composite_of("ag_overlays.psd");
+    const auto d = difference(ours, peer_png("ag_overlays_krita.png"));
+    // The peer samples the ramp at its row edges, we at pixel centres.
+    for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 8) << "channel " << c;
+    EXPECT_LE(d.mean[0], 2.0);
+    EXPECT_LE(d.mean[2], 2.0);
+}
+
+TEST(PsdFiles, ACmykFileIsRefusedNamingItsColourMode) {
+    const auto r = import_psd(fixture("im_cmyk.psd"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().rfind("Cannot open this PSD: it is in CMYK colour mode.", 0), 0u) << r.error();
+}
+
 TEST(PsdFiles, OutsideStrokeCoversThePeersStrokeAtFullStrength) {
     // The peer draws this 3 px stroke 2 px wide; ours is 3 px, as its size
     // says. Every pixel the peer paints in full stroke red is ours too, along
@@ -284,25 +317,49 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
     // MESK_DUMP_COMPOSITE set the exports are left in the temporary folder for
     // the peers to open.
     const auto tmp = std::filesystem::temp_directory_path();
-    for (const std::string name : {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd"}) {
+    for (const std::string name :
+         {"ag_masks.psd", "ag_vector_mask.psd", "ag_stroke.psd", "ag_effects.psd", "ag_overlays.psd"}) {
         SCOPED_TRACE(name);
         auto r = import_psd(fixture(name));
         ASSERT_TRUE(r) << r.error();
         const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-        const auto before = composite::composite_layers_parallel(r->layers, w, h);
-        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode);
+        const auto before = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
+        auto psd = psd_saver::build_psd(r->layers, w, h, before, r->color_mode, r->patterns);
         ASSERT_TRUE(psd) << psd.error();
         auto again = import_psd(*psd);
         ASSERT_TRUE(again) << again.error();
-        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        // The document's patterns come back (with a grey one for overlays
+        // that named a pattern the file lacked).
+        for (const auto& pattern : r->patterns) {
+            const auto* kept = protocol::find_pattern(again->patterns, pattern.id);
+            ASSERT_TRUE(kept) << pattern.id;
+            EXPECT_EQ(*kept, pattern);
+        }
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h, again->patterns), before);
         for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "PSD channel " << c;
         const auto kra_path = tmp / ("mesk-roundtrip-" + std::to_string(::getpid()) + "-" + name + ".kra");
         ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
         auto from_kra = kra::kra_import::open_kra(kra_path);
         ASSERT_TRUE(from_kra) << from_kra.error();
-        // Layer styles do not travel in the KRA files this program writes.
-        const bool styled = std::any_of(r->layers.begin(), r->layers.end(), [](const Layer& l) { return !l.effects.empty(); });
-        if (!styled) {
+        // Layer styles travel in the archive's style library, all but pattern
+        // overlays: the library carries no patterns.
+        const auto kinds = [](const std::vector<Layer>& layers) {
+            std::vector<std::vector<protocol::EffectKind>> out;
+            for (const auto& l : layers) {
+                out.emplace_back();
+                for (const auto& e : l.effects)
+                    if (const auto k = protocol::FxEffect::from_layer_effect(e).kind(); k != protocol::EffectKind::PatternOverlay)
+                        out.back().push_back(k);
+            }
+            return out;
+        };
+        EXPECT_EQ(kinds(*from_kra), kinds(r->layers));
+        const bool patterned = std::ranges::any_of(r->layers, [](const Layer& l) {
+            return std::ranges::any_of(l.effects, [](const auto& e) {
+                return protocol::FxEffect::from_layer_effect(e).kind() == protocol::EffectKind::PatternOverlay;
+            });
+        });
+        if (!patterned) {
             const auto k = difference(composite::composite_layers_parallel(*from_kra, w, h), before);
             for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
         }
@@ -312,6 +369,133 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
                                        std::filesystem::copy_options::overwrite_existing);
         }
         std::filesystem::remove(kra_path);
+    }
+}
+
+// The body of the first tagged block with this key, empty when there is none.
+std::vector<std::uint8_t> block_body(const std::vector<std::uint8_t>& file, std::string_view key) {
+    const std::string tag = "8BIM" + std::string(key);
+    const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+    if (file.end() - at < 12) return {};
+    const auto size = std::size_t{at[8]} << 24 | std::size_t{at[9]} << 16 | std::size_t{at[10]} << 8 | at[11];
+    if (static_cast<std::size_t>(file.end() - at - 12) < size) return {};
+    return {at + 12, at + 12 + static_cast<std::ptrdiff_t>(size)};
+}
+
+std::optional<protocol::adjustment::BrightnessContrast> brightness_contrast(const Layer& l) {
+    if (!l.adjustment) return std::nullopt;
+    const auto* b = std::get_if<protocol::adjustment::BrightnessContrast>(
+        static_cast<const protocol::Adjustment::variant*>(&*l.adjustment));
+    return b ? std::optional(*b) : std::nullopt;
+}
+
+TEST(PsdFiles, BrightnessContrastIsWrittenAsTheTransferWeDraw) {
+    // The peer's layer holds the current transfer, brightness 75, which we
+    // draw through our curve (grey 128 to 188). Written back, our layer
+    // carries the settings block the peer wrote beside "brit", which marks
+    // that transfer; a "brit" block alone is read as the legacy shift (128 to
+    // 203).
+    const auto peer = fixture("ag_brightness.psd");
+    auto r = import_psd(peer);
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 2u);
+    EXPECT_EQ(brightness_contrast(r->layers[1]), (protocol::adjustment::BrightnessContrast{75.0f, 0.0f}));
+    const auto before = composite::composite_layers_parallel(r->layers, 16, 8);
+    EXPECT_EQ(before[0], composite::brightness_contrast_table(75.0f, 0.0f)[128]);
+    EXPECT_EQ(before[0], 188);
+    auto psd = psd_saver::build_psd(r->layers, 16, 8, before, r->color_mode, r->patterns);
+    ASSERT_TRUE(psd) << psd.error();
+    const auto theirs = block_body(peer, "CgEd");
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(block_body(*psd, "CgEd"), theirs);
+    EXPECT_EQ(block_body(*psd, "brit"), block_body(peer, "brit"));
+    auto again = import_psd(*psd);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(brightness_contrast(again->layers.at(1)), brightness_contrast(r->layers[1]));
+}
+
+// What psd-tools prints about our exports of these fixtures: per layer its
+// kind and name, a brightness/contrast layer's settings, and the stored type
+// and value of each gradient overlay's angle. Nothing when python3-psd-tools
+// is not installed.
+std::optional<std::string> psd_tools_reading(const std::vector<std::string>& names) {
+    if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0) return std::nullopt;
+    const auto tmp = std::filesystem::temp_directory_path();
+    std::string files;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& name : names) {
+        auto r = import_psd(fixture(name));
+        EXPECT_TRUE(r) << name;
+        if (!r) return std::nullopt;
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto merged = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
+        auto psd = psd_saver::build_psd(r->layers, w, h, merged, r->color_mode, r->patterns);
+        EXPECT_TRUE(psd) << name;
+        if (!psd) return std::nullopt;
+        const auto path = tmp / ("mesk-psd-tools-" + std::to_string(::getpid()) + "-" + name);
+        EXPECT_TRUE(files::atomic_write(path, *psd));
+        files += (files.empty() ? "" : "\n") + path.string();
+        paths.push_back(path);
+    }
+    // The paths reach the script through the environment, never the command.
+    ::setenv("MESK_PEER_FILES", files.c_str(), 1);
+    static constexpr const char* kScript = R"(/usr/bin/python3 -c '
+import os
+from psd_tools import PSDImage
+for f in os.environ["MESK_PEER_FILES"].split("\n"):
+    for layer in PSDImage.open(f).descendants():
+        out = [type(layer).__name__, layer.name]
+        if out[0] == "BrightnessContrast":
+            out += [str(layer.brightness), str(layer.contrast), str(layer.use_legacy)]
+        for e in layer.effects:
+            if type(e).__name__ == "GradientOverlay":
+                a = e.value.get(b"Angl")
+                out += ["GradientOverlay", type(a).__name__, str(float(a))]
+        print(" ".join(out))
+' 2>&1)";
+    std::string said;
+    if (FILE* p = ::popen(kScript, "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) said += buf;
+        ::pclose(p);
+    }
+    ::unsetenv("MESK_PEER_FILES");
+    for (const auto& path : paths) std::filesystem::remove(path);
+    return said;
+}
+
+TEST(PsdFiles, PsdToolsReadsOurOverlayAnglesAndBrightnessContrast) {
+    const auto said = psd_tools_reading({"ag_overlays.psd", "ag_brightness.psd"});
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    EXPECT_NE(said->find("PixelLayer Gradient GradientOverlay UnitFloat 90.0\n"), std::string::npos) << *said;
+    EXPECT_NE(said->find("BrightnessContrast adj 75 0 False\n"), std::string::npos) << *said;
+}
+
+TEST(PsdFiles, OverlaysAndStrokesSurvivePsdToKraToPsd) {
+    // The gradient overlay (without the pattern layer, whose pattern a KRA
+    // style library does not carry) and the stroke come back through our KRA
+    // file and our PSD file within a level.
+    const std::pair<std::string, std::size_t> cases[] = {{"ag_overlays.psd", 2}, {"ag_stroke.psd", 99}};
+    for (const auto& [name, keep] : cases) {
+        SCOPED_TRACE(name);
+        auto r = import_psd(fixture(name));
+        ASSERT_TRUE(r) << r.error();
+        if (r->layers.size() > keep) r->layers.resize(keep);
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto before = composite::composite_layers_parallel(r->layers, w, h);
+        const auto kra_path = std::filesystem::temp_directory_path() /
+                              ("mesk-psd-kra-psd-" + std::to_string(::getpid()) + "-" + name + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
+        auto from_kra = kra::kra_import::open_kra(kra_path);
+        std::filesystem::remove(kra_path);
+        ASSERT_TRUE(from_kra) << from_kra.error();
+        const auto middle = composite::composite_layers_parallel(*from_kra, w, h);
+        auto psd = psd_saver::build_psd(*from_kra, w, h, middle, r->color_mode);
+        ASSERT_TRUE(psd) << psd.error();
+        auto again = import_psd(*psd);
+        ASSERT_TRUE(again) << again.error();
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 1) << "channel " << c;
     }
 }
 

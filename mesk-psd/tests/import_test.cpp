@@ -113,7 +113,7 @@ TEST(Import, SequentialFailureStillImportsFromTheSections) {
     a.blocks.push_back({"iOpa", {0, 0}});
     a.blocks.push_back(lsct(5));  // the sections parse stores it as "no divider"
     f.layers = {a};
-    f.mode = 4;
+    f.mode = 1;
     log::Capture capture;
     auto r = import_psd(build_psd(f));
     ASSERT_TRUE(r) << r.error();

@@ -113,7 +113,8 @@ TEST(Sections, LayerRecordFields) {
     l.channels[1] = rle_channel(0, {{1, 2}, {3, 4}});
     f.layers = {l};
     f.layer_count = -1;
-    auto s = parse_psd_sections(build_psd(f));
+    const Bytes file = build_psd(f);  // the channels view it
+    auto s = parse_psd_sections(file);
     ASSERT_TRUE(s) << s.error().message();
     const PsdLayer& p = s->layers.at(0);
     EXPECT_EQ(p.name, "Ünïcode");
@@ -137,7 +138,7 @@ TEST(Sections, LayerRecordFields) {
     EXPECT_EQ(p.right, 1);
     const auto& red = p.channel_data.at(PsdChannelKind::Red);
     EXPECT_EQ(red.form, ChannelBytes::Form::Rle);
-    EXPECT_EQ(red.bytes, (Bytes{1, 1, 2, 1, 3, 4}));  // row table removed
+    EXPECT_EQ(Bytes(red.data().begin(), red.data().end()), (Bytes{1, 1, 2, 1, 3, 4}));  // row table removed
 }
 
 TEST(Sections, LayerErrors) {
@@ -172,24 +173,49 @@ TEST(Sections, LayerErrors) {
     EXPECT_TRUE(parse_psd_sections(build_psd(f)));
 }
 
-TEST(Sections, OneAndThirtyTwoBitLayersAreRefused) {
-    for (std::uint16_t depth : {1, 32}) {
-        BFile f;
-        f.depth = depth;
-        f.layers = {plain("x")};
-        f.image_data = Bytes{0, 1, 0, 0};
-        auto r = parse_psd_sections(build_psd(f));
-        ASSERT_FALSE(r);
-        EXPECT_NE(r.error().message().find("Only 8 and 16 bit depths are supported"), std::string::npos);
-    }
-    // Without layers the depth only matters to a raw composite.
-    BFile f;
-    f.depth = 32;
-    f.no_layer_section = true;
-    f.image_data = Bytes{0, 0, 1, 2, 3};
-    EXPECT_EQ(parse_psd_sections(build_psd(f)).error().kind, PsdError::Kind::DataSection);
-    f.image_data = Bytes{0, 1};
-    EXPECT_TRUE(parse_psd_sections(build_psd(f)));
+TEST(Sections, KindsThatCannotBeImportedAreNamed) {
+    // The reason names the file's mode or depth, with or without layers, and
+    // comes before any layer record is looked at (a CMYK record lists channel 3).
+    const struct {
+        std::uint16_t mode, depth;
+        const char* text;
+    } cases[] = {
+        {4, 8, "Cannot open this PSD: it is in CMYK colour mode. MESK opens RGB and Grayscale PSD files; convert it "
+               "to RGB in the program that made it."},
+        {9, 16, "Cannot open this PSD: it is in Lab colour mode."},
+        {7, 8, "it is in Multichannel colour mode."},
+        {0, 1, "it is in Bitmap colour mode."},
+        {3, 32, "Cannot open this PSD: it has 32 bits per channel. MESK opens 8- and 16-bit PSD files."},
+        {1, 32, "it has 32 bits per channel."},
+    };
+    for (const auto& c : cases)
+        for (bool layers : {true, false}) {
+            BFile f;
+            f.mode = c.mode;
+            f.depth = c.depth;
+            if (layers) {
+                BLayer l = plain("x");
+                l.channels.push_back(BChannel{3, 0, {}});
+                f.layers = {l};
+            } else {
+                f.no_layer_section = true;
+            }
+            f.image_data = Bytes{0, 1};
+            auto r = parse_psd_sections(build_psd(f));
+            ASSERT_FALSE(r) << c.mode << " " << c.depth;
+            EXPECT_EQ(r.error().kind, PsdError::Kind::Unsupported);
+            EXPECT_NE(r.error().message().find(c.text), std::string::npos) << r.error().message();
+        }
+    // Grayscale and RGB at 8 and 16 bits pass.
+    for (std::uint16_t mode : {1, 3})
+        for (std::uint16_t depth : {8, 16}) {
+            BFile f;
+            f.mode = mode;
+            f.depth = depth;
+            f.no_layer_section = true;
+            f.image_data = Bytes{0, 1};
+            EXPECT_TRUE(parse_psd_sections(build_psd(f))) << mode << " " << depth;
+        }
 }
 
 TEST(Sections, ImageResources) {

@@ -123,7 +123,9 @@ TEST(Sequential, TypeToolText) {
     };
     BFile f;
     BLayer l = layer("Title");
-    l.blocks.push_back({"TySh", tysh(u"  Hello\u00e9\xd83d \r", 12.5, 40.0)});
+    // A character beyond the first plane comes as a surrogate pair and is
+    // kept; a lone surrogate is dropped.
+    l.blocks.push_back({"TySh", tysh(u"  Hello\u00e9\xd83c\xdfa8\xd83d \r", 12.5, 40.0)});
     BLayer blank = layer("Blank name");
     blank.blocks.push_back({"TySh", tysh(u"   ", 0, 0)});
     f.layers = {l, blank};
@@ -132,7 +134,7 @@ TEST(Sequential, TypeToolText) {
     ASSERT_TRUE(r->layers[0].is_text);
     const auto* t = r->layers[0].text->text();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text, "Hello\u00e9");
+    EXPECT_EQ(t->text, "Hello\u00e9\U0001F3A8");
     EXPECT_EQ(t->font, "Arial");
     EXPECT_FLOAT_EQ(t->size, 24.0f);
     EXPECT_FLOAT_EQ(t->x, 12.5f);

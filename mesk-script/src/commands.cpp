@@ -107,7 +107,7 @@ public:
         });
         if (word == "layer_opacity") return number_setting(args, "1.0", [&](float v) {
             st_.opacity = clamp01(v);
-            return Commands{SetLayerOpacity{"0", st_.opacity}};
+            return Commands{SetLayerOpacity{std::string(kActiveLayer), st_.opacity}};
         });
         if (word == "layer") {
             if (args.size() < 2) return fail("layer name missing");
@@ -132,7 +132,7 @@ public:
         if (word == "blend") {
             if (args.size() < 2) return fail("blend mode missing");
             st_.blend_mode = lower(args[1]);
-            return Commands{SetBlendMode{"0", st_.blend_mode}};
+            return Commands{SetBlendMode{std::string(kActiveLayer), st_.blend_mode}};
         }
         if (word == "var") return var(args);
         if (word == "set") return set(args);

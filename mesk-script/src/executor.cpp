@@ -61,6 +61,7 @@ BrushStyle brush_style_from_name(std::string_view name) {
 }
 
 std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std::string_view reference) {
+    if (reference == kActiveLayer) return engine.document.active_layer_id();
     std::string_view digits = reference;
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     std::uint64_t index = 0;

@@ -73,7 +73,7 @@ TEST(Commands, StateSettingsProduceTheirBrushCommand) {
     EXPECT_EQ(st.pressure_end, 0.3f);
     EXPECT_TRUE(line_ok(st, "wiggle 3").empty());
     EXPECT_TRUE(line_ok(st, "scatter_size 3").empty());
-    EXPECT_EQ(line_ok(st, "layer_opacity 0.25"), (std::vector<ScriptCommand>{SetLayerOpacity{"0", 0.25f}}));
+    EXPECT_EQ(line_ok(st, "layer_opacity 0.25"), (std::vector<ScriptCommand>{SetLayerOpacity{"", 0.25f}}));
     EXPECT_EQ(st.opacity, 0.25f);
     EXPECT_EQ(line_err("size 1+"), "Line 7: unexpected end of expression");
 }
@@ -85,7 +85,7 @@ TEST(Commands, NamedAndWordCommands) {
     EXPECT_EQ(line_ok(st, "select_layer Far   Hills"), (std::vector<ScriptCommand>{SelectLayer{"Far Hills"}}));
     EXPECT_EQ(line_ok(st, "brush Watercolor"), (std::vector<ScriptCommand>{SetBrush{.style = "Watercolor"}}));
     EXPECT_EQ(st.brush, "Watercolor");
-    EXPECT_EQ(line_ok(st, "blend Multiply"), (std::vector<ScriptCommand>{SetBlendMode{"0", "multiply"}}));
+    EXPECT_EQ(line_ok(st, "blend Multiply"), (std::vector<ScriptCommand>{SetBlendMode{"", "multiply"}}));
     EXPECT_EQ(st.blend_mode, "multiply");
     EXPECT_EQ(line_ok(st, "color ##ff0000"), (std::vector<ScriptCommand>{SetColor{"##ff0000"}}));
     EXPECT_EQ(line_ok(st, "Color FF0000"), (std::vector<ScriptCommand>{SetColor{"FF0000"}}));

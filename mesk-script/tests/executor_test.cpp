@@ -55,6 +55,21 @@ TEST(ScriptExecutor, LayerReferences) {
     EXPECT_EQ(e.document.active_layer, 1u);
 }
 
+TEST(ScriptExecutor, LayerOpacityAndBlendActOnTheActiveLayer) {
+    // "layer Hills / blend multiply" changes Hills, not the bottom layer.
+    Engine e = engine(40, 30);
+    run(e, "layer Hills\nblend multiply\nlayer_opacity 0.5\nlayer Sun");
+    ASSERT_EQ(e.document.layers.size(), 3u);
+    EXPECT_EQ(e.document.layers[1].blend_mode, mesk::blend::BlendMode::Multiply);
+    EXPECT_EQ(e.document.layers[1].opacity, 0.5f);
+    for (std::size_t i : {0u, 2u}) {
+        EXPECT_EQ(e.document.layers[i].blend_mode, mesk::blend::BlendMode::Normal) << i;
+        EXPECT_EQ(e.document.layers[i].opacity, 1.0f) << i;
+    }
+    run(e, "select_layer 0\nblend screen");
+    EXPECT_EQ(e.document.layers[0].blend_mode, mesk::blend::BlendMode::Screen);
+}
+
 TEST(ScriptExecutor, BrushNamesAndResets) {
     for (const char* n : {"Pencil", "PENCIL", "pencil"}) EXPECT_EQ(executor::brush_style_from_name(n), BrushStyle::Pencil);
     EXPECT_EQ(executor::brush_style_from_name("pen"), BrushStyle::InkPen);

@@ -169,7 +169,7 @@ TEST(DefaultScript, ExpandsIntoTheLandscape) {
     for (const auto& l : only<CreateLayer>(cmds)) layers.push_back(l.name);
     EXPECT_EQ(layers, (std::vector<std::string>{"Sky", "FarMountains", "MidMountains", "Lake", "Shore", "Ground",
                                                 "Flowers"}));
-    EXPECT_EQ(only<SetBlendMode>(cmds), (std::vector<SetBlendMode>{{"0", "multiply"}}));
+    EXPECT_EQ(only<SetBlendMode>(cmds), (std::vector<SetBlendMode>{{"", "multiply"}}));
     EXPECT_EQ(only<SetColor>(cmds).size(), 12u);
     EXPECT_EQ(only<SetBrush>(cmds).size(), 39u);
     EXPECT_TRUE(only<VectorTriangle>(cmds).empty());

@@ -22,6 +22,8 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMaxKept = 16;
 // Work items of the parallel fill and copy.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// The smallest page: one write to each faults a fresh buffer in.
+constexpr std::size_t kPage = 4096;
 
 // At most 1 GiB, and no more than a sixteenth of the machine's memory.
 std::size_t pool_budget() {
@@ -66,11 +68,22 @@ bool take_kept(std::size_t n, Bytes& out) {
     return true;
 }
 
-// Fresh storage for n bytes, advised before anything touches it.
+// Fresh storage for n bytes, advised before anything touches it and then
+// faulted in page by page on the pool's threads: one thread faulting a fresh
+// 64 MiB buffer takes longer than compositing it. The storage is the
+// allocator's array of bytes; the caller's resize then writes resident pages.
 Bytes fresh(std::size_t n) {
     Bytes v;
     v.reserve(n);
     advise(v.data(), n);
+    if (n >= kLargeBytes) {
+        std::uint8_t* data = v.data();
+        const std::size_t blocks = (n + kBlock - 1) / kBlock;
+        parallel::parallel_for(0, blocks, [&](std::size_t b, std::size_t e) {
+            const std::size_t to = std::min(n, e * kBlock);
+            for (std::size_t at = b * kBlock; at < to; at += kPage) data[at] = 0;
+        });
+    }
     return v;
 }
 

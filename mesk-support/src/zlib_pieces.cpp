@@ -63,22 +63,35 @@ std::expected<Piece, std::string> compress_piece(std::span<const std::uint8_t> i
     return piece;
 }
 
-std::vector<std::uint8_t> join(std::span<const std::uint8_t> in, std::vector<Piece>& pieces, int level) {
-    std::size_t total = 2 + 4;
-    for (const auto& p : pieces) total += p.bytes.size();
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
+std::vector<std::vector<std::uint8_t>> stream_parts(std::span<const std::uint8_t> in, std::vector<Piece>& pieces,
+                                                    int level) {
+    std::vector<std::vector<std::uint8_t>> parts;
+    parts.reserve(pieces.size() + 2);
     const std::uint16_t h = header(level);
-    out.push_back(static_cast<std::uint8_t>(h >> 8));
-    out.push_back(static_cast<std::uint8_t>(h));
+    parts.push_back({static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h)});
     uLong adler = 1;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        out.insert(out.end(), pieces[k].bytes.begin(), pieces[k].bytes.end());
         const std::size_t from = std::min(in.size(), k * kPiece), to = std::min(in.size(), from + kPiece);
         adler = k == 0 ? pieces[k].adler : adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(to - from));
-        std::vector<std::uint8_t>().swap(pieces[k].bytes);
+        parts.push_back(std::move(pieces[k].bytes));
+        pieces[k].bytes = {};
     }
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+    std::vector<std::uint8_t> tail;
+    for (int shift = 24; shift >= 0; shift -= 8) tail.push_back(static_cast<std::uint8_t>(adler >> shift));
+    parts.push_back(std::move(tail));
+    return parts;
+}
+
+std::vector<std::uint8_t> join(std::span<const std::uint8_t> in, std::vector<Piece>& pieces, int level) {
+    auto parts = stream_parts(in, pieces, level);
+    std::size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    std::vector<std::uint8_t> out;
+    out.reserve(total);
+    for (auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+        std::vector<std::uint8_t>().swap(p);
+    }
     return out;
 }
 

@@ -18,6 +18,9 @@ bool all_equal(const lb::Bytes& v, std::uint8_t value) {
 
 TEST(LargeBuffer, GivenBackStorageComesBackFilledForTheSameSize) {
     lb::trim();
+    // Fresh storage, faulted in on the pool's threads, holds zeros.
+    EXPECT_TRUE(all_equal(lb::make_for_overwrite(kBig), 0));
+    lb::trim();
     lb::Bytes a = lb::make(kBig, 7);
     ASSERT_EQ(a.size(), kBig);
     EXPECT_TRUE(all_equal(a, 7));

@@ -1,6 +1,7 @@
 #include "mesk/tile/tiled_layer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -16,8 +17,17 @@ struct Piece {
     std::uint32_t x0, x1, y0, y1;  // x1, y1 exclusive
 };
 
+// Whether a run of whole pixels has one that is not fully transparent: eight
+// pixels a step (the alpha is the top byte of each little-endian word).
 bool any_alpha(const std::uint8_t* p, std::size_t bytes) {
-    for (std::size_t i = 3; i < bytes; i += 4)
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0xFF000000FF000000ull) return true;
+    }
+    for (i += 3; i < bytes; i += 4)
         if (p[i] != 0) return true;
     return false;
 }

@@ -205,3 +205,26 @@ TEST(TiledLayer, ShortBuffersReadAsTransparent) {
     EXPECT_EQ(u.tile_count(), 2u);
     EXPECT_TRUE(u.tile(0, 0)->pixels == l.tile(0, 0)->pixels);
 }
+
+// Tiles freed by one layer are taken again by the next one: none of their
+// old pixels may show through, past the layer's edge or in a new tile made
+// by an update.
+TEST(TiledLayer, RecycledTilesKeepNothingOfTheirPastLayer) {
+    {
+        const Pixels opaque = filled(1024, 1024, {200, 100, 50, 255});
+        const auto old = TiledLayer::from_pixels(opaque, 1024, 1024);
+        ASSERT_EQ(old.tile_count(), 16u);
+    }
+    Pixels p = filled(300, 260, {1, 2, 3, 0});
+    set_px(p, 300, 5, 5, {1, 2, 3, 4});
+    auto l = TiledLayer::from_pixels(p, 300, 260);
+    ASSERT_EQ(l.tile_count(), 1u);
+    expect_invariants(l);
+    EXPECT_EQ(read(l, 6, 5), (std::array<std::uint8_t, 4>{1, 2, 3, 0}));
+    set_px(p, 300, 299, 259, {7, 7, 7, 7});
+    l.update_region(p, 300, 256, 256, 300, 260);
+    ASSERT_EQ(l.tile_count(), 2u);
+    expect_invariants(l);
+    EXPECT_EQ(read(l, 299, 259), (std::array<std::uint8_t, 4>{7, 7, 7, 7}));
+    EXPECT_EQ(read(l, 298, 259), (std::array<std::uint8_t, 4>{1, 2, 3, 0}));
+}

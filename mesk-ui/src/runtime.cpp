@@ -218,7 +218,7 @@ protected:
             }
         }
         hooks_.host_event(mouse::CursorMoved{Point{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())}});
-        hooks_.host_event(mouse::ButtonPressed{to_button(e->button())});
+        hooks_.host_event(mouse::ButtonPressed{to_button(e->button()), std::chrono::steady_clock::now()});
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseReleaseEvent(QMouseEvent* e) override {

@@ -151,7 +151,7 @@ Status TextInput::on_event(Tree& tree, const Event& event, Layout layout, Cursor
             if (st.focused) st.unfocus();
             return Status::Ignored;
         }
-        auto now = std::chrono::steady_clock::now();
+        auto now = press_time(event);
         bool repeat = now - st.last_click < std::chrono::milliseconds(400) && p->distance(st.last_click_pos) < 4;
         st.click_count = repeat ? st.click_count % 3 + 1 : 1;
         st.last_click = now;

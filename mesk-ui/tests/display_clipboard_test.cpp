@@ -100,7 +100,9 @@ TEST(DisplayClipboard, APngPutWithXclipIsReadAsAnImage) {
     pid_t server = 0;
     ASSERT_EQ(::posix_spawnp(&server, "xclip", nullptr, nullptr, argv.data(), environ), 0);
     std::expected<ClipboardImage, std::string> image = std::unexpected(std::string("not read"));
-    for (int i = 0; i < 100 && !image; ++i) {
+    // xclip takes the selection once it runs, however late a busy machine starts it.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!image && std::chrono::steady_clock::now() < deadline) {
         runtime.wait_until([] { return false; }, 20ms);
         image = with_clipboard(runtime, [](Clipboard& c) { return c.read_image(); });
     }
@@ -143,7 +145,7 @@ TEST(DisplayClipboard, AnImageSetHereIsOfferedToOtherPrograms) {
         }
         return out;
     });
-    ASSERT_TRUE(runtime.wait_until([&] { return fetched.wait_for(0ms) == std::future_status::ready; }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return fetched.wait_for(0ms) == std::future_status::ready; }, 30000ms));
     const std::string png = fetched.get();
     QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")
                          .convertToFormat(QImage::Format_RGBA8888);

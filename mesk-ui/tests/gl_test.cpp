@@ -47,15 +47,20 @@ TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
     Runtime runtime(program, window_settings({240, 180}, false));
     if (!runtime.uses_opengl()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
     runtime.show();
-    runtime.wait_until([] { return false; }, 300ms);
-    runtime.push_message(Msg(ShotApp::Message(ShotApp::Take{})));
-    ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 5000ms));
-    const WindowScreenshot& s = *app.shot;
-    ASSERT_GE(s.width, 240u);
     auto px = [&](float x, float y) {
+        const WindowScreenshot& s = *app.shot;
         std::size_t i = (static_cast<std::size_t>(y * s.scale) * s.width + static_cast<std::size_t>(x * s.scale)) * 4;
         return std::array<int, 4>{s.rgba[i], s.rgba[i + 1], s.rgba[i + 2], s.rgba[i + 3]};
     };
+    // The window shows its first frame whenever a busy machine gets to it:
+    // take shots until one has the program's colour, or the deadline passes.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        app.shot.reset();
+        runtime.push_message(Msg(ShotApp::Message(ShotApp::Take{})));
+        ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 30000ms));
+        ASSERT_GE(app.shot->width, 240u);
+    } while (px(100, 70) != std::array<int, 4>{0, 255, 0, 255} && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(px(100, 70), (std::array<int, 4>{0, 255, 0, 255}));  // inside: drawn by the GL program
     EXPECT_EQ(px(10, 10), (std::array<int, 4>{28, 28, 28, 255}));  // outside: the window background
     EXPECT_EQ(px(160, 70), (std::array<int, 4>{28, 28, 28, 255}));

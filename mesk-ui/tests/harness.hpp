@@ -15,6 +15,7 @@ struct Harness {
     MemoryClipboard clipboard;
     std::vector<Msg> messages;
     Cursor cursor = Cursor::unavailable();
+    std::chrono::steady_clock::time_point clock = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 
     explicit Harness(Size bounds = {400, 300}) : ui(bounds) {}
 
@@ -24,7 +25,12 @@ struct Harness {
         return ui.update(e, cursor, *renderer, clipboard, messages);
     }
     Status move(float x, float y) { return send(mouse::CursorMoved{{x, y}}); }
-    Status press(MouseButton b = MouseButton::Left) { return send(mouse::ButtonPressed{b}); }
+    // Presses carry a clock of their own, one millisecond apart, so two
+    // clicks are a double click however slowly the machine runs the test.
+    Status press(MouseButton b = MouseButton::Left) {
+        clock += std::chrono::milliseconds(1);
+        return send(mouse::ButtonPressed{b, clock});
+    }
     Status release(MouseButton b = MouseButton::Left) { return send(mouse::ButtonReleased{b}); }
     void click(float x, float y) {
         move(x, y);

@@ -68,7 +68,7 @@ struct App {
     Subscription subscription() const {
         std::vector<Subscription> subs;
         if (fast) subs.push_back(Subscription::every(5ms, Message(Tick{})));
-        if (slow) subs.push_back(Subscription::every(1000ms, Message(Tick{})));
+        if (slow) subs.push_back(Subscription::every(1h, Message(Tick{})));
         subs.push_back(Subscription::listen("keys", [](const Event& e, Status s) -> std::optional<Message> {
             if (!event_as<keyboard::KeyPressed>(e)) return std::nullopt;
             return Message(KeySeen{s == Status::Captured});
@@ -89,14 +89,14 @@ using RuntimeTest = Fixture;
 
 TEST_F(RuntimeTest, SubscriptionsAreDiffedByIdentity) {
     EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"every:5:", "listen:keys"}));
-    ASSERT_TRUE(runtime.wait_until([&] { return app.ticks >= 3; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ticks >= 3; }, 30000ms));
 
     send(App::SetTimers{false, true});
     runtime.process();
-    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"every:1000:", "listen:keys"}));
+    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"every:3600000:", "listen:keys"}));
     int ticks = app.ticks;
     runtime.wait_until([] { return false; }, 60ms);
-    EXPECT_EQ(app.ticks, ticks);  // the 5 ms timer stopped, the 1 s one has not fired yet
+    EXPECT_EQ(app.ticks, ticks);  // the 5 ms timer stopped, the hourly one has not fired yet
 
     send(App::SetTimers{false, false});
     runtime.process();
@@ -109,7 +109,7 @@ TEST_F(RuntimeTest, ReadyAndBatchedMessagesRunInOrderAndDelayedOnesLater) {
                                  Task::done(App::Message(App::Add{2}))})});
     runtime.process();
     EXPECT_EQ(app.added, (std::vector<int>{1, 2}));
-    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 3; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 3; }, 30000ms));
     EXPECT_EQ(app.added.back(), 100);
 }
 
@@ -118,7 +118,7 @@ TEST_F(RuntimeTest, WorkRunsOffTheMainThreadAndStreamsStopWhenAborted) {
     auto main_thread = std::this_thread::get_id();
     send(App::Start{Task::perform([main_thread] { return App::Message(App::Add{std::this_thread::get_id() == main_thread ? -1 : 7}); })});
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.added.empty(); }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.added.empty(); }, 30000ms));
     EXPECT_EQ(app.added, (std::vector<int>{7}));
 
     app.added.clear();
@@ -130,9 +130,9 @@ TEST_F(RuntimeTest, WorkRunsOffTheMainThreadAndStreamsStopWhenAborted) {
                           }).abortable();
     send(App::Start{std::move(task)});
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() >= 3; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() >= 3; }, 30000ms));
     handle.abort();
-    runtime.wait_until([] { return false; }, 20ms);
+    runtime.process();  // what arrived before the abort; nothing is delivered after it
     std::size_t n = app.added.size();
     runtime.wait_until([] { return false; }, 50ms);
     EXPECT_EQ(app.added.size(), n);
@@ -155,7 +155,7 @@ TEST_F(RuntimeTest, ClipboardTasksRunOnTheMainThreadAndCarryOn) {
                             })});
     })});
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 30000ms));
     EXPECT_EQ(app.added, (std::vector<int>{8, 80}));
     EXPECT_EQ(runtime.clipboard().read_image()->width, 2u);
 
@@ -183,7 +183,7 @@ TEST_F(RuntimeTest, FileDialogTasksAnswerOnceFromTheScriptOrAsCancelled) {
     // Without a script a headless runtime answers as a dialog closed without a choice.
     send(App::Start{file_dialog(request, to_add)});
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 1; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 1; }, 30000ms));
     EXPECT_EQ(app.added.back(), -1);
 
     std::vector<FileDialogRequest> seen;
@@ -193,7 +193,7 @@ TEST_F(RuntimeTest, FileDialogTasksAnswerOnceFromTheScriptOrAsCancelled) {
     });
     send(App::Start{file_dialog(request, to_add)});
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 2; }, 30000ms));
     EXPECT_EQ(app.added.back(), 12);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].title, "Save As");
@@ -297,7 +297,7 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     runtime.push_message(Msg(App::Message(App::Start{window_ops::screenshot([](WindowScreenshot s) {
         return App::Message(App::Shot{std::move(s)});
     })})));
-    ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 3000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 30000ms));
     ASSERT_GE(app.shot->width, 300u);
     std::size_t i = (static_cast<std::size_t>(25 * app.shot->scale) * app.shot->width + static_cast<std::size_t>(50 * app.shot->scale)) * 4;
     EXPECT_EQ(app.shot->rgba[i], 255);

@@ -136,6 +136,7 @@ TEST(ShaderCanvasProgram, HoverReportsAreThrottled) {
     EXPECT_EQ(h->y, 1u);
     // Same pixel: nothing; another pixel within 500 ms: nothing either.
     EXPECT_FALSE(c.update(s, move(155.9f, 126), kBounds, ui::Cursor::at({155.9f, 126})).second);
+    s.last_hover_at = std::chrono::steady_clock::now();  // however long the machine took to get here
     EXPECT_FALSE(c.update(s, move(160, 126), kBounds, ui::Cursor::at({160, 126})).second);
     s.last_hover_at = std::chrono::steady_clock::now() - 600ms;
     h = as<canvas_message::Hovered>(c.update(s, move(161, 127), kBounds, ui::Cursor::at({161, 127})).second);

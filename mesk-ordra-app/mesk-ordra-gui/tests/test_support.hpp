@@ -1,6 +1,7 @@
 #pragma once
 // Small fixtures shared by the application tests.
 
+#include "eventually.hpp"
 #include <mesk/io/codec.hpp>
 #include "app/app.hpp"
 #include "document/document_tab.hpp"

@@ -56,7 +56,8 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 // longest JSON escape, plus framing). A line is one small object whose text
 // lies in strings: one of more than kMaxLineValues values outside strings is
 // refused as it arrives, before millions of them are parsed. Each piece is
-// scanned once.
+// scanned once. A line whose object names an "error" (as servers report a
+// failure after a success status) ends the reply with that error.
 class ReplyReader {
 public:
     static constexpr std::size_t kMaxLineValues = 65536;
@@ -65,6 +66,8 @@ public:
     // Feeds one received piece; calls `emit` for each event. Returns an error
     // text when the reply outgrows the limit, or "" when the sink refused.
     std::optional<std::string> feed(std::string_view piece, const EventSink& emit);
+    // Reads the last line when the body ends without a line feed after it.
+    std::optional<std::string> finish(const EventSink& emit);
     const std::string& reply() const { return reply_; }
     bool sink_closed() const { return sink_closed_; }
 

@@ -10,10 +10,46 @@
 
 namespace mesk::blend {
 
-// Four lanes of floats, integer masks and packed pixels (vec.hpp).
-using F4 = float __attribute__((vector_size(16)));
-using I4 = std::int32_t __attribute__((vector_size(16)));
-using U4 = std::uint32_t __attribute__((vector_size(16)));
+// Lanes of floats, integer masks, packed pixels and bytes (vec.hpp): 4 lanes for
+// every build, 8 and 16 for the sources built for AVX2 and AVX-512.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<4> {
+    using F = float __attribute__((vector_size(16)));
+    using I = std::int32_t __attribute__((vector_size(16)));
+    using U = std::uint32_t __attribute__((vector_size(16)));
+    using B = std::uint8_t __attribute__((vector_size(4)));
+};
+template <>
+struct Lanes<8> {
+    using F = float __attribute__((vector_size(32)));
+    using I = std::int32_t __attribute__((vector_size(32)));
+    using U = std::uint32_t __attribute__((vector_size(32)));
+    using B = std::uint8_t __attribute__((vector_size(8)));
+};
+template <>
+struct Lanes<16> {
+    using F = float __attribute__((vector_size(64)));
+    using I = std::int32_t __attribute__((vector_size(64)));
+    using U = std::uint32_t __attribute__((vector_size(64)));
+    using B = std::uint8_t __attribute__((vector_size(16)));
+};
+// The lane types that go with a float vector.
+template <typename F>
+struct LanesOf;
+template <>
+struct LanesOf<Lanes<4>::F> : Lanes<4> {};
+template <>
+struct LanesOf<Lanes<8>::F> : Lanes<8> {};
+template <>
+struct LanesOf<Lanes<16>::F> : Lanes<16> {};
+template <typename F>
+concept FloatLanes = requires { typename LanesOf<F>::U; };
+
+using F4 = Lanes<4>::F;
+using I4 = Lanes<4>::I;
+using U4 = Lanes<4>::U;
 
 struct Rgb {
     float r = 0.0f;
@@ -24,7 +60,7 @@ struct Rgb {
 namespace mix {
 
 // The separable modes are written once for single floats and for vectors of
-// four lanes (vec.hpp), so both evaluate every lane in the same order.
+// lanes (vec.hpp), so both evaluate every lane in the same order.
 inline float select(bool c, float a, float b) { return c ? a : b; }
 template <typename T>
 inline T splat(float v) {
@@ -33,10 +69,20 @@ inline T splat(float v) {
 }
 inline float abs_value(float v) { return std::fabs(v); }
 inline float square_root(float v) { return std::sqrt(v); }
-inline F4 select(I4 c, F4 a, F4 b) { return c ? a : b; }
-inline F4 abs_value(F4 v) { return reinterpret_cast<F4>(reinterpret_cast<U4>(v) & 0x7FFFFFFFu); }
-inline F4 square_root(F4 v) {
-    for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+template <FloatLanes F>
+inline F select(typename LanesOf<F>::I c, F a, F b) {
+    return c ? a : b;
+}
+template <FloatLanes F>
+inline F abs_value(F v) {
+    using U = typename LanesOf<F>::U;
+    return reinterpret_cast<F>(reinterpret_cast<U>(v) & 0x7FFFFFFFu);
+}
+// Lane by lane with the builtin: no library function of the scalar code is
+// instantiated for the wide instruction sets.
+template <FloatLanes F>
+inline F square_root(F v) {
+    for (std::size_t i = 0; i < sizeof(F) / sizeof(float); ++i) v[i] = __builtin_sqrtf(v[i]);
     return v;
 }
 

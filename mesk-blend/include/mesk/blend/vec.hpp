@@ -1,9 +1,12 @@
 #pragma once
-// blend_pixel on four pixels at once, lane by lane: every lane computes
+// blend_pixel on 4, 8 or 16 pixels at once, lane by lane: every lane computes
 // exactly what blend_pixel_as<M> computes for that pixel (the same single-
 // precision operations in the same order; IEEE vector arithmetic rounds each
 // lane like its scalar counterpart). Only the modes that mix channel by
 // channel have a vector form; Dissolve and the whole-colour modes do not.
+//
+// Vectors of 8 and 16 lanes need AVX2 or AVX-512 code: only the source files
+// built for those instruction sets use them (span_*.cpp).
 
 #include <cstdint>
 #include <cstring>
@@ -21,22 +24,34 @@ inline constexpr bool kHasVectorForm = M != BlendMode::Dissolve && M != BlendMod
 
 namespace detail {
 
-MESK_BLEND_INLINE F4 unit(U4 px, int shift) {
-    return __builtin_convertvector(reinterpret_cast<I4>((px >> shift) & 0xFFu), F4) / 255.0f;
+// Bytes to floats of 0..1: byte / 255.0f, the division the scalar code reads
+// from its table.
+struct DivideUnit {
+    template <typename F, typename U>
+    static MESK_BLEND_INLINE F of(U bytes) {
+        return __builtin_convertvector(bytes, F) / 255.0f;
+    }
+};
+
+template <typename F, typename Unit, typename U>
+MESK_BLEND_INLINE F unit(U px, int shift) {
+    return Unit::template of<F>((px >> shift) & 0xFFu);
 }
 
-// v * 255 + 0.5, clamped to 0..255 and truncated; NaN gives 0.
-MESK_BLEND_INLINE U4 to_bytes(F4 v) {
-    const F4 t = v * 255.0f + 0.5f;
-    const I4 positive = t > 0.0f;
-    const I4 full = t >= 255.0f;
-    const F4 safe = (positive & ~full) ? t : F4{} + 0.0f;
-    const I4 bytes = full ? (I4{} + 255) : __builtin_convertvector(safe, I4);
-    return reinterpret_cast<U4>(bytes);
+// v * 255 + 0.5, clamped to 0..255 and truncated; NaN gives 0. The upper
+// clamp keeps a NaN (min with the NaN second), which the conversion turns
+// into the most negative integer and the lower clamp into 0.
+template <typename F>
+MESK_BLEND_INLINE typename LanesOf<F>::U to_bytes(F v) {
+    using I = typename LanesOf<F>::I;
+    const F t = v * 255.0f + 0.5f;
+    const F capped = t > 255.0f ? F{} + 255.0f : t;
+    const I i = __builtin_convertvector(capped, I);
+    return reinterpret_cast<typename LanesOf<F>::U>(i < 0 ? I{} : i);
 }
 
-template <BlendMode M>
-MESK_BLEND_INLINE F4 mix_channel(F4 cb, F4 cs) {
+template <BlendMode M, typename F>
+MESK_BLEND_INLINE F mix_channel(F cb, F cs) {
     using enum BlendMode;
     if constexpr (M == Darken) return mix::darken(cb, cs);
     else if constexpr (M == Multiply) return mix::multiply(cb, cs);
@@ -62,28 +77,30 @@ MESK_BLEND_INLINE F4 mix_channel(F4 cb, F4 cs) {
 
 }  // namespace detail
 
-// Four blend_pixel_as<M>(backdrop[i], source[i], opacity[i]) at once.
-template <BlendMode M>
-MESK_BLEND_INLINE U4 blend_pixels_as(U4 backdrop, U4 source, F4 opacity) {
+// blend_pixel_as<M>(backdrop[i], source[i], opacity[i]) for every lane.
+// `Unit` turns bytes into floats (any exact form of byte / 255.0f).
+template <BlendMode M, typename Unit = detail::DivideUnit, typename U, typename F>
+MESK_BLEND_INLINE U blend_pixels_as(U backdrop, U source, F opacity) {
     static_assert(kHasVectorForm<M>);
+    using I = typename LanesOf<F>::I;
     constexpr BlendMode mode = M == BlendMode::PassThrough ? BlendMode::Normal : M;
-    const F4 ab = detail::unit(backdrop, 24);
-    const F4 as = detail::unit(source, 24) * opacity;
-    const F4 one_ab = 1.0f - ab;
-    const F4 one_as = 1.0f - as;
-    const F4 ao = as + ab * one_as;
-    U4 out = U4{} + 0u;
+    const F ab = detail::unit<F, Unit>(backdrop, 24);
+    const F as = detail::unit<F, Unit>(source, 24) * opacity;
+    const F one_ab = 1.0f - ab;
+    const F one_as = 1.0f - as;
+    const F ao = as + ab * one_as;
+    U out = U{};
     for (int shift = 0; shift < 24; shift += 8) {
-        const F4 cb = detail::unit(backdrop, shift);
-        const F4 cs = detail::unit(source, shift);
-        const F4 m = detail::mix_channel<mode>(cb, cs);
+        const F cb = detail::unit<F, Unit>(backdrop, shift);
+        const F cs = detail::unit<F, Unit>(source, shift);
+        const F m = detail::mix_channel<mode>(cb, cs);
         out |= detail::to_bytes((cs * as * one_ab + cb * ab * one_as + m * as * ab) / ao) << shift;
     }
     out |= detail::to_bytes(ao) << 24;
-    out = reinterpret_cast<U4>(ao < 1e-6f) ? (U4{} + 0u) : out;
+    out = reinterpret_cast<U>(ao < 1e-6f) ? U{} : out;
     if constexpr (mode == BlendMode::Normal) {
-        const I4 fast = (opacity >= 1.0f) & reinterpret_cast<I4>((source >> 24) == 0xFFu);
-        out = reinterpret_cast<U4>(fast) ? source : out;
+        const I fast = (opacity >= 1.0f) & reinterpret_cast<I>((source >> 24) == 0xFFu);
+        out = reinterpret_cast<U>(fast) ? source : out;
     }
     return out;
 }

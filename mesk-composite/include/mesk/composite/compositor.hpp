@@ -16,33 +16,42 @@
 
 #include "mesk/composite/group_tree.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 
 namespace mesk::composite {
 
+// `patterns` is the document's pattern list, which pattern overlays draw
+// from (mid grey without it).
+
 // The composite of `layers` on a new, initially transparent canvas.
 std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width,
-                                                    std::uint32_t height);
+                                                    std::uint32_t height,
+                                                    std::span<const protocol::Pattern> patterns = {});
 
 // Composites `layers` over `canvas` (width x height x 4 bytes), touching only
 // the rectangle.
 void composite_layers_into(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                            std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                           std::uint32_t y1, std::span<std::uint8_t> canvas);
+                           std::uint32_t y1, std::span<std::uint8_t> canvas,
+                           std::span<const protocol::Pattern> patterns = {});
 
 // Composites the children of `group` (the root list when absent) over
 // `canvas`, inside the rectangle.
 void composite_group(std::span<const protocol::Layer> layers, const GroupTree& tree, std::optional<std::size_t> group,
                      std::uint32_t canvas_width, std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0,
-                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas);
+                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas,
+                     std::span<const protocol::Pattern> patterns = {});
 
 // A copy of a clipped layer that draws unclipped with the same result: its
 // effect pixels (or pixels) with alpha limited by the base's pixel alpha, no
 // effects or styles, fill opacity 1 and clipping_mask clear.
-protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol::Layer& base);
+protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol::Layer& base,
+                                   std::span<const protocol::Pattern> patterns = {});
 
 // The layer's pixels with its fill opacity applied and its effects and styles
 // drawn (every entry, in `effects` then `styles` order).
-std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer);
+std::vector<std::uint8_t> render_layer_effects(const protocol::Layer& layer,
+                                               std::span<const protocol::Pattern> patterns = {});
 
 // A tight copy of the rectangle of a canvas buffer.
 std::vector<std::uint8_t> copy_canvas_region(std::span<const std::uint8_t> canvas, std::uint32_t canvas_width,

@@ -11,6 +11,7 @@
 
 #include "mesk/composite/group_tree.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 
 namespace mesk::composite {
@@ -20,7 +21,8 @@ namespace mesk::composite {
 // canvas_width x canvas_height x 4 bytes.
 void composite_tiled(std::span<const protocol::Layer> layers, std::span<const std::optional<tile::TiledLayer>> tiled,
                      std::uint32_t canvas_width, std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0,
-                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas);
+                     std::uint32_t x1, std::uint32_t y1, std::span<std::uint8_t> canvas,
+                     std::span<const protocol::Pattern> patterns = {});
 
 // The group recursion of composite_tiled over the child list of `group` (the
 // root's when absent).
@@ -28,6 +30,6 @@ void composite_group_tiled(std::span<const protocol::Layer> layers,
                            std::span<const std::optional<tile::TiledLayer>> tiled, const GroupTree& tree,
                            std::optional<std::size_t> group, std::uint32_t canvas_width, std::uint32_t canvas_height,
                            std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-                           std::span<std::uint8_t> canvas);
+                           std::span<std::uint8_t> canvas, std::span<const protocol::Pattern> patterns = {});
 
 }  // namespace mesk::composite

@@ -12,6 +12,7 @@
 #include "mesk/document/transform_kind.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_info.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/selection/selection_mask.hpp"
 
 #include <array>
@@ -76,6 +77,9 @@ public:
     bool selection_active = false;
     BitsPerChannel bits_per_channel = BitsPerChannel::Eight;
     ColorMode color_mode = ColorMode::Rgb;
+    // The patterns the layers' pattern overlays draw, kept from the file they
+    // came from and written back with the document.
+    std::vector<protocol::Pattern> patterns;
 
     // --- layer tree -------------------------------------------------------
     std::expected<void, DocumentError> validate_hierarchy() const;

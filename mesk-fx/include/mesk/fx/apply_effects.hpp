@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/protocol/pattern.hpp"
 
 namespace mesk::fx {
 
@@ -18,9 +19,12 @@ inline constexpr float kMarkerNoise = -999.0f;
 // when fill_opacity < 1; a NaN fill opacity leaves alpha alone) and the listed
 // effects drawn over and under them, cut to the layer's rectangle. For each
 // kind only the first entry is used, and only when it is enabled; marker drop
-// shadows are skipped as if absent. Never fails; the input is not changed.
+// shadows are skipped as if absent. A pattern overlay draws the pattern of
+// `patterns` that its id names (mid grey when there is none). Never fails;
+// the input is not changed.
 std::vector<std::uint8_t> apply_effects(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
-                                        std::span<const protocol::FxEffect> effects, float fill_opacity);
+                                        std::span<const protocol::FxEffect> effects, float fill_opacity,
+                                        std::span<const protocol::Pattern> patterns = {});
 
 // True for a drop shadow entry that only marks a layer as styled.
 bool is_marker_effect(const protocol::FxEffect& effect);

@@ -30,6 +30,17 @@ struct MeskPreviewMeta {
     bool operator==(const MeskPreviewMeta&) const = default;
 };
 
+// One of the document's patterns; its RGBA8 pixels are a zlib stream.
+struct MeskPatternMeta {
+    std::string id;
+    std::string name;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t len = 0;
+    bool operator==(const MeskPatternMeta&) const = default;
+};
+
 // Field order is the written key order and the array shape's element order;
 // the initialisers are the values of fields a file leaves out.
 struct MeskLayerMeta {
@@ -83,6 +94,7 @@ struct MeskDocumentMeta {
     std::vector<MeskLayerMeta> layers;
     std::optional<MeskPreviewMeta> preview;
     std::optional<std::string> pixel_compression;
+    std::vector<MeskPatternMeta> patterns;
     bool operator==(const MeskDocumentMeta&) const = default;
 };
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/support/json.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -38,6 +39,9 @@ struct NativeDocument {
     float resolution_ppi = 72.0f;
     std::uint8_t bits_per_channel = 0;  // 0 Eight, 1 Sixteen, 2 ThirtyTwo
     std::uint8_t color_mode = 0;        // 0 Rgb, 1 Grayscale, 2 Indexed, 3 Bitmap, 4 Cmyk
+    // The patterns the layers' pattern overlays draw; each pattern's pixels
+    // are one more zlib stream, after the layers' and before the preview.
+    std::vector<protocol::Pattern> patterns;
 };
 
 // What a load may allocate for decoded layer buffers, so that a small hostile

@@ -4,7 +4,7 @@
 #include "document/document_tab.hpp"
 #include "dock/panel_content.hpp"
 #include "dock/views.hpp"
-#include "panels/status_bar/view.hpp"
+#include "status_bar/view.hpp"
 #include "title_bar/view.hpp"
 #include "toolbar/view.hpp"
 

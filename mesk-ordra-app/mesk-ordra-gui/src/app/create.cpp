@@ -5,8 +5,8 @@
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 #include "messages/window.hpp"
-#include "panels/svg_editor/model.hpp"
-#include "panels/svg_editor/state.hpp"
+#include "dialogs/svg_editor/model.hpp"
+#include "dialogs/svg_editor/state.hpp"
 
 #include <mesk/engine_api/vector_text_hooks.hpp>
 #include <mesk/ui/task.hpp>

@@ -3,7 +3,7 @@
 // edited text's anchor, so that it receives the keys (and the input method
 // places its window at the text) while the text itself shows in its layer.
 
-#include "canvas/panel.hpp"
+#include "panels/canvas/view.hpp"
 
 #include <mesk/ui/task.hpp>
 

@@ -3,6 +3,7 @@
 // keeps its own last copied region, which a paste falls back on and which a
 // paste of a picture of its size places 10 pixels right of and below it.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "canvas/press.hpp"
 #include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"
@@ -17,7 +18,9 @@
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/clipboard.hpp>
 
+#include <chrono>
 #include <cmath>
+#include <fmt/format.h>
 #include <optional>
 #include <utility>
 
@@ -265,6 +268,7 @@ ui::Task clip(App&, msg::PasteText&) {
 ui::Task clip(App& app, msg::PasteTextResult& m) {
     if (!m.result) {
         log::error(kAppLogTarget, "Clipboard error: {}", m.result.error());
+        show_status(app, fmt::format("Could not paste the text: {}", m.result.error()), std::chrono::seconds(6), true);
         return app.finish_update();
     }
     if (!*m.result) {

@@ -1,7 +1,7 @@
 // The open DialogKind dialog as a layer of the window: the view of its kind,
 // called with its fields, a copy of the palette and the drag offset.
 #include "app/app.hpp"
-#include "brush_editor/view.hpp"
+#include "dialogs/brush_editor/view.hpp"
 #include "dialogs/about/view.hpp"
 #include "dialogs/canvas_size/view.hpp"
 #include "dialogs/expand_canvas/view.hpp"

@@ -1,19 +1,28 @@
 // Dialog closing and dragging, the refresh of a waiting live preview, and
 // the Brightness / Contrast and Hue / Saturation / Lightness dialogs.
+#include "app/app.hpp"
 #include "app/handlers.hpp"
+#include "dialogs/curves/update.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/image_menu/update.hpp"
+#include "dialogs/new_image/update.hpp"
+#include "dialogs/save_error/update.hpp"
+#include "dialogs/selection_modify/update.hpp"
+#include "dialogs/unsaved_changes/update.hpp"
 #include "document/document_tab.hpp"
-#include "messages/dialogs.hpp"
-#include "messages/svg_editor.hpp"
-#include "messages/ticks.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
+#include "messages/image_dialogs.hpp"
 #include "messages/layer_styles.hpp"
+#include "messages/svg_editor.hpp"
+#include "messages/ticks.hpp"
 
-#include <nlohmann/json.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/ui/task.hpp>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <string_view>
 #include <utility>
 
 namespace mesk::ordra_gui::dialogs {
@@ -56,8 +65,9 @@ ui::Task refresh_live_preview(App& app) {
     app.filter_preview_pending = false;
     std::optional<std::pair<std::string, nlohmann::json>> run;
     if (app.tone_preview_on) run = tone_filter(app);
-    if (app.open_dialog.kind == DialogKind::LiveFilter && app.filter_preview_on &&
-        app.selected_filter != FilterDialogKind::None)
+    // A live filter previews from the Filters panel's form as well as from the
+    // Levels dialog: its sliders change the picture on release either way.
+    if (!run && app.filter_preview_on && app.selected_filter != FilterDialogKind::None)
         run = std::pair{std::string(filter_id(app.selected_filter)),
                         app.filter_params ? *app.filter_params : nlohmann::json::object()};
     if (!run || app.documents.empty()) return app.finish_update();
@@ -185,6 +195,65 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
 
 ui::Task handle(App& app, group::Dialogs& m) {
     return std::visit([&](auto& message) { return dialogs_msg(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// Messages of the image, canvas, new-image, operation, curves and
+// selection-modify dialogs. The New Image dialog's are handled in
+// dialogs/new_image/, the Image-menu dialogs' in dialogs/image_menu/, and
+// the others in the folder of their dialog.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+// A prompt's answer while no dialog that takes it is open (nothing sends one
+// then) changes nothing.
+ui::Task unanswered(App& app, std::string_view name) {
+    log::debug(kAppLogTarget, "{} ignored: the open dialog takes no such answer", name);
+    return app.finish_update();
+}
+
+// The prompts' answers act by the open dialog.
+ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
+    switch (app.open_dialog.kind) {
+    case DialogKind::SaveError: return dialogs::save_error::save_to_suggested_path(app);
+    case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::save(app);
+    case DialogKind::SvgEditor: {
+        group::SvgEditor save{msg::SvgEditorApply{}};
+        return handle(app, save);
+    }
+    case DialogKind::ExpandCanvas: return dialogs::image_menu::update(app, m);
+    default: return unanswered(app, msg::DialogConfirm::kName);
+    }
+}
+
+ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
+    switch (app.open_dialog.kind) {
+    case DialogKind::SaveError: return dialogs::save_error::try_again(app);
+    case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::discard(app);
+    case DialogKind::SvgEditor: {
+        group::SvgEditor cancel{msg::SvgEditorCancel{}};
+        return handle(app, cancel);
+    }
+    default: return unanswered(app, msg::DialogAlternative::kName);
+    }
+}
+
+template <class M>
+ui::Task image_dialogs(App& app, M& m) {
+    if constexpr (requires { dialogs::new_image::update(app, m); }) return dialogs::new_image::update(app, m);
+    else if constexpr (requires { dialogs::image_menu::update(app, m); }) return dialogs::image_menu::update(app, m);
+    else if constexpr (requires { dialogs::curves::update(app, m); }) return dialogs::curves::update(app, m);
+    else if constexpr (requires { dialogs::selection_modify::update(app, m); })
+        return dialogs::selection_modify::update(app, m);
+    else static_assert(sizeof(M) == 0, "an image-dialog message without a handler");
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::ImageDialogs& m) {
+    return std::visit([&](auto& message) { return image_dialogs(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

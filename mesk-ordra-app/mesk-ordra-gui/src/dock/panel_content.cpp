@@ -1,8 +1,8 @@
 #include "dock/panel_content.hpp"
 
 #include "app/app.hpp"
-#include "canvas/panel_input.hpp"
-#include "color_picker/palette_input.hpp"
+#include "panels/canvas/input.hpp"
+#include "panels/color_picker/input.hpp"
 #include "document/document_tab.hpp"
 #include "dock/workspace_view.hpp"
 #include "panels/ai_assistant/view.hpp"

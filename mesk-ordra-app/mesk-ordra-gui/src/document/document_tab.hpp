@@ -7,7 +7,7 @@
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/layer_info.hpp>
-#include "panels/thumbnails/cache.hpp"
+#include "panels/layers/thumbnail_cache.hpp"
 
 #include "selection/masks.hpp"
 #include "selection/selection_drag.hpp"

@@ -4,7 +4,7 @@
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/ordra_canvas_core/texture_update.hpp>
 #include "panels/layers/mask_thumbnail.hpp"
-#include "panels/thumbnails/thumbnails.hpp"
+#include "panels/layers/thumbnails.hpp"
 #include <mesk/support/log.hpp>
 
 #include <algorithm>

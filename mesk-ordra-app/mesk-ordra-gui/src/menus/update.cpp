@@ -3,7 +3,7 @@
 // search field all end there.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "menus/app_inputs.hpp"
+#include "menus/input.hpp"
 #include "menus/command.hpp"
 #include "messages/menus.hpp"
 #include "messages/transform.hpp"

@@ -41,7 +41,7 @@ std::vector<MenuItem> view_menu() {
         MenuItem::action("Pixel to Pixel", "Ctrl+1", A::PixelToPixel),
         MenuItem::action("Reset Pan", "", A::ResetPan),
         separator(),
-        MenuItem::action("Viewer Mode", "", A::ViewerMode),
+        MenuItem::action("Viewer Mode", "Shift+Esc", A::ViewerMode),
     };
 }
 

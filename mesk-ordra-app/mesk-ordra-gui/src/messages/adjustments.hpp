@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: adjustment layers (handled in adjustments/update.cpp).
+// Messages of one handler group: adjustment layers (handled in dialogs/adjustment_layer/update.cpp).
 
 #include "messages/common.hpp"
 
@@ -75,15 +75,11 @@ struct RemoveLayerAdjustment {
     MESK_MESSAGE(80, RemoveLayerAdjustment);
     std::uint64_t layer_id = 0;
 };
-struct JumpToHistory {
-    MESK_MESSAGE(81, JumpToHistory);
-    std::int32_t cursor = 0;
-};
 
 }  // namespace msg
 
 namespace group {
-using Adjustments = std::variant<msg::OpenAdjustmentPicker, msg::AddAdjustmentLayer, msg::LayerAdjustmentEdit, msg::SetAdjustmentHue, msg::SetAdjustmentSaturation, msg::SetAdjustmentLightness, msg::SetAdjustmentBrightness, msg::SetAdjustmentContrast, msg::SelectCurveChannel, msg::MoveCurvePoint, msg::AddCurvePoint, msg::CommitCurve, msg::SelectGradientStop, msg::SetGradientStopPosition, msg::SetGradientStopColor, msg::AddGradientStop, msg::RemoveGradientStop, msg::ApplyAdjustmentEdit, msg::CancelAdjustmentEdit, msg::RemoveLayerAdjustment, msg::JumpToHistory>;
+using Adjustments = std::variant<msg::OpenAdjustmentPicker, msg::AddAdjustmentLayer, msg::LayerAdjustmentEdit, msg::SetAdjustmentHue, msg::SetAdjustmentSaturation, msg::SetAdjustmentLightness, msg::SetAdjustmentBrightness, msg::SetAdjustmentContrast, msg::SelectCurveChannel, msg::MoveCurvePoint, msg::AddCurvePoint, msg::CommitCurve, msg::SelectGradientStop, msg::SetGradientStopPosition, msg::SetGradientStopColor, msg::AddGradientStop, msg::RemoveGradientStop, msg::ApplyAdjustmentEdit, msg::CancelAdjustmentEdit, msg::RemoveLayerAdjustment>;
 }  // namespace group
 
 namespace handlers {

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: canvas view, context menu and pointer position (handled in canvas/view_commands.cpp).
+// Messages of one handler group: canvas view, context menu and pointer position (handled in panels/canvas/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: clone stamp settings and source (handled in panels/tool_settings/clone.cpp).
+// Messages of one handler group: clone stamp settings and source (handled in panels/tool_settings/clone/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: colour pickers (handled in color_picker/update.cpp).
+// Messages of one handler group: colour pickers (handled in panels/color_picker/update.cpp).
 
 #include "messages/common.hpp"
 

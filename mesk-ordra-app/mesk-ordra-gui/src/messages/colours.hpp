@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: colours and palette (handled in colours/update.cpp).
+// Messages of one handler group: colours and palette (handled in panels/color_picker/update.cpp).
 
 #include "messages/common.hpp"
 

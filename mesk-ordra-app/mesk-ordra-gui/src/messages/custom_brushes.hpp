@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: custom brushes, brush editor and brush import (handled in brush_editor/update.cpp).
+// Messages of one handler group: custom brushes, brush editor and brush import (handled in dialogs/brush_editor/update.cpp).
 
 #include "messages/common.hpp"
 #include <expected>

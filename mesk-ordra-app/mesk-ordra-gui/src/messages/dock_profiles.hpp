@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: dock layout profiles (handled in dock/profiles.cpp).
+// Messages of one handler group: dock layout profiles (handled in dialogs/dock_profiles/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: Escape key and touch input (handled in app/escape_touch.cpp).
+// Messages of one handler group: Escape key and touch input (handled in escape_touch/update.cpp).
 
 #include "messages/common.hpp"
 

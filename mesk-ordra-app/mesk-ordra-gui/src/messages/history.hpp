@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: undo, redo and layer selection by id (handled in app/history.cpp).
+// Messages of one handler group: undo, redo, the History panel's steps and layer selection by id (handled in panels/history/update.cpp).
 
 #include "messages/common.hpp"
 
@@ -13,11 +13,15 @@ struct SelectLayer {
     MESK_MESSAGE(35, SelectLayer);
     std::uint64_t layer_id = 0;
 };
+struct JumpToHistory {
+    MESK_MESSAGE(81, JumpToHistory);
+    std::int32_t cursor = 0;
+};
 
 }  // namespace msg
 
 namespace group {
-using History = std::variant<msg::Undo, msg::Redo, msg::SelectLayer>;
+using History = std::variant<msg::Undo, msg::Redo, msg::SelectLayer, msg::JumpToHistory>;
 }  // namespace group
 
 namespace handlers {

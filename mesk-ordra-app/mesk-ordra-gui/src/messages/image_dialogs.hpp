@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: image, canvas, new-image, operation, curves and selection-modify dialogs (handled in dialogs/image_dialogs.cpp).
+// Messages of one handler group: image, canvas, new-image, operation, curves and selection-modify dialogs (handled in dialogs/update.cpp).
 
 #include "messages/common.hpp"
 

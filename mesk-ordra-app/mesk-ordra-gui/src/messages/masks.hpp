@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: layer masks and the layer context menu (handled in panels/layers/masks.cpp).
+// Messages of one handler group: layer masks and the layer context menu (handled in panels/layers/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: preferences and themes (handled in settings/preferences.cpp).
+// Messages of one handler group: preferences and themes (handled in dialogs/preferences/update.cpp).
 
 #include "messages/common.hpp"
 

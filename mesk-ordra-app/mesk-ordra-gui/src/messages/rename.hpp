@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: layer renaming (handled in panels/layers/rename.cpp).
+// Messages of one handler group: layer renaming (handled in dialogs/rename_layer/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: script panel text (handled in panels/script/text.cpp).
+// Messages of one handler group: script panel text (handled in panels/script/update.cpp).
 
 #include "messages/common.hpp"
 #include <mesk/ui/editor_action.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: SVG node editor (handled in panels/svg_editor/update.cpp).
+// Messages of one handler group: SVG node editor (handled in dialogs/svg_editor/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: text box handle drags (handled in text/box.cpp).
+// Messages of one handler group: text box handle drags (handled in text/update.cpp).
 
 #include "messages/common.hpp"
 #include <mesk/protocol/transform_handle.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: inline text editing (handled in text/edit.cpp).
+// Messages of one handler group: inline text editing (handled in text/update.cpp).
 
 #include "messages/common.hpp"
 #include <mesk/ui/editor_action.hpp>

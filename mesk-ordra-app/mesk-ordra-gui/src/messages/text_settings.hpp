@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: text tool settings and text style (handled in text/settings.cpp).
+// Messages of one handler group: text tool settings and text style (handled in panels/tool_settings/text/update.cpp).
 
 #include "messages/common.hpp"
 

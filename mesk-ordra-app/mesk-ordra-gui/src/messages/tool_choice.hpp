@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: tool choice (handled in tools/choice.cpp).
+// Messages of one handler group: tool choice (handled in tools/update.cpp).
 
 #include "messages/common.hpp"
 #include <mesk/engine_api/tool.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: vector-shape tool settings (handled in panels/tool_settings/vector.cpp).
+// Messages of one handler group: vector-shape tool settings (handled in panels/tool_settings/vector/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: window operations, closing and screenshots (handled in title_bar/window.cpp).
+// Messages of one handler group: window operations, closing and screenshots (handled in title_bar/update.cpp).
 
 #include "messages/common.hpp"
 #include <mesk/ui/window_types.hpp>

@@ -2,7 +2,7 @@
 // The adjustment layers: the layer the adjustment-layer picker was opened
 // for, and the editor's session while its dialog is open.
 
-#include "adjustments/session.hpp"
+#include "dialogs/adjustment_layer/session.hpp"
 
 #include <cstdint>
 #include <optional>

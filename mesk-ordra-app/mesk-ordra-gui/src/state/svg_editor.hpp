@@ -1,7 +1,7 @@
 #pragma once
 // The SVG node editor while it is open (App::svg_editor); none when closed.
 
-#include "panels/svg_editor/state.hpp"
+#include "dialogs/svg_editor/state.hpp"
 
 #include <optional>
 

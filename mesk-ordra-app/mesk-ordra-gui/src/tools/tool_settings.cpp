@@ -2,6 +2,7 @@
 
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/engine_api/tool.hpp>
 
@@ -95,7 +96,11 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
 }
 
 void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
+    // A tool with a size of its own holds the live brush size; the painting
+    // tools' own size stays as it was.
+    const float shared_brush_size = settings.brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
+    if (tool_traits(state.tool.kind).own_size) settings.brush_size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedBool) settings.*stored = state.*live;
     settings.last_active_tool = engine_api::tool_name(remembered_tool(state.tool));
 }

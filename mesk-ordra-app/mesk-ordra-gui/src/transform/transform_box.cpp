@@ -23,9 +23,6 @@ Point rotate_about(Point p, Point c, float cs, float sn) {
 // fmin/fmax put NaN on the lower bound.
 float clamp_to(float v, float lo, float hi) { return std::fmin(std::fmax(v, lo), hi); }
 
-// Rounds half away from zero, saturating; NaN gives 0.
-std::int64_t round_sat(float v) { return saturating_cast<std::int64_t>(std::round(v)); }
-
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(clamp_to(std::round(v), 0.0f, 255.0f)); }
 
 }  // namespace
@@ -158,13 +155,43 @@ std::optional<DirtyRect> TransformBox::render_into(std::span<std::uint8_t> canva
                     const float dx = (float(px) + 0.5f) - cx;
                     const float u = dx * cs + dy * sn + half_w;
                     const float v = dy * cs - dx * sn + half_h;
-                    const std::int64_t sx = round_sat((u / div_w) * sw - 0.5f);
-                    const std::int64_t sy = round_sat((v / div_h) * sh - 0.5f);
-                    if (sx < 0 || sy < 0 || sx >= src_w || sy >= src_h) continue;
-                    const std::uint64_t si = (std::uint64_t(sy) * std::uint64_t(src_w) + std::uint64_t(sx)) * 4;
-                    if (si + 4 > src_len) continue;
-                    const std::uint8_t* s = src + si;
-                    if (s[3] == 0) continue;
+                    // How much of this pixel the box covers, from the pixel
+                    // centre's distance to each edge (in canvas pixels), so a
+                    // turned or scaled box has smooth edges while one placed
+                    // on whole pixels covers them fully.
+                    const auto inside = [](float d) { return std::clamp(d + 0.5f, 0.0f, 1.0f); };
+                    const float coverage = inside(u) * inside(box.width - u) * inside(v) * inside(box.height - v);
+                    if (!(coverage > 0.0f)) continue;
+                    // The colour: bilinear between the four source pixels
+                    // around the sample point (edge pixels repeat), in
+                    // premultiplied alpha; whole-pixel positions read one
+                    // pixel exactly.
+                    float fx = std::clamp((u / div_w) * sw - 0.5f, 0.0f, sw - 1.0f);
+                    float fy = std::clamp((v / div_h) * sh - 0.5f, 0.0f, sh - 1.0f);
+                    if (std::fabs(fx - std::round(fx)) < 1e-3f) fx = std::round(fx);
+                    if (std::fabs(fy - std::round(fy)) < 1e-3f) fy = std::round(fy);
+                    const float fx0 = std::floor(fx), fy0 = std::floor(fy);
+                    const float wx[2] = {1.0f - (fx - fx0), fx - fx0}, wy[2] = {1.0f - (fy - fy0), fy - fy0};
+                    const auto sx0 = static_cast<std::int64_t>(fx0), sy0 = static_cast<std::int64_t>(fy0);
+                    float acc[4] = {0, 0, 0, 0};
+                    for (int j = 0; j < 2; ++j)
+                        for (int i = 0; i < 2; ++i) {
+                            const float wgt = wx[i] * wy[j];
+                            const std::int64_t col = sx0 + i, line = sy0 + j;
+                            if (wgt == 0.0f || col >= src_w || line >= src_h) continue;
+                            const std::uint64_t si =
+                                (std::uint64_t(line) * std::uint64_t(src_w) + std::uint64_t(col)) * 4;
+                            if (si + 4 > src_len) continue;
+                            const std::uint8_t* t = src + si;
+                            const float wa = wgt * float(t[3]);
+                            acc[0] += wa * float(t[0]), acc[1] += wa * float(t[1]), acc[2] += wa * float(t[2]);
+                            acc[3] += wa;
+                        }
+                    const std::uint8_t alpha = to_byte(acc[3] * coverage);
+                    if (alpha == 0) continue;
+                    const std::uint8_t sample[4] = {to_byte(acc[0] / acc[3]), to_byte(acc[1] / acc[3]),
+                                                    to_byte(acc[2] / acc[3]), alpha};
+                    const std::uint8_t* s = sample;
                     std::uint8_t* d = row + std::uint64_t(px) * 4;
                     if (s[3] == 255) {  // opaque: source-over gives the source exactly
                         d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;

@@ -1,6 +1,6 @@
 #include "widget_messages/converters.hpp"
 
-#include "color_picker/hsl.hpp"
+#include "panels/color_picker/hsl.hpp"
 #include "messages/brushes.hpp"
 #include "messages/clone.hpp"
 #include "messages/colour_picker.hpp"

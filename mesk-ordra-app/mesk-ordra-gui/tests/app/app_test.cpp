@@ -205,10 +205,16 @@ TEST(AppUpdate, SelectionPhaseAdvancesOnlyWithASelectionAndWraps) {
     std::vector<std::uint8_t> mask(800 * 600, 255);
     app.active_tab().set_selection(mask);
     app.selection_phase = 0.9f;
-    app.last_update_instant = std::chrono::steady_clock::now() - 400ms;
+    // Half a turn a second from 0.9 over at least 0.4 s: past 1, so it wraps.
+    // How much longer the tick took on a busy machine is measured, not guessed.
+    const auto last = std::chrono::steady_clock::now() - 400ms;
+    app.last_update_instant = last;
+    const auto before = std::chrono::steady_clock::now();
     app.update(msg::RenderTick{});
-    EXPECT_GE(app.selection_phase, 0.09f);
-    EXPECT_LT(app.selection_phase, 0.2f);
+    const auto after = std::chrono::steady_clock::now();
+    const auto half_seconds = [&](auto t) { return 0.5f * std::chrono::duration<float>(t - last).count(); };
+    EXPECT_GE(app.selection_phase, 0.9f + half_seconds(before) - 1.0f - 1e-4f);
+    EXPECT_LE(app.selection_phase, 0.9f + half_seconds(after) - 1.0f + 1e-4f);
 }
 
 TEST(AppUpdate, WindowOpenedStartsAPendingScreenshot) {

@@ -1,7 +1,7 @@
 #include "test_support.hpp"
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 
 using namespace mesk::ordra_gui;
 

@@ -4,8 +4,8 @@
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 #include "app/listeners.hpp"
 
 #include <algorithm>
@@ -60,14 +60,14 @@ bool yields(const ui::Task& task) {
 int release_and_settle(App& app) {
     ui::Task task = app.update(msg::CanvasReleased{});
     int polls = 0;
-    while (yields<msg::PollFinishedStrokes>(task)) {
+    const auto deadline = std::chrono::steady_clock::now() + mesk::kTestPatience;
+    while (yields<msg::PollFinishedStrokes>(task) && std::chrono::steady_clock::now() < deadline) {
         std::optional<std::chrono::milliseconds> delay;
         single_message(task, &delay);
         EXPECT_TRUE(delay) << "finished strokes are polled after a delay";
         std::this_thread::sleep_for(delay.value_or(8ms));
         task = app.update(msg::PollFinishedStrokes{});
         ++polls;
-        if (polls > 500) break;
     }
     EXPECT_TRUE(task.is_none());
     return polls;
@@ -206,10 +206,10 @@ TEST(PaintingRoad, ReleaseKeepsPollingWhileAStrokeIsPending) {
     // Either the stroke was already recorded, or the release asks for a poll.
     if (history_size(app) == entries) {
         ASSERT_TRUE(yields<msg::PollFinishedStrokes>(task));
-        while (yields<msg::PollFinishedStrokes>(task)) {
-            std::this_thread::sleep_for(8ms);
+        ASSERT_TRUE(mesk::eventually([&] {
             task = app.update(msg::PollFinishedStrokes{});
-        }
+            return !yields<msg::PollFinishedStrokes>(task);
+        }, mesk::kTestPatience, 8ms));
     }
     EXPECT_EQ(history_size(app), entries + 1);
     EXPECT_TRUE(app.update(msg::PollFinishedStrokes{}).is_none());

@@ -3,8 +3,8 @@
 // engine, and how a new selection combines with the one before.
 #include "test_support.hpp"
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 #include "canvas/clone_stamp_messages.hpp"
 #include "canvas/red_eye_tool.hpp"
 
@@ -263,10 +263,10 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     EXPECT_EQ(poll->delay, 8ms);
     EXPECT_TRUE(test::message_of(poll->message)->as<msg::PollFinishedStrokes>());
     EXPECT_NE(pixels_of(app), before);
-    for (int i = 0; i < 200 && history_size(app) == entries; ++i) {
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(mesk::eventually([&] {
         app.update(msg::PollFinishedStrokes{});
-    }
+        return history_size(app) != entries;
+    }));
     EXPECT_EQ(history_size(app), entries + 1);
 
     // Leaving the tool disarms a pending source pick.

@@ -71,4 +71,8 @@ TEST(PasteText, AnEmptyClipboardOrAnErrorChangesNothing) {
     app.update(msg::PasteTextResult{std::unexpected(std::string("no owner"))});
     EXPECT_TRUE(capture.contains("Clipboard error: no owner"));
     EXPECT_FALSE(app.active_tab().text_edit);
+    // A clipboard that could not be read is said in the window too.
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Could not paste the text: no owner");
 }

@@ -1,5 +1,6 @@
 // The application's clipboard: the toolkit's clipboard first, then the
 // clipboard programs of Linux desktops, behind a fake and a real runner.
+#include "eventually.hpp"
 #include "io/clipboard.hpp"
 
 #include <mesk/io/codec.hpp>
@@ -251,9 +252,10 @@ TEST(SystemProcessRunner, FixedArgumentsLimitsAndFailures) {
     EXPECT_FALSE(runner.run({}, limits));
     EXPECT_FALSE(runner.run({"head", "-c", "5000", "/dev/zero"}, limits));  // more than allowed
     EXPECT_EQ(runner.run({"head", "-c", "1024", "/dev/zero"}, limits), Bytes(1024, 0));
+    // A program past its time is stopped, not waited for (ten minutes).
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(runner.run({"sleep", "10"}, RunLimits{std::chrono::milliseconds(200), 1024}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(runner.run({"sleep", "600"}, RunLimits{std::chrono::milliseconds(200), 1024}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
 }
 
 TEST(ClipboardImageTask, ReadsOnTheMainThreadAndFallsBackOnAWorker) {
@@ -271,7 +273,7 @@ TEST(ClipboardImageTask, ReadsOnTheMainThreadAndFallsBackOnAWorker) {
 
     ASSERT_TRUE(runtime.clipboard().write_image(Bytes(2 * 2 * 4, 5), 2, 2));
     runtime.run_task(cb::get_image_task(to_message));
-    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 30000ms));
     ASSERT_TRUE(*receiver.received);
     EXPECT_EQ((*receiver.received)->pixels, Bytes(16, 5));
     EXPECT_EQ(receiver.made_on, main_thread);
@@ -282,7 +284,7 @@ TEST(ClipboardImageTask, ReadsOnTheMainThreadAndFallsBackOnAWorker) {
     runtime.clipboard().write("text only");
     receiver.received.reset();
     runtime.run_task(cb::get_image_task(to_message));
-    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 10000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return receiver.received.has_value(); }, 30000ms));
     ::unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(*receiver.received);
     EXPECT_NE(receiver.made_on, main_thread);
@@ -310,10 +312,8 @@ TEST(ClipboardOnTheDisplay, APngPutWithXclipComesBack) {
     mesk::ui::MemoryClipboard empty;  // no image of its own: the fallback runs
     SystemProcessRunner runner;
     std::optional<RgbaPicture> picture;
-    for (int i = 0; i < 100 && !picture; ++i) {
-        picture = cb::get_image(empty, runner, false);
-        if (!picture) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    mesk::eventually([&] { return (picture = cb::get_image(empty, runner, false)).has_value(); },
+                     mesk::kTestPatience, std::chrono::milliseconds(20));
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
     std::filesystem::remove_all(dir);

@@ -1,5 +1,5 @@
 #include "dispatch_fixture.hpp"
-#include "menus/app_inputs.hpp"
+#include "menus/input.hpp"
 #include "messages/menus.hpp"
 
 #include <mesk/ui/inspect.hpp>

@@ -2,8 +2,8 @@
 // rendered live, its box with handles and the editor at the text.
 #include "test_support.hpp"
 
-#include "canvas/panel.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/view.hpp"
+#include "panels/canvas/input.hpp"
 #include "ui_driver.hpp"
 #include "view_pictures.hpp"
 

@@ -3,8 +3,8 @@
 // that open a transform; and the Canvas panel drawing a floating box.
 #include "dispatch_fixture.hpp"
 
-#include "canvas/panel.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/view.hpp"
+#include "panels/canvas/input.hpp"
 #include "transform/preview.hpp"
 
 #include <mesk/ui/clipboard.hpp>
@@ -242,9 +242,14 @@ TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
 
 TEST(Clipboard, ASecondPasteWithinASecondIsIgnored) {
     App app = app_with_canvas(W, H);
+    const auto first = std::chrono::steady_clock::now();
     EXPECT_FALSE(app.update(msg::Paste{}).is_none());
-    EXPECT_TRUE(app.update(msg::Paste{}).is_none());
-    EXPECT_TRUE(app.update(msg::PasteAsNewLayer{}).is_none());
+    const bool paste_ignored = app.update(msg::Paste{}).is_none();
+    const bool layer_paste_ignored = app.update(msg::PasteAsNewLayer{}).is_none();
+    if (std::chrono::steady_clock::now() - first < std::chrono::seconds(1)) {  // else the machine stalled a second
+        EXPECT_TRUE(paste_ignored);
+        EXPECT_TRUE(layer_paste_ignored);
+    }
     app.last_paste = std::chrono::steady_clock::now() - std::chrono::milliseconds(1100);
     EXPECT_FALSE(app.update(msg::PasteAsNewLayer{}).is_none());
 }

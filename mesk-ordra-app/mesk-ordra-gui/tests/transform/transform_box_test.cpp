@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -152,13 +153,39 @@ TEST(TransformBoxRender, StraightAlphaSourceOverAgainstAHandComputedImage) {
     }
 }
 
+// A turned box is drawn with smooth edges that cover as much as its area,
+// not with the stair steps of the nearest pixel.
+TEST(TransformBoxRender, ATurnedBoxHasSmoothEdges) {
+    TransformBox b = box_at(10, 10, 10, 10, kPi / 6);
+    b.pixels.assign(10 * 10 * 4, 0);
+    for (std::size_t i = 0; i < b.pixels.size(); i += 4) b.pixels[i] = 200, b.pixels[i + 3] = 255;
+    auto canvas = filled(30, 30, {0, 0, 0, 0});
+    ASSERT_TRUE(TransformBox::render_into(canvas, 30, 30, b));
+    double coverage = 0;
+    std::size_t partial = 0;
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 30; ++x) {
+            const auto px = at(canvas, 30, x, y);
+            coverage += px[3] / 255.0;
+            if (px[3] > 0 && px[3] < 255) ++partial;
+            if (px[3] > 0) EXPECT_EQ(px[0], 200) << x << "," << y;  // no dark fringe
+        }
+    EXPECT_GT(partial, 20u);              // every edge pixel is partly covered
+    EXPECT_NEAR(coverage, 100.0, 2.0);    // the box's area, 10 x 10
+    EXPECT_EQ(at(canvas, 30, 15, 15)[3], 255);
+}
+
 TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
     TransformBox b = box_at(0, 0, 4, 2);  // 2 x 1 source stretched to 4 x 2
     b.pixels = {10, 0, 0, 255, 20, 0, 0, 255};
     auto canvas = filled(4, 2, {0, 0, 0, 0});
     TransformBox::render_into(canvas, 4, 2, b);
+    // Between the two source pixels the colour is blended; the edges repeat.
     for (std::uint32_t y = 0; y < 2; ++y)
-        for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(at(canvas, 4, x, y)[0], x < 2 ? 10 : 20) << x << "," << y;
+        for (std::uint32_t x = 0; x < 4; ++x) {
+            EXPECT_EQ(at(canvas, 4, x, y)[0], (std::array<int, 4>{10, 13, 18, 20}[x])) << x << "," << y;
+            EXPECT_EQ(at(canvas, 4, x, y)[3], 255) << x << "," << y;
+        }
 
     // Half a turn swaps the two pixels.
     TransformBox turned = box_at(0, 0, 2, 1, kPi);

@@ -146,6 +146,11 @@ struct GradientOverlay {
     float angle = 0.0f;
     float scale = 0.0f;
     GradientDef gradient{};
+    // Runs the ramp from the last stop to the first.
+    bool reverse = false;
+    // Spans the ramp over the bounds of the layer's visible pixels; otherwise
+    // over the whole canvas.
+    bool align = true;
     bool operator==(const GradientOverlay&) const = default;
 };
 
@@ -155,7 +160,11 @@ struct PatternOverlay {
     Blend blend_mode{};
     float opacity = 0.0f;
     float scale = 0.0f;
-    std::string pattern_id{};
+    std::string pattern_id{};  // names one of the document's patterns
+    std::string pattern_name{};
+    // Where the tiling starts, in canvas pixels.
+    float phase_x = 0.0f;
+    float phase_y = 0.0f;
     bool operator==(const PatternOverlay&) const = default;
 };
 

@@ -23,6 +23,11 @@ struct AdjustmentPayload {
 std::expected<AdjustmentPayload, std::string> write_adjustment_payload(
     const protocol::Adjustment& adjustment, std::span<const protocol::CurvePoint> curve_points);
 
+// The "CgEd" block body that goes with a "brit" block: its settings marked
+// as the current brightness/contrast transfer, the one this program draws.
+// Readers take a "brit" block alone for the legacy transfer (a plain shift).
+std::vector<std::uint8_t> brightness_contrast_settings(const protocol::adjustment::BrightnessContrast& b);
+
 // The fewest greedy control points (2..19, sorted by input) whose spline
 // reproduces the 256-entry table exactly, or nothing.
 std::optional<std::vector<protocol::CurvePoint>> curve_points_from_lut(std::span<const std::uint8_t> lut);

@@ -2,6 +2,8 @@
 // A layer's effects as the "lfx2" descriptor, and its comp settings as the
 // "shmd" metadata block.
 
+#include <span>
+#include <string>
 #include <vector>
 
 #include "mesk/protocol/fx_effect.hpp"
@@ -16,6 +18,21 @@ std::vector<protocol::FxEffect> exportable_effects(const protocol::Layer& layer)
 
 Bytes build_lfx2_content(const protocol::Layer& layer);
 Bytes build_shmd_content(const protocol::Layer& layer);
+// The effects a style library without patterns carries: the exportable
+// ones except pattern overlays, which would name a pattern it lacks.
+std::vector<protocol::FxEffect> library_effects(const protocol::Layer& layer);
+
+// One entry of a style library: the style's id and name, and the layer
+// whose effects it holds.
+struct LibraryStyle {
+    std::string id;
+    std::string name;
+    const protocol::Layer* layer = nullptr;
+};
+// A style library ("8BSL", the form KRA archives keep their layer styles
+// in): no patterns, then per style its identity and its effects.
+Bytes build_style_library(std::span<const LibraryStyle> styles);
+
 // One effect item: its key, "Objc" and a descriptor of the same class.
 void write_effects_descriptor(Bytes& out, const protocol::FxEffect& effect);
 

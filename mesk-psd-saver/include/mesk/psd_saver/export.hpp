@@ -9,6 +9,7 @@
 
 #include "mesk/document/color_mode.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/psd_saver/bytes.hpp"
 
 namespace mesk::psd_saver {
@@ -16,15 +17,19 @@ namespace mesk::psd_saver {
 // Writes `layers` (document order, postorder with parent links), the canvas
 // size and the already rendered RGBA8 `composite` to `path`. The file is built
 // in memory and replaces the target atomically: on any failure an existing
-// file is left as it was. The caller's layers are only read.
+// file is left as it was. The caller's layers are only read. `patterns` are
+// the document's, written as its pattern block; a pattern overlay naming none
+// of them is written naming a mid-grey pattern the file carries instead.
 std::expected<void, std::string> export_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode color_mode, const std::filesystem::path& path);
+                                            document::ColorMode color_mode, const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns = {});
 
 // The same file as bytes, without touching the disk.
 std::expected<Bytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode color_mode);
+                                            document::ColorMode color_mode,
+                                            std::span<const protocol::Pattern> patterns = {});
 
 // One "8BIM" image resource block with an empty name.
 void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uint8_t> data);

@@ -2,6 +2,7 @@
 // Layer channels as a PSD file stores them, and their assembly into the
 // editor's canvas-sized RGBA8 buffers.
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -29,12 +30,21 @@ std::optional<PsdChannelKind> channel_kind_from_id(std::int16_t id);
 std::string_view channel_kind_name(PsdChannelKind kind);
 
 // One channel's stored samples: raw bytes, or the PackBits packets of all its
-// rows back to back (the row byte-count table removed).
+// rows back to back (the row byte-count table removed). Samples the file
+// holds as they are stay where they lie (`stored`, a view into the file's
+// bytes): a large file is not copied on the way to its layers. Samples made
+// on reading (inflated ZIP data) are owned (`bytes`).
 struct ChannelBytes {
     enum class Form : std::uint8_t { Raw, Rle };
     Form form = Form::Raw;
     std::vector<std::uint8_t> bytes{};
-    bool operator==(const ChannelBytes&) const = default;
+    std::span<const std::uint8_t> stored{};
+    // The samples, wherever they are.
+    std::span<const std::uint8_t> data() const { return stored.empty() ? std::span<const std::uint8_t>(bytes) : stored; }
+    bool operator==(const ChannelBytes& o) const {
+        const auto a = data(), b = o.data();
+        return form == o.form && std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 };
 
 using ChannelMap = std::map<PsdChannelKind, ChannelBytes>;

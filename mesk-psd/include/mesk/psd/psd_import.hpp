@@ -11,6 +11,7 @@
 
 #include "mesk/document/color_mode.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/support/memory.hpp"
 
 namespace mesk::psd {
@@ -18,6 +19,7 @@ namespace mesk::psd {
 struct PsdImport {
     std::vector<protocol::Layer> layers;
     document::ColorMode color_mode = document::ColorMode::Rgb;
+    std::vector<protocol::Pattern> patterns;  // the document's pattern blocks
 };
 
 struct ImportLimits {

@@ -73,7 +73,9 @@ struct PsdHeaderError {
 };
 
 struct PsdError {
-    enum class Kind : std::uint8_t { Header, LayerParse, DataSection, Resource };
+    // Unsupported: a well-formed file of a colour mode or depth the importer
+    // cannot convert; its text is shown as it stands.
+    enum class Kind : std::uint8_t { Header, LayerParse, DataSection, Resource, Unsupported };
     Kind kind = Kind::Header;
     std::string inner;  // the cause's text
     std::string message() const;
@@ -82,8 +84,14 @@ struct PsdError {
 // Depth and data-section texts shared with the driver.
 std::string unsupported_depth_text();
 
+// Why a file of this header colour mode and depth cannot be imported, naming
+// them; nothing for the kinds the importer converts (RGB, Grayscale and
+// Duotone at 8 or 16 bits; Indexed files hold no layers to convert).
+std::optional<std::string> unsupported_kind_text(std::uint8_t color_mode, std::uint8_t depth);
+
 // With a budget, the channels that ZIP data inflates are booked there; their
-// bytes are counted in `inflated_bytes`.
+// bytes are counted in `inflated_bytes`. Raw and PackBits channels (of the
+// layers and of the image data) view `file`, which must outlive the result.
 std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file,
                                                         memory::Budget* budget = nullptr);
 

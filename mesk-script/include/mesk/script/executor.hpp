@@ -33,7 +33,7 @@ std::expected<void, std::string> execute_script(engine_api::Engine& engine, std:
                                                 const RunLimits& limits = {});
 
 // A position in the layer list ("0" is the bottom layer), or else the first
-// layer of exactly that name.
+// layer of exactly that name; the empty reference is the active layer.
 std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std::string_view reference);
 
 // Round for every name outside the table.

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -23,7 +24,10 @@ struct CreateLayer {
     bool operator==(const CreateLayer&) const = default;
 };
 
-// A layer reference is either a position in the layer list or a layer name.
+// A layer reference is either a position in the layer list or a layer name;
+// the empty reference is the active layer, which layer_opacity and blend act on.
+inline constexpr std::string_view kActiveLayer{};
+
 struct DeleteLayer {
     std::string layer;
     bool operator==(const DeleteLayer&) const = default;

@@ -27,6 +27,13 @@ struct Piece {
 // Piece `index` of `in` at deflate `level`.
 std::expected<Piece, std::string> compress_piece(std::span<const std::uint8_t> in, std::size_t index, int level);
 
+// The zlib stream of `in` as the parts it is written from, in order: the
+// header, the pieces (moved out of `pieces`) and the Adler-32 of the whole.
+// Written one after the other they are join()'s bytes, with no copy into one
+// buffer on the way.
+std::vector<std::vector<std::uint8_t>> stream_parts(std::span<const std::uint8_t> in, std::vector<Piece>& pieces,
+                                                    int level);
+
 // The zlib stream of `in` from all its pieces, in order (they are emptied).
 std::vector<std::uint8_t> join(std::span<const std::uint8_t> in, std::vector<Piece>& pieces, int level);
 

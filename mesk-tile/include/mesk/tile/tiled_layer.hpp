@@ -11,6 +11,8 @@
 #include <span>
 #include <unordered_map>
 
+#include "mesk/tile/tile_allocator.hpp"
+
 namespace mesk::tile {
 
 inline constexpr std::uint32_t kTileSize = 256;
@@ -43,7 +45,10 @@ struct TileKeyHash {
 constexpr std::uint64_t tile_span(std::uint32_t n) { return (std::uint64_t{n} + kTileSize - 1) / kTileSize; }
 
 struct TiledLayer {
-    std::unordered_map<TileKey, Tile, TileKeyHash> tiles;  // tiles held inline in the map nodes
+    // Tiles held inline in the map nodes, which come from the tile pool.
+    std::unordered_map<TileKey, Tile, TileKeyHash, std::equal_to<TileKey>,
+                       TileAllocator<std::pair<const TileKey, Tile>>>
+        tiles;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 

@@ -4,6 +4,7 @@
 #include <mesk/ui/geometry.hpp>
 #include <mesk/ui/keyboard.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -17,7 +18,12 @@ namespace mouse {
 struct CursorEntered {};
 struct CursorLeft {};
 struct CursorMoved { Point position; };
-struct ButtonPressed { MouseButton button = MouseButton::Left; };
+// `at` is when the button went down; a press without a time counts as
+// pressed when it is handled. Repeated presses (double clicks) compare it.
+struct ButtonPressed {
+    MouseButton button = MouseButton::Left;
+    std::chrono::steady_clock::time_point at{};
+};
 struct ButtonReleased { MouseButton button = MouseButton::Left; };
 // Lines for a notched wheel, pixels for a touchpad.
 struct WheelScrolled {
@@ -103,6 +109,11 @@ const T* event_as(const Event& e) {
 inline bool is_button_press(const Event& e, MouseButton b) {
     auto* p = event_as<mouse::ButtonPressed>(e);
     return p && p->button == b;
+}
+// When a press happened (see mouse::ButtonPressed::at); now for other events.
+inline std::chrono::steady_clock::time_point press_time(const Event& e) {
+    auto* p = event_as<mouse::ButtonPressed>(e);
+    return p && p->at != std::chrono::steady_clock::time_point{} ? p->at : std::chrono::steady_clock::now();
 }
 inline bool is_button_release(const Event& e, MouseButton b) {
     auto* p = event_as<mouse::ButtonReleased>(e);

@@ -3,7 +3,7 @@
 // session's working adjustment. Every control sends its message; the
 // handlers write each accepted change to the layer, so the canvas previews it.
 
-#include "adjustments/session.hpp"
+#include "dialogs/adjustment_layer/session.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <string>

@@ -1,7 +1,8 @@
 #include "dialogs/image_menu/update.hpp"
 
-#include "adjustments/canvas_size.hpp"
+#include "dialogs/canvas_size/resize.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
@@ -223,7 +224,10 @@ bool open_color_mode(App& app, std::uint8_t mode) {
     if (mode > static_cast<std::uint8_t>(document::ColorMode::Cmyk)) return false;
     auto result = convert(app, target, engine_api::ColorModeOptions{});
     if (!result) {
+        // No dialog is open to hold the text: the status line says it.
         log::warn(kAppLogTarget, "Color mode conversion failed: {}", result.error());
+        show_status(app, fmt::format("Could not convert the colour mode: {}", result.error()), std::chrono::seconds(8),
+                    true);
         return false;
     }
     if (!*result) return false;

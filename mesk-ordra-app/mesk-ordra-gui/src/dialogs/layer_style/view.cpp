@@ -1,7 +1,7 @@
 #include "dialogs/layer_style/view.hpp"
 
 #include "dialogs/kit/kit.hpp"
-#include "layer_styles/effect_editor.hpp"
+#include "panels/layer_styles/effect_editor.hpp"
 #include "messages/layer_styles.hpp"
 #include "settings/ui_metrics.hpp"
 

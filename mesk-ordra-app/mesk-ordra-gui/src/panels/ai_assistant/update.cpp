@@ -19,13 +19,6 @@
 
 namespace mesk::ordra_gui {
 
-panels::ai_assistant::Input panels::ai_assistant::panel_input(const App& app, const ThemePalette& palette) {
-    // The font and sizes come from the settings; the addresses there are
-    // the Preferences dialog's, never read here.
-    return Input{app.ai_chat, app.ai_assistant_tab, app.comfyui_url, app.comfyui_status, palette,
-                 app.settings.ui_metrics()};
-}
-
 namespace handlers {
 
 namespace {

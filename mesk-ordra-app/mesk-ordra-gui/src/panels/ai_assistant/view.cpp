@@ -1,9 +1,9 @@
 // The AI Assistant panel's frame and its image-generation server tab; the
-// chat tab is panels/ai_chat_panel.
+// chat tab is chat_tab.hpp.
 #include "panels/ai_assistant/view.hpp"
 
 #include "messages/chat.hpp"
-#include "panels/ai_chat_panel/view.hpp"
+#include "panels/ai_assistant/chat_tab.hpp"
 #include "panels/panel_style.hpp"
 
 #include <mesk/ui/button.hpp>

@@ -34,13 +34,6 @@ constexpr ProviderDefaults kProviders[] = {
 
 }  // namespace
 
-Input panel_input(const App& app, const ThemePalette& palette) {
-    // Labels, buttons and the message line take the panel text size.
-    return Input{app.ai_script_prompt, app.ai_script_output, app.ai_script_base_url, app.ai_script_model,
-                 app.ai_script_generating, app.ai_script_error, app.ai_script_status, palette, app.settings.ui_font(),
-                 app.settings.ui_metrics().panel_text_size};
-}
-
 ui::Task update(App& app, msg::ScriptGenPromptChanged& m) {
     app.ai_script_prompt = std::move(m.text);
     return app.finish_update();

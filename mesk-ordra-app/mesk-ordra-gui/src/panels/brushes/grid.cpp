@@ -72,7 +72,8 @@ std::string_view category_icon(BrushCategory category) {
 }
 
 std::size_t grid_columns(float width) {
-    const float w = width == width ? std::max(width, 120.0f) : 120.0f;
+    // An unbounded pane (infinite width) lays the narrowest grid, as an unknown one does.
+    const float w = std::isfinite(width) ? std::max(width, 120.0f) : 120.0f;
     return std::max<std::size_t>(3, static_cast<std::size_t>(std::floor(w / 40.0f)));
 }
 

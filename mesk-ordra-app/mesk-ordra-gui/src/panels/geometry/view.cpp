@@ -3,9 +3,9 @@
 // shapes, and the geometry section of the selected shape.
 #include "panels/geometry/view.hpp"
 
-#include "color_picker/widgets.hpp"
+#include "panels/color_picker/widgets.hpp"
 #include "messages/shapes.hpp"
-#include "panels/svg_editor/open_button.hpp"
+#include "dialogs/svg_editor/open_button.hpp"
 #include "panels/panel_style.hpp"
 #include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
@@ -143,10 +143,8 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
     c.push(gap(4.0f));
     c.push(swatch(look.color, "Stroke", ColorPickerTarget::ShapeStroke));
     c.push(gap(4.0f));
-    c.push(geometry_slider("Opacity", look.opacity, 0.0f, 1.0f, [](float v) { return msg::SetShapeOpacity{.value = v}; },
-                           p));
-    c.push(geometry_slider("Hardness", look.hardness, 0.0f, 1.0f,
-                           [](float v) { return msg::SetShapeHardness{.value = v}; }, p));
+    c.push(fraction_slider("Opacity", look.opacity, [](float v) { return msg::SetShapeOpacity{.value = v}; }, p));
+    c.push(fraction_slider("Hardness", look.hardness, [](float v) { return msg::SetShapeHardness{.value = v}; }, p));
     if (const auto* line = std::get_if<shape::Line>(&sh)) {
         c.push(gap(4.0f));
         c.push(section_header("LINE CAPS", p));

@@ -51,6 +51,10 @@ ui::Element section_header(std::string title, const ThemePalette& palette);
 template <class F>
 ui::Element geometry_slider(std::string label, float value, float min, float max, F on_change,
                             const ThemePalette& palette);
+// The same over 0..1 in hundredths, for opacity and hardness: half steps
+// would leave them only 0, 0.5 and 1.
+template <class F>
+ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette);
 
 ui::ButtonStyle shape_row_style(const ThemePalette& palette, bool selected, ui::ButtonStatus status);
 ui::BoxStyle picker_frame_style(const ThemePalette& palette);
@@ -65,6 +69,11 @@ template <class F>
 ui::Element geometry_slider(std::string label, float value, float min, float max, F on_change,
                             const ThemePalette& palette) {
     return plain_slider(std::move(label), value, {min, max}, 0.5f, "", 1, palette, std::move(on_change));
+}
+
+template <class F>
+ui::Element fraction_slider(std::string label, float value, F on_change, const ThemePalette& palette) {
+    return plain_slider(std::move(label), value, {0.0f, 1.0f}, 0.01f, "", 2, palette, std::move(on_change));
 }
 
 }  // namespace mesk::ordra_gui::panels::geometry

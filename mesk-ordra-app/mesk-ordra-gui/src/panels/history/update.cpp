@@ -1,19 +1,94 @@
-// The History panel's input. Its one message, JumpToHistory, is handled with
-// the other history moves of the adjustment group (adjustments/update.cpp).
-#include "app/app.hpp"
+// Undo, redo, the History panel's steps and the selection of a layer by its id.
+#include "app/handlers.hpp"
+#include "messages/history.hpp"
+#include "messages/layers.hpp"
+#include "messages/ticks.hpp"
+#include "messages/transform.hpp"
 #include "document/document_tab.hpp"
-#include "panels/history/input.hpp"
 
-namespace mesk::ordra_gui::panels::history {
+#include <mesk/ui/message.hpp>
 
-Input input(const App& app) {
-    const DocumentTab& tab = app.active_tab();
-    Input in;
-    in.entries = tab.history_names;
-    in.cursor = tab.history_cursor_seen;
-    in.palette = current_theme_palette(app.theme);
-    in.text_size = text_size_for(14.0f);
-    return in;
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+ui::Task step(App& app, bool undo) {
+    // A running inline text edit ends before the history moves under it.
+    app.finish_inline_text_edit();
+    // A Recolor session still open is dropped, not recorded; what it painted stays.
+    app.drop_recolor_session();
+    if (app.documents.empty()) return app.finish_update();
+    // A floating box holds pixels lifted out of its layer without an entry:
+    // undo and redo first put them back, as Cancel does, and stop there.
+    if (app.active_tab().transform) {
+        group::Transform cancel = msg::TransformCancel{};
+        return handle(app, cancel);
+    }
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto cursor = [&] { return engine.document.history.cursor(); };
+    // Strokes that finished in the background are recorded first, so an undo
+    // right after a stroke undoes that stroke.
+    const std::int32_t c0 = cursor();
+    if (engine.apply_finished_strokes()) {
+        std::int32_t& s = tab.selection_history_cursor;
+        if (s == c0 && !tab.selection_history.empty()) {
+            s = cursor();
+        } else if (s < c0) {
+            tab.selection_history.clear();
+            s = cursor();
+        }
+    }
+    if (undo) {
+        if (cursor() == tab.selection_history_cursor && !tab.selection_history.empty()) {
+            // Selection changes are undone first, without touching the layers.
+            auto previous = std::move(tab.selection_history.back());
+            tab.selection_history.pop_back();
+            if (previous) engine.set_selection_mask(std::move(*previous));
+            else engine.deselect();
+            tab.selection_sync_pending = true;
+        } else {
+            engine.undo();
+            if (cursor() < tab.selection_history_cursor) {
+                tab.selection_history.clear();
+                tab.selection_history_cursor = cursor();
+            }
+        }
+    } else {
+        engine.redo();
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+}  // namespace
+
+ui::Task history(App& app, msg::Undo&) { return step(app, true); }
+ui::Task history(App& app, msg::Redo&) { return step(app, false); }
+
+// The assistant and the panels select a layer by id: the layer itself, not its mask.
+ui::Task history(App& app, msg::SelectLayer& m) {
+    return app.update(msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels});
 }
 
-}  // namespace mesk::ordra_gui::panels::history
+// The document goes to the state after the pressed step, undoing or redoing
+// as many entries as it takes.
+ui::Task history(App& app, msg::JumpToHistory& m) {
+    app.finish_inline_text_edit();
+    DocumentTab& tab = app.active_tab();
+    tab.engine.jump_to_history(m.cursor);
+    // Selection changes recorded after the new cursor no longer apply.
+    const std::int32_t cursor = tab.engine.document.history.cursor();
+    if (cursor < tab.selection_history_cursor) {
+        tab.selection_history.clear();
+        tab.selection_history_cursor = cursor;
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task handle(App& app, group::History& m) {
+    return std::visit([&](auto& message) { return history(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,6 +1,6 @@
 #include "panels/history/view.hpp"
 
-#include "messages/adjustments.hpp"
+#include "messages/history.hpp"
 #include "panels/panel_style.hpp"
 
 #include <mesk/ui/container.hpp>

@@ -5,8 +5,8 @@
 // dialog's Cancel puts back the lists it saved when it opened.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
-#include "layer_styles/effect_kinds.hpp"
-#include "layer_styles/style_edits.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
+#include "panels/layer_styles/style_edits.hpp"
 #include "messages/layer_styles.hpp"
 #include "messages/ticks.hpp"
 

@@ -1,6 +1,6 @@
 #include "panels/layer_styles/view.hpp"
 
-#include "layer_styles/effect_kinds.hpp"
+#include "panels/layer_styles/effect_kinds.hpp"
 #include "messages/layer_styles.hpp"
 #include "panels/panel_style.hpp"
 

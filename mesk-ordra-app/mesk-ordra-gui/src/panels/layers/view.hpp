@@ -10,7 +10,7 @@
 // no pictures.
 
 #include "panels/layers/state.hpp"
-#include "panels/thumbnails/cache.hpp"
+#include "panels/layers/thumbnail_cache.hpp"
 #include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 

@@ -1,6 +1,6 @@
 #include "panels/properties/swatch.hpp"
 
-#include "color_picker/widgets.hpp"
+#include "panels/color_picker/widgets.hpp"
 
 #include <mesk/protocol/color.hpp>
 

@@ -2,7 +2,7 @@
 // (the options of the next shape) and, for Vector Select, the properties of
 // the selected shape or a hint.
 #include "messages/shapes.hpp"
-#include "panels/svg_editor/open_button.hpp"
+#include "dialogs/svg_editor/open_button.hpp"
 #include "messages/vector_settings.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/properties/swatch.hpp"

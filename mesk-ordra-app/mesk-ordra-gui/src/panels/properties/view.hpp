@@ -9,7 +9,7 @@
 
 #include "layer_ui/layer_ui.hpp"
 #include "panels/properties/state.hpp"
-#include "panels/tool_settings/clone_section.hpp"
+#include "panels/tool_settings/clone/view.hpp"
 
 #include "messages/types.hpp"
 #include "settings/ui_metrics.hpp"

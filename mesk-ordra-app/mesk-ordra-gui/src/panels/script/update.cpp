@@ -2,6 +2,7 @@
 // here; the AI Script Generator's messages go to its own folder.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "messages/script_text.hpp"
 #include "messages/scripts.hpp"
 #include "panels/ai_script/update.hpp"
 #include "panels/script/run.hpp"
@@ -21,11 +22,6 @@ std::expected<void, std::string> panels::script::run_on_active_document(
     app.invalidate_composite();
     app.invalidate_panels();
     return ran;
-}
-
-panels::script::Input panels::script::panel_input(const App& app, const ThemePalette& palette) {
-    return Input{app.script_editor, app.script_error, app.script_error_line, app.script_running, palette,
-                 app.settings.ui_font()};
 }
 
 namespace handlers {
@@ -52,7 +48,9 @@ ui::Task scripts(App& app, msg::RunScript&) {
 }
 
 ui::Task scripts(App& app, msg::ClearScript&) {
-    // The editor keeps its text; the next edit copies it back.
+    // The editor empties with the text it shows, so that Run never runs
+    // something other than what the editor holds.
+    app.script_editor = ui::TextEditorContent();
     app.script_text.clear();
     app.script_error.reset();
     app.script_error_line.reset();
@@ -72,3 +70,30 @@ ui::Task handle(App& app, group::Scripts& m) {
 
 }  // namespace handlers
 }  // namespace mesk::ordra_gui
+
+// Messages of the Script panel's text: every edit action goes to the editor
+// content, and the script that Run Script parses becomes the editor's text.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+ui::Task script_text(App& app, msg::ScriptEditorAction& m) {
+    app.script_editor.perform(m.action);
+    // The error stays visible while the user edits.
+    app.script_text = app.script_editor.text();
+    return app.finish_update();
+}
+
+ui::Task script_text(App& app, msg::SetScriptText& m) {
+    // Replaces what Run Script parses; the editor keeps showing its text.
+    app.script_text = std::move(m.text);
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::ScriptText& m) {
+    return std::visit([&](auto& message) { return script_text(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -2,7 +2,7 @@
 // The panel's inputs from the application. The Properties panel builds its
 // Clone Stamp section from the same clone input.
 
-#include "panels/tool_settings/clone_section.hpp"
+#include "panels/tool_settings/clone/view.hpp"
 
 #include <mesk/ui/widget.hpp>
 

@@ -3,8 +3,8 @@
 // rule, and "Reset to Defaults". A pure function of what the dock hands in.
 
 #include "messages/types.hpp"
-#include "panels/tool_settings/clone_section.hpp"
-#include "panels/tool_settings/text_section.hpp"
+#include "panels/tool_settings/clone/view.hpp"
+#include "panels/tool_settings/text/view.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/font.hpp>

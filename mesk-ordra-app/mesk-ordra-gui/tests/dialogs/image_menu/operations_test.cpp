@@ -318,3 +318,16 @@ TEST(ImageMenuViews, PicturesOfEveryDialog) {
 }
 
 }  // namespace
+
+TEST(ColourModeDialogs, AConversionWithoutADialogThatFailsSaysWhyInTheStatusLine) {
+    App app = two_layers();
+    auto& doc = app.active_tab().engine.document;
+    for (auto& layer : doc.layers) layer.locked = true;
+    const Pixels before = layer_pixels(app, 1);
+    EXPECT_FALSE(dialogs::image_menu::open_color_mode(app, 1));  // Grayscale
+    EXPECT_FALSE(app.open_dialog.is_open());
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_NE(app.status_message->text.find("No editable raster layers to convert"), std::string::npos);
+    EXPECT_EQ(layer_pixels(app, 1), before);
+}

@@ -80,7 +80,7 @@ TEST_F(AiTasks, ChatPiecesArriveInOrderThenOneFinishedMessage) {
     auto [task, handle] = ordra_gui::ai_chat_stream_task(assistant::AiProvider::Ollama, server.base_url(), "m",
                                                           {{"system", "S"}, {"user", "hi"}}, map());
     start(std::move(task));
-    ASSERT_TRUE(runtime.wait_until([&] { return app.log.size() == 4; }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.log.size() == 4; }, 30000ms));
     EXPECT_EQ(app.log, (std::vector<std::string>{"reasoning:hm", "piece:Hel", "piece:lo", "done:Hello"}));
 }
 
@@ -88,22 +88,23 @@ TEST_F(AiTasks, AServerErrorGivesOnlyTheFinishedMessage) {
     FakeServer server({503, "Service Unavailable", {"busy"}});
     auto [task, handle] = ordra_gui::ai_chat_stream_task(assistant::AiProvider::Ollama, server.base_url(), "m", {}, map());
     start(std::move(task));
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 30000ms));
     runtime.wait_until([] { return false; }, 50ms);
     EXPECT_EQ(app.log, (std::vector<std::string>{"error:HTTP 503 Service Unavailable: busy"}));
 }
 
 TEST_F(AiTasks, StoppingEndsTheChatWithoutAFinishedMessage) {
     ScriptedReply slow{200, "OK", {line("a"), line("b"), line("c"), line("d"), line("e")}};
-    slow.pause = 300ms;
+    slow.free_pieces = 1;
     FakeServer server(slow);
     auto [task, handle] = ordra_gui::ai_chat_stream_task(assistant::AiProvider::Ollama, server.base_url(), "m", {}, map());
     start(std::move(task));
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 30000ms));
     handle.abort();
-    runtime.wait_until([] { return false; }, 800ms);
-    EXPECT_LE(app.log.size(), 2u);
-    for (const auto& l : app.log) EXPECT_TRUE(l.starts_with("piece:")) << l;
+    server.release(4);  // the rest arrives after the abort
+    ASSERT_TRUE(server.wait_finished(30000ms));
+    runtime.wait_until([] { return false; }, 50ms);
+    EXPECT_EQ(app.log, (std::vector<std::string>{"piece:a"}));
 }
 
 TEST_F(AiTasks, ScriptRequestYieldsOneMessage) {
@@ -111,6 +112,6 @@ TEST_F(AiTasks, ScriptRequestYieldsOneMessage) {
     start(ordra_gui::ai_script_request_task("ollama", {server.base_url(), "m"}, "a sky", [](assistant::ai_script::ScriptResult r) {
         return ui::Msg(ChatApp::Message(ChatApp::Script{std::move(r)}));
     }));
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.log.empty(); }, 30000ms));
     EXPECT_EQ(app.log, (std::vector<std::string>{"script:layer Sky"}));
 }

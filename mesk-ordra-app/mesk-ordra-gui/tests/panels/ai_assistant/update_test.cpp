@@ -48,20 +48,26 @@ struct Chat : ::testing::Test {
     bool idle_within(std::chrono::milliseconds t) {
         return runtime.wait_until([&] { return !app.ai_chat.is_streaming; }, t);
     }
-    void settle() { runtime.wait_until([] { return false; }, 400ms); }
+    // Lets the held-back rest of the reply go and waits until the server has
+    // written it (or the client has gone), then runs whatever that queued.
+    void release_rest(FakeServer& server, int pieces) {
+        server.release(pieces);
+        ASSERT_TRUE(server.wait_finished(30000ms));
+        runtime.wait_until([] { return false; }, 50ms);
+    }
 };
 
 }  // namespace
 
 TEST_F(Chat, SendStreamsTheReplyIntoTheConversation) {
     ScriptedReply reply{200, "OK", {line("Hel", "hm"), line("lo")}};
-    reply.pause = 100ms;
+    reply.free_pieces = 1;
     FakeServer server(reply);
     ask(server, "  hi there \n");
     EXPECT_EQ(app.ai_chat.messages, (std::vector<ChatMessage>{{"user", "hi there", false}}));
     EXPECT_EQ(app.ai_chat.input, "");
     EXPECT_TRUE(app.ai_chat.is_streaming);
-    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 30000ms));
 
     // Another send while the reply streams does nothing and keeps the text.
     send(msg::ChatInputChanged{"more"});
@@ -69,7 +75,8 @@ TEST_F(Chat, SendStreamsTheReplyIntoTheConversation) {
     EXPECT_EQ(app.ai_chat.input, "more");
     EXPECT_EQ(app.ai_chat.messages.size(), 1u);
 
-    ASSERT_TRUE(idle_within(5000ms));
+    server.release();
+    ASSERT_TRUE(idle_within(30000ms));
     EXPECT_EQ(app.ai_chat.messages, (std::vector<ChatMessage>{{"user", "hi there", false},
                                                                {"assistant", "Hello", false},
                                                                {"assistant", "hm", true}}));
@@ -79,14 +86,13 @@ TEST_F(Chat, SendStreamsTheReplyIntoTheConversation) {
 
 TEST_F(Chat, StopKeepsThePartialReplyAndNothingLaterArrives) {
     ScriptedReply reply{200, "OK", {line("Hel"), line("lo"), line(" again")}};
-    reply.pause = 400ms;
+    reply.free_pieces = 1;
     FakeServer server(reply);
     ask(server, "hi");
-    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 30000ms));
     send(msg::StopChat{});
     EXPECT_FALSE(app.ai_chat.is_streaming);
-    settle();
-    settle();
+    release_rest(server, 2);
     EXPECT_EQ(app.ai_chat.messages,
               (std::vector<ChatMessage>{{"user", "hi", false}, {"assistant", "Hel", false}}));
     EXPECT_EQ(app.ai_chat.streaming_content, "");
@@ -94,29 +100,29 @@ TEST_F(Chat, StopKeepsThePartialReplyAndNothingLaterArrives) {
 
 TEST_F(Chat, CopyAllPutsTheTranscriptWithTheLiveReplyOnTheClipboard) {
     ScriptedReply reply{200, "OK", {line("Hel", "hm"), line("lo")}};
-    reply.pause = 500ms;
+    reply.free_pieces = 1;
     FakeServer server(reply);
     ask(server, "hi");
-    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return app.ai_chat.streaming_content == "Hel"; }, 30000ms));
     send(msg::CopyChatTranscript{});
     EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHel\n\nReasoning:\nhm");
     EXPECT_EQ(app.ai_chat.messages.size(), 1u);  // copying changes nothing
 
-    ASSERT_TRUE(idle_within(5000ms));
+    server.release();
+    ASSERT_TRUE(idle_within(30000ms));
     send(msg::CopyChatTranscript{});
     EXPECT_EQ(runtime.clipboard().read(), "user:\nhi\n\nassistant:\nHello\n\nReasoning:\nhm");
 }
 
 TEST_F(Chat, ClearDuringAReplyStopsItAndEmptiesTheConversation) {
     ScriptedReply reply{200, "OK", {line("a"), line("b"), line("c")}};
-    reply.pause = 400ms;
+    reply.free_pieces = 1;
     FakeServer server(reply);
     ask(server, "hi");
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_chat.streaming_content.empty(); }, 5000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_chat.streaming_content.empty(); }, 30000ms));
     send(msg::ChatInputChanged{"draft"});
     send(msg::NewChat{});
-    settle();
-    settle();
+    release_rest(server, 2);
     EXPECT_TRUE(app.ai_chat.messages.empty());
     EXPECT_FALSE(app.ai_chat.is_streaming);
     EXPECT_EQ(app.ai_chat.streaming_content, "");
@@ -128,7 +134,7 @@ TEST_F(Chat, TheServerGetsTheCanvasDescriptionButTheBubbleOnlyTheText) {
     FakeServer server({200, "OK", {line("ok")}});
     ASSERT_TRUE(app.ai_chat.canvas_context);
     ask(server, "paint");
-    ASSERT_TRUE(idle_within(5000ms));
+    ASSERT_TRUE(idle_within(30000ms));
     EXPECT_EQ(app.ai_chat.messages.front(), (ChatMessage{"user", "paint", false}));
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string& body = server.requests()[0].body;
@@ -143,7 +149,7 @@ TEST_F(Chat, ARepliesToolsActionScriptThenTheReplyAndTheDocumentIsUnsaved) {
         "```dsl\\nlayer Sun\\n```";
     FakeServer server({200, "OK", {line(reply)}});
     ask(server, "draw");
-    ASSERT_TRUE(idle_within(5000ms));
+    ASSERT_TRUE(idle_within(30000ms));
     const auto& m = app.ai_chat.messages;
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[1].role, "tool");

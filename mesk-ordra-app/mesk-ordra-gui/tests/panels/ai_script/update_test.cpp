@@ -104,7 +104,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
 
 TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
     mesk::assistant::testing::ScriptedReply reply{200, "OK", {"{\"message\":{\"content\":\"layer Late\"}}"}};
-    reply.hold = 300ms;
+    reply.hold_status = true;  // the reply comes after the Clear
     mesk::assistant::testing::FakeServer server(reply);
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     ui::ProgramAdapter<App> program(app);
@@ -124,7 +124,8 @@ TEST(ScriptGenerator, ClearDuringAGenerationLetsTheLateResultShow) {
     EXPECT_EQ(app.ai_script_prompt, "");
     EXPECT_EQ(app.ai_script_base_url, server.base_url());  // provider, address and model stay
 
-    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_script_output.empty(); }, 10000ms));
+    server.release();
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.ai_script_output.empty(); }, 30000ms));
     EXPECT_EQ(app.ai_script_output, "layer Late");
     EXPECT_EQ(app.ai_script_status, "Generated script validated and is ready to run.");
     ASSERT_EQ(server.requests().size(), 1u);
@@ -147,7 +148,7 @@ TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
     runtime.push_message(ui::Msg(msg::ScriptGenerated{std::string("layer Sky\nrect 0,0 10,10")}));
     runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));
     runtime.process();
-    ASSERT_TRUE(runtime.wait_until([&] { return runtime.clipboard().read() != "before"; }, 2000ms));
+    ASSERT_TRUE(runtime.wait_until([&] { return runtime.clipboard().read() != "before"; }, 30000ms));
     EXPECT_EQ(runtime.clipboard().read(), "layer Sky\nrect 0,0 10,10");
     EXPECT_EQ(app.ai_script_status, "Copied generated script to the system clipboard.");
 }

@@ -60,7 +60,8 @@ Sections sections(const ui::Element& grid) {
 TEST(BrushGrid, ColumnsFollowTheWidth) {
     struct Case { float width; std::size_t columns; };
     for (const Case c : {Case{0, 3}, Case{std::numeric_limits<float>::quiet_NaN(), 3}, Case{159, 3}, Case{160, 4},
-                         Case{200, 5}, Case{239.9f, 5}, Case{240, 6}, Case{-50, 3}})
+                         Case{200, 5}, Case{239.9f, 5}, Case{240, 6}, Case{-50, 3},
+                         Case{std::numeric_limits<float>::infinity(), 3}})
         EXPECT_EQ(grid_columns(c.width), c.columns) << c.width;
 }
 

@@ -107,6 +107,26 @@ TEST(FilterPreview, OffRestoresTheLayerAndCancelForgetsTheFilter) {
     EXPECT_EQ(entries(app).size(), 0u);
 }
 
+// The panel's form drives the preview with no dialog open: a slider's
+// release shows the filter with the new value, from the unfiltered pixels.
+TEST(FilterPreview, APanelSliderReleaseFiltersTheLayer) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+    ASSERT_EQ(app.open_dialog.kind, DialogKind::None);
+    std::vector<Pixels> shown;
+    for (int radius : {4, 1}) {
+        app.update(param("box_blur", nlohmann::json{{"radius", radius}}));
+        app.update(msg::DockFloatingDropped{});
+        EXPECT_FALSE(app.filter_preview_pending);
+        shown.push_back(layer_pixels(app));
+        preview_now(app);  // the filter from the unfiltered pixels: nothing compounds
+        EXPECT_EQ(layer_pixels(app), shown.back()) << radius;
+    }
+    EXPECT_NE(shown[0], original);
+    EXPECT_NE(shown[1], shown[0]);
+}
+
 TEST(FilterPreview, AnEditOfThePreviewedLayerEndsThePreviewFirst) {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});

@@ -162,6 +162,12 @@ TEST(GeometryView, GeometrySectionOfARect) {
     }
     EXPECT_EQ(sliders[2]->message_for(250.5f).as<msg::SetShapeX2>()->value, 250.5f);
     EXPECT_EQ(sliders[4]->message_for(0.5f).as<msg::SetShapeOpacity>()->value, 0.5f);
+    // Opacity and hardness move in hundredths, not only to 0, 0.5 and 1.
+    for (std::size_t i : {4u, 5u}) {
+        EXPECT_NEAR(sliders[i]->snap_value(0.3f), 0.3f, 1e-6f) << labels[i];
+        EXPECT_NEAR(sliders[i]->snap_value(0.37f), 0.37f, 1e-6f) << labels[i];
+    }
+    EXPECT_EQ(sliders[0]->snap_value(10.3f), 10.5f);
     // The fill check box and, while filled, its colour button.
     const auto boxes = ui::find_all<ui::Checkbox>(v);
     ASSERT_EQ(boxes.size(), 1u);

@@ -1,4 +1,4 @@
-#include "messages/adjustments.hpp"
+#include "messages/history.hpp"
 #include "panels/history/view.hpp"
 #include "panels/panel_picture.hpp"
 

@@ -83,7 +83,7 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
     EXPECT_TRUE(any_pixel_drawn(app, "A"));
 }
 
-TEST(ScriptPanel, ClearLeavesTheEditorAndRunsNothingUntilTheNextEdit) {
+TEST(ScriptPanel, ClearEmptiesTheEditorAndTheTextThatRuns) {
     App app = boot();
     type_script(app, "layer B\nbogus\n");
     app.update(msg::RunScript{});
@@ -94,15 +94,14 @@ TEST(ScriptPanel, ClearLeavesTheEditorAndRunsNothingUntilTheNextEdit) {
     EXPECT_FALSE(app.script_error);
     EXPECT_FALSE(app.script_error_line);
     EXPECT_EQ(app.script_text, "");
-    EXPECT_EQ(app.script_editor.text(), "layer B\nbogus\n");
+    EXPECT_EQ(app.script_editor.text(), "");
     app.update(msg::RunScript{});
     EXPECT_EQ(layer_names(app), before);
     EXPECT_FALSE(app.script_error);
 
-    // One typed character copies the whole visible text back.
-    type_script(app, "layer C\n");
-    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Insert{"#"}}});
-    EXPECT_EQ(app.script_text, "layer C\n#");
+    // What is typed next is all there is to run.
+    app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Insert{"layer C"}}});
+    EXPECT_EQ(app.script_text, "layer C");
     app.update(msg::RunScript{});
     EXPECT_EQ(layer_names(app).back(), "C");
 }

@@ -2,8 +2,8 @@
 // where each value lands, and the actions of the Tool Settings panel.
 #include "test_support.hpp"
 
-#include "canvas/canvas_view.hpp"
-#include "canvas/panel_input.hpp"
+#include "panels/canvas/canvas_view.hpp"
+#include "panels/canvas/input.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/support/files.hpp>

@@ -2,7 +2,7 @@
 // shows, and what each control shows and sends.
 #include "messages/all.hpp"
 #include "panels/tool_settings/brush_section.hpp"
-#include "panels/tool_settings/clone_section.hpp"
+#include "panels/tool_settings/clone/view.hpp"
 #include "panels/tool_settings/recolor_section.hpp"
 #include "panels/tool_settings/sections.hpp"
 #include "panels/tool_settings/view.hpp"

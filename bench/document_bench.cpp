@@ -1,0 +1,136 @@
+// bench-document: the engine's large allocations on 4096 x 4096 canvases:
+// creating a document, adding a layer, cutting every layer into tiles, and
+// the first stroke on a new layer beside a steady one.
+//
+// The argument "cold" empties the large-buffer and tile pools before each pass, so the
+// buffers come fresh from the system (faulted in on the pool's threads);
+// without it they come from the pool, as they do once an editing session has
+// freed a document or a layer of that size. Set-up and tear-down run outside
+// the timing.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "mesk/engine_api/engine.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/tile/tile_allocator.hpp"
+
+namespace {
+
+using mesk::engine_api::Engine;
+
+constexpr std::uint32_t kSize = 4096;
+
+Engine make_engine(int layers) {
+    auto made = Engine::create("Bench", kSize, kSize, false);
+    if (!made) std::abort();
+    Engine e = std::move(*made);
+    for (int i = 1; i < layers; ++i) e.add_layer("layer");
+    e.document.clear_history();
+    return e;
+}
+
+void cool(const benchmark::State& state) {
+    if (state.range(0) == 0) return;
+    mesk::large_buffer::trim();
+    mesk::tile::trim_tile_pool();
+}
+
+void BM_CreateDocument(benchmark::State& state) {
+    std::optional<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        cool(state);
+        state.ResumeTiming();
+        auto made = Engine::create("Bench", kSize, kSize, false);
+        if (!made) std::abort();
+        e.emplace(std::move(*made));
+    }
+}
+BENCHMARK(BM_CreateDocument)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AddLayer(benchmark::State& state) {
+    Engine e = make_engine(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back to two layers, the removed ones' buffers to the pool.
+        while (e.document.layers.size() > 2) e.document.layers.pop_back();
+        e.document.active_layer = 1;
+        e.document.clear_history();
+        cool(state);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(e.add_layer("added"));
+    }
+}
+BENCHMARK(BM_AddLayer)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Four layers cut into tiles, with the canvas-sized caches a first stroke
+// needs, as after opening a document.
+void BM_PreTileLayers(benchmark::State& state) {
+    std::optional<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        e.emplace(make_engine(4));
+        cool(state);
+        state.ResumeTiming();
+        e->pre_tile_all_layers();
+    }
+}
+BENCHMARK(BM_PreTileLayers)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A short stroke of a 64 px soft brush with one recomposite, on a layer just
+// added (`first`: its buffers are made by this stroke) or on one already
+// painted (steady).
+void stroke(Engine& e, std::uint64_t id) {
+    e.begin_stroke(id, 1000.0f, 1000.0f);
+    for (int i = 0; i < 50; ++i) e.stroke_to(id, 1000.0f + 4.0f * static_cast<float>(i), 1000.0f, 1.0f);
+    benchmark::DoNotOptimize(e.render_composite_region());
+    e.end_stroke_async(id);
+    e.apply_all_finished_strokes();
+}
+
+void setup_brush(Engine& e) {
+    e.brush.brush_type = 3;  // Soft Round
+    e.brush.size = 64.0f;
+    e.brush.hardness = 0.0f;
+    e.set_brush_color(0xFF3060C0u);
+}
+
+void BM_FirstStroke(benchmark::State& state) {
+    std::optional<Engine> e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.reset();
+        e.emplace(make_engine(1));
+        setup_brush(*e);
+        e->pre_tile_all_layers();
+        e->render_composite_region();
+        const auto id = e->add_layer("paint");
+        cool(state);
+        state.ResumeTiming();
+        stroke(*e, id);
+    }
+}
+BENCHMARK(BM_FirstStroke)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SteadyStroke(benchmark::State& state) {
+    Engine e = make_engine(1);
+    setup_brush(e);
+    e.pre_tile_all_layers();
+    e.render_composite_region();
+    const auto id = e.add_layer("paint");
+    for (int warm = 0; warm < 3; ++warm) stroke(e, id);
+    for (auto _ : state) {
+        stroke(e, id);
+        state.PauseTiming();
+        e.document.clear_history();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SteadyStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

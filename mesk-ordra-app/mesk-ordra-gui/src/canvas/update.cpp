@@ -1,0 +1,767 @@
+// The painting road: canvas press, drag and release with the painting tools,
+// the Recolor session, the clone stamp, the fill, colour pick and retouch
+// tools, and the poll that records strokes finished in the background. The
+// other tools get their follow-up messages here.
+#include "app/handlers.hpp"
+#include "canvas/clone_stamp_messages.hpp"
+#include "canvas/press.hpp"
+#include "canvas/red_eye_tool.hpp"
+#include "dialogs/hosting.hpp"
+#include "document/document_tab.hpp"
+#include "messages/clone.hpp"
+#include "messages/painting.hpp"
+#include "messages/selection.hpp"
+#include "messages/shapes.hpp"
+#include "messages/text_box.hpp"
+#include "messages/ticks.hpp"
+#include "messages/tool_drags.hpp"
+#include "messages/transform.hpp"
+#include "raster/gradient.hpp"
+#include "tools/tool_traits.hpp"
+
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
+#include <mesk/ordra_canvas_core/perf.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/support/numeric.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+namespace mesk::ordra_gui::handlers {
+
+using namespace std::chrono_literals;
+using engine_api::CloneStampError;
+using engine_api::ToolKind;
+namespace perf = ordra_canvas_core::perf;
+
+std::uint64_t active_layer_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id().value_or(0); }
+
+std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) {
+    const auto& mask = tab.engine.document.selection_mask;
+    if (!mask) return std::nullopt;
+    return std::vector<std::uint8_t>(mask->begin(), mask->end());
+}
+
+void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {
+    ts.last_stroke_point = point;
+    ts.last_input_instant = at;
+}
+
+namespace {
+
+constexpr std::uint32_t kModCommand = kModControl | kModLogo;
+
+bool is_brush_tool(ToolKind k) { return is_family(k, ToolFamily::Brush); }
+bool is_retouch_tool(ToolKind k) { return is_family(k, ToolFamily::Retouch); }
+bool is_shape_tool(ToolKind k) { return is_family(k, ToolFamily::Shape); }
+
+bool canvas_input_blocked(const App& app) {
+    // Dialogs whose live preview owns the canvas while they are open.
+    return app.open_dialog == DialogKind::BrightnessContrast || app.open_dialog == DialogKind::HueSaturation;
+}
+
+// The composite colour under (x, y) with the primary colour's alpha, when
+// the point lies on the image.
+std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
+    const DocumentTab& tab = app.active_tab();
+    if (!(x >= 0.0f) || !(y >= 0.0f)) return std::nullopt;
+    const std::uint32_t px = saturate_u32(x), py = saturate_u32(y);
+    const auto& doc = tab.engine.document;
+    if (px >= doc.width || py >= doc.height) return std::nullopt;
+    const std::uint64_t i = (std::uint64_t(py) * doc.width + px) * 4;
+    if (i + 3 >= tab.composite.size()) return std::nullopt;
+    return pack_rgba(tab.composite[i], tab.composite[i + 1], tab.composite[i + 2],
+                     std::uint8_t(app.primary_color >> 24));
+}
+
+// A colour picked from the canvas becomes the primary colour.
+ui::Task pick_primary(App& app, PackedColor colour) {
+    app.set_primary_color(colour);
+    return app.finish_update();
+}
+
+// Minimum distance between accepted stroke points.
+float min_step(const ToolState& ts, ToolKind k) {
+    if (k == ToolKind::Spray) return std::max(ts.brush_size * 0.5f, 2.0f);
+    if (k == ToolKind::Brush || k == ToolKind::Eraser) return std::max(ts.brush_size * 0.12f, 1.0f);
+    return 1.0f;
+}
+
+// Dab spacing along the path: min(max(p, 0.1) x size / 2, d_min), with p the
+// lower of the new and the path's last pressure.
+float dab_spacing(const ToolState& ts, float pressure, float d_min) {
+    float p = pressure;
+    if (ts.stroke_curve && ts.stroke_curve->point) {
+        const float last = ts.stroke_curve->point->pressure;
+        p = std::isnan(p) ? last : std::isnan(last) ? p : std::min(p, last);
+    }
+    return std::min(std::max(p, 0.1f) * ts.brush_size * 0.5f, d_min);
+}
+
+// Pen segments are painted by the engine's line painter, which also grows the
+// running stroke's undo area.
+void pen_line(engine_api::Engine& engine, std::uint64_t layer, std::pair<float, float> from,
+              std::pair<float, float> to, float pressure) {
+    engine.paint_line_on_layer(layer, from.first, from.second, to.first, to.second, pressure);
+}
+
+// Paints one accepted point of a Brush, Eraser or Spray stroke.
+void paint_points(App& app, std::uint64_t layer, float x, float y, float pressure, float d_min, bool final) {
+    auto& engine = app.active_tab().engine;
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    if ((k == ToolKind::Brush || k == ToolKind::Eraser) && ts.stroke_curve) {
+        const float spacing = dab_spacing(ts, pressure, d_min);
+        for (const PathPoint& p : ts.stroke_curve->interpolate_to(x, y, pressure, spacing, final))
+            engine.stroke_to(layer, p.x, p.y, p.pressure);
+    } else {
+        engine.stroke_to(layer, x, y, pressure);
+    }
+}
+
+// The size setting of a brush tool, which a Shift-drag resizes.
+float* tool_size_setting(App& app) {
+    const ToolKind k = app.tool_state.tool.kind;
+    return is_brush_tool(k) ? tool_size_field(app.settings.tool_settings, k) : nullptr;
+}
+
+// Messages for tools whose drags and releases are handled by their own messages.
+ui::Task drag_follow_up(App& app, float x, float y) {
+    const ToolKind k = app.tool_state.tool.kind;
+    const bool active = app.tool_state.stroke_active;
+    if (k == ToolKind::Select) return ui::Task::done(msg::SelectRectDrag{x, y});
+    if (k == ToolKind::Lasso && active) return ui::Task::done(msg::LassoPoint{x, y});
+    if ((k == ToolKind::Gradient || k == ToolKind::VisionSelect) && active)
+        return ui::Task::done(msg::GradientDrag{x, y});
+    if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragUpdate{x, y});
+    if (k == ToolKind::Crop) return ui::Task::done(msg::CropDrag{x, y});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectDrag{x, y});
+    return app.finish_update();
+}
+
+ui::Task release_follow_up(App& app) {
+    const ToolKind k = app.tool_state.tool.kind;
+    if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragEnd{});
+    if (k == ToolKind::Select) return ui::Task::done(msg::SelectRectEnd{});
+    if (k == ToolKind::Crop) return ui::Task::done(msg::CropDragEnd{});
+    if (k == ToolKind::VectorSelect && app.vector_select_drag) return ui::Task::done(msg::VectorSelectRelease{});
+    return app.finish_update();
+}
+
+
+// --- press branches ---------------------------------------------------------
+
+ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
+    perf::begin_stroke();
+    perf::record_input_to_update(m.input_instant);
+    ToolState& ts = app.tool_state;
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    const auto [x, y] = ts.stabilizer.reset(app.settings.tool_settings.brush_stabilizer_samples, m.x, m.y);
+    app.sync_brush_to_document();
+    engine.set_brush_color(app.primary_color);
+    const std::uint64_t layer = active_layer_id(tab);
+    engine.set_active_tool(ts.tool);
+    engine.set_erase(ts.tool.kind == ToolKind::Eraser);
+    // The Pen paints line segments from the drags; only a mask edit strokes from the press.
+    if (ts.tool.kind != ToolKind::Pen || engine.editing_mask()) {
+        const float pressure = app.tablet_input->pressure();
+        if (ts.tool.kind == ToolKind::Brush || ts.tool.kind == ToolKind::Eraser)
+            ts.stroke_curve = StrokePathSmoother::begin(x, y, pressure);
+        else
+            ts.stroke_curve.reset();
+        engine.begin_stroke(layer, x, y);
+        engine.stroke_to(layer, x, y, pressure);
+    }
+    ts.stroke_active = true;
+    record_point(ts, {x, y}, m.input_instant);
+    ts.velocity_pressure = 1.0f;
+    ts.stroke_elapsed = 0.0f;
+    app.invalidate_composite();
+    return app.finish_update();
+}
+
+ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
+    auto& engine = app.active_tab().engine;
+    const auto tolerance =
+        static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.settings.tool_settings.flood_fill_tolerance)));
+    // Strokes still finishing go into the history before the fill.
+    engine.apply_all_finished_strokes();
+    engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
+                      std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
+                      tolerance);
+    app.active_tab().unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task paint(App& app, msg::CanvasPressed& m) {
+    // A press on a dialog over the canvas is the dialog's alone.
+    if (app.documents.empty() || canvas_input_blocked(app) || dialogs::modal_dialog_open(app))
+        return app.finish_update();
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    // A press on a handle of the floating box drags that handle, whatever the tool.
+    if (k != ToolKind::Text) {
+        DocumentTab& tab = app.active_tab();
+        if (tab.transform) {
+            const BoxHandle hit = tab.transform->hit_test_handle(m.x, m.y, tab.zoom);
+            if (hit != BoxHandle::None) {
+                tab.transform_handle = hit;
+                group::Transform start = msg::TransformDragStart{m.x, m.y};
+                return handle(app, start);
+            }
+        }
+    }
+    ts.last_press_instant = std::chrono::steady_clock::now();
+    ts.last_press_point = std::pair{m.x, m.y};
+    auto& engine = app.active_tab().engine;
+    if (engine.editing_mask() && tool_traits(k).refused_on_mask) {
+        app.tool_notice = engine_api::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
+        return app.finish_update();
+    }
+    app.tool_notice.reset();
+
+    if (is_brush_tool(k) || is_retouch_tool(k)) {
+        if (m.modifiers & kModCommand) {
+            if (auto colour = pick_composite(app, m.x, m.y))
+                return pick_primary(app, *colour);
+            return app.finish_update();
+        }
+        if (m.modifiers & kModShift) {
+            ts.resizing_brush = true;
+            ts.stroke_active = true;
+            ts.resize_start_size = ts.brush_size;
+            ts.resize_anchor = std::pair{m.x, m.y};
+            return app.finish_update();
+        }
+    }
+    if (k == ToolKind::Recolor && (m.modifiers & (kModAlt | kModControl))) return pick_recolor_source(app, m);
+    if (k == ToolKind::CloneStamp &&
+        (((m.modifiers & kModCommand) && (m.modifiers & kModAlt)) || app.clone_pick_armed))
+        return set_clone_source(app, m);
+
+    const bool needs_paintable = tool_traits(k).needs_paintable;
+    if (needs_paintable && !engine.editing_mask()) {
+        if (!engine.active_layer_is_paintable().first) return app.finish_update();
+        const auto& doc = engine.document;
+        if (doc.active_layer < doc.layers.size() &&
+            doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {
+            // Paint on a vector or text layer lands on a new raster layer above it.
+            engine.set_active_layer(engine.add_layer("Layer"));
+            app.invalidate_composite();
+            app.invalidate_panels();
+        }
+    }
+
+    // An edit of the layer a live filter previews on ends that preview first.
+    if (is_brush_tool(k) || is_retouch_tool(k) || k == ToolKind::Recolor || k == ToolKind::CloneStamp ||
+        k == ToolKind::FloodFill)
+        app.end_layer_preview_before_edit();
+    if (is_brush_tool(k)) return press_painting(app, m);
+    if (is_shape_tool(k)) return ui::Task::done(msg::ShapeDragStart{m.x, m.y});
+    switch (k) {
+    case ToolKind::Recolor: return press_recolor(app, m);
+    case ToolKind::CloneStamp: return press_clone(app, m);
+    case ToolKind::FloodFill: return press_flood_fill(app, m);
+    case ToolKind::Eyedropper:
+        if (auto colour = pick_composite(app, std::max(m.x, 0.0f), std::max(m.y, 0.0f)))
+            return pick_primary(app, *colour);
+        return app.finish_update();
+    case ToolKind::RedEyeRemoval:
+    case ToolKind::SpotRemoval: return press_retouch(app, m);
+    case ToolKind::VectorSelect: return ui::Task::done(msg::VectorSelectPress{m.x, m.y});
+    case ToolKind::Select: return ui::Task::done(msg::SelectRectStart{m.x, m.y});
+    case ToolKind::Gradient: return ui::Task::done(msg::GradientDragStart{m.x, m.y});
+    case ToolKind::Crop: return ui::Task::done(msg::CropDragStart{m.x, m.y});
+    case ToolKind::MagicWand:
+    case ToolKind::SmartSelect:
+    case ToolKind::Lasso:
+    case ToolKind::PolygonSelect:
+    case ToolKind::VisionSelect: return press_selection_tool(app, m);
+    case ToolKind::Move: return press_move(app, m);
+    case ToolKind::Text: return press_text(app, m);
+    case ToolKind::SmartPatch:
+    case ToolKind::AiObjectRemoval: return app.finish_update();
+    default:
+        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
+        return app.finish_update();
+    }
+}
+
+ui::Task paint(App& app, msg::CanvasDragged& m) {
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
+    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    if (app.active_tab().transform_drag_point) {
+        group::Transform step = msg::TransformDrag{m.x, m.y};
+        return handle(app, step);
+    }
+    if (app.active_tab().text_box_drag) {
+        group::TextBox step = msg::TextBoxDragged{m.x, m.y};
+        return handle(app, step);
+    }
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    if (!ts.stroke_active) return drag_follow_up(app, m.x, m.y);
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+
+    if (k == ToolKind::Recolor) {
+        if (app.recolor_session) {
+            const ToolSettings& s = app.settings.tool_settings;
+            app.recolor_session->stroke_to(engine.document.width, engine.document.height, m.x, m.y, s.recolor_size,
+                                           s.recolor_hardness, s.recolor_tolerance, s.recolor_opacity,
+                                           s.recolor_preserve_alpha, false);
+            // Shown at the next render tick.
+            if (app.recolor_session->changed) app.recolor_preview_pending = true;
+        }
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (is_retouch_tool(k)) {
+        if (retouch_dab(app, m.x, m.y, nullptr)) {
+            tab.unsaved = true;
+            app.invalidate_composite();
+            app.invalidate_panels();
+        }
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (k == ToolKind::CloneStamp) {
+        const float pressure = app.tablet_input->pressure();
+        perf::record_input_to_update(m.input_instant);
+        const CloneStampError result = engine.clone_stroke_to(m.x, m.y, pressure);
+        if (result != CloneStampError::Ok) app.clone_message = clone_stamp::error_message(result);
+        record_point(ts, {m.x, m.y}, m.input_instant);
+        return ui::Task::none();
+    }
+    if (!is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
+
+    if (app.modifiers & kModCommand) {
+        if (auto colour = pick_composite(app, m.x, m.y)) return pick_primary(app, *colour);
+        return drag_follow_up(app, m.x, m.y);
+    }
+    if ((app.modifiers & kModShift) && ts.resizing_brush) {
+        if (ts.resize_anchor) {
+            ts.brush_size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, 1.0f, 500.0f);
+            if (float* setting = tool_size_setting(app)) *setting = ts.brush_size;
+            app.sync_brush_to_document();
+        }
+        return drag_follow_up(app, m.x, m.y);
+    }
+    // A resize whose Shift was let go paints nothing until the release.
+    if (ts.resizing_brush) return drag_follow_up(app, m.x, m.y);
+
+    const auto point = ts.stabilizer.push(m.x, m.y);
+    const std::uint64_t layer = active_layer_id(tab);
+
+    if (k == ToolKind::Pen) {
+        if (!ts.last_stroke_point) return ui::Task::none();
+        const auto [lx, ly] = *ts.last_stroke_point;
+        // The first segment of a Pen stroke opens the engine stroke that the release records.
+        if (!engine.stroke_running()) engine.begin_stroke(layer, lx, ly);
+        const float pressure = app.stroke_pressure(m.input_instant, point);
+        perf::record_input_to_update(m.input_instant);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (engine.editing_mask()) engine.stroke_to(layer, point.first, point.second, pressure);
+        else pen_line(engine, layer, {lx, ly}, point, pressure);
+        perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
+        record_point(ts, point, m.input_instant);
+        app.invalidate_composite();
+        return ui::Task::none();
+    }
+
+    const float d_min = min_step(ts, k);
+    const float pressure = app.stroke_pressure(m.input_instant, point);
+    if (ts.last_stroke_point) {
+        const float dx = point.first - ts.last_stroke_point->first, dy = point.second - ts.last_stroke_point->second;
+        if (std::sqrt(dx * dx + dy * dy) < d_min) return drag_follow_up(app, m.x, m.y);
+    }
+    perf::record_input_to_update(m.input_instant);
+    const auto t0 = std::chrono::steady_clock::now();
+    paint_points(app, layer, point.first, point.second, pressure, d_min, false);
+    perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
+    record_point(ts, point, m.input_instant);
+    app.invalidate_composite();
+    return drag_follow_up(app, m.x, m.y);
+}
+
+ui::Task paint(App& app, msg::CanvasReleased&) {
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    const bool stroking = ts.stroke_active;
+    if (k == ToolKind::Recolor && stroking) {
+        app.finish_recolor_session();
+        ts.stroke_active = false;
+        return ui::Task::none();
+    }
+    if (is_retouch_tool(k) && stroking) {
+        ts.stroke_active = false;
+        ts.last_stroke_point.reset();
+        app.invalidate_composite();
+        app.invalidate_panels();
+        return ui::Task::none();
+    }
+    if (ts.resizing_brush) {
+        ts.resizing_brush = false;
+        ts.stroke_active = false;
+        ts.resize_anchor.reset();
+        app.settings.capture_tool_settings(ts);
+        app.save_settings();
+        return ui::Task::none();
+    }
+
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    if (tab.transform_drag_point) {
+        group::Transform end = msg::TransformDragEnd{};
+        return handle(app, end);
+    }
+    if (tab.text_box_drag) {
+        group::TextBox end = msg::TextBoxReleased{};
+        return handle(app, end);
+    }
+    if (k == ToolKind::CloneStamp && stroking) {
+        const CloneStampError result = engine.end_clone_stroke();
+        ts.stroke_active = false;
+        ts.last_stroke_point.reset();
+        if (result == CloneStampError::Ok) {
+            tab.unsaved = true;
+            app.invalidate_composite();
+            app.invalidate_panels();
+            perf::end_stroke();
+        } else {
+            app.clone_message = clone_stamp::error_message(result);
+        }
+        return ui::Task::delayed(8ms, msg::PollFinishedStrokes{});
+    }
+    if (!stroking) return release_follow_up(app);
+    if (k == ToolKind::Lasso) {
+        ts.stroke_active = false;
+        return ui::Task::done(msg::LassoFinish{});
+    }
+    if (k == ToolKind::VisionSelect) {
+        ts.stroke_active = false;
+        // The dragged region becomes a rectangle selection.
+        if (const auto region = std::exchange(tab.region_drag, std::nullopt)) {
+            const auto [sx, sy] = region->start;
+            const auto [cx, cy] = region->current;
+            const std::uint32_t x0 = saturate_u32(std::fmin(sx, cx)), y0 = saturate_u32(std::fmin(sy, cy));
+            const std::uint32_t x1 = saturate_u32(std::fmax(sx, cx)), y1 = saturate_u32(std::fmax(sy, cy));
+            if (x1 > x0 && y1 > y0) {
+                engine.select_rect(x0, y0, x1, y1);
+                app.commit_selection_mask(std::nullopt);
+                app.invalidate_composite();
+                app.invalidate_panels();
+            }
+        }
+        return release_follow_up(app);
+    }
+    if (k == ToolKind::Gradient) {
+        ts.stroke_active = false;
+        return ui::Task::done(msg::GradientDragEnd{});
+    }
+    if (k == ToolKind::Select || k == ToolKind::MagicWand || k == ToolKind::PolygonSelect ||
+        k == ToolKind::SmartSelect)
+        return release_follow_up(app);
+
+    const std::uint64_t layer = active_layer_id(tab);
+    if (is_brush_tool(k)) {
+        if (auto tail = ts.stabilizer.finish()) {
+            const auto now = std::chrono::steady_clock::now();
+            const float pressure = app.stroke_pressure(now, *tail);
+            perf::record_input_to_update(now);
+            const auto [px, py] = *tail;
+            if (k == ToolKind::Pen) {
+                if (engine.editing_mask()) engine.stroke_to(layer, px, py, pressure);
+                else if (ts.last_stroke_point) pen_line(engine, layer, *ts.last_stroke_point, *tail, pressure);
+            } else {
+                paint_points(app, layer, px, py, pressure, min_step(ts, k == ToolKind::Spray ? k : ToolKind::Brush),
+                             true);
+            }
+        }
+        ts.stroke_curve.reset();
+    }
+    engine.end_stroke_async(layer);
+    engine.apply_finished_strokes();
+    ts.stroke_active = false;
+    ts.last_stroke_point.reset();
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    perf::end_stroke();
+    // The stroke is still being finished in the background, or finished
+    // meanwhile: keep polling until it is in the history.
+    if (engine.has_finished_strokes()) return ui::Task::delayed(8ms, msg::PollFinishedStrokes{});
+    return release_follow_up(app);
+}
+
+ui::Task poll_finished_strokes(App& app) {
+    if (app.documents.empty()) return ui::Task::none();
+    auto& engine = app.active_tab().engine;
+    engine.apply_finished_strokes();
+    if (engine.has_finished_strokes()) return ui::Task::delayed(16ms, msg::PollFinishedStrokes{});
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+// Nothing to do: the canvas handled the pointer event itself (App::update
+// ends such messages before they get here).
+ui::Task paint(App& app, msg::CanvasEventCaptured&) { return app.finish_update(); }
+
+ui::Task handle(App& app, group::Painting& m) {
+    return std::visit([&](auto& message) { return paint(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// Render ticks, render requests, pen input, keyboard state and the poll of
+// finished strokes.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
+    switch (kind) {
+    case 0:
+        pen.position = std::pair{x, y};
+        pen.contact = true;
+        break;
+    case 1:
+        pen.pressure = std::clamp(x, 0.0f, 1.0f);
+        pen.pressure_state = 2;
+        pen.sample_flags = 0;
+        break;
+    case 2: pen.contact = true; break;
+    case 3:
+        pen.pressure = 1.0f;
+        pen.contact = false;
+        pen.pressure_state = 0;
+        break;
+    default: break;
+    }
+}
+
+// The pending Recolor preview, then the dirty part of the composite.
+ui::Task render(App& app) {
+    app.apply_recolor_preview();
+    app.invalidate_composite();
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task input(App& app, msg::TabletEvent& m) {
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        apply_pen_event(app.tablet_input->state, m.kind, m.x, m.y);
+    }
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::TabletPoll&) {
+    if (!app.pen_samples) return ui::Task::none();
+    std::vector<PenSample> samples = app.pen_samples->drain();
+    if (samples.empty()) return ui::Task::none();
+    TabletInput pen;
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        for (const PenSample& s : samples) apply_pen_event(app.tablet_input->state, s.kind, s.x, s.y);
+        pen = app.tablet_input->state;
+    }
+    if (app.documents.empty()) return ui::Task::none();
+    const DocumentTab& tab = app.active_tab();
+    const CanvasBounds& bounds = tab.canvas_bounds;
+    if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f)) return ui::Task::none();
+
+    bool inside = false;
+    std::pair<float, float> point{0.0f, 0.0f};
+    if (pen.position) {
+        const auto& doc = tab.engine.document;
+        const float w = float(doc.width), h = float(doc.height);
+        namespace sc = ordra_canvas_core::shader_canvas;
+        const auto p = sc::screen_to_canvas({pen.position->first - bounds.x, pen.position->second - bounds.y},
+                                            bounds.width, bounds.height, doc.width, doc.height, tab.zoom,
+                                            {tab.pan_offset.first, tab.pan_offset.second});
+        point = {p.x, p.y};
+        inside = point.first >= 0.0f && point.first < w && point.second >= 0.0f && point.second < h;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (inside && pen.contact) {
+        if (!app.tablet_pen_down) {
+            app.tablet_pen_down = true;
+            return ui::Task::done(msg::CanvasPressed{now, point.first, point.second, app.modifiers});
+        }
+        return ui::Task::done(msg::CanvasDragged{now, point.first, point.second});
+    }
+    if (!pen.contact && app.tablet_pen_down) {
+        app.tablet_pen_down = false;
+        return ui::Task::done(msg::CanvasReleased{});
+    }
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::ModifiersChanged& m) {
+    app.modifiers = m.bits;
+    return app.finish_update();
+}
+
+ui::Task input(App& app, msg::SpaceHeld& m) {
+    app.tool_state.space_held = m.held;
+    return app.finish_update();
+}
+
+// Render requests from finished tasks and the stroke and selection ticks.
+ui::Task input(App& app, msg::RequestRender&) { return render(app); }
+ui::Task input(App& app, msg::RenderTick&) { return render(app); }
+
+ui::Task input(App& app, msg::PollFinishedStrokes&) { return poll_finished_strokes(app); }
+
+ui::Task handle(App& app, group::Ticks& m) {
+    return std::visit([&](auto& message) { return input(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// The follow-up messages of the Lasso, PolygonSelect, Gradient, VisionSelect
+// and Crop tools: the points and rectangles of their drags, and what their
+// end makes of them.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+// Nearest whole pixel (halves away from zero), negative values giving 0.
+std::pair<std::uint32_t, std::uint32_t> whole_point(float x, float y) {
+    return {saturate_u32(std::round(x)), saturate_u32(std::round(y))};
+}
+
+// Turns the taken points into a selection when they make an area.
+template <class Build>
+ui::Task finish_outline(App& app, std::vector<std::pair<std::uint32_t, std::uint32_t>> points, Build build) {
+    if (points.size() <= 2) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto previous = selection_copy(tab);
+    build(tab.engine, points);
+    app.commit_selection_mask(std::move(previous));
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::LassoPoint& m) {
+    auto& points = app.active_tab().lasso_points;
+    const auto p = whole_point(m.x, m.y);
+    if (points.empty() || points.back() != p) points.push_back(p);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::LassoFinish&) {
+    return finish_outline(app, std::exchange(app.active_tab().lasso_points, {}),
+                          [](auto& engine, const auto& points) { engine.create_selection_lasso(points); });
+}
+
+ui::Task drags(App& app, msg::PolygonPoint& m) {
+    app.active_tab().polygon_points.push_back(whole_point(m.x, m.y));
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::PolygonFinish&) {
+    return finish_outline(app, std::exchange(app.active_tab().polygon_points, {}),
+                          [](auto& engine, const auto& points) { engine.create_selection_polygon(points); });
+}
+
+ui::Task drags(App& app, msg::GradientDragStart& m) {
+    app.active_tab().gradient_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
+    app.tool_state.stroke_active = true;
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::GradientDrag& m) {
+    DocumentTab& tab = app.active_tab();
+    if (tab.gradient_drag) tab.gradient_drag->current = {m.x, m.y};
+    // The VisionSelect drag reuses this message for its region.
+    if (app.tool_state.tool.kind == engine_api::ToolKind::VisionSelect && tab.region_drag)
+        tab.region_drag->current = {m.x, m.y};
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::GradientDragEnd&) {
+    DocumentTab& tab = app.active_tab();
+    const auto drag = std::exchange(tab.gradient_drag, std::nullopt);
+    if (!drag) return app.finish_update();
+    app.end_layer_preview_before_edit();
+    auto& engine = tab.engine;
+    const auto mask = selection_copy(tab);
+    if (auto pixels = engine.active_layer_pixels()) {
+        std::vector<std::uint8_t> before = *pixels;
+        std::optional<std::span<const std::uint8_t>> mask_span;
+        if (mask) mask_span = std::span<const std::uint8_t>(*mask);
+        raster::fill_gradient(*pixels, engine.document.width, engine.document.height, drag->start.first,
+                              drag->start.second, drag->current.first, drag->current.second,
+                              app.settings.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
+                              app.settings.tool_settings.gradient_opacity, mask_span);
+        engine.set_active_layer_pixels(std::move(*pixels));
+        // Recorded, so that undoing an earlier entry cannot silently drop it.
+        engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
+        tab.unsaved = true;
+    }
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDragStart& m) {
+    DocumentTab& tab = app.active_tab();
+    tab.crop.begin(m.x, m.y, tab.engine.document.width, tab.engine.document.height);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDrag& m) {
+    SelectionDrag& crop = app.active_tab().crop;
+    if (crop.dragging) crop.update(m.x, m.y);
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::CropDragEnd&) {
+    SelectionDrag& crop = app.active_tab().crop;
+    crop.dragging = false;
+    crop.start.reset();
+    return app.finish_update();
+}
+
+ui::Task drags(App& app, msg::ApplyCrop&) {
+    DocumentTab& tab = app.active_tab();
+    const auto rect = tab.crop.rect;
+    if (!rect || !(rect->width > 1.0f) || !(rect->height > 1.0f)) return app.finish_update();
+    tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
+                    saturate_u32(rect->height));
+    tab.engine.deselect();
+    tab.set_selection(std::nullopt);
+    tab.crop = SelectionDrag{};
+    tab.unsaved = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task drags(App& app, msg::CancelCrop&) {
+    app.active_tab().crop = SelectionDrag{};
+    return app.finish_update();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::ToolDrags& m) {
+    if (app.documents.empty()) return app.finish_update();
+    return std::visit([&](auto& message) { return drags(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

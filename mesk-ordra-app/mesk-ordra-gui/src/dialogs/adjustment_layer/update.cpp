@@ -1,0 +1,289 @@
+// Messages of the adjustment layers: the picker's target, adding and editing
+// an adjustment layer through the editor's session (every accepted change is
+// written to the layer at once, so the canvas previews it), Apply and Cancel,
+// removing an adjustment, and moving through the history from the History
+// panel.
+#include "dialogs/adjustment_layer/session.hpp"
+#include "app/handlers.hpp"
+#include "document/document_tab.hpp"
+#include "messages/adjustments.hpp"
+#include "messages/ticks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+namespace pa = protocol::adjustment;
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+void mark(DocumentTab& tab) {
+    tab.composite_marked = true;
+    tab.panels_marked = true;
+}
+
+const protocol::Layer* find_layer(const DocumentTab& tab, std::uint64_t id) {
+    const auto& layers = tab.engine.document.layers;
+    const auto it = std::ranges::find(layers, id, &protocol::Layer::id);
+    return it == layers.end() ? nullptr : &*it;
+}
+
+bool layer_exists(const DocumentTab& tab, std::uint64_t id) { return find_layer(tab, id) != nullptr; }
+
+bool layer_locked(const DocumentTab& tab, std::uint64_t id) {
+    const protocol::Layer* layer = find_layer(tab, id);
+    return layer && layer->locked;
+}
+
+// The session's document; when it was closed the session ends, writing nothing.
+DocumentTab* session_document(App& app) {
+    if (!app.adjustment_session) return nullptr;
+    DocumentTab* tab = app.document_by_serial(app.adjustment_session->document_serial);
+    if (!tab) {
+        app.adjustment_session.reset();
+        if (app.open_dialog == DialogKind::AdjustmentLayer) app.open_dialog = DialogKind{};
+    }
+    return tab;
+}
+
+// The document of an edit, or none when there is no session, its document is
+// gone or its layer is locked.
+DocumentTab* editable_document(App& app) {
+    DocumentTab* tab = session_document(app);
+    if (tab && layer_locked(*tab, app.adjustment_session->layer_id)) return nullptr;
+    return tab;
+}
+
+// Writes the working adjustment to the layer; a refusal only leaves a line in the log.
+ui::Task push(App& app, DocumentTab& tab, std::string_view what) {
+    const AdjustmentSession& s = *app.adjustment_session;
+    auto written = tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
+    if (!written)
+        log::warn(kAppLogTarget, "try_set_layer_adjustment({}, {}) rejected: {}", what, s.layer_id,
+                  written.error().message());
+    mark(tab);
+    return render_task();
+}
+
+std::optional<std::uint64_t> active_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id(); }
+
+ui::Task adjustments(App& app, msg::OpenAdjustmentPicker& m) {
+    app.layer_context_menu.reset();
+    app.adjustment_picker_target.reset();
+    if (!app.documents.empty() && app.active_tab().engine.document.layer_info(m.layer_id))
+        app.adjustment_picker_target = m.layer_id;
+    else
+        log::warn(kAppLogTarget, "Adjustment target {} no longer exists", m.layer_id);
+    return app.finish_update();
+}
+
+ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
+    const auto target = std::exchange(app.adjustment_picker_target, std::nullopt);
+    if (!target || app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    if (!tab.engine.document.layer_info(*target)) {
+        log::warn(kAppLogTarget, "Adjustment target {} became stale", *target);
+        return app.finish_update();
+    }
+    const auto previous = active_id(tab);
+    const bool was_unsaved = tab.unsaved;
+    protocol::Adjustment adjustment = adjustment_session::default_adjustment(m.kind);
+    auto added = tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment);
+    if (!added) {
+        log::warn(kAppLogTarget, "try_add_adjustment_layer rejected: {}", added.error().message());
+        return app.finish_update();
+    }
+    tab.engine.set_active_layer(*added);
+    app.adjustment_session = AdjustmentSession::from_layer_adjustment(tab.serial, *added, previous, std::nullopt,
+                                                                      std::move(adjustment), was_unsaved);
+    app.open_dialog = DialogKind::AdjustmentLayer;
+    app.dialog_offset = {0.0f, 0.0f};
+    tab.unsaved = true;
+    mark(tab);
+    return render_task();
+}
+
+ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
+    app.layer_context_menu.reset();
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    auto adjustment = tab.engine.layer_adjustment(m.layer_id);
+    if (!adjustment) {
+        log::warn(kAppLogTarget, "LayerAdjustmentEdit({}): payload unavailable", m.layer_id);
+        return app.finish_update();
+    }
+    const auto previous = active_id(tab);
+    tab.engine.set_active_layer(m.layer_id);
+    app.adjustment_session =
+        AdjustmentSession::from_layer_adjustment(tab.serial, m.layer_id, previous, *adjustment, *adjustment, tab.unsaved);
+    app.open_dialog = DialogKind::AdjustmentLayer;
+    app.dialog_offset = {0.0f, 0.0f};
+    // The active layer changed: its row shows the selection.
+    tab.panels_marked = true;
+    return app.finish_update();
+}
+
+// Hue, saturation and lightness: stored clamped when the working adjustment
+// is a Hue / Saturation one, then pushed whatever its kind.
+template <class M>
+ui::Task set_hsl(App& app, M& m, std::int32_t pa::HueSaturation::*field, std::int32_t limit) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    if (auto* h = std::get_if<pa::HueSaturation>(&app.adjustment_session->working))
+        h->*field = std::clamp(m.value, -limit, limit);
+    return push(app, *tab, "HSL");
+}
+
+template <class M>
+ui::Task set_bc(App& app, M& m, float pa::BrightnessContrast::*field) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    if (auto* b = std::get_if<pa::BrightnessContrast>(&app.adjustment_session->working))
+        b->*field = std::clamp(m.value, -100.0f, 100.0f);
+    return push(app, *tab, "B/C");
+}
+
+ui::Task adjustments(App& app, msg::SetAdjustmentHue& m) { return set_hsl(app, m, &pa::HueSaturation::hue, 180); }
+ui::Task adjustments(App& app, msg::SetAdjustmentSaturation& m) {
+    return set_hsl(app, m, &pa::HueSaturation::saturation, 100);
+}
+ui::Task adjustments(App& app, msg::SetAdjustmentLightness& m) {
+    return set_hsl(app, m, &pa::HueSaturation::lightness, 100);
+}
+ui::Task adjustments(App& app, msg::SetAdjustmentBrightness& m) {
+    return set_bc(app, m, &pa::BrightnessContrast::brightness);
+}
+ui::Task adjustments(App& app, msg::SetAdjustmentContrast& m) {
+    return set_bc(app, m, &pa::BrightnessContrast::contrast);
+}
+
+ui::Task adjustments(App& app, msg::SelectCurveChannel& m) {
+    if (session_document(app)) app.adjustment_session->select_curve_channel(m.value);
+    return app.finish_update();
+}
+
+// Point moves and additions stay in the session until the gesture ends.
+ui::Task adjustments(App& app, msg::MoveCurvePoint& m) {
+    if (editable_document(app)) {
+        auto& points = app.adjustment_session->curve_points;
+        if (m.point < points.size()) points[m.point].second = std::clamp(m.y, 0.0f, 255.0f);
+    }
+    return app.finish_update();
+}
+
+ui::Task adjustments(App& app, msg::AddCurvePoint& m) {
+    if (editable_document(app)) {
+        auto& points = app.adjustment_session->curve_points;
+        points.emplace_back(std::clamp(m.x, 0.0f, 255.0f), std::clamp(m.y, 0.0f, 255.0f));
+        std::ranges::stable_sort(points, {}, &CurvePoint::first);
+    }
+    return app.finish_update();
+}
+
+ui::Task adjustments(App& app, msg::CommitCurve&) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    app.adjustment_session->rebuild_curve_lut();
+    return push(app, *tab, "Curves");
+}
+
+ui::Task adjustments(App& app, msg::SelectGradientStop& m) {
+    if (session_document(app)) {
+        AdjustmentSession& s = *app.adjustment_session;
+        s.selected_stop = s.gradient_stops.empty() ? 0 : std::min(m.stop, s.gradient_stops.size() - 1);
+    }
+    return app.finish_update();
+}
+
+ui::Task adjustments(App& app, msg::SetGradientStopPosition& m) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    AdjustmentSession& s = *app.adjustment_session;
+    if (s.selected_stop < s.gradient_stops.size())
+        s.gradient_stops[s.selected_stop].position = std::clamp(m.value, 0.0f, 1.0f);
+    s.sort_gradient_stops();
+    return push(app, *tab, "GradientPos");
+}
+
+ui::Task adjustments(App& app, msg::SetGradientStopColor& m) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    AdjustmentSession& s = *app.adjustment_session;
+    if (m.channel <= 2 && s.selected_stop < s.gradient_stops.size())
+        s.gradient_stops[s.selected_stop].color[m.channel] =
+            static_cast<std::uint8_t>(std::round(std::clamp(m.value, 0.0f, 255.0f)));
+    s.sort_gradient_stops();
+    return push(app, *tab, "GradientColor");
+}
+
+ui::Task adjustments(App& app, msg::AddGradientStop&) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    app.adjustment_session->add_gradient_stop();
+    return push(app, *tab, "GradientAdd/Remove");
+}
+
+ui::Task adjustments(App& app, msg::RemoveGradientStop&) {
+    DocumentTab* tab = editable_document(app);
+    if (!tab) return app.finish_update();
+    app.adjustment_session->remove_gradient_stop();
+    return push(app, *tab, "GradientAdd/Remove");
+}
+
+// Apply keeps what the layer already shows.
+ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
+    if (DocumentTab* tab = session_document(app)) {
+        tab->unsaved = true;
+        mark(*tab);
+        app.adjustment_session.reset();
+    }
+    app.open_dialog = DialogKind{};
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+// Cancel deletes a layer the session added, or writes the opening adjustment
+// back; the active layer and the unsaved flag return to their earlier values.
+ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
+    if (DocumentTab* tab = session_document(app)) {
+        const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
+        if (!s.initial) {
+            tab->engine.delete_layer(s.layer_id);
+        } else if (auto written = tab->engine.try_set_layer_adjustment(s.layer_id, *s.initial); !written) {
+            log::warn(kAppLogTarget, "try_set_layer_adjustment(Cancel, {}) rejected: {}", s.layer_id,
+                      written.error().message());
+        }
+        if (s.previous_active_layer && layer_exists(*tab, *s.previous_active_layer))
+            tab->engine.set_active_layer(*s.previous_active_layer);
+        tab->unsaved = s.was_unsaved;
+        mark(*tab);
+    }
+    app.open_dialog = DialogKind{};
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
+    app.layer_context_menu.reset();
+    if (app.documents.empty()) return app.finish_update();
+    DocumentTab& tab = app.active_tab();
+    if (auto removed = tab.engine.try_set_layer_adjustment(m.layer_id, std::nullopt); !removed)
+        log::warn(kAppLogTarget, "try_set_layer_adjustment(Remove, {}) rejected: {}", m.layer_id,
+                  removed.error().message());
+    tab.unsaved = true;
+    mark(tab);
+    return render_task();
+}
+}  // namespace
+
+ui::Task handle(App& app, group::Adjustments& m) {
+    return std::visit([&](auto& message) { return adjustments(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,262 @@
+#include "dialogs/brush_editor/view.hpp"
+
+#include "dialogs/brush_editor/preview.hpp"
+#include "dialogs/kit/kit.hpp"
+#include "messages/brushes.hpp"
+#include "messages/custom_brushes.hpp"
+#include "messages/tool_settings.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/image.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/toggler.hpp>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace mesk::ordra_gui::brush_editor {
+
+namespace {
+
+constexpr ui::Length kFill = ui::Length::fill();
+constexpr ui::Color kValueGrey = ui::Color::rgb(0.7f, 0.7f, 0.7f);
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+ui::Text label_text(std::string text, const ThemePalette& p) {
+    return ui::text(std::move(text)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text);
+}
+
+ui::Text help_text(std::string text, const ThemePalette& p) {
+    return ui::text(std::move(text)).font(kSans).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary);
+}
+
+ui::Element note(std::string text, const ThemePalette& p) {
+    return ui::container(ui::text(std::move(text)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+        .padding(ui::Padding(8.0f, 0.0f));
+}
+
+// A section title with its help line and a switch at the right.
+ui::Element switch_row(std::string title, std::string help, bool on, std::function<ui::Msg(bool)> on_toggle,
+                       const ThemePalette& p) {
+    ui::Element texts = ui::column(label_text(std::move(title), p), help_text(std::move(help), p))
+                            .spacing(2.0f)
+                            .width(kFill);
+    return ui::row(std::move(texts), ui::toggler(on).size(16.0f).spacing(8.0f).on_toggle(std::move(on_toggle)))
+        .spacing(0.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+template <class M>
+std::function<ui::Msg(float)> send() {
+    return [](float v) { return ui::Msg(M{v}); };
+}
+
+template <class M>
+std::function<ui::Msg(float)> send_degrees() {
+    return [](float degrees) { return ui::Msg(M{degrees * kRadiansPerDegree}); };
+}
+
+ui::Column tab_column() {
+    ui::Column c;
+    c.spacing(10.0f).padding(ui::Padding(0.0f));
+    return c;
+}
+
+ui::ButtonStyle tab_button_style(const ThemePalette& p, bool active, ui::ButtonStatus status) {
+    ui::ButtonStyle s;
+    if (active) {
+        s.background = p.accent.with_alpha(0.12f);
+        s.text_color = p.accent;
+        s.border = ui::Border{p.accent, 1.0f, ui::Radius(4)};
+        return s;
+    }
+    s.background = status == ui::ButtonStatus::Hovered ? p.hover_bg : ui::Color::Transparent;
+    s.text_color = p.text;
+    return s;
+}
+
+constexpr std::array<std::string_view, 4> kTabs = {"Brush Tip", "Dynamics", "Color", "Texture"};
+
+}  // namespace
+
+std::string value_text(float value, int decimals, std::string_view unit) {
+    char digits[128];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    std::string out = ec == std::errc{} ? std::string(digits, end) : fmt::format("{}", value);
+    out += unit;
+    return out;
+}
+
+ui::Element tab_heading(std::string title, const ThemePalette& p) {
+    return ui::text(std::move(title)).size(14.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.accent);
+}
+
+ui::Element setting_group(std::string label, float value, int decimals, std::string explanation,
+                          std::pair<float, float> range, float step, const ThemePalette& p,
+                          std::function<ui::Msg(float)> on_change, std::string_view unit) {
+    ui::Element line = ui::row(label_text(std::move(label), p), ui::Space(kFill, ui::Length::shrink()),
+                               ui::text(value_text(value, decimals, unit))
+                                   .font(kSans)
+                                   .size(13.0f)
+                                   .line_height(ui::LineHeight::relative(1.3f))
+                                   .color(kValueGrey))
+                           .spacing(0.0f)
+                           .align_y(ui::Alignment::Center);
+    ui::Element slider = plain_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p,
+                                      std::move(on_change));
+    return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
+}
+
+ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
+    ui::Column c = tab_column();
+    c.push(tab_heading("Brush Tip", p));
+    c.push(setting_group("Diameter", t.brush_size, 0, "Base brush tip size in canvas pixels", {1.0f, 500.0f}, 1.0f,
+                         p, send<msg::SetToolSize>(), "px"));
+    c.push(setting_group("Hardness", t.brush_hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>()));
+    c.push(setting_group("Spacing", t.brush_spacing, 2, "Distance between dabs as a fraction of diameter",
+                         {0.01f, 1.0f}, 0.01f, p, send<msg::SetBrushSpacing>()));
+    c.push(setting_group("Angle", t.brush_angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
+                         {-180.0f, 180.0f}, 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°"));
+    c.push(setting_group("Roundness", t.brush_size_variance, 2,
+                         "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
+                         send<msg::SetBrushSizeVariance>()));
+    c.push(switch_row("Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush_drawing_angle,
+                      [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p));
+    c.push(setting_group("Rotation Random", t.brush_rotation_random, 2,
+                         "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
+                         send<msg::SetBrushRotationRandom>()));
+    return c;
+}
+
+ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
+    ui::Column c = tab_column();
+    c.push(tab_heading("Dynamics", p));
+    c.push(setting_group("Opacity", t.brush_opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p,
+                         send<msg::SetBrushOpacity>()));
+    c.push(setting_group("Flow", t.brush_flow, 2, "Alpha accumulation per dab — low values build up gradually",
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>()));
+    c.push(setting_group("Jitter", t.brush_jitter, 2, "Random positional offset of each dab from the stroke path",
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushJitter>()));
+    c.push(setting_group("Scatter", t.brush_scatter, 2, "Random positional scatter of each dab around the stroke",
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushScatter>()));
+    c.push(note("Pressure curve: smoothstep (built-in)", p));
+    return c;
+}
+
+ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
+    ui::Column c = tab_column();
+    c.push(tab_heading("Color", p));
+    c.push(switch_row("Color Variant", "Enable slight random hue/saturation shift per dab", t.brush_color_variant,
+                      [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p));
+    if (t.brush_color_variant)
+        c.push(setting_group("Variant Amount", t.brush_variant_amount, 2, "Magnitude of the per-dab color variation",
+                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>()));
+    c.push(switch_row("Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
+                      [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p));
+    if (t.brush_cyclic_color)
+        c.push(setting_group("Cyclic Speed", t.brush_cyclic_speed, 2, "How fast the hue rotates along the stroke",
+                             {0.01f, 5.0f}, 0.01f, p, send<msg::SetBrushCyclicSpeed>(), "x"));
+    c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush_time_enabled,
+                      [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p));
+    if (t.brush_time_enabled) {
+        c.push(setting_group("Size Start", t.brush_time_size_start, 2, "Size multiplier at stroke start", {0.01f, 3.0f},
+                             0.01f, p, send<msg::SetBrushTimeSizeStart>()));
+        c.push(setting_group("Size End", t.brush_time_size_end, 2, "Size multiplier at stroke end", {0.01f, 3.0f},
+                             0.01f, p, send<msg::SetBrushTimeSizeEnd>()));
+        c.push(setting_group("Opacity Start", t.brush_time_opacity_start, 2, "Opacity multiplier at stroke start",
+                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityStart>()));
+        c.push(setting_group("Opacity End", t.brush_time_opacity_end, 2, "Opacity multiplier at stroke end",
+                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityEnd>()));
+        c.push(setting_group("Angle Start", t.brush_time_angle_start * kDegreesPerRadian, 0,
+                             "Angle at stroke start (degrees)", {-180.0f, 180.0f}, 1.0f, p,
+                             send_degrees<msg::SetBrushTimeAngleStart>(), "°"));
+        c.push(setting_group("Angle End", t.brush_time_angle_end * kDegreesPerRadian, 0,
+                             "Angle at stroke end (degrees)", {-180.0f, 180.0f}, 1.0f, p,
+                             send_degrees<msg::SetBrushTimeAngleEnd>(), "°"));
+    }
+    return c;
+}
+
+ui::Element texture_tab(const ToolState& t, const ThemePalette& p) {
+    ui::Column c = tab_column();
+    c.push(tab_heading("Texture", p));
+    c.push(setting_group("Density", t.brush_density, 1, "Particle density multiplier for spray/natural-media brushes",
+                         {0.2f, 3.0f}, 0.1f, p, send<msg::SetBrushDensity>()));
+    c.push(note("Only Meadow / Leaf / Dirt brushes use density", p));
+    return c;
+}
+
+ui::Element tab_content(std::size_t tab, const ToolState& tool, const ThemePalette& palette) {
+    switch (tab) {
+    case 1: return dynamics_tab(tool, palette);
+    case 2: return color_tab(tool, palette);
+    case 3: return texture_tab(tool, palette);
+    default: return tip_tab(tool, palette);
+    }
+}
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+
+    ui::Column tabs;
+    tabs.spacing(2.0f).padding(ui::Padding(4.0f, 0.0f));
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        const bool active = i == in.tab;
+        tabs.push(ui::button(ui::text(std::string(kTabs[i])).size(13.0f).line_height(ui::LineHeight::relative(1.3f)).color(active ? p.accent : p.text))
+                      .padding(ui::Padding(5.0f, 10.0f))
+                      .style([p, active](ui::ButtonStatus status) { return tab_button_style(p, active, status); })
+                      .on_press(msg::SelectBrushEditorTab{i}));
+    }
+    ui::Element tab_list = ui::container(std::move(tabs))
+                               .width(150.0f)
+                               .height(kFill)
+                               .align_x(ui::Alignment::Start)
+                               .align_y(ui::Alignment::Start);
+    // The scroll bar keeps to the right of the value texts.
+    ui::Element page = ui::container(tab_content(in.tab, in.tool, p)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
+    ui::Element content = ui::scrollable(std::move(page))
+                              .width(kFill)
+                              .height(ui::Length::shrink())
+                              .bar_width(10.0f)
+                              .bar_margin(0.0f)
+                              .scroller_width(10.0f);
+
+    ui::BoxStyle frame;
+    frame.background = p.panel_bg;
+    frame.border = ui::Border{p.divider, 1.0f, ui::Radius(6)};
+    ui::Element preview = ui::container(ui::image(editor_preview(in.tool)).width(280.0f).height(120.0f))
+                              .width(280.0f)
+                              .height(120.0f)
+                              .center()
+                              .style(frame);
+    ui::Element names = ui::column(ui::text(in.preset_name.value_or("Custom Brush")).size(15.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text),
+                                   ui::text("MESK Brush Engine").size(12.0f).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary))
+                            .spacing(4.0f);
+    ui::Element header = ui::row(std::move(preview), std::move(names)).spacing(8.0f).align_y(ui::Alignment::Center);
+
+    const std::string save_name = fmt::format("Custom {}", std::max<std::int64_t>(in.unix_seconds, 0));
+    ui::Element buttons = ui::row(ui::Space(kFill, ui::Length::shrink()),
+                                  dialogs::dialog_primary_button("Save as Custom", msg::SaveCustomBrush{save_name}, p),
+                                  dialogs::dialog_secondary_button("Close", msg::CloseBrushEditor{}, p))
+                              .spacing(8.0f);
+    ui::Element middle = ui::row(std::move(tab_list), ui::Rule::vertical(1.0f), std::move(content)).height(kFill);
+    ui::Element body = ui::column(std::move(header), ui::Rule::horizontal(1.0f), std::move(middle),
+                                  ui::Rule::horizontal(1.0f), std::move(buttons))
+                           .spacing(8.0f)
+                           .padding(ui::Padding(12.0f))
+                           .width(kFill)
+                           .height(kFill);
+    return dialogs::dialog_fixed_frame("Brush Editor", std::move(body), p, 860.0f, 620.0f, in.offset.first,
+                                       in.offset.second);
+}
+
+}  // namespace mesk::ordra_gui::brush_editor

@@ -1,0 +1,258 @@
+// The chat tab, top to bottom: provider row, address row, switch row, the
+// model hint, the message list and the input row.
+#include "panels/ai_assistant/chat_tab.hpp"
+
+#include "messages/chat.hpp"
+#include "panels/panel_style.hpp"
+
+#include <mesk/support/text.hpp>
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
+
+#include <cassert>
+#include <vector>
+
+namespace mesk::ordra_gui::panels::ai_chat_panel {
+
+namespace {
+
+constexpr ui::Color kUserBubble = ui::Color::rgb(0.16f, 0.33f, 0.58f);
+constexpr ui::Color kAiBubble = ui::Color::rgb(0.18f, 0.22f, 0.28f);
+constexpr ui::Color kThoughtsLabel = ui::Color::rgb(0.85f, 0.47f, 0.02f);
+constexpr ui::Color kThoughtsCard = ui::Color::rgb(0.15f, 0.12f, 0.08f);
+constexpr float kBubbleMaxWidth = 400.0f;
+// The narrowest pane that holds the input field and its four buttons in one row.
+constexpr float kOneRowInputWidth = 400.0f;
+// The narrowest pane that holds the address and the model fields in one row.
+constexpr float kOneRowAddressWidth = 400.0f;
+// The conversation keeps this much height; a lower pane scrolls as a whole.
+constexpr float kLeastListHeight = 80.0f;
+
+struct Look {
+    const ThemePalette& p;
+    const UiMetrics& m;
+
+    ui::Text text(std::string content, float size, ui::Color color) const {
+        return ui::text(std::move(content)).font(m.font).size(size).color(color);
+    }
+    ui::Text label(std::string content) const { return text(std::move(content), m.panel_text_size, p.text_secondary); }
+};
+
+ui::BoxStyle card(ui::Color background, float radius) {
+    ui::BoxStyle s;
+    s.background = background;
+    s.border.radius = ui::Radius(radius);
+    return s;
+}
+
+ui::Element labelled_card(const Look& look, std::string label, ui::Color label_color, std::string body,
+                          ui::Color body_color, ui::Color background) {
+    return ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
+                                    look.text(std::move(body), look.m.ui_text_size, body_color))
+                             .spacing(2.0f))
+        .padding(ui::Padding(8.0f))
+        .style(card(background, 6.0f));
+}
+
+ui::Element bubble(const Look& look, std::string label, ui::Color label_color, const std::string& body,
+                   ui::Color background, bool right) {
+    ui::Element b = ui::container(ui::column(look.text(std::move(label), look.m.small_text_size, label_color),
+                                             look.text(body, look.m.ui_text_size, look.p.text))
+                                      .spacing(2.0f))
+                        .padding(ui::Padding(8.0f))
+                        .max_width(kBubbleMaxWidth)
+                        .style(card(background, 6.0f));
+    if (right) return ui::row(ui::horizontal_space(), std::move(b));
+    return ui::row(std::move(b), ui::horizontal_space());
+}
+
+ui::Element entry(const Look& look, const assistant::ChatMessage& m) {
+    if (m.reasoning)
+        return labelled_card(look, "Reasoning", look.p.text_secondary, m.content, look.p.text_secondary, look.p.window_bg);
+    if (m.role == "user") return bubble(look, "You", look.p.accent, m.content, kUserBubble, true);
+    if (m.role == "tool") {
+        return ui::container(look.text(m.content, look.m.ui_text_size, look.p.accent))
+            .padding(ui::Padding(4.0f, 8.0f))
+            .style(card(look.p.hover_bg, 4.0f));
+    }
+    return bubble(look, "AI", look.p.success, m.content, kAiBubble, false);
+}
+
+ui::Element welcome(const Look& look) {
+    return ui::container(ui::column(look.text("AI Creative Assistant", look.m.heading_text_size, look.p.accent),
+                                    ui::Space::with_height(ui::Length::fixed(4.0f)),
+                                    look.text("Hello! I am your AI Drawing Partner.", look.m.ui_text_size, look.p.text_secondary),
+                                    ui::Space::with_height(ui::Length::fixed(4.0f)),
+                                    look.text("Ask me to paint landscapes, add details,", look.m.ui_text_size, look.p.text_muted),
+                                    look.text("apply blur filters, or manipulate layers!", look.m.ui_text_size, look.p.text_muted))
+                             .spacing(2.0f))
+        .padding(ui::Padding(12.0f))
+        .width(ui::Length::fill())
+        .style(card(look.p.hover_bg, 8.0f));
+}
+
+ui::Element message_list(const assistant::AiChatState& chat, const Look& look) {
+    ui::Column list;
+    list.spacing(6.0f);
+    if (chat.messages.empty() && !chat.is_streaming) {
+        list.push(welcome(look));
+    } else {
+        for (const auto& m : chat.messages) list.push(entry(look, m));
+        if (chat.show_reasoning && !chat.streaming_reasoning.empty())
+            list.push(labelled_card(look, "Deep Thoughts:", kThoughtsLabel, chat.streaming_reasoning, look.p.text_secondary,
+                                    kThoughtsCard));
+        if (chat.is_streaming) {
+            if (!chat.streaming_content.empty()) {
+                list.push(ui::container(look.text(chat.streaming_content, look.m.ui_text_size, look.p.text))
+                              .padding(ui::Padding(8.0f))
+                              .style(card(kAiBubble, 6.0f)));
+            }
+            list.push(ui::row(look.text("...", look.m.small_text_size, look.p.text_muted),
+                              look.text("AI is thinking...", look.m.small_text_size, look.p.text_muted))
+                          .spacing(4.0f));
+        }
+    }
+    return ui::scrollable(std::move(list).width(ui::Length::fill()))
+        .height(ui::Length::fill())
+        .min_height(kLeastListHeight)
+        .bar_width(10.0f)
+        .scroller_width(10.0f);
+}
+
+template <class M>
+ui::Element switch_button(const Look& look, bool on, M message) {
+    return ui::button(ui::text(on ? "ON" : "OFF").font(look.m.font).size(look.m.small_text_size))
+        .padding(ui::Padding(2.0f, 6.0f))
+        .on_press(std::move(message));
+}
+
+}  // namespace
+
+ui::Element provider_button(std::string_view label, bool selected, const ThemePalette& palette,
+                            const UiMetrics& metrics) {
+    assert(assistant::provider_from_label(label) && "provider buttons are built from known labels");
+    auto style = [p = palette, selected](ui::ButtonStatus status) {
+        ui::ButtonStyle s;
+        s.border.radius = ui::Radius(4);
+        switch (status) {
+            case ui::ButtonStatus::Hovered:
+                s.background = selected ? p.accent_alt : p.pressed_bg;
+                s.text_color = selected ? ui::Color::White : p.text;
+                break;
+            case ui::ButtonStatus::Pressed:
+                s.background = p.pressed_bg;
+                s.text_color = p.text;
+                break;
+            default:
+                s.background = selected ? p.accent : p.hover_bg;
+                s.text_color = selected ? ui::Color::White : p.text_secondary;
+                break;
+        }
+        return s;
+    };
+    return ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
+        .padding(ui::Padding(4.0f, 8.0f))
+        .style(style)
+        .on_press(msg::SelectChatProvider{std::string(label)});
+}
+
+ui::Element action_button(std::string_view label, std::optional<ui::Msg> message, const ThemePalette& palette,
+                          const UiMetrics& metrics) {
+    auto b = ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))
+                 .padding(ui::Padding(6.0f, 10.0f))
+                 .style(panel_button_style(palette));
+    if (message) b.on_press(std::move(*message));
+    return b;
+}
+
+ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& palette, const UiMetrics& metrics) {
+    const Look look{palette, metrics};
+    const ui::Font& font = metrics.font;
+    const float label_size = metrics.panel_text_size;
+    // Rows of controls wrap onto more lines in a narrow pane.
+    ui::Wrap providers;
+    providers.spacing(4.0f);
+    providers.push(look.label("Provider:"));
+    for (auto p : {assistant::AiProvider::Ollama, assistant::AiProvider::Claude, assistant::AiProvider::OpenAI})
+        providers.push(provider_button(assistant::provider_label(p), chat.provider == p, palette, metrics));
+
+    std::vector<ui::Element> url{
+        look.label("URL:"),
+        ui::text_input(std::string(assistant::provider_default_base(assistant::AiProvider::Ollama)), chat.server_url)
+            .font(font)
+            .size(label_size)
+            .on_input([](std::string t) { return msg::ChatUrlChanged{std::move(t)}; })};
+    std::vector<ui::Element> model{look.label("Model:"),
+                                   ui::text_input("qwen2.5:latest", chat.model)
+                                       .font(font)
+                                       .size(label_size)
+                                       .on_input([](std::string t) { return msg::ChatModelChanged{std::move(t)}; })};
+    // Both fields on one row where they keep room to type, else one below the other.
+    auto address = ui::shrink_responsive([url, model](ui::Size size) -> ui::Element {
+        auto line = [](const std::vector<ui::Element>& parts) {
+            ui::Row r;
+            r.spacing(4.0f).align_y(ui::Alignment::Center);
+            for (const auto& e : parts) r.push(e);
+            return r;
+        };
+        if (size.width >= kOneRowAddressWidth) {
+            ui::Row r = line(url);
+            for (const auto& e : model) r.push(e);
+            return r;
+        }
+        return ui::column(line(url), line(model)).spacing(4.0f);
+    });
+
+    auto switches = ui::wrap(ui::row(look.label("Reasoning"),
+                                     switch_button(look, chat.show_reasoning, msg::ToggleChatReasoning{!chat.show_reasoning}))
+                                 .spacing(4.0f)
+                                 .align_y(ui::Alignment::Center),
+                             ui::row(look.label("Canvas ctx"),
+                                     switch_button(look, chat.canvas_context, msg::ToggleChatCanvasContext{!chat.canvas_context}))
+                                 .spacing(4.0f)
+                                 .align_y(ui::Alignment::Center))
+                        .spacing(12.0f);
+
+    const bool can_send = !chat.is_streaming && !mesk::text::trim(chat.input).empty();
+    auto maybe = [](bool enabled, auto message) { return enabled ? std::optional<ui::Msg>(std::move(message)) : std::nullopt; };
+    // Enter sends nothing: the field has no submit message.
+    ui::Element field = ui::text_input("Ask the AI assistant...", chat.input)
+                            .font(font)
+                            .size(label_size)
+                            .on_input([](std::string t) { return msg::ChatInputChanged{std::move(t)}; });
+    std::vector<ui::Element> buttons{
+        action_button("Send", maybe(can_send, msg::SendChat{}), palette, metrics),
+        action_button("Cancel", maybe(chat.is_streaming, msg::StopChat{}), palette, metrics),
+        action_button("Copy all", maybe(chat.is_streaming || !chat.messages.empty(), msg::CopyChatTranscript{}), palette,
+                      metrics),
+        action_button("Clear", msg::NewChat{}, palette, metrics)};
+    // One row where the field keeps room to type beside the buttons; in a
+    // narrower pane the buttons would squeeze the field to nothing, so they
+    // go on a line of their own below it.
+    auto input = ui::shrink_responsive([field, buttons](ui::Size size) -> ui::Element {
+        if (size.width >= kOneRowInputWidth) {
+            ui::Row row;
+            row.spacing(4.0f).align_y(ui::Alignment::Center);
+            row.push(field);
+            for (const ui::Element& b : buttons) row.push(b);
+            return row;
+        }
+        return ui::column(field, ui::Wrap(buttons).spacing(4.0f)).spacing(4.0f);
+    });
+
+    return ui::column(std::move(providers), std::move(address), std::move(switches),
+                      look.text("Model discovery is unavailable; enter the exact provider model ID.", metrics.small_text_size,
+                                palette.text_muted),
+                      thin_rule(palette), message_list(chat, look), thin_rule(palette), std::move(input))
+        .spacing(4.0f)
+        .height(ui::Length::fill());
+}
+
+}  // namespace mesk::ordra_gui::panels::ai_chat_panel

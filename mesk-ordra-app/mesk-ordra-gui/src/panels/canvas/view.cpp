@@ -1,0 +1,203 @@
+// The Canvas panel's view: the GPU canvas program of this frame, the overlay
+// above it, the inline text editor and the shape action bar, and the status
+// bar, built from the panel's input alone.
+#include "panels/canvas/view.hpp"
+
+#include "panels/canvas/canvas_view.hpp"
+#include "messages/shapes.hpp"
+#include "messages/text_edit.hpp"
+#include "widget_messages/inline_text_keys.hpp"
+
+#include <mesk/ordra_canvas_core/texture_update.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/shader.hpp>
+#include <mesk/ui/space.hpp>
+#include <mesk/ui/stack.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_editor.hpp>
+#include <mesk/ui/text_input.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui::canvas {
+
+namespace {
+
+constexpr std::uint32_t kShift = 0x4, kControl = 0x20, kAlt = 0x100, kLogo = 0x800;
+
+// Truncated to a whole number of pixels, saturating; NaN gives 0.
+std::uint32_t whole_pixels(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0f) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+ui::Element action_button(std::string label, ui::Msg message) {
+    auto style = [](ui::ButtonStatus) {
+        ui::ButtonStyle s;
+        s.background = ui::Color::rgba(0.15f, 0.15f, 0.18f, 0.9f);
+        s.text_color = ui::Color::rgba(0.9f, 0.9f, 0.9f, 1.0f);
+        s.border = ui::Border{ui::Color::rgba(0.35f, 0.35f, 0.4f, 1.0f), 1, ui::Radius(4)};
+        return s;
+    };
+    return ui::button(ui::text(std::move(label)).size(10)).padding(ui::Padding(3, 8)).style(style).on_press(
+        std::move(message));
+}
+
+ui::Element status_bar(const PanelInput& in) {
+    const ThemePalette& pal = in.palette;
+    ui::Row row_a;
+    row_a.spacing(4).align_y(ui::Alignment::Center);
+    row_a.push(ui::text(in.tool_name).size(11));
+    row_a.push(ui::Rule::horizontal(1));
+    row_a.push(ui::text(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag)).size(10));
+    if (!in.editing_mask)
+        return ui::container(std::move(row_a)).padding(ui::Padding(2, 8)).width(ui::Length::fill());
+    ui::BoxStyle badge_style;
+    badge_style.background = ui::Color{pal.success.r, pal.success.g, pal.success.b, 0.16f};
+    badge_style.border = ui::Border{pal.success, 1, ui::Radius(0)};
+    auto badge = ui::container(ui::text("MASK EDITING").size(10).color(pal.success))
+                     .padding(ui::Padding(1, 4))
+                     .style(badge_style);
+    ui::Column col;
+    col.push(ui::row(std::move(badge), std::move(row_a)).spacing(6).align_y(ui::Alignment::Center));
+    if (in.mask_notice) col.push(ui::text(*in.mask_notice).size(10).color(pal.error));
+    ui::BoxStyle frame;
+    frame.border = ui::Border{pal.success, 1, ui::Radius(0)};
+    return ui::container(std::move(col)).padding(ui::Padding(2, 8)).width(ui::Length::fill()).style(frame);
+}
+
+}  // namespace
+
+ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
+    ordra_canvas_core::ShaderCanvas c;
+    UploadCells cells = in.cells;
+    // A frame that was built but never drawn leaves its changes to this one.
+    if (cells.upload_ticket && !cells.upload_ticket->load()) {
+        if (cells.unconfirmed_full) cells.full_upload = true;
+        if (cells.unconfirmed_selection) cells.selection_dirty = true;
+        if (cells.unconfirmed_region)
+            cells.dirty_region = cells.dirty_region
+                                     ? ordra_canvas_core::unite(*cells.dirty_region, *cells.unconfirmed_region)
+                                     : *cells.unconfirmed_region;
+    }
+    std::optional<DirtyRect> pending = std::exchange(cells.dirty_region, std::nullopt);
+    const bool full = std::exchange(cells.full_upload, false);
+    if (full) pending.reset();
+    cells.unconfirmed_region = pending;
+    cells.unconfirmed_full = full;
+    cells.upload_ticket = std::make_shared<std::atomic<bool>>(false);
+    c.upload_ticket = cells.upload_ticket;
+    if (!full && pending) {
+        auto packed = ordra_canvas_core::texture_update::pack_dirty_region(in.composite, in.canvas_w, *pending);
+        if (packed) {
+            c.texture_update = std::move(*packed);
+        } else {
+            log::error(kCanvasLogTarget, "failed to pack canvas texture update: {}", packed.error());
+            cells.full_upload = true;
+        }
+    }
+    c.composite_pixels = in.composite_pixels;
+    c.pan_offset = {in.pan_offset.first, in.pan_offset.second};
+    c.selection_mask = in.selection_overlay;
+    c.canvas_w = in.canvas_w;
+    c.canvas_h = in.canvas_h;
+    c.zoom = in.zoom;
+    c.modifiers = in.modifiers;
+    // Wraps every 6 s, so the moving dashes never jump.
+    c.anim_time = 2.0f * (static_cast<float>(in.selection_turns % 3) + in.selection_phase);
+    c.full_upload = full;
+    c.space_held = in.space_held;
+    c.selection_dirty = std::exchange(cells.selection_dirty, false);
+    cells.unconfirmed_selection = c.selection_dirty;
+    c.quick_mask = in.quick_mask;
+    return c;
+}
+
+std::uint8_t selection_combine_mode(std::uint32_t m, std::uint8_t stored) {
+    const bool shift = m & kShift, control = m & kControl, alt = m & kAlt, logo = m & kLogo;
+    if (control) return shift ? 3 : alt ? 2 : stored;
+    if (shift) return (alt || logo) ? 3 : 1;
+    if (alt) return 2;
+    return stored;
+}
+
+std::pair<float, float> shape_action_bar_position(const Quad& b, float z, std::pair<float, float> view,
+                                                  std::uint32_t dw, std::uint32_t dh, std::pair<float, float> pan) {
+    const auto [vw, vh] = view;
+    const float left = std::clamp(((b[0] + b[2]) / 2) * z + (vw - static_cast<float>(dw) * z) / 2 + pan.first - 143,
+                                  4.0f, std::max(vw - 290, 4.0f));
+    const float top = std::clamp((std::max(b[1], b[3]) + 10) * z + (vh - static_cast<float>(dh) * z) / 2 + pan.second,
+                                 4.0f, std::max(vh - 32, 4.0f));
+    return {left, top};
+}
+
+std::string drag_size_text(const std::optional<Quad>& sel, const std::optional<Quad>& shape) {
+    std::string out;
+    if (sel)
+        out = fmt::format("Selection: {}×{}", whole_pixels(std::fabs((*sel)[2] - (*sel)[0])),
+                          whole_pixels(std::fabs((*sel)[3] - (*sel)[1])));
+    if (shape) {
+        if (!out.empty()) out += " | ";
+        out += fmt::format("Shape: {}×{}", whole_pixels(std::fabs((*shape)[2] - (*shape)[0])),
+                           whole_pixels(std::fabs((*shape)[3] - (*shape)[1])));
+    }
+    return out;
+}
+
+ui::Element inline_text_editor_element(const InlineEditorInput& in) {
+    auto transparent = [](ui::TextInputStatus) {
+        ui::TextInputStyle s;
+        s.background = ui::Color::Transparent;
+        s.border = ui::Border{ui::Color::Transparent, 0, ui::Radius(0)};
+        s.placeholder = ui::Color::Transparent;
+        s.value = ui::Color::Transparent;
+        s.selection = ui::Color::Transparent;
+        return s;
+    };
+    auto editor = ui::TextEditor(*in.content)
+                      .on_action([](ui::EditorAction a) { return msg::InlineTextEditorAction{std::move(a)}; })
+                      .key_binding(widget_messages::inline_text_key_binding)
+                      .width(ui::Length::fixed(1))
+                      .height(ui::Length::fixed(1))
+                      .padding(ui::Padding(0))
+                      .line_height(ui::LineHeight::relative(1.3f))
+                      .style(transparent);
+    auto holder = ui::container(std::move(editor))
+                      .id(ui::WidgetId(std::string(kInlineTextEditorId)))
+                      .width(ui::Length::fixed(1))
+                      .height(ui::Length::fixed(1))
+                      .padding(ui::Padding(0));
+    return ui::container(std::move(holder)).padding(ui::Padding(in.y, 0, 0, in.x));
+}
+
+ui::Element canvas_panel_view(const PanelInput& in) {
+    // The tool overlay shows the cursor of the tool, but presses pass through
+    // it to the canvas below; anything above it (the text editor, the shape
+    // action bar, popups, dialogs) keeps them from the canvas.
+    ui::Stack area;
+    area.push(ui::shader(CanvasWidget{shader_canvas_for(in)}).width(ui::Length::fill()).height(ui::Length::fill()));
+    area.push_see_through(overlay_canvas(in.overlay));
+    if (in.inline_editor && in.inline_editor->content) area.push(inline_text_editor_element(*in.inline_editor));
+    if (in.shape_bounds) {
+        const auto [left, top] =
+            shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w, in.canvas_h, in.pan_offset);
+        auto bar = ui::row(action_button("Apply", msg::ApplyShapeEdit{}), action_button("Cancel", msg::CancelShapeEdit{}),
+                           action_button("Flip H", msg::FlipShapeHorizontal{}),
+                           action_button("Flip V", msg::FlipShapeVertical{}),
+                           action_button("Delete", msg::DeleteSelectedShape{}))
+                       .spacing(4);
+        area.push(ui::container(std::move(bar)).padding(ui::Padding(top, 0, 0, left)));
+    }
+    return ui::column(ui::container(std::move(area)).width(ui::Length::fill()).height(ui::Length::fill()),
+                      status_bar(in))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
+}  // namespace mesk::ordra_gui::canvas

@@ -1,0 +1,68 @@
+#include "panels/tool_settings/clone/view.hpp"
+
+#include "canvas/clone_stamp_messages.hpp"
+#include "messages/clone.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/checkbox.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/font.hpp>
+#include <mesk/ui/text.hpp>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+namespace {
+
+const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
+
+ui::Text label(std::string text, float size) { return ui::text(std::move(text)).size(size).font(kSans); }
+
+template <class M>
+ui::Element check(std::string text, bool on) {
+    return ui::checkbox(std::move(text), on)
+        .size(11.0f)
+        .spacing(8.0f)
+        .text_size(13.0f)
+        .font(kSans)
+        .on_toggle([](bool v) { return M{v}; });
+}
+
+template <class F>
+ui::Element slider(std::string text, std::string unit, float value, float min, float max, float step,
+                   const ThemePalette& p, F on_change) {
+    return plain_slider(std::move(text), value, {min, max}, step, std::move(unit), 0, p, std::move(on_change));
+}
+
+}  // namespace
+
+ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePalette& p) {
+    const std::string status = clone_stamp::status_text({s.message, s.source, s.picking_source});
+    ui::Column column = ui::column(
+        label("Object Removal", 15.0f), label("Ctrl+Alt+Click a clean area, then paint over the object.", 14.0f),
+        label(status, 13.0f),
+        ui::row(ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
+                ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
+            .spacing(4.0f),
+        slider("Size", "px", s.size, 1.0f, 500.0f, 1.0f, p, [](float v) { return msg::SetCloneSize{v}; }),
+        slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneOpacity{v}; }),
+        slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneSmooth{v}; }),
+        check<msg::SetCloneAligned>("Aligned", s.aligned),
+        label("Aligned keeps the source-to-target offset across strokes. Off restarts from the source anchor on each "
+              "stroke.",
+              12.0f),
+        ui::row(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x), check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
+            .spacing(8.0f),
+        check<msg::SetCloneColorMatch>("Color Match", s.color_match),
+        check<msg::SetCloneSnapshotOnCtrlAltOnly>("Snapshot only with Ctrl+Alt", s.snapshot_on_ctrl_alt_only),
+        label(s.snapshot_on_ctrl_alt_only ? "The frozen source updates only when Ctrl+Alt is pressed."
+                                          : "The merged source snapshot refreshes on every target click.",
+              12.0f),
+        check<msg::SetCloneColorVariation>("Color Variation", s.color_variation));
+    if (s.color_variation)
+        column.push(slider("Variation", "%", s.color_variation_amount, 0.0f, 1.0f, 0.01f, p,
+                           [](float v) { return msg::SetCloneColorVariationAmount{v}; }));
+    return std::move(column).spacing(5.0f);
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

@@ -1,0 +1,86 @@
+#include "panels/tool_settings/text/view.hpp"
+
+#include "messages/text_edit.hpp"
+#include "messages/text_settings.hpp"
+#include "panels/tool_settings/widgets.hpp"
+#include "tools/tool_settings.hpp"
+
+#include <mesk/ui/button.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/pick_list.hpp>
+#include <mesk/ui/text.hpp>
+#include <mesk/ui/text_input.hpp>
+
+#include <algorithm>
+
+namespace mesk::ordra_gui::panels::tool_settings {
+
+using ui::Length;
+
+namespace {
+
+ui::Text label(std::string text) { return ui::text(std::move(text)).size(11.0f).width(Length::fixed(50.0f)); }
+
+ui::Element font_list(const std::string& current, std::span<const std::string> names) {
+    std::vector<std::string> options(names.begin(), names.end());
+    const auto it = std::ranges::find(options, current);
+    std::optional<std::size_t> selected;
+    if (it != options.end()) selected = static_cast<std::size_t>(it - options.begin());
+    ui::PickList list(options, selected, [options](std::size_t i) { return msg::SetTextFont{options.at(i)}; });
+    // A font the list does not offer still reads as the current choice.
+    if (!selected) list.placeholder(current);
+    return std::move(list).width(Length::fixed(180.0f)).text_size(10.0f);
+}
+
+ui::Element action_button(std::string text, ui::Msg message) {
+    ui::Button b = ui::button(ui::text(std::move(text)).size(13.0f));
+    b.padding(ui::Padding(4.0f, 10.0f));
+    return std::move(b).on_press(std::move(message));
+}
+
+}  // namespace
+
+ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
+    const ToolSettings& s = in.settings;
+    const RunningTextEdit* e = in.edit;
+    const std::string& font = e ? e->font : s.text_font;
+    const float size = e ? e->size : s.text_size;
+    const float angle = e ? e->angle : s.text_angle;
+    const PackedColor color = e ? e->color : in.primary_color;
+    const std::uint8_t align = e ? e->alignment : 0;
+    const std::uint8_t orient = e ? e->orientation : 0;
+
+    ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p))).spacing(4.0f);
+    c.push(ui::row(label("Font:"), font_list(font, in.font_names)).spacing(4.0f).align_y(ui::Alignment::Center));
+    c.push(labeled_slider_row(
+        "Size:", size, 4.0f, 200.0f, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
+        [](std::string t) -> ui::Msg { return msg::TextSizeInput{std::move(t)}; }));
+    c.push(labeled_slider_row(
+        "Angle:", angle, -180.0f, 180.0f, std::string(in.angle_entry),
+        [](float v) -> ui::Msg { return msg::SetTextAngle{v}; },
+        [](std::string t) -> ui::Msg { return msg::TextAngleInput{std::move(t)}; }));
+    c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p));
+    c.push(color_row(color));
+    c.push(ui::row(label("Content:"),
+                   ui::text_input("Type text here...", e ? e->text : std::string())
+                       .on_input([](std::string t) { return msg::TextContentInput{std::move(t)}; })
+                       .size(11.0f)
+                       .width(Length::fill()))
+               .spacing(4.0f)
+               .align_y(ui::Alignment::Center));
+    ui::Row aligns = std::move(ui::row(label("Align:"))).spacing(3.0f);
+    const char* align_names[] = {"Left", "Center", "Right", "Justify"};
+    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i));
+    c.push(std::move(aligns));
+    c.push(ui::row(label("Orient:"), text_orientation_button(orient, "Horizontal", 0),
+                   text_orientation_button(orient, "Vertical", 1))
+               .spacing(3.0f));
+    if (e)
+        c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}), action_button("Cancel", msg::CancelTextEdit{}))
+                   .spacing(6.0f));
+    else
+        c.push(ui::text("Click canvas to place text or select a text layer").size(11.0f).color(p.text_secondary));
+    return c;
+}
+
+}  // namespace mesk::ordra_gui::panels::tool_settings

@@ -1,0 +1,58 @@
+#include "status_bar/view.hpp"
+
+#include "messages/canvas_view.hpp"
+#include "tools/tool_display_name.hpp"
+#include "widgets/plain_slider.hpp"
+
+#include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
+#include <mesk/ui/text.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace mesk::ordra_gui::panels::status_bar {
+
+namespace {
+
+ui::Text label(std::string s, float size) {
+    return ui::text(std::move(s)).size(size).line_height(ui::LineHeight::relative(1.3f));
+}
+
+// The product rounded half to even, as the zoom percentage is shown.
+std::string percent(float zoom) {
+    const double v = std::nearbyint(100.0 * static_cast<double>(zoom));
+    return std::to_string(static_cast<long long>(v)) + "%";
+}
+
+}  // namespace
+
+ui::Element view(const Input& in) {
+    const ThemePalette& p = in.palette;
+    std::string position = "  ";
+    if (in.cursor) position = "(" + std::to_string(in.cursor->first) + ", " + std::to_string(in.cursor->second) + ")";
+    ui::Element message = label("  ", 12);
+    if (in.message) message = label(std::string(in.message->text), 13).color(in.message->error ? p.error : p.success);
+
+    ui::ValueSliderStyle slider_style = plain_slider_style(p);
+    slider_style.text_size = 12;
+    auto zoom_slider = ui::container(ui::ValueSlider("Zoom", in.zoom, {0.01f, 16.0f}, 0.01f, "\u00d7", 2, slider_style,
+                                                     [](float v) { return msg::SetZoom{v}; }))
+                           .width(ui::Length::fixed(120))
+                           .height(ui::Length::fixed(25));
+
+    auto bar = ui::row(label(std::string(tool_display_name(in.tool)), 13), label("  |  ", 12), label(position, 12),
+                       label("  ", 12).width(ui::Length::fill()), std::move(message),
+                       label("  ", 12).width(ui::Length::fill()), std::move(zoom_slider), label(percent(in.zoom), 12),
+                       label("  |  ", 12),
+                       label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), 12))
+                   .spacing(4)
+                   .padding(ui::Padding(2, 8))
+                   .align_y(ui::Alignment::Center);
+    ui::BoxStyle style;
+    style.background = p.panel_bg;
+    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    return ui::container(std::move(bar)).width(ui::Length::fill()).style(style);
+}
+
+}  // namespace mesk::ordra_gui::panels::status_bar

@@ -1,0 +1,368 @@
+// Messages of the inline text editing: starting an edit on a text layer or
+// from the "Content:" field, feeding the editor, focusing it, and ending the
+// edit by accepting ("Add Text" / "Edit Text") or cancelling it.
+#include "app/app.hpp"
+#include "canvas/inline_text_editor.hpp"
+#include "document/document_tab.hpp"
+#include "messages/text_box.hpp"
+#include "messages/text_edit.hpp"
+#include "messages/ticks.hpp"
+#include "messages/transform.hpp"
+#include "text/inline_edit.hpp"
+#include "text/text_box.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/support/angles.hpp>
+#include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+#include <mesk/ui/message.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace mesk::ordra_gui {
+
+bool App::finish_inline_text_edit() {
+    if (documents.empty()) return false;
+    DocumentTab& tab = active_tab();
+    if (!tab.text_edit) {
+        tab.text_box_drag.reset();
+        return false;
+    }
+    const InlineTextEdit& edit = *tab.text_edit;
+    // A new text left blank is removed rather than recorded.
+    group::TextEdit end = msg::AcceptTextEdit{};
+    if (edit.new_layer_id && mesk::text::trim(edit.text).empty()) end = msg::CancelTextEdit{};
+    (void)handlers::handle(*this, end);
+    active_tab().text_box_drag.reset();
+    return true;
+}
+
+}  // namespace mesk::ordra_gui
+
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
+
+// Recomposites, refreshes the panels and asks for a frame.
+ui::Task refresh_tail(App& app) {
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return render_task();
+}
+
+ui::Task with_held(std::optional<ui::Task> held, ui::Task task) {
+    if (!held) return task;
+    std::vector<ui::Task> tasks;
+    tasks.push_back(std::move(*held));
+    tasks.push_back(std::move(task));
+    return ui::Task::batch(std::move(tasks));
+}
+
+// A floating transform is applied before a text edit takes the canvas.
+std::optional<ui::Task> apply_transform_first(App& app) {
+    if (!app.active_tab().transform) return std::nullopt;
+    group::Transform apply = msg::TransformApply{};
+    return handle(app, apply);
+}
+
+bool is_text_layer(const engine_api::Engine& engine, std::uint64_t id) {
+    const auto info = engine.document.layer_info(id);
+    return info && info->layer_type == protocol::LayerType::Text && engine.text_layer_data(id);
+}
+
+ui::Task text_edit(App& app, msg::EditTextLayer& m) {
+    // Chosen from the layer context menu, which closes with it.
+    app.layer_context_menu.reset();
+    if (app.documents.empty()) return ui::Task::none();
+    {
+        DocumentTab& tab = app.active_tab();
+        if (tab.text_edit && tab.text_edit->layer() == m.layer_id) {
+            auto held = apply_transform_first(app);
+            return with_held(std::move(held), canvas::focus_inline_text_editor());
+        }
+        if (!is_text_layer(tab.engine, m.layer_id)) {
+            log::warn(kAppLogTarget, "EditTextLayer({}): no text metadata found", m.layer_id);
+            return ui::Task::none();
+        }
+    }
+    auto held = apply_transform_first(app);
+    app.finish_inline_text_edit();
+    DocumentTab& tab = app.active_tab();
+    auto& engine = tab.engine;
+    engine.set_active_layer(m.layer_id);
+    DocumentTab::normalize_text_layer(engine, m.layer_id);
+    auto data = engine.text_layer_data(m.layer_id);
+    if (!data) {
+        log::warn(kAppLogTarget, "EditTextLayer({}): no text metadata found", m.layer_id);
+        return ui::Task::none();
+    }
+    InlineTextEdit edit = inline_text_editor_content(std::move(*data));
+    edit.editing_layer_id = m.layer_id;
+    edit.before = text_layer_data(engine, m.layer_id);
+    const float size = edit.size, angle = edit.angle;
+    tab.text_edit = std::move(edit);
+    tab.text_box_drag.reset();
+    app.tool_state.tool = engine_api::Tool{engine_api::ToolKind::Text};
+    app.text_size_input = format_trimmed_number(size);
+    app.text_angle_input = format_trimmed_number(angle);
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return with_held(std::move(held), inline_text_editor_focus_task());
+}
+
+ui::Task text_edit(App& app, msg::TextContentInput& m) {
+    if (app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    if (tab.text_edit) {
+        set_inline_text(*tab.text_edit, std::move(m.text));
+        apply_running_text_edit(app);
+        return render_task();
+    }
+    if (m.text.empty()) return app.finish_update();
+    ToolSettings& settings = app.settings.tool_settings;
+    settings.text_angle = 0.0f;
+    app.text_angle_input = format_trimmed_number(0.0f);
+    app.save_settings();
+
+    auto& engine = tab.engine;
+    std::string font = new_text_font(engine, settings.text_font);
+    const float size = new_text_size(settings.text_size);
+    const float x = float(engine.document.width) * 0.5f, y = float(engine.document.height) * 0.5f;
+    const std::uint64_t id =
+        engine.create_text_layer(m.text, font, size, x, y, app.primary_color, 0.0f, protocol::TextAlignment::Left,
+                                 protocol::TextOrientation::Horizontal, {});
+    if (id == 0) return app.finish_update();
+    DocumentTab::normalize_text_layer(engine, id);
+    InlineTextEdit edit;
+    set_inline_text(edit, std::move(m.text));
+    edit.color = app.primary_color;
+    edit.font = std::move(font);
+    edit.size = size;
+    edit.angle = 0.0f;
+    edit.x = x;
+    edit.y = y;
+    edit.new_layer_id = id;
+    engine.set_active_layer(id);
+    tab.text_edit = std::move(edit);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task text_edit(App& app, msg::InlineTextEditorAction& m) {
+    if (app.documents.empty() || !app.active_tab().text_edit) return ui::Task::none();
+    InlineTextEdit& edit = *app.active_tab().text_edit;
+    edit.content.perform(m.action);
+    edit.text = edit.content.text();
+    apply_running_text_edit(app);
+    return render_task();
+}
+
+// Sent shortly after an inline edit began, once the canvas shows the editor.
+ui::Task text_edit(App& app, msg::FocusInlineTextEditor&) {
+    if (app.documents.empty() || !app.active_tab().text_edit) return app.finish_update();
+    return canvas::focus_inline_text_editor();
+}
+
+ui::Task text_edit(App& app, msg::CommitInlineText&) {
+    if (app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    auto taken = std::exchange(tab.text_edit, std::nullopt);
+    tab.text_box_drag.reset();
+    if (!taken) return app.finish_update();
+    InlineTextEdit& edit = *taken;
+    const auto layer = edit.layer();
+    if (!layer) return ui::Task::none();
+    auto& engine = tab.engine;
+    if (edit.new_layer_id && mesk::text::trim(edit.text).empty()) {
+        engine.discard_layer(*edit.new_layer_id);
+        tab.unsaved = true;
+        return refresh_tail(app);
+    }
+    if (edit.before) {
+        engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
+    } else if (edit.new_layer_id) {
+        // The new text's entry goes back to the layer as it was created: no
+        // text and a clear raster. (Its current state as the before-state
+        // would make an unchanged edit, which the history drops.)
+        auto pixels = engine.layer_pixels(*layer);
+        auto data = engine.text_layer_data(*layer);
+        if (pixels && data) {
+            std::fill(pixels->begin(), pixels->end(), std::uint8_t{0});
+            data->text.clear();
+            engine.push_text_edit_snapshot(*layer, std::move(*pixels), std::move(*data), "Add Text");
+        }
+    }
+    resolve_text_font(edit, engine);
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+ui::Task text_edit(App& app, msg::AcceptTextEdit&) {
+    msg::CommitInlineText commit;
+    return text_edit(app, commit);
+}
+
+ui::Task text_edit(App& app, msg::CancelTextEdit&) {
+    if (app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    auto taken = std::exchange(tab.text_edit, std::nullopt);
+    tab.text_box_drag.reset();
+    if (taken) {
+        if (taken->new_layer_id) {
+            tab.engine.discard_layer(*taken->new_layer_id);
+        } else if (taken->before && taken->editing_layer_id) {
+            DocumentTab::commit_text_layer(*taken->before, tab.engine, *taken->editing_layer_id);
+        }
+    }
+    tab.unsaved = true;
+    return refresh_tail(app);
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::TextEdit& m) {
+    return std::visit([&](auto& message) { return text_edit(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers
+
+// Dragging a handle of the edited text's box: the inside moves the text, a
+// corner or edge scales its font size, the rotate knob turns it. The layer
+// changes at every move; the size and angle settings are saved at the release.
+namespace mesk::ordra_gui::handlers {
+
+namespace {
+
+// Screen pixels around the pivot in which the rotate knob does not turn yet.
+constexpr float kRotateDeadZone = 3.0f;
+
+// Brings an angle in degrees into -180..180.
+float wrap_degrees(float angle) {
+    angle = std::fmod(angle, 360.0f);
+    if (angle < -180.0f) angle += 360.0f;
+    else if (angle > 180.0f) angle -= 360.0f;
+    return angle;
+}
+
+// Re-renders the layer about the press pivot and moves the running edit to
+// the position that keeps it there.
+void keep_pivot(App& app, std::uint64_t layer, float pivot_x, float pivot_y) {
+    DocumentTab& tab = app.active_tab();
+    const auto moved =
+        App::rerender_text_layer(tab.engine, layer, app.settings.tool_settings.text_origin, pivot_x, pivot_y);
+    if (moved && tab.text_edit) {
+        tab.text_edit->x = moved->first;
+        tab.text_edit->y = moved->second;
+    }
+}
+
+void refresh(App& app) {
+    app.invalidate_composite();
+    app.invalidate_panels();
+    app.active_tab().clear_overlay_caches();
+}
+
+ui::Task text_box(App& app, msg::TextBoxHandlePressed& m) {
+    if (!std::isfinite(m.x) || !std::isfinite(m.y) || app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    if (!tab.text_edit) return ui::Task::none();
+    const auto layer = tab.text_edit->layer();
+    if (!layer) return ui::Task::none();
+    auto data = tab.engine.text_layer_data(*layer);
+    if (!data) return ui::Task::none();
+    TextBoxDrag drag;
+    drag.text_x = data->x;
+    drag.text_y = data->y;
+    drag.text_size = data->size;
+    drag.text_angle = data->angle;
+    drag.box = canvas::text_box_bounds(*layer, std::move(*data), app.settings.tool_settings.text_origin);
+    drag.handle = to_box_handle(m.handle);
+    const auto [hx, hy] = drag.box.handle_position(drag.handle);
+    drag.layer_id = *layer;
+    drag.handle_offset_x = hx - drag.box.pivot_x;
+    drag.handle_offset_y = hy - drag.box.pivot_y;
+    drag.press_x = m.x;
+    drag.press_y = m.y;
+    drag.zoom = tab.zoom;
+    tab.text_box_drag = drag;
+    return ui::Task::none();
+}
+
+ui::Task text_box(App& app, msg::TextBoxDragged& m) {
+    if (!std::isfinite(m.x) || !std::isfinite(m.y) || app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    if (!tab.text_box_drag) return ui::Task::none();
+    TextBoxDrag& drag = *tab.text_box_drag;
+    const TextBox& box = drag.box;
+    auto& engine = tab.engine;
+    ToolSettings& settings = app.settings.tool_settings;
+
+    if (drag.handle == BoxHandle::Rotate && !drag.rotating) {
+        const float dx = m.x - box.pivot_x, dy = m.y - box.pivot_y;
+        if (std::fmax(drag.zoom, 0.0f) * std::hypot(dx, dy) > kRotateDeadZone) {
+            drag.rotating = true;
+            drag.start_pointer_angle = std::atan2(dy, dx);
+        }
+        return ui::Task::none();
+    }
+
+    const float dx = m.x - drag.press_x, dy = m.y - drag.press_y;
+    const std::uint64_t layer = drag.layer_id;
+    if (drag.handle == BoxHandle::Move) {
+        const float x = drag.text_x + dx, y = drag.text_y + dy;
+        engine.set_text_layer_position(layer, x, y);
+        DocumentTab::normalize_text_layer(engine, layer);
+        if (tab.text_edit) {
+            tab.text_edit->x = x;
+            tab.text_edit->y = y;
+        }
+    } else if (drag.handle == BoxHandle::Rotate) {
+        const float a = std::atan2(m.y - box.pivot_y, m.x - box.pivot_x);
+        const float angle = wrap_degrees((a - drag.start_pointer_angle) * kDegreesPerRadian + drag.text_angle);
+        engine.set_text_layer_angle(layer, angle);
+        const float px = box.pivot_x, py = box.pivot_y;
+        keep_pivot(app, layer, px, py);
+        if (tab.text_edit) tab.text_edit->angle = angle;
+        settings.text_angle = angle;
+        app.text_angle_input = format_trimmed_number(angle);
+    } else {
+        const auto size =
+            canvas::scaled_text_size(drag.text_size, drag.handle_offset_x, drag.handle_offset_y, dx, dy, drag.zoom);
+        if (!size) return ui::Task::none();
+        engine.set_text_layer_size(layer, *size);
+        const float px = box.pivot_x, py = box.pivot_y;
+        keep_pivot(app, layer, px, py);
+        if (tab.text_edit) tab.text_edit->size = *size;
+        settings.text_size = *size;
+        app.text_size_input = format_trimmed_number(*size);
+    }
+    tab.unsaved = true;
+    refresh(app);
+    return ui::Task::done(msg::RequestRender{});
+}
+
+ui::Task text_box(App& app, msg::TextBoxReleased&) {
+    if (app.documents.empty()) return ui::Task::none();
+    DocumentTab& tab = app.active_tab();
+    const auto drag = std::exchange(tab.text_box_drag, std::nullopt);
+    if (!drag) return canvas::focus_inline_text_editor();
+    if (drag->handle != BoxHandle::Move && drag->handle != BoxHandle::Rotate) {
+        keep_pivot(app, drag->layer_id, drag->box.pivot_x, drag->box.pivot_y);
+        refresh(app);
+    }
+    app.save_settings();
+    return canvas::focus_inline_text_editor();
+}
+
+}  // namespace
+
+ui::Task handle(App& app, group::TextBox& m) {
+    return std::visit([&](auto& message) { return text_box(app, message); }, m);
+}
+
+}  // namespace mesk::ordra_gui::handlers

@@ -1,0 +1,255 @@
+// The node editor's messages through App::update: opening, live write-back
+// into the shape, the fields, Save, Cancel, and the document it belongs to.
+#include "dispatch_fixture.hpp"
+
+#include "dialogs/svg_editor/model.hpp"
+
+#include <mesk/engine_api/svg_editor.hpp>
+
+using namespace mesk::ordra_gui;
+using mesk::engine_api::SvgNode;
+namespace shape = mesk::protocol::shape;
+namespace svg_editor = mesk::engine_api::svg_editor;
+namespace ui = mesk::ui;
+
+namespace {
+
+const std::string kSquare =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><path d=\"M 1 1 L 9 1 L 9 9 L 1 9 Z\"/></svg>";
+const std::string kTriangle =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><path d=\"M 0 0 L 10 0 L 10 10 Z\"/></svg>";
+
+// Adds a vector layer holding a Rect and an SVG shape to the active document;
+// gives the layer's id.
+std::uint64_t add_shapes(App& app, const std::string& text) {
+    auto& engine = app.active_tab().engine;
+    engine.add_vector_shape(shape::Rect{.x1 = 0, .y1 = 0, .x2 = 5, .y2 = 5});
+    engine.add_vector_shape(shape::SvgShape{.x1 = 10, .y1 = 10, .x2 = 60, .y2 = 60, .kind = "square", .svg = text});
+    return *engine.document.active_layer_id();
+}
+
+std::string shape_svg(App& app, std::size_t doc = 0) {
+    const auto& d = app.documents.at(doc).engine.document;
+    for (const auto& layer : d.layers)
+        if (const auto* shapes = layer.data.shapes(); shapes && shapes->size() > 1)
+            return std::get<shape::SvgShape>((*shapes)[1]).svg;
+    return {};
+}
+
+struct SvgEditorUpdate : ::testing::Test {
+    App app = test::app_with_canvas(64, 64);
+    std::uint64_t layer = add_shapes(app, kSquare);
+
+    void open() {
+        app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 1});
+        ASSERT_TRUE(app.svg_editor);
+    }
+    panels::svg_editor::SvgEditorState& editor() { return *app.svg_editor; }
+};
+
+TEST_F(SvgEditorUpdate, OpensOnlyOnAnSvgShapeThatReads) {
+    app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 0});  // a Rect
+    EXPECT_FALSE(app.svg_editor);
+    app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 2});  // past the end
+    EXPECT_FALSE(app.svg_editor);
+    app.dialog_offset = {30, 40};
+    open();
+    EXPECT_EQ(app.open_dialog, DialogKind::SvgEditor);
+    EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f}));
+    EXPECT_EQ(editor().svg_at_open, kSquare);
+    EXPECT_EQ(editor().document.paths.at(0).size(), 4u);
+    EXPECT_EQ(editor().grid_text, "0.05");
+
+    // A shape whose text holds no polygon leaves the editor as it was.
+    auto shapes = *app.active_tab().engine.active_layer_vector_shapes();
+    std::get<shape::SvgShape>(shapes[1]).svg = "<svg><line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\"/></svg>";
+    app.active_tab().engine.set_vector_shapes(layer, shapes);
+    editor().zoom = 2.0f;
+    app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 1});
+    ASSERT_TRUE(app.svg_editor);
+    EXPECT_EQ(editor().zoom, 2.0f);
+}
+
+TEST_F(SvgEditorUpdate, NodeEditsWriteTheShapeLiveWithoutHistory) {
+    const std::size_t history = test::history_size(app);
+    open();
+    app.update(msg::SvgEditorSetSnap{true});
+    app.update(msg::SvgEditorMoveNode{0, 2, 1.234f, 2.226f});
+    EXPECT_NEAR(editor().document.paths[0][2].x, 1.25f, 1e-5f);
+    EXPECT_NEAR(editor().document.paths[0][2].y, 2.25f, 1e-5f);
+    EXPECT_EQ(editor().selected_node, std::optional<std::size_t>(2));
+    EXPECT_EQ(editor().x_text, "1.25");
+    EXPECT_EQ(shape_svg(app), svg_editor::to_svg(editor().document));
+
+    // A typed number moves the node by the grid; the field keeps what was typed.
+    app.update(msg::SvgEditorSetNodeX{"0.126"});
+    EXPECT_NEAR(editor().document.paths[0][2].x, 0.15f, 1e-6f);
+    EXPECT_EQ(editor().x_text, "0.126");
+    app.update(msg::SvgEditorSetNodeY{"12.5 "});
+    EXPECT_NEAR(editor().document.paths[0][2].y, 2.25f, 1e-5f);
+    EXPECT_EQ(editor().y_text, "12.5 ");
+
+    // Moves to a node that does not exist change nothing but still write.
+    const auto before = editor().document;
+    app.update(msg::SvgEditorMoveNode{3, 0, 5, 5});
+    EXPECT_EQ(editor().document, before);
+    EXPECT_EQ(test::history_size(app), history);
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST_F(SvgEditorUpdate, InsertAndDelete) {
+    open();
+    // No selection: between nodes 0 and 1, selecting the new node 1.
+    app.update(msg::SvgEditorInsertAfterSelected{});
+    ASSERT_EQ(editor().document.paths[0].size(), 5u);
+    EXPECT_EQ(editor().document.paths[0][1], (SvgNode{5, 1}));
+    EXPECT_EQ(editor().selected_node, std::optional<std::size_t>(1));
+    // After the last node: the midpoint of the closing edge, at the end.
+    app.update(msg::SvgEditorInsertMidpoint{0, 4});
+    ASSERT_EQ(editor().document.paths[0].size(), 6u);
+    EXPECT_EQ(editor().document.paths[0][5], (SvgNode{1, 5}));
+    EXPECT_EQ(editor().selected_node, std::optional<std::size_t>(5));
+    app.update(msg::SvgEditorDeleteNode{});
+    EXPECT_EQ(editor().document.paths[0].size(), 5u);
+    EXPECT_FALSE(editor().selected_node);
+    EXPECT_EQ(editor().x_text, "");
+    EXPECT_EQ(shape_svg(app), svg_editor::to_svg(editor().document));
+}
+
+TEST_F(SvgEditorUpdate, ATriangleKeepsItsNodes) {
+    auto shapes = *app.active_tab().engine.active_layer_vector_shapes();
+    std::get<shape::SvgShape>(shapes[1]).svg = kTriangle;
+    app.active_tab().engine.set_vector_shapes(layer, shapes);
+    open();
+    app.update(msg::SvgEditorSelectNode{0, 1});
+    app.update(msg::SvgEditorDeleteNode{});
+    EXPECT_EQ(editor().document.paths[0].size(), 3u);
+    EXPECT_FALSE(editor().selected_node);
+    EXPECT_EQ(editor().y_text, "");
+}
+
+TEST_F(SvgEditorUpdate, ViewAndGridMessages) {
+    open();
+    for (int i = 0; i < 20; ++i) app.update(msg::SvgEditorZoom{1.2f});
+    EXPECT_EQ(editor().zoom, 8.0f);
+    for (int i = 0; i < 40; ++i) app.update(msg::SvgEditorZoom{0.8333333f});
+    EXPECT_EQ(editor().zoom, 0.25f);
+    app.update(msg::SvgEditorPan{3, -4});
+    app.update(msg::SvgEditorPan{1, 1});
+    EXPECT_EQ(editor().pan, (std::pair{4.0f, -3.0f}));
+    app.update(msg::SvgEditorFit{});
+    EXPECT_EQ(editor().zoom, 1.0f);
+    EXPECT_EQ(editor().pan, (std::pair{0.0f, 0.0f}));
+
+    app.update(msg::SvgEditorSetGridStep{"2.5"});
+    EXPECT_EQ(editor().grid_size, 2.5f);
+    for (const char* text : {"0", "-1", "1e-9", "inf", "abc"}) {
+        app.update(msg::SvgEditorSetGridStep{text});
+        EXPECT_EQ(editor().grid_text, text);
+        EXPECT_EQ(editor().grid_size, 2.5f) << text;
+    }
+    // Selecting a path clears the node and its fields; an unknown path does nothing.
+    app.update(msg::SvgEditorSelectNode{0, 1});
+    app.update(msg::SvgEditorSelectPath{5});
+    EXPECT_EQ(editor().selected_node, std::optional<std::size_t>(1));
+    app.update(msg::SvgEditorSelectPath{0});
+    EXPECT_FALSE(editor().selected_node);
+    EXPECT_EQ(editor().x_text, "");
+}
+
+TEST_F(SvgEditorUpdate, CancelRestoresTheTextAndLeavesTheUnsavedFlag) {
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.update(msg::SvgEditorInsertMidpoint{0, 1});
+    ASSERT_NE(shape_svg(app), kSquare);
+    app.update(msg::SvgEditorCancel{});
+    EXPECT_EQ(shape_svg(app), kSquare);
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST_F(SvgEditorUpdate, SaveKeepsTheEditAndMarksTheDocument) {
+    const std::size_t history = test::history_size(app);
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    const std::string edited = svg_editor::to_svg(editor().document);
+    const ui::Task task = app.update(msg::SvgEditorApply{});
+    EXPECT_TRUE(test::ready_message<msg::RequestRender>(task));
+    EXPECT_EQ(shape_svg(app), edited);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_EQ(test::history_size(app), history);
+}
+
+TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.update(msg::CloseDialog{});
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_EQ(shape_svg(app), kSquare);
+
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.update(msg::EscapePressed{});
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_EQ(shape_svg(app), kSquare);
+
+    open();
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    const std::string edited = svg_editor::to_svg(editor().document);
+    app.update(msg::DialogConfirm{});
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_EQ(shape_svg(app), edited);
+    EXPECT_TRUE(app.active_tab().unsaved);
+}
+
+// A second document with the same layer id and shape layout: a switch must not
+// send the editor's writes, Save or Cancel there.
+struct SvgEditorTwoDocuments : SvgEditorUpdate {
+    void SetUp() override {
+        open();
+        app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("b", 64, 64, false), "b",
+                                                           std::nullopt, false));
+        app.active_document = 1;
+        add_shapes(app, kTriangle);
+        // Give the second document's vector layer the same id as the first's.
+        auto& doc = app.active_tab().engine.document;
+        doc.layers[doc.active_layer].id = layer;
+        ASSERT_EQ(doc.active_layer_id(), std::optional(layer));
+        app.active_document = 0;
+        app.update(msg::SwitchDocument{1});
+        ASSERT_EQ(app.active_document, 1u);
+    }
+};
+
+TEST_F(SvgEditorTwoDocuments, EditsSaveAndCancelStayInTheirDocument) {
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    EXPECT_EQ(shape_svg(app, 1), kTriangle);
+    EXPECT_EQ(shape_svg(app, 0), svg_editor::to_svg(editor().document));
+    app.update(msg::SvgEditorApply{});
+    EXPECT_EQ(shape_svg(app, 1), kTriangle);
+    EXPECT_FALSE(app.documents[1].unsaved);
+    EXPECT_TRUE(app.documents[0].unsaved);
+}
+
+TEST_F(SvgEditorTwoDocuments, CancelRestoresTheFirstDocument) {
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.update(msg::SvgEditorCancel{});
+    EXPECT_EQ(shape_svg(app, 0), kSquare);
+    EXPECT_EQ(shape_svg(app, 1), kTriangle);
+}
+
+TEST_F(SvgEditorTwoDocuments, ClosingTheDocumentClosesTheEditorWithoutWriting) {
+    app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.documents[0].unsaved = false;
+    app.update(msg::CloseDocument{0});
+    EXPECT_FALSE(app.svg_editor);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    ASSERT_EQ(app.documents.size(), 1u);
+    app.update(msg::SvgEditorMoveNode{0, 0, 7, 7});
+    app.update(msg::SvgEditorCancel{});
+    EXPECT_EQ(shape_svg(app, 0), kTriangle);
+}
+
+}  // namespace

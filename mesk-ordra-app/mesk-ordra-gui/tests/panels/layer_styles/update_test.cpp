@@ -1,0 +1,163 @@
+// The layer-style messages driven through App::update.
+#include "dispatch_fixture.hpp"
+
+#include "panels/layer_styles/effect_kinds.hpp"
+
+using namespace mesk::ordra_gui;
+namespace st = mesk::protocol::style;
+using mesk::protocol::LayerStyle;
+
+namespace {
+
+std::uint64_t active_id(App& app) { return *app.active_tab().engine.document.active_layer_id(); }
+std::vector<LayerStyle> styles(App& app) { return app.active_tab().engine.layer_styles(active_id(app)); }
+mesk::engine_api::LayerStyleLists lists(App& app) {
+    return *app.active_tab().engine.layer_style_lists(active_id(app));
+}
+bool renders(const mesk::ui::Task& t) { return test::ready_message<msg::RequestRender>(t).has_value(); }
+
+}  // namespace
+
+TEST(LayerStyleMessages, SwitchingOnEachKindCreatesItsDefaultsAndSwitchingAgainDisables) {
+    for (std::uint32_t kind = 0; kind < 10; ++kind) {
+        App app = test::app_with_canvas(8, 8);
+        EXPECT_TRUE(renders(app.update(msg::ToggleLayerStyle{kind})));
+        const auto list = styles(app);
+        ASSERT_EQ(list.size(), 1u) << kind;
+        EXPECT_EQ(list[0], layer_styles::default_entry(kind)) << kind;
+        EXPECT_TRUE(app.active_tab().unsaved) << "panel edits mark the document";
+        app.update(msg::ToggleLayerStyle{kind});
+        ASSERT_EQ(styles(app).size(), 1u);
+        EXPECT_FALSE(styles(app)[0].enabled());
+    }
+    App app = test::app_with_canvas(8, 8);
+    app.update(msg::ToggleLayerStyle{6});
+    EXPECT_EQ(std::get<st::ColorOverlay>(styles(app)[0]), (st::ColorOverlay{true, 1.0f, {255, 0, 0, 255}, "Normal"}));
+    app.update(msg::ToggleLayerStyle{10});  // no such kind
+    EXPECT_EQ(styles(app).size(), 1u);
+}
+
+TEST(LayerStyleMessages, EditsChangeTheFirstEntryOfTheirKindOnly) {
+    App app = test::app_with_canvas(8, 8);
+    auto& layer = app.active_tab().engine.document.layers.at(0);
+    st::DropShadow first = std::get<st::DropShadow>(layer_styles::default_entry(0));
+    first.enabled = false;
+    st::DropShadow second = first;
+    second.enabled = true;
+    second.distance = 40.0f;
+    layer.styles = {first, second};
+
+    app.update(msg::SetLayerStyleNumber{"distance", 0, 9.0f});
+    app.update(msg::ToggleLayerStyle{0});
+    const auto list = styles(app);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::get<st::DropShadow>(list[0]).distance, 9.0f);
+    EXPECT_TRUE(list[0].enabled());
+    EXPECT_EQ(list[1], LayerStyle(second));
+
+    // Satin has no blend mode; a kind without an entry is not created by an edit.
+    app.update(msg::ToggleLayerStyle{5});
+    const auto before = styles(app);
+    EXPECT_TRUE(renders(app.update(msg::SetLayerStyleBlendMode{"Screen", 5})));
+    EXPECT_TRUE(renders(app.update(msg::SetLayerStyleNumber{"size", 7, 3.0f})));
+    EXPECT_EQ(styles(app), before);
+}
+
+TEST(LayerStyleMessages, BevelMessagesAndTheColourPickersHsl) {
+    App app = test::app_with_canvas(8, 8);
+    app.update(msg::ToggleLayerStyle{4});
+    app.update(msg::SetLayerStyleNumber{"opacity", 4, 0.5f});
+    app.update(msg::SetBevelShadowOpacity{4, 0.25f});
+    app.update(msg::SetBevelShadowBlendMode{"Darken", 4});
+    app.update(msg::SetBevelText{"technique", "ChiselSoft", 4});
+    app.update(msg::SetLayerStyleColor{4, {0, 255, 0, 255}});
+    app.style_color_for_shadow = true;
+    app.update(msg::SetLayerStyleColor{4, {0, 0, 255, 255}});
+    app.update(msg::SetBevelShadowColor{4, {255, 0, 0, 255}});
+    const auto& b = std::get<st::BevelEmboss>(styles(app)[0]);
+    EXPECT_EQ(b.highlight_opacity, 0.5f);
+    EXPECT_EQ(b.shadow_opacity, 0.25f);
+    EXPECT_EQ(b.shadow_blend_mode, "Darken");
+    EXPECT_EQ(b.technique, "ChiselSoft");
+    EXPECT_EQ(b.highlight_color, (mesk::protocol::Color{0, 255, 0, 255}));
+    EXPECT_EQ(b.shadow_color, (mesk::protocol::Color{255, 0, 0, 255}));
+    EXPECT_EQ(app.style_color_hsl, (std::array<float, 3>{0.0f, 1.0f, 0.5f}));
+}
+
+TEST(LayerStyleMessages, OkKeepsAndMarksUnsavedCancelWithoutEditsLeavesAlone) {
+    App app = test::app_with_canvas(8, 8);
+    app.update(msg::SelectLayerStyleKind{4});
+    app.update(msg::OpenLayerStyleDialog{});
+    EXPECT_EQ(app.open_dialog, DialogKind::LayerStyle);
+    app.update(msg::CancelLayerStyleDialog{});
+    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_EQ(app.open_dialog, DialogKind::None);
+
+    app.update(msg::OpenLayerStyleDialog{});
+    EXPECT_EQ(app.selected_style_kind, 4u);  // reopens on the kind chosen last
+    EXPECT_TRUE(renders(app.update(msg::ApplyLayerStyleDialog{})));
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.layer_style_snapshot);
+}
+
+TEST(LayerStyleMessages, CancelGivesBackExactlyTheOpeningListsAndTheFlag) {
+    App app = test::app_with_canvas(8, 8);
+    auto& layer = app.active_tab().engine.document.layers.at(0);
+    st::DropShadow a = std::get<st::DropShadow>(layer_styles::default_entry(0));
+    st::DropShadow b = a;
+    b.distance = 30.0f;
+    layer.styles = {a, b, layer_styles::default_entry(6)};
+    const auto opening = lists(app);
+
+    app.update(msg::OpenLayerStyleDialog{});
+    app.update(msg::SetLayerStyleNumber{"distance", 0, 1.0f});
+    app.update(msg::ToggleLayerStyle{9});
+    app.update(msg::ToggleLayerStyle{9});
+    EXPECT_TRUE(app.active_tab().unsaved);
+    app.update(msg::CancelLayerStyleDialog{});
+    EXPECT_EQ(lists(app), opening);  // both DropShadow entries, in order
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST(LayerStyleMessages, CancelRestoresEffectsReadFromAFile) {
+    App app = test::app_with_canvas(8, 8);
+    const auto path = (std::filesystem::path(MESK_TEST_DATA_DIR) / "../../../../mesk-psd/tests/data/ag_effects.psd")
+                          .lexically_normal();
+    const auto imported = app.active_tab().engine.import_psd(path.string());
+    ASSERT_TRUE(imported) << path << ": " << imported.error();
+    // The first layer that carries effects becomes active.
+    auto& engine = app.active_tab().engine;
+    std::optional<std::uint64_t> with_effects;
+    for (const auto& l : engine.document.layers)
+        if (!l.effects.empty()) with_effects = l.id;
+    ASSERT_TRUE(with_effects);
+    engine.set_active_layer(*with_effects);
+    app.active_tab().unsaved = false;
+    const auto opening = lists(app);
+    ASSERT_FALSE(opening.effects.empty());
+
+    app.update(msg::OpenLayerStyleDialog{});
+    for (std::uint32_t kind = 0; kind < 10; ++kind) app.update(msg::ToggleLayerStyle{kind});
+    app.update(msg::SetLayerStyleNumber{"opacity", 0, 0.1f});
+    ASSERT_NE(lists(app), opening);
+    app.update(msg::CloseDialog{});  // Escape cancels too
+    EXPECT_EQ(lists(app), opening);
+    EXPECT_TRUE(lists(app).styles.empty() == opening.styles.empty());
+    EXPECT_FALSE(app.active_tab().unsaved);
+}
+
+TEST(LayerStyleMessages, CancelAfterItsDocumentClosedWritesNothing) {
+    App app = test::app_with_canvas(8, 8);
+    app.documents.push_back(DocumentTab::from_document(*mesk::engine_api::Engine::create("b", 8, 8, false), "b",
+                                                       std::nullopt, false));
+    app.update(msg::OpenLayerStyleDialog{});  // on document 0
+    app.update(msg::ToggleLayerStyle{0});
+    app.documents.erase(app.documents.begin());
+    app.active_document = 0;
+    app.update(msg::ToggleLayerStyle{6});
+    const auto now = lists(app);
+    app.update(msg::CancelLayerStyleDialog{});
+    EXPECT_EQ(lists(app), now);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_EQ(app.open_dialog, DialogKind::None);
+}

@@ -1,0 +1,85 @@
+#include "messages/canvas_view.hpp"
+#include "status_bar/view.hpp"
+#include "tools/tool_display_name.hpp"
+#include "ui_driver.hpp"
+#include "view_pictures.hpp"
+
+#include <mesk/ui/inspect.hpp>
+#include <mesk/ui/value_slider.hpp>
+
+#include <gtest/gtest.h>
+
+namespace mesk::ordra_gui::panels::status_bar {
+namespace {
+
+using engine_api::ToolKind;
+
+Input input() {
+    Input in;
+    in.width = 800;
+    in.height = 600;
+    in.palette = ThemePalette::for_preset(ThemePreset{0});
+    return in;
+}
+
+TEST(StatusBarView, Texts) {
+    Input in = input();
+    ui::Element bar = view(in);
+    EXPECT_EQ(ui::text_content(bar), "Brush   |               100%   |   800\u00d7600");
+    in.tool = ToolKind::VisionSelect;
+    in.cursor = {{12, 345}};
+    in.zoom = 0.01f;
+    bar = view(in);
+    auto t = ui::text_content(bar);
+    EXPECT_EQ(t.rfind("Vision Tools", 0), 0u);
+    EXPECT_NE(t.find("(12, 345)"), std::string::npos);
+    EXPECT_NE(t.find(" 1% "), std::string::npos);
+    // 64 stands beyond the slider's maximum but shows its percentage.
+    in.zoom = 64;
+    EXPECT_NE(ui::text_content(view(in)).find("6400%"), std::string::npos);
+    in.zoom = 0.125f;  // half to even
+    EXPECT_NE(ui::text_content(view(in)).find("12%"), std::string::npos);
+}
+
+TEST(StatusBarView, MessageColoursAndZoomSlider) {
+    Input in = input();
+    in.message = Message{"Saved", false};
+    ui::Element ok = view(in);
+    in.message = Message{"Failed to export: disk full", true};
+    ui::Element err = view(in);
+    auto colour_of = [](const ui::Element& e, std::string_view s) -> std::optional<ui::Color> {
+        for (auto* t : ui::find_all<ui::Text>(e))
+            if (t->content() == s) return t->text_color();
+        return std::nullopt;
+    };
+    EXPECT_EQ(colour_of(ok, "Saved"), std::optional<ui::Color>(in.palette.success));
+    EXPECT_EQ(colour_of(err, "Failed to export: disk full"), std::optional<ui::Color>(in.palette.error));
+
+    auto sliders = ui::find_all<ui::ValueSlider>(ok);
+    ASSERT_EQ(sliders.size(), 1u);
+    EXPECT_TRUE(sliders[0]->logarithmic());
+    EXPECT_EQ(sliders[0]->min(), 0.01f);
+    EXPECT_EQ(sliders[0]->max(), 16.0f);
+    auto* zoom = sliders[0]->message_for(2).as<msg::SetZoom>();
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->zoom, 2);
+}
+
+TEST(ToolDisplayName, NamesEveryTool) {
+    EXPECT_EQ(tool_display_name(ToolKind::Pen), "Pen");
+    EXPECT_EQ(tool_display_name(ToolKind::FloodFill), "Flood Fill");
+    EXPECT_EQ(tool_display_name(ToolKind::VectorArrow4), "4-Way Arrow");
+    EXPECT_EQ(tool_display_name(ToolKind::RedEyeRemoval), "Red-eye Removal");
+    EXPECT_EQ(tool_display_name(ToolKind::CustomShape), "Custom Shape");
+}
+
+TEST(StatusBarView, Picture) {
+    Input in = input();
+    in.cursor = {{120, 45}};
+    in.message = Message{"Opened picture.png", false};
+    test::UiDriver d({1280, 40}, view(in));
+    test::write_rgba_png(test::draw_view(d.ui, ui::Cursor::unavailable(), in.palette.window_bg), "status_bar");
+}
+
+}  // namespace
+}  // namespace mesk::ordra_gui::panels::status_bar

@@ -1,0 +1,95 @@
+# Writes a Ninja file that runs clang -fsyntax-only on every source of a build's
+# compile database with that source's own flags (see scripts/clang-check).
+#   cmake -DBUILD_DIR=build -DOUT_DIR=build/clang-check -DCLANG_CXX=clang++-19 -DCLANG_CC=clang-19
+#         -P scripts/clang-check.cmake
+# Each source gets a stamp file and a depfile, so Ninja checks again only the
+# sources whose file or headers changed since their last clean check.
+foreach(var BUILD_DIR OUT_DIR CLANG_CXX CLANG_CC)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "clang-check.cmake: ${var} is not set")
+  endif()
+endforeach()
+set(db "${BUILD_DIR}/compile_commands.json")
+if(NOT EXISTS "${db}")
+  message(FATAL_ERROR "clang-check: no ${db}; configure the build first")
+endif()
+
+# Paths in a build line: spaces, colons and dollars are escaped for Ninja.
+function(ninja_path out path)
+  string(REPLACE "$" "$$" path "${path}")
+  string(REPLACE " " "$ " path "${path}")
+  string(REPLACE ":" "$:" path "${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+set(text "# Written by scripts/clang-check.cmake from ${db}; do not edit.\n")
+string(APPEND text "rule check\n  command = cd $dir && $cmd -fsyntax-only -MD -MF $out.d -MT $out && touch $out\n")
+string(APPEND text "  depfile = $out.d\n  deps = gcc\n  description = clang $src\n\n")
+
+# CMake writes one key per line; reading lines keeps this linear in the size
+# of the database (a JSON query on the whole text re-reads it every time).
+# Brackets and semicolons would split a CMake list wrongly: they travel as
+# control characters and come back before each line is read.
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+file(READ "${db}" lines)
+string(REPLACE ";" "${semicolon}" lines "${lines}")
+string(REPLACE "[" "${open}" lines "${lines}")
+string(REPLACE "]" "${close}" lines "${lines}")
+string(REPLACE "\n" ";" lines "${lines}")
+set(dir "")
+set(cmd "")
+set(src "")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *\"(directory|command|file)\": ")
+    set(key "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE ",$" "" line "${line}")
+    string(REPLACE "${semicolon}" ";" line "${line}")
+    string(REPLACE "${open}" "[" line "${line}")
+    string(REPLACE "${close}" "]" line "${line}")
+    string(JSON value GET "{${line}}" "${key}")
+    if(key STREQUAL "directory")
+      set(dir "${value}")
+    elseif(key STREQUAL "command")
+      set(cmd "${value}")
+    else()
+      set(src "${value}")
+    endif()
+  elseif(line MATCHES "^ *}" AND NOT cmd STREQUAL "")
+    # The compiler (after the cache launcher, if any) becomes clang; the object
+    # output goes, -c stays out (the source is still named).
+    string(REGEX REPLACE "^[^ ]*ccache[^ ]* +" "" cmd "${cmd}")
+    if(src MATCHES "\\.c$")
+      string(REGEX REPLACE "^[^ ]+" "${CLANG_CC}" cmd "${cmd}")
+    else()
+      string(REGEX REPLACE "^[^ ]+" "${CLANG_CXX}" cmd "${cmd}")
+    endif()
+    if(NOT cmd MATCHES " -o ([^ ]+) ")
+      message(FATAL_ERROR "clang-check: no object named for ${src}")
+    endif()
+    set(obj "${CMAKE_MATCH_1}")
+    string(REPLACE " -o ${obj} " " " cmd "${cmd}")
+    string(REPLACE " -c " " " cmd "${cmd}")
+    string(REPLACE "$" "$$" cmd "${cmd}")
+    ninja_path(stamp "${OUT_DIR}/${obj}.ok")
+    ninja_path(input "${src}")
+    string(APPEND text "build ${stamp}: check ${input}\n  dir = ${dir}\n  cmd = ${cmd}\n  src = ${input}\n")
+    math(EXPR count "${count} + 1")
+    set(cmd "")
+  endif()
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "clang-check: ${db} lists no sources")
+endif()
+
+# Rewritten only when it changes, so Ninja keeps its view of what is checked.
+set(file "${OUT_DIR}/build.ninja")
+if(EXISTS "${file}")
+  file(READ "${file}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${file}" "${text}")
