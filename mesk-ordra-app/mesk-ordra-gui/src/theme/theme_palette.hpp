@@ -93,13 +93,17 @@ struct TextOnSurface {
     const char* surface_name;
     ui::Color surface;
 };
-// Every pair of text colour and surface the views draw: the five text slots
+// Every pair of text colour and surface the views draw: the three text slots
 // and the two status colours on the window, panel, hover, pressed and raised
-// backgrounds; the list text slots on the list background and highlight.
+// backgrounds; the list text slots (menus and the command palette) on the
+// list background and highlight.
 std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& palette);
-// The palette with each text colour moved towards black (light surfaces) or
-// white (dark surfaces) just as far as it takes to reach kReadableContrast
-// on all of its surfaces; colours that already do are kept exactly.
+// The palette made readable: a surface that neither black nor white text
+// could read on together with the other surfaces of its group is first moved
+// away from the group's main text (text, list_text) until that text reads on
+// it; then each text colour is moved towards black (light surfaces) or white
+// (dark surfaces) just as far as it takes to reach kReadableContrast on all
+// of its surfaces. Colours that already read are kept exactly.
 ThemePalette readable(ThemePalette palette);
 
 }  // namespace mesk::ordra_gui
