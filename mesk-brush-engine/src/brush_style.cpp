@@ -20,7 +20,39 @@ constexpr std::array<std::uint32_t, kBrushTypeCount> make_style_table() {
     return t;
 }
 
+// The paint of each style. Thick paint is always wet.
+enum class Paint : std::uint8_t { Dry, Wet, Thick };
+struct StylePaint {
+    BrushStyle style;
+    Paint paint;
+    bool always_wet = false;  // paints through the wet model even without a deposit
+};
+constexpr StylePaint kStylePaint[] = {
+    {BrushStyle::Oil, Paint::Thick, true},      {BrushStyle::Watercolor, Paint::Wet},
+    {BrushStyle::WetPaint, Paint::Wet, true},   {BrushStyle::Bristle, Paint::Thick},
+    {BrushStyle::Mixer, Paint::Thick, true},    {BrushStyle::Blender, Paint::Wet, true},
+    {BrushStyle::Hairy, Paint::Thick},          {BrushStyle::Smudge, Paint::Thick},
+    {BrushStyle::PaletteKnife, Paint::Thick},   {BrushStyle::DryBrush, Paint::Thick},
+    {BrushStyle::RoundFan, Paint::Thick},       {BrushStyle::FlatBrush, Paint::Thick},
+};
+
+constexpr const StylePaint* paint_of(BrushStyle style) {
+    for (const StylePaint& p : kStylePaint)
+        if (p.style == style) return &p;
+    return nullptr;
+}
+
 }  // namespace
+
+bool lays_thick_paint(BrushStyle style) {
+    const StylePaint* p = paint_of(style);
+    return p && p->paint == Paint::Thick;
+}
+bool is_wet_brush(BrushStyle style) { return paint_of(style) != nullptr; }
+bool always_paints_wet(BrushStyle style) {
+    const StylePaint* p = paint_of(style);
+    return p && p->always_wet;
+}
 
 const std::array<std::uint32_t, kBrushTypeCount> brush_style_for_type = make_style_table();
 

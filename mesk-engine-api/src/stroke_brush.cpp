@@ -82,38 +82,15 @@ float stroke_margin(const BrushSettings& b) {
 bool uses_renderer(std::uint32_t t) { return t == 1 || (t >= 4 && t <= 31); }
 
 bool is_wet(const BrushSettings& b) {
-    const std::uint32_t t = b.brush_type;
-    return b.wetness_deposit > 0.0f || t == 11 || t == 24 || t == 30 || t == 31;
+    return b.wetness_deposit > 0.0f || brush_engine::always_paints_wet(brush_engine::style_for_type(b.brush_type));
 }
 
 brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t color, bool erase) {
     brush_engine::StrokeRequest q;
+    static_cast<brush_engine::BrushParams&>(q) = b;
     q.style = static_cast<std::uint32_t>(brush_engine::style_for_type(b.brush_type));
-    q.size = b.size;
-    q.hardness = b.hardness;
     q.color = color;
-    q.opacity = b.opacity;
-    q.spacing = b.spacing;
     q.erase = erase;
-    q.spray_particle_size = b.spray_particle_size;
-    q.spray_density = b.spray_density;
-    q.color_variant = b.color_variant;
-    q.variant_amount = b.variant_amount;
-    q.density = b.density;
-    q.jitter_amount = b.jitter_amount;
-    q.scatter_amount = b.scatter_amount;
-    q.angle = b.angle;
-    q.roundness = b.roundness;
-    q.rotation_random = b.rotation_random;
-    q.drawing_angle = b.drawing_angle;
-    q.smudge_rate = b.smudge_rate;
-    q.color_rate = b.color_rate;
-    q.paint_thickness = b.paint_thickness;
-    q.ink_depletion = b.ink_depletion;
-    q.wetness_deposit = b.wetness_deposit;
-    q.pickup_rate = b.pickup_rate;
-    q.pigment_mix = b.pigment_mix;
-    q.streak_preservation = b.streak_preservation;
     return q;
 }
 
@@ -121,39 +98,11 @@ brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t
 
 brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
     brush_engine::BrushTip t;
-    t.bitmap_pixels = s.bitmap_pixels;
+    static_cast<brush_engine::BrushParams&>(t) = s;
     t.style = brush_engine::style_for_type(s.brush_type);
-    t.size = s.size;
-    t.opacity = s.opacity;
-    t.hardness = s.hardness;
-    t.spacing = s.spacing;
-    t.flow = s.flow;
-    t.jitter_amount = s.jitter_amount;
-    t.scatter_amount = s.scatter_amount;
-    t.angle = s.angle;
-    t.roundness = s.roundness;
-    t.spray_particle_size = s.spray_particle_size;
-    t.spray_density = s.spray_density;
+    t.bitmap_pixels = s.bitmap_pixels;
     t.bitmap_w = s.bitmap_w;
     t.bitmap_h = s.bitmap_h;
-    t.color_variant = s.color_variant;
-    t.variant_amount = s.variant_amount;
-    t.density = s.density;
-    t.drawing_angle = s.drawing_angle;
-    t.rotation_random = s.rotation_random;
-    t.smudge_rate = s.smudge_rate;
-    t.color_rate = s.color_rate;
-    t.paint_thickness = s.paint_thickness;
-    t.impasto_depth = s.impasto_depth;
-    t.impasto_angle = s.impasto_angle;
-    t.impasto_altitude = s.impasto_altitude;
-    t.bristle_ink = s.bristle_ink;
-    t.ink_depletion = s.ink_depletion;
-    t.wetness_deposit = s.wetness_deposit;
-    t.pickup_rate = s.pickup_rate;
-    t.pigment_mix = s.pigment_mix;
-    t.streak_preservation = s.streak_preservation;
-    t.drying_half_life_secs = s.drying_half_life_secs;
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "allocation_watch.hpp"
+#include "hostile_seed.hpp"
 #include "mesk/io/codec.hpp"
 #include "test_support.hpp"
 
@@ -45,6 +46,28 @@ Bytes encoded(ImageFormat format) {
     return bytes ? *bytes : Bytes{};
 }
 
+// The reference picture as a GIF with the given logical screen, its frame at
+// (left, top) and declaring `frame` x `frame` pixels.
+Bytes gif_sized(std::uint16_t screen_w, std::uint16_t screen_h, std::uint16_t left, std::uint16_t top,
+                std::uint16_t frame) {
+    Bytes b = encoded(ImageFormat::Gif);
+    le16(b, 6, screen_w);
+    le16(b, 8, screen_h);
+    std::size_t at = 13;
+    if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
+    while (b[at] == 0x21) {  // extensions: label, then sub-blocks up to an empty one
+        at += 2;
+        while (b[at] != 0) at += b[at] + 1u;
+        ++at;
+    }
+    EXPECT_EQ(b[at], 0x2c);
+    le16(b, at + 1, left);
+    le16(b, at + 3, top);
+    le16(b, at + 5, frame);
+    le16(b, at + 7, frame);
+    return b;
+}
+
 // The 8 x 8 reference picture as each format writes it, its header changed to
 // declare about 8000 x 8000 pixels (256 MB as 8-bit RGBA, within the decoding
 // limit) while the data stays that of 64 pixels.
@@ -70,23 +93,11 @@ const Case kCases[] = {
          b[sof + 5] = 8000 >> 8, b[sof + 6] = 8000 & 0xff, b[sof + 7] = 8000 >> 8, b[sof + 8] = 8000 & 0xff;
          return b;
      }},
-    {"gif", ImageFormat::Gif,
-     [] {
-         Bytes b = encoded(ImageFormat::Gif);
-         le16(b, 6, 8000);
-         le16(b, 8, 8000);
-         std::size_t at = 13;
-         if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
-         while (b[at] == 0x21) {  // extensions: label, then sub-blocks up to an empty one
-             at += 2;
-             while (b[at] != 0) at += b[at] + 1u;
-             ++at;
-         }
-         EXPECT_EQ(b[at], 0x2c);
-         le16(b, at + 5, 8000);
-         le16(b, at + 7, 8000);
-         return b;
-     }},
+    {"gif", ImageFormat::Gif, [] { return gif_sized(8000, 8000, 0, 0, 8000); }},
+    // The 8 x 8 frame itself on an 8000 x 8000 screen, or placed 8000 pixels
+    // in on a screen of no size (its offset then sizes the picture).
+    {"gif-screen", ImageFormat::Gif, [] { return gif_sized(8000, 8000, 0, 0, 8); }},
+    {"gif-offset", ImageFormat::Gif, [] { return gif_sized(0, 0, 8000, 8000, 8); }},
     {"webp", ImageFormat::WebP,
      [] {
          Bytes b = encoded(ImageFormat::WebP);
@@ -170,6 +181,9 @@ TEST(DeclaredSize, SmallFilesDeclaringHugePicturesFailBeforeAllocatingThem) {
         SCOPED_TRACE(c.name);
         const Bytes file = c.make();
         ASSERT_LT(file.size(), 64u * 1024u);
+        // Each one seeds its format's fuzz target ("gif-screen" that of gif).
+        const std::string name = c.name;
+        testing::keep_seed("fuzz/corpus/" + name.substr(0, name.find('-')), "declared-" + name, file);
         allocation_watch::start();
         const auto result = decode_picture(file, c.format);
         allocation_watch::stop();

@@ -432,15 +432,24 @@ TEST(BmpRle, RunsLiteralsAndMovesInBothDepths) {
 
 TEST(BmpRle, RunsThatStopBeforeThePictureEndsAreRefusedBeforeItsBufferIsMade) {
     // 11000 x 11000 pixels declared: runs cut short, or no runs at all, are
-    // damage found without the picture's 484 MB; an end-of-picture mark
+    // damage found without the picture's 484 MB; so are marks that end the
+    // picture or move up at once, over all its rows, which would leave it
+    // transparent. An end-of-picture mark in a picture its data can cover
     // leaves the rest transparent, as the format says.
+    const std::string truncated = "Format error decoding BMP: the pixel data is truncated";
+    const std::string too_short = "Format error decoding BMP: the pixel data is too short for the picture's size";
+    std::string moves;
+    for (int i = 0; i < 44; ++i) moves += raw({0, 2, 0, 255});
     const struct {
         const char* name;
         std::string pixels;
-    } cut[] = {{"rle8-literal-past-the-end.bmp", raw({0, 200, 1})},
-               {"rle8-without-runs.bmp", ""},
-               {"rle8-one-row-then-nothing.bmp", raw({200, 7, 0, 0})}};
-    for (const auto& c : cut) {
+        const std::string& error;
+    } cases[] = {{"rle8-literal-past-the-end.bmp", raw({0, 200, 1}), truncated},
+                 {"rle8-without-runs.bmp", "", truncated},
+                 {"rle8-one-row-then-nothing.bmp", raw({200, 7, 0, 0}), truncated},
+                 {"rle8-ends-at-once.bmp", raw({0, 1}), too_short},
+                 {"rle8-moves-to-the-top.bmp", moves, too_short}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = rle_bmp(1, 8, c.pixels, 11000, 11000);
         testing::keep_seed("fuzz/corpus/bmp", c.name, file);
@@ -448,9 +457,16 @@ TEST(BmpRle, RunsThatStopBeforeThePictureEndsAreRefusedBeforeItsBufferIsMade) {
         const auto r = decode_picture(file, ImageFormat::Bmp);
         allocation_watch::stop();
         ASSERT_FALSE(r);
-        EXPECT_EQ(image_error_message(r.error()), "Format error decoding BMP: the pixel data is truncated");
+        EXPECT_EQ(image_error_message(r.error()), c.error);
         EXPECT_LT(allocation_watch::largest(), 1u << 20);
     }
+    // One end-of-line mark a row is enough data for a wide transparent picture.
+    std::string lines;
+    for (int i = 0; i < 8; ++i) lines += raw({0, 0});
+    const auto sparse = decode_picture(rle_bmp(1, 8, raw({1, 3}) + lines, 30000, 8), ImageFormat::Bmp);
+    ASSERT_TRUE(sparse) << image_error_message(sparse.error());
+    EXPECT_EQ(sparse->pixels[(7 * 30000) * 4 + 3], 255);
+    EXPECT_EQ(sparse->pixels[3], 0);
     const auto ended = decode_picture(rle_bmp(1, 8, raw({2, 7, 0, 1}), 4, 2), ImageFormat::Bmp);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->pixels[(4 + 0) * 4 + 3], 255);  // the run, on the bottom row

@@ -298,36 +298,37 @@ public:
         return sizes;
     }
 
-    // The pixel buffer of a reserved size. Safe to call for several layers at
-    // once: it only reads the area.
+    // The pixel buffer of a reserved size, made from the layer's data as it
+    // decodes. Every layer the editor writes stores all of its pixels, so a
+    // layer whose data is absent or shorter than its size is damaged: padding
+    // it would let a few bytes claim gigabytes. Safe to call for several
+    // layers at once: it only reads the area.
     std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
+        if (expected == 0) return std::vector<std::uint8_t>{};
+        if (m.pixel_len == 0)
+            return std::unexpected(fmt::format("Layer '{}' has no pixel data for its {} × {} pixels", m.name, m.width, m.height));
+        if (!in_area(m.pixel_offset, m.pixel_len, area_.size())) return cut_short("pixels", m);
+        const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
         std::vector<std::uint8_t> out;
         bool longer = false;
-        if (m.pixel_len != 0 && !in_area(m.pixel_offset, m.pixel_len, area_.size())) return cut_short("pixels", m);
-        if (m.pixel_len != 0) {
-            const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
-            if (compressed_) {
-                auto z = inflate_limited(src, expected, expected);
-                if (!z) return std::unexpected(z.error());
-                if (!z->complete && !z->more && z->bytes.size() < expected) return cut_short("pixels", m);
-                out = std::move(z->bytes);
-                longer = z->more;
-            } else {
-                const auto n = std::min<std::uint64_t>(src.size(), expected);
-                out = large_buffer::copy_of(src.first(static_cast<std::size_t>(n)));
-                longer = src.size() > expected;
-            }
-            // The rest of the editor relies on exact sizes: fit the buffer,
-            // and say so.
-            if (longer || out.size() != expected)
-                log::warn(kTarget, "Layer '{}' stores {} pixel bytes where {} x {} pixels need {}; the buffer was {}",
-                          m.name, longer ? std::string("more") : std::to_string(out.size()), m.width, m.height,
-                          expected, longer ? "cut" : "padded with transparent pixels");
+        if (compressed_) {
+            auto z = inflate_limited(src, expected, expected);
+            if (!z) return std::unexpected(z.error());
+            if (!z->complete && !z->more && z->bytes.size() < expected) return cut_short("pixels", m);
+            out = std::move(z->bytes);
+            longer = z->more;
+        } else {
+            const auto n = std::min<std::uint64_t>(src.size(), expected);
+            out = large_buffer::copy_of(src.first(static_cast<std::size_t>(n)));
+            longer = src.size() > expected;
         }
-        // A layer without (enough) data is transparent: its buffer is made
-        // now, once, at the size booked for it.
-        if (out.empty()) out = large_buffer::make(static_cast<std::size_t>(expected), 0);
-        else large_buffer::resize(out, static_cast<std::size_t>(expected), 0);
+        if (out.size() < expected)
+            return std::unexpected(fmt::format("Layer '{}' stores {} pixel bytes where its {} × {} pixels need {}", m.name,
+                                               out.size(), m.width, m.height, expected));
+        // The rest of the editor relies on exact sizes: cut, and say so.
+        if (longer)
+            log::warn(kTarget, "Layer '{}' stores more pixel bytes than its {} x {} pixels need; the buffer was cut", m.name,
+                      m.width, m.height);
         return out;
     }
 

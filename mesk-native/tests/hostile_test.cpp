@@ -1,6 +1,6 @@
 // Small native files that declare huge layers without the data behind them:
 // the layers are booked against the memory budget before any buffer is made,
-// and the refusal names the size.
+// the refusal names the size, and a buffer is made only from data.
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
@@ -62,17 +62,38 @@ TEST(NativeHostile, DeclaredLayersWithoutDataAreRefusedBeforeAnyBufferIsMade) {
     }
 }
 
-TEST(NativeHostile, ADeclaredLayerWithoutDataWithinTheBudgetOpensTransparentWithOneBuffer) {
-    const auto file = declared_layers(1, 1024, 1024);
+TEST(NativeHostile, ALayerWithinTheBudgetIsMadeOnlyFromItsData) {
+    // Without data the layer is refused before its buffer is made, however
+    // much room the budget leaves.
+    const auto bare = declared_layers(1, 16384, 16384);
+    native::NativeLoadLimits roomy;
+    roomy.max_total_bytes = 4ULL << 30;
+    mesk::allocation_watch::start();
+    auto doc = native::decode_native_document(bare, roomy);
+    mesk::allocation_watch::stop();
+    ASSERT_FALSE(doc);
+    EXPECT_EQ(doc.error(), "Layer 'Layer 1' has no pixel data for its 16384 × 16384 pixels");
+    EXPECT_LT(mesk::allocation_watch::largest(), 1u << 20);
+
+    // With its data the same kind of layer opens, in one buffer of its size.
+    const std::vector<std::uint8_t> zeros(4u << 20, 0);
+    native::NativeDocument whole;
+    whole.canvas_width = whole.canvas_height = 1024;
+    auto& layer = whole.layers.emplace_back();
+    layer.id = 1;
+    layer.name = "Layer 1";
+    layer.width = layer.height = 1024;
+    layer.pixels = zeros;
+    const auto file = native::encode_native_document(whole, std::nullopt);
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_LT(file->size(), 64u << 10);
     native::NativeLoadLimits limits;
     limits.max_total_bytes = 8ULL << 20;
     mesk::allocation_watch::start();
-    const auto doc = native::decode_native_document(file, limits);
+    doc = native::decode_native_document(*file, limits);
     mesk::allocation_watch::stop();
     ASSERT_TRUE(doc) << doc.error();
-    ASSERT_EQ(doc->layers.size(), 1u);
-    EXPECT_EQ(doc->layers[0].pixels, std::vector<std::uint8_t>(4u << 20, 0));
-    // The layer's own buffer and nothing of its size besides.
+    EXPECT_EQ(doc->layers.at(0).pixels, zeros);
     EXPECT_LE(mesk::allocation_watch::largest(), 4u << 20);
 }
 

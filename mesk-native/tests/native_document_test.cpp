@@ -330,14 +330,16 @@ TEST(NativeDocument, ContainerErrors) {
     EXPECT_EQ(native::load_native_document("/nonexistent/dir/x.mesk").error(), "No such file or directory");
 }
 
-TEST(NativeDocument, AFileCutShortIsRefusedAndAnEmptyStreamIsTransparent) {
+TEST(NativeDocument, AFileCutShortOrWithoutPixelDataIsRefused) {
     const std::vector<std::uint8_t> four = {1, 2, 3, 4};
     const auto z = zlib(four);
-    // A pixel_len of 0: a transparent layer, no error.
-    auto d = native::decode_native_document(make_file(4, doc_json(layer_json(2, 1, 0, 0) + "," + layer_json(1, 1, 0, z.size())), z));
+    // A layer of no size needs no data; one with pixels and a pixel_len of 0
+    // lost them (every saved layer stores its pixels).
+    auto d = native::decode_native_document(make_file(4, doc_json(layer_json(0, 0, 0, 0) + "," + layer_json(1, 1, 0, z.size())), z));
     ASSERT_TRUE(d) << d.error();
-    EXPECT_EQ(d->layers[0].pixels, std::vector<std::uint8_t>(8, 0));
+    EXPECT_TRUE(d->layers[0].pixels.empty());
     EXPECT_EQ(d->layers[1].pixels, four);
+    EXPECT_EQ(load_error(make_file(4, doc_json(layer_json(2, 1, 0, 0)), {})), "Layer 'L' has no pixel data for its 2 × 1 pixels");
     // Data that lies past the end of the file, or a stream that ends before
     // its end marker: the file was cut short and does not open.
     const std::string mask = fmt::format(R"(,"mask_bounds":[0,0,2,2],"mask_offset":{},"mask_len":4)", z.size());
@@ -406,15 +408,12 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
         EXPECT_EQ(d->layers[0].pixels.size(), 16u);
         EXPECT_TRUE(capture.contains("Layer 'L'"));
     }
-    // Short pixel data is padded to the layer's size, and reported too.
-    {
-        mesk::log::Capture capture;
-        const auto small = zlib({1, 2, 3, 4});
-        auto d = native::decode_native_document(make_file(4, doc_json(layer_json(2, 1, 0, small.size())), small));
-        ASSERT_TRUE(d);
-        EXPECT_EQ(d->layers[0].pixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 0, 0, 0, 0}));
-        EXPECT_TRUE(capture.contains("padded"));
-    }
+    // Short pixel data, whole stream or raw, is refused rather than padded.
+    const auto small = zlib({1, 2, 3, 4});
+    EXPECT_EQ(load_error(make_file(4, doc_json(layer_json(2, 1, 0, small.size())), small)),
+              "Layer 'L' stores 4 pixel bytes where its 2 × 1 pixels need 8");
+    EXPECT_EQ(load_error(make_file(4, doc_json(layer_json(2, 1, 0, 4), R"(,"pixel_compression":null)"), {1, 2, 3, 4})),
+              "Layer 'L' stores 4 pixel bytes where its 2 × 1 pixels need 8");
     // Other buffers are bounded by the load's memory limits.
     native::NativeLoadLimits limits;
     limits.max_buffer_bytes = 1u << 20;

@@ -196,13 +196,18 @@ std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
 std::expected<std::vector<std::uint8_t>, std::string> unpack_bits(std::span<const std::uint8_t> data,
                                                                   std::uint32_t width, std::uint32_t height) {
     const std::uint64_t size = static_cast<std::uint64_t>(width) * height;
-    if (data.empty()) return std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0);
+    if (size == 0) return std::vector<std::uint8_t>{};
     PsdReader reader(data);
     std::vector<std::uint16_t> counts;
     counts.reserve(std::min<std::uint64_t>(height, data.size() / 2));
     for (std::uint32_t row = 0; row < height; ++row) {
         auto c = reader.read_u16();
         if (!c) return std::unexpected(c.error());
+        // Two bytes unpack to at most 128: a row too short to fill its width
+        // is damaged, and refusing it before the buffer is made keeps the
+        // buffer within 64 times the data actually there.
+        if (std::uint64_t{*c} * 64 < width)
+            return std::unexpected(fmt::format("PackBits: Row {} holds {} bytes, too few for {} pixels", row, *c, width));
         counts.push_back(*c);
     }
     // Callers bound the rectangle by their memory budget; this guards the rest.

@@ -278,13 +278,14 @@ std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer
             if (!inflated) continue;
             mask = bytes_per_sample == 2 ? high_bytes(*inflated) : std::move(*inflated);
         } else if (code == 0) {
+            // Raw samples shorter than the rectangle: the mask lost its data.
+            if (body.size() < pixels * bytes_per_sample) continue;
+            body = body.first(static_cast<std::size_t>(pixels * bytes_per_sample));
             if (bytes_per_sample == 2) {
                 mask = high_bytes(body);
             } else {
                 mask.emplace(body.begin(), body.end());
             }
-            // One byte per pixel of the mask rectangle, whatever the data held.
-            mask->resize(static_cast<std::size_t>(pixels), 0);
         } else {
             auto decoded = unpack_bits(body, static_cast<std::uint32_t>(w * bytes_per_sample), static_cast<std::uint32_t>(h));
             if (!decoded) continue;

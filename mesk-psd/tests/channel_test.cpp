@@ -113,10 +113,10 @@ TEST(LayerRgba, RleStreamsAndSixteenBitHighBytes) {
 }
 
 TEST(UnpackBits, RowsAndErrors) {
-    EXPECT_EQ(*unpack_bits({}, 4, 2), Bytes(8, 0));
-    // Rows: [literal 1 2], [empty], [run of 3 x 9]
-    const Bytes good{0, 3, 0, 0, 0, 2, 1, 1, 2, 0xFE, 9};
-    EXPECT_EQ(*unpack_bits(good, 3, 3), (Bytes{1, 2, 0, 0, 0, 0, 9, 9, 9}));
+    EXPECT_EQ(*unpack_bits({}, 0, 2), Bytes{});
+    // Rows: [literal 1 2, the rest transparent], [no-op, run of 3 x 5], [run of 3 x 9]
+    const Bytes good{0, 3, 0, 3, 0, 2, 1, 1, 2, 0x80, 0xFE, 5, 0xFE, 9};
+    EXPECT_EQ(*unpack_bits(good, 3, 3), (Bytes{1, 2, 0, 5, 5, 5, 9, 9, 9}));
 
     struct Case {
         Bytes data;
@@ -128,6 +128,11 @@ TEST(UnpackBits, RowsAndErrors) {
         {{0x00, 0x02, 0xFD, 5}, 2, 1, "PackBits: Out of bounds repeat copy"},
         {{0x00, 0x05, 0x00, 1}, 4, 1, "PackBits: Row length exceeds source"},
         {{0x00, 0x01, 0x00, 0x01}, 1, 3, "read(2) at pos 4 exceeds length 4"},
+        {{}, 4, 2, "read(2) at pos 0 exceeds length 0"},
+        // Row counts that cannot fill the rows are refused before the
+        // rectangle's buffer is made (30000 x 30000 from a few bytes).
+        {{0x00, 0x02, 0x00, 0x00, 0x81, 1}, 128, 2, "PackBits: Row 1 holds 0 bytes, too few for 128 pixels"},
+        {Bytes(8, 0), 30000, 30000, "PackBits: Row 0 holds 0 bytes, too few for 30000 pixels"},
     };
     for (const auto& c : cases) {
         auto r = unpack_bits(c.data, c.w, c.h);

@@ -86,5 +86,42 @@ TEST(PsdHostile, AZipChannelStopsAtItsSizeHoweverFarItsStreamGoes) {
     EXPECT_LT(o.largest, 256u << 10);
 }
 
+TEST(PsdHostile, AMaskWithoutTheDataForItsRectangleIsLeftOutBeforeItIsMade) {
+    // A 16384 x 4096 layer mask over a 4 x 4 layer: RLE rows that hold
+    // nothing, or raw samples for a few pixels only. The mask is left out, the
+    // layer opens, and no buffer of the mask's 64 MiB is made.
+    const auto with_mask = [](std::uint16_t code, Bytes data) {
+        BFile f;
+        f.image_data = Bytes{0, 1};
+        BLayer l;
+        l.name = "masked";
+        l.bottom = l.right = 4;
+        for (std::int16_t id : {-1, 0, 1, 2}) l.channels.push_back(raw_channel(id, Bytes(16, 255)));
+        l.channels.push_back({-2, code, std::move(data)});
+        for (std::uint32_t v : {0u, 0u, 4096u, 16384u}) put32(l.mask_data, v);
+        l.mask_data.insert(l.mask_data.end(), {0, 0, 0, 0});
+        f.layers = {l};
+        return build_psd(f);
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"rle-mask-without-rows.psd", with_mask(1, Bytes(2 * 4096, 0))},
+        {"raw-mask-cut-short.psd", with_mask(0, Bytes(1024, 128))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.file.size(), 10u << 10);
+        mesk::testing::keep_seed("tests/data/fuzz", c.name, c.file);
+        const auto o = import_watched(c.file, kThisMachine);
+        ASSERT_TRUE(o.result) << o.result.error();
+        ASSERT_EQ(o.result->layers.size(), 1u);
+        EXPECT_FALSE(o.result->layers[0].mask);
+        EXPECT_EQ(o.result->layers[0].pixels, Bytes(4 * 4 * 4, 255));
+        EXPECT_LT(o.largest, 1u << 20);
+    }
+}
+
 }  // namespace
 }  // namespace mesk::psd

@@ -515,9 +515,17 @@ private:
         };
 
         if (name == "path") {
-            auto read = read_path_data(n.attribute("d").value());
-            if (!read) return std::unexpected(read.error());
-            seg = std::move(*read);
+            // A path reached through references is read once: each later
+            // use copies its segments instead of parsing its data again.
+            const auto cached = use_paths_.find(n.internal_object());
+            if (cached != use_paths_.end()) {
+                seg = cached->second;
+            } else {
+                auto read = read_path_data(n.attribute("d").value());
+                if (!read) return std::unexpected(read.error());
+                seg = std::move(*read);
+                if (!active_uses_.empty()) use_paths_.emplace(n.internal_object(), seg);
+            }
         } else if (name == "rect") {
             const float x = length_attr(n, "x", vw), y = length_attr(n, "y", vh);
             const float w = length_attr(n, "width", vw), h = length_attr(n, "height", vh);
@@ -589,6 +597,7 @@ private:
     mutable std::size_t css_work_ = 0;
     std::vector<pugi::xml_node> active_uses_;
     std::unordered_map<const void*, Cost> use_costs_;
+    std::unordered_map<const void*, std::vector<Segment>> use_paths_;
     std::size_t built_ = 0;
     std::size_t segments_ = 0;
     std::optional<std::string> error_;

@@ -185,6 +185,21 @@ TEST(SvgParse, OnlyInternalReferencesAreFollowedAndCyclesEnd) {
     EXPECT_TRUE(copy.children.empty());
 }
 
+TEST(SvgParse, EveryUseOfAPathHasItsSegments) {
+    // Two paths referenced twice each, one also drawn directly: each copy
+    // holds its own path's segments, however often it was read before.
+    auto doc = parse(wrap("<defs><path id=\"a\" d=\"M0 0 L5 5\"/></defs><path id=\"b\" d=\"M1 1 L2 3 Z\"/>"
+                          "<use href=\"#a\"/><use href=\"#b\"/><use href=\"#a\" x=\"1\"/><use href=\"#b\"/>"));
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ(doc->root.children.size(), 5u);
+    const auto a = std::vector<Segment>{{SegmentKind::MoveTo, {Point{0, 0}}}, {SegmentKind::LineTo, {Point{5, 5}}}};
+    const auto b = std::vector<Segment>{
+        {SegmentKind::MoveTo, {Point{1, 1}}}, {SegmentKind::LineTo, {Point{2, 3}}}, {SegmentKind::Close, {}}};
+    EXPECT_EQ(std::get<Path>(doc->root.children[0]).segments, b);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(first_path(std::get<Group>(doc->root.children[i])).segments, i % 2 ? a : b) << i;
+}
+
 TEST(SvgParse, ExternalEntitiesAreNeverExpanded) {
     const std::string text =
         "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"

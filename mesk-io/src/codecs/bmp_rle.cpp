@@ -102,6 +102,15 @@ DecodeResult decode_bmp_rle(Bytes data) {
         return true;
     };
     if (!walk()) return std::unexpected(bad("the pixel data is truncated"));
+    // End-of-line, end-of-picture and move marks skip whole rows in a few
+    // bytes, so a stream of a dozen bytes could claim a picture of gigabytes.
+    // A picture transparent but for one end-of-line mark a row still holds two
+    // bytes a row: at most 16384 pixels a byte admits such pictures up to
+    // 32768 pixels wide and refuses the claim before its buffer is made.
+    constexpr std::uint64_t kMostPixelsPerByte = 16384;
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        (data.size() - offset) * kMostPixelsPerByte)
+        return std::unexpected(bad("the pixel data is too short for the picture's size"));
     auto made = make_decoded(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), SampleLayout::Rgba8);
     if (!made) return std::unexpected(made.error());
     // Pixels the runs skip stay transparent.

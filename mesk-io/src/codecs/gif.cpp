@@ -102,14 +102,18 @@ DecodeResult decode_gif(Bytes data) {
             return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the picture is empty"));
         // An LZW code takes at least 3 bits and gives at most 4096 pixels: a
         // frame the rest of the file cannot hold is refused before any buffer.
+        // So is a picture (the logical screen, or the frame with its offset
+        // when the screen has no size) larger than the rest of the file could
+        // fill: a small frame on a vast screen would be gigabytes of nothing.
+        const std::uint64_t most = static_cast<std::uint64_t>(data.size() - st.pos) * 8 / 3 * 4096 + 4096;
         const std::uint64_t frame_pixels = static_cast<std::uint64_t>(desc.Width) * static_cast<std::uint64_t>(desc.Height);
-        if (frame_pixels > static_cast<std::uint64_t>(data.size() - st.pos) * 8 / 3 * 4096 + 4096)
-            return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the file is too short for its picture"));
         std::int64_t canvas_w = gif->SWidth, canvas_h = gif->SHeight;
         if (canvas_w <= 0 || canvas_h <= 0) {
             canvas_w = static_cast<std::int64_t>(desc.Left) + desc.Width;
             canvas_h = static_cast<std::int64_t>(desc.Top) + desc.Height;
         }
+        if (frame_pixels > most || static_cast<std::uint64_t>(canvas_w) * static_cast<std::uint64_t>(canvas_h) > most)
+            return std::unexpected(ImageError::decoding(ImageFormat::Gif, "the file is too short for its picture"));
         auto made = make_decoded(static_cast<std::uint64_t>(canvas_w), static_cast<std::uint64_t>(canvas_h),
                                  SampleLayout::Rgba8);
         if (!made) return std::unexpected(made.error());

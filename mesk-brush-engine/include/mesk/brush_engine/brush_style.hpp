@@ -1,10 +1,12 @@
 #pragma once
 // Brush records shared by the brush engine, the panels, the settings file and
-// the importers: the style (dab model), the 33 settings of one tip, and a
+// the importers: the style (dab model), one tip (its painting parameters and picture), and a
 // named preset. Also the two numberings of the styles: the style index the
 // renderer switches on, and the brush type number the engine's current brush
 // and the display names use (type = index up to 31, index + 1 above; type 32
 // is a second "Round").
+
+#include "mesk/brush_engine/brush_params.hpp"
 
 #include <array>
 #include <cstdint>
@@ -35,43 +37,23 @@ BrushStyle style_for_type(std::uint32_t brush_type);
 std::uint32_t brush_type_for_style(BrushStyle style);
 // The display name of a brush type; "Round" beyond the table.
 std::string_view brush_type_name(std::uint32_t brush_type);
+// The paint a style lays down, by name: one table in brush_style.cpp.
+// Thick paint shows the thickness and impasto options; wet brushes carry the
+// wetness deposit, pickup, mixing and drying options; a few styles always
+// paint through the wet model, whatever their deposit.
+bool lays_thick_paint(BrushStyle style);
+bool is_wet_brush(BrushStyle style);
+bool always_paints_wet(BrushStyle style);
+
 // The variant name a style is written as in JSON ("HardRound", ...).
 std::string_view style_variant_name(BrushStyle style);
 
-struct BrushTip {
+// One tip: its style and picture, and the painting parameters.
+struct BrushTip : BrushParams {
     BrushStyle style = BrushStyle::Round;
-    float size = 10.0f;
-    float opacity = 1.0f;
-    float hardness = 0.8f;
-    float spacing = 0.25f;
-    float flow = 1.0f;
-    float jitter_amount = 0.0f;
-    float scatter_amount = 0.0f;
-    float angle = 0.0f;
-    float roundness = 1.0f;
-    float spray_particle_size = 2.0f;
-    std::uint32_t spray_density = 100;
     std::vector<std::uint8_t> bitmap_pixels{};
     std::uint32_t bitmap_w = 0;
     std::uint32_t bitmap_h = 0;
-    bool color_variant = false;
-    float variant_amount = 0.0f;
-    float density = 1.0f;
-    bool drawing_angle = false;
-    float rotation_random = 0.0f;
-    float smudge_rate = 0.0f;
-    float color_rate = 1.0f;
-    float paint_thickness = 0.0f;
-    float impasto_depth = 0.0f;
-    float impasto_angle = 45.0f;
-    float impasto_altitude = 45.0f;
-    bool bristle_ink = false;
-    float ink_depletion = 0.3f;
-    float wetness_deposit = 0.0f;
-    float pickup_rate = 0.0f;
-    float pigment_mix = 0.0f;
-    float streak_preservation = 0.0f;
-    float drying_half_life_secs = 0.0f;
     bool operator==(const BrushTip&) const = default;
 };
 

@@ -85,8 +85,8 @@ ui::Task pick_primary(App& app, PackedColor colour) {
 
 // Minimum distance between accepted stroke points.
 float min_step(const ToolState& ts, ToolKind k) {
-    if (k == ToolKind::Spray) return std::max(ts.brush_size * 0.5f, 2.0f);
-    if (k == ToolKind::Brush || k == ToolKind::Eraser) return std::max(ts.brush_size * 0.12f, 1.0f);
+    if (k == ToolKind::Spray) return std::max(ts.brush.size * 0.5f, 2.0f);
+    if (k == ToolKind::Brush || k == ToolKind::Eraser) return std::max(ts.brush.size * 0.12f, 1.0f);
     return 1.0f;
 }
 
@@ -98,7 +98,7 @@ float dab_spacing(const ToolState& ts, float pressure, float d_min) {
         const float last = ts.stroke_curve->point->pressure;
         p = std::isnan(p) ? last : std::isnan(last) ? p : std::min(p, last);
     }
-    return std::min(std::max(p, 0.1f) * ts.brush_size * 0.5f, d_min);
+    return std::min(std::max(p, 0.1f) * ts.brush.size * 0.5f, d_min);
 }
 
 // Pen segments are painted by the engine's line painter, which also grows the
@@ -238,7 +238,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         if (m.modifiers & kModShift) {
             ts.resizing_brush = true;
             ts.stroke_active = true;
-            ts.resize_start_size = ts.brush_size;
+            ts.resize_start_size = ts.brush.size;
             ts.resize_anchor = std::pair{m.x, m.y};
             return app.finish_update();
         }
@@ -350,8 +350,8 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     }
     if ((app.modifiers & kModShift) && ts.resizing_brush) {
         if (ts.resize_anchor) {
-            ts.brush_size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, 1.0f, 500.0f);
-            if (float* setting = tool_size_setting(app)) *setting = ts.brush_size;
+            ts.brush.size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, 1.0f, 500.0f);
+            if (float* setting = tool_size_setting(app)) *setting = ts.brush.size;
             app.sync_brush_to_document();
         }
         return drag_follow_up(app, m.x, m.y);

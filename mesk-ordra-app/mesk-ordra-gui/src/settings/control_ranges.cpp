@@ -11,6 +11,8 @@ namespace mesk::ordra_gui {
 
 namespace {
 
+using brush_engine::BrushParams;
+
 template <class Record, class T>
 struct Range {
     T Record::*field;
@@ -29,38 +31,9 @@ constexpr Range<ToolSettings, float> kToolFloats[] = {
     {&ToolSettings::clone_hardness, 0.0f, 1.0f},
     {&ToolSettings::clone_smooth, 0.0f, 1.0f},
     {&ToolSettings::clone_color_variation_amount, 0.0f, 1.0f},
-    {&ToolSettings::brush_size, 1.0f, 500.0f},
-    {&ToolSettings::brush_opacity, 0.0f, 1.0f},
-    {&ToolSettings::brush_hardness, 0.0f, 1.0f},
-    {&ToolSettings::brush_flow, 0.0f, 1.0f},
-    {&ToolSettings::brush_spacing, 0.01f, 1.0f},
     {&ToolSettings::brush_velocity_amount, 0.0f, 1.0f},
-    {&ToolSettings::brush_variant_amount, 0.0f, 1.0f},
-    {&ToolSettings::brush_angle, -kPi, kPi},
-    {&ToolSettings::brush_size_variance, 0.0f, 1.0f},
     {&ToolSettings::brush_angle_variance, 0.0f, 1.0f},
     {&ToolSettings::brush_cyclic_speed, 0.01f, 5.0f},
-    {&ToolSettings::brush_jitter, 0.0f, 1.0f},
-    {&ToolSettings::brush_scatter, 0.0f, 1.0f},
-    {&ToolSettings::brush_density, 0.2f, 3.0f},
-    {&ToolSettings::brush_rotation_random, 0.0f, 1.0f},
-    {&ToolSettings::brush_time_size_start, 0.01f, 3.0f},
-    {&ToolSettings::brush_time_size_end, 0.01f, 3.0f},
-    {&ToolSettings::brush_time_opacity_start, 0.0f, 1.0f},
-    {&ToolSettings::brush_time_opacity_end, 0.0f, 1.0f},
-    {&ToolSettings::brush_time_angle_start, -kPi, kPi},
-    {&ToolSettings::brush_time_angle_end, -kPi, kPi},
-    {&ToolSettings::brush_smudge_rate, 0.0f, 1.0f},
-    {&ToolSettings::brush_color_rate, 0.0f, 1.0f},
-    {&ToolSettings::brush_paint_thickness, 0.0f, 1.0f},
-    {&ToolSettings::brush_impasto_depth, 0.0f, 1.0f},
-    {&ToolSettings::brush_impasto_angle, 0.0f, 360.0f},
-    {&ToolSettings::brush_impasto_altitude, 0.0f, 90.0f},
-    {&ToolSettings::brush_wetness_deposit, 0.0f, 1.0f},
-    {&ToolSettings::brush_pickup_rate, 0.0f, 1.0f},
-    {&ToolSettings::brush_pigment_mix, 0.0f, 1.0f},
-    {&ToolSettings::brush_streak_preservation, 0.0f, 1.0f},
-    {&ToolSettings::brush_drying_half_life, 0.0f, 120.0f},
     {&ToolSettings::eraser_size, 1.0f, 500.0f},
     {&ToolSettings::eraser_opacity, 0.0f, 1.0f},
     {&ToolSettings::pen_size, 1.0f, 500.0f},
@@ -89,6 +62,41 @@ constexpr Range<ToolSettings, float> kToolFloats[] = {
     {&ToolSettings::vector_angle, -180.0f, 180.0f},
 };
 
+// The brush's parameters, stored under the tool settings' brush_ keys. The
+// roundness keeps 0 within range: files written before the Roundness control
+// drove the tip hold 0 there, which the tool state reads as a round tip.
+constexpr Range<BrushParams, float> kBrushFloats[] = {
+    {&BrushParams::size, 1.0f, 500.0f},
+    {&BrushParams::opacity, 0.0f, 1.0f},
+    {&BrushParams::hardness, 0.0f, 1.0f},
+    {&BrushParams::flow, 0.0f, 1.0f},
+    {&BrushParams::spacing, 0.01f, 1.0f},
+    {&BrushParams::variant_amount, 0.0f, 1.0f},
+    {&BrushParams::angle, -kPi, kPi},
+    {&BrushParams::roundness, 0.0f, 1.0f},
+    {&BrushParams::jitter_amount, 0.0f, 1.0f},
+    {&BrushParams::scatter_amount, 0.0f, 1.0f},
+    {&BrushParams::density, 0.2f, 3.0f},
+    {&BrushParams::rotation_random, 0.0f, 1.0f},
+    {&BrushParams::time_size_start, 0.01f, 3.0f},
+    {&BrushParams::time_size_end, 0.01f, 3.0f},
+    {&BrushParams::time_opacity_start, 0.0f, 1.0f},
+    {&BrushParams::time_opacity_end, 0.0f, 1.0f},
+    {&BrushParams::time_angle_start, -kPi, kPi},
+    {&BrushParams::time_angle_end, -kPi, kPi},
+    {&BrushParams::smudge_rate, 0.0f, 1.0f},
+    {&BrushParams::color_rate, 0.0f, 1.0f},
+    {&BrushParams::paint_thickness, 0.0f, 1.0f},
+    {&BrushParams::impasto_depth, 0.0f, 1.0f},
+    {&BrushParams::impasto_angle, 0.0f, 360.0f},
+    {&BrushParams::impasto_altitude, 0.0f, 90.0f},
+    {&BrushParams::wetness_deposit, 0.0f, 1.0f},
+    {&BrushParams::pickup_rate, 0.0f, 1.0f},
+    {&BrushParams::pigment_mix, 0.0f, 1.0f},
+    {&BrushParams::streak_preservation, 0.0f, 1.0f},
+    {&BrushParams::drying_half_life_secs, 0.0f, 120.0f},
+};
+
 constexpr Range<ToolSettings, std::uint32_t> kToolCounts[] = {
     {&ToolSettings::recolor_sample_size, 1, 31},
     {&ToolSettings::recolor_mode, 0, 1},
@@ -114,8 +122,7 @@ constexpr Range<PanelLayout, float> kLayoutFloats[] = {
 };
 
 template <class Record, std::size_t N>
-void clamp_floats(Record& record, const Range<Record, float> (&ranges)[N]) {
-    static const Record defaults{};
+void clamp_floats(Record& record, const Range<Record, float> (&ranges)[N], const Record& defaults = Record{}) {
     for (const auto& [field, min, max] : ranges) {
         float& v = record.*field;
         v = std::isfinite(v) ? std::clamp(v, min, max) : defaults.*field;
@@ -127,6 +134,7 @@ void clamp_floats(Record& record, const Range<Record, float> (&ranges)[N]) {
 void clamp_to_controls(AppSettings& settings) {
     ToolSettings& tools = settings.tool_settings;
     clamp_floats(tools, kToolFloats);
+    clamp_floats(tools.brush, kBrushFloats, ToolSettings{}.brush);
     for (const auto& [field, min, max] : kToolCounts) tools.*field = std::clamp(tools.*field, min, max);
     tools.brush_stabilizer_samples = std::min<std::uint8_t>(tools.brush_stabilizer_samples, 64);
     clamp_floats(settings, kAppFloats);

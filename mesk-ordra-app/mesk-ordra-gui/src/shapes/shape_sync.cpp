@@ -52,7 +52,7 @@ void pull_shape_into_tool_settings(App& app) {
         [&](const auto& v) {
             s.vector_stroke_width = v.stroke;
             s.vector_opacity = v.opacity;
-            s.brush_hardness = v.hardness;
+            s.brush.hardness = v.hardness;
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, protocol::shape::Rect>) s.vector_radius = v.radius;
             if constexpr (std::is_same_v<T, protocol::shape::Star>) s.vector_points = v.points;
@@ -81,7 +81,7 @@ void push_tool_settings_to_shape(App& app) {
     selected->tab.unsaved = true;
     engine.document.composite_dirty = true;
     engine.set_vector_shape_opacity(id, index, s.vector_opacity);
-    engine.set_vector_shape_hardness(id, index, s.brush_hardness);
+    engine.set_vector_shape_hardness(id, index, s.brush.hardness);
     engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree);
     engine.set_vector_shape_stroke_color(id, index, app.primary_color);
     if (!without_fill(kind)) engine.set_vector_shape_fill_color(id, index, app.secondary_color);

@@ -14,18 +14,6 @@ namespace {
 
 using engine_api::ToolKind;
 
-// Brushes that lay down wet paint and so carry the wetness deposit.
-bool deposits_wetness(std::uint32_t type) {
-    using S = brush_engine::BrushStyle;
-    // Type 32 is the second Round, which paints dry like the first.
-    switch (brush_engine::style_for_type(type)) {
-    case S::Oil: case S::Watercolor: case S::WetPaint: case S::Bristle: case S::Mixer: case S::Blender:
-    case S::Hairy: case S::Smudge: case S::PaletteKnife: case S::DryBrush: case S::RoundFan: case S::FlatBrush:
-        return true;
-    default: return false;
-    }
-}
-
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 // How a new selection combines with the old one, by the held keys.
@@ -51,15 +39,23 @@ void App::sync_brush_to_document() {
     const brush_engine::BrushTip* tip = ts.selected_preset ? &ts.selected_preset->tip : nullptr;
     engine_api::BrushSettings& b = engine.brush;
 
+    // The live brush as it is; a selected preset gives its tip's picture, angle
+    // and colour variation. The roundness is the live one: choosing a preset
+    // takes its tip's, and the Roundness control changes it from there.
+    static_cast<brush_engine::BrushParams&>(b) = ts.brush;
     b.bitmap_pixels = tip ? tip->bitmap_pixels : std::vector<std::uint8_t>{};
     b.bitmap_w = tip ? tip->bitmap_w : 0;
     b.bitmap_h = tip ? tip->bitmap_h : 0;
-    b.angle = tip ? tip->angle : ts.brush_angle;
-    b.roundness = tip ? tip->roundness : ts.brush_roundness;
-    b.variant_amount = tip ? tip->variant_amount : ts.brush_variant_amount;
-    b.color_variant = tip ? tip->color_variant : ts.brush_color_variant;
-    b.spray_particle_size = tip ? tip->spray_particle_size : 2.0f;
-    b.spray_density = tip ? tip->spray_density : 100;
+    if (tip) {
+        b.angle = tip->angle;
+        b.variant_amount = tip->variant_amount;
+        b.color_variant = tip->color_variant;
+        b.spray_particle_size = tip->spray_particle_size;
+        b.spray_density = tip->spray_density;
+    } else {
+        b.spray_particle_size = 2.0f;
+        b.spray_density = 100;
+    }
 
     switch (ts.tool.kind) {
     case ToolKind::Pen:
@@ -76,39 +72,14 @@ void App::sync_brush_to_document() {
         break;
     default:
         b.brush_type = static_cast<std::uint32_t>(ts.brush_type);
-        b.size = std::max(1.0f, ts.brush_size);
-        b.spacing = ts.brush_spacing;
+        b.size = std::max(1.0f, ts.brush.size);
         break;
     }
 
-    b.opacity = ts.brush_opacity;
-    b.hardness = ts.brush_hardness;
-    b.flow = ts.brush_flow;
-    b.jitter_amount = ts.brush_jitter;
-    b.scatter_amount = ts.brush_scatter;
-    b.density = ts.brush_density;
-    b.rotation_random = ts.brush_rotation_random;
-    b.time_size_start = ts.brush_time_size_start;
-    b.time_size_end = ts.brush_time_size_end;
-    b.time_opacity_start = ts.brush_time_opacity_start;
-    b.time_opacity_end = ts.brush_time_opacity_end;
-    b.time_angle_start = ts.brush_time_angle_start;
-    b.time_angle_end = ts.brush_time_angle_end;
-    b.smudge_rate = ts.brush_smudge_rate;
-    b.color_rate = ts.brush_color_rate;
-    b.paint_thickness = ts.brush_paint_thickness;
-    b.impasto_depth = ts.brush_impasto_depth;
-    b.impasto_angle = ts.brush_impasto_angle;
-    b.impasto_altitude = ts.brush_impasto_altitude;
-    b.pickup_rate = ts.brush_pickup_rate;
-    b.pigment_mix = ts.brush_pigment_mix;
-    b.streak_preservation = ts.brush_streak_preservation;
-    b.drying_half_life_secs = ts.brush_drying_half_life;
-    b.drawing_angle = ts.brush_drawing_angle;
-    b.wetness_deposit = deposits_wetness(b.brush_type) ? ts.brush_wetness_deposit : 0.0f;
+    if (!brush_engine::is_wet_brush(brush_engine::style_for_type(b.brush_type))) b.wetness_deposit = 0.0f;
     b.ink_depletion = 0.3f;
     b.bristle_ink = false;
-    b.time_enabled = ts.brush_time_enabled || ts.brush_cyclic_color;
+    b.time_enabled = ts.brush.time_enabled || ts.brush_cyclic_color;
     engine.rainbow_enabled = ts.brush_cyclic_color;
     engine.rainbow_hue_step = std::clamp(ts.brush_cyclic_speed, 0.01f, 5.0f);
 }

@@ -6,6 +6,7 @@
 
 #include <mesk/engine_api/tool.hpp>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -17,49 +18,20 @@ namespace {
 using engine_api::Tool;
 using engine_api::ToolKind;
 
-// The brush values with a live copy in ToolState under the same name. The
-// spacing has one too, but its own message keeps the two in step.
+// The application's brush dynamics, with a live copy in ToolState under the
+// same name.
 constexpr std::pair<float ToolSettings::*, float ToolState::*> kBridgedF32[] = {
-    {&ToolSettings::brush_size, &ToolState::brush_size},
-    {&ToolSettings::brush_opacity, &ToolState::brush_opacity},
-    {&ToolSettings::brush_hardness, &ToolState::brush_hardness},
-    {&ToolSettings::brush_flow, &ToolState::brush_flow},
     {&ToolSettings::brush_velocity_amount, &ToolState::brush_velocity_amount},
-    {&ToolSettings::brush_variant_amount, &ToolState::brush_variant_amount},
-    {&ToolSettings::brush_angle, &ToolState::brush_angle},
-    {&ToolSettings::brush_size_variance, &ToolState::brush_size_variance},
     {&ToolSettings::brush_angle_variance, &ToolState::brush_angle_variance},
     {&ToolSettings::brush_cyclic_speed, &ToolState::brush_cyclic_speed},
-    {&ToolSettings::brush_jitter, &ToolState::brush_jitter},
-    {&ToolSettings::brush_scatter, &ToolState::brush_scatter},
-    {&ToolSettings::brush_density, &ToolState::brush_density},
-    {&ToolSettings::brush_rotation_random, &ToolState::brush_rotation_random},
-    {&ToolSettings::brush_time_size_start, &ToolState::brush_time_size_start},
-    {&ToolSettings::brush_time_size_end, &ToolState::brush_time_size_end},
-    {&ToolSettings::brush_time_opacity_start, &ToolState::brush_time_opacity_start},
-    {&ToolSettings::brush_time_opacity_end, &ToolState::brush_time_opacity_end},
-    {&ToolSettings::brush_time_angle_start, &ToolState::brush_time_angle_start},
-    {&ToolSettings::brush_time_angle_end, &ToolState::brush_time_angle_end},
-    {&ToolSettings::brush_smudge_rate, &ToolState::brush_smudge_rate},
-    {&ToolSettings::brush_color_rate, &ToolState::brush_color_rate},
-    {&ToolSettings::brush_paint_thickness, &ToolState::brush_paint_thickness},
-    {&ToolSettings::brush_impasto_depth, &ToolState::brush_impasto_depth},
-    {&ToolSettings::brush_impasto_angle, &ToolState::brush_impasto_angle},
-    {&ToolSettings::brush_impasto_altitude, &ToolState::brush_impasto_altitude},
-    {&ToolSettings::brush_wetness_deposit, &ToolState::brush_wetness_deposit},
-    {&ToolSettings::brush_pickup_rate, &ToolState::brush_pickup_rate},
-    {&ToolSettings::brush_pigment_mix, &ToolState::brush_pigment_mix},
-    {&ToolSettings::brush_streak_preservation, &ToolState::brush_streak_preservation},
-    {&ToolSettings::brush_drying_half_life, &ToolState::brush_drying_half_life},
 };
-static_assert(std::size(kBridgedF32) == 31);
 
-constexpr std::pair<bool ToolSettings::*, bool ToolState::*> kBridgedBool[] = {
-    {&ToolSettings::brush_color_variant, &ToolState::brush_color_variant},
-    {&ToolSettings::brush_cyclic_color, &ToolState::brush_cyclic_color},
-    {&ToolSettings::brush_drawing_angle, &ToolState::brush_drawing_angle},
-    {&ToolSettings::brush_time_enabled, &ToolState::brush_time_enabled},
-};
+// The roundness a stored value gives: files written before the Roundness
+// control drove the tip kept 0 there, which would paint a thin line.
+float stored_roundness(float v) {
+    if (!(v > 0.0f)) return 1.0f;
+    return std::min(v, 1.0f);
+}
 
 // The assistant tools are remembered as the brush: they need a running
 // service, so a restart goes back to plain painting.
@@ -82,8 +54,12 @@ void ToolSettings::reset_to_defaults() {
 }
 
 void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
+    const float spacing = state.brush.spacing;
+    state.brush = settings.brush;
+    state.brush.spacing = spacing;
+    state.brush.roundness = stored_roundness(settings.brush.roundness);
     for (const auto& [stored, live] : kBridgedF32) state.*live = settings.*stored;
-    for (const auto& [stored, live] : kBridgedBool) state.*live = settings.*stored;
+    state.brush_cyclic_color = settings.brush_cyclic_color;
 
     // A custom shape is not matched: its number may name no shape any more.
     for (auto k = static_cast<int>(ToolKind::Pen); k <= static_cast<int>(ToolKind::CloneStamp); ++k) {
@@ -97,11 +73,15 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
 
 void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
     // A tool with a size of its own holds the live brush size; the painting
-    // tools' own size stays as it was.
-    const float shared_brush_size = settings.brush_size;
+    // tools' own size and the spacing (kept in step by its own message) stay
+    // as they were.
+    const float shared_brush_size = settings.brush.size;
+    const float spacing = settings.brush.spacing;
+    settings.brush = state.brush;
+    settings.brush.spacing = spacing;
+    if (tool_traits(state.tool.kind).own_size) settings.brush.size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
-    if (tool_traits(state.tool.kind).own_size) settings.brush_size = shared_brush_size;
-    for (const auto& [stored, live] : kBridgedBool) settings.*stored = state.*live;
+    settings.brush_cyclic_color = state.brush_cyclic_color;
     settings.last_active_tool = engine_api::tool_name(remembered_tool(state.tool));
 }
 

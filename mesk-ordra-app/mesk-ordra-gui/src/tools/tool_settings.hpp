@@ -6,6 +6,8 @@
 
 #include "messages/types.hpp"
 
+#include <mesk/brush_engine/brush_params.hpp>
+
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace mesk::ordra_gui {
 
 struct ToolState;
 
-// Fields in declaration order, which is the order they are written in.
+// The settings file writes these in the order of its table in tool_settings_json.cpp.
 struct ToolSettings {
     float clone_size = 40.0f;
     float clone_opacity = 1.0f;
@@ -26,44 +28,16 @@ struct ToolSettings {
     bool clone_snapshot_on_ctrl_alt_only = false;
     bool clone_color_variation = false;
     float clone_color_variation_amount = 0.0f;
-    float brush_size = 20.0f;
-    float brush_opacity = 1.0f;
-    float brush_hardness = 0.8f;
-    float brush_flow = 1.0f;
-    float brush_spacing = 1.0f;
+    // The brush's parameters, written under brush_ keys (the roundness as
+    // "brush_size_variance"); spray particle size, spray density, bristle ink
+    // and ink depletion are not kept.
+    brush_engine::BrushParams brush{.size = 20.0f, .spacing = 1.0f, .roundness = 0.0f};
     std::uint8_t brush_stabilizer_samples = 0;
     bool brush_velocity_pressure = false;
     float brush_velocity_amount = 0.5f;
-    bool brush_color_variant = false;
-    float brush_variant_amount = 0.0f;
-    float brush_angle = 0.0f;
-    float brush_size_variance = 0.0f;
     float brush_angle_variance = 0.0f;
     bool brush_cyclic_color = false;
     float brush_cyclic_speed = 0.5f;
-    float brush_jitter = 0.0f;
-    float brush_scatter = 0.0f;
-    float brush_density = 1.0f;
-    bool brush_drawing_angle = false;
-    float brush_rotation_random = 0.0f;
-    bool brush_time_enabled = false;
-    float brush_time_size_start = 1.0f;
-    float brush_time_size_end = 1.0f;
-    float brush_time_opacity_start = 1.0f;
-    float brush_time_opacity_end = 1.0f;
-    float brush_time_angle_start = 0.0f;
-    float brush_time_angle_end = 0.0f;
-    float brush_smudge_rate = 0.0f;
-    float brush_color_rate = 1.0f;
-    float brush_paint_thickness = 0.0f;
-    float brush_impasto_depth = 0.0f;
-    float brush_impasto_angle = 45.0f;
-    float brush_impasto_altitude = 45.0f;
-    float brush_wetness_deposit = 0.0f;
-    float brush_pickup_rate = 0.0f;
-    float brush_pigment_mix = 0.0f;
-    float brush_streak_preservation = 0.0f;
-    float brush_drying_half_life = 0.0f;
     float eraser_size = 20.0f;
     float eraser_opacity = 1.0f;
     float pen_size = 2.0f;
@@ -115,7 +89,8 @@ struct ToolSettings {
 };
 
 // The bridge between the stored options and the live tool state: apply copies
-// the 35 bridged brush values into the tool state and re-selects the
+// the brush (all but its spacing, which its own message keeps in step) and
+// the application's brush dynamics into the tool state and re-selects the
 // remembered tool; capture copies them back and remembers the current tool.
 void apply_tool_settings(const ToolSettings& settings, ToolState& state);
 void capture_tool_settings(ToolSettings& settings, const ToolState& state);

@@ -10,6 +10,7 @@ namespace mesk::ordra_gui {
 
 namespace {
 
+using brush_engine::BrushParams;
 using json::Absent;
 
 // A float codec whose non-finite values are written as the field's default.
@@ -31,11 +32,45 @@ constexpr json::Field<ToolSettings> f32(std::string_view key, Absent absent,
     return json::field<Member, DefaultedF32<Member>>(key, absent, set_absent);
 }
 
-// Three brush values read as 0 when their key is missing, although their
-// defaults are not 0; files written before those options existed rely on it.
+// A field of the brush record, under its brush_ key.
+template <auto Member, class C = json::Codec<typename json::detail::member_traits<decltype(Member)>::value>>
+constexpr json::Field<ToolSettings> brush_field(std::string_view key, Absent absent,
+                                                void (*set_absent)(ToolSettings&) = nullptr) {
+    return json::Field<ToolSettings>{
+        key,
+        [](json::Reader& r, ToolSettings& s) -> json::Status { return C::read(r, s.brush.*Member); },
+        [](json::Writer& w, const ToolSettings& s) { C::write(w, s.brush.*Member); },
+        absent,
+        set_absent,
+    };
+}
+
+// A float of the brush record; a non-finite value is written as its default.
+template <auto Member>
+struct DefaultedBrushF32 {
+    static json::Status read(json::Reader& r, float& v) { return r.read_f32(v); }
+    static void write(json::Writer& w, float v) {
+        static const float fallback = ToolSettings{}.brush.*Member;
+        w.f32(v, fallback);
+    }
+};
+
+template <auto Member>
+constexpr json::Field<ToolSettings> brush_f32(std::string_view key, Absent absent,
+                                              void (*set_absent)(ToolSettings&) = nullptr) {
+    return brush_field<Member, DefaultedBrushF32<Member>>(key, absent, set_absent);
+}
+
 template <auto Member>
 void absent_zero(ToolSettings& s) {
     s.*Member = 0.0f;
+}
+
+// Three brush values read as 0 when their key is missing, although their
+// defaults are not 0; files written before those options existed rely on it.
+template <auto Member>
+void absent_zero_brush(ToolSettings& s) {
+    s.brush.*Member = 0.0f;
 }
 
 constexpr std::size_t kFieldCount = 92;
@@ -53,44 +88,44 @@ const json::Field<ToolSettings> kFields[] = {
         json::field<&ToolSettings::clone_snapshot_on_ctrl_alt_only>("clone_snapshot_on_ctrl_alt_only", Absent::Default),
         json::field<&ToolSettings::clone_color_variation>("clone_color_variation", Absent::Default),
         f32<&ToolSettings::clone_color_variation_amount>("clone_color_variation_amount", Absent::Default),
-        f32<&ToolSettings::brush_size>("brush_size", Absent::Required),
-        f32<&ToolSettings::brush_opacity>("brush_opacity", Absent::Required),
-        f32<&ToolSettings::brush_hardness>("brush_hardness", Absent::Required),
-        f32<&ToolSettings::brush_flow>("brush_flow", Absent::Required),
-        f32<&ToolSettings::brush_spacing>("brush_spacing", Absent::Required),
+        brush_f32<&BrushParams::size>("brush_size", Absent::Required),
+        brush_f32<&BrushParams::opacity>("brush_opacity", Absent::Required),
+        brush_f32<&BrushParams::hardness>("brush_hardness", Absent::Required),
+        brush_f32<&BrushParams::flow>("brush_flow", Absent::Required),
+        brush_f32<&BrushParams::spacing>("brush_spacing", Absent::Required),
         json::field<&ToolSettings::brush_stabilizer_samples>("brush_stabilizer_samples", Absent::Default),
         json::field<&ToolSettings::brush_velocity_pressure>("brush_velocity_pressure", Absent::Default),
         f32<&ToolSettings::brush_velocity_amount>("brush_velocity_amount", Absent::Default),
-        json::field<&ToolSettings::brush_color_variant>("brush_color_variant", Absent::Default),
-        f32<&ToolSettings::brush_variant_amount>("brush_variant_amount", Absent::Default),
-        f32<&ToolSettings::brush_angle>("brush_angle", Absent::Default),
-        f32<&ToolSettings::brush_size_variance>("brush_size_variance", Absent::Default),
+        brush_field<&BrushParams::color_variant>("brush_color_variant", Absent::Default),
+        brush_f32<&BrushParams::variant_amount>("brush_variant_amount", Absent::Default),
+        brush_f32<&BrushParams::angle>("brush_angle", Absent::Default),
+        brush_f32<&BrushParams::roundness>("brush_size_variance", Absent::Default),
         f32<&ToolSettings::brush_angle_variance>("brush_angle_variance", Absent::Default),
         json::field<&ToolSettings::brush_cyclic_color>("brush_cyclic_color", Absent::Default),
         f32<&ToolSettings::brush_cyclic_speed>("brush_cyclic_speed", Absent::Default, &absent_zero<&ToolSettings::brush_cyclic_speed>),
-        f32<&ToolSettings::brush_jitter>("brush_jitter", Absent::Default),
-        f32<&ToolSettings::brush_scatter>("brush_scatter", Absent::Default),
-        f32<&ToolSettings::brush_density>("brush_density", Absent::Default),
-        json::field<&ToolSettings::brush_drawing_angle>("brush_drawing_angle", Absent::Default),
-        f32<&ToolSettings::brush_rotation_random>("brush_rotation_random", Absent::Default),
-        json::field<&ToolSettings::brush_time_enabled>("brush_time_enabled", Absent::Default),
-        f32<&ToolSettings::brush_time_size_start>("brush_time_size_start", Absent::Default),
-        f32<&ToolSettings::brush_time_size_end>("brush_time_size_end", Absent::Default),
-        f32<&ToolSettings::brush_time_opacity_start>("brush_time_opacity_start", Absent::Default),
-        f32<&ToolSettings::brush_time_opacity_end>("brush_time_opacity_end", Absent::Default),
-        f32<&ToolSettings::brush_time_angle_start>("brush_time_angle_start", Absent::Default),
-        f32<&ToolSettings::brush_time_angle_end>("brush_time_angle_end", Absent::Default),
-        f32<&ToolSettings::brush_smudge_rate>("brush_smudge_rate", Absent::Default),
-        f32<&ToolSettings::brush_color_rate>("brush_color_rate", Absent::Default, &absent_zero<&ToolSettings::brush_color_rate>),
-        f32<&ToolSettings::brush_paint_thickness>("brush_paint_thickness", Absent::Default),
-        f32<&ToolSettings::brush_impasto_depth>("brush_impasto_depth", Absent::Default),
-        f32<&ToolSettings::brush_impasto_angle>("brush_impasto_angle", Absent::Default, &absent_zero<&ToolSettings::brush_impasto_angle>),
-        f32<&ToolSettings::brush_impasto_altitude>("brush_impasto_altitude", Absent::Default),
-        f32<&ToolSettings::brush_wetness_deposit>("brush_wetness_deposit", Absent::Default),
-        f32<&ToolSettings::brush_pickup_rate>("brush_pickup_rate", Absent::Default),
-        f32<&ToolSettings::brush_pigment_mix>("brush_pigment_mix", Absent::Default),
-        f32<&ToolSettings::brush_streak_preservation>("brush_streak_preservation", Absent::Default),
-        f32<&ToolSettings::brush_drying_half_life>("brush_drying_half_life", Absent::Default),
+        brush_f32<&BrushParams::jitter_amount>("brush_jitter", Absent::Default),
+        brush_f32<&BrushParams::scatter_amount>("brush_scatter", Absent::Default),
+        brush_f32<&BrushParams::density>("brush_density", Absent::Default),
+        brush_field<&BrushParams::drawing_angle>("brush_drawing_angle", Absent::Default),
+        brush_f32<&BrushParams::rotation_random>("brush_rotation_random", Absent::Default),
+        brush_field<&BrushParams::time_enabled>("brush_time_enabled", Absent::Default),
+        brush_f32<&BrushParams::time_size_start>("brush_time_size_start", Absent::Default),
+        brush_f32<&BrushParams::time_size_end>("brush_time_size_end", Absent::Default),
+        brush_f32<&BrushParams::time_opacity_start>("brush_time_opacity_start", Absent::Default),
+        brush_f32<&BrushParams::time_opacity_end>("brush_time_opacity_end", Absent::Default),
+        brush_f32<&BrushParams::time_angle_start>("brush_time_angle_start", Absent::Default),
+        brush_f32<&BrushParams::time_angle_end>("brush_time_angle_end", Absent::Default),
+        brush_f32<&BrushParams::smudge_rate>("brush_smudge_rate", Absent::Default),
+        brush_f32<&BrushParams::color_rate>("brush_color_rate", Absent::Default, &absent_zero_brush<&BrushParams::color_rate>),
+        brush_f32<&BrushParams::paint_thickness>("brush_paint_thickness", Absent::Default),
+        brush_f32<&BrushParams::impasto_depth>("brush_impasto_depth", Absent::Default),
+        brush_f32<&BrushParams::impasto_angle>("brush_impasto_angle", Absent::Default, &absent_zero_brush<&BrushParams::impasto_angle>),
+        brush_f32<&BrushParams::impasto_altitude>("brush_impasto_altitude", Absent::Default),
+        brush_f32<&BrushParams::wetness_deposit>("brush_wetness_deposit", Absent::Default),
+        brush_f32<&BrushParams::pickup_rate>("brush_pickup_rate", Absent::Default),
+        brush_f32<&BrushParams::pigment_mix>("brush_pigment_mix", Absent::Default),
+        brush_f32<&BrushParams::streak_preservation>("brush_streak_preservation", Absent::Default),
+        brush_f32<&BrushParams::drying_half_life_secs>("brush_drying_half_life", Absent::Default),
         f32<&ToolSettings::eraser_size>("eraser_size", Absent::Required),
         f32<&ToolSettings::eraser_opacity>("eraser_opacity", Absent::Required),
         f32<&ToolSettings::pen_size>("pen_size", Absent::Required),

@@ -7,7 +7,7 @@ namespace mesk::ordra_gui {
 float* tool_size_field(ToolSettings& s, engine_api::ToolKind kind) {
     switch (tool_traits(kind).size_setting) {
     case SizeSetting::Pen: return &s.pen_size;
-    case SizeSetting::Brush: return &s.brush_size;
+    case SizeSetting::Brush: return &s.brush.size;
     case SizeSetting::Eraser: return &s.eraser_size;
     case SizeSetting::SprayRadius: return &s.spray_radius;
     case SizeSetting::Recolor: return &s.recolor_size;

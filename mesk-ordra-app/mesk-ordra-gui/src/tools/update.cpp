@@ -52,13 +52,13 @@ void leave_tool(App& app, const Tool& next, bool clone_first) {
 // without a size of its own is chosen.
 void take_tool_size(App& app, ToolKind previous) {
     const ToolKind k = app.tool_state.tool.kind;
-    float& shared = app.settings.tool_settings.brush_size;
+    float& shared = app.settings.tool_settings.brush.size;
     if (!tool_traits(k).own_size) {
-        if (tool_traits(previous).own_size) app.tool_state.brush_size = shared;
+        if (tool_traits(previous).own_size) app.tool_state.brush.size = shared;
         return;
     }
-    if (!tool_traits(previous).own_size) shared = app.tool_state.brush_size;
-    if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush_size = *size;
+    if (!tool_traits(previous).own_size) shared = app.tool_state.brush.size;
+    if (const float* size = tool_size_field(app.settings.tool_settings, k)) app.tool_state.brush.size = *size;
 }
 
 // Dialogs that keep the tool while they are open.

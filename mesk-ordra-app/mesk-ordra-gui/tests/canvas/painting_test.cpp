@@ -102,7 +102,7 @@ TEST(PaintingRoad, ScriptedBrushStrokePaintsRecordsAndUndoes) {
     DocumentTab& tab = app.active_tab();
     canvas::shader_canvas_for(tab, 0, 0, false).upload_ticket->store(true);
     ASSERT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
-    app.tool_state.brush_size = 8;
+    app.tool_state.brush.size = 8;
     const std::size_t entries = history_size(app);
 
     drag_path(app, horizontal(100, 200, 300, 5));
@@ -151,7 +151,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
         SCOPED_TRACE(mesk::engine_api::tool_name(Tool{c.tool}));
         App app = boot_picture();
         app.primary_color = pack_rgba(255, 0, 0, 255);
-        app.tool_state.brush_size = 6;
+        app.tool_state.brush.size = 6;
         app.settings.tool_settings.spray_radius = 6;  // the Spray takes its own size
         app.update(msg::SelectTool{Tool{c.tool}});
         const auto before = layer_pixels(app);
@@ -179,7 +179,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
 
 TEST(PaintingRoad, StrokesAreRecordedInTheOrderTheyEnded) {
     App app = boot_picture();
-    app.tool_state.brush_size = 4;
+    app.tool_state.brush.size = 4;
     const std::size_t entries = history_size(app);
     const auto original = layer_pixels(app);
 
@@ -238,14 +238,14 @@ TEST(PaintingRoad, ShiftDragResizesTheBrushWithoutPainting) {
     };
     for (const Case c : {Case{150, 70}, Case{-1000, 1}, Case{5000, 500}}) {
         App app = boot_picture();
-        app.tool_state.brush_size = 20;
+        app.tool_state.brush.size = 20;
         const auto before = layer_pixels(app);
         const std::size_t entries = history_size(app);
         const auto t0 = std::chrono::steady_clock::now();
         app.update(msg::ModifiersChanged{kModShift});
         app.update(msg::CanvasPressed{t0, 100, 10, kModShift});
         app.update(msg::CanvasDragged{t0, c.to_x, 10});
-        EXPECT_EQ(app.tool_state.brush_size, c.size) << c.to_x;
+        EXPECT_EQ(app.tool_state.brush.size, c.size) << c.to_x;
         EXPECT_TRUE(app.update(msg::CanvasReleased{}).is_none());
         EXPECT_FALSE(app.tool_state.stroke_active);
         EXPECT_FALSE(app.tool_state.resizing_brush);
@@ -274,7 +274,7 @@ TEST(PaintingRoad, CommandPressPicksTheColourKeepingAlpha) {
 
 TEST(PaintingRoad, SmallMovesBelowTheStepAreDropped) {
     App app = boot_picture();
-    app.tool_state.brush_size = 20;  // minimum step 2.4 px
+    app.tool_state.brush.size = 20;  // minimum step 2.4 px
     const auto t0 = std::chrono::steady_clock::now();
     app.update(msg::CanvasPressed{t0, 30, 30, 0});
     app.update(msg::CanvasDragged{t0 + 10ms, 31.5f, 30});
@@ -317,7 +317,7 @@ namespace {
 TEST(PaintingRoad, FillAfterAStrokeIsRecordedAfterIt) {
     App app = boot_picture();
     app.primary_color = pack_rgba(0, 255, 0, 255);
-    app.tool_state.brush_size = 4;
+    app.tool_state.brush.size = 4;
     const std::size_t entries = history_size(app);
     drag_path(app, horizontal(5, 30, 10, 3));
     app.update(msg::CanvasReleased{});  // no poll in between
@@ -376,7 +376,7 @@ namespace {
 TEST(History, UndoStepsBackThroughSelectionsBeforeTheLayers) {
     App app = boot_picture();
     DocumentTab& tab = app.active_tab();
-    app.tool_state.brush_size = 4;
+    app.tool_state.brush.size = 4;
     drag_path(app, horizontal(5, 30, 10, 3));
     release_and_settle(app);
     const auto painted = layer_pixels(app);

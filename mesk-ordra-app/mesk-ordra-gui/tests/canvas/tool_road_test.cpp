@@ -149,7 +149,7 @@ TEST(Retouch, StrengthAboveOneOvershootsAndIsClamped) {
 TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
     App app = boot_filled({200, 90, 90, 255});
     select(app, ToolKind::RedEyeRemoval);
-    EXPECT_EQ(app.tool_state.brush_size, app.settings.tool_settings.red_eye_size);
+    EXPECT_EQ(app.tool_state.brush.size, app.settings.tool_settings.red_eye_size);
     const std::size_t entries = history_size(app);
     press(app, 10, 10);
     EXPECT_EQ(history_size(app), entries + 1);
@@ -241,7 +241,7 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     App app = boot(test::write_png(test::scratch_dir("clone") / "picture.png", W, H));
     canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
     select(app, ToolKind::CloneStamp);
-    EXPECT_EQ(app.tool_state.brush_size, app.settings.tool_settings.clone_size);
+    EXPECT_EQ(app.tool_state.brush.size, app.settings.tool_settings.clone_size);
     press(app, 30, 20);
     EXPECT_EQ(app.clone_message, "Select a source before painting");
     EXPECT_FALSE(app.tool_state.stroke_active);
@@ -295,15 +295,15 @@ TEST(CloneTool, MessagesAndStatus) {
 TEST(BrushResize, ShiftDragSetsTheToolSizeAndTheReleaseKeepsIt) {
     App app = boot_filled({255, 255, 255, 255});
     select(app, ToolKind::Spray);
-    app.tool_state.brush_size = 20;
+    app.tool_state.brush.size = 20;
     const Pixels before = pixels_of(app);
     press(app, 100, 10, kModShift);
     app.modifiers = kModShift;
     drag(app, 150, 10);
-    EXPECT_EQ(app.tool_state.brush_size, 70.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 70.0f);
     EXPECT_EQ(app.settings.tool_settings.spray_radius, 70.0f);
     drag(app, -1000, 10);
-    EXPECT_EQ(app.tool_state.brush_size, 1.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 1.0f);
     app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.resizing_brush);
     EXPECT_FALSE(app.tool_state.stroke_active);
@@ -326,21 +326,21 @@ TEST(CanvasInput, ATonePreviewDialogBlocksTheCanvas) {
 
 TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
     App app = boot();
-    app.tool_state.brush_size = 13;
+    app.tool_state.brush.size = 13;
     select(app, ToolKind::Eraser);
-    EXPECT_EQ(app.tool_state.brush_size, 13.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 13.0f);
     select(app, ToolKind::Pen);
-    EXPECT_EQ(app.tool_state.brush_size, 13.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 13.0f);
     app.settings.tool_settings.spray_radius = 33;
     select(app, ToolKind::Spray);
-    EXPECT_EQ(app.tool_state.brush_size, 33.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 33.0f);
     EXPECT_EQ(app.settings.tool_settings.last_active_tool, "Spray");
     // The group click takes the group's remembered tool and its size.
     app.settings.tool_settings.spot_size = 17;
     app.group_tool_choice[19] = 1;
     app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 19});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::SpotRemoval);
-    EXPECT_EQ(app.tool_state.brush_size, 17.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 17.0f);
 }
 
 // --- what the tools hand to the engine ----------------------------------------
@@ -363,7 +363,7 @@ TEST(BrushSync, EachToolWritesItsBrush) {
     EXPECT_EQ(brush.brush_type, 7u);
 
     select(app, ToolKind::Brush);
-    app.tool_state.brush_wetness_deposit = 0.5f;
+    app.tool_state.brush.wetness_deposit = 0.5f;
     app.tool_state.brush_type = BrushType{12};  // Charcoal keeps no wetness
     app.sync_brush_to_document();
     EXPECT_EQ(brush.wetness_deposit, 0.0f);
@@ -371,7 +371,7 @@ TEST(BrushSync, EachToolWritesItsBrush) {
     app.sync_brush_to_document();
     EXPECT_EQ(brush.wetness_deposit, 0.5f);
 
-    app.tool_state.brush_time_enabled = false;
+    app.tool_state.brush.time_enabled = false;
     app.tool_state.brush_cyclic_color = true;
     app.tool_state.brush_cyclic_speed = 9;
     app.sync_brush_to_document();

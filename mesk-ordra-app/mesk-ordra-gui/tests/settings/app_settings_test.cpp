@@ -61,8 +61,8 @@ TEST_F(AppSettingsFile, TheServerAddressesOfPreferencesAreWhereTheAssistantStart
 TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     AppSettings s;
     s.tool_settings.last_active_tool = "Eraser";
-    s.tool_settings.brush_size = 33.0f;
-    s.tool_settings.brush_opacity = 0.25f;
+    s.tool_settings.brush.size = 33.0f;
+    s.tool_settings.brush.opacity = 0.25f;
     s.tool_settings.text_size = 500.0f;  // past its control: read as 200
     s.tool_settings.text_angle = -12.5f;
     s.theme_preset = ThemePreset::BreezeLight;
@@ -82,8 +82,8 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     EXPECT_EQ(app.settings, read);
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Eraser);
     EXPECT_EQ(app.active_tool_group, sidebar::tool_group_of(app.tool_state.tool));
-    EXPECT_EQ(app.tool_state.brush_size, 33.0f);
-    EXPECT_EQ(app.tool_state.brush_opacity, 0.25f);
+    EXPECT_EQ(app.tool_state.brush.size, 33.0f);
+    EXPECT_EQ(app.tool_state.brush.opacity, 0.25f);
     EXPECT_EQ(app.text_size_input, "200");
     EXPECT_EQ(app.text_angle_input, "-12.5");
     EXPECT_EQ(app.dock.to_persisted(), DockState::from_persisted(s.panel_layout.dock_layout).to_persisted());
@@ -99,10 +99,24 @@ TEST_F(AppSettingsFile, StartsWithTheRememberedToolBrushValuesDockAndTheme) {
     // settings all the same.
     App shot = make_app(ScreenshotRequest{"out.png"});
     EXPECT_EQ(shot.tool_state.tool.kind, ToolKind::Brush);
-    EXPECT_EQ(shot.tool_state.brush_size, ToolState::create().brush_size);
-    EXPECT_EQ(shot.tool_state.brush_opacity, ToolState::create().brush_opacity);
+    EXPECT_EQ(shot.tool_state.brush.size, ToolState::create().brush.size);
+    EXPECT_EQ(shot.tool_state.brush.opacity, ToolState::create().brush.opacity);
     EXPECT_EQ(shot.settings, read);
     EXPECT_TRUE(shot.dock.is_on_rail(PanelId::Layers));
+}
+
+TEST_F(AppSettingsFile, TheStoredRoundnessGivesTheLiveTipsAndOldFilesStartRound) {
+    // Files written before the Roundness control drove the tip hold 0 under
+    // brush_size_variance, the default of that time.
+    EXPECT_NE(AppSettings{}.to_pretty_json().find("\"brush_size_variance\": 0.0,"), std::string::npos);
+    const std::pair<float, float> cases[] = {{0.0f, 1.0f}, {-2.0f, 1.0f}, {0.4f, 0.4f}, {7.0f, 1.0f}};
+    for (const auto& [stored, live] : cases) {
+        AppSettings s;
+        s.tool_settings.brush.roundness = stored;
+        ASSERT_TRUE(s.save());
+        App app = make_app();
+        EXPECT_EQ(app.tool_state.brush.roundness, live) << stored;
+    }
 }
 
 TEST_F(AppSettingsFile, UnusableFileStartsWithTheDefaultsAndTheDefaultDock) {
@@ -192,7 +206,7 @@ TEST_F(AppSettingsFile, ResetPreferencesKeepsTheThemeAndTheSavedDock) {
     app.update(msg::DockClosePane{*app.dock.pane_of(PanelId::Filters)});
     app.update(msg::SaveDockProfile{"Mine"});
     app.update(msg::SetPanelFontSize{18.0f});
-    app.settings.tool_settings.brush_size = 70.0f;
+    app.settings.tool_settings.brush.size = 70.0f;
     const PersistedDockLayout dock_layout = app.settings.panel_layout.dock_layout;
     ASSERT_TRUE(dock_layout.tree);
 

@@ -45,7 +45,7 @@ TEST(SettingsText, DefaultRecordWritesTheGoldenTextAndReadsBackEqual) {
 
 TEST(SettingsText, ChangedRecordRoundTripsAndNumbersKeepTheirForms) {
     AppSettings s;
-    s.tool_settings.brush_size = 9000.0f;
+    s.tool_settings.brush.size = 9000.0f;
     s.tool_settings.last_active_tool = "CustomShape(3)";
     s.panel_layout.sidebar_expanded = false;
     s.panel_layout.sidebar_width = 36.0f;
@@ -249,9 +249,9 @@ TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
     s.tool_settings.spray_density = 4'000'000'000u;
     s.tool_settings.recolor_sample_size = 1000;
     s.tool_settings.brush_stabilizer_samples = 255;
-    s.tool_settings.brush_size = 1e9f;
-    s.tool_settings.brush_opacity = -3.0f;
-    s.tool_settings.brush_angle = 100.0f;
+    s.tool_settings.brush.size = 1e9f;
+    s.tool_settings.brush.opacity = -3.0f;
+    s.tool_settings.brush.angle = 100.0f;
     s.tool_settings.text_size = 0.0f;
     s.window = {1e9f, 1.0f, false};
     s.ui_font_size = 400.0f;
@@ -266,9 +266,9 @@ TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
     EXPECT_EQ(r.tool_settings.spray_density, 1000u);
     EXPECT_EQ(r.tool_settings.recolor_sample_size, 31u);
     EXPECT_EQ(r.tool_settings.brush_stabilizer_samples, 64u);
-    EXPECT_EQ(r.tool_settings.brush_size, 500.0f);
-    EXPECT_EQ(r.tool_settings.brush_opacity, 0.0f);
-    EXPECT_FLOAT_EQ(r.tool_settings.brush_angle, 3.14159265f);
+    EXPECT_EQ(r.tool_settings.brush.size, 500.0f);
+    EXPECT_EQ(r.tool_settings.brush.opacity, 0.0f);
+    EXPECT_FLOAT_EQ(r.tool_settings.brush.angle, 3.14159265f);
     EXPECT_EQ(r.tool_settings.text_size, 4.0f);
     EXPECT_EQ(r.window, (WindowSettings{16384.0f, 150.0f, false}));
     EXPECT_EQ(r.ui_font_size, 18.0f);

@@ -42,7 +42,7 @@ TEST(ShapeSyncPull, CopiesTheShapesPropertiesIntoTheSettings) {
     app.active_tab().selected_shape = 1;  // the Star
     shape_sync::pull_shape_into_tool_settings(app);
     const ToolSettings& s = app.settings.tool_settings;
-    EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.brush_hardness, s.vector_fill),
+    EXPECT_EQ(std::tuple(s.vector_stroke_width, s.vector_opacity, s.brush.hardness, s.vector_fill),
               std::tuple(7.0f, 0.75f, 0.5f, true));
     EXPECT_EQ(s.vector_points, 9u);
     EXPECT_EQ(s.vector_sides, 11u);  // only a Polygon's
@@ -71,7 +71,7 @@ TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
     app.active_tab().selected_shape = 0;
     const std::vector<VectorShape> before = shapes_of(app);
     ToolSettings& s = app.settings.tool_settings;
-    s.vector_stroke_width = 4, s.vector_fill = false, s.vector_opacity = 0.9f, s.brush_hardness = 0.3f;
+    s.vector_stroke_width = 4, s.vector_fill = false, s.vector_opacity = 0.9f, s.brush.hardness = 0.3f;
     s.vector_angle = 90;
     app.primary_color = pack_rgba(10, 20, 30, 255);
     app.secondary_color = pack_rgba(200, 100, 50, 255);

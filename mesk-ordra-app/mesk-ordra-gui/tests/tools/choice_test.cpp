@@ -18,17 +18,17 @@ TEST(ToolChoice, ToolsWithTheirOwnSizeGiveTheBrushSizeBack) {
     app.settings.tool_settings.red_eye_size = 30.0f;
     for (const ToolKind own : {ToolKind::CloneStamp, ToolKind::RedEyeRemoval}) {
         app.update(msg::SelectTool{Tool{own}});
-        EXPECT_EQ(app.tool_state.brush_size, own == ToolKind::CloneStamp ? 40.0f : 30.0f);
-        EXPECT_EQ(app.settings.tool_settings.brush_size, 12.0f);  // what is saved keeps the brush's size
+        EXPECT_EQ(app.tool_state.brush.size, own == ToolKind::CloneStamp ? 40.0f : 30.0f);
+        EXPECT_EQ(app.settings.tool_settings.brush.size, 12.0f);  // what is saved keeps the brush's size
     }
     // Through the group buttons as through the tool itself.
     app.update(msg::SelectToolGroup{Tool{ToolKind::Brush}, 7});
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
-    EXPECT_EQ(app.tool_state.brush_size, 12.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 12.0f);
     app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
     app.update(msg::SelectTool{Tool{ToolKind::Brush}});
-    EXPECT_EQ(app.tool_state.brush_size, 12.0f);
-    EXPECT_EQ(app.settings.tool_settings.brush_size, 12.0f);
+    EXPECT_EQ(app.tool_state.brush.size, 12.0f);
+    EXPECT_EQ(app.settings.tool_settings.brush.size, 12.0f);
     EXPECT_EQ(app.settings.tool_settings.clone_size, 40.0f);
 }
 

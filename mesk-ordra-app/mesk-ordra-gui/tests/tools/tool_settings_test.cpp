@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace mesk;
@@ -138,7 +139,7 @@ TEST(ToolSettingsJson, EveryFieldSurvivesARoundTripInBothShapes) {
         auto s = read_text(text);
         ASSERT_TRUE(s) << json::error_message(s.error());
         EXPECT_EQ(s->clone_size, -1.25f);
-        EXPECT_EQ(s->brush_size, -12.25f);
+        EXPECT_EQ(s->brush.size, -12.25f);
         EXPECT_EQ(s->brush_stabilizer_samples, 255);
         EXPECT_FALSE(s->recolor_contiguous);
         EXPECT_EQ(s->vector_points, 4294967295u - 80);
@@ -157,12 +158,12 @@ TEST(ToolSettingsJson, MissingOptionalKeysTakeTheirAbsentValues) {
     ASSERT_TRUE(s) << json::error_message(s.error());
 
     ToolSettings expected;
-    expected.brush_size = 33.5f;
+    expected.brush.size = 33.5f;
     expected.last_active_tool = "Eraser";
     // These three read as 0 when absent, unlike their defaults.
     expected.brush_cyclic_speed = 0.0f;
-    expected.brush_color_rate = 0.0f;
-    expected.brush_impasto_angle = 0.0f;
+    expected.brush.color_rate = 0.0f;
+    expected.brush.impasto_angle = 0.0f;
     EXPECT_EQ(*s, expected);
     EXPECT_EQ(s->text_font, "Arial");
     EXPECT_EQ(s->text_origin, TextOrigin::TopLeft);
@@ -194,10 +195,10 @@ TEST(ToolSettingsJson, AcceptedValueForms) {
         bool (*check)(const ToolSettings&);
     };
     const Case cases[] = {
-        {"brush_size", "20", [](const ToolSettings& s) { return s.brush_size == 20.0f; }},
-        {"brush_size", "-1.5e2", [](const ToolSettings& s) { return s.brush_size == -150.0f; }},
-        {"brush_size", "0.1", [](const ToolSettings& s) { return s.brush_size == 0.1f; }},
-        {"brush_size", "1e39", [](const ToolSettings& s) { return std::isinf(s.brush_size); }},
+        {"brush_size", "20", [](const ToolSettings& s) { return s.brush.size == 20.0f; }},
+        {"brush_size", "-1.5e2", [](const ToolSettings& s) { return s.brush.size == -150.0f; }},
+        {"brush_size", "0.1", [](const ToolSettings& s) { return s.brush.size == 0.1f; }},
+        {"brush_size", "1e39", [](const ToolSettings& s) { return std::isinf(s.brush.size); }},
         {"brush_stabilizer_samples", "255", [](const ToolSettings& s) { return s.brush_stabilizer_samples == 255; }},
         {"vector_points", "4294967295", [](const ToolSettings& s) { return s.vector_points == 4294967295u; }},
         {"text_origin", "\"Center\"", [](const ToolSettings& s) { return s.text_origin == TextOrigin::Center; }},
@@ -259,7 +260,7 @@ TEST(ToolSettingsJson, RepeatedKeysFailAndUnknownKeysAreSkipped) {
 
     auto s = read_text("{\"brushSize\": [1, {\"a\": [true, null]}], \"extra\": {\"x\": {\"y\": []}}, \"n\": null, " + rest);
     ASSERT_TRUE(s) << json::error_message(s.error());
-    EXPECT_EQ(s->brush_size, 20.0f);
+    EXPECT_EQ(s->brush.size, 20.0f);
     // A skipped value must still be well-formed.
     EXPECT_EQ(failure("{\"extra\": [1, ], " + rest), "trailing comma");
 }
@@ -290,9 +291,9 @@ TEST(ToolSettingsJson, OnlyObjectsAndFullArraysAreRecords) {
 
 TEST(ToolSettingsJson, NonFiniteFloatsAreWrittenAsTheFieldsDefault) {
     ToolSettings s;
-    s.brush_size = std::numeric_limits<float>::infinity();
+    s.brush.size = std::numeric_limits<float>::infinity();
     s.text_angle = std::numeric_limits<float>::quiet_NaN();
-    s.brush_impasto_angle = -std::numeric_limits<float>::infinity();
+    s.brush.impasto_angle = -std::numeric_limits<float>::infinity();
     const std::string text = write_text(s);
     EXPECT_NE(text.find("\"brush_size\": 20.0,"), std::string::npos);
     EXPECT_NE(text.find("\"brush_impasto_angle\": 45.0,"), std::string::npos);
@@ -304,48 +305,59 @@ TEST(ToolSettingsJson, NonFiniteFloatsAreWrittenAsTheFieldsDefault) {
 // ---------------------------------------------------------------------------
 // The bridge.
 
-// The bridged brush values, by name in both records.
-#define MESK_BRIDGED_F32(X)                                                                                         \
-    X(brush_size) X(brush_opacity) X(brush_hardness) X(brush_flow) X(brush_velocity_amount) X(brush_variant_amount) \
-    X(brush_angle) X(brush_size_variance) X(brush_angle_variance) X(brush_cyclic_speed) X(brush_jitter)             \
-    X(brush_scatter) X(brush_density) X(brush_rotation_random) X(brush_time_size_start) X(brush_time_size_end)      \
-    X(brush_time_opacity_start) X(brush_time_opacity_end) X(brush_time_angle_start) X(brush_time_angle_end)         \
-    X(brush_smudge_rate) X(brush_color_rate) X(brush_paint_thickness) X(brush_impasto_depth)                        \
-    X(brush_impasto_angle) X(brush_impasto_altitude) X(brush_wetness_deposit) X(brush_pickup_rate)                  \
-    X(brush_pigment_mix) X(brush_streak_preservation) X(brush_drying_half_life)
-#define MESK_BRIDGED_BOOL(X) X(brush_color_variant) X(brush_cyclic_color) X(brush_drawing_angle) X(brush_time_enabled)
-
-TEST(ToolSettingsBridge, ApplyAndCaptureCopyExactlyTheBridgedValues) {
+TEST(ToolSettingsBridge, ApplyAndCaptureCopyTheBrushAndItsDynamicsButNotTheSpacing) {
     ToolSettings stored;
-    float next = 9000.0f;  // unclamped, distinct per field
-#define SET_STORED(f) stored.f = next++;
-    MESK_BRIDGED_F32(SET_STORED)
-#undef SET_STORED
-#define SET_STORED(f) stored.f = true;
-    MESK_BRIDGED_BOOL(SET_STORED)
-#undef SET_STORED
-    stored.brush_spacing = 7.0f;
+    stored.brush.size = 9000.0f;  // unclamped
+    stored.brush.opacity = 0.3f;
+    stored.brush.roundness = 0.5f;
+    stored.brush.jitter_amount = 0.7f;
+    stored.brush.time_enabled = true;
+    stored.brush.time_angle_end = 2.0f;
+    stored.brush.pigment_mix = 0.25f;
+    stored.brush.drying_half_life_secs = 12.0f;
+    stored.brush.drawing_angle = true;
+    stored.brush.spacing = 7.0f;
+    stored.brush_velocity_amount = 0.1f;
+    stored.brush_angle_variance = 0.2f;
+    stored.brush_cyclic_speed = 3.0f;
+    stored.brush_cyclic_color = true;
 
     ToolState live = ToolState::create();
-    const float live_spacing = live.brush_spacing;
+    const float live_spacing = live.brush.spacing;
     apply_tool_settings(stored, live);
-#define CHECK_LIVE(f) EXPECT_EQ(live.f, stored.f) << #f;
-    MESK_BRIDGED_F32(CHECK_LIVE)
-    MESK_BRIDGED_BOOL(CHECK_LIVE)
-#undef CHECK_LIVE
-    EXPECT_EQ(live.brush_size, 9000.0f);
-    EXPECT_EQ(live.brush_spacing, live_spacing);
+    brush_engine::BrushParams expected_brush = stored.brush;
+    expected_brush.spacing = live_spacing;
+    EXPECT_EQ(live.brush, expected_brush);
+    EXPECT_EQ(std::tuple(live.brush_velocity_amount, live.brush_angle_variance, live.brush_cyclic_speed,
+                         live.brush_cyclic_color),
+              std::tuple(0.1f, 0.2f, 3.0f, true));
 
-    // Capture into a fresh record: the bridged values come back, nothing else moves.
-    live.brush_spacing = 3.0f;
+    // Capture into a fresh record: the brush and the dynamics come back, nothing else moves.
+    live.brush.spacing = 3.0f;
     ToolSettings captured;
     capture_tool_settings(captured, live);
     ToolSettings expected;
-#define COPY(f) expected.f = stored.f;
-    MESK_BRIDGED_F32(COPY)
-    MESK_BRIDGED_BOOL(COPY)
-#undef COPY
+    expected.brush = stored.brush;
+    expected.brush.spacing = ToolSettings{}.brush.spacing;
+    expected.brush_velocity_amount = 0.1f;
+    expected.brush_angle_variance = 0.2f;
+    expected.brush_cyclic_speed = 3.0f;
+    expected.brush_cyclic_color = true;
     EXPECT_EQ(captured, expected);
+}
+
+TEST(ToolSettingsBridge, AStoredRoundnessOutsideItsRangeReadsAsARoundTip) {
+    // Files written before the Roundness control drove the tip hold 0 there.
+    const std::pair<float, float> cases[] = {
+        {0.0f, 1.0f}, {-0.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {0.3f, 0.3f}, {4.0f, 1.0f},
+    };
+    for (const auto& [stored_value, live_value] : cases) {
+        ToolSettings stored;
+        stored.brush.roundness = stored_value;
+        ToolState live = ToolState::create();
+        apply_tool_settings(stored, live);
+        EXPECT_EQ(live.brush.roundness, live_value) << stored_value;
+    }
 }
 
 TEST(ToolSettingsBridge, CaptureNamesTheCurrentToolAndApplySelectsItAgain) {
@@ -407,8 +419,8 @@ TEST(ToolSettingsBridge, ApplyLeavesTheToolWhenTheTextNamesNoTool) {
 
 TEST(ToolSettingsBridge, ResetRestoresTheDefaultsButKeepsTheRememberedTool) {
     ToolSettings s;
-    s.brush_size = 3.0f;
-    s.brush_spacing = 8.0f;
+    s.brush.size = 3.0f;
+    s.brush.spacing = 8.0f;
     s.text_font = "Garamond";
     s.text_origin = TextOrigin::Center;
     s.spray_density = 1;
@@ -426,16 +438,16 @@ TEST(ToolSettingsBridge, ResetRestoresTheDefaultsButKeepsTheRememberedTool) {
         ToolSettings stored;
         ToolState live = ToolState::create();
         live.tool = before;
-        live.brush_size = 77.0f;
-        live.brush_spacing = 5.0f;
+        live.brush.size = 77.0f;
+        live.brush.spacing = 5.0f;
         capture_tool_settings(stored, live);
         stored.reset_to_defaults();
         apply_tool_settings(stored, live);
         EXPECT_EQ(live.tool, after);
-        EXPECT_EQ(live.brush_size, 20.0f);
-        EXPECT_EQ(stored.brush_size, 20.0f);
-        EXPECT_EQ(live.brush_spacing, 5.0f);
-        EXPECT_EQ(stored.brush_spacing, 1.0f);
+        EXPECT_EQ(live.brush.size, 20.0f);
+        EXPECT_EQ(stored.brush.size, 20.0f);
+        EXPECT_EQ(live.brush.spacing, 5.0f);
+        EXPECT_EQ(stored.brush.spacing, 1.0f);
         EXPECT_EQ(stored.text_font, "Arial");
     }
 }

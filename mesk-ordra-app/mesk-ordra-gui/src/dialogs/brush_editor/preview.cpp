@@ -33,20 +33,20 @@ PreviewKey key_of(const ToolState& t) {
     PreviewKey k;
     std::memset(&k, 0, sizeof k);
     k.brush_type = static_cast<std::uint32_t>(t.brush_type);
-    k.size = std::clamp(t.brush_size, 4.0f, 40.0f);
-    k.opacity = t.brush_opacity;
-    k.hardness = t.brush_hardness;
-    k.spacing = t.brush_spacing;
-    k.jitter = t.brush_jitter;
-    k.scatter = t.brush_scatter;
-    k.angle = t.brush_angle;
-    k.roundness = t.brush_size_variance;
-    k.flow = t.brush_flow;
-    k.variant_amount = t.brush_variant_amount;
-    k.density = t.brush_density;
-    k.rotation_random = t.brush_rotation_random;
-    k.color_variant = t.brush_color_variant;
-    k.drawing_angle = t.brush_drawing_angle;
+    k.size = std::clamp(t.brush.size, 4.0f, 40.0f);
+    k.opacity = t.brush.opacity;
+    k.hardness = t.brush.hardness;
+    k.spacing = t.brush.spacing;
+    k.jitter = t.brush.jitter_amount;
+    k.scatter = t.brush.scatter_amount;
+    k.angle = t.brush.angle;
+    k.roundness = t.brush.roundness;
+    k.flow = t.brush.flow;
+    k.variant_amount = t.brush.variant_amount;
+    k.density = t.brush.density;
+    k.rotation_random = t.brush.rotation_random;
+    k.color_variant = t.brush.color_variant;
+    k.drawing_angle = t.brush.drawing_angle;
     return k;
 }
 

@@ -37,20 +37,20 @@ BrushPreset preset_from_live_brush(const App& app, std::string id, std::string n
     const ToolState& t = app.tool_state;
     brush_engine::BrushTip tip;
     tip.style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
-    tip.size = t.brush_size;
-    tip.opacity = t.brush_opacity;
-    tip.hardness = t.brush_hardness;
-    tip.spacing = t.brush_spacing;
-    tip.flow = t.brush_flow;
-    tip.jitter_amount = t.brush_jitter;
-    tip.scatter_amount = t.brush_scatter;
-    tip.angle = t.brush_angle;
-    tip.roundness = t.brush_size_variance;
-    tip.variant_amount = t.brush_variant_amount;
-    tip.density = t.brush_density;
-    tip.rotation_random = t.brush_rotation_random;
-    tip.color_variant = t.brush_color_variant;
-    tip.drawing_angle = t.brush_drawing_angle;
+    tip.size = t.brush.size;
+    tip.opacity = t.brush.opacity;
+    tip.hardness = t.brush.hardness;
+    tip.spacing = t.brush.spacing;
+    tip.flow = t.brush.flow;
+    tip.jitter_amount = t.brush.jitter_amount;
+    tip.scatter_amount = t.brush.scatter_amount;
+    tip.angle = t.brush.angle;
+    tip.roundness = t.brush.roundness;
+    tip.variant_amount = t.brush.variant_amount;
+    tip.density = t.brush.density;
+    tip.rotation_random = t.brush.rotation_random;
+    tip.color_variant = t.brush.color_variant;
+    tip.drawing_angle = t.brush.drawing_angle;
     if (tip.style == brush_engine::BrushStyle::Bitmap && t.selected_preset) {
         const brush_engine::BrushTip& from = t.selected_preset->tip;
         tip.bitmap_pixels = from.bitmap_pixels;
@@ -58,7 +58,7 @@ BrushPreset preset_from_live_brush(const App& app, std::string id, std::string n
         tip.bitmap_h = from.bitmap_h;
     }
     BrushPreset preset = BrushPreset::make(std::move(id), std::move(name), "Custom", std::move(tip));
-    preset.jitter_position = t.brush_jitter;
+    preset.jitter_position = t.brush.jitter_amount;
     preset.jitter_angle = 0.0f;
     return preset;
 }

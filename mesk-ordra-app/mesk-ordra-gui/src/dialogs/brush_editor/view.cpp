@@ -118,20 +118,20 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
 ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Brush Tip", p));
-    c.push(setting_group("Diameter", t.brush_size, 0, "Base brush tip size in canvas pixels", {1.0f, 500.0f}, 1.0f,
+    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", {1.0f, 500.0f}, 1.0f,
                          p, send<msg::SetToolSize>(), "px"));
-    c.push(setting_group("Hardness", t.brush_hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
+    c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>()));
-    c.push(setting_group("Spacing", t.brush_spacing, 2, "Distance between dabs as a fraction of diameter",
+    c.push(setting_group("Spacing", t.brush.spacing, 2, "Distance between dabs as a fraction of diameter",
                          {0.01f, 1.0f}, 0.01f, p, send<msg::SetBrushSpacing>()));
-    c.push(setting_group("Angle", t.brush_angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
+    c.push(setting_group("Angle", t.brush.angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
                          {-180.0f, 180.0f}, 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°"));
-    c.push(setting_group("Roundness", t.brush_size_variance, 2,
+    c.push(setting_group("Roundness", t.brush.roundness, 2,
                          "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushSizeVariance>()));
-    c.push(switch_row("Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush_drawing_angle,
+    c.push(switch_row("Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
                       [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p));
-    c.push(setting_group("Rotation Random", t.brush_rotation_random, 2,
+    c.push(setting_group("Rotation Random", t.brush.rotation_random, 2,
                          "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushRotationRandom>()));
     return c;
@@ -140,13 +140,13 @@ ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
 ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Dynamics", p));
-    c.push(setting_group("Opacity", t.brush_opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p,
+    c.push(setting_group("Opacity", t.brush.opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushOpacity>()));
-    c.push(setting_group("Flow", t.brush_flow, 2, "Alpha accumulation per dab — low values build up gradually",
+    c.push(setting_group("Flow", t.brush.flow, 2, "Alpha accumulation per dab — low values build up gradually",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>()));
-    c.push(setting_group("Jitter", t.brush_jitter, 2, "Random positional offset of each dab from the stroke path",
+    c.push(setting_group("Jitter", t.brush.jitter_amount, 2, "Random positional offset of each dab from the stroke path",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushJitter>()));
-    c.push(setting_group("Scatter", t.brush_scatter, 2, "Random positional scatter of each dab around the stroke",
+    c.push(setting_group("Scatter", t.brush.scatter_amount, 2, "Random positional scatter of each dab around the stroke",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushScatter>()));
     c.push(note("Pressure curve: smoothstep (built-in)", p));
     return c;
@@ -155,31 +155,31 @@ ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
 ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Color", p));
-    c.push(switch_row("Color Variant", "Enable slight random hue/saturation shift per dab", t.brush_color_variant,
+    c.push(switch_row("Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
                       [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p));
-    if (t.brush_color_variant)
-        c.push(setting_group("Variant Amount", t.brush_variant_amount, 2, "Magnitude of the per-dab color variation",
+    if (t.brush.color_variant)
+        c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>()));
     c.push(switch_row("Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
                       [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p));
     if (t.brush_cyclic_color)
         c.push(setting_group("Cyclic Speed", t.brush_cyclic_speed, 2, "How fast the hue rotates along the stroke",
                              {0.01f, 5.0f}, 0.01f, p, send<msg::SetBrushCyclicSpeed>(), "x"));
-    c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush_time_enabled,
+    c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
                       [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p));
-    if (t.brush_time_enabled) {
-        c.push(setting_group("Size Start", t.brush_time_size_start, 2, "Size multiplier at stroke start", {0.01f, 3.0f},
+    if (t.brush.time_enabled) {
+        c.push(setting_group("Size Start", t.brush.time_size_start, 2, "Size multiplier at stroke start", {0.01f, 3.0f},
                              0.01f, p, send<msg::SetBrushTimeSizeStart>()));
-        c.push(setting_group("Size End", t.brush_time_size_end, 2, "Size multiplier at stroke end", {0.01f, 3.0f},
+        c.push(setting_group("Size End", t.brush.time_size_end, 2, "Size multiplier at stroke end", {0.01f, 3.0f},
                              0.01f, p, send<msg::SetBrushTimeSizeEnd>()));
-        c.push(setting_group("Opacity Start", t.brush_time_opacity_start, 2, "Opacity multiplier at stroke start",
+        c.push(setting_group("Opacity Start", t.brush.time_opacity_start, 2, "Opacity multiplier at stroke start",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityStart>()));
-        c.push(setting_group("Opacity End", t.brush_time_opacity_end, 2, "Opacity multiplier at stroke end",
+        c.push(setting_group("Opacity End", t.brush.time_opacity_end, 2, "Opacity multiplier at stroke end",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityEnd>()));
-        c.push(setting_group("Angle Start", t.brush_time_angle_start * kDegreesPerRadian, 0,
+        c.push(setting_group("Angle Start", t.brush.time_angle_start * kDegreesPerRadian, 0,
                              "Angle at stroke start (degrees)", {-180.0f, 180.0f}, 1.0f, p,
                              send_degrees<msg::SetBrushTimeAngleStart>(), "°"));
-        c.push(setting_group("Angle End", t.brush_time_angle_end * kDegreesPerRadian, 0,
+        c.push(setting_group("Angle End", t.brush.time_angle_end * kDegreesPerRadian, 0,
                              "Angle at stroke end (degrees)", {-180.0f, 180.0f}, 1.0f, p,
                              send_degrees<msg::SetBrushTimeAngleEnd>(), "°"));
     }
@@ -189,7 +189,7 @@ ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
 ui::Element texture_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Texture", p));
-    c.push(setting_group("Density", t.brush_density, 1, "Particle density multiplier for spray/natural-media brushes",
+    c.push(setting_group("Density", t.brush.density, 1, "Particle density multiplier for spray/natural-media brushes",
                          {0.2f, 3.0f}, 0.1f, p, send<msg::SetBrushDensity>()));
     c.push(note("Only Meadow / Leaf / Dirt brushes use density", p));
     return c;

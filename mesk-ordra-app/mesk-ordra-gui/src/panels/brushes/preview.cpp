@@ -225,7 +225,7 @@ ui::ImageHandle live_brush_preview(const LiveBrush& brush, PackedColor primary, 
     // they are part of the key (the other values are whole bytes).
     const LiveKey key{brush.brush_type, background, static_cast<std::uint8_t>(size), percent(brush.hardness),
                       percent(brush.opacity), stroke, static_cast<std::uint8_t>(brush.cyclic_color), key_float(brush.angle),
-                      key_float(brush.size_variance), key_float(brush.angle_variance)};
+                      key_float(brush.roundness), key_float(brush.angle_variance)};
     LiveCache& cache = live_cache();
     std::lock_guard guard(cache.lock);
     const std::uint64_t now = ++cache.clock;
@@ -235,7 +235,7 @@ ui::ImageHandle live_brush_preview(const LiveBrush& brush, PackedColor primary, 
     }
     engine_api::BrushSettings b = plain_brush(brush.brush_type, size, brush.opacity, brush.hardness);
     b.angle = brush.angle;
-    b.roundness = brush.size_variance;
+    b.roundness = brush.roundness;
     b.rotation_random = brush.angle_variance;
     ui::ImageHandle picture = flattened(std::move(b), stroke, background);
     if (cache.pictures.size() >= kLivePreviewCapacity) {

@@ -82,7 +82,7 @@ struct LiveBrush {
     float hardness = 0.8f;
     bool cyclic_color = false;
     float angle = 0;
-    float size_variance = 0;
+    float roundness = 1;
     float angle_variance = 0;
 };
 // The stroke colour of the tool-brush preview: the primary colour, or a

@@ -41,6 +41,18 @@ ui::Task brushes(App& app, msg::SelectBrushStyle& m) {
     return app.finish_update();
 }
 
+using brush_engine::BrushParams;
+
+// What choosing a preset takes from its tip. The roundness is the tip's, so
+// the Roundness control starts from it.
+constexpr float BrushParams::*kTipValues[] = {
+    &BrushParams::size, &BrushParams::opacity, &BrushParams::hardness, &BrushParams::spacing,
+    &BrushParams::roundness, &BrushParams::density, &BrushParams::smudge_rate, &BrushParams::color_rate,
+    &BrushParams::paint_thickness, &BrushParams::impasto_depth, &BrushParams::impasto_angle,
+    &BrushParams::impasto_altitude, &BrushParams::wetness_deposit, &BrushParams::pickup_rate,
+    &BrushParams::pigment_mix, &BrushParams::streak_preservation, &BrushParams::drying_half_life_secs,
+};
+
 ui::Task brushes(App& app, msg::SelectBrushPreset& m) {
     log::info(kAppLogTarget, "Brush preset selected: {}", m.preset.name);
     ensure_brush(app);
@@ -49,23 +61,8 @@ ui::Task brushes(App& app, msg::SelectBrushPreset& m) {
     t.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(m.preset.style));
     // Only the tip's shape and paint values; the user's flow, jitter,
     // colour variation and the rest stay as they are.
-    t.brush_size = tip.size;
-    t.brush_opacity = tip.opacity;
-    t.brush_hardness = tip.hardness;
-    t.brush_spacing = tip.spacing;
-    t.brush_density = tip.density;
-    t.brush_smudge_rate = tip.smudge_rate;
-    t.brush_color_rate = tip.color_rate;
-    t.brush_paint_thickness = tip.paint_thickness;
-    t.brush_impasto_depth = tip.impasto_depth;
-    t.brush_impasto_angle = tip.impasto_angle;
-    t.brush_impasto_altitude = tip.impasto_altitude;
-    t.brush_wetness_deposit = tip.wetness_deposit;
-    t.brush_pickup_rate = tip.pickup_rate;
-    t.brush_pigment_mix = tip.pigment_mix;
-    t.brush_streak_preservation = tip.streak_preservation;
-    t.brush_drying_half_life = tip.drying_half_life_secs;
-    t.brush_drawing_angle = tip.drawing_angle;
+    for (float BrushParams::*value : kTipValues) t.brush.*value = tip.*value;
+    t.brush.drawing_angle = tip.drawing_angle;
     t.selected_preset = std::move(m.preset);
     capture_and_save(app);
     return app.finish_update();
@@ -84,7 +81,7 @@ ui::Task brushes(App& app, msg::SelectBrushCategory& m) {
 
 ui::Task brushes(App& app, msg::SetToolSize& m) {
     const float v = clamp_size(m.size);
-    app.tool_state.brush_size = v;
+    app.tool_state.brush.size = v;
     ToolSettings& s = app.settings.tool_settings;
     switch (app.tool_state.tool.kind) {
         case ToolKind::Spray: s.spray_radius = v; break;
@@ -113,12 +110,12 @@ ui::Task brushes(App& app, msg::AdjustBrushSize& m) {
     }
     if (!own) {
         // Spray included: the step sizes the shared brush, not the spray radius.
-        app.tool_state.brush_size = std::clamp(app.tool_state.brush_size + m.step, 1.0f, 500.0f);
+        app.tool_state.brush.size = std::clamp(app.tool_state.brush.size + m.step, 1.0f, 500.0f);
         capture_and_save(app);
         return app.finish_update();
     }
     *own = std::clamp(*own + m.step, 1.0f, 500.0f);
-    app.tool_state.brush_size = *own;
+    app.tool_state.brush.size = *own;
     if (app.tool_state.tool.kind == ToolKind::CloneStamp) app.apply_clone_settings_to_document();
     app.save_settings();
     return ui::Task::none();

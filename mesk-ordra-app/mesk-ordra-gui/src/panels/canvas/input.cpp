@@ -155,7 +155,7 @@ PanelInput panel_input(const App& app) {
         case engine_api::ToolKind::SpotRemoval: o.brush_size = ts.spot_size; break;
         case engine_api::ToolKind::RedEyeRemoval: o.brush_size = ts.red_eye_size; break;
         case engine_api::ToolKind::Recolor: o.brush_size = ts.recolor_size; break;
-        default: o.brush_size = st.brush_size; break;
+        default: o.brush_size = st.brush.size; break;
     }
     o.stroke_active = st.stroke_active;
     o.corner_hint = tab.shape_aspect_lock;

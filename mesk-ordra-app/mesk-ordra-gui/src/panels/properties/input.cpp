@@ -22,8 +22,8 @@ Input input(const App& app) {
     Input in;
     const ToolState& t = app.tool_state;
     in.tool = t.tool;
-    in.brush = BrushValues{t.brush_size,         t.brush_opacity,       t.brush_hardness,    t.brush_variant_amount,
-                           t.brush_cyclic_speed, t.brush_color_variant, t.brush_cyclic_color};
+    in.brush = BrushValues{t.brush.size,         t.brush.opacity,       t.brush.hardness,    t.brush.variant_amount,
+                           t.brush_cyclic_speed, t.brush.color_variant, t.brush_cyclic_color};
     in.settings = app.settings.tool_settings;
     in.primary_color = app.primary_color;
     in.secondary_color = app.secondary_color;

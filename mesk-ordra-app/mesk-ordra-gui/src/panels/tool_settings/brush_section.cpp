@@ -39,63 +39,42 @@ ui::Element check(std::string label, bool on) {
 
 }  // namespace
 
-bool is_thick_paint(std::uint32_t brush_type) {
-    switch (brush_engine::style_for_type(brush_type)) {
-        case BrushStyle::Oil:
-        case BrushStyle::Bristle:
-        case BrushStyle::Mixer:
-        case BrushStyle::Hairy:
-        case BrushStyle::Smudge:
-        case BrushStyle::PaletteKnife:
-        case BrushStyle::DryBrush:
-        case BrushStyle::RoundFan:
-        case BrushStyle::FlatBrush: return true;
-        default: return false;
-    }
-}
-
-bool is_wet_paint(std::uint32_t brush_type) {
-    if (is_thick_paint(brush_type)) return true;
-    const BrushStyle s = brush_engine::style_for_type(brush_type);
-    return s == BrushStyle::Watercolor || s == BrushStyle::WetPaint || s == BrushStyle::Blender;
-}
-
 ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
-    const auto type = static_cast<std::uint32_t>(t.brush_type);
+    const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
     ui::Column column = ui::column(
         settings_section_header("Brush Settings", p),
-        slider("Size", t.brush_size, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }),
+        slider("Size", t.brush.size, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }),
         slider("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
                [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
         check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
         percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
-        percent<msg::SetBrushOpacity>("Opacity", t.brush_opacity, p),
-        percent<msg::SetBrushHardness>("Hardness", t.brush_hardness, p),
-        percent<msg::SetBrushFlow>("Flow", s.brush_flow, p),
-        slider("Spacing", t.brush_spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
-        percent<msg::SetBrushSmudgeRate>("Smudge", t.brush_smudge_rate, p),
-        percent<msg::SetBrushColorRate>("Color Mix", t.brush_color_rate, p));
-    if (is_thick_paint(type)) {
-        column.push(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush_paint_thickness, p));
-        column.push(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush_impasto_depth, p));
-        column.push(slider("Impasto Angle", t.brush_impasto_angle, 0.0f, 360.0f, p,
+        percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
+        percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p),
+        percent<msg::SetBrushFlow>("Flow", s.brush.flow, p),
+        slider("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
+        percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p),
+        percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p));
+    if (brush_engine::lays_thick_paint(style)) {
+        column.push(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p));
+        column.push(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p));
+        column.push(slider("Impasto Angle", t.brush.impasto_angle, 0.0f, 360.0f, p,
                            [](float v) { return msg::SetBrushImpastoAngle{v}; }));
-        column.push(slider("Impasto Altitude", t.brush_impasto_altitude, 0.0f, 90.0f, p,
+        column.push(slider("Impasto Altitude", t.brush.impasto_altitude, 0.0f, 90.0f, p,
                            [](float v) { return msg::SetBrushImpastoAltitude{v}; }));
     }
-    if (is_wet_paint(type)) {
-        column.push(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush_wetness_deposit, p));
-        column.push(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush_pickup_rate, p));
-        column.push(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush_pigment_mix, p));
-        column.push(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush_streak_preservation, p));
-        column.push(slider("Drying Time", t.brush_drying_half_life, 0.0f, 120.0f, p,
+    if (brush_engine::is_wet_brush(style)) {
+        column.push(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p));
+        column.push(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p));
+        column.push(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p));
+        column.push(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p));
+        column.push(slider("Drying Time", t.brush.drying_half_life_secs, 0.0f, 120.0f, p,
                            [](float v) { return msg::SetBrushDryingHalfLife{v}; }));
         column.push(ui::button(ui::text("Dry Layer Now").size(13.0f))
                         .padding(ui::Padding(4.0f, 8.0f))
                         .on_press(msg::DryPaintLayer{}));
     }
-    column.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush_color_variant));
-    column.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush_variant_amount, p));
+    column.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
+    column.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
     column.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
     column.push(slider("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
                        [](float v) { return msg::SetBrushCyclicSpeed{v}; }));

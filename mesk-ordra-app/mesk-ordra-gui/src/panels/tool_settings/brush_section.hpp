@@ -15,9 +15,4 @@ namespace mesk::ordra_gui::panels::tool_settings {
 
 ui::Element brush_settings_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette);
 
-// Brush types modelling thick paint (the impasto group) and wet paint (the
-// wet-paint group, a superset).
-bool is_thick_paint(std::uint32_t brush_type);
-bool is_wet_paint(std::uint32_t brush_type);
-
 }  // namespace mesk::ordra_gui::panels::tool_settings

@@ -75,10 +75,10 @@ ui::Element spray_section(const ToolState& t, const ToolSettings& s, const Theme
                 [](float v) { return msg::SetSprayParticleSize{v}; }));
     c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p,
                 [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
-    c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush_opacity, p));
-    c.push(percent<msg::SetBrushHardness>("Hardness", t.brush_hardness, p));
-    c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush_color_variant));
-    c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush_variant_amount, p));
+    c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p));
+    c.push(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p));
+    c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
+    c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
     c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
     c.push(fine("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
                 [](float v) { return msg::SetBrushCyclicSpeed{v}; }));

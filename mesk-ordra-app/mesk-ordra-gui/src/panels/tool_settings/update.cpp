@@ -6,6 +6,7 @@
 #include "messages/tool_settings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace mesk::ordra_gui::handlers {
@@ -19,16 +20,21 @@ float clamp_keep_nan(float v, float lo, float hi) {
     return std::clamp(v, lo, hi);
 }
 
+using brush_engine::BrushParams;
+
 // Way L: the live field, then capture and write.
-ui::Task live(App& app, float ToolState::*field, float v) {
+template <class T>
+ui::Task live(App& app, T ToolState::*field, T v) {
     app.tool_state.*field = v;
     app.settings.capture_tool_settings(app.tool_state);
     app.save_settings();
     return app.finish_update();
 }
 
-ui::Task live_flag(App& app, bool ToolState::*field, bool v) {
-    app.tool_state.*field = v;
+// A parameter of the live brush.
+template <class T>
+ui::Task live(App& app, T BrushParams::*field, T v) {
+    app.tool_state.brush.*field = v;
     app.settings.capture_tool_settings(app.tool_state);
     app.save_settings();
     return app.finish_update();
@@ -50,13 +56,15 @@ ui::Task both(App& app, float ToolState::*live_field, float ToolSettings::*store
     return app.finish_update();
 }
 
-ui::Task setting(App& app, msg::SetBrushOpacity& m) { return live(app, &ToolState::brush_opacity, m.value); }
-ui::Task setting(App& app, msg::SetBrushHardness& m) { return live(app, &ToolState::brush_hardness, m.value); }
+ui::Task setting(App& app, msg::SetBrushOpacity& m) { return live(app, &BrushParams::opacity, m.value); }
+ui::Task setting(App& app, msg::SetBrushHardness& m) { return live(app, &BrushParams::hardness, m.value); }
 ui::Task setting(App& app, msg::SetBrushFlow& m) {
-    return live(app, &ToolState::brush_flow, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::flow, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushSpacing& m) {
-    return both(app, &ToolState::brush_spacing, &ToolSettings::brush_spacing, m.value);
+    app.tool_state.brush.spacing = app.settings.tool_settings.brush.spacing = m.value;
+    app.save_settings();
+    return app.finish_update();
 }
 ui::Task setting(App& app, msg::SetBrushStabilizerSamples& m) {
     return stored(app, &ToolSettings::brush_stabilizer_samples, std::min<std::uint8_t>(m.value, 64));
@@ -68,14 +76,17 @@ ui::Task setting(App& app, msg::SetBrushVelocityAmount& m) {
     return both(app, &ToolState::brush_velocity_amount, &ToolSettings::brush_velocity_amount,
                 clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
-ui::Task setting(App& app, msg::SetBrushColorVariant& m) { return live_flag(app, &ToolState::brush_color_variant, m.value); }
-ui::Task setting(App& app, msg::SetBrushVariantAmount& m) { return live(app, &ToolState::brush_variant_amount, m.value); }
-ui::Task setting(App& app, msg::SetBrushAngle& m) { return live(app, &ToolState::brush_angle, m.value); }
-ui::Task setting(App& app, msg::SetBrushSizeVariance& m) { return live(app, &ToolState::brush_size_variance, m.value); }
+ui::Task setting(App& app, msg::SetBrushColorVariant& m) { return live(app, &BrushParams::color_variant, m.value); }
+ui::Task setting(App& app, msg::SetBrushVariantAmount& m) { return live(app, &BrushParams::variant_amount, m.value); }
+ui::Task setting(App& app, msg::SetBrushAngle& m) { return live(app, &BrushParams::angle, m.value); }
+// The Roundness control: the live tip's roundness, within the control's range.
+ui::Task setting(App& app, msg::SetBrushSizeVariance& m) {
+    return live(app, &BrushParams::roundness, std::isnan(m.value) ? 1.0f : std::clamp(m.value, 0.01f, 1.0f));
+}
 ui::Task setting(App& app, msg::SetBrushAngleVariance& m) { return live(app, &ToolState::brush_angle_variance, m.value); }
 ui::Task setting(App& app, msg::SetBrushCyclicColor& m) {
     if (!app.documents.empty()) app.active_tab().engine.rainbow_enabled = m.value;
-    return live_flag(app, &ToolState::brush_cyclic_color, m.value);
+    return live(app, &ToolState::brush_cyclic_color, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushCyclicSpeed& m) {
     // The engine gets the usable step; the setting keeps what was sent.
@@ -83,63 +94,63 @@ ui::Task setting(App& app, msg::SetBrushCyclicSpeed& m) {
     return live(app, &ToolState::brush_cyclic_speed, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushJitter& m) {
-    return live(app, &ToolState::brush_jitter, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::jitter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushScatter& m) {
-    return live(app, &ToolState::brush_scatter, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::scatter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushDensity& m) {
-    return live(app, &ToolState::brush_density, clamp_keep_nan(m.value, 0.2f, 3.0f));
+    return live(app, &BrushParams::density, clamp_keep_nan(m.value, 0.2f, 3.0f));
 }
-ui::Task setting(App& app, msg::SetBrushDrawingAngle& m) { return live_flag(app, &ToolState::brush_drawing_angle, m.value); }
+ui::Task setting(App& app, msg::SetBrushDrawingAngle& m) { return live(app, &BrushParams::drawing_angle, m.value); }
 ui::Task setting(App& app, msg::SetBrushRotationRandom& m) {
-    return live(app, &ToolState::brush_rotation_random, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::rotation_random, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
-ui::Task setting(App& app, msg::SetBrushTimeEnabled& m) { return live_flag(app, &ToolState::brush_time_enabled, m.value); }
+ui::Task setting(App& app, msg::SetBrushTimeEnabled& m) { return live(app, &BrushParams::time_enabled, m.value); }
 ui::Task setting(App& app, msg::SetBrushTimeSizeStart& m) {
-    return live(app, &ToolState::brush_time_size_start, clamp_keep_nan(m.value, 0.01f, 3.0f));
+    return live(app, &BrushParams::time_size_start, clamp_keep_nan(m.value, 0.01f, 3.0f));
 }
 ui::Task setting(App& app, msg::SetBrushTimeSizeEnd& m) {
-    return live(app, &ToolState::brush_time_size_end, clamp_keep_nan(m.value, 0.01f, 3.0f));
+    return live(app, &BrushParams::time_size_end, clamp_keep_nan(m.value, 0.01f, 3.0f));
 }
 ui::Task setting(App& app, msg::SetBrushTimeOpacityStart& m) {
-    return live(app, &ToolState::brush_time_opacity_start, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::time_opacity_start, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushTimeOpacityEnd& m) {
-    return live(app, &ToolState::brush_time_opacity_end, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::time_opacity_end, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
-ui::Task setting(App& app, msg::SetBrushTimeAngleStart& m) { return live(app, &ToolState::brush_time_angle_start, m.value); }
-ui::Task setting(App& app, msg::SetBrushTimeAngleEnd& m) { return live(app, &ToolState::brush_time_angle_end, m.value); }
+ui::Task setting(App& app, msg::SetBrushTimeAngleStart& m) { return live(app, &BrushParams::time_angle_start, m.value); }
+ui::Task setting(App& app, msg::SetBrushTimeAngleEnd& m) { return live(app, &BrushParams::time_angle_end, m.value); }
 ui::Task setting(App& app, msg::SetBrushSmudgeRate& m) {
-    return live(app, &ToolState::brush_smudge_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::smudge_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushColorRate& m) {
-    return live(app, &ToolState::brush_color_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::color_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushPaintThickness& m) {
-    return live(app, &ToolState::brush_paint_thickness, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::paint_thickness, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushImpastoDepth& m) {
-    return live(app, &ToolState::brush_impasto_depth, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::impasto_depth, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
-ui::Task setting(App& app, msg::SetBrushImpastoAngle& m) { return live(app, &ToolState::brush_impasto_angle, m.value); }
+ui::Task setting(App& app, msg::SetBrushImpastoAngle& m) { return live(app, &BrushParams::impasto_angle, m.value); }
 ui::Task setting(App& app, msg::SetBrushImpastoAltitude& m) {
-    return live(app, &ToolState::brush_impasto_altitude, clamp_keep_nan(m.value, 0.0f, 90.0f));
+    return live(app, &BrushParams::impasto_altitude, clamp_keep_nan(m.value, 0.0f, 90.0f));
 }
 ui::Task setting(App& app, msg::SetBrushWetnessDeposit& m) {
-    return live(app, &ToolState::brush_wetness_deposit, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::wetness_deposit, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushPickupRate& m) {
-    return live(app, &ToolState::brush_pickup_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::pickup_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushPigmentMix& m) {
-    return live(app, &ToolState::brush_pigment_mix, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::pigment_mix, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushStreakPreservation& m) {
-    return live(app, &ToolState::brush_streak_preservation, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live(app, &BrushParams::streak_preservation, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 ui::Task setting(App& app, msg::SetBrushDryingHalfLife& m) {
-    return live(app, &ToolState::brush_drying_half_life, clamp_keep_nan(m.value, 0.0f, 120.0f));
+    return live(app, &BrushParams::drying_half_life_secs, clamp_keep_nan(m.value, 0.0f, 120.0f));
 }
 
 ui::Task setting(App& app, msg::DryPaintLayer&) {
@@ -196,7 +207,7 @@ ui::Task setting(App& app, msg::ClearRecolorSource&) {
 
 ui::Task setting(App& app, msg::SetRedEyeSize& m) {
     const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
-    if (app.tool_state.tool.kind == engine_api::ToolKind::RedEyeRemoval) app.tool_state.brush_size = v;
+    if (app.tool_state.tool.kind == engine_api::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::red_eye_size, v);
 }
 ui::Task setting(App& app, msg::SetRedEyeOpacity& m) {
@@ -207,7 +218,7 @@ ui::Task setting(App& app, msg::SetRedEyeTolerance& m) {
 }
 ui::Task setting(App& app, msg::SetSpotSize& m) {
     const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
-    if (app.tool_state.tool.kind == engine_api::ToolKind::SpotRemoval) app.tool_state.brush_size = v;
+    if (app.tool_state.tool.kind == engine_api::ToolKind::SpotRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::spot_size, v);
 }
 ui::Task setting(App& app, msg::SetSpotOpacity& m) {

@@ -28,8 +28,8 @@ ui::RgbaImage draw(const ui::Element& e, const ThemePalette& palette, const std:
 
 TEST(BrushEditorPictures, EveryPageShowsThePreviewStroke) {
     ToolState tool;
-    tool.brush_size = 24;
-    tool.brush_time_enabled = true;
+    tool.brush.size = 24;
+    tool.brush.time_enabled = true;
     const ThemePalette palette = ThemePalette::for_preset(std::uint8_t{0});
     for (std::size_t tab = 0; tab < 4; ++tab) {
         Input in{tool};

@@ -41,7 +41,7 @@ const ui::ValueSlider* slider_after(const ui::Element& tab, std::string_view lab
 
 TEST(BrushEditorTabs, BrushTipShowsDegreesAndSendsRadians) {
     ToolState t;
-    t.brush_angle = 0.7853982f;
+    t.brush.angle = 0.7853982f;
     const ui::Element tab = tip_tab(t, kPalette);
     const auto* column = tab.as<ui::Column>();
     ASSERT_NE(column, nullptr);
@@ -74,10 +74,10 @@ TEST(BrushEditorTabs, ColorSectionsShowOnlyWhileOn) {
     const auto count = [&] { return color_tab(t, kPalette).as<ui::Column>()->child_elements().size(); };
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(ui::text_content(color_tab(t, kPalette)).find("Cyclic Speed"), std::string::npos);
-    t.brush_time_enabled = true;
+    t.brush.time_enabled = true;
     EXPECT_EQ(count(), 10u);
     t.brush_cyclic_color = true;
-    t.brush_color_variant = true;
+    t.brush.color_variant = true;
     EXPECT_EQ(count(), 12u);
     const ui::Element tab = color_tab(t, kPalette);
     EXPECT_NE(ui::text_content(tab).find("0.50x"), std::string::npos);
@@ -94,8 +94,8 @@ TEST(BrushEditorTabs, TabIndexChoosesThePage) {
         const ui::Element page = tab_content(c.tab, t, kPalette);
         EXPECT_EQ(ui::text_content(page.as<ui::Column>()->child_elements()[0]), c.heading) << c.tab;
     }
-    t.brush_opacity = 1.2f;
-    t.brush_density = 1.0f;
+    t.brush.opacity = 1.2f;
+    t.brush.density = 1.0f;
     EXPECT_NE(ui::text_content(dynamics_tab(t, kPalette)).find("1.20"), std::string::npos);
     EXPECT_NE(ui::text_content(texture_tab(t, kPalette)).find("1.0"), std::string::npos);
     EXPECT_NE(ui::text_content(texture_tab(t, kPalette)).find("Only Meadow / Leaf / Dirt brushes use density"),

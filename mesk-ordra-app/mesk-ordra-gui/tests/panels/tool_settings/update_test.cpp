@@ -8,7 +8,10 @@
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/support/files.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace mesk::ordra_gui {
 namespace {
@@ -17,6 +20,7 @@ using engine_api::Tool;
 using engine_api::ToolKind;
 using test::drag;
 using test::press;
+using namespace std::string_view_literals;
 
 constexpr std::uint32_t W = 64, H = 48;
 
@@ -38,23 +42,23 @@ TEST(ToolSettingMessages, ClampsAndPlaces) {
     App app = boot();
     const ToolSettings& s = app.settings.tool_settings;
     app.update(msg::SetBrushDensity{0.1f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_density, 0.2f);
-    EXPECT_FLOAT_EQ(s.brush_density, 0.2f);  // captured
+    EXPECT_FLOAT_EQ(app.tool_state.brush.density, 0.2f);
+    EXPECT_FLOAT_EQ(s.brush.density, 0.2f);  // captured
     app.update(msg::SetBrushDensity{5.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_density, 3.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.density, 3.0f);
     app.update(msg::SetBrushImpastoAltitude{120.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_impasto_altitude, 90.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.impasto_altitude, 90.0f);
     app.update(msg::SetBrushDryingHalfLife{500.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_drying_half_life, 120.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.drying_half_life_secs, 120.0f);
     app.update(msg::SetBrushStabilizerSamples{200});
     EXPECT_EQ(s.brush_stabilizer_samples, 64);
     app.update(msg::SetBrushSpacing{0.3f});
-    EXPECT_FLOAT_EQ(s.brush_spacing, 0.3f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_spacing, 0.3f);
+    EXPECT_FLOAT_EQ(s.brush.spacing, 0.3f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.spacing, 0.3f);
     app.update(msg::SetBrushVelocityPressure{true});
     EXPECT_TRUE(s.brush_velocity_pressure);
     app.update(msg::SetBrushOpacity{1.7f});  // stored as sent
-    EXPECT_FLOAT_EQ(app.tool_state.brush_opacity, 1.7f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 1.7f);
 
     const std::pair<std::uint32_t, std::uint32_t> samples[] = {{4, 5}, {0, 1}, {100, 31}, {9, 9}};
     for (const auto& [sent, stored] : samples) {
@@ -91,17 +95,17 @@ TEST(ToolSettingMessages, CyclicColourReachesTheActiveEngine) {
 
 TEST(ToolSettingMessages, RetouchSizesReachTheLiveSizeOnlyWithTheirTool) {
     App app = boot();
-    const float live = app.tool_state.brush_size;
+    const float live = app.tool_state.brush.size;
     app.update(msg::SetRedEyeSize{50.0f});
     EXPECT_FLOAT_EQ(app.settings.tool_settings.red_eye_size, 50.0f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, live);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, live);
     app.update(msg::SelectTool{Tool{ToolKind::RedEyeRemoval}});
     app.update(msg::SetRedEyeSize{60.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 60.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 60.0f);
     app.update(msg::SelectTool{Tool{ToolKind::SpotRemoval}});
     app.update(msg::SetSpotSize{900.0f});
     EXPECT_FLOAT_EQ(app.settings.tool_settings.spot_size, 500.0f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 500.0f);
 }
 
 TEST(ToolSettingMessages, ResetKeepsTheToolAndRewritesTheTextEntries) {
@@ -116,7 +120,7 @@ TEST(ToolSettingMessages, ResetKeepsTheToolAndRewritesTheTextEntries) {
     EXPECT_EQ(app.text_size_input, "24");
     EXPECT_EQ(app.text_angle_input, "0");
     EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 40.0f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_jitter, 0.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.0f);
     EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 40.0f);
 
     for (ToolKind smart : {ToolKind::SmartPatch, ToolKind::AiObjectRemoval, ToolKind::SmartSelect, ToolKind::VisionSelect}) {
@@ -151,12 +155,12 @@ TEST(ToolSettingMessages, ClearingTheRecolorSourceRecordsTheRunningStroke) {
 TEST(BrushSizeMessages, ToolSizeAndSteps) {
     App app = boot();
     app.update(msg::SetToolSize{0.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 1.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 1.0f);
     app.update(msg::SelectTool{Tool{ToolKind::Pen}});
     const float pen = app.settings.tool_settings.pen_size;
     app.update(msg::SetToolSize{800.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 500.0f);
-    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 500.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, 500.0f);
     EXPECT_FLOAT_EQ(app.settings.tool_settings.pen_size, pen);
 
     app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
@@ -165,14 +169,14 @@ TEST(BrushSizeMessages, ToolSizeAndSteps) {
     EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 77.0f);
     app.update(msg::AdjustBrushSize{2.0f});
     EXPECT_FLOAT_EQ(app.settings.tool_settings.clone_size, 79.0f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 79.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 79.0f);
     EXPECT_FLOAT_EQ(app.active_tab().engine.clone_stamp.settings.size, 79.0f);
 
     app.update(msg::SelectTool{Tool{ToolKind::Spray}});
     const float radius = app.settings.tool_settings.spray_radius;
-    const float size = app.tool_state.brush_size;
+    const float size = app.tool_state.brush.size;
     app.update(msg::AdjustBrushSize{2.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, size + 2.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, size + 2.0f);
     EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, radius);
     app.update(msg::SetToolSize{33.0f});
     EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, 33.0f);
@@ -180,7 +184,7 @@ TEST(BrushSizeMessages, ToolSizeAndSteps) {
     app.update(msg::SelectTool{Tool{ToolKind::Brush}});
     app.update(msg::SetToolSize{1.0f});
     app.update(msg::AdjustBrushSize{-2.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 1.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 1.0f);
 }
 
 TEST(BrushChoiceMessages, StylePresetAndCategories) {
@@ -191,8 +195,8 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     EXPECT_EQ(app.tool_state.tool, Tool{ToolKind::Brush});
     EXPECT_EQ(app.tool_state.brush_type, oil);
 
-    app.tool_state.brush_flow = 0.4f;
-    app.tool_state.brush_jitter = 0.3f;
+    app.tool_state.brush.flow = 0.4f;
+    app.tool_state.brush.jitter_amount = 0.3f;
     brush_engine::BrushPreset preset;
     preset.name = "Wet";
     preset.style = brush_engine::BrushStyle::Watercolor;
@@ -202,11 +206,11 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     preset.tip.jitter_amount = 0.9f;
     preset.tip.wetness_deposit = 0.7f;
     app.update(msg::SelectBrushPreset{preset});
-    EXPECT_FLOAT_EQ(app.tool_state.brush_size, 33.0f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_opacity, 0.6f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_wetness_deposit, 0.7f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush_flow, 0.4f);     // not a copied field
-    EXPECT_FLOAT_EQ(app.tool_state.brush_jitter, 0.3f);   // not a copied field
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, 33.0f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 0.6f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.wetness_deposit, 0.7f);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.flow, 0.4f);     // not a copied field
+    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.3f);   // not a copied field
     EXPECT_EQ(app.tool_state.brush_type,
               static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Watercolor)));
     ASSERT_TRUE(app.tool_state.selected_preset);
@@ -219,6 +223,57 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     app.update(msg::SelectBrushCategory{3});
     EXPECT_EQ(app.brush_category, 3);
     EXPECT_FALSE(app.brush_category_list_open);
+}
+
+// The bounding box of the painted pixels of a fresh 800 x 600 transparent
+// picture after one click with a Marker tip of the given roundness.
+std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> roundness,
+                                                           std::optional<std::string_view> preset_first) {
+    App app = boot();
+    canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    if (preset_first) {
+        brush_engine::BrushPreset preset;
+        preset.name = std::string(*preset_first);
+        preset.style = brush_engine::BrushStyle::Marker;
+        preset.tip.style = preset.style;
+        preset.tip.size = 40.0f;
+        app.update(msg::SelectBrushPreset{preset});
+    } else {
+        app.update(msg::SelectBrushStyle{
+            static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Marker))});
+        app.update(msg::SetToolSize{40.0f});
+    }
+    if (roundness) app.update(msg::SetBrushSizeVariance{*roundness});
+    press(app, 400.0f, 300.0f);
+    ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(eventually([&] {
+        if (task.is_none()) return true;
+        task = app.update(msg::PollFinishedStrokes{});
+        return false;
+    }));
+    const auto& px = app.active_tab().engine.document.layers[0].pixels;
+    std::uint32_t x0 = 800, x1 = 0, y0 = 600, y1 = 0;
+    for (std::uint32_t y = 0; y < 600; ++y)
+        for (std::uint32_t x = 0; x < 800; ++x)
+            if (px[(std::size_t(y) * 800 + x) * 4 + 3] > 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return {0, 0};
+    return {x1 - x0 + 1, y1 - y0 + 1};
+}
+
+TEST(BrushChoiceMessages, TheRoundnessControlSquashesThePaintedDab) {
+    // With and without a preset chosen: the control drives the tip either way.
+    for (const std::optional<std::string_view> preset : {std::optional<std::string_view>{}, std::optional{"Mine"sv}}) {
+        SCOPED_TRACE(preset.value_or("no preset"));
+        const auto [round_w, round_h] = clicked_dab_extent(std::nullopt, preset);
+        ASSERT_GT(round_w, 20u);
+        EXPECT_LE(std::max(round_w, round_h) - std::min(round_w, round_h), 2u) << round_w << " x " << round_h;
+
+        const auto [w, h] = clicked_dab_extent(0.3f, preset);
+        EXPECT_GE(std::max(w, h), round_w - 2) << w << " x " << h;
+        EXPECT_LT(std::min(w, h) * 2, std::max(w, h)) << w << " x " << h;
+    }
 }
 
 TEST(CloneMessages, SettingsSourceAndStatus) {

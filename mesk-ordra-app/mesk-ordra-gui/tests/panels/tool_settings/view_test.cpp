@@ -131,7 +131,7 @@ TEST(BrushSection, ChildrenFollowTheBrushType) {
 TEST(BrushSection, ControlsShowAndSendTheirValues) {
     ToolState state = ToolState::create();
     ToolSettings settings;
-    state.brush_opacity = 0.5f;
+    state.brush.opacity = 0.5f;
     state.brush_cyclic_speed = 0.0f;
     settings.brush_stabilizer_samples = 7;
     settings.brush_velocity_pressure = true;
