@@ -11,13 +11,15 @@ namespace mesk::engine_api {
 std::expected<void, std::string> Engine::import_kra(const std::filesystem::path& path) {
     // The whole archive is read before anything changes, so a file that
     // cannot be read leaves the open document as it was.
-    auto layers = kra::kra_import::open_kra(path);
-    if (!layers) return std::unexpected(layers.error());
+    auto read = kra::kra_import::open_kra_document(path);
+    if (!read) return std::unexpected(read.error());
+    auto* layers = &read->layers;
     const std::uint32_t width = layers->empty() ? document.width : layers->front().width;
     const std::uint32_t height = layers->empty() ? document.height : layers->front().height;
     reset_document();
     document.width = width;
     document.height = height;
+    document.patterns = std::move(read->patterns);
     for (auto& layer : *layers) {
         if (layer.layer_type == protocol::LayerType::Vector && layer.adjustment_raw) {
             auto raw = std::move(*layer.adjustment_raw);
@@ -42,7 +44,8 @@ std::expected<void, std::string> Engine::export_kra(const std::filesystem::path&
     sync_dirty_tiles();
     auto composite =
         composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path);
+    return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path,
+                                       document.patterns);
 }
 
 }  // namespace mesk::engine_api

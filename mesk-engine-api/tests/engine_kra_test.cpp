@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "engine_fixture.hpp"
+#include "mesk/composite/compositor.hpp"
+#include "mesk/protocol/layer_effect.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -39,6 +41,30 @@ TEST(EngineKra, ExportThenImportKeepsLayersAndCanvas) {
     EXPECT_FALSE(e.document.modified);
     EXPECT_EQ(e.document.active_layer, 0u);
     EXPECT_EQ(EngineInternals::tile_layers(e).size(), 2u);
+}
+
+TEST(EngineKra, PatternOverlaysKeepTheDocumentsPattern) {
+    Engine src = make_engine(12, 8, true);
+    auto& layer = src.document.layers[0];
+    layer.pixels = solid(12, 8, 0, 128, 0, 255);
+    protocol::effect::PatternOverlay overlay;
+    overlay.enabled = true;
+    overlay.opacity = 1.0f;
+    overlay.scale = 100.0f;
+    overlay.pattern_id = "checker-2";
+    overlay.pattern_name = "Checker";
+    layer.effects.push_back(overlay);
+    src.document.patterns = {{"checker-2", "Checker", 2, 2, {255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255}}};
+    const auto path = scratch_home() / "patterned.kra";
+    ASSERT_TRUE(src.export_kra(path));
+
+    Engine e = make_engine(4, 4, true);
+    ASSERT_TRUE(e.import_kra(path));
+    EXPECT_EQ(e.document.patterns, src.document.patterns);
+    const auto drawn = e.composite_full();
+    EXPECT_EQ(drawn, composite::composite_layers_parallel(src.document.layers, 12, 8, src.document.patterns));
+    EXPECT_EQ(drawn[0], 255);  // the checker's red corner, not the layer's green
+    EXPECT_EQ(drawn[4 + 2], 255);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "mesk/fx/descriptor.hpp"
 #include "mesk/fx/lfx2.hpp"
+#include "mesk/fx/patterns.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::fx {
@@ -13,12 +14,23 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::uint64_t p) {
            static_cast<std::uint32_t>(b[p + 2]) << 8 | static_cast<std::uint32_t>(b[p + 3]);
 }
 
+bool has_signature(std::span<const std::uint8_t> b) {
+    return b.size() >= 14 && b[2] == '8' && b[3] == 'B' && b[4] == 'S' && b[5] == 'L';
+}
+
 }  // namespace
+
+std::vector<protocol::Pattern> asl_patterns(std::span<const std::uint8_t> bytes) {
+    if (!has_signature(bytes)) return {};
+    const std::uint64_t length = be32(bytes, 8);
+    if (length > bytes.size() - 12) return {};
+    return read_pattern_list(bytes.subspan(12, length));
+}
 
 std::expected<std::vector<AslStyle>, std::string> parse_asl(std::span<const std::uint8_t> bytes) {
     const std::uint64_t L = bytes.size();
     if (L < 14) return std::unexpected(std::string("ASL data too short"));
-    if (!(bytes[2] == '8' && bytes[3] == 'B' && bytes[4] == 'S' && bytes[5] == 'L'))
+    if (!has_signature(bytes))
         return std::unexpected("Invalid ASL signature: [" + std::to_string(bytes[2]) + ", " + std::to_string(bytes[3]) +
                                ", " + std::to_string(bytes[4]) + ", " + std::to_string(bytes[5]) + "]");
     const std::uint64_t P = be32(bytes, 8);

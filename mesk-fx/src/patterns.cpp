@@ -154,7 +154,8 @@ std::optional<protocol::Pattern> read_pattern(std::span<const std::uint8_t> byte
     const bool grey = mode == 1 || mode == 2 || mode == 8;
     const std::uint32_t colours = grey ? 1 : 3;
     std::vector<std::optional<std::vector<std::uint8_t>>> planes;
-    for (std::uint32_t k = 0; k < channels + 2 && list.ok; ++k) {
+    // Some writers end the list after the arrays they fill.
+    for (std::uint32_t k = 0; k < channels + 2 && list.ok && list.b.size() - list.p >= 4; ++k) {
         // Only the colour planes and the alpha are decoded.
         const bool wanted = k < colours || k >= channels;
         if (list.u32() == 0) {

@@ -8,6 +8,7 @@
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_effect.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
@@ -62,6 +63,51 @@ std::string_view node_type(const Layer& l, bool adjustment) {
     if (adjustment) return "adjustmentlayer";
     if (l.layer_type == LayerType::Group) return "grouplayer";
     return is_shape(l) ? "shapelayer" : "paintlayer";
+}
+
+bool has_effects(const Layer& l) { return !l.styles.empty() || !psd_saver::exportable_effects(l).empty(); }
+
+// Krita has no fill opacity. Without effects it only fades the layer's own
+// pixels, as the layer opacity does, so Krita is shown their product.
+bool folds_fill(const Layer& l) {
+    return l.fill_opacity < 1.0f && l.layer_type != LayerType::Group && !l.adjustment && !has_effects(l);
+}
+
+// Which clipped layers are written with Krita's inherit alpha: those Krita
+// then draws as we do. Krita limits such a layer to the alpha of everything
+// below it in its group; we limit it to its base's own alpha. The two agree
+// when the base is the lowest layer of an isolated group (or of the
+// document), only clipped layers lie between, and the base's alpha is all
+// Krita sees of it: visible, Normal, full opacity and fill, no mask or
+// effects. Elsewhere the clipping is kept in our own attribute only.
+std::vector<bool> inherit_alpha_layers(std::span<const Layer* const> layers) {
+    std::vector<bool> out(layers.size(), false);
+    std::map<std::optional<std::uint64_t>, std::vector<std::size_t>> children;  // bottom first
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i]->is_section_divider) children[layers[i]->parent_id].push_back(i);
+    for (const auto& [parent, list] : children) {
+        if (parent) {
+            const auto it = std::ranges::find_if(layers, [&](const Layer* l) { return l->id == *parent; });
+            if (it != layers.end() && (*it)->blend_mode == blend::BlendMode::PassThrough) continue;
+        }
+        bool seen_base = false, plain_base = true;
+        for (const std::size_t i : list) {
+            const Layer& l = *layers[i];
+            const bool group = l.layer_type == LayerType::Group;
+            if (l.clipping_mask && !group && !l.adjustment) {
+                out[i] = plain_base;
+                continue;
+            }
+            if (l.clipping_mask && l.adjustment) continue;  // applied unclipped by both
+            // Any other layer is a base; a second one, or a group, ends what
+            // inherit alpha can say.
+            if (seen_base || group) break;
+            seen_base = true;
+            plain_base = l.visible && opacity_byte(l.opacity) == 255 && !(l.fill_opacity < 1.0f) && !l.mask &&
+                         !l.adjustment && l.blend_mode == blend::BlendMode::Normal && !has_effects(l);
+        }
+    }
+    return out;
 }
 
 void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -179,21 +225,37 @@ void attr(std::string& out, std::string_view name, std::string_view value) {
     out += '"';
 }
 
-// Deflate data made beforehand, handed to libzip as it is: a source whose
-// statistics name the method, sizes and CRC is copied into the archive
-// without being compressed again.
+// Deflate data handed to libzip as it is: a source whose statistics name the
+// method, sizes and CRC is copied into the archive without being compressed
+// again. The data is made when libzip first asks for the entry, as it writes
+// the archive in order, and dropped once read, so only the entry being
+// written is held.
 struct Precompressed {
+    std::function<bool(Precompressed&)> prepare;   // fills the fields below; false on failure
     std::vector<std::vector<std::uint8_t>> parts;  // raw deflate data, in order
     std::uint64_t size = 0;                        // of the data they inflate to
     std::uint64_t compressed = 0;
     std::uint32_t crc = 0;
+    bool ready = false;  // the parts are there
+    bool known = false;  // the statistics are
     std::size_t part = 0, at = 0;  // the read position
     zip_error_t error{};
+
+    bool ensure() {
+        if (ready) return true;
+        if (!prepare(*this)) {
+            zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+            return false;
+        }
+        ready = known = true;
+        return true;
+    }
 
     static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto& p = *static_cast<Precompressed*>(self);
         switch (cmd) {
             case ZIP_SOURCE_OPEN:
+                if (!p.ensure()) return -1;
                 p.part = 0;
                 p.at = 0;
                 return 0;
@@ -214,9 +276,17 @@ struct Precompressed {
                 return static_cast<zip_int64_t>(done);
             }
             case ZIP_SOURCE_CLOSE:
+                // Read to its end, the entry is in the archive: its data goes
+                // (its statistics stay), and is made again if asked for again.
+                if (p.part == p.parts.size()) {
+                    std::vector<std::vector<std::uint8_t>>().swap(p.parts);
+                    p.ready = false;
+                }
+                return 0;
             case ZIP_SOURCE_FREE:
                 return 0;
             case ZIP_SOURCE_STAT: {
+                if (!p.known && !p.ensure()) return -1;
                 auto* st = static_cast<zip_stat_t*>(data);
                 zip_stat_init(st);
                 st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
@@ -240,10 +310,11 @@ struct Precompressed {
     }
 };
 
-// The entries of the archive, gathered first and then made and compressed
-// side by side: layer tiles are built on the pool's threads and every
-// compressed entry is deflated in pieces (zlib_pieces) on all of them; libzip
-// then only writes what it is given.
+// The entries of the archive, gathered first and written by libzip in order
+// when it closes. Each compressed entry is made (layer tiles packed row by
+// row on the pool's threads) and deflated in pieces (zlib_pieces) on all of
+// them only when libzip reaches it, and dropped once written: memory holds
+// one entry at a time, not the whole archive.
 class ArchiveWriter {
 public:
     explicit ArchiveWriter(zip_t* za) : za_(za) {}
@@ -262,7 +333,7 @@ public:
         e.name = name;
         e.view = bytes;
     }
-    // An entry whose bytes are made later, on a pool thread.
+    // An entry whose bytes are made when it is written.
     void add_made(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
         Entry& e = entries_.emplace_back();
         e.name = name;
@@ -277,10 +348,14 @@ public:
         add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
     }
     std::expected<void, std::string> close() {
-        if (auto r = compress_all(); !r) return r;
         for (Entry& e : entries_)
             if (auto r = write_entry(e); !r) return r;
-        if (zip_close(za_) != 0) return std::unexpected(std::string(zip_strerror(za_)));
+        if (zip_close(za_) != 0) {
+            // Our own reason first: libzip only knows that a source failed.
+            for (const Entry& e : entries_)
+                if (!e.error.empty()) return std::unexpected(e.error);
+            return std::unexpected(std::string(zip_strerror(za_)));
+        }
         za_ = nullptr;
         return {};
     }
@@ -293,71 +368,54 @@ private:
         std::function<std::vector<std::uint8_t>()> make;
         bool stored = false;
         bool folder = false;
-        std::vector<zlib_pieces::Piece> pieces;
-        std::vector<unsigned long> crcs;  // of each piece's input
         Precompressed deflated;
+        std::string error;
         std::span<const std::uint8_t> bytes() const { return view.empty() ? std::span<const std::uint8_t>(owned) : view; }
-        bool deflates() const { return !stored && !folder; }
     };
 
-    std::expected<void, std::string> compress_all() {
-        std::vector<std::string> errors(entries_.size());
-        parallel::parallel_for_each(0, entries_.size(), [&](std::size_t i) {
-            Entry& e = entries_[i];
-            if (!e.make) return;
-            try {
-                e.owned = e.make();
-            } catch (const std::bad_alloc&) {
-                errors[i] = "not enough memory";
-            }
-        });
-        std::vector<std::pair<std::size_t, std::size_t>> work;  // entry, piece
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            Entry& e = entries_[i];
-            if (!e.deflates()) continue;
-            const std::size_t n = zlib_pieces::piece_count(e.bytes().size());
-            e.pieces.resize(n);
-            e.crcs.resize(n);
-            for (std::size_t k = 0; k < n; ++k) work.emplace_back(i, k);
-        }
-        std::vector<std::string> piece_errors(work.size());
-        parallel::parallel_for_each(0, work.size(), [&](std::size_t w) {
-            Entry& e = entries_[work[w].first];
-            const std::size_t k = work[w].second;
-            const auto in = e.bytes();
-            const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
-            const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
-            try {
-                auto piece = zlib_pieces::compress_piece(in, k, 6);
-                if (!piece) piece_errors[w] = std::move(piece.error());
-                else e.pieces[k] = std::move(*piece);
-            } catch (const std::bad_alloc&) {
-                piece_errors[w] = "not enough memory";
-            }
-            e.crcs[k] = crc32_z(0, in.data() + from, to - from);
-        });
-        for (auto* list : {&errors, &piece_errors})
-            for (auto& err : *list)
-                if (!err.empty()) return std::unexpected(std::move(err));
-        for (Entry& e : entries_) {
-            if (!e.deflates()) continue;
-            const auto in = e.bytes();
-            Precompressed& d = e.deflated;
+    // Makes the entry's bytes and deflates them in pieces on all threads.
+    static bool deflate(Entry& e, Precompressed& d) {
+        try {
+            std::vector<std::uint8_t> made;
+            if (e.make) made = e.make();
+            const auto in = e.make ? std::span<const std::uint8_t>(made) : e.bytes();
+            const std::size_t n = zlib_pieces::piece_count(in.size());
+            std::vector<zlib_pieces::Piece> pieces(n);
+            std::vector<unsigned long> crcs(n);  // of each piece's input
+            std::vector<std::string> errors(n);
+            parallel::parallel_for_each(0, n, [&](std::size_t k) {
+                const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
+                const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
+                try {
+                    auto piece = zlib_pieces::compress_piece(in, k, 6);
+                    if (!piece) errors[k] = std::move(piece.error());
+                    else pieces[k] = std::move(*piece);
+                } catch (const std::bad_alloc&) {
+                    errors[k] = "not enough memory";
+                }
+                crcs[k] = crc32_z(0, in.data() + from, to - from);
+            });
+            for (auto& err : errors)
+                if (!err.empty()) {
+                    e.error = std::move(err);
+                    return false;
+                }
             d.size = in.size();
-            for (std::size_t k = 0; k < e.pieces.size(); ++k) {
+            d.compressed = 0;
+            d.parts.clear();
+            for (std::size_t k = 0; k < n; ++k) {
                 const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
                 const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
                 d.crc = static_cast<std::uint32_t>(
-                    k == 0 ? e.crcs[k] : crc32_combine(d.crc, e.crcs[k], static_cast<z_off_t>(to - from)));
-                d.compressed += e.pieces[k].bytes.size();
-                d.parts.push_back(std::move(e.pieces[k].bytes));
+                    k == 0 ? crcs[k] : crc32_combine(d.crc, crcs[k], static_cast<z_off_t>(to - from)));
+                d.compressed += pieces[k].bytes.size();
+                d.parts.push_back(std::move(pieces[k].bytes));
             }
-            e.pieces.clear();
-            // The input is no longer needed once deflated.
-            std::vector<std::uint8_t>().swap(e.owned);
-            e.view = {};
+            return true;
+        } catch (const std::bad_alloc&) {
+            e.error = "not enough memory";
+            return false;
         }
-        return {};
     }
 
     std::expected<void, std::string> write_entry(Entry& e) {
@@ -372,6 +430,7 @@ private:
             const auto d = e.bytes();
             src = zip_source_buffer(za_, d.empty() ? nullptr : d.data(), d.size(), 0);
         } else {
+            e.deflated.prepare = [&e](Precompressed& d) { return deflate(e, d); };
             zip_error_t error;
             zip_error_init(&error);
             src = zip_source_function_create(&Precompressed::callback, &e.deflated, &error);
@@ -398,7 +457,7 @@ private:
 };
 
 std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
-                                               std::span<const Layer> copies,
+                                               std::span<const Layer* const> records,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::vector<std::uint8_t> png,
@@ -428,8 +487,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
     w.add("mergedimage.png", png, false);
     w.add("preview.png", std::move(png), false);
     if (!style_library.empty()) w.add(doc + "/annotations/layerstyles.asl", style_library, false);
-    for (std::size_t p = 0; p < copies.size(); ++p) {
-        const Layer& l = copies[p];
+    for (std::size_t p = 0; p < records.size(); ++p) {
+        const Layer& l = *records[p];
         if (l.is_section_divider) continue;
         const std::string base = fmt::format("{}/layers/layer{}", doc, p + 1);
         if (configs[p]) {
@@ -501,13 +560,13 @@ std::string document_name(const std::filesystem::path& path) {
     return out;
 }
 
-std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer> layers,
+std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer* const> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::span<const std::string> style_ids, std::size_t index,
+                                                 std::span<const KraLayerNotes> notes, std::size_t index,
                                                  std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids) {
-    const Layer& l = layers[index];
+    const Layer& l = *layers[index];
     if (written_ids.contains(l.id)) return {};
     if (!visiting_ids.insert(l.id).second)
         return std::unexpected(fmt::format("Cannot export cyclic KRA hierarchy at layer '{}'", l.name));
@@ -520,7 +579,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
     attr(xml, "filename", file);
     attr(xml, "nodetype", node_type(l, cfg.has_value()));
     attr(xml, "visible", l.visible ? "1" : "0");
-    attr(xml, "opacity", std::to_string(opacity_byte(l.opacity)));
+    const bool fold = folds_fill(l);
+    attr(xml, "opacity", std::to_string(opacity_byte(fold ? l.opacity * l.fill_opacity : l.opacity)));
     attr(xml, "uuid", uuid());
     attr(xml, "compositeop", l.blend_mode == blend::BlendMode::PassThrough ? std::string_view("normal")
                                                                              : composite_op_name(l.blend_mode));
@@ -536,11 +596,16 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         attr(xml, "filterversion", std::to_string(cfg->filter_version));
     }
     if (l.layer_type == LayerType::Group && l.blend_mode == blend::BlendMode::PassThrough) attr(xml, "passthrough", "1");
-    if (!style_ids[index].empty()) attr(xml, "layerstyle", "{" + style_ids[index] + "}");
+    if (!notes[index].style_id.empty()) attr(xml, "layerstyle", "{" + notes[index].style_id + "}");
+    if (notes[index].inherit_alpha) attr(xml, "channelflags", "1110");  // B, G, R on; alpha inherited
+    // What Krita cannot hold travels in attributes of our own, which it ignores.
+    if (l.clipping_mask) attr(xml, "mesk-clipping", "1");
+    if (l.fill_opacity < 1.0f) attr(xml, "mesk-fillopacity", fmt::format("{}", std::max(l.fill_opacity, 0.0f)));
+    if (fold) attr(xml, "mesk-opacity", fmt::format("{}", std::clamp(l.opacity, 0.0f, 1.0f)));
     xml += ">\n";
     std::vector<std::size_t> children;
     for (std::size_t i = 0; i < layers.size(); ++i)
-        if (!layers[i].is_section_divider && layers[i].parent_id && *layers[i].parent_id == l.id) children.push_back(i);
+        if (!layers[i]->is_section_divider && layers[i]->parent_id && *layers[i]->parent_id == l.id) children.push_back(i);
     const bool mask = !cfg && l.mask.has_value();
     const bool group = l.layer_type == LayerType::Group;
     // A transparency mask is a "mask" element, as the KRA format keeps them: in
@@ -562,7 +627,7 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
         xml += inner + "<layers>\n";
         if (mask && group) write_mask(4 * depth + 14);
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (auto r = write_layer_xml(xml, layers, configs, style_ids, *it, depth + 1, visiting_ids, written_ids); !r)
+            if (auto r = write_layer_xml(xml, layers, configs, notes, *it, depth + 1, visiting_ids, written_ids); !r)
                 return r;
         xml += inner + "</layers>\n";
     }
@@ -579,13 +644,25 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
 
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path) {
+                                            const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns) {
     try {
-        std::vector<Layer> copies;
-        copies.reserve(layers.size());
-        for (const auto& l : layers) copies.push_back(l.clone());
-        for (auto& c : copies) {
-            if (c.data.text() && !c.is_section_divider && !is_shape(c)) {
+        // Layers are written from where they are; only those the file needs
+        // changed get a copy: text placed on the canvas, impasto baked in.
+        std::deque<Layer> changed;
+        std::vector<const Layer*> records;
+        records.reserve(layers.size());
+        for (const auto& l : layers) {
+            const bool text = l.data.text() && !l.is_section_divider && !is_shape(l);
+            const bool impasto = l.impasto_depth > 0.0f && l.heightmap &&
+                                 l.heightmap->size() == static_cast<std::uint64_t>(l.width) * l.height &&
+                                 !l.pixels.empty();
+            if (!text && !impasto) {
+                records.push_back(&l);
+                continue;
+            }
+            Layer& c = changed.emplace_back(l.clone());
+            if (text) {
                 // A text layer's buffer sits at its offsets: written as canvas pixels.
                 const auto sz = checked_buffer_size(width, height, 4);
                 if (!sz) return std::unexpected(std::string("Failed to create merged image for KRA"));
@@ -605,41 +682,58 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
                 c.heightmap->size() == static_cast<std::uint64_t>(c.width) * c.height && !c.pixels.empty())
                 fx::apply_impasto(c.pixels, c.width, c.height, 0, 0, c.width, c.height, *c.heightmap, c.impasto_depth,
                                   c.impasto_angle, c.impasto_altitude);
+            records.push_back(&c);
         }
         std::vector<std::optional<KraFilterConfig>> configs;
-        configs.reserve(copies.size());
-        for (const auto& c : copies) {
-            auto cfg = kra_adjustments::write_filter_config(c);
+        configs.reserve(records.size());
+        for (const Layer* c : records) {
+            auto cfg = kra_adjustments::write_filter_config(*c);
             if (!cfg) return std::unexpected(cfg.error());
             configs.push_back(std::move(*cfg));
         }
-        // Layers with effects name their style in the archive's style library.
-        std::vector<std::string> style_ids(copies.size());
+        // Layers with effects name their style in the archive's style library,
+        // which carries the document's patterns for its pattern overlays.
+        std::vector<KraLayerNotes> notes(records.size());
+        const auto inherit = inherit_alpha_layers(records);
+        for (std::size_t p = 0; p < records.size(); ++p) notes[p].inherit_alpha = inherit[p];
         std::vector<psd_saver::LibraryStyle> styles;
-        for (std::size_t p = 0; p < copies.size(); ++p) {
-            if (copies[p].is_section_divider || psd_saver::library_effects(copies[p]).empty()) continue;
+        std::deque<Layer> renamed;  // effects only: the style library reads nothing else
+        bool grey = false;
+        for (std::size_t p = 0; p < records.size(); ++p) {
+            const Layer* l = records[p];
+            if (l->is_section_divider || psd_saver::exportable_effects(*l).empty()) continue;
+            if (psd_saver::names_missing_pattern(*l, patterns)) {
+                grey = true;
+                Layer& r = renamed.emplace_back();
+                r.effects = l->effects;
+                psd_saver::name_grey_pattern(r, patterns);
+                l = &r;
+            }
             const std::string id = uuid();
-            style_ids[p] = id.substr(1, id.size() - 2);
-            styles.push_back({style_ids[p], copies[p].name, &copies[p]});
+            notes[p].style_id = id.substr(1, id.size() - 2);
+            styles.push_back({notes[p].style_id, records[p]->name, l});
         }
-        const auto library = styles.empty() ? std::vector<std::uint8_t>{} : psd_saver::build_style_library(styles);
+        const auto carried = psd_saver::carried_patterns(patterns, grey);
+        const auto library = styles.empty() && carried.empty() ? std::vector<std::uint8_t>{}
+                                                               : psd_saver::build_style_library(styles, carried);
         const std::string doc = document_name(path);
         std::map<std::uint64_t, std::size_t> ids;
         std::size_t exportable = 0;
-        for (std::size_t p = 0; p < copies.size(); ++p) {
-            if (copies[p].is_section_divider) continue;
+        for (std::size_t p = 0; p < records.size(); ++p) {
+            if (records[p]->is_section_divider) continue;
             ++exportable;
-            if (!ids.emplace(copies[p].id, p).second)
-                return std::unexpected(fmt::format("Cannot export KRA hierarchy with duplicate layer id {}", copies[p].id));
-        }
-        for (const auto& c : copies) {
-            if (c.is_section_divider || !c.parent_id) continue;
-            auto it = ids.find(*c.parent_id);
-            if (it == ids.end())
-                return std::unexpected(fmt::format("Cannot export KRA layer '{}' with missing parent {}", c.name, *c.parent_id));
-            if (copies[it->second].layer_type != LayerType::Group)
+            if (!ids.emplace(records[p]->id, p).second)
                 return std::unexpected(
-                    fmt::format("Cannot export KRA layer '{}' because parent {} is not a group", c.name, *c.parent_id));
+                    fmt::format("Cannot export KRA hierarchy with duplicate layer id {}", records[p]->id));
+        }
+        for (const Layer* c : records) {
+            if (c->is_section_divider || !c->parent_id) continue;
+            auto it = ids.find(*c->parent_id);
+            if (it == ids.end())
+                return std::unexpected(fmt::format("Cannot export KRA layer '{}' with missing parent {}", c->name, *c->parent_id));
+            if (records[it->second]->layer_type != LayerType::Group)
+                return std::unexpected(
+                    fmt::format("Cannot export KRA layer '{}' because parent {} is not a group", c->name, *c->parent_id));
         }
         const std::string escaped = xml_escape(doc);
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -661,9 +755,9 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         attr(xml, "y-res", "100");
         xml += ">\n    <layers>\n";
         std::set<std::uint64_t> visiting, written;
-        for (std::size_t p = copies.size(); p-- > 0;) {
-            if (copies[p].is_section_divider || copies[p].parent_id) continue;
-            if (auto r = write_layer_xml(xml, copies, configs, style_ids, p, 0, visiting, written); !r) return r;
+        for (std::size_t p = records.size(); p-- > 0;) {
+            if (records[p]->is_section_divider || records[p]->parent_id) continue;
+            if (auto r = write_layer_xml(xml, records, configs, notes, p, 0, visiting, written); !r) return r;
         }
         if (written.size() != exportable)
             return std::unexpected(std::string("Cannot export KRA hierarchy because one or more layers are unreachable"));
@@ -687,7 +781,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, copies, configs, doc, xml, info, std::move(*png), library, width, height);
+            return write_archive(f, layers, records, configs, doc, xml, info, std::move(*png), library, width, height);
         });
         if (!saved) return saved;
         return {};

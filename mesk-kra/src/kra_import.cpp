@@ -15,6 +15,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/vector/draw_meter.hpp"
@@ -23,7 +24,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <charconv>
+#include <cmath>
 #include <unordered_map>
 #include <new>
 #include <stdexcept>
@@ -60,6 +64,44 @@ std::optional<double> parse_float(std::string_view s) {
     return v;
 }
 
+// A value from 0 to 1; absent when it is not a number.
+std::optional<float> unit_value(std::string_view s) {
+    const auto v = parse_float(s);
+    if (!v || std::isnan(*v)) return std::nullopt;
+    return static_cast<float>(std::clamp(*v, 0.0, 1.0));
+}
+
+// Krita's inherit alpha limits a layer to the alpha of everything below it in
+// its group; our clipping limits it to its base's own alpha. It is read as
+// clipping where the two agree: in an isolated group (or the document) whose
+// layers below it are inherit-alpha layers and, lowest, at most one base
+// that is no group. Elsewhere the layer is read unclipped.
+void read_inherited_clipping(std::vector<KraLayerNode>& nodes) {
+    std::map<std::optional<std::string>, std::vector<std::size_t>> children;  // top first
+    std::map<std::string, std::size_t, std::less<>> by_file;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].node_type == "transparencymask") continue;
+        children[nodes[i].parent_filename].push_back(i);
+        by_file.emplace(nodes[i].filename, i);
+    }
+    for (const auto& [parent, list] : children) {
+        if (parent)
+            if (auto it = by_file.find(*parent); it != by_file.end() && nodes[it->second].pass_through) continue;
+        bool seen_base = false;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            KraLayerNode& n = nodes[*it];
+            const bool group = n.node_type == "grouplayer";
+            if (n.inherit_alpha && !group) {
+                if (!n.clipping) n.clipping = true;
+                continue;
+            }
+            if (n.inherit_alpha) continue;  // a group whose alpha adds nothing
+            if (seen_base || group) break;
+            seen_base = true;
+        }
+    }
+}
+
 // Attribute values are taken with their entities resolved, so names that
 // hold & < > " ' read back as written and never grow on each save. A value
 // whose references cannot be resolved is kept as written.
@@ -83,7 +125,9 @@ protocol::Layer fresh_layer(const KraImportContext& ctx, const KraLayerNode& nod
     if (node.parent_filename)
         if (auto it = ctx.id_map.find(*node.parent_filename); it != ctx.id_map.end()) layer.parent_id = it->second;
     layer.visible = node.visible;
-    layer.opacity = node.opacity;
+    layer.opacity = node.exact_opacity.value_or(node.opacity);
+    layer.fill_opacity = node.fill_opacity.value_or(1.0f);
+    layer.clipping_mask = node.clipping.value_or(false);
     layer.locked = node.locked;
     layer.collapsed = node.collapsed;
     layer.blend_mode = blend_mode_from_composite_op(node.composite_op);
@@ -343,6 +387,10 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
             else if (n == "collapsed") node.collapsed = !(raw == "false" || raw == "0");
             else if (n == "passthrough") node.pass_through = !(raw == "false" || raw == "0");
             else if (n == "filterversion") node.filter_version = parse_int<std::int32_t>(raw).value_or(0);
+            else if (n == "channelflags") node.inherit_alpha = raw.size() == 4 && raw[3] == '0';
+            else if (n == "mesk-clipping") node.clipping = raw == "1";
+            else if (n == "mesk-fillopacity") node.fill_opacity = unit_value(raw);
+            else if (n == "mesk-opacity") node.exact_opacity = unit_value(raw);
         }
         // Masks written as "mask" elements are read when they are transparency masks.
         const bool record = has_filename && !node.filename.empty() &&
@@ -389,8 +437,45 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
     return data_layer(ctx, node);
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
-                                                                           const KraLoadLimits& limits) {
+namespace {
+
+// Contexts for the threads that read layers side by side, each with an
+// archive handle of its own (a handle reads on one thread at a time): the
+// first is the document's, the others are opened as they are needed.
+class Handles {
+public:
+    explicit Handles(KraImportContext& first) : first_(first), free_{&first} {}
+    std::expected<KraImportContext*, std::string> take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                KraImportContext* c = free_.back();
+                free_.pop_back();
+                return c;
+            }
+        }
+        auto reader = first_.archive->reopen();
+        if (!reader) return std::unexpected(reader.error());
+        const std::lock_guard lock(mutex_);
+        ZipReader& r = readers_.emplace_back(std::move(*reader));
+        KraImportContext& c = contexts_.emplace_back(first_);
+        c.archive = &r;
+        return &c;
+    }
+    void give(KraImportContext* c) {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(c);
+    }
+
+private:
+    KraImportContext& first_;
+    std::mutex mutex_;
+    std::vector<KraImportContext*> free_;
+    std::deque<ZipReader> readers_;
+    std::deque<KraImportContext> contexts_;
+};
+
+std::expected<KraDocument, std::string> read_document(ZipReader& archive, const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
         if (std::find(names.begin(), names.end(), name) == names.end()) return std::nullopt;
@@ -398,12 +483,13 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     };
     auto doc = read_doc("maindoc.xml");
     if (!doc) doc = read_doc("layers.xml");
-    if (!doc) return std::vector<protocol::Layer>{};
+    if (!doc) return KraDocument{};
     if (!*doc) return std::unexpected((*doc).error());
     const std::string_view text((const char*)(*doc)->data(), (*doc)->size());
     if (!text::is_valid_utf8(text)) return std::unexpected(std::string("Document entry is not valid UTF-8"));
     auto walk = walk_document(text);
     if (!walk) return std::unexpected(walk.error());
+    read_inherited_clipping(walk->nodes);
 
     KraImportContext ctx;
     memory::Budget budget(limits.max_total_bytes);
@@ -420,8 +506,10 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
     // Tiles covering the canvas at 16-bit depth, twice over for tiles that
     // overhang its edges; never less than a small archive may hold.
     ctx.max_layer_entry_bytes = std::clamp<std::uint64_t>(*canvas * 4 + (1u << 20), 4u << 20, kMaxKraEntryBytes);
+    KraDocument out;
     if (const std::string* lib = archive.find_suffix("layerstyles.asl")) {
         if (auto bytes = archive.read(*lib, kMaxKraEntryBytes)) {
+            out.patterns = fx::asl_patterns(*bytes);
             if (auto styles = fx::parse_asl(*bytes)) {
                 for (auto& st : *styles) {
                     std::vector<protocol::LayerEffect> effects;
@@ -444,11 +532,28 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
     try {
-        pairs.reserve(walk->nodes.size());
-        for (auto it = walk->nodes.rbegin(); it != walk->nodes.rend(); ++it) {
-            auto layer = layer_from_node(ctx, *it);
-            if (!layer) return std::unexpected(layer.error());
-            if (*layer) pairs.emplace_back(it->filename, std::move(**layer));
+        // The layers are read side by side, each thread through an archive
+        // handle of its own; the first failure in document order is the error.
+        const std::size_t n = walk->nodes.size();
+        std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
+        Handles handles(ctx);
+        parallel::parallel_for_each(0, n, [&](std::size_t k) {
+            auto handle = handles.take();
+            if (!handle) {
+                read[k] = std::unexpected(handle.error());
+                return;
+            }
+            try {
+                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k]);
+            } catch (const std::bad_alloc&) {
+                read[k] = std::unexpected(std::string("Not enough memory to open the KRA file"));
+            }
+            handles.give(*handle);
+        });
+        pairs.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!read[k]) return std::unexpected(read[k].error());
+            if (*read[k]) pairs.emplace_back(walk->nodes[n - 1 - k].filename, std::move(*read[k].value()));
         }
         if (auto masks = attach_transparency_masks(ctx, walk->nodes, pairs); !masks)
             return std::unexpected(masks.error());
@@ -460,18 +565,26 @@ std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipR
         return std::unexpected(std::string("Not enough memory to open the KRA file"));
     }
     if (pairs.empty()) return std::unexpected(std::string("No valid layers found in maindoc.xml"));
-    std::vector<protocol::Layer> out;
-    out.reserve(pairs.size());
-    for (auto& p : pairs) out.push_back(std::move(p.second));
+    out.layers.reserve(pairs.size());
+    for (auto& p : pairs) out.layers.push_back(std::move(p.second));
     return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
+                                                                           const KraLoadLimits& limits) {
+    auto read = read_document(archive, limits);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
 }
 
 namespace {
 
-std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
-    auto layers = import_kra_archive(archive, limits);
-    if (!layers) return std::unexpected(layers.error());
-    if (!layers->empty()) return layers;
+std::expected<KraDocument, std::string> open_archive(ZipReader& archive, const KraLoadLimits& limits) {
+    auto read = read_document(archive, limits);
+    if (!read) return std::unexpected(read.error());
+    if (!read->layers.empty()) return read;
     const auto& names = archive.names();
     if (std::find(names.begin(), names.end(), "mergedimage.png") == names.end())
         return std::unexpected(std::string("No maindoc.xml or mergedimage.png found in KRA file"));
@@ -485,8 +598,8 @@ std::expected<std::vector<protocol::Layer>, std::string> open_archive(ZipReader&
     layer.height = img->height;
     layer.pixels = std::move(img->pixels);
     layer.id = rng::thread_rng().next_u64();
-    std::vector<protocol::Layer> out;
-    out.push_back(std::move(layer));
+    KraDocument out;
+    out.layers.push_back(std::move(layer));
     return out;
 }
 
@@ -497,7 +610,7 @@ namespace {
 // Running out of memory anywhere in the read is the open's error, never an
 // exception out of it.
 template <typename Open>
-std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
+std::expected<KraDocument, std::string> guarded(Open open) {
     try {
         return open();
     } catch (const std::bad_alloc&) {
@@ -509,26 +622,35 @@ std::expected<std::vector<protocol::Layer>, std::string> guarded(Open open) {
 
 }  // namespace
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
-                                                                 const KraLoadLimits& limits) {
+std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
+                                                         const KraLoadLimits& limits) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return std::unexpected(fmt::format("Cannot open '{}': {}", path.string(),
                                            ec ? ec.message() : std::string("No such file")));
-    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+    return guarded([&]() -> std::expected<KraDocument, std::string> {
         auto archive = ZipReader::open_file(path);
         if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
     });
 }
 
+std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
+                                                                 const KraLoadLimits& limits) {
+    auto read = open_kra_document(path, limits);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
+}
+
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits) {
-    return guarded([&]() -> std::expected<std::vector<protocol::Layer>, std::string> {
+    auto read = guarded([&]() -> std::expected<KraDocument, std::string> {
         auto archive = ZipReader::open_memory(bytes);
         if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
     });
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->layers);
 }
 
 }  // namespace mesk::kra::kra_import

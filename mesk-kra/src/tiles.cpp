@@ -1,4 +1,5 @@
 #include "mesk/kra/tiles.hpp"
+#include "mesk/support/parallel.hpp"
 
 #include "mesk/kra/lzf.hpp"
 #include "mesk/kra/zip_reader.hpp"
@@ -241,15 +242,21 @@ namespace kra_export {
 
 namespace {
 
+// Each row of tiles is packed on its own on the pool's threads; the rows are
+// joined in order, so the bytes are the same as packing them one by one.
 template <typename ValueAt, typename Keep>
 std::vector<std::uint8_t> write_tiles(std::uint32_t width, std::uint32_t height, unsigned planes, ValueAt value_at,
                                       Keep keep) {
     constexpr std::uint32_t T = 64;
-    std::string records;
-    std::vector<std::uint8_t> body;
-    std::size_t count = 0;
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(T) * T * planes);
-    for (std::uint32_t ty = 0; ty < height; ty += T) {
+    struct Row {
+        std::vector<std::uint8_t> body;
+        std::size_t count = 0;
+    };
+    std::vector<Row> rows((height + T - 1) / T);
+    parallel::parallel_for_each(0, rows.size(), [&](std::size_t row) {
+        const auto ty = static_cast<std::uint32_t>(row * T);
+        Row& out = rows[row];
+        std::vector<std::uint8_t> tile(static_cast<std::size_t>(T) * T * planes);
         for (std::uint32_t tx = 0; tx < width; tx += T) {
             std::fill(tile.begin(), tile.end(), 0);
             bool wanted = false;
@@ -265,15 +272,22 @@ std::vector<std::uint8_t> write_tiles(std::uint32_t width, std::uint32_t height,
             if (!wanted) continue;
             auto packed = lzf_compress(tile);
             const std::string line = fmt::format("{},{},LZF,{}\n", tx, ty, packed.size() + 1);
-            body.insert(body.end(), line.begin(), line.end());
-            body.push_back(1);
-            body.insert(body.end(), packed.begin(), packed.end());
-            ++count;
+            out.body.insert(out.body.end(), line.begin(), line.end());
+            out.body.push_back(1);
+            out.body.insert(out.body.end(), packed.begin(), packed.end());
+            ++out.count;
         }
-    }
+    });
+    std::size_t count = 0, bytes = 0;
+    for (const Row& r : rows) count += r.count, bytes += r.body.size();
     const std::string head = fmt::format("VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE {}\nDATA {}\n", planes, count);
-    std::vector<std::uint8_t> out(head.begin(), head.end());
-    out.insert(out.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> out;
+    out.reserve(head.size() + bytes);
+    out.insert(out.end(), head.begin(), head.end());
+    for (Row& r : rows) {
+        out.insert(out.end(), r.body.begin(), r.body.end());
+        std::vector<std::uint8_t>().swap(r.body);
+    }
     return out;
 }
 

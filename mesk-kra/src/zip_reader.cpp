@@ -10,6 +10,9 @@ namespace mesk::kra {
 
 struct ZipReader::Impl {
     zip_t* archive = nullptr;
+    // Where the archive was opened from, for another handle on it.
+    std::filesystem::path path;
+    std::span<const std::uint8_t> bytes;
     ~Impl() {
         if (archive) zip_discard(archive);
     }
@@ -48,9 +51,14 @@ std::expected<ZipReader, std::string> ZipReader::open_file(const std::filesystem
     ZipReader r;
     r.impl_ = std::make_unique<Impl>();
     r.impl_->archive = za;
+    r.impl_->path = path;
     r.names_ = entry_names(za);
     r.index_names();
     return r;
+}
+
+std::expected<ZipReader, std::string> ZipReader::reopen() const {
+    return impl_->path.empty() ? open_memory(impl_->bytes) : open_file(impl_->path);
 }
 
 std::expected<ZipReader, std::string> ZipReader::open_memory(std::span<const std::uint8_t> bytes) {
@@ -73,6 +81,7 @@ std::expected<ZipReader, std::string> ZipReader::open_memory(std::span<const std
     ZipReader r;
     r.impl_ = std::make_unique<Impl>();
     r.impl_->archive = za;
+    r.impl_->bytes = bytes;
     r.names_ = entry_names(za);
     r.index_names();
     return r;

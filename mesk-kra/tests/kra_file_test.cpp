@@ -331,6 +331,96 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
     }
 }
 
+// Bottom first: a white background; in a group, a green base at the group's
+// bottom with a red band clipped to it; over the group a blue square with a
+// yellow band clipped to it; a black band at fill 0.5 and opacity 0.8; a grey
+// square at fill 0.25 under a colour overlay.
+std::vector<Layer> clipped_and_faded() {
+    constexpr std::uint32_t W = 24, H = 16;
+    const auto rect = [&](std::uint64_t id, std::string name, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                          std::uint32_t y1, std::uint32_t rgba) {
+        Layer l = paint(id, std::move(name), W, H, 0);
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                for (int c = 0; c < 4; ++c) l.pixels[(y * W + x) * 4 + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
+        return l;
+    };
+    std::vector<Layer> out;
+    out.push_back(paint(1, "Background", W, H, 0xFFFFFFFFu));
+    out.push_back(rect(2, "Base", 4, 2, 12, 12, 0xFF00C000u));
+    out.back().parent_id = 10;
+    out.push_back(rect(3, "Clip", 0, 6, W, 9, 0xFF0000FFu));
+    out.back().parent_id = 10;
+    out.back().clipping_mask = true;
+    Layer group = paint(10, "Group", W, H, 0);
+    group.layer_type = LayerType::Group;
+    out.push_back(std::move(group));
+    out.push_back(rect(4, "Square", 14, 2, 22, 8, 0xFFFF0000u));
+    out.push_back(rect(5, "Over", 0, 3, W, 6, 0xFF00FFFFu));
+    out.back().clipping_mask = true;
+    out.push_back(rect(6, "Faded", 0, 13, W, 15, 0xFF000000u));
+    out.back().fill_opacity = 0.5f;
+    out.back().opacity = 0.8f;
+    out.push_back(rect(7, "Styled", 1, 1, 3, 15, 0xFF808080u));
+    out.back().fill_opacity = 0.25f;
+    out.back().effects.push_back(mesk::protocol::effect::ColorOverlay{true, "normal", {255, 0, 255, 255}, 0.5f});
+    return out;
+}
+
+TEST_F(KraFiles, ClippingAndFillOpacityKeepThePictureHereAndInKritasView) {
+    constexpr std::uint32_t W = 24, H = 16;
+    const auto layers = clipped_and_faded();
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "clip.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    if (const char* keep = std::getenv("MESK_DUMP_KRA")) fs::copy_file(path, keep, fs::copy_options::overwrite_existing);
+
+    // Our own reading keeps every flag and value, and so the picture.
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        SCOPED_TRACE(layers[i].name);
+        EXPECT_EQ((*back)[i].clipping_mask, layers[i].clipping_mask);
+        EXPECT_EQ((*back)[i].fill_opacity, layers[i].fill_opacity);
+    }
+    EXPECT_EQ((*back)[6].opacity, 0.8f);  // exact, though Krita is shown 0.4
+    EXPECT_EQ(mesk::composite::composite_layers_parallel(*back, W, H), before);
+
+    // What Krita keeps: its own attributes. The clipped layer over its group's
+    // lowest layer is inherit alpha, the one over a base higher up is not
+    // clipped at all there, and the fill of the layer without effects is in
+    // its opacity.
+    auto archive = kra::ZipReader::open_file(path);
+    ASSERT_TRUE(archive);
+    auto doc = archive->read("maindoc.xml", 1 << 20);
+    ASSERT_TRUE(doc);
+    std::string xml(doc->begin(), doc->end());
+    const auto element = [&](const std::string& name) {
+        const auto at = xml.find("name=\"" + name + "\"");
+        const auto start = xml.rfind('<', at);
+        return xml.substr(start, xml.find('>', at) - start);
+    };
+    EXPECT_NE(element("Clip").find("channelflags=\"1110\""), std::string::npos);
+    EXPECT_EQ(element("Over").find("channelflags"), std::string::npos);
+    EXPECT_NE(element("Faded").find("opacity=\"102\""), std::string::npos);
+    EXPECT_NE(element("Styled").find("opacity=\"255\""), std::string::npos);
+    for (auto at = xml.find(" mesk-"); at != std::string::npos; at = xml.find(" mesk-"))
+        xml.erase(at, xml.find('"', xml.find('"', at) + 1) + 1 - at);
+    Entries entries;
+    for (const auto& name : archive->names()) {
+        auto bytes = archive->read(name, 1 << 20);
+        ASSERT_TRUE(bytes) << name;
+        entries.emplace_back(name, name == "maindoc.xml" ? xml : std::string(bytes->begin(), bytes->end()));
+    }
+    auto krita = kra::kra_import::open_kra(make_zip(entries, "krita.kra"));
+    ASSERT_TRUE(krita) << krita.error();
+    EXPECT_TRUE((*krita)[2].clipping_mask);
+    EXPECT_FALSE((*krita)[5].clipping_mask);
+    EXPECT_NEAR((*krita)[6].opacity, 0.4f, 0.5f / 255.0f);
+    for (const auto& l : *krita) EXPECT_EQ(l.fill_opacity, 1.0f) << l.name;
+}
+
 TEST_F(KraFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
     std::vector<Layer> small;
     small.push_back(paint(1, "a", 8, 8, 0xff0000ffu));
@@ -750,6 +840,62 @@ TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {
         for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(ours[i + c] - peer[i + c]), 2) << i / 4;
     }
     EXPECT_GT(red, 100u);
+}
+
+TEST_F(KraFiles, PatternOverlaysDrawThePatternTheLibraryCarries) {
+    // The peer's library holds an 8 x 8 checker in its pattern section and a
+    // style whose pattern overlay names it; its merged image is its rendering.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_pattern_overlay.kra";
+    auto read = kra::kra_import::open_kra_document(path);
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->patterns.size(), 1u);
+    const auto& checker = read->patterns[0];
+    EXPECT_EQ(checker.name, "Checker");
+    EXPECT_EQ(checker.width, 8u);
+    EXPECT_EQ(checker.height, 8u);
+    const auto named = [&](const std::vector<Layer>& layers) {
+        for (const auto& l : layers)
+            for (const auto& e : l.effects)
+                if (const auto* p = std::get_if<mesk::protocol::effect::PatternOverlay>(&e)) return p->pattern_id;
+        return std::string();
+    };
+    EXPECT_EQ(named(read->layers), checker.id);
+    const auto ours = mesk::composite::composite_layers_parallel(read->layers, 72, 40, read->patterns);
+    const auto peer = merged_image_of(path);
+    ASSERT_EQ(ours.size(), peer.size());
+    // The patterned square lies right of x = 36 (the gradient square left of it).
+    for (std::size_t i = 0; i < peer.size(); ++i)
+        if (i / 4 % 72 >= 36) {
+            ASSERT_LE(std::abs(ours[i] - peer[i]), 1) << "pixel " << i / 4;
+        }
+
+    // Written again, the library carries the same pattern under the same id.
+    const fs::path out = dir_ / "pattern.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(read->layers, 72, 40, ours, out, read->patterns));
+    auto again = kra::kra_import::open_kra_document(out);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->patterns, read->patterns);
+    EXPECT_EQ(named(again->layers), checker.id);
+    EXPECT_EQ(mesk::composite::composite_layers_parallel(again->layers, 72, 40, again->patterns), ours);
+}
+
+TEST_F(KraFiles, InheritAlphaIsClippingWhereThePeerDrawsItSo) {
+    // The peer's file has two inherit-alpha layers: one over the lowest layer
+    // of its group, read as clipped; one high in the document over an opaque
+    // background, where inherit alpha limits nothing, read unclipped. Its
+    // merged image is its own rendering.
+    const fs::path path = fs::path(MESK_TEST_DATA_DIR) / "krita_inherit_alpha.kra";
+    auto layers = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 8u);
+    for (const auto& l : *layers) {
+        EXPECT_EQ(l.clipping_mask, l.name == "Clip") << l.name;
+        EXPECT_EQ(l.fill_opacity, 1.0f) << l.name;
+    }
+    const auto ours = mesk::composite::composite_layers_parallel(*layers, 24, 16);
+    const auto peer = merged_image_of(path);
+    ASSERT_EQ(ours.size(), peer.size());
+    for (std::size_t i = 0; i < peer.size(); ++i) ASSERT_LE(std::abs(ours[i] - peer[i]), 1) << "pixel " << i / 4;
 }
 
 TEST_F(KraFiles, ShapesWithoutAStrokeGainNoOutline) {

@@ -1,6 +1,7 @@
 #include "mesk/kra/lzf.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/parallel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,12 @@ TEST(KraTiles, PaintLayerRoundTrip) {
     EXPECT_EQ(*back, l.pixels);
     EXPECT_TRUE(std::string(file.begin(), file.begin() + 60).starts_with(
         "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 6\n"));
+    // Rows of tiles are packed side by side and joined in order: the same
+    // bytes as packing them one after another.
+    const bool was = mesk::parallel::set_serial(true);
+    const Bytes serial = kra_export::write_paint_layer_tiles(l);
+    mesk::parallel::set_serial(was);
+    EXPECT_EQ(file, serial);
 }
 
 TEST(KraTiles, TransparentLayerAndSingleEdgeTile) {

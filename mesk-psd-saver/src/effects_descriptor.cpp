@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
@@ -343,21 +344,49 @@ Bytes build_lfx2_content(const Layer& layer) {
     return out;
 }
 
-std::vector<FxEffect> library_effects(const Layer& layer) {
-    auto effects = exportable_effects(layer);
-    std::erase_if(effects, [](const FxEffect& e) { return e.kind() == EffectKind::PatternOverlay; });
-    return effects;
+namespace {
+
+constexpr std::string_view kGreyPatternId = "mesk-mid-grey-128";
+
+bool missing(const LayerEffect& e, std::span<const Pattern> patterns) {
+    const auto* p = std::get_if<effect::PatternOverlay>(&e);
+    return p && !find_pattern(patterns, p->pattern_id);
 }
 
-Bytes build_style_library(std::span<const LibraryStyle> styles) {
+}  // namespace
+
+bool names_missing_pattern(const Layer& layer, std::span<const Pattern> patterns) {
+    return std::ranges::any_of(layer.effects, [&](const LayerEffect& e) { return missing(e, patterns); });
+}
+
+void name_grey_pattern(Layer& layer, std::span<const Pattern> patterns) {
+    for (auto& e : layer.effects)
+        if (missing(e, patterns)) {
+            auto& p = std::get<effect::PatternOverlay>(e);
+            p.pattern_id = std::string(kGreyPatternId);
+            p.pattern_name = "Mid grey";
+        }
+}
+
+std::vector<Pattern> carried_patterns(std::span<const Pattern> patterns, bool grey) {
+    std::vector<Pattern> out;
+    for (const auto& p : patterns)
+        if (find_pattern(patterns, p.id) == &p) out.push_back(p);
+    if (grey) out.push_back({std::string(kGreyPatternId), "Mid grey", 1, 1, {128, 128, 128, 255}});
+    return out;
+}
+
+Bytes build_style_library(std::span<const LibraryStyle> styles, std::span<const Pattern> patterns) {
     Bytes out;
     put_u16(out, 2);
     put_chars(out, "8BSL");
     put_u16(out, 3);
-    put_u32(out, 0);  // no patterns
+    const Bytes list = mesk::fx::write_pattern_list(patterns);
+    put_u32(out, static_cast<std::uint32_t>(list.size()));
+    put_bytes(out, list);
     put_u32(out, static_cast<std::uint32_t>(styles.size()));
     for (const auto& style : styles) {
-        const auto effects = library_effects(*style.layer);
+        const auto effects = exportable_effects(*style.layer);
         Bytes body;
         put_u32(body, 16);
         write_descriptor_header(body, "null", 2);

@@ -14,6 +14,7 @@
 #include "mesk/fx/impasto.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
@@ -110,18 +111,6 @@ struct PsdParts {
     }
 };
 
-// The pattern that overlays naming a pattern the document lacks are written
-// with: they draw mid grey here, and the file must not name a pattern it does
-// not carry.
-constexpr std::string_view kGreyPatternId = "mesk-mid-grey-128";
-
-bool names_missing_pattern(const Layer& l, std::span<const protocol::Pattern> patterns) {
-    return std::any_of(l.effects.begin(), l.effects.end(), [&](const protocol::LayerEffect& e) {
-        const auto* p = std::get_if<protocol::effect::PatternOverlay>(&e);
-        return p && !protocol::find_pattern(patterns, p->pattern_id);
-    });
-}
-
 std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, std::uint32_t canvas_width,
                                                  std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                                  std::span<const protocol::Pattern> patterns) {
@@ -152,12 +141,7 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
         Layer& copy = changed.emplace_back(l.clone());
         if (grey) {
             grey_used = true;
-            for (auto& e : copy.effects)
-                if (auto* p = std::get_if<protocol::effect::PatternOverlay>(&e);
-                    p && !protocol::find_pattern(patterns, p->pattern_id)) {
-                    p->pattern_id = std::string(kGreyPatternId);
-                    p->pattern_name = "Mid grey";
-                }
+            name_grey_pattern(copy, patterns);
         }
         if (bounds)
             copy.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(copy.height),
@@ -187,12 +171,8 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
         return std::unexpected(std::string("PSD layer data exceeds the format's 4 GiB section limit"));
 
     // The document's pattern block, after the global mask info.
-    std::vector<protocol::Pattern> written;
-    for (const auto& p : patterns)
-        if (protocol::find_pattern(patterns, p.id) == &p) written.push_back(p);
-    if (grey_used) written.push_back({std::string(kGreyPatternId), "Mid grey", 1, 1, {128, 128, 128, 255}});
     Bytes pattern_block;
-    if (const Bytes list = fx::write_pattern_list(written); !list.empty()) {
+    if (const Bytes list = fx::write_pattern_list(carried_patterns(patterns, grey_used)); !list.empty()) {
         put_chars(pattern_block, "8BIM");
         put_chars(pattern_block, "Patt");
         put_u32(pattern_block, static_cast<std::uint32_t>(list.size()));

@@ -338,31 +338,28 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
         const auto d = difference(composite::composite_layers_parallel(again->layers, w, h, again->patterns), before);
         for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 2) << "PSD channel " << c;
         const auto kra_path = tmp / ("mesk-roundtrip-" + std::to_string(::getpid()) + "-" + name + ".kra");
-        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
-        auto from_kra = kra::kra_import::open_kra(kra_path);
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path, r->patterns));
+        auto from_kra = kra::kra_import::open_kra_document(kra_path);
         ASSERT_TRUE(from_kra) << from_kra.error();
-        // Layer styles travel in the archive's style library, all but pattern
-        // overlays: the library carries no patterns.
+        // Layer styles and the patterns their overlays name travel in the
+        // archive's style library.
         const auto kinds = [](const std::vector<Layer>& layers) {
             std::vector<std::vector<protocol::EffectKind>> out;
             for (const auto& l : layers) {
                 out.emplace_back();
-                for (const auto& e : l.effects)
-                    if (const auto k = protocol::FxEffect::from_layer_effect(e).kind(); k != protocol::EffectKind::PatternOverlay)
-                        out.back().push_back(k);
+                for (const auto& e : l.effects) out.back().push_back(protocol::FxEffect::from_layer_effect(e).kind());
             }
             return out;
         };
-        EXPECT_EQ(kinds(*from_kra), kinds(r->layers));
-        const bool patterned = std::ranges::any_of(r->layers, [](const Layer& l) {
-            return std::ranges::any_of(l.effects, [](const auto& e) {
-                return protocol::FxEffect::from_layer_effect(e).kind() == protocol::EffectKind::PatternOverlay;
-            });
-        });
-        if (!patterned) {
-            const auto k = difference(composite::composite_layers_parallel(*from_kra, w, h), before);
-            for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
+        EXPECT_EQ(kinds(from_kra->layers), kinds(r->layers));
+        for (const auto& pattern : r->patterns) {
+            const auto* kept = protocol::find_pattern(from_kra->patterns, pattern.id);
+            ASSERT_TRUE(kept) << pattern.id;
+            EXPECT_EQ(*kept, pattern);
         }
+        const auto k =
+            difference(composite::composite_layers_parallel(from_kra->layers, w, h, from_kra->patterns), before);
+        for (int c = 0; c < 4; ++c) EXPECT_LE(k.max[c], 2) << "KRA channel " << c;
         if (std::getenv("MESK_DUMP_COMPOSITE")) {
             (void)files::atomic_write(tmp / (name + ".ours.psd"), *psd);
             std::filesystem::copy_file(kra_path, tmp / (name + ".ours.kra"),
@@ -472,30 +469,31 @@ TEST(PsdFiles, PsdToolsReadsOurOverlayAnglesAndBrightnessContrast) {
 }
 
 TEST(PsdFiles, OverlaysAndStrokesSurvivePsdToKraToPsd) {
-    // The gradient overlay (without the pattern layer, whose pattern a KRA
-    // style library does not carry) and the stroke come back through our KRA
-    // file and our PSD file within a level.
-    const std::pair<std::string, std::size_t> cases[] = {{"ag_overlays.psd", 2}, {"ag_stroke.psd", 99}};
-    for (const auto& [name, keep] : cases) {
+    // The gradient and pattern overlays (the pattern carried by each file in
+    // turn) and the stroke come back through our KRA file and our PSD file
+    // within a level.
+    for (const std::string name : {"ag_overlays.psd", "ag_stroke.psd"}) {
         SCOPED_TRACE(name);
         auto r = import_psd(fixture(name));
         ASSERT_TRUE(r) << r.error();
-        if (r->layers.size() > keep) r->layers.resize(keep);
         const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-        const auto before = composite::composite_layers_parallel(r->layers, w, h);
+        const auto before = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
         const auto kra_path = std::filesystem::temp_directory_path() /
                               ("mesk-psd-kra-psd-" + std::to_string(::getpid()) + "-" + name + ".kra");
-        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path));
-        auto from_kra = kra::kra_import::open_kra(kra_path);
+        ASSERT_TRUE(kra::kra_export::export_kra(r->layers, w, h, before, kra_path, r->patterns));
+        auto from_kra = kra::kra_import::open_kra_document(kra_path);
         std::filesystem::remove(kra_path);
         ASSERT_TRUE(from_kra) << from_kra.error();
-        const auto middle = composite::composite_layers_parallel(*from_kra, w, h);
-        auto psd = psd_saver::build_psd(*from_kra, w, h, middle, r->color_mode);
+        const auto middle = composite::composite_layers_parallel(from_kra->layers, w, h, from_kra->patterns);
+        auto psd = psd_saver::build_psd(from_kra->layers, w, h, middle, r->color_mode, from_kra->patterns);
         ASSERT_TRUE(psd) << psd.error();
         auto again = import_psd(*psd);
         ASSERT_TRUE(again) << again.error();
-        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h), before);
+        EXPECT_EQ(again->patterns, r->patterns);
+        const auto d = difference(composite::composite_layers_parallel(again->layers, w, h, again->patterns), before);
         for (int c = 0; c < 4; ++c) EXPECT_LE(d.max[c], 1) << "channel " << c;
+        if (std::getenv("MESK_DUMP_COMPOSITE"))
+            (void)files::atomic_write(std::filesystem::temp_directory_path() / (name + ".kra.psd"), *psd);
     }
 }
 

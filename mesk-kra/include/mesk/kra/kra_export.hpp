@@ -2,6 +2,7 @@
 // The KRA writer: maindoc.xml, the layer entries and the archive itself.
 
 #include "mesk/kra/adjustments.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
 
 #include <cstdint>
@@ -17,15 +18,28 @@
 namespace mesk::kra::kra_export {
 
 // Writes the document as a KRA archive, atomically: a failure leaves any
-// existing file at `path` untouched.
+// existing file at `path` untouched. The document's patterns travel in the
+// archive's style library. Clipping and fill opacity, which the format has no
+// attributes for, are kept in attributes of our own ("mesk-clipping",
+// "mesk-fillopacity", "mesk-opacity"); Krita is shown inherit alpha where it
+// draws as our clipping, and the fill folded into the opacity of layers
+// without effects.
 std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
                                             std::uint32_t height, std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path);
+                                            const std::filesystem::path& path,
+                                            std::span<const protocol::Pattern> patterns = {});
+
+// What the writer decided for a layer beyond its record.
+struct KraLayerNotes {
+    std::string style_id;        // the layer's style in the archive's library; empty for none
+    bool inherit_alpha = false;  // its clipping written as Krita's inherit alpha
+};
 
 // Appends the element of layer `index` and its subtree to `xml`.
-std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer> layers,
+std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer* const> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
-                                                 std::size_t index, std::size_t depth,
+                                                 std::span<const KraLayerNotes> notes, std::size_t index,
+                                                 std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids);
 

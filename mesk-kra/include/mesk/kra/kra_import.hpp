@@ -3,7 +3,8 @@
 
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/protocol/layer_effect.hpp"
-#include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/support/memory.hpp"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ struct KraLayerNode {
     bool collapsed = false;
     bool locked = false;
     bool pass_through = false;
+    bool inherit_alpha = false;  // Krita's channel flags switch the alpha off
+    // Our own attributes, which other programs neither write nor keep.
+    std::optional<bool> clipping;
+    std::optional<float> fill_opacity;
+    std::optional<float> exact_opacity;  // the opacity when the one shown folds in the fill
 };
 
 struct KraImportContext {
@@ -59,8 +65,18 @@ struct KraLoadLimits {
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
 };
 
-// The layers in postorder (every group after its children), never empty, or
-// an error text.
+// A read document: its layers in postorder (every group after its
+// children), never empty, and the patterns its style library carries for
+// pattern overlays.
+struct KraDocument {
+    std::vector<protocol::Layer> layers;
+    std::vector<protocol::Pattern> patterns;
+};
+
+std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
+                                                         const KraLoadLimits& limits = {});
+
+// The layers alone, or an error text.
 std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::filesystem::path& path,
                                                                  const KraLoadLimits& limits = {});
 // The same over an archive in memory (used by tests and fuzzing).

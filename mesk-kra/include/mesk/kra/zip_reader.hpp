@@ -19,6 +19,9 @@ public:
     static std::expected<ZipReader, std::string> open_file(const std::filesystem::path& path);
     // The bytes must outlive the reader.
     static std::expected<ZipReader, std::string> open_memory(std::span<const std::uint8_t> bytes);
+    // Another handle on the same file or bytes. One handle reads on one
+    // thread at a time; threads that read side by side each take their own.
+    std::expected<ZipReader, std::string> reopen() const;
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;
     ~ZipReader();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesk/protocol/fx_effect.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/psd_saver/bytes.hpp"
 
@@ -18,9 +19,14 @@ std::vector<protocol::FxEffect> exportable_effects(const protocol::Layer& layer)
 
 Bytes build_lfx2_content(const protocol::Layer& layer);
 Bytes build_shmd_content(const protocol::Layer& layer);
-// The effects a style library without patterns carries: the exportable
-// ones except pattern overlays, which would name a pattern it lacks.
-std::vector<protocol::FxEffect> library_effects(const protocol::Layer& layer);
+// Pattern overlays that name a pattern the document lacks draw mid grey; a
+// file names a mid-grey pattern it carries in their place, never one it lacks.
+bool names_missing_pattern(const protocol::Layer& layer, std::span<const protocol::Pattern> patterns);
+// Points the layer's overlays that name a missing pattern at the grey one.
+void name_grey_pattern(protocol::Layer& layer, std::span<const protocol::Pattern> patterns);
+// The patterns a file carries: the document's, once per id, and the grey one
+// when some overlay names it.
+std::vector<protocol::Pattern> carried_patterns(std::span<const protocol::Pattern> patterns, bool grey);
 
 // One entry of a style library: the style's id and name, and the layer
 // whose effects it holds.
@@ -30,8 +36,9 @@ struct LibraryStyle {
     const protocol::Layer* layer = nullptr;
 };
 // A style library ("8BSL", the form KRA archives keep their layer styles
-// in): no patterns, then per style its identity and its effects.
-Bytes build_style_library(std::span<const LibraryStyle> styles);
+// in): the patterns its overlays name, then per style its identity and its
+// effects.
+Bytes build_style_library(std::span<const LibraryStyle> styles, std::span<const protocol::Pattern> patterns);
 
 // One effect item: its key, "Objc" and a descriptor of the same class.
 void write_effects_descriptor(Bytes& out, const protocol::FxEffect& effect);
