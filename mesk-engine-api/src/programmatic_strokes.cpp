@@ -85,7 +85,7 @@ void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) 
             if (b.drying_half_life_secs > 0.0f) l.drying_half_life_secs = b.drying_half_life_secs;
         }
         auto q = stroke_request(b, c, erase_);
-        q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
+        q.sketch_context = draws_sketch(b) ? &sketch_points : nullptr;
         q.stroke = {coverage, &before};
         q.stroke_start = true;
         q.heightmap = l.heightmap ? &*l.heightmap : nullptr;

@@ -65,21 +65,44 @@ void apply_paint_settings(Layer& layer, const BrushSettings& b) {
         layer.heightmap = large_buffer::make(static_cast<std::size_t>(layer.width) * layer.height, 0);
 }
 
-float stroke_margin(const BrushSettings& b) {
-    const std::uint32_t t = b.brush_type;
-    if (t == 7) return std::max(std::max(b.spray_particle_size, 0.0f) * 0.5f + b.size + 2.0f, 2.0f);
-    float f = 1.0f;
-    if (t == 4) f = 1.8f;
-    else if (t == 13 || t == 15) f = 3.0f;
-    else if (t == 17) f = 1.4f;
-    else if (t == 24) f = 1.2f;
-    else if (t == 26 || t == 28) f = 2.5f;
-    const float jitter = std::isnan(b.jitter_amount) ? 0.0f : std::max(b.jitter_amount, 0.0f);
-    const float scatter = std::isnan(b.scatter_amount) ? 0.0f : std::max(b.scatter_amount, 0.0f);
-    return std::max((jitter * 0.5f + scatter * 0.3f + f) * b.size, 2.0f);
+namespace {
+
+using brush_engine::BrushStyle;
+
+// How far past its size a dab of the style can reach.
+float reach_factor(BrushStyle style) {
+    switch (style) {
+    case BrushStyle::Star: return 1.8f;
+    case BrushStyle::Leaf:
+    case BrushStyle::Meadow: return 3.0f;
+    case BrushStyle::Watercolor: return 1.4f;
+    case BrushStyle::WetPaint: return 1.2f;
+    case BrushStyle::Clouds:
+    case BrushStyle::Tree: return 2.5f;
+    default: return 1.0f;
+    }
 }
 
-bool uses_renderer(std::uint32_t t) { return t == 1 || (t >= 4 && t <= 31); }
+}  // namespace
+
+float stroke_margin(const BrushSettings& b) {
+    const BrushStyle style = brush_engine::style_for_type(b.brush_type);
+    if (style == BrushStyle::Spray)
+        return std::max(std::max(b.spray_particle_size, 0.0f) * 0.5f + b.size + 2.0f, 2.0f);
+    const float jitter = std::isnan(b.jitter_amount) ? 0.0f : std::max(b.jitter_amount, 0.0f);
+    const float scatter = std::isnan(b.scatter_amount) ? 0.0f : std::max(b.scatter_amount, 0.0f);
+    return std::max((jitter * 0.5f + scatter * 0.3f + reach_factor(style)) * b.size, 2.0f);
+}
+
+// The round styles, the tip picture and the thick-paint styles from Hairy on
+// are stamped by the engine itself; the rest go through the renderer.
+bool uses_renderer(std::uint32_t t) {
+    const BrushStyle style = brush_engine::style_for_type(t);
+    if (style == BrushStyle::Round || style == BrushStyle::HardRound || style == BrushStyle::SoftRound) return false;
+    return style <= BrushStyle::Blender;
+}
+
+bool draws_sketch(const BrushSettings& b) { return brush_engine::style_for_type(b.brush_type) == BrushStyle::Sketch; }
 
 bool is_wet(const BrushSettings& b) {
     return b.wetness_deposit > 0.0f || brush_engine::always_paints_wet(brush_engine::style_for_type(b.brush_type));
@@ -273,7 +296,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         // Every dab of this piece lies within the margin of the segment (and,
         // for sketch lines, of the dab it continues from).
         float lx = std::min(last.x, x), hx = std::max(last.x, x), ly = std::min(last.y, y), hy = std::max(last.y, y);
-        if (b.brush_type == 19)
+        if (draws_sketch(b))
             for (const auto& p : sketch_points) {
                 lx = std::min(lx, p[0]), hx = std::max(hx, p[0]);
                 ly = std::min(ly, p[1]), hy = std::max(hy, p[1]);
@@ -283,7 +306,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                            coord(std::ceil(hx + reach)) + 1, coord(std::ceil(hy + reach)) + 1);
     }
     auto q = stroke_request(b, c, erase_);
-    q.sketch_context = b.brush_type == 19 ? &sketch_points : nullptr;
+    q.sketch_context = draws_sketch(b) ? &sketch_points : nullptr;
     q.stroke = {opt(stroke_mask), opt(stroke_before_buf)};
     if (editing_mask_) {
         if (l) {

@@ -57,6 +57,8 @@ void apply_paint_settings(protocol::Layer& layer, const BrushSettings& b);
 float stroke_margin(const BrushSettings& b);
 // Whether a brush type paints spaced dabs through the brush engine's renderer.
 bool uses_renderer(std::uint32_t brush_type);
+// Whether the brush is the Sketch style, whose dabs reach back to the stroke's earlier points.
+bool draws_sketch(const BrushSettings& b);
 bool is_wet(const BrushSettings& b);
 // render_stroke with the brush's fields.
 brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t color, bool erase);

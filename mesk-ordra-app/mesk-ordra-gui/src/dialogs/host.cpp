@@ -81,11 +81,11 @@ std::optional<ui::Element> dialog_layer(const App& app) {
     }
     case DialogKind::BrightnessContrast: {
         const auto& v = app.tone_dialog_values;
-        return tone::brightness_contrast_view({v[0], v[1], app.tone_preview_on, palette, dx, dy});
+        return tone::brightness_contrast_view({v.brightness, v.contrast, app.tone_preview_on, palette, dx, dy});
     }
     case DialogKind::HueSaturation: {
         const auto& v = app.tone_dialog_values;
-        return tone::hue_saturation_view({v[2], v[3], v[4], app.tone_preview_on, palette, dx, dy});
+        return tone::hue_saturation_view({v.hue, v.saturation, v.lightness, app.tone_preview_on, palette, dx, dy});
     }
     case DialogKind::SelectionModify:
         return selection_modify::view({app.open_dialog.operation(), app.selection_modify_amount, palette, dx, dy});

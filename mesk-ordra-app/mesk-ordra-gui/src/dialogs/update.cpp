@@ -51,12 +51,12 @@ std::optional<std::pair<std::string, nlohmann::json>> tone_filter(const App& app
     const auto& v = app.tone_dialog_values;
     if (app.open_dialog.kind == DialogKind::BrightnessContrast)
         return std::pair{std::string("brightness_contrast"),
-                         nlohmann::json{{"brightness", number(v[0])}, {"contrast", number(v[1])}}};
+                         nlohmann::json{{"brightness", number(v.brightness)}, {"contrast", number(v.contrast)}}};
     if (app.open_dialog.kind == DialogKind::HueSaturation)
         return std::pair{std::string("hue_saturation"),
-                         nlohmann::json{{"hue", number(v[2])},
-                                        {"saturation", number(v[3] / 100.0f + 1.0f)},
-                                        {"lightness", number(v[4])}}};
+                         nlohmann::json{{"hue", number(v.hue)},
+                                        {"saturation", number(v.saturation / 100.0f + 1.0f)},
+                                        {"lightness", number(v.lightness)}}};
     return std::nullopt;
 }
 
@@ -83,6 +83,8 @@ ui::Task refresh_live_preview(App& app) {
 namespace mesk::ordra_gui::handlers {
 
 namespace {
+
+using state::ToneValues;
 
 // Gives the layer its unfiltered pixels back, when a preview stash holds them.
 void restore_preview(App& app) {
@@ -147,17 +149,17 @@ ui::Task dialogs_msg(App& app, msg::CursorMoved& m) {
 
 ui::Task dialogs_msg(App& app, msg::RefreshLivePreview&) { return dialogs::refresh_live_preview(app); }
 
-ui::Task set_tone(App& app, std::size_t index, float value) {
-    app.tone_dialog_values[index] = value;
+ui::Task set_tone(App& app, float ToneValues::*field, float value) {
+    app.tone_dialog_values.*field = value;
     app.filter_preview_pending = app.tone_preview_on;
     return app.finish_update();
 }
 
-ui::Task dialogs_msg(App& app, msg::SetToneBrightness& m) { return set_tone(app, 0, m.value); }
-ui::Task dialogs_msg(App& app, msg::SetToneContrast& m) { return set_tone(app, 1, m.value); }
-ui::Task dialogs_msg(App& app, msg::SetToneHue& m) { return set_tone(app, 2, m.value); }
-ui::Task dialogs_msg(App& app, msg::SetToneSaturation& m) { return set_tone(app, 3, m.value); }
-ui::Task dialogs_msg(App& app, msg::SetToneLightness& m) { return set_tone(app, 4, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneBrightness& m) { return set_tone(app, &ToneValues::brightness, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneContrast& m) { return set_tone(app, &ToneValues::contrast, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneHue& m) { return set_tone(app, &ToneValues::hue, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneSaturation& m) { return set_tone(app, &ToneValues::saturation, m.value); }
+ui::Task dialogs_msg(App& app, msg::SetToneLightness& m) { return set_tone(app, &ToneValues::lightness, m.value); }
 
 ui::Task dialogs_msg(App& app, msg::SetTonePreview& m) {
     app.filter_preview_pending = false;

@@ -33,14 +33,22 @@ struct LayerRename {
 
 namespace mesk::ordra_gui::state {
 
+// The sliders of the Brightness / Contrast and Hue / Saturation dialogs.
+struct ToneValues {
+    float brightness = 0.0f;
+    float contrast = 0.0f;
+    float hue = 0.0f;
+    float saturation = 0.0f;
+    float lightness = 0.0f;
+};
+
 struct Dialogs {
     DialogKind open_dialog;
     std::optional<std::size_t> pending_close;
     std::pair<float, float> dialog_offset{0.0f, 0.0f};
     std::optional<std::pair<float, float>> dialog_drag_anchor;
     bool dialog_dragging = false;
-    // Brightness, contrast, hue, saturation, lightness.
-    std::array<float, 5> tone_dialog_values{};
+    ToneValues tone_dialog_values;
     bool tone_preview_on = false;
     std::vector<std::pair<float, float>> curves_dialog_points;
     bool curves_preview_on = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <variant>
 
 namespace mesk::ordra_gui {
 
@@ -51,28 +52,27 @@ Lut* curve_table(protocol::Adjustment& adj, std::size_t channel) {
 namespace adjustment_session {
 
 std::string_view kind_name(std::uint8_t kind) {
-    switch (kind) {
-    case 1: return "Curves";
-    case 2: return "Gradient Map";
-    case 3: return "Brightness / Contrast";
+    switch (static_cast<AdjustmentKind>(kind)) {
+    case AdjustmentKind::Curves: return "Curves";
+    case AdjustmentKind::GradientMap: return "Gradient Map";
+    case AdjustmentKind::BrightnessContrast: return "Brightness / Contrast";
     default: return "Hue / Saturation";
     }
 }
 
+// By the alternative's type: the variant's own order is the stored one, not the picker's.
 AdjustmentKind kind_of(const protocol::Adjustment& adjustment) {
-    switch (adjustment.index()) {
-    case 0: return AdjustmentKind::Curves;
-    case 1: return AdjustmentKind::GradientMap;
-    case 3: return AdjustmentKind::BrightnessContrast;
-    default: return AdjustmentKind::HueSaturation;
-    }
+    if (std::holds_alternative<pa::Curves>(adjustment)) return AdjustmentKind::Curves;
+    if (std::holds_alternative<pa::GradientMap>(adjustment)) return AdjustmentKind::GradientMap;
+    if (std::holds_alternative<pa::BrightnessContrast>(adjustment)) return AdjustmentKind::BrightnessContrast;
+    return AdjustmentKind::HueSaturation;
 }
 
 protocol::Adjustment default_adjustment(std::uint8_t kind) {
-    switch (kind) {
-    case 1: return pa::Curves{identity_lut(), identity_lut(), identity_lut()};
-    case 2: return pa::GradientMap{identity_lut(), identity_lut(), identity_lut()};
-    case 3: return pa::BrightnessContrast{0.0f, 0.0f};
+    switch (static_cast<AdjustmentKind>(kind)) {
+    case AdjustmentKind::Curves: return pa::Curves{identity_lut(), identity_lut(), identity_lut()};
+    case AdjustmentKind::GradientMap: return pa::GradientMap{identity_lut(), identity_lut(), identity_lut()};
+    case AdjustmentKind::BrightnessContrast: return pa::BrightnessContrast{0.0f, 0.0f};
     default: return pa::HueSaturation{0, 0, 0};
     }
 }

@@ -137,17 +137,19 @@ ui::ImageHandle cached_preview(const brush_engine::BrushPreset& preset, PackedCo
 }
 
 TipParams tip_preview_params(std::uint32_t type) {
-    switch (type) {
-    case 0: case 3: case 32: return {14, 0.9f, 0.5f};
-    case 1: case 2: case 4: return {14, 0.95f, 1.0f};
-    case 7: case 17: case 22: case 24: return {14, 0.75f, 0.0f};
-    case 8: case 9: case 10: case 25: return {4, 0.95f, 1.0f};
-    case 11: case 12: case 23: return {12, 0.9f, 0.5f};
-    case 16: case 29: case 30: case 31: return {14, 0.85f, 0.45f};
-    case 18: case 19: case 20: return {6, 0.9f, 0.85f};
-    case 34: case 37: case 38: case 39: return {14, 0.85f, 0.4f};
-    case 35: case 36: return {16, 0.9f, 0.3f};
-    case 33: return {20, 0.9f, 0.5f};
+    using S = brush_engine::BrushStyle;
+    if (type >= brush_engine::kBrushTypeCount) return {18, 0.9f, 0.3f};
+    switch (brush_engine::style_for_type(type)) {
+    case S::Round: case S::SoftRound: return {14, 0.9f, 0.5f};
+    case S::Square: case S::HardRound: case S::Star: return {14, 0.95f, 1.0f};
+    case S::Spray: case S::Watercolor: case S::Airbrush: case S::WetPaint: return {14, 0.75f, 0.0f};
+    case S::Pencil: case S::Pen: case S::Calligraphy: case S::InkPen: return {4, 0.95f, 1.0f};
+    case S::Oil: case S::Charcoal: case S::Crayon: return {12, 0.9f, 0.5f};
+    case S::Wood: case S::Bristle: case S::Mixer: case S::Blender: return {14, 0.85f, 0.45f};
+    case S::Marker: case S::Sketch: case S::Hatch: return {6, 0.9f, 0.85f};
+    case S::Hairy: case S::DryBrush: case S::RoundFan: case S::FlatBrush: return {14, 0.85f, 0.4f};
+    case S::Smudge: case S::PaletteKnife: return {16, 0.9f, 0.3f};
+    case S::Bitmap: return {20, 0.9f, 0.5f};
     default: return {18, 0.9f, 0.3f};
     }
 }

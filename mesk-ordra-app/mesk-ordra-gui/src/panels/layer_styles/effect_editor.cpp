@@ -118,9 +118,9 @@ T entry_or(const protocol::LayerStyle* entry, T fallback) {
 }
 
 void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyle* entry, const ThemePalette& p) {
-    switch (kind) {
-    case 0:
-    case 1: {
+    switch (static_cast<Effect>(kind)) {
+    case Effect::DropShadow:
+    case Effect::InnerShadow: {
         // Both shadow kinds share the slider set; their defaults are equal.
         float angle = 120, distance = 5, spread = 0, size = 5;
         if (entry)
@@ -140,8 +140,8 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
         c.push(number_slider("Size", "size", size, 250, 1, kind, p));
         break;
     }
-    case 2:
-    case 3: {
+    case Effect::OuterGlow:
+    case Effect::InnerGlow: {
         float spread = 0, size = 5;
         if (entry)
             std::visit(
@@ -156,25 +156,25 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
         c.push(number_slider("Size", "size", size, 250, 1, kind, p));
         break;
     }
-    case 5: {
+    case Effect::Satin: {
         const auto s = entry_or(entry, st::Satin{false, 1.0f, 120.0f, 11.0f, 14.0f, kBlack, false});
         c.push(number_slider("Angle", "angle", s.angle, 360, 1, kind, p));
         c.push(number_slider("Distance", "distance", s.distance, 100, 1, kind, p));
         c.push(number_slider("Size", "size", s.size, 250, 1, kind, p));
         break;
     }
-    case 7: {
+    case Effect::GradientOverlay: {
         const auto g = entry_or(entry, st::GradientOverlay{false, 1.0f, "Normal", 90.0f, 1.0f, 0});
         c.push(number_slider("Angle", "angle", g.angle, 360, 1, kind, p));
         c.push(number_slider("Scale", "scale", g.scale, 10, 1, kind, p));
         break;
     }
-    case 8: {
+    case Effect::PatternOverlay: {
         const auto g = entry_or(entry, st::PatternOverlay{false, 1.0f, "Normal", 1.0f, ""});
         c.push(number_slider("Scale", "scale", g.scale, 10, 1, kind, p));
         break;
     }
-    case 9: {
+    case Effect::Stroke: {
         const auto s = entry_or(entry, st::Stroke{false, 3.0f, "Outside", 1.0f, kBlack, "Normal"});
         c.push(number_slider("Size", "size", s.size, 100, 1, kind, p));
         break;
@@ -262,14 +262,15 @@ ui::Element effect_editor(std::size_t kind, std::span<const protocol::LayerStyle
         return ui::text("Select a style from the list").size(m.ui_text_size).font(m.font);
     const protocol::LayerStyle* entry = first_entry_of(entries, kind);
     const Shown shown = shown_of(entry);
-    const bool bevel = kind == 4;
+    const auto effect = static_cast<Effect>(kind);
+    const bool bevel = effect == Effect::BevelEmboss;
     ui::Column c;
     c.spacing(4.0f);
     c.push(ui::text(std::string(EFFECT_KINDS[kind].label)).size(m.heading_text_size).font(m.font));
     c.push(ui::Rule::horizontal(1.0f));
     // Satin has no blend mode, the gradient and pattern overlays no colour:
     // those controls are left out for them.
-    if (kind != 5) {
+    if (effect != Effect::Satin) {
         std::vector<ui::Element> mode;
         mode.push_back(label("Blend Mode:", m));
         mode.push_back(choice(BLEND_MODE_NAMES, bevel ? std::string_view("Normal") : shown.blend_mode, m,
@@ -277,7 +278,8 @@ ui::Element effect_editor(std::size_t kind, std::span<const protocol::LayerStyle
         c.push(centred_row(std::move(mode), 4.0f));
     }
     c.push(number_slider("Opacity", "opacity", shown.opacity, 1, 0.01f, kind, p));
-    if (kind != 7 && kind != 8) c.push(swatch("Color", ColorPickerTarget::LayerStyle, kind, shown.color, p, m));
+    if (effect != Effect::GradientOverlay && effect != Effect::PatternOverlay)
+        c.push(swatch("Color", ColorPickerTarget::LayerStyle, kind, shown.color, p, m));
     if (bevel)
         push_bevel(c, entry, kind, p, m);
     else

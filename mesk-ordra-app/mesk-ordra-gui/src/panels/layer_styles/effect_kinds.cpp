@@ -35,12 +35,12 @@ protocol::LayerStyle default_entry(std::size_t kind) {
     constexpr protocol::Color white{255, 255, 255, 255};
     constexpr protocol::Color red{255, 0, 0, 255};
     constexpr protocol::Color glow{255, 255, 190, 255};
-    switch (kind) {
-    case 0: return st::DropShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, black, "Multiply"};
-    case 1: return st::InnerShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, black, "Multiply"};
-    case 2: return st::OuterGlow{true, 0.75f, 0.0f, 5.0f, glow, "Screen"};
-    case 3: return st::InnerGlow{true, 0.75f, 0.0f, 5.0f, glow, "Screen"};
-    case 4: {
+    switch (static_cast<Effect>(kind)) {
+    case Effect::DropShadow: return st::DropShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, black, "Multiply"};
+    case Effect::InnerShadow: return st::InnerShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, black, "Multiply"};
+    case Effect::OuterGlow: return st::OuterGlow{true, 0.75f, 0.0f, 5.0f, glow, "Screen"};
+    case Effect::InnerGlow: return st::InnerGlow{true, 0.75f, 0.0f, 5.0f, glow, "Screen"};
+    case Effect::BevelEmboss: {
         st::BevelEmboss b;
         b.enabled = true;
         // The bevel renderer and the editor read depth as a percent.
@@ -61,10 +61,10 @@ protocol::LayerStyle default_entry(std::size_t kind) {
         b.contour = "Linear";
         return b;
     }
-    case 5: return st::Satin{true, 0.5f, 120.0f, 11.0f, 14.0f, black, true};
-    case 6: return st::ColorOverlay{true, 1.0f, red, "Normal"};
-    case 7: return st::GradientOverlay{true, 1.0f, "Normal", 90.0f, 1.0f, 0};
-    case 8: return st::PatternOverlay{true, 1.0f, "Normal", 1.0f, ""};
+    case Effect::Satin: return st::Satin{true, 0.5f, 120.0f, 11.0f, 14.0f, black, true};
+    case Effect::ColorOverlay: return st::ColorOverlay{true, 1.0f, red, "Normal"};
+    case Effect::GradientOverlay: return st::GradientOverlay{true, 1.0f, "Normal", 90.0f, 1.0f, 0};
+    case Effect::PatternOverlay: return st::PatternOverlay{true, 1.0f, "Normal", 1.0f, ""};
     default: return st::Stroke{true, 3.0f, "Outside", 1.0f, red, "Normal"};
     }
 }

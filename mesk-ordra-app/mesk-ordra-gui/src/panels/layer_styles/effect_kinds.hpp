@@ -22,6 +22,13 @@ struct EffectKind {
 
 inline constexpr std::size_t kEffectKindCount = 10;
 
+// The kinds by name; each one's number is its place in EFFECT_KINDS and the
+// kind the messages carry.
+enum class Effect : std::size_t {
+    DropShadow, InnerShadow, OuterGlow, InnerGlow, BevelEmboss, Satin, ColorOverlay, GradientOverlay, PatternOverlay,
+    Stroke,
+};
+
 inline constexpr std::array<EffectKind, kEffectKindCount> EFFECT_KINDS{{
     {"DropShadow", "Drop Shadow", {0.86f, 0.39f, 0.39f}},
     {"InnerShadow", "Inner Shadow", {0.71f, 0.47f, 0.47f}},
