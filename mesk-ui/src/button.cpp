@@ -29,7 +29,9 @@ Node Button::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     content.move_to({pad.left, pad.top});
     std::vector<Node> kids;
     kids.push_back(std::move(content));
-    return Node(size, std::move(kids));
+    Node node(size, std::move(kids));
+    if (clip_) node.flags |= ClipsChildren;
+    return node;
 }
 
 ButtonStatus Button::status(const State& state, Layout layout, Cursor cursor) const {

@@ -23,15 +23,21 @@ Node Container::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Limits l = limits.width(s.width).height(s.height).max_width(max_width_).max_height(max_height_);
     // The content is laid out within loose limits: a container of fixed size
     // around a smaller element places it by its alignment instead of
-    // stretching it.
-    Node content = content_[0].widget().layout(tree.children[0], renderer, l.shrink(padding_).loosen());
+    // stretching it. Content that does not fill keeps its own height, even
+    // past a box too low for it.
+    Limits inner = l.shrink(padding_).loosen();
+    if (!content_[0].widget().size().height.is_fill()) inner.max.height = Infinity;
+    Node content = content_[0].widget().layout(tree.children[0], renderer, inner);
     Padding pad = padding_.fit(content.size, l.max);
     Size size = l.resolve(s.width, s.height, content.size.expand(pad));
     content.move_to({pad.left, pad.top});
     content.align(align_x_, align_y_, size.shrink(pad));
     std::vector<Node> kids;
     kids.push_back(std::move(content));
-    return Node(size, std::move(kids));
+    Node node(size, std::move(kids));
+    if (clip_) node.flags |= ClipsChildren;
+    if (crop_) node.flags |= CropsChildren;
+    return node;
 }
 
 void Container::draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,

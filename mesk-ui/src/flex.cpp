@@ -39,19 +39,35 @@ Node flex_resolve(Axis axis, Renderer& renderer, const Limits& outer, Length wid
         std::uint16_t fw = s.width.fill_factor(), fh = s.height.fill_factor();
         return axis == Axis::Horizontal ? std::pair{fw, fh} : std::pair{fh, fw};
     };
+    // The main-axis room of a child that does not fill. Children are not
+    // squeezed below what they ask for: a column's children keep their
+    // heights and a row's fixed-width children their widths, and run past
+    // the end when there is too little room (a scroll area above then
+    // scrolls, the layout audit reports it). Other children of a row get
+    // what is left, so that texts wrap or elide in it.
+    auto main_room = [&](std::size_t i) {
+        if (axis == Axis::Vertical) return Infinity;
+        Length w = children[i].widget().size().width;
+        float room = std::max(available, 0.0f);
+        return w.kind == Length::Kind::Fixed ? std::max(room, w.value) : room;
+    };
 
     // Children that do not fill along the main axis, those that neither fill
     // across first: their cross extent decides the cross size for the rest.
-    for (int pass = 0; pass < 2; ++pass) {
+    // In a row, the children that yield come after the others.
+    auto yields = [&](std::size_t i) { return axis == Axis::Horizontal && children[i].widget().yields_width(); };
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool cross_pass = pass % 2 == 0;
+        const bool yielding_pass = pass >= 2;
         for (std::size_t i = 0; i < n; ++i) {
             auto [fill_main, fill_cross] = factors(i);
             if (fill_main != 0) {
                 if (pass == 0) fill_main_sum += fill_main;
                 continue;
             }
-            if ((pass == 0) != (fill_cross == 0)) continue;
-            float max_c = pass == 0 ? max_cross : cross;
-            auto [mw, mh] = ax.pack(std::max(available, 0.0f), max_c);
+            if (cross_pass != (fill_cross == 0) || yields(i) != yielding_pass) continue;
+            float max_c = cross_pass ? max_cross : cross;
+            auto [mw, mh] = ax.pack(main_room(i), max_c);
             Limits child_limits{{}, {mw, mh}};
             nodes[i] = children[i].widget().layout(trees[i], renderer, child_limits);
             available -= ax.main(nodes[i].size);
@@ -101,12 +117,21 @@ void Flex::enclose(const Element& child) {
     if (auto_height_.kind == Length::Kind::Shrink && s.height.is_fill()) auto_height_ = Length::fill();
 }
 
+bool Flex::yields_width() const {
+    if (width_ && width_->kind != Length::Kind::Shrink) return false;
+    for (const auto& c : children_)
+        if (c.widget().yields_width()) return true;
+    return false;
+}
+
 Sizing Flex::size() const { return {width_.value_or(auto_width_), height_.value_or(auto_height_)}; }
 
 Node Flex::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Limits l = axis_ == Axis::Vertical ? limits.max_width(max_extent_) : limits.max_height(max_extent_);
     Sizing s = size();
-    return flex_resolve(axis_, renderer, l, s.width, s.height, padding_, spacing_, align_, children_, tree.children);
+    Node node = flex_resolve(axis_, renderer, l, s.width, s.height, padding_, spacing_, align_, children_, tree.children);
+    if (clip_) node.flags |= ClipsChildren;
+    return node;
 }
 
 void Flex::draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,

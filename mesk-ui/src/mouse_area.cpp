@@ -43,7 +43,13 @@ Status MouseArea::on_event(Tree& tree, const Event& event, Layout layout, Cursor
     };
     if (auto* p = event_as<mouse::ButtonPressed>(event)) {
         switch (p->button) {
-            case MouseButton::Left: return publish(on_press_);
+            case MouseButton::Left:
+                if (on_press_at_) {
+                    const Point at = cursor.position().value_or(Point{bounds.x, bounds.y});
+                    shell.publish(on_press_at_(Point{at.x - bounds.x, at.y - bounds.y}));
+                    return Status::Captured;
+                }
+                return publish(on_press_);
             case MouseButton::Right: return publish(on_right_press_);
             case MouseButton::Middle: return publish(on_middle_press_);
             default: return Status::Ignored;
@@ -59,7 +65,13 @@ Status MouseArea::on_event(Tree& tree, const Event& event, Layout layout, Cursor
         shell.publish(on_scroll_(w->delta));
         return Status::Captured;
     }
-    if (event_as<touch::FingerPressed>(event)) return publish(on_press_);
+    if (auto* f = event_as<touch::FingerPressed>(event)) {
+        if (on_press_at_) {
+            shell.publish(on_press_at_(Point{f->position.x - bounds.x, f->position.y - bounds.y}));
+            return Status::Captured;
+        }
+        return publish(on_press_);
+    }
     if (event_as<touch::FingerLifted>(event)) return publish(on_release_);
     return Status::Ignored;
 }
@@ -71,7 +83,7 @@ Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor
     if (!cursor.is_over(layout.bounds())) return Interaction::None;
     if (interaction_) return *interaction_;
     // An area that reacts to the pointer holds it: layers below see it levitating.
-    bool handles = on_press_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ || on_move_ ||
+    bool handles = on_press_ || on_press_at_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ || on_move_ ||
                    on_scroll_ || on_enter_ || on_exit_;
     return handles ? Interaction::Idle : Interaction::None;
 }

@@ -1,5 +1,6 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/pane_grid.hpp>
+#include <mesk/ui/scrollable.hpp>
 
 namespace mesk::ui {
 
@@ -12,7 +13,10 @@ void PaneGrid::init_children() {
     elements_.clear();
     elements_.reserve(contents_.size() * 4);
     for (auto& c : contents_) {
-        elements_.push_back(c.body);
+        if (c.scroll_body)
+            elements_.push_back(Scrollable(c.body).fit(true).width(Length::fill()).height(Length::fill()).bar_width(6).scroller_width(6));
+        else
+            elements_.push_back(c.body);
         if (c.title_bar) {
             elements_.push_back(c.title_bar->content);
             elements_.push_back(c.title_bar->controls.value_or(Element()));
@@ -87,6 +91,10 @@ Node PaneGrid::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
                 controls = slot(i, Compact).widget().layout(tree.children[i * 4 + Compact], renderer, tl);
                 used = Compact;
             }
+            // The title takes what the controls leave (an elided title then ends before them).
+            if (used >= 0 && content.size.width + controls.size.width > avail)
+                content = slot(i, Title).widget().layout(tree.children[i * 4 + Title], renderer,
+                                                         Limits{{}, {std::max(avail - controls.size.width, 0.0f), r.height}});
             float inner_h = std::max(content.size.height, controls.size.height);
             title_h = inner_h + tb->padding.vertical();
             content.move_to({tb->padding.left, tb->padding.top + (inner_h - content.size.height) / 2});
@@ -101,6 +109,7 @@ Node PaneGrid::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
         body.move_to({0, title_h});
         Node pane(r.size(), {std::move(title), std::move(body)});
         pane.move_to(r.position());
+        pane.flags |= ClipsChildren;
         panes.push_back(std::move(pane));
     }
     return Node(size, std::move(panes));
@@ -143,23 +152,26 @@ void PaneGrid::draw(const Tree& tree, Renderer& renderer, const DrawStyle& style
     }
     for (std::size_t i = 0; i < ids_.size(); ++i) {
         Layout pane = layout.child(i);
-        if (!pane.bounds().intersects(viewport)) continue;
+        auto shown = pane.bounds().intersection(viewport);
+        if (!shown) continue;
         BoxStyle ps = contents_[i].style ? contents_[i].style() : BoxStyle{};
         draw_box(renderer, pane.bounds(), ps);
         DrawStyle ds = style;
         if (ps.text_color) ds.text_color = *ps.text_color;
-        slot(i, Body).widget().draw(tree.children[i * 4 + Body], renderer, ds, pane.child(1), inner, viewport);
+        renderer.push_clip(*shown);
+        slot(i, Body).widget().draw(tree.children[i * 4 + Body], renderer, ds, pane.child(1), inner, *shown);
         if (const auto& tb = contents_[i].title_bar) {
             Layout title = pane.child(0);
             BoxStyle ts = tb->style ? tb->style() : BoxStyle{};
             draw_box(renderer, title.bounds(), ts);
             DrawStyle tds = ds;
             if (ts.text_color) tds.text_color = *ts.text_color;
-            slot(i, Title).widget().draw(tree.children[i * 4 + Title], renderer, tds, title.child(0), inner, viewport);
+            slot(i, Title).widget().draw(tree.children[i * 4 + Title], renderer, tds, title.child(0), inner, *shown);
             int c = controls_slot(pane);
             if (c >= 0)
-                slot(i, c).widget().draw(tree.children[i * 4 + static_cast<std::size_t>(c)], renderer, tds, title.child(1), inner, viewport);
+                slot(i, c).widget().draw(tree.children[i * 4 + static_cast<std::size_t>(c)], renderer, tds, title.child(1), inner, *shown);
         }
+        renderer.pop_clip();
     }
     // Dividers: the one being dragged, else the one under the pointer.
     std::optional<SplitId> line = st.action == State::Action::Resizing ? std::optional<SplitId>(st.split) : hovered;

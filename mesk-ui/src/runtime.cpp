@@ -537,6 +537,26 @@ struct Runtime::Impl final : HostHooks {
         }
     }
 
+    static bool starts_or_ends_a_drag(const Event& e) {
+        return event_as<mouse::ButtonPressed>(e) || event_as<mouse::ButtonReleased>(e) ||
+               event_as<touch::FingerPressed>(e) || event_as<touch::FingerLifted>(e);
+    }
+
+    // Runs the queued messages, then takes the listeners and the view of the
+    // state they leave.
+    void settle() {
+        if (!messages.empty()) ui.release_root();
+        std::size_t guard = 0;
+        while (!messages.empty() && guard++ < 100000) {
+            Msg m = std::move(messages.front());
+            messages.pop_front();
+            run_task(program.update(std::move(m)));
+        }
+        diff_subscriptions(program.subscription());
+        ui.rebuild(program.view(), measure);
+        dirty = false;
+    }
+
     void process() {
         if (processing) return;
         processing = true;
@@ -545,7 +565,9 @@ struct Runtime::Impl final : HostHooks {
         std::vector<Event> batch;
         batch.swap(events);
         std::vector<Msg> produced;
-        for (const auto& e : batch) {
+        bool settled_early = false;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const Event& e = batch[i];
             if (auto* m = event_as<mouse::CursorMoved>(e)) cursor = Cursor::at(m->position);
             if (event_as<mouse::CursorLeft>(e)) cursor = Cursor::unavailable();
             if (auto* r = event_as<window::Resized>(e)) ui.resize(r->size, measure);
@@ -553,22 +575,21 @@ struct Runtime::Impl final : HostHooks {
             for (auto& [id, run] : running)
                 if (run.is_listener && run.listener.on_event)
                     if (auto m = run.listener.on_event(e, status)) produced.push_back(std::move(*m));
+            // A press or a release may start or end a drag, which changes what
+            // the next events of the batch mean (the listeners that take them,
+            // the widgets under them): they see the state it left.
+            if (!produced.empty() && i + 1 < batch.size() && starts_or_ends_a_drag(e)) {
+                for (auto& m : produced) messages.push_back(std::move(m));
+                produced.clear();
+                settle();
+                settled_early = true;
+            }
         }
         for (auto& m : produced) messages.push_back(std::move(m));
 
-        bool changed = dirty || !messages.empty();
-        if (!messages.empty()) ui.release_root();
-        std::size_t guard = 0;
-        while (!messages.empty() && guard++ < 100000) {
-            Msg m = std::move(messages.front());
-            messages.pop_front();
-            run_task(program.update(std::move(m)));
-        }
-        if (changed) {
-            diff_subscriptions(program.subscription());
-            ui.rebuild(program.view(), measure);
-            dirty = false;
-        }
+        const bool settle_now = dirty || !messages.empty();
+        if (settle_now) settle();
+        const bool changed = settled_early || settle_now;
         bool operated = false;
         while (!operations.empty()) {
             auto ops = std::move(operations);

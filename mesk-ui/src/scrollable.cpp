@@ -1,5 +1,8 @@
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/scrollable.hpp>
+
+#include <cmath>
 
 namespace mesk::ui {
 
@@ -22,11 +25,41 @@ ScrollableStyle default_scrollable_style(ScrollableStatus status, bool scrollbar
 
 Scrollable::Scrollable(Element content) { content_.push_back(std::move(content)); }
 
+Node Scrollable::layout_fitting(Tree& child, Renderer& renderer, Size available) {
+    Widget& content = content_[0].widget();
+    Node node = content.layout(child, renderer, Limits{{0, 0}, available});
+    float need = content_bottom(node);
+    if (need <= available.height + 0.5f) return node;
+    // Taller than the area: the content gets the height it needs beside the
+    // bar (a shrinking area keeps its content's own width and grows by the
+    // bar). A narrower content may wrap onto more lines: measure again.
+    const float bar = std::max(bar_width_, scroller_width_) + bar_margin_;
+    float width = std::max(available.width - bar, 0.0f);
+    if (width_.kind == Length::Kind::Shrink) width = std::min(width, node.size.width);
+    for (int pass = 0; pass < 3; ++pass) {
+        node = content.layout(child, renderer, Limits{{0, 0}, {width, need}});
+        const float again = content_bottom(node);
+        if (again <= need + 0.5f) break;
+        need = again;
+    }
+    node.size.height = std::max(node.size.height, need);
+    return node;
+}
+
 Node Scrollable::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Limits l = limits.width(width_).height(height_);
-    Limits child_limits{{0, 0}, {l.max.width, Infinity}};
-    Node content = content_[0].widget().layout(tree.children[0], renderer, child_limits);
+    Node content;
+    if (fit_ && std::isfinite(l.max.height) && std::isfinite(l.max.width)) {
+        const float height = height_.kind == Length::Kind::Shrink ? l.max.height : l.resolve(width_, height_, {}).height;
+        content = layout_fitting(tree.children[0], renderer, {l.max.width, std::max(height, min_height_)});
+    } else {
+        Limits child_limits{{0, 0}, {l.max.width, Infinity}};
+        content = content_[0].widget().layout(tree.children[0], renderer, child_limits);
+    }
     Size size = l.resolve(width_, height_, content.size);
+    size.height = std::max(size.height, min_height_);
+    if (fit_ && width_.kind == Length::Kind::Shrink && content.size.height > size.height + 0.5f)
+        size.width = std::min(content.size.width + std::max(bar_width_, scroller_width_) + bar_margin_, l.max.width);
     auto& st = tree.state_as<State>();
     st.bounds = Rect::from({}, size);
     st.content_bounds = Rect::from({}, content.size);
@@ -37,7 +70,9 @@ Node Scrollable::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     st.offset_y = st.clamped();
     std::vector<Node> kids;
     kids.push_back(std::move(content));
-    return Node(size, std::move(kids));
+    Node node(size, std::move(kids));
+    node.flags |= ScrollsChildren | ClipsChildren;
+    return node;
 }
 
 std::optional<Scrollable::Bar> Scrollable::bar(const Rect& bounds, float content_height, float offset) const {
@@ -124,7 +159,7 @@ Status Scrollable::on_event(Tree& tree, const Event& event, Layout layout, Curso
 
     auto b = bar(bounds, content_h, st.offset_y);
     if (auto* w = event_as<mouse::WheelScrolled>(event)) {
-        if (!cursor.is_over(bounds)) return Status::Ignored;
+        if (!cursor.is_over(bounds) || !can_scroll(st)) return Status::Ignored;
         float dy = w->unit == mouse::WheelScrolled::Unit::Lines ? w->delta.y * kLinePixels : w->delta.y;
         st.offset_y = std::clamp(st.offset_y - dy, 0.0f, st.max_offset());
         notify();

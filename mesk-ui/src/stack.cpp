@@ -20,7 +20,9 @@ Node Stack::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     Limits layer_limits{{}, size};
     for (std::size_t i = 1; i < children_.size(); ++i)
         nodes.push_back(children_[i].widget().layout(tree.children[i], renderer, layer_limits));
-    return Node(size, std::move(nodes));
+    Node node(size, std::move(nodes));
+    node.flags |= LayersChildren;
+    return node;
 }
 
 namespace {

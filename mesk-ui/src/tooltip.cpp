@@ -112,10 +112,20 @@ Interaction Tooltip::mouse_interaction(const Tree& tree, Layout layout, Cursor c
     return children_[0].widget().mouse_interaction(tree.children[0], layout, cursor, viewport, renderer);
 }
 
+namespace {
+bool holds_cut_text(const Node& node) {
+    if (node.flags & ElidedText) return true;
+    for (const auto& c : node.children)
+        if (holds_cut_text(c)) return true;
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<Overlay> Tooltip::overlay(Tree& tree, Layout layout, Renderer& renderer, Vector translation) {
     auto& st = tree.state_as<State>();
     auto inner = children_[0].widget().overlay(tree.children[0], layout, renderer, translation);
     if (inner || !st.cursor) return inner;
+    if (when_elided_ && !holds_cut_text(layout.node())) return nullptr;
     Rect content = layout.bounds().translated(translation);
     return std::make_unique<Bubble>(*this, tree.children[1], content, *st.cursor + translation);
 }

@@ -33,7 +33,9 @@ struct App {
     struct KeySeen { bool captured; };
     struct Start { Task task; };
     struct Shot { WindowScreenshot image; };
-    using Message = std::variant<Tick, Add, SetTimers, Typed, KeySeen, Start, Shot>;
+    struct Hold { bool held; };
+    struct Moved { float x; };
+    using Message = std::variant<Tick, Add, SetTimers, Typed, KeySeen, Start, Shot, Hold, Moved>;
 
     int ticks = 0;
     std::vector<int> added;
@@ -43,6 +45,8 @@ struct App {
     std::vector<bool> keys;
     int views = 0;
     std::optional<WindowScreenshot> shot;
+    bool held = false;
+    std::vector<float> held_moves;
 
     Task update(Message m) {
         return std::visit(
@@ -55,6 +59,8 @@ struct App {
                 else if constexpr (std::is_same_v<T, KeySeen>) keys.push_back(msg.captured);
                 else if constexpr (std::is_same_v<T, Start>) return std::move(msg.task);
                 else if constexpr (std::is_same_v<T, Shot>) shot = std::move(msg.image);
+                else if constexpr (std::is_same_v<T, Hold>) held = msg.held;
+                else if constexpr (std::is_same_v<T, Moved>) held_moves.push_back(msg.x);
                 return Task::none();
             },
             m);
@@ -70,9 +76,17 @@ struct App {
         if (fast) subs.push_back(Subscription::every(5ms, Message(Tick{})));
         if (slow) subs.push_back(Subscription::every(1h, Message(Tick{})));
         subs.push_back(Subscription::listen("keys", [](const Event& e, Status s) -> std::optional<Message> {
+            if (event_as<mouse::ButtonPressed>(e)) return Message(Hold{true});
+            if (event_as<mouse::ButtonReleased>(e)) return Message(Hold{false});
             if (!event_as<keyboard::KeyPressed>(e)) return std::nullopt;
             return Message(KeySeen{s == Status::Captured});
         }));
+        // Like a drag: pointer moves are taken only while the button is held.
+        if (held)
+            subs.push_back(Subscription::listen("held", [](const Event& e, Status) -> std::optional<Message> {
+                if (auto* m = event_as<mouse::CursorMoved>(e)) return Message(Moved{m->position.x});
+                return std::nullopt;
+            }));
         return Subscription::batch(std::move(subs));
     }
 };
@@ -254,6 +268,24 @@ TEST_F(RuntimeTest, FocusByIdAndListenersSeeCaptureStatus) {
     runtime.process();
     EXPECT_EQ(app.value, "b");
     EXPECT_EQ(app.keys, (std::vector<bool>{false, true}));
+}
+
+// The events of one batch after a press or a release meet the listeners that
+// the press or release left: a drag takes the moves that came with its press,
+// and none after its release.
+TEST_F(RuntimeTest, EventsAfterAPressInTheSameBatchMeetTheStateItLeft) {
+    send(App::SetTimers{false, false});
+    runtime.process();
+    runtime.push_event(mouse::CursorMoved{Point{5, 5}});
+    runtime.push_event(mouse::ButtonPressed{MouseButton::Left, std::chrono::steady_clock::now()});
+    runtime.push_event(mouse::CursorMoved{Point{10, 5}});
+    runtime.push_event(mouse::CursorMoved{Point{20, 5}});
+    runtime.push_event(mouse::ButtonReleased{MouseButton::Left});
+    runtime.push_event(mouse::CursorMoved{Point{30, 5}});
+    runtime.process();
+    EXPECT_EQ(app.held_moves, (std::vector<float>{10, 20}));
+    EXPECT_FALSE(app.held);
+    EXPECT_EQ(runtime.subscription_identities(), (std::vector<std::string>{"listen:keys"}));
 }
 
 TEST_F(RuntimeTest, OneBatchUpdatesEachMessageAndRebuildsTheViewOnce) {

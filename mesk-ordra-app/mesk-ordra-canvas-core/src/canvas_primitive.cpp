@@ -4,6 +4,7 @@
 
 #include <mesk/ordra_canvas_core/canvas_shader.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_canvas_core {
@@ -61,8 +62,35 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     const std::vector<std::uint8_t>* mask =
         f.selection_mask && f.selection_mask->size() == pixel_count ? f.selection_mask.get() : nullptr;
+    // Canvas pixels per target pixel, and the samples per side averaged when
+    // that is more than one (the same rule as the GPU's).
+    const float footprint = 1.0f / (f.zoom * t.scale);
+    const int n = canvas_shader::footprint_samples(footprint);
     f.composite_pixels->read([&](std::span<const std::uint8_t> px) {
         const bool have_pixels = px.size() == pixel_count * 4;
+        auto texel = [&](float x, float y) {
+            const auto ix = static_cast<std::size_t>(std::clamp(x, 0.0f, static_cast<float>(f.canvas_w) - 1.0f));
+            const auto iy = static_cast<std::size_t>(std::clamp(y, 0.0f, static_cast<float>(f.canvas_h) - 1.0f));
+            const std::uint8_t* p = &px[(iy * f.canvas_w + ix) * 4];
+            return canvas_shader::Rgba{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+        };
+        auto sample_at = [&](float cx, float cy) {
+            if (n == 1) return texel(cx, cy);
+            canvas_shader::Rgba sum;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const float ox = ((static_cast<float>(i) + 0.5f) / static_cast<float>(n) - 0.5f) * footprint;
+                    const float oy = ((static_cast<float>(j) + 0.5f) / static_cast<float>(n) - 0.5f) * footprint;
+                    const canvas_shader::Rgba s = texel(cx + ox, cy + oy);
+                    sum.r += s.r * s.a;
+                    sum.g += s.g * s.a;
+                    sum.b += s.b * s.a;
+                    sum.a += s.a;
+                }
+            const float count = static_cast<float>(n * n);
+            if (sum.a <= 0) return canvas_shader::Rgba{};
+            return canvas_shader::Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / count};
+        };
         const int x_end = std::min(t.clip.x + t.clip.width, t.width);
         const int y_end = std::min(t.clip.y + t.clip.height, t.height);
         for (int py = std::max(t.clip.y, 0); py < y_end; ++py) {
@@ -77,8 +105,7 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
                 if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;
                 const std::size_t i = iy * f.canvas_w + static_cast<std::size_t>(cx);
                 canvas_shader::Rgba sample;
-                if (have_pixels)
-                    sample = {px[i * 4] / 255.0f, px[i * 4 + 1] / 255.0f, px[i * 4 + 2] / 255.0f, px[i * 4 + 3] / 255.0f};
+                if (have_pixels) sample = sample_at(cx, cy);
                 const float m = mask ? (*mask)[i] / 255.0f : 0.0f;
                 canvas_shader::Rgba c = canvas_shader::shade_fragment(u, lx, ly, cx, cy, sample, m);
                 std::uint8_t* out = row + static_cast<std::size_t>(px_) * 4;

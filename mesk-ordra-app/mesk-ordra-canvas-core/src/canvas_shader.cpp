@@ -47,7 +47,26 @@ void main() {
     int column = int(floor(v_screen_pos.x / uniforms.checker_size));
     int row = int(floor(v_screen_pos.y / uniforms.checker_size));
     vec3 checker = ((column + row) & 1) == 0 ? vec3(0.70) : vec3(0.50);
-    vec4 s = texture(composite_texture, v_tile_uv);
+    // Zoomed out: the alpha-weighted average over the pixel's footprint.
+    vec2 texels = vec2(textureSize(composite_texture, 0));
+    vec2 at = v_tile_uv * texels;
+    float footprint = max(length(dFdx(at)), length(dFdy(at)));
+    vec4 s;
+    if (footprint > 1.0) {
+        int n = int(min(ceil(footprint), 8.0));
+        vec4 sum = vec4(0.0);
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                vec2 offset = (vec2(float(i), float(j)) + 0.5) / float(n) - 0.5;
+                vec4 t = texture(composite_texture, (at + offset * footprint) / texels);
+                sum += vec4(t.rgb * t.a, t.a);
+            }
+        }
+        sum /= float(n * n);
+        s = sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a) : vec4(0.0);
+    } else {
+        s = texture(composite_texture, v_tile_uv);
+    }
     vec4 color = vec4(mix(checker, s.rgb, s.a), 1.0);
     if (uniforms.has_selection > 0.5) {
         float m = texture(selection_texture, v_tile_uv).r;
@@ -64,6 +83,11 @@ void main() {
     frag_color = color;
 }
 )";
+
+int footprint_samples(float canvas_pixels) {
+    if (!(canvas_pixels > 1.0f)) return 1;
+    return static_cast<int>(std::min(std::ceil(canvas_pixels), static_cast<float>(kMaxFootprintSamples)));
+}
 
 Rgba checker_color(float sx, float sy, float size) {
     auto column = static_cast<long long>(std::floor(sx / size));

@@ -197,6 +197,46 @@ TEST(SoftwareCanvas, CheckerboardShowsThroughTransparentPixels) {
     EXPECT_EQ(red[3], 255);
 }
 
+// Below 100 % each screen pixel averages the canvas pixels it covers: every
+// one of a set of 1-px lines stays visible at 35 %, where one sample per
+// pixel would step over most of them.
+TEST(SoftwareCanvas, ThinLinesStayVisibleWhenZoomedOut) {
+    constexpr std::uint32_t w = 280, h = 40;
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4, 255);
+    std::vector<std::uint32_t> lines;
+    for (std::uint32_t x = 5; x < w; x += 7) {
+        lines.push_back(x);
+        for (std::uint32_t y = 0; y < h; ++y) std::fill_n(&px[(std::size_t(y) * w + x) * 4], 3, 0);
+    }
+    CanvasFrame f = frame_for(w, h, std::make_shared<SharedCompositePixels>(px));
+    f.zoom = 0.35f;
+    f.bounds = {0, 0, 98, 14};
+    std::vector<std::uint8_t> image(98 * 14 * 4, 0);
+    mesk::ui::SoftwareTarget target{image.data(), 98, 14, 98 * 4, 1.0f, {0, 0, 98, 14}};
+    render_canvas_software(f, target);
+    // Each line darkens the screen column that covers it, in the middle row.
+    const auto value = [&](int x) { return int(image[(7 * 98 + x) * 4]); };
+    std::size_t seen = 0;
+    for (std::uint32_t x : lines) {
+        const int column = int(float(x) * 0.35f);
+        int darkest = 255;
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, 97); ++c) darkest = std::min(darkest, value(c));
+        seen += darkest < 215;
+    }
+    EXPECT_EQ(seen, lines.size());
+    // Between the lines the canvas stays light: the averages are local.
+    EXPECT_GT(value(int(8.5f * 0.35f)), 150);
+    // Transparent pixels do not darken their opaque neighbours.
+    std::vector<std::uint8_t> half(std::size_t(w) * h * 4, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; x += 2) half[(std::size_t(y) * w + x) * 4 + 0] = 255, half[(std::size_t(y) * w + x) * 4 + 3] = 255;
+    f.composite_pixels = std::make_shared<SharedCompositePixels>(half);
+    std::fill(image.begin(), image.end(), 0);
+    render_canvas_software(f, target);
+    const std::uint8_t* mid = &image[(7 * 98 + 40) * 4];
+    EXPECT_GT(int(mid[0]), 180);  // half-covering red over the checkerboard, not a dark red
+}
+
 TEST(SoftwareCanvas, ZeroSizedWidgetDrawsNothing) {
     CanvasFrame f = frame_for(4, 2, std::make_shared<SharedCompositePixels>(std::vector<std::uint8_t>(32, 255)));
     f.bounds = {0, 0, 0, 0};

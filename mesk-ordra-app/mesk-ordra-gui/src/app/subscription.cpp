@@ -36,7 +36,8 @@ ui::Subscription App::subscription() const {
     conditions.palette_open = palette_open;
     conditions.dialog = open_dialog.kind;
     conditions.dock_profiles_open = dock_profiles_open;
-    conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag;
+    // A dragged dialog follows the pointer over widgets that take its moves too.
+    conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag || dialog_dragging;
     const ActiveListeners active = active_listeners(conditions);
     if (active.keyboard_shortcuts)
         entries.push_back(key_press_listener("keyboard_shortcut_message", keyboard_shortcut_message));

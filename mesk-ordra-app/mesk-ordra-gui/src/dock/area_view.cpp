@@ -8,6 +8,7 @@
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/image.hpp>
 #include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
@@ -31,17 +32,30 @@ ui::Element own_icon(PanelId panel, float size) {
     return ui::svg(embedded_asset(icon_path(panel))).width(ui::Length::fixed(size)).height(ui::Length::fixed(size));
 }
 
+// Cut with "…" when the buttons leave too little room.
 ui::Element title_text(PanelId panel, const UiMetrics& m, const ThemePalette& p) {
-    return ui::text(std::string(title(panel)))
-        .font(m.font)
-        .size(m.title_text_size)
-        .line_height(ui::LineHeight::relative(1.3f))
-        .color(p.text);
+    return elided(ui::text(std::string(title(panel)))
+                      .font(m.font)
+                      .size(m.title_text_size)
+                      .line_height(ui::LineHeight::relative(1.3f))
+                      .color(p.text),
+                  p);
 }
 
 ui::Element tipped(ui::Button button, std::string_view tip, TooltipSide side, const ThemePalette& p) {
     // These tooltips keep the default metrics whatever the settings say.
     return with_tooltip_str(std::move(button), tip, side, p, default_ui_metrics());
+}
+
+// A panel's body in a floating window or the flyout: clipped to the room
+// below the header, scrolled when it is taller, as in a docked pane.
+ui::Element fitted(ui::Element body) {
+    return ui::scrollable(std::move(body))
+        .fit(true)
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .bar_width(6)
+        .scroller_width(6);
 }
 
 ui::PaneDragEvent::Kind kind_of(const ui::PaneDragEvent& e) { return e.kind; }
@@ -163,7 +177,9 @@ ui::Element floating_panel(const PersistedFloatingPanel& entry, const ViewInput&
                                         .align_y(ui::Alignment::Center)
                                         .height(ui::Length::fixed(m.header_height))
                                         .padding(ui::Padding(0, 8)))
-                         .on_press(msg::DockFloatingPressed{panel});
+                         .on_press_at([panel](ui::Point at) {
+                             return msg::DockFloatingPressed{panel, ui::Vector{at.x, at.y}};
+                         });
     auto header = ui::row(std::move(title_row),
                           tipped(title_icon_button(m, p, "icons/panel-auto-hide.svg", msg::DockAutoHideFloating{panel}),
                                  "Minimize to side rail", TooltipSide::Bottom, p),
@@ -174,7 +190,7 @@ ui::Element floating_panel(const PersistedFloatingPanel& entry, const ViewInput&
                       .spacing(0)
                       .height(ui::Length::fixed(m.header_height))
                       .align_y(ui::Alignment::Center);
-    auto body = ui::column(std::move(header), in.body(panel)).height(ui::Length::fill());
+    auto body = ui::column(std::move(header), fitted(in.body(panel))).height(ui::Length::fill());
     ui::BoxStyle style;
     style.background = p.panel_bg;
     style.border = ui::Border{p.accent, 1, ui::Radius(0)};
@@ -207,7 +223,7 @@ ui::Element side_rail_flyout(PanelId panel, ui::Element content, const ThemePale
     style.background = p.panel_bg;
     style.border = ui::Border{p.accent, 1, ui::Radius(0)};
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.45f), {-6, 4}, 16};
-    auto sheet = ui::container(ui::column(std::move(header), std::move(content)).height(ui::Length::fill()))
+    auto sheet = ui::container(ui::column(std::move(header), fitted(std::move(content))).height(ui::Length::fill()))
                      .width(ui::Length::fixed(kFlyoutWidth))
                      .height(ui::Length::fill())
                      .clip(true)

@@ -116,6 +116,9 @@ struct DockState {
     bool drop_floating(PanelId panel, const DropTarget& target);
     bool unhide_panel(PanelId panel);
     void reapply_min_sizes();
+    // Shows a closed panel beside the Canvas pane (its show axis), or beside
+    // another pane when there is no Canvas pane.
+    void split_off_anchor(PanelId panel);
 
     // Adjusts the ratios of the whole tree for a dock area of width x height
     // so that every panel gets its limits where it can; `previous` is the

@@ -105,8 +105,37 @@ void DockState::show_panel(PanelId panel) {
         focus = pane;
         return;
     }
-    // Closed: split it off the Canvas pane, else the focused pane, else the
-    // first pane.
+    // Closed. Beside the Canvas when the Canvas keeps at least half the dock
+    // area's width there; otherwise the panel joins a side column, below its
+    // tallest pane, so that opening a panel never crushes the canvas.
+    if (last_viewport && pane_of(PanelId::Canvas)) {
+        DockState beside = *this;
+        beside.split_off_anchor(panel);
+        const auto canvas = beside.pane_of(PanelId::Canvas);
+        const auto rects = beside.pane_rects(*last_viewport);
+        const auto it = canvas ? rects.find(*canvas) : rects.end();
+        if (it != rects.end() && it->second.width < last_viewport->width / 2) {
+            std::optional<PaneId> tallest;
+            float height = -1;
+            for (const auto& [id, rect] : pane_rects(*last_viewport))
+                if (panel_at(id) != PanelId::Canvas && rect.height > height) {
+                    tallest = id;
+                    height = rect.height;
+                }
+            if (tallest) {
+                if (auto added = grid.split(*tallest, SplitAxis::Horizontal, panel)) {
+                    focus = added;
+                    reapply_min_sizes();
+                    return;
+                }
+            }
+        }
+    }
+    split_off_anchor(panel);
+}
+
+void DockState::split_off_anchor(PanelId panel) {
+    // Split it off the Canvas pane, else the focused pane, else the first pane.
     std::optional<PaneId> anchor = pane_of(PanelId::Canvas);
     if (!anchor) anchor = focus;
     if (!anchor && !grid.panes().empty()) anchor = grid.panes().begin()->first;

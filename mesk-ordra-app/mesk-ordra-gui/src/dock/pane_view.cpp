@@ -16,9 +16,6 @@ namespace mesk::ordra_gui::dock {
 
 namespace {
 
-ui::Color lighten(ui::Color c, float t) {
-    return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
-}
 
 ui::ButtonStyle flat(ui::ButtonStatus status, const ThemePalette& p) {
     ui::ButtonStyle s;
@@ -69,17 +66,20 @@ ui::PaneContent pane_view(const ViewInput& in, PaneId pane, PanelId panel) {
         ui::BoxStyle style;
         style.background = p.window_bg;
         content.style = [style] { return style; };
+        content.scroll_body = false;  // the tabs and the canvas take the pane's size
         return content;
     }
     const UiMetrics& m = in.metrics;
     const bool focused = in.dock.focus == pane;
 
+    // A title longer than the room the buttons leave ends in "…".
     auto title_row = ui::row(panel_icon(panel, 14, focused ? p.accent : p.text_secondary),
-                             ui::text(std::string(title(panel)))
-                                 .font(m.font)
-                                 .size(m.title_text_size)
-                                 .line_height(ui::LineHeight::relative(1.3f))
-                                 .color(focused ? p.text : p.text_secondary))
+                             elided(ui::text(std::string(title(panel)))
+                                        .font(m.font)
+                                        .size(m.title_text_size)
+                                        .line_height(ui::LineHeight::relative(1.3f))
+                                        .color(focused ? p.text : p.text_secondary),
+                                    p))
                          .spacing(4)
                          .align_y(ui::Alignment::Center);
     const float area_height = m.header_height - 4;
@@ -109,7 +109,7 @@ ui::PaneContent pane_view(const ViewInput& in, PaneId pane, PanelId panel) {
                        .align_y(ui::Alignment::Center);
 
     ui::BoxStyle bar;
-    bar.background = lighten(p.panel_bg, p.is_light ? 0.035f : 0.075f);
+    bar.background = raised_surface(p);
     bar.border = ui::Border{focused ? p.accent : p.divider, 1, ui::Radius(0)};
     bar.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), {0, 1}, 3};
     content.title_bar = ui::PaneTitleBar{std::move(title_area), ui::Element(std::move(full)),

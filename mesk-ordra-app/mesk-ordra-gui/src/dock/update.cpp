@@ -95,7 +95,8 @@ ui::Task dock(App& app, msg::DockFloatingPressed& m) {
     DockState& d = app.dock;
     if (const auto rect = d.raise_floating(m.panel)) {
         ui::Vector offset;
-        if (app.cursor_position) offset = {app.cursor_position->x - rect->x, app.cursor_position->y - rect->y};
+        if (m.grab) offset = *m.grab;
+        else if (app.cursor_position) offset = {app.cursor_position->x - rect->x, app.cursor_position->y - rect->y};
         d.floating_drag = FloatingDrag{offset, m.panel};
         d.floating_drop_target = {};
     }

@@ -9,6 +9,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/image.hpp>
+#include <mesk/ui/tab_strip.hpp>
 #include <mesk/ui/text.hpp>
 
 namespace mesk::ordra_gui::dock {
@@ -47,10 +48,13 @@ ui::ButtonStyle flat_strip_button(ui::ButtonStatus status, ui::Color hover, cons
 
 }  // namespace
 
+// Tabs shrink to this width, their labels cut with "…", before the strip scrolls.
+constexpr float kLeastTabWidth = 96.0f;
+
 ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t active, const ThemePalette& p,
                           const UiMetrics& m) {
-    ui::Row strip;
-    strip.spacing(0).align_y(ui::Alignment::Start);
+    std::vector<ui::Element> tabs;
+    tabs.reserve(documents.size());
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const bool is_active = i == active;
         std::string label(documents[i].name);
@@ -61,24 +65,37 @@ ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t 
                          .padding(ui::Padding(0, 4))
                          .on_press(msg::CloseDocument{i})
                          .style([p](ui::ButtonStatus st) { return flat_strip_button(st, p.pressed_bg, p); });
-        auto content = ui::row(ui::text(std::move(label))
-                                   .font(m.font)
-                                   .size(m.ui_text_size)
-                                   .line_height(ui::LineHeight::relative(1.3f))
-                                   .color(is_active ? p.accent : p.text),
+        auto content = ui::row(elided(ui::text(std::move(label))
+                                          .font(m.font)
+                                          .size(m.ui_text_size)
+                                          .line_height(ui::LineHeight::relative(1.3f))
+                                          .color(is_active ? p.accent : p.text),
+                                      p),
                                with_tooltip(std::move(close), "Close " + std::string(documents[i].name),
                                             TooltipSide::Bottom, p))
                            .spacing(4)
                            .align_y(ui::Alignment::Center);
-        strip.push(ui::button(std::move(content))
-                       .padding(ui::Padding(4, 8))
-                       .on_press(msg::SwitchDocument{i})
-                       .style([p, is_active](ui::ButtonStatus st) { return tab_style(is_active, st, p); }));
+        tabs.push_back(ui::button(std::move(content))
+                           .padding(ui::Padding(4, 8))
+                           .on_press(msg::SwitchDocument{i})
+                           .style([p, is_active](ui::ButtonStatus st) { return tab_style(is_active, st, p); }));
     }
-    strip.push(ui::button(ui::text("+").size(12).line_height(ui::LineHeight::relative(1.3f)))
-                   .padding(ui::Padding(4, 8))
-                   .on_press(msg::OpenDialog{DialogKind::NewImage})
-                   .style([p](ui::ButtonStatus st) { return flat_strip_button(st, p.hover_bg, p); }));
+    auto plus = ui::button(ui::text("+").size(12).line_height(ui::LineHeight::relative(1.3f)))
+                    .padding(ui::Padding(4, 8))
+                    .on_press(msg::OpenDialog{DialogKind::NewImage})
+                    .style([p](ui::ButtonStatus st) { return flat_strip_button(st, p.hover_bg, p); });
+    // Too many tabs for the width: they shrink, then scroll, and the active
+    // one is kept in view.
+    auto strip = ui::TabStrip(std::move(tabs), active, std::move(plus))
+                     .min_tab_width(kLeastTabWidth)
+                     .arrow_width(18)
+                     .style([p] {
+                         ui::TabStripStyle s;
+                         s.arrow = p.text;
+                         s.arrow_disabled = p.text_muted.with_alpha(0.5f);
+                         s.arrow_hover_background = p.hover_bg;
+                         return s;
+                     });
     ui::BoxStyle style;
     style.background = p.panel_bg;
     style.border = ui::Border{p.divider, 1, ui::Radius(0)};

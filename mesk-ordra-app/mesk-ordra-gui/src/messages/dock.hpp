@@ -3,6 +3,8 @@
 
 #include "messages/common.hpp"
 
+#include <mesk/ui/geometry.hpp>
+
 namespace mesk::ordra_gui {
 
 namespace msg {
@@ -44,6 +46,10 @@ struct DockFloatPane {
 struct DockFloatingPressed {
     MESK_MESSAGE(385, DockFloatingPressed);
     PanelId panel = PanelId::None;
+    // Where the press landed in the title row, which starts at the window's
+    // top-left corner: the grab offset. The last recorded pointer position
+    // may be stale (moves that a panel's widgets took are not recorded).
+    std::optional<ui::Vector> grab;
 };
 struct DockRaiseFloating {
     MESK_MESSAGE(386, DockRaiseFloating);

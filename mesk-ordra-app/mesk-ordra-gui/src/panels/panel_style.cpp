@@ -14,11 +14,6 @@ ui::BoxStyle panel_card_style(const ThemePalette& p) {
     return s;
 }
 
-ui::Color raised_surface(const ThemePalette& p) {
-    const float t = p.is_light ? 0.035f : 0.075f;
-    const ui::Color c = p.panel_bg;
-    return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
-}
 
 ui::Element with_tooltip(ui::Element content, std::string label, ui::TooltipPosition position,
                          const ThemePalette& palette) {

@@ -16,8 +16,6 @@ namespace mesk::ordra_gui::panels {
 
 // Panel background and 1-px border, no radius, a small shadow.
 ui::BoxStyle panel_card_style(const ThemePalette& palette);
-// The panel background lightened towards white (t 0.075 dark, 0.035 light).
-ui::Color raised_surface(const ThemePalette& palette);
 // The standard tooltip around any element (the bubble of
 // widgets/tooltips.hpp): a 12-px label in the text colour, 14 px from the
 // element, padding 7, kept inside the window.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace mesk::ordra_gui {
 
@@ -148,11 +149,135 @@ ThemePalette ThemePalette::derive(const ThemeScheme& s) {
     return p;
 }
 
+ui::Color raised_surface(const ThemePalette& p) {
+    const float t = p.is_light ? 0.035f : 0.075f;
+    const ui::Color c = p.panel_bg;
+    return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
+}
+
+namespace {
+
+using Slot = ui::Color ThemePalette::*;
+
+// A background text is drawn on; the raised surface is computed from panel_bg.
+struct Surface {
+    const char* name;
+    Slot slot;
+    bool raised = false;
+};
+
+constexpr Surface kPanelSurfaces[] = {
+    {"window_bg", &ThemePalette::window_bg}, {"panel_bg", &ThemePalette::panel_bg},
+    {"hover_bg", &ThemePalette::hover_bg},   {"pressed_bg", &ThemePalette::pressed_bg},
+    {"raised", &ThemePalette::panel_bg, true},
+};
+// Menus and the command palette: rows on list_bg, the row under the pointer
+// or the chosen entry on list_highlight.
+constexpr Surface kListSurfaces[] = {
+    {"list_bg", &ThemePalette::list_bg},
+    {"list_highlight", &ThemePalette::list_highlight},
+};
+
+struct TextSlot {
+    const char* name;
+    Slot slot;
+    std::span<const Surface> surfaces;
+};
+
+// The main text of each group comes first: surfaces are fitted to it.
+constexpr TextSlot kTextSlots[] = {
+    {"text", &ThemePalette::text, kPanelSurfaces},
+    {"text_secondary", &ThemePalette::text_secondary, kPanelSurfaces},
+    {"text_muted", &ThemePalette::text_muted, kPanelSurfaces},
+    {"success", &ThemePalette::success, kPanelSurfaces},
+    {"error", &ThemePalette::error, kPanelSurfaces},
+    {"list_text", &ThemePalette::list_text, kListSurfaces},
+    {"list_text_secondary", &ThemePalette::list_text_secondary, kListSurfaces},
+};
+
+ui::Color colour_of(const ThemePalette& p, const Surface& s) { return s.raised ? raised_surface(p) : p.*s.slot; }
+
+float least_contrast(const ThemePalette& p, ui::Color c, std::span<const Surface> surfaces) {
+    float least = 1e9f;
+    for (const Surface& s : surfaces) least = std::min(least, contrast_ratio(c, colour_of(p, s)));
+    return least;
+}
+
+// The pole that contrasts more with all of the surfaces.
+ui::Color better_pole(const ThemePalette& p, std::span<const Surface> surfaces) {
+    return least_contrast(p, ui::Color::Black, surfaces) >= least_contrast(p, ui::Color::White, surfaces)
+               ? ui::Color::Black
+               : ui::Color::White;
+}
+
+// The least t in 0..1 for which reads(t) holds (reads(1) is assumed).
+template <class Reads>
+float least_mix(Reads reads) {
+    float lo = 0, hi = 1;
+    for (int i = 0; i < 24; ++i) {
+        const float mid = (lo + hi) / 2;
+        if (reads(mid)) hi = mid;
+        else lo = mid;
+    }
+    return hi;
+}
+
+ui::Color mixed_keeping_alpha(ui::Color c, ui::Color towards, float t) {
+    ui::Color out = mix(c, towards, t);
+    out.a = c.a;
+    return out;
+}
+
+// A surface of mid lightness may be out of reach of both black and white
+// text together with its group's other surfaces (a light accent highlight in
+// a dark menu, a mid-grey hover in a dark theme). Such a surface is moved
+// away from the group's main text just as far as that text needs.
+void fit_surfaces(ThemePalette& p, const TextSlot& main) {
+    const ui::Color pole = better_pole(p, main.surfaces);
+    const ui::Color away = pole == ui::Color::Black ? ui::Color::White : ui::Color::Black;
+    const ui::Color text = p.*main.slot;
+    for (const Surface& s : main.surfaces) {
+        if (contrast_ratio(pole, colour_of(p, s)) >= kReadableContrast) continue;
+        const ui::Color original = p.*s.slot;
+        const float t = least_mix([&](float t) {
+            ThemePalette q = p;
+            q.*s.slot = mixed_keeping_alpha(original, away, t);
+            return contrast_ratio(text, colour_of(q, s)) >= kReadableContrast;
+        });
+        p.*s.slot = mixed_keeping_alpha(original, away, t);
+    }
+}
+
+}  // namespace
+
+std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& p) {
+    std::vector<TextOnSurface> out;
+    for (const TextSlot& t : kTextSlots)
+        for (const Surface& s : t.surfaces) out.push_back({t.name, p.*t.slot, s.name, colour_of(p, s)});
+    return out;
+}
+
+ThemePalette readable(ThemePalette p) {
+    for (const TextSlot& t : kTextSlots)
+        if (t.slot == &ThemePalette::text || t.slot == &ThemePalette::list_text) fit_surfaces(p, t);
+    for (const TextSlot& t : kTextSlots) {
+        ui::Color& c = p.*t.slot;
+        if (least_contrast(p, c, t.surfaces) >= kReadableContrast) continue;
+        const ui::Color pole = better_pole(p, t.surfaces);
+        const ui::Color original = c;
+        c = mixed_keeping_alpha(original, pole, least_mix([&](float m) {
+                                    return least_contrast(p, mix(original, pole, m), t.surfaces) >= kReadableContrast;
+                                }));
+    }
+    return p;
+}
+
 ThemePalette ThemePalette::for_preset(ThemePreset preset) {
     auto index = static_cast<std::size_t>(preset);
     if (index >= kThemePresetCount) index = 0;
-    if (index < kLiteral.size()) return kLiteral[index];
-    return derive(kSchemes[index - kLiteral.size()]);
+    // Text colours are raised where a preset's own values would read poorly.
+    if (index < kLiteral.size()) return readable(kLiteral[index]);
+    return readable(derive(kSchemes[index - kLiteral.size()]));
 }
 
 }  // namespace mesk::ordra_gui

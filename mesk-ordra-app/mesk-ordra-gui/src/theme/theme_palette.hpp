@@ -9,6 +9,7 @@
 #include <mesk/ui/color.hpp>
 
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
@@ -76,5 +77,33 @@ inline constexpr std::array<ui::Color ThemePalette::*, kThemePaletteSlotCount> k
 float relative_luminance(ui::Color c);
 // WCAG 2 contrast ratio of two colours; at least 1.
 float contrast_ratio(ui::Color a, ui::Color b);
+
+// The panel background lightened towards white (t 0.075 dark, 0.035 light):
+// pane title bars, tiles and section headers.
+ui::Color raised_surface(const ThemePalette& palette);
+
+// The least contrast every text colour keeps against each surface it is
+// drawn on.
+inline constexpr float kReadableContrast = 4.5f;
+
+// One text colour of a palette and one surface it is drawn on.
+struct TextOnSurface {
+    const char* text_name;
+    ui::Color text;
+    const char* surface_name;
+    ui::Color surface;
+};
+// Every pair of text colour and surface the views draw: the three text slots
+// and the two status colours on the window, panel, hover, pressed and raised
+// backgrounds; the list text slots (menus and the command palette) on the
+// list background and highlight.
+std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& palette);
+// The palette made readable: a surface that neither black nor white text
+// could read on together with the other surfaces of its group is first moved
+// away from the group's main text (text, list_text) until that text reads on
+// it; then each text colour is moved towards black (light surfaces) or white
+// (dark surfaces) just as far as it takes to reach kReadableContrast on all
+// of its surfaces. Colours that already read are kept exactly.
+ThemePalette readable(ThemePalette palette);
 
 }  // namespace mesk::ordra_gui

@@ -4,6 +4,7 @@
 #include "messages/menus.hpp"
 #include "messages/window.hpp"
 #include "title_bar/fit.hpp"
+#include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -133,8 +134,13 @@ ui::Element view(const Input& in) {
     if (fit.show_document_title) {
         std::string t = "MESK v" + std::string(in.version) + " \u2014 " + std::string(in.document_name) +
                         (in.document_unsaved ? " *" : "");
-        document_title =
-            ui::text(std::move(t)).font(m.font).size(m.small_text_size).line_height(ui::LineHeight::relative(1.3f)).color(p.text_secondary);
+        // One line: a long document name ends in "…".
+        document_title = elided(ui::text(std::move(t))
+                                    .font(m.font)
+                                    .size(m.small_text_size)
+                                    .line_height(ui::LineHeight::relative(1.3f))
+                                    .color(p.text_secondary),
+                                p);
     }
     // The whole bar height drags the window, whether or not the title shows:
     // a region only as high as its content could not be grabbed once the

@@ -25,7 +25,9 @@ using engine_api::ToolKind;
 
 constexpr float kButtonSize = 28.0f;
 constexpr float kIconSize = 20.0f;
-constexpr float kSliderBoxWidth = 110.0f;
+// Room for "Opacity: 100%" and "Size: 500 px" whole at the slider's least
+// text size (its width estimate, beside the 25 px stepper).
+constexpr float kSliderBoxWidth = 124.0f;
 constexpr float kHeight = 28.0f;
 
 ui::ButtonStyle button_style(ui::Color hover, ui::Color border, ui::Color text, ui::ButtonStatus status) {

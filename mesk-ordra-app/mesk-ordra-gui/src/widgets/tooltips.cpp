@@ -66,4 +66,15 @@ ui::Element with_tooltip_str(ui::Button content, std::string_view text, TooltipS
                 side, palette);
 }
 
+ui::Element elided(ui::Text text, const ThemePalette& palette) {
+    std::string whole = text.content();
+    return ui::tooltip(std::move(text).elide(), bubble_text(std::move(whole), default_face(), kTextSize, palette),
+                       TooltipSide::Bottom)
+        .gap(kGap)
+        .padding(kPadding)
+        .snap_within_viewport(true)
+        .when_elided(true)
+        .style([style = tooltip_style(palette)] { return style; });
+}
+
 }  // namespace mesk::ordra_gui

@@ -14,6 +14,7 @@ namespace mesk::ui {
 class Button;
 class MouseArea;
 class Stack;
+class Text;
 }  // namespace mesk::ui
 
 namespace mesk::ordra_gui {
@@ -35,5 +36,11 @@ ui::Element with_tooltip(ui::Button content, std::string text, TooltipSide side,
 // On the given side of a button, in the metrics' font and small size.
 ui::Element with_tooltip_str(ui::Button content, std::string_view text, TooltipSide side,
                              const ThemePalette& palette, const UiMetrics& metrics);
+
+// The one rule for a single-line text that may be narrower than its string:
+// it ends in "…" when cut, and while cut its whole text shows in a tooltip
+// below it (default font at 12 px). The text takes the width its
+// neighbours leave.
+ui::Element elided(ui::Text text, const ThemePalette& palette);
 
 }  // namespace mesk::ordra_gui

@@ -271,6 +271,33 @@ TEST(DockOperations, AFailedMoveLeavesNoEntryBehind) {
     EXPECT_EQ(dock.floating.size(), 1u);
 }
 
+// A panel that would leave the Canvas less than half the dock area's width
+// beside it joins a side column instead, below its tallest pane; one that
+// leaves it more, and any on a wide dock, opens beside the Canvas.
+TEST(DockOperations, OpeningAPanelLeavesTheCanvasHalfTheWidth) {
+    for (float width : {1206.0f, 2600.0f}) {
+        for (PanelId panel : {PanelId::Geometry, PanelId::Filters, PanelId::Script}) {
+            DockState dock = DockState::default_layout();
+            if (panel == PanelId::Filters) dock.close_pane(pane_of(dock, PanelId::Filters));
+            dock.enforce_min_sizes(width, 713, std::nullopt, dock::FitMode::Fit);
+            dock.last_viewport = ui::Size{width, 713};
+            dock.show_panel(panel);
+            const auto rects = dock.pane_rects(*dock.last_viewport);
+            EXPECT_GE(rects.at(pane_of(dock, PanelId::Canvas)).width, width / 2) << as_str(panel) << " " << width;
+            const Place p = place_of(dock, panel);
+            // The narrow Geometry panel fits beside the canvas at 1206 px.
+            if (width < 2000 && panel != PanelId::Geometry) {
+                EXPECT_NE(p.sibling, PanelId::Canvas) << as_str(panel);
+                EXPECT_EQ(p.axis, SplitAxis::Horizontal) << as_str(panel);
+            } else {
+                EXPECT_EQ(p.sibling, PanelId::Canvas) << as_str(panel);
+            }
+            EXPECT_EQ(dock.focus, dock.pane_of(panel));
+            EXPECT_TRUE(dock.panels_are_unique());
+        }
+    }
+}
+
 TEST(DockOperations, ChangesOfTheTreeReapplyTheLimitsForTheLastViewport) {
     DockState dock = DockState::default_layout();
     dock.last_viewport = ui::Size{1206, 713};

@@ -215,6 +215,19 @@ TEST(DockUpdate, FloatingPanelFollowsThePointerAndDocksOverAPaneEdge) {
     EXPECT_EQ(app.dock_layout_saves, 2u);
 }
 
+// The offset is where the press landed in the title, however stale the
+// last recorded pointer is: the panel then moves exactly as the pointer.
+TEST(DockUpdate, AFloatingPanelMovesByThePointersMovementFromTheGrabPoint) {
+    App app = boot();
+    app.update(msg::DockFloatPane{pane_of(app.dock, PanelId::Layers)});
+    const DockRect start = app.dock.floating[0].rect;
+    move(app, {start.x + 60, start.y + 300});  // the last move the app saw, low in the panel
+    const ui::Point press{start.x + 40, start.y + 12};
+    app.update(msg::DockFloatingPressed{PanelId::Layers, ui::Vector{40, 12}});
+    move(app, {press.x + 150, press.y});
+    EXPECT_EQ(app.dock.floating[0].rect, (DockRect{start.x + 150, start.y, start.width, start.height}));
+}
+
 TEST(DockUpdate, MovingAFloatingPanelWithoutATargetSavesItsPlace) {
     App app = boot();
     app.update(msg::DockFloatPane{pane_of(app.dock, PanelId::Layers)});

@@ -204,9 +204,11 @@ TEST(Workspace, TabsPlusAndWelcome) {
     EXPECT_EQ(selects, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(closes, (std::vector<std::size_t>{0, 1}));
     EXPECT_TRUE(plus);
+    // Each tab: its whole label (shown while the label is cut), then its close button's.
     auto tips = ui::find_all<ui::Tooltip>(strip);
-    ASSERT_EQ(tips.size(), 2u);
-    EXPECT_EQ(ui::text_content(tips[1]->bubble()), "Close photo.png");
+    ASSERT_EQ(tips.size(), 4u);
+    EXPECT_EQ(ui::text_content(tips[2]->bubble()), "photo.png *");
+    EXPECT_EQ(ui::text_content(tips[3]->bubble()), "Close photo.png");
     // The active tab's label is in the accent colour.
     auto labels = ui::find_all<ui::Text>(strip);
     EXPECT_EQ(labels[0]->text_color(), std::optional<ui::Color>(f.palette.text));

@@ -463,6 +463,17 @@ void Mesk::drag(Point from, Point to, int steps) {
     sync();
 }
 
+void Mesk::press(Point p) {
+    move(p);
+    XTestFakeButtonEvent(x(display_.connection()), 1, True, CurrentTime);
+    sync();
+}
+
+void Mesk::release() {
+    XTestFakeButtonEvent(x(display_.connection()), 1, False, CurrentTime);
+    sync();
+}
+
 void Mesk::key(std::string_view keysym, unsigned modifiers) {
     ::Display* d = x(display_.connection());
     const KeySym sym = XStringToKeysym(std::string(keysym).c_str());

@@ -134,6 +134,10 @@ public:
     void move(Point p);
     void click(Point p, int button = 1);
     void drag(Point from, Point to, int steps = 12);
+    // The left button alone, for a drag that waits for the window between
+    // its steps (the events of one burst may reach the program together).
+    void press(Point p);
+    void release();
     // A key by its X keysym name ("Return", "z", "Escape"), with modifiers,
     // to the window that has the keyboard focus.
     void key(std::string_view keysym, unsigned modifiers = kNone);

@@ -27,27 +27,86 @@ TEST(ThemePalette, EveryPresetIsOpaqueInEverySlotAndKnowsWhetherItIsLight) {
     }
 }
 
+// The literal constants hold wherever they read; the few text colours that
+// do not (grey on the hover and pressed backgrounds, red on light ones) are
+// raised, which the readability test below covers.
 TEST(ThemePalette, LiteralPresetsHoldTheirExactConstants) {
     EXPECT_EQ(preset(0).window_bg, Color::rgb(0.11f, 0.11f, 0.11f));
     EXPECT_EQ(preset(0).accent, Color::rgb(0.29f, 0.62f, 1.0f));
     EXPECT_EQ(preset(2).text, Color::rgb(0.973f, 0.973f, 0.941f));
     EXPECT_EQ(preset(3).hover_bg, Color::rgb(0.208f, 0.215f, 0.276f));
-    EXPECT_EQ(preset(4).text_secondary, Color::rgb(0.471f, 0.463f, 0.392f));
-    EXPECT_EQ(preset(5).error, Color::rgb(0.82f, 0.22f, 0.22f));
+    EXPECT_EQ(preset(4).border, Color::rgb(0.784f, 0.753f, 0.667f));
+    EXPECT_EQ(preset(5).text, Color::rgb(0.18f, 0.204f, 0.251f));
+    EXPECT_EQ(preset(4).text, Color::rgb(0.196f, 0.196f, 0.157f));
     EXPECT_EQ(preset(5).list_highlight, Color::rgb(0.702f, 0.851f, 1.0f));
     EXPECT_EQ(preset(1).list_text, Color::rgb(0, 0, 0));
 }
 
+// Every text colour of every preset reads at 4.5:1 or better on each surface
+// it is drawn on; colours that already did keep their exact values.
+TEST(ThemePalette, EveryPresetsTextsReadOnEverySurfaceTheyAreDrawnOn) {
+    for (int i = 0; i < kThemePresetCount; ++i)
+        for (const TextOnSurface& t : text_on_surfaces(preset(i)))
+            EXPECT_GE(contrast_ratio(t.text, t.surface), kReadableContrast)
+                << "preset " << i << ": " << t.text_name << " on " << t.surface_name;
+    EXPECT_EQ(preset(0).text, Color::rgb(0.878f, 0.878f, 0.878f));
+    EXPECT_EQ(preset(6).text, Color::rgb8(239, 240, 241));
+    EXPECT_EQ(preset(8).text, Color::rgb8(252, 252, 252));
+    EXPECT_EQ(preset(6).list_text, Color::rgb8(239, 240, 241));
+    // A palette that reads already is left as it is.
+    for (int i : {0, 6, 8, 14}) EXPECT_EQ(readable(preset(i)), preset(i)) << "preset " << i;
+    // Grey on grey is raised to the darker pole, on dark surfaces to the lighter.
+    ThemePalette grey = preset(0);
+    grey.text_muted = grey.panel_bg;
+    EXPECT_GT(relative_luminance(readable(grey).text_muted), relative_luminance(grey.panel_bg));
+    ThemePalette light = preset(5);
+    light.text_muted = light.panel_bg;
+    EXPECT_LT(relative_luminance(readable(light).text_muted), relative_luminance(light.panel_bg));
+}
+
+// A light highlight in a dark menu reads with neither black nor white text
+// next to the dark rows: the highlight darkens until the menu's own text reads
+// on it, and the rows and the text keep their colours; a dark highlight in a
+// light menu lightens.
+TEST(ThemePalette, AHighlightOutOfReachOfBothPolesMovesAwayFromTheText) {
+    ThemePalette dark = preset(0);
+    dark.list_bg = Color::rgb8(35, 38, 41);
+    dark.list_text = Color::rgb8(239, 240, 241);
+    dark.list_text_secondary = Color::rgb8(189, 195, 199);
+    dark.list_highlight = Color::rgb8(61, 174, 233);
+    const ThemePalette fitted_dark = readable(dark);
+    EXPECT_EQ(fitted_dark.list_bg, dark.list_bg);
+    EXPECT_EQ(fitted_dark.list_text, dark.list_text);
+    EXPECT_LT(relative_luminance(fitted_dark.list_highlight), relative_luminance(dark.list_highlight));
+    EXPECT_NEAR(contrast_ratio(fitted_dark.list_text, fitted_dark.list_highlight), kReadableContrast, 0.01f);
+    EXPECT_GT(fitted_dark.list_highlight.b, fitted_dark.list_highlight.r);  // still blue
+
+    ThemePalette bright = preset(5);
+    bright.list_bg = Color::rgb8(170, 170, 170);
+    bright.list_text = Color::rgb8(30, 30, 30);
+    bright.list_highlight = Color::rgb8(42, 91, 143);
+    const ThemePalette fitted_bright = readable(bright);
+    EXPECT_EQ(fitted_bright.list_text, bright.list_text);
+    EXPECT_GT(relative_luminance(fitted_bright.list_highlight), relative_luminance(bright.list_highlight));
+    EXPECT_GE(contrast_ratio(fitted_bright.list_text_secondary, fitted_bright.list_highlight), kReadableContrast);
+
+    // The mid-grey hover of a dark theme darkens under its white text.
+    EXPECT_LT(relative_luminance(preset(8).hover_bg), relative_luminance(Color::rgb8(122, 124, 125)));
+}
+
 TEST(ThemePalette, DerivedPresetsPickTheAccentWithTheBetterContrast) {
-    // list_highlight is always the scheme's first accent candidate.
+    // The schemes' first accent candidates, presets 6 to 14.
+    const Color first[] = {Color::rgb8(61, 174, 233), Color::rgb8(61, 174, 233), Color::rgb8(52, 73, 94),
+                           Color::rgb8(89, 131, 197), Color::rgb8(92, 144, 188), Color::rgb8(83, 114, 142),
+                           Color::rgb8(255, 162, 0),  Color::rgb8(83, 114, 142), Color::rgb8(42, 91, 143)};
     const int from_first[] = {6, 9, 12, 13};
     const int from_second[] = {7, 8, 10, 11, 14};
     for (int i : from_first) {
-        EXPECT_EQ(preset(i).accent, preset(i).list_highlight) << "preset " << i;
+        EXPECT_EQ(preset(i).accent, first[i - 6]) << "preset " << i;
         EXPECT_NE(preset(i).accent_alt, preset(i).accent) << "preset " << i;
     }
     for (int i : from_second) {
-        EXPECT_EQ(preset(i).accent_alt, preset(i).list_highlight) << "preset " << i;
+        EXPECT_EQ(preset(i).accent_alt, first[i - 6]) << "preset " << i;
         EXPECT_NE(preset(i).accent, preset(i).accent_alt) << "preset " << i;
     }
 

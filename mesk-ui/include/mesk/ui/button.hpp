@@ -54,6 +54,9 @@ public:
     ButtonStyle style_for(ButtonStatus s) const { return style_ ? style_(s) : default_button_style(s); }
 
     Sizing size() const override { return {width_, height_}; }
+    bool yields_width() const override {
+        return width_.kind == Length::Kind::Shrink && content_[0].widget().yields_width();
+    }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

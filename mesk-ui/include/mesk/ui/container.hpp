@@ -22,6 +22,10 @@ public:
     MESK_UI_SETTER(Container, align_x, Alignment, align_x_)
     MESK_UI_SETTER(Container, align_y, Alignment, align_y_)
     MESK_UI_SETTER(Container, clip, bool, clip_)
+    // Clips a content larger than the box on purpose: a picture shown in
+    // part. The layout audit does not count that content as running out.
+    Container& crop(bool on = true) & { clip_ = crop_ = on; return *this; }
+    Container&& crop(bool on = true) && { clip_ = crop_ = on; return std::move(*this); }
     MESK_UI_SETTER(Container, id, std::optional<WidgetId>, id_)
     Container& width(Length l) & { width_ = l; return *this; }
     Container&& width(Length l) && { width_ = l; return std::move(*this); }
@@ -39,6 +43,9 @@ public:
     const Padding& padding_value() const { return padding_; }
 
     Sizing size() const override;
+    bool yields_width() const override {
+        return (!width_ || width_->kind == Length::Kind::Shrink) && content_[0].widget().yields_width();
+    }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;
@@ -56,6 +63,7 @@ private:
     Alignment align_x_ = Alignment::Start;
     Alignment align_y_ = Alignment::Start;
     bool clip_ = false;
+    bool crop_ = false;
     std::optional<WidgetId> id_;
     StyleFn style_;
 };

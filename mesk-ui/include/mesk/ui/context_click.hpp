@@ -21,6 +21,7 @@ public:
         : child_{std::move(child)}, on_right_press_(erase_message<Point>(std::move(on_right_press))) {}
 
     Sizing size() const override { return child_[0].widget().size(); }
+    bool yields_width() const override { return child_[0].widget().yields_width(); }
     Sizing size_hint() const override { return child_[0].widget().size_hint(); }
     Tag tag() const override { return Tag::of<ContextClickState>(); }
     std::any state() const override { return ContextClickState{}; }

@@ -22,6 +22,7 @@ public:
     Flex(Axis axis, std::vector<Element> children);
 
     Sizing size() const override;
+    bool yields_width() const override;
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

@@ -4,14 +4,34 @@
 
 #include <mesk/ui/length.hpp>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace mesk::ui {
+
+// What a node tells the layout audit and the scroll-when-taller area about
+// its children.
+enum NodeFlag : std::uint8_t {
+    ClipsChildren = 1,    // children past its bounds are cut off
+    ScrollsChildren = 2,  // its child may be taller than it: the rest is reached by scrolling
+    LayersChildren = 4,   // its children lie on top of each other (a stack)
+    TextRun = 8,          // a run of text; `ink` is where it is drawn
+    ElidedText = 16,      // a single-line text cut with "…" to fit
+    ScrollsSideways = 32, // its children may run past its sides: reached by scrolling sideways
+    CropsChildren = 64,   // it shows a part of a larger child on purpose (a cropped picture)
+};
 
 struct Node {
     Size size;
     Point position;  // relative to the parent node
     std::vector<Node> children;
+    std::uint8_t flags = 0;
+    // Text runs: the rectangle the text is drawn in, relative to the node,
+    // and the text itself (owned by the element, valid while the element
+    // tree lives).
+    Rect ink;
+    const std::string* label = nullptr;
 
     Node() = default;
     explicit Node(Size s) : size(s) {}

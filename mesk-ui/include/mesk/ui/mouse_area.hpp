@@ -19,6 +19,8 @@ public:
 
     explicit MouseArea(Element content);
     template <class M> MouseArea&& on_press(M m) && { on_press_ = Msg(std::move(m)); return std::move(*this); }
+    // A left press, with where it landed relative to the area's top-left corner.
+    template <class F> MouseArea&& on_press_at(F f) && { on_press_at_ = erase_message<Point>(std::move(f)); return std::move(*this); }
     template <class M> MouseArea&& on_release(M m) && { on_release_ = Msg(std::move(m)); return std::move(*this); }
     template <class M> MouseArea&& on_right_press(M m) && { on_right_press_ = Msg(std::move(m)); return std::move(*this); }
     template <class M> MouseArea&& on_right_release(M m) && { on_right_release_ = Msg(std::move(m)); return std::move(*this); }
@@ -31,9 +33,16 @@ public:
     MESK_UI_SETTER(MouseArea, interaction, std::optional<Interaction>, interaction_)
 
     const Msg* press_message() const { return on_press_ ? &*on_press_ : nullptr; }
+    // The message of a left press at `local` (relative to the area).
+    std::optional<Msg> press_message_at(Point local) const {
+        if (on_press_at_) return on_press_at_(local);
+        if (on_press_) return *on_press_;
+        return std::nullopt;
+    }
     const Msg* right_press_message() const { return on_right_press_ ? &*on_right_press_ : nullptr; }
 
     Sizing size() const override { return content_[0].widget().size(); }
+    bool yields_width() const override { return content_[0].widget().yields_width(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;
@@ -53,6 +62,7 @@ private:
     std::vector<Element> content_;
     std::optional<Msg> on_press_, on_release_, on_right_press_, on_right_release_, on_middle_press_, on_enter_, on_exit_;
     std::function<Msg(Point)> on_move_;
+    std::function<Msg(Point)> on_press_at_;
     std::function<Msg(Vector)> on_scroll_;
     std::optional<Interaction> interaction_;
 };

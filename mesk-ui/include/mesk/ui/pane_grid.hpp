@@ -3,7 +3,8 @@
 // them, dividers that can be dragged (grabbed within a leeway of their middle
 // line), a click message per pane, panes dragged by their title bars onto a
 // grid edge or a pane region, a maximised pane, and per-pane title bars with
-// their controls in a full and a compact form.
+// their controls in a full and a compact form. Each pane clips what it shows
+// to its rectangle.
 
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/pane_grid_state.hpp>
@@ -28,6 +29,10 @@ struct PaneContent {
     Element body;
     std::optional<PaneTitleBar> title_bar;
     std::function<BoxStyle()> style;
+    // The body scrolls when it is taller than its pane (Scrollable::fit); a
+    // body that handles its own size (a canvas) turns this off. Either way
+    // the pane clips it.
+    bool scroll_body = true;
 };
 
 struct PaneDragEvent {

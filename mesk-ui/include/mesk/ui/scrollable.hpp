@@ -2,6 +2,11 @@
 // A vertical scroll area. The content is laid out without a height limit and
 // scrolled by the wheel, by dragging the scroller, or by a press on the rail.
 // The offset is widget state: it survives rebuilds.
+//
+// A fitting scroll area (fit) lays its content out in its own height, so
+// that filling children fill it, and scrolls only when the content needs
+// more: then the content gets the height it needs and the width left beside
+// the bar. The area always clips its content.
 
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/widget.hpp>
@@ -55,6 +60,10 @@ public:
     MESK_UI_SETTER(Scrollable, bar_width, float, bar_width_)
     MESK_UI_SETTER(Scrollable, bar_margin, float, bar_margin_)
     MESK_UI_SETTER(Scrollable, scroller_width, float, scroller_width_)
+    MESK_UI_SETTER(Scrollable, fit, bool, fit_)
+    // The least height of a filling area, kept even when its parent has less
+    // room (the parent then overflows and its own scroll area takes over).
+    MESK_UI_SETTER(Scrollable, min_height, float, min_height_)
     Scrollable&& style(StyleFn f) && { style_ = std::move(f); return std::move(*this); }
     template <class F>
     Scrollable&& on_scroll(F f) && { on_scroll_ = erase_message<ScrollViewport>(std::move(f)); return std::move(*this); }
@@ -81,6 +90,8 @@ public:
     std::optional<Bar> bar(const Rect& bounds, float content_height, float offset) const;
 
 private:
+    Node layout_fitting(Tree& child, Renderer& renderer, Size available);
+    bool can_scroll(const State& st) const { return !fit_ || st.max_offset() > 0; }
     Cursor content_cursor(const State& st, Layout layout, Cursor cursor) const;
     std::vector<Element> content_;
     std::optional<WidgetId> id_;
@@ -89,6 +100,8 @@ private:
     float bar_width_ = 10;
     float bar_margin_ = 0;
     float scroller_width_ = 10;
+    bool fit_ = false;
+    float min_height_ = 0;
     StyleFn style_;
     std::function<Msg(ScrollViewport)> on_scroll_;
 };

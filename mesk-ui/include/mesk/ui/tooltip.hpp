@@ -29,6 +29,8 @@ public:
     MESK_UI_SETTER(Tooltip, gap, float, gap_)
     MESK_UI_SETTER(Tooltip, padding, float, padding_)
     MESK_UI_SETTER(Tooltip, snap_within_viewport, bool, snap_)
+    // Shows the bubble only while an elided text of the content is cut.
+    MESK_UI_SETTER(Tooltip, when_elided, bool, when_elided_)
     Tooltip&& style(StyleFn f) && { style_ = std::move(f); return std::move(*this); }
 
     const Element& content() const { return children_[0]; }
@@ -39,6 +41,7 @@ public:
     BoxStyle current_style() const { return style_ ? style_() : BoxStyle{}; }
 
     Sizing size() const override { return children_[0].widget().size(); }
+    bool yields_width() const override { return children_[0].widget().yields_width(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;
@@ -61,6 +64,7 @@ private:
     float gap_ = 0;
     float padding_ = 0;
     bool snap_ = true;
+    bool when_elided_ = false;
     StyleFn style_;
 };
 

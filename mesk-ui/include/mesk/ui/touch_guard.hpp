@@ -12,6 +12,7 @@ public:
     explicit TouchGuard(Element child) : child_{std::move(child)} {}
 
     Sizing size() const override { return child_[0].widget().size(); }
+    bool yields_width() const override { return child_[0].widget().yields_width(); }
     Sizing size_hint() const override { return child_[0].widget().size_hint(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,

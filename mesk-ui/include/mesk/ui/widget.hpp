@@ -33,6 +33,10 @@ public:
 
     virtual Sizing size() const = 0;
     virtual Sizing size_hint() const { return size(); }
+    // A row lays the children that yield out last, in the width the others
+    // leave: an elided text (and what wraps only it) gives way to its
+    // neighbours instead of pushing them out.
+    virtual bool yields_width() const { return false; }
     virtual Node layout(Tree& tree, Renderer& renderer, const Limits& limits) = 0;
     virtual void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
                       const Rect& viewport) const = 0;

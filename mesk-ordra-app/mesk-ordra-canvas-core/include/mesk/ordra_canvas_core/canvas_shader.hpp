@@ -20,6 +20,16 @@ inline constexpr float kDashCycle = 12.0f;
 inline constexpr float kAntSpeed = 24.0f;
 inline constexpr float kAnimPeriod = 2.0f;
 
+// Below 100 % one screen pixel covers several canvas pixels. It shows their
+// average (weighted by alpha), taken from n x n samples spread over its
+// footprint, so that lines thinner than a screen pixel stay visible instead
+// of falling between the samples. Above 100 % a pixel shows the one canvas
+// pixel under it, a hard-edged square.
+inline constexpr int kMaxFootprintSamples = 8;
+// The samples per side for a footprint of `canvas_pixels` canvas pixels per
+// screen pixel: 1 up to one pixel, at most kMaxFootprintSamples.
+int footprint_samples(float canvas_pixels);
+
 extern const std::string_view kVertexShader;
 extern const std::string_view kFragmentShader;
 

@@ -7,6 +7,7 @@
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/mouse_area.hpp>
+#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
@@ -120,9 +121,11 @@ ui::Element shift_element(ui::Element card, float dx, float dy) {
 }
 
 ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width) {
+    // A title wider than its card ends in "…".
     ui::Element label = kit_text(title, 15.0f)
                             .font(ui::Font::generic(ui::Font::Family::SansSerif))
-                            .color(palette.text);
+                            .color(palette.text)
+                            .elide();
     ui::Container box = ui::container(std::move(label))
                             .height(ui::Length::fixed(30.0f))
                             .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
@@ -138,9 +141,15 @@ ui::Element dialog_titled_block(const std::string& title, ui::Element content, c
     return ui::column(dialog_title_bar(title, palette, full_width), std::move(content)).spacing(0.0f);
 }
 
+ui::Element fitted_content(ui::Element content, bool fill) {
+    auto area = ui::scrollable(std::move(content)).fit(true).bar_width(6.0f).scroller_width(6.0f);
+    if (fill) area.width(ui::Length::fill()).height(ui::Length::fill());
+    return area;
+}
+
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy) {
-    ui::Element card = ui::container(dialog_titled_block(title, std::move(content), palette, false))
+    ui::Element card = ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette, false))
                            .padding(ui::Padding(1.0f))
                            .style(dialog_card_style(palette, false));
     return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
@@ -150,7 +159,7 @@ ui::Element dialog_frame(const std::string& title, ui::Element content, const Th
 
 ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
                                float width, float height, float dx, float dy) {
-    ui::Element inner = ui::container(dialog_titled_block(title, std::move(content), palette, true))
+    ui::Element inner = ui::container(dialog_titled_block(title, fitted_content(std::move(content), true), palette, true))
                             .width(ui::Length::fill())
                             .height(ui::Length::fill());
     ui::Element card = ui::container(std::move(inner))

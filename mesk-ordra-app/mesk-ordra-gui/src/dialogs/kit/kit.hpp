@@ -50,6 +50,10 @@ ui::Element shift_element(ui::Element card, float dx, float dy);
 ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width);
 ui::Element dialog_titled_block(const std::string& title, ui::Element content, const ThemePalette& palette,
                                 bool full_width);
+// A card's content below its title: clipped to the card, scrolled when the
+// window leaves the card less height than the content needs. `fill` for a
+// card of fixed size, else the area takes the content's size.
+ui::Element fitted_content(ui::Element content, bool fill);
 // A card as large as its content.
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy);

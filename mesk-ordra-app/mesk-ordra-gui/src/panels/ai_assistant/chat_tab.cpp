@@ -14,6 +14,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <cassert>
 #include <vector>
@@ -29,6 +30,10 @@ constexpr ui::Color kThoughtsCard = ui::Color::rgb(0.15f, 0.12f, 0.08f);
 constexpr float kBubbleMaxWidth = 400.0f;
 // The narrowest pane that holds the input field and its four buttons in one row.
 constexpr float kOneRowInputWidth = 400.0f;
+// The narrowest pane that holds the address and the model fields in one row.
+constexpr float kOneRowAddressWidth = 400.0f;
+// The conversation keeps this much height; a lower pane scrolls as a whole.
+constexpr float kLeastListHeight = 80.0f;
 
 struct Look {
     const ThemePalette& p;
@@ -116,6 +121,7 @@ ui::Element message_list(const assistant::AiChatState& chat, const Look& look) {
     }
     return ui::scrollable(std::move(list).width(ui::Length::fill()))
         .height(ui::Length::fill())
+        .min_height(kLeastListHeight)
         .bar_width(10.0f)
         .scroller_width(10.0f);
 }
@@ -170,32 +176,49 @@ ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& pa
     const Look look{palette, metrics};
     const ui::Font& font = metrics.font;
     const float label_size = metrics.panel_text_size;
-    ui::Row providers;
-    providers.spacing(4.0f).align_y(ui::Alignment::Center);
+    // Rows of controls wrap onto more lines in a narrow pane.
+    ui::Wrap providers;
+    providers.spacing(4.0f);
     providers.push(look.label("Provider:"));
     for (auto p : {assistant::AiProvider::Ollama, assistant::AiProvider::Claude, assistant::AiProvider::OpenAI})
         providers.push(provider_button(assistant::provider_label(p), chat.provider == p, palette, metrics));
 
-    auto address = ui::row(look.label("URL:"),
-                           ui::text_input(std::string(assistant::provider_default_base(assistant::AiProvider::Ollama)),
-                                          chat.server_url)
-                               .font(font)
-                               .size(label_size)
-                               .on_input([](std::string t) { return msg::ChatUrlChanged{std::move(t)}; }),
-                           look.label("Model:"),
-                           ui::text_input("qwen2.5:latest", chat.model)
-                               .font(font)
-                               .size(label_size)
-                               .on_input([](std::string t) { return msg::ChatModelChanged{std::move(t)}; }))
-                       .spacing(4.0f)
-                       .align_y(ui::Alignment::Center);
+    std::vector<ui::Element> url{
+        look.label("URL:"),
+        ui::text_input(std::string(assistant::provider_default_base(assistant::AiProvider::Ollama)), chat.server_url)
+            .font(font)
+            .size(label_size)
+            .on_input([](std::string t) { return msg::ChatUrlChanged{std::move(t)}; })};
+    std::vector<ui::Element> model{look.label("Model:"),
+                                   ui::text_input("qwen2.5:latest", chat.model)
+                                       .font(font)
+                                       .size(label_size)
+                                       .on_input([](std::string t) { return msg::ChatModelChanged{std::move(t)}; })};
+    // Both fields on one row where they keep room to type, else one below the other.
+    auto address = ui::shrink_responsive([url, model](ui::Size size) -> ui::Element {
+        auto line = [](const std::vector<ui::Element>& parts) {
+            ui::Row r;
+            r.spacing(4.0f).align_y(ui::Alignment::Center);
+            for (const auto& e : parts) r.push(e);
+            return r;
+        };
+        if (size.width >= kOneRowAddressWidth) {
+            ui::Row r = line(url);
+            for (const auto& e : model) r.push(e);
+            return r;
+        }
+        return ui::column(line(url), line(model)).spacing(4.0f);
+    });
 
-    auto switches = ui::row(look.label("Reasoning"),
-                            switch_button(look, chat.show_reasoning, msg::ToggleChatReasoning{!chat.show_reasoning}),
-                            ui::Space::with_width(ui::Length::fixed(8.0f)), look.label("Canvas ctx"),
-                            switch_button(look, chat.canvas_context, msg::ToggleChatCanvasContext{!chat.canvas_context}))
-                        .spacing(4.0f)
-                        .align_y(ui::Alignment::Center);
+    auto switches = ui::wrap(ui::row(look.label("Reasoning"),
+                                     switch_button(look, chat.show_reasoning, msg::ToggleChatReasoning{!chat.show_reasoning}))
+                                 .spacing(4.0f)
+                                 .align_y(ui::Alignment::Center),
+                             ui::row(look.label("Canvas ctx"),
+                                     switch_button(look, chat.canvas_context, msg::ToggleChatCanvasContext{!chat.canvas_context}))
+                                 .spacing(4.0f)
+                                 .align_y(ui::Alignment::Center))
+                        .spacing(12.0f);
 
     const bool can_send = !chat.is_streaming && !mesk::text::trim(chat.input).empty();
     auto maybe = [](bool enabled, auto message) { return enabled ? std::optional<ui::Msg>(std::move(message)) : std::nullopt; };
@@ -214,13 +237,14 @@ ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& pa
     // narrower pane the buttons would squeeze the field to nothing, so they
     // go on a line of their own below it.
     auto input = ui::shrink_responsive([field, buttons](ui::Size size) -> ui::Element {
-        ui::Row row;
-        row.spacing(4.0f).align_y(ui::Alignment::Center);
-        const bool one_row = size.width >= kOneRowInputWidth;
-        if (one_row) row.push(field);
-        for (const ui::Element& b : buttons) row.push(b);
-        if (one_row) return row;
-        return ui::column(field, std::move(row)).spacing(4.0f);
+        if (size.width >= kOneRowInputWidth) {
+            ui::Row row;
+            row.spacing(4.0f).align_y(ui::Alignment::Center);
+            row.push(field);
+            for (const ui::Element& b : buttons) row.push(b);
+            return row;
+        }
+        return ui::column(field, ui::Wrap(buttons).spacing(4.0f)).spacing(4.0f);
     });
 
     return ui::column(std::move(providers), std::move(address), std::move(switches),

@@ -9,6 +9,7 @@
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -20,6 +21,8 @@ namespace {
 ui::Text styled(std::string content, const ui::Font& font, float size, ui::Color color) {
     return ui::text(std::move(content)).font(font).size(size).color(color);
 }
+
+constexpr float kOneRowServerWidth = 360.0f;
 
 ui::Element gap(float height) { return ui::Space::with_height(ui::Length::fixed(height)); }
 
@@ -59,16 +62,21 @@ ui::Element tab_button(std::string_view label, bool selected, std::uint64_t inde
 ui::Element comfyui_view(const Input& in) {
     const ThemePalette& p = in.palette;
     const UiMetrics& s = in.metrics;
-    auto server = ui::row(styled("Server URL:", in.metrics.font, s.panel_text_size, p.text_secondary),
-                          ui::text_input(kComfyUiDefaultUrl, std::string(in.comfyui_url))
-                              .font(in.metrics.font)
-                              .size(s.panel_text_size)
-                              .on_input([](std::string t) { return msg::ImageServerUrlChanged{std::move(t)}; }),
-                          ui::button(ui::text("Check Status").font(in.metrics.font).size(s.panel_text_size))
-                              .padding(ui::Padding(4.0f, 10.0f))
-                              .on_press(msg::CheckImageServerStatus{}))
-                      .spacing(4.0f)
-                      .align_y(ui::Alignment::Center);
+    ui::Element label = styled("Server URL:", in.metrics.font, s.panel_text_size, p.text_secondary);
+    ui::Element field = ui::text_input(kComfyUiDefaultUrl, std::string(in.comfyui_url))
+                            .font(in.metrics.font)
+                            .size(s.panel_text_size)
+                            .on_input([](std::string t) { return msg::ImageServerUrlChanged{std::move(t)}; });
+    ui::Element check = ui::button(ui::text("Check Status").font(in.metrics.font).size(s.panel_text_size))
+                            .padding(ui::Padding(4.0f, 10.0f))
+                            .on_press(msg::CheckImageServerStatus{});
+    // One row where the field keeps room to type beside the button, else the
+    // button goes below it.
+    auto server = ui::shrink_responsive([label, field, check](ui::Size size) -> ui::Element {
+        if (size.width >= kOneRowServerWidth)
+            return ui::row(label, field, check).spacing(4.0f).align_y(ui::Alignment::Center);
+        return ui::column(ui::row(label, field).spacing(4.0f).align_y(ui::Alignment::Center), check).spacing(4.0f);
+    });
     ui::BoxStyle note;
     note.background = p.hover_bg;
     note.border.radius = ui::Radius(6);

@@ -10,6 +10,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 namespace mesk::ordra_gui::panels::ai_script {
 
@@ -49,9 +50,10 @@ ui::Element view(const State&, const Input& in) {
     col.push(ui::text("AI Script Generator").font(in.font).size(in.label_size + 2.0f).color(p.text));
     col.push(thin_rule(p));
     col.push(ui::text("Provider").font(in.font).size(in.label_size).color(p.text_secondary));
-    col.push(ui::row(labelled(in, "Ollama").on_press(msg::ScriptGenProviderSelected{"ollama"}),
-                     labelled(in, "Claude").on_press(msg::ScriptGenProviderSelected{"claude"}),
-                     labelled(in, "OpenAI").on_press(msg::ScriptGenProviderSelected{"openai"}))
+    // Rows of buttons wrap onto a second line in a narrow pane.
+    col.push(ui::wrap(labelled(in, "Ollama").on_press(msg::ScriptGenProviderSelected{"ollama"}),
+                      labelled(in, "Claude").on_press(msg::ScriptGenProviderSelected{"claude"}),
+                      labelled(in, "OpenAI").on_press(msg::ScriptGenProviderSelected{"openai"}))
                  .spacing(4.0f));
     col.push(ui::text_input("Base URL", in.base_url)
                  .font(in.font)
@@ -70,9 +72,9 @@ ui::Element view(const State&, const Input& in) {
                  .font(in.font)
                  .size(in.label_size)
                  .on_input([](std::string t) { return msg::ScriptGenPromptChanged{std::move(t)}; }));
-    col.push(ui::row(in.generating ? labelled(in, "Generating...")
-                                   : labelled(in, "Generate Script").on_press(msg::GenerateScript{}),
-                     labelled(in, "Clear").on_press(msg::ClearScriptGenerator{}))
+    col.push(ui::wrap(in.generating ? labelled(in, "Generating...")
+                                    : labelled(in, "Generate Script").on_press(msg::GenerateScript{}),
+                      labelled(in, "Clear").on_press(msg::ClearScriptGenerator{}))
                  .spacing(4.0f));
     col.push(thin_rule(p));
     col.push(output_area(in));
@@ -82,9 +84,9 @@ ui::Element view(const State&, const Input& in) {
         col.push(ui::text(*in.status).font(in.font).size(in.label_size).color(p.text_secondary));
     }
     col.push(thin_rule(p));
-    col.push(ui::row(enabled_if(labelled(in, "Run Script"), has_output && !in.generating, msg::RunGeneratedScript{}),
-                     enabled_if(labelled(in, "To Editor"), has_output, msg::SendGeneratedScriptToPanel{}),
-                     enabled_if(labelled(in, "Copy Output"), has_output, msg::CopyGeneratedScript{}))
+    col.push(ui::wrap(enabled_if(labelled(in, "Run Script"), has_output && !in.generating, msg::RunGeneratedScript{}),
+                      enabled_if(labelled(in, "To Editor"), has_output, msg::SendGeneratedScriptToPanel{}),
+                      enabled_if(labelled(in, "Copy Output"), has_output, msg::CopyGeneratedScript{}))
                  .spacing(4.0f));
     ui::BoxStyle frame;
     frame.background = p.panel_bg;

@@ -154,10 +154,11 @@ ui::Element tile(const BrushGridContext& c, TileSpec spec) {
                               .width(40.0f)
                               .height(40.0f)
                               .center();
+    // The tile's tooltip names the brush in full.
     ui::Element caption = ui::container(ui::text(short_label(spec.name))
                                             .size(9.0f)
                                             .line_height(ui::LineHeight::relative(1.3f))
-                                            .wrapping(ui::Wrapping::None))
+                                            .elide())
                               .width(40.0f)
                               .height(14.0f)
                               .align_x(ui::Alignment::Center)

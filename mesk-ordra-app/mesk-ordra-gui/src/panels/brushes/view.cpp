@@ -132,9 +132,11 @@ ui::Element view(Input in) {
     ui::Element scroll_content =
         ui::column(ui::Rule::horizontal(1.0f), std::move(grid)).spacing(0.0f).padding(ui::Padding(0.0f, 1.0f));
     const ui::Color accent = p.accent;
+    // A row of tiles stays in view; a lower pane scrolls as a whole.
     ui::Element grid_area = ui::scrollable(std::move(scroll_content))
                                 .width(kFill)
                                 .height(kFill)
+                                .min_height(60.0f)
                                 .bar_width(6.0f)
                                 .bar_margin(0.0f)
                                 .scroller_width(4.0f)

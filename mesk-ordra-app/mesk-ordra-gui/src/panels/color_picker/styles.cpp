@@ -44,7 +44,7 @@ ui::BoxStyle recent_swatch_style(Rgba8 color, bool selected) {
 }
 
 ui::BoxStyle palette_card_style(const ThemePalette& palette) {
-    return bordered(panels::raised_surface(palette), palette.divider, 1.0f, 3.0f);
+    return bordered(raised_surface(palette), palette.divider, 1.0f, 3.0f);
 }
 
 ui::BoxStyle palette_popup_style(const ThemePalette& palette) {

@@ -155,7 +155,14 @@ ui::Element recent_colours(const PaletteInput& in) {
         }
         block.push(std::move(rows));
     }
-    return ui::container(std::move(block)).width(kFill).height(ui::Length::fixed(recent_block_height(shown)));
+    // The block's height, grown for large text: the header line (a button's
+    // label with its padding) and the swatch rows or the empty note.
+    const float line = s * 1.3f;
+    const std::size_t rows = (std::max<std::size_t>(shown, 1) + kPerRow - 1) / kPerRow;
+    const float needed = line + 4.0f + 2.0f + (shown == 0 ? line : 21.0f * static_cast<float>(rows));
+    return ui::container(std::move(block))
+        .width(kFill)
+        .height(ui::Length::fixed(std::max(recent_block_height(shown), needed)));
 }
 
 ui::Element wheel_card(const PaletteInput& in) {

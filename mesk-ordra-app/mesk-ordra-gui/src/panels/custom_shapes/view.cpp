@@ -3,6 +3,7 @@
 #include "messages/colours.hpp"
 #include "messages/tool_choice.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/tooltips.hpp"
 
 #include <mesk/engine_api/custom_shapes.hpp>
 #include <mesk/support/known_folders.hpp>
@@ -37,7 +38,7 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
                                           .tint(p.text))
                             .width(ui::Length::fill())
                             .align_x(ui::Alignment::Center);
-    ui::Element name = ui::container(label(tile_label(e.key), 13.0f).color(p.text))
+    ui::Element name = ui::container(elided(label(tile_label(e.key), 13.0f).color(p.text), p))
                            .width(ui::Length::fill())
                            .align_x(ui::Alignment::Center);
     ui::Element box = ui::container(ui::column(std::move(thumb), std::move(name)).spacing(2.0f))
@@ -127,7 +128,7 @@ ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     if (in.entries.empty()) {
         return ui::container(ui::column(label("No custom shapes found", 14.0f), label("Place SVG files in:", 12.0f),
-                                        label(in.folder, 12.0f).color(p.text_secondary))
+                                        label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
                                  .spacing(4.0f)
                                  .align_x(ui::Alignment::Center))
             .width(ui::Length::fill())
@@ -140,7 +141,7 @@ ui::Element view(const State&, const Input& in) {
         .style([p](ui::ButtonStatus s) { return refresh_button_style(p, s); })
         .on_press(msg::RefreshCustomShapes{});
     ui::Element header =
-        ui::row(label("Custom Shapes", 15.0f), ui::horizontal_space(), std::move(refresh))
+        ui::row(elided(label("Custom Shapes", 15.0f), p), ui::horizontal_space(), std::move(refresh))
             .spacing(4.0f)
             .align_y(ui::Alignment::Center);
     ui::ShrinkResponsive grid([entries = in.entries, selected = in.selected, p](ui::Size size) {
@@ -149,7 +150,7 @@ ui::Element view(const State&, const Input& in) {
     ui::Element grid_area = ui::scrollable(ui::container(std::move(grid)).width(ui::Length::fill()))
                                 .width(ui::Length::fill())
                                 .height(ui::Length::fill());
-    return ui::container(ui::column(std::move(header), label(in.folder, 12.0f).color(p.text_secondary), std::move(grid_area))
+    return ui::container(ui::column(std::move(header), label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph), std::move(grid_area))
                              .spacing(4.0f))
         .width(ui::Length::fill())
         .height(ui::Length::fill())

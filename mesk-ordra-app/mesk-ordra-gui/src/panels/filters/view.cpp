@@ -3,6 +3,7 @@
 #include "filter_params/form.hpp"
 #include "messages/live_filters.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/checkbox.hpp>
@@ -103,7 +104,8 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
         for (const K kind : g.kinds) rows.push(filter_row(kind, in, sizes));
         list.push(std::move(rows));
     }
-    return ui::scrollable(std::move(list)).height(ui::Length::fill());
+    // A few group headers stay in view; a lower pane scrolls as a whole.
+    return ui::scrollable(std::move(list)).height(ui::Length::fill()).min_height(60.0f);
 }
 
 ui::Element form_area(const Input& in) {
@@ -113,7 +115,8 @@ ui::Element form_area(const Input& in) {
     area.width(ui::Length::fill());
     area.push(ui::Rule::horizontal(1.0f));
     area.push(ui::container(ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty,
-                                                               in.palette)))
+                                                               in.palette))
+                                .min_height(60.0f))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill()));
     return area;
@@ -125,7 +128,8 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
             ? ui::Element(ui::button(ui::text("Apply").font(in.ui_font).size(sizes.small))
                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
                               .on_press(msg::ApplyFilter{}))
-            : ui::Element(ui::button(ui::text("Apply (layer locked/type unsupported)").font(in.ui_font).size(sizes.small))
+            : ui::Element(ui::button(elided(ui::text("Apply (layer locked/type unsupported)").font(in.ui_font).size(sizes.small),
+                                            in.palette))
                               .padding(ui::Padding(6.0f, 8.0f, 6.0f, 8.0f)));
     return ui::column(ui::checkbox("Preview", in.preview)
                           .size(sizes.small)

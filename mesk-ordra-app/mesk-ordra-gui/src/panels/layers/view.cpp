@@ -38,6 +38,8 @@ using protocol::LayerInfo;
 using protocol::LayerType;
 
 constexpr float kIndent = 14;
+// A layer line: the 32 px thumbnail, its padding and the gap to the next.
+constexpr float kLineHeight = 32 + 4 + 1;
 const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
 
 constexpr std::array<std::string_view, 28> kBlendLabels = {
@@ -181,7 +183,7 @@ ui::Element layer_thumbnail_cell(const Input& in, const LayerInfo& r, bool activ
                    .height(32.0f)
                    .padding(1)
                    .center()
-                   .clip(true)
+                   .crop()
                    .style(box(ui::Color::Black, border, width));
     } else {
         const auto [glyph, color] = [&]() -> std::pair<const char*, ui::Color> {
@@ -215,7 +217,7 @@ ui::Element mask_cell(const Input& in, const LayerInfo& r, const MaskThumbnail& 
                       .height(32.0f)
                       .padding(1)
                       .center()
-                      .clip(true)
+                      .crop()
                       .style(style);
     } else {
         content = ui::container(ui::text("Mask")
@@ -282,18 +284,16 @@ ui::Element tree_line(const Input& in, const layer_ui::LayerTreeEntry& entry) {
         cells.push(mask_cell(in, r, *mask, active));
     else
         cells.push(ui::Space(0.0f, ui::Length::shrink()));
+    // The line's tooltip shows the whole name.
     cells.push(ui::container(ui::text(display_name(r.name))
                                  .size(in.metrics.ui_text_size)
                                  .font(in.metrics.font)
                                  .line_height(kLine)
-                                 .height(32.0f)
-                                 .align_y(ui::Alignment::Center)
-                                 .wrapping(ui::Wrapping::None)
+                                 .elide()
                                  .color(active ? p.accent : p.text))
                    .width(ui::Length::fill())
                    .height(32.0f)
-                   .align_y(ui::Alignment::Center)
-                   .clip(true));
+                   .align_y(ui::Alignment::Center));
     if (r.has_adjustment)
         cells.push(ui::text(std::string(adjustment_label(in, id)))
                        .size(in.metrics.small_text_size)
@@ -463,9 +463,11 @@ ui::Element view(const State& state, const Input& in) {
     body.spacing(2).padding(4);
     body.push(header(in, active));
     body.push(ui::Rule::horizontal(1));
+    // At least three rows stay in view; a lower pane scrolls as a whole.
     body.push(ui::scrollable(std::move(tree))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())
+                  .min_height(3 * kLineHeight)
                   .bar_width(10)
                   .scroller_width(10)
                   .bar_margin(0));

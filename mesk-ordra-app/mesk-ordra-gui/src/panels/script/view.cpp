@@ -99,7 +99,7 @@ ui::Element gutter(const Input& in) {
     }
     return ui::container(std::move(numbers).padding(ui::Padding(kEditorInset, 0.0f, 0.0f, 0.0f)))
         .height(ui::Length::fixed(kEditorHeight))
-        .clip(true);
+        .crop();
 }
 
 ui::Element editor(const Input& in) {
