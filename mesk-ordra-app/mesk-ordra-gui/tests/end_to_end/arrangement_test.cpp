@@ -164,6 +164,17 @@ TEST(EndToEndArrangement, WithEightDocumentsTheActiveTabIsInViewAndItsCloseButto
         mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, kTabStrip); },
                           "the tab closed");
     }
+    // A change of the strip may also have been the close button's hover, seen
+    // before the pointer had left it; a tab still in view is then closed by
+    // its own button too, with at most eight more clicks.
+    for (int extra = 0; extra < 8; ++extra) {
+        const Picture now = mesk.capture();
+        const std::optional<Box> tab = active_tab(now);
+        if (!tab) break;
+        mesk.click({tab->x + tab->width - 19, layout::kTabRowY});
+        mesk.move(kAwayFromTheStrip);
+        mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, now, kTabStrip); }, "the tab closed");
+    }
     mesk.wait_picture([](const Picture& p) { return !active_tab(p); }, "every tab closed");
     EXPECT_TRUE(mesk.running());
 }
