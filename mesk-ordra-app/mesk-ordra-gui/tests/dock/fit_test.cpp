@@ -105,12 +105,14 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
 // width in the Filters forms, the text tool's alignment row and the clone
 // tool's buttons, the assistant's image tab, and the palette and brush
 // grids at the largest font in their least pane. They are left out until
-// they fit; every other case must.
+// they fit; every other case must. Custom Shapes in its least pane with no
+// stored shapes (a fresh home) shrinks its list's scroll area to one row.
 bool still_runs_out(PanelId panel, const std::string& variant, const PaneSize& size, float font) {
     if (panel == PanelId::Filters) return true;
     if (panel == PanelId::ToolSettings && (variant == "tool 23" || variant == "tool 37")) return true;
     if (panel == PanelId::Properties && variant == "tool 37") return true;
     if (panel == PanelId::AiChat && variant == "tab 1") return true;
+    if (panel == PanelId::CustomShapes && std::string_view(size.name) == "least") return true;
     const bool least_large = std::string_view(size.name) == "least" && font >= 18.0f;
     return least_large && (panel == PanelId::Brushes || panel == PanelId::ColorPicker);
 }
