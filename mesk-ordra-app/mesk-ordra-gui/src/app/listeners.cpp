@@ -56,6 +56,13 @@ std::uint32_t modifier_bits(ui::Modifiers m) {
     return bits;
 }
 
+std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
+    const bool function_key = key.named == ui::NamedKey::F11 || key.named == ui::NamedKey::F12;
+    const bool command = modifiers.control() || modifiers.logo();
+    if (!function_key && (!command || key.named != ui::NamedKey::Unidentified)) return std::nullopt;
+    return keyboard_shortcut_message(key, modifiers);
+}
+
 std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
     const bool command = modifiers.control() || modifiers.logo();
     const bool shift = modifiers.shift();
@@ -196,7 +203,9 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
     const bool slider_dialog = c.dialog == DialogKind::BrightnessContrast || c.dialog == DialogKind::HueSaturation ||
                                c.dialog == DialogKind::AdjustmentLayer;
     ActiveListeners a;
-    a.keyboard_shortcuts = !c.text_tool && !c.palette_open && !slider_dialog;
+    const bool keys = !c.palette_open && !slider_dialog;
+    a.keyboard_shortcuts = keys && !c.text_tool;
+    a.command_shortcuts = keys && c.text_tool && !c.text_editing;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;
     a.space_key = !c.palette_open;
