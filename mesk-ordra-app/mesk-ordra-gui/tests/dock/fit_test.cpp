@@ -108,20 +108,6 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
     return out;
 }
 
-// Panels that still run out of their pane in these cases: rows of fixed
-// width in the Filters forms, the text tool's alignment row and the clone
-// tool's buttons, the assistant's image tab, and the palette and brush
-// grids at the largest font in their least pane. They are left out until
-// they fit; every other case must.
-bool still_runs_out(PanelId panel, const std::string& variant, const PaneSize& size, float font) {
-    if (panel == PanelId::Filters) return true;
-    if (panel == PanelId::ToolSettings && (variant == "tool 23" || variant == "tool 37")) return true;
-    if (panel == PanelId::Properties && variant == "tool 37") return true;
-    if (panel == PanelId::AiChat && variant == "tab 1") return true;
-    const bool least_large = std::string_view(size.name) == "least" && font >= 18.0f;
-    return least_large && (panel == PanelId::Brushes || panel == PanelId::ColorPicker);
-}
-
 // The data folder as deep as a build in a long checkout path puts it, so
 // that panels showing it are laid out with a long path wherever the tests
 // run.
@@ -157,7 +143,6 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
             for (const auto& [variant, set_up] : variants_of(panel)) {
                 set_up(app);
                 for (const PaneSize& s : sizes_for(panel)) {
-                    if (still_runs_out(panel, variant, s, font)) continue;
                     auto faults = audit_pane(app, panel, {s.width, s.height});
                     EXPECT_TRUE(faults.empty()) << title(panel) << " " << variant << " at " << s.name << ", font "
                                                 << font << ":\n"
