@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "allocation_watch.hpp"
 #include "hostile_seed.hpp"
 
 using namespace mesk::script;
@@ -199,6 +200,29 @@ TEST(ScriptExecutor, LayersCostWhatTheListCostsAndTheirCountIsBounded) {
     EXPECT_EQ(run_limited(counted, two_hundred, limits),
               "the script stopped: a new layer would pass the 50 layers a script may build");
     EXPECT_EQ(counted.document.layers.size(), 50u);
+}
+
+TEST(ScriptExecutor, RunningOutOfMemoryStopsTheScriptAndKeepsTheLayersWhole) {
+    // The machine refuses anything near a canvas of this size (2 MB): a new
+    // layer or a stroke's undo copy. The run stops with the script's error, the
+    // layers stay whole, and the engine paints again once memory is back.
+    Engine e = engine(800, 600);
+    run(e, "layer A\nrect 0,0 400,300\n");
+    const std::size_t painted = opaque_pixels(e.document.layers.back());
+    ASSERT_GT(painted, 0u);
+    for (const char* script : {"draw 0,0 800,600\n", "layer B\n"}) {
+        mesk::allocation_watch::start();
+        mesk::allocation_watch::refuse_from(1u << 20);
+        const std::string stopped = run_limited(e, script, {});
+        mesk::allocation_watch::stop();
+        EXPECT_EQ(stopped, "the script stopped: there is not enough memory for its next command") << script;
+        ASSERT_EQ(e.document.layers.size(), 2u) << script;
+        for (const auto& l : e.document.layers) EXPECT_EQ(l.pixels.size(), std::size_t{800} * 600 * 4) << l.name;
+        EXPECT_EQ(opaque_pixels(e.document.layers.back()), painted) << script;
+    }
+    run(e, "draw 0,0 800,600\nlayer B\n");
+    ASSERT_EQ(e.document.layers.size(), 3u);
+    EXPECT_GT(opaque_pixels(e.document.layers[1]), painted);
 }
 
 TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
