@@ -37,6 +37,9 @@ std::optional<ui::Msg> named_key_message(ui::NamedKey key, bool shift, bool comm
         case ui::NamedKey::Delete: return msg::ClearSelectedPixels{};
         case ui::NamedKey::F11: return msg::WindowToggleMaximize{};
         case ui::NamedKey::F12: return msg::CaptureScreenshot{};
+        case ui::NamedKey::F5:
+            if (shift && !command) return msg::MenuCommand{MenuAction(MenuAction::Kind::Fill)};
+            return std::nullopt;
         default: return std::nullopt;
     }
 }
@@ -75,6 +78,12 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
 
     if (command && alt && any_case == 'c') return msg::MenuCommand{MenuAction(MenuAction::Kind::CanvasSize)};
     if (command && alt && any_case == 'i') return msg::MenuCommand{MenuAction(MenuAction::Kind::ImageSize)};
+    // The other shortcuts the menus show beside their entries.
+    if (command && alt && !shift) {
+        if (c == 'g') return msg::MenuCommand{MenuAction(MenuAction::Kind::Grow)};
+        if (c == 'f') return msg::MenuCommand{MenuAction(MenuAction::Kind::Feather)};
+        if (c == 't') return msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)};
+    }
     if (command) {
         if (!shift) {
             switch (c) {
@@ -94,6 +103,9 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
                 case '-': return msg::ZoomBy{1.0f / 1.1f};
                 case '0': return msg::ZoomToFit{};
                 case '1': return msg::SetZoom{1.0f};
+                case 'g': return msg::MenuCommand{MenuAction(MenuAction::Kind::GroupLayers)};
+                case 'e': return msg::MenuCommand{MenuAction(MenuAction::Kind::MergeDown)};
+                case 'k': return msg::MenuCommand{MenuAction(MenuAction::Kind::Preferences)};
                 default: break;
             }
             if (any_case == 'd') return msg::Deselect{};

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/listeners.hpp"
 #include "document/document_tab.hpp"
+#include "menus/menu_test_support.hpp"
 #include "messages/all.hpp"
 
 #include <mesk/ui/subscription.hpp>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -133,10 +135,43 @@ TEST(KeyboardShortcuts, TheTable) {
         {"[", ch("["), 0, brush_step(-2.0f)},
         {"]", ch("]"), A, brush_step(2.0f)},
         {"Ctrl+B", ch("b"), C, nothing()},
+        {"Ctrl+G", ch("g"), C, menu(MenuAction::Kind::GroupLayers)},
+        {"Ctrl+Alt+G", ch("g"), C | A, menu(MenuAction::Kind::Grow)},
+        {"Ctrl+E", ch("e"), C, menu(MenuAction::Kind::MergeDown)},
+        {"Ctrl+K", ch("k"), C, menu(MenuAction::Kind::Preferences)},
+        {"Ctrl+Alt+F", ch("f"), C | A, menu(MenuAction::Kind::Feather)},
+        {"Ctrl+Alt+T", ch("t"), C | A, menu(MenuAction::Kind::FreeTransform)},
+        {"Shift+F5", named(NamedKey::F5), S, menu(MenuAction::Kind::Fill)},
+        {"F5", named(NamedKey::F5), 0, nothing()},
         {"two-byte key text", ch("\xC3\xA9"), 0, nothing()},
         {"unknown letter", ch("q"), 0, nothing()},
     };
     for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(keyboard_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
+}
+
+TEST(KeyboardShortcuts, EveryShortcutAMenuShowsDoesWhatItsEntryDoes) {
+    // "Alt+Ctrl+G" and the like; Escape reaches the application through its own listener.
+    for (const Menu& menu : test::build_model(test::recent_files(1), true, true, MenuLanguage::English))
+        for (const MenuItem& item : menu.items) {
+            if (item.shortcut.empty() || !item.command || item.shortcut.ends_with("Esc")) continue;
+            std::string_view rest = item.shortcut;
+            std::uint32_t mods = 0;
+            for (;;) {
+                const auto plus = rest.find('+');
+                if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
+                const std::string_view mod = rest.substr(0, plus);
+                mods |= mod == "Ctrl" ? C : mod == "Alt" ? A : mod == "Shift" ? S : 0;
+                rest.remove_prefix(plus + 1);
+            }
+            std::string key(rest);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const Key k = key == "f5" ? named(NamedKey::F5) : ch(key);
+            const std::optional<Msg> m = keyboard_shortcut_message(k, Modifiers{mods});
+            ASSERT_TRUE(m) << item.label << " " << item.shortcut;
+            if (const auto* command = m->as<msg::MenuCommand>()) {
+                EXPECT_EQ(command->action.kind(), item.command->kind()) << item.label << " " << item.shortcut;
+            }
+        }
 }
 
 TEST(KeyboardShortcuts, TheTextToolKeepsTheCommandRowsAndTheFunctionKeys) {
@@ -260,7 +295,8 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
     app.tool_state.tool = Tool{ToolKind::Text};
     EXPECT_FALSE(listens("keyboard_shortcut_message"));
     EXPECT_TRUE(listens("command_shortcut_message"));
-    app.active_tab().text_edit = InlineTextEdit{};
+    InlineTextEdit typing;
+    app.active_tab().text_edit = std::move(typing);
     EXPECT_FALSE(listens("command_shortcut_message"));
     app.active_tab().text_edit.reset();
     app.tool_state.tool = Tool{ToolKind::Brush};
