@@ -22,15 +22,12 @@ namespace mesk::ordra_gui::dialogs {
 namespace {
 
 // The card of a dialog layer made by the kit's frames: the backdrop, then
-// the centred group of spacers around the card (unmoved: the spacers are
-// first and empty).
+// the column of the row that holds the card between its gaps and spaces.
 const ui::Node* card_of(const ui::Node& layer) {
-    if (layer.children.size() < 2) return nullptr;
-    const ui::Node& centred = layer.children[1];
-    if (centred.children.empty() || centred.children[0].children.size() < 2) return nullptr;
-    const ui::Node& row = centred.children[0].children[1];
-    if (row.children.size() < 2) return nullptr;
-    return &row.children[1];
+    if (layer.children.size() < 2 || layer.children[1].children.size() < 2) return nullptr;
+    const ui::Node& row = layer.children[1].children[1];
+    if (row.children.size() < 3) return nullptr;
+    return &row.children[2];
 }
 
 struct Fit {
@@ -46,9 +43,8 @@ Fit fit(const ui::Element& layer, ui::Size window) {
     if (!card) return {{{ui::LayoutFault::Kind::OutsideParent, {}, {}, "no card found", {}}}, {}};
     // The card alone, at its place in the window.
     const ui::Node& centred = ui.layout().children[1];
-    const ui::Node& row = centred.children[0].children[1];
-    const ui::Vector at{centred.position.x + centred.children[0].position.x + row.position.x,
-                        centred.position.y + centred.children[0].position.y + row.position.y};
+    const ui::Node& row = centred.children[1];
+    const ui::Vector at{centred.position.x + row.position.x, centred.position.y + row.position.y};
     const ui::Rect frame = card->bounds().translated(at);
     ui::Node placed = *card;
     placed.position = {frame.x, frame.y};
@@ -69,11 +65,13 @@ std::vector<DialogKind> kinds() {
     return out;
 }
 
-// Dialogs that still run out of a 240 x 320 window (cards of fixed size,
-// rows of buttons that do not wrap): left out there until they fit; every
-// other case must.
+// Dialogs that still run out of a 240 x 320 window: Variables and
+// Preferences, whose cards grow with what they hold instead of scrolling it
+// within the window, and the Brush Editor, whose fixed-height rows are
+// lower than what they hold. Left out there until they fit; every other
+// case must.
 bool still_runs_out(const DialogKind& kind, ui::Size window) {
-    static constexpr std::uint32_t kNarrow[] = {1, 4, 6, 9, 10, 17, 21, 24, 25};
+    static constexpr std::uint32_t kNarrow[] = {17, 24, 25};
     const bool narrow = window.width == 240 && window.height == 320;
     return narrow && std::ranges::find(kNarrow, static_cast<std::uint32_t>(kind.kind)) != std::end(kNarrow);
 }

@@ -110,14 +110,23 @@ ui::Element dialog_backdrop() {
 }
 
 ui::Element shift_element(ui::Element card, float dx, float dy) {
-    // The centred group is 2|dx| wider and 2|dy| taller than the card, so the
-    // card's centre lands on the window centre plus (dx, dy).
-    ui::Element gap_x = ui::Space(ui::Length::fixed(2.0f * std::abs(dx)), ui::Length::shrink());
-    ui::Row row = dx >= 0 ? ui::row(std::move(gap_x), std::move(card)) : ui::row(std::move(card), std::move(gap_x));
-    ui::Element gap_y = ui::Space(ui::Length::shrink(), ui::Length::fixed(2.0f * std::abs(dy)));
-    ui::Column col =
-        dy >= 0 ? ui::column(std::move(gap_y), std::move(row)) : ui::column(std::move(row), std::move(gap_y));
-    return ui::container(std::move(col)).width(ui::Length::fill()).height(ui::Length::fill()).center();
+    // Filling spaces on both sides centre the card across; the row that
+    // fills the height centres it down. A gap of 2|dx| (2|dy|) on one side
+    // moves its centre by (dx, dy). The card is never given more room than
+    // the window leaves, so a card taller than a small window scrolls what
+    // it holds.
+    const auto gap = [](float d, bool horizontal) {
+        const ui::Length length = ui::Length::fixed(2.0f * std::abs(d));
+        return horizontal ? ui::Space(length, ui::Length::shrink()) : ui::Space(ui::Length::shrink(), length);
+    };
+    ui::Element row = ui::row(ui::horizontal_space(), gap(dx > 0 ? dx : 0, true), std::move(card),
+                              gap(dx < 0 ? dx : 0, true), ui::horizontal_space())
+                          .width(ui::Length::fill())
+                          .height(ui::Length::fill())
+                          .align_y(ui::Alignment::Center);
+    return ui::column(gap(dy > 0 ? dy : 0, false), std::move(row), gap(dy < 0 ? dy : 0, false))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
 }
 
 std::pair<float, float> offset_clear_of(ui::Size window, ui::Size card, ui::Rect keep_visible) {

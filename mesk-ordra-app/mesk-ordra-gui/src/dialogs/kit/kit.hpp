@@ -47,7 +47,8 @@ ui::ButtonStyle option_button_style(const OptionColors& colors, bool selected, u
 // The full-window press catcher behind a card: it sends the ignored message,
 // so a press outside the card reaches nothing under the dialog.
 ui::Element dialog_backdrop();
-// Centres the card in the window and moves it by (dx, dy).
+// Centres the card in the window and moves it by (dx, dy), within the room
+// the window leaves.
 ui::Element shift_element(ui::Element card, float dx, float dy);
 // The (dx, dy) that puts a card of the given size where it hides least of
 // `keep_visible` (window pixels): centred, or against the right or the left

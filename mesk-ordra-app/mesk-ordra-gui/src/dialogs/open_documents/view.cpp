@@ -44,7 +44,10 @@ ui::Element view(const Input& in) {
                   .spacing(8.0f)
                   .padding(ui::Padding(6.0f, 0.0f)));
     ui::Element list = ui::scrollable(std::move(rows)).height(ui::Length::fixed(280.0f)).width(ui::Length::fill());
+    // The rows fill what the window offers; the card does not share it
+    // with the spaces that centre it.
     ui::Element card = ui::container(ui::column(dialog_title_bar("Open Documents", p, false), std::move(list)))
+                           .width(ui::Length::shrink())
                            .padding(ui::Padding(1.0f))
                            .style(dialog_card_style(p, false));
     return ui::stack(dialog_backdrop(), shift_element(std::move(card), in.dx, in.dy))

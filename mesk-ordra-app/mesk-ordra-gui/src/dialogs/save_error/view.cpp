@@ -8,6 +8,7 @@
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <fmt/format.h>
 
@@ -34,11 +35,11 @@ ui::Element view(const Input& in) {
                        .style(path_box_style()),
                    gap(8.0f), ui::text(fmt::format("Error: {}", in.error)).size(12.0f), gap(4.0f),
                    label("Suggested action:"), ui::text(std::string(in.suggested_path)).size(12.0f), gap(12.0f),
-                   ui::row(dialog_primary_button("Save to Suggested Path", msg::DialogConfirm{}, p),
-                           ui::Space::with_width(ui::Length::fixed(8.0f)),
-                           dialog_secondary_button("Try Again", msg::DialogAlternative{}, p),
-                           ui::Space::with_width(ui::Length::fixed(8.0f)),
-                           dialog_secondary_button("Close", msg::CloseDialog{}, p)))
+                   ui::wrap(dialog_primary_button("Save to Suggested Path", msg::DialogConfirm{}, p),
+                            dialog_secondary_button("Try Again", msg::DialogAlternative{}, p),
+                            dialog_secondary_button("Close", msg::CloseDialog{}, p))
+                       .spacing(8.0f)
+                       .line_spacing(8.0f))
             .spacing(0.0f)
             .max_width(420.0f)
             .padding(ui::Padding(24.0f));

@@ -7,6 +7,7 @@
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <fmt/format.h>
 
@@ -17,10 +18,11 @@ ui::Element view(const Input& in) {
     ui::Element content =
         ui::column(ui::text(fmt::format("\"{}\" has unsaved changes.", in.name)).size(12.0f),
                    ui::Rule::horizontal(1.0f),
-                   ui::row(dialog_primary_button("Save", msg::DialogConfirm{}, p),
-                           dialog_secondary_button("Discard", msg::DialogAlternative{}, p),
-                           dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
-                       .spacing(12.0f))
+                   ui::wrap(dialog_primary_button("Save", msg::DialogConfirm{}, p),
+                            dialog_secondary_button("Discard", msg::DialogAlternative{}, p),
+                            dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
+                       .spacing(12.0f)
+                       .line_spacing(8.0f))
             .spacing(8.0f)
             .width(ui::Length::fixed(400.0f))
             .padding(ui::Padding(16.0f));
