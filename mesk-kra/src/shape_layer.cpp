@@ -97,12 +97,7 @@ void draw(const svg::Group& group, const Target& t) {
             const float det = std::sqrt(std::abs(m.sx * m.sy - m.kx * m.ky));
             const float width = path.stroke->width * det * std::sqrt(t.sx * t.sy);
             const std::uint32_t color = pack(path.stroke->paint);
-            for (const auto& [pts, closed] : parts) {
-                for (std::size_t i = 1; i < pts.size(); ++i)
-                    vector::stroke_segment(t.layer, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, color, width);
-                if (closed && pts.size() > 2)
-                    vector::stroke_segment(t.layer, pts.back().x, pts.back().y, pts[0].x, pts[0].y, color, width);
-            }
+            for (const auto& [pts, closed] : parts) vector::stroke_polyline(t.layer, pts, closed, color, width);
         }
     }
 }
