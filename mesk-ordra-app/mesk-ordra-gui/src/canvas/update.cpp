@@ -529,24 +529,24 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
+void apply_pen_event(TabletInput& pen, PenEventKind kind, float x, float y) {
     switch (kind) {
-    case 0:
+    case PenEventKind::Position:
         pen.position = std::pair{x, y};
         pen.contact = true;
         break;
-    case 1:
+    case PenEventKind::Pressure:
         pen.pressure = std::clamp(x, 0.0f, 1.0f);
         pen.pressure_state = 2;
         pen.sample_flags = 0;
         break;
-    case 2: pen.contact = true; break;
-    case 3:
+    case PenEventKind::Contact: pen.contact = true; break;
+    case PenEventKind::Lift:
         pen.pressure = 1.0f;
         pen.contact = false;
         pen.pressure_state = 0;
         break;
-    default: break;
+    default: break;  // a driver's unknown kind changes nothing
     }
 }
 
