@@ -98,10 +98,10 @@ ui::Task auto_adjust(App& app, std::uint8_t kind) {
     return *changed ? refresh(app) : app.finish_update();
 }
 
-ui::Task set_theme_preset(App& app, std::uint8_t preset) {
-    if (preset >= kThemePresetCount) return app.finish_update();
+ui::Task set_theme_preset(App& app, ThemePreset preset) {
+    if (static_cast<std::uint8_t>(preset) >= kThemePresetCount) return app.finish_update();
     set_theme(app.theme, preset);
-    app.settings.theme_preset = static_cast<ThemePreset>(preset);
+    app.settings.theme_preset = preset;
     app.save_settings();
     app.invalidate_panels();
     return app.finish_update();
@@ -124,7 +124,7 @@ ui::Task document_action(App& app, const MenuAction& action) {
         return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::BrightnessContrast});
     case K::HueSaturation: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::HueSaturation});
     case K::AdjustmentFilter:
-        return handled_as<group::LiveFilters>(app, msg::SelectFilter{static_cast<FilterDialogKind>(action.byte())});
+        return handled_as<group::LiveFilters>(app, msg::SelectFilter{action.filter_dialog()});
     case K::Curves: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::Curves});
     case K::AutoAdjust: return auto_adjust(app, action.byte());
     case K::ReduceColors: dialogs::image_menu::open_reduce_colors(app); return app.finish_update();
@@ -222,7 +222,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::Feather: return selection_modify(app, "Feather", 10.0f);
     case K::Border: return selection_modify(app, "Border", 5.0f);
     case K::Smooth: return selection_modify(app, "Smooth", 5.0f);
-    case K::SelectionMode: return ready(msg::SetSelectionMode{action.byte()});
+    case K::SelectionMode: return ready(msg::SetSelectionMode{action.combine_mode()});
     case K::ConvertSelectionToLayerMask: return ready(msg::SelectionToLayerMask{});
     case K::SaveSelection: return ready(msg::SaveSelection{});
     case K::LoadSelection: return ready(msg::LoadSelection{});
@@ -231,7 +231,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::PixelToPixel: return ready(msg::SetZoom{1.0f});
     case K::ViewerMode: return ready(msg::OpenViewer{});
     case K::TogglePanel:
-        app.dock.toggle_panel(static_cast<PanelId>(action.byte()));
+        app.dock.toggle_panel(action.panel());
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);
@@ -240,7 +240,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
         app.relayout_dock();
         return app.finish_update();
     case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
-    case K::Theme: return set_theme_preset(app, action.byte());
+    case K::Theme: return set_theme_preset(app, action.theme_preset());
     case K::CropImage: return ready(msg::SelectTool{Tool{ToolKind::Crop}});
     case K::GaussianBlur5px: return ready(msg::SelectFilter{FilterDialogKind::GaussianBlur});
     case K::MosaicPixelate8px: return ready(msg::SelectFilter{FilterDialogKind::Mosaic});

@@ -661,9 +661,13 @@ bool CanvasProgram::draw_cursor_layer(ui::Frame& f, const State& state, const ui
     auto d1 = [&](float k) { return std::pair{Point{g.x - k, g.y - k}, Point{g.x + k, g.y + k}}; };
     auto d2 = [&](float k) { return std::pair{Point{g.x - k, g.y + k}, Point{g.x + k, g.y - k}}; };
     switch (selection_mode) {
-        case 1: mark({h(5), v(5)}, {h(4.5f), v(4.5f)}, Color::rgba(0.2f, 1.0f, 0.4f, 1.0f)); break;
-        case 2: mark({h(5)}, {h(4.5f)}, Color::rgba(1.0f, 0.25f, 0.25f, 1.0f)); break;
-        case 3: mark({d1(4), d2(4)}, {d1(3.5f), d2(3.5f)}, Color::rgba(1.0f, 0.9f, 0.2f, 1.0f)); break;
+        case SelectionCombineMode::Add:
+            mark({h(5), v(5)}, {h(4.5f), v(4.5f)}, Color::rgba(0.2f, 1.0f, 0.4f, 1.0f));
+            break;
+        case SelectionCombineMode::Subtract: mark({h(5)}, {h(4.5f)}, Color::rgba(1.0f, 0.25f, 0.25f, 1.0f)); break;
+        case SelectionCombineMode::Intersect:
+            mark({d1(4), d2(4)}, {d1(3.5f), d2(3.5f)}, Color::rgba(1.0f, 0.9f, 0.2f, 1.0f));
+            break;
         default: break;
     }
     return true;
