@@ -156,11 +156,22 @@ RgbaImage to_rgba8(Decoded&& d) {
     return img;
 }
 
-std::vector<float> rgb_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+std::vector<float> linear_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                                         bool keep_alpha) {
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    std::vector<float> out(count * 3);
-    for (std::size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) out[i * 3 + c] = u8_to_linear_f32(rgba[i * 4 + c]);
+    const std::size_t nch = keep_alpha ? 4 : 3;
+    std::vector<float> out(count * nch);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = rgba + i * 4;
+        float* o = out.data() + i * nch;
+        if (keep_alpha) {
+            const float a = u8_to_f32(p[3]);
+            for (int c = 0; c < 3; ++c) o[c] = u8_to_linear_f32(p[c]) * a;
+            o[3] = a;
+        } else {
+            for (int c = 0; c < 3; ++c) o[c] = u8_to_linear_f32(over_white(p[c], p[3]));
+        }
+    }
     return out;
 }
 

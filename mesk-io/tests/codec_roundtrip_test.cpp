@@ -34,10 +34,9 @@ TEST_P(CodecRoundTrip, ReadsBackWhatItWrote) {
     if (keeps_alpha) {
         EXPECT_LE(max_difference(source, *decoded), tolerance);
     } else {
-        // Alpha comes back as 255. JPEG flattens onto white (whose edge
-        // against the ramp rings across its block); the float formats keep
-        // the stored colour of even fully transparent pixels.
-        const RgbaImage expected = format == ImageFormat::Jpeg ? on_white_reference() : opaque_reference();
+        // Alpha comes back as 255: the picture is flattened onto white (whose
+        // edge against the ramp rings across JPEG's block).
+        const RgbaImage expected = on_white_reference();
         EXPECT_LE(max_difference(expected, *decoded), tolerance);
     }
     // What the decoder reads back is also what guessing the format finds.
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{ImageFormat::Bmp, true, 0}, RoundTrip{ImageFormat::Tiff, true, 0},
                       RoundTrip{ImageFormat::Ico, true, 0}, RoundTrip{ImageFormat::Pnm, true, 0},
                       RoundTrip{ImageFormat::Qoi, true, 0}, RoundTrip{ImageFormat::Tga, true, 0},
-                      RoundTrip{ImageFormat::WebP, true, 0}, RoundTrip{ImageFormat::OpenExr, false, 0},
+                      RoundTrip{ImageFormat::WebP, true, 0}, RoundTrip{ImageFormat::OpenExr, true, 0},
                       RoundTrip{ImageFormat::Hdr, false, 10}, RoundTrip{ImageFormat::Jpeg, false, 56}),
     [](const auto& info) { return std::string(format_name(info.param.format)).substr(0, 3) + std::to_string(info.index); });
 

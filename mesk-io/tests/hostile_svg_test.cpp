@@ -60,8 +60,12 @@ TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
          "SVG data parsing failed cause the stroke width 1e30 is out of range"},
         {"use-expands-a-path-a-million-times.svgz", gzipped(use_bomb()),
          "the maximum number of SVG path segments has been reached"},
-        {"stroke-wider-than-the-canvas.svg",
-         text(svg("<path d=\"M0 0 L4000 4000\" stroke=\"red\" stroke-width=\"50000\"/>", "width=\"4000\" height=\"4000\"")),
+        // Each stroke covers the whole canvas, a hundred times over.
+        {"strokes-wider-than-the-canvas.svg", text(svg([] {
+             std::string d = "M0 0";
+             for (int i = 1; i <= 100; ++i) d += i % 2 ? " L4000 4000" : " L0 0";
+             return "<path d=\"" + d + "\" stroke=\"red\" stroke-width=\"50000\"/>";
+         }(), "width=\"4000\" height=\"4000\"")),
          "SVG cannot be drawn: its shapes would visit "},
     };
     for (const auto& c : cases) {

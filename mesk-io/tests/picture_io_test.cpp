@@ -135,16 +135,16 @@ TEST_F(PictureFiles, EveryWritableAndReadableExtensionRoundTripsThroughAFile) {
         int tolerance;
     } cases[] = {{"ff", true, 0},   {"png", true, 0},  {"bmp", true, 0},  {"tif", true, 0},   {"tiff", true, 0},
                  {"ico", true, 0},  {"pnm", true, 0},  {"qoi", true, 0},  {"tga", true, 0},   {"webp", true, 0},
-                 {"exr", false, 0}, {"hdr", false, 10}, {"jpg", false, 56}, {"jpeg", false, 56}};
+                 {"exr", true, 0},  {"hdr", false, 10}, {"jpg", false, 56}, {"jpeg", false, 56}};
     for (const auto& c : cases) {
         const auto path = dir / (std::string("round.") + c.ext);
         ASSERT_TRUE(save_picture(picture.pixels, 8, 8, path, c.ext)) << c.ext;
         auto back = load_picture(path);
         ASSERT_TRUE(back) << c.ext << ": " << back.error();
         EXPECT_EQ(back->name, "round");
-        // JPEG's white where the picture was clear rings across the block.
-        const bool jpeg = std::string_view(c.ext).starts_with("jp");
-        const RgbaImage expected = c.keeps_alpha ? picture : jpeg ? test::on_white_reference() : test::opaque_reference();
+        // Formats without alpha show the picture over white (JPEG's white
+        // where the picture was clear rings across the block).
+        const RgbaImage expected = c.keeps_alpha ? picture : test::on_white_reference();
         EXPECT_LE(test::max_difference(expected, back->image), c.tolerance) << c.ext;
     }
     // GIF keeps on/off transparency only.
@@ -177,26 +177,40 @@ TEST_F(PictureFiles, JpegFlattensOntoWhite) {
     }
 }
 
-TEST_F(PictureFiles, ExrHoldsRgbFloatsAndNoAlpha) {
-    const std::vector<std::uint8_t> px{255, 0, 51, 128};
-    ASSERT_TRUE(save_picture(px, 1, 1, dir / "p.exr", "exr"));
-    Imf::InputFile file((dir / "p.exr").c_str());
-    const auto& channels = file.header().channels();
-    EXPECT_EQ(channels.findChannel("A"), nullptr);
-    float rgb[3] = {};
-    Imf::FrameBuffer fb;
-    const char* names[] = {"R", "G", "B"};
-    for (int c = 0; c < 3; ++c) {
-        ASSERT_NE(channels.findChannel(names[c]), nullptr);
-        EXPECT_EQ(channels.findChannel(names[c])->type, Imf::FLOAT);
-        fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(&rgb[c]), sizeof(float), sizeof(float)));
+TEST_F(PictureFiles, ExrWritesLinearFloatsWithAlphaOnlyWhereSomePixelIsTranslucent) {
+    // A translucent pixel keeps its alpha, colour premultiplied as OpenEXR
+    // stores it; an opaque picture has no A channel.
+    const struct {
+        std::uint8_t alpha;
+        bool has_alpha;
+    } cases[] = {{128, true}, {255, false}};
+    for (const auto& e : cases) {
+        SCOPED_TRACE(int(e.alpha));
+        const std::vector<std::uint8_t> px{255, 0, 51, e.alpha};
+        ASSERT_TRUE(save_picture(px, 1, 1, dir / "p.exr", "exr"));
+        Imf::InputFile file((dir / "p.exr").c_str());
+        const auto& channels = file.header().channels();
+        EXPECT_EQ(channels.findChannel("A") != nullptr, e.has_alpha);
+        float rgba[4] = {0, 0, 0, 1};
+        Imf::FrameBuffer fb;
+        const char* names[] = {"R", "G", "B", "A"};
+        for (int c = 0; c < (e.has_alpha ? 4 : 3); ++c) {
+            ASSERT_NE(channels.findChannel(names[c]), nullptr);
+            EXPECT_EQ(channels.findChannel(names[c])->type, Imf::FLOAT);
+            fb.insert(names[c], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(&rgba[c]), sizeof(float), sizeof(float)));
+        }
+        file.setFrameBuffer(fb);
+        file.readPixels(0, 0);
+        // Linear light: sRGB 51 is about 0.0331.
+        const float a = e.alpha / 255.0f;
+        EXPECT_FLOAT_EQ(rgba[3], a);
+        EXPECT_FLOAT_EQ(rgba[0], a);
+        EXPECT_EQ(rgba[1], 0.0f);
+        EXPECT_NEAR(rgba[2], 0.0331f * a, 0.0002f);
+        auto back = load_picture(dir / "p.exr");
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->image.pixels, px);
     }
-    file.setFrameBuffer(fb);
-    file.readPixels(0, 0);
-    // Linear light: sRGB 51 is about 0.0331.
-    EXPECT_EQ(rgb[0], 1.0f);
-    EXPECT_EQ(rgb[1], 0.0f);
-    EXPECT_NEAR(rgb[2], 0.0331f, 0.0002f);
 }
 
 TEST_F(PictureFiles, FloatSamplesClampAndRound) {

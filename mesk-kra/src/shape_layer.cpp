@@ -97,12 +97,7 @@ void draw(const svg::Group& group, const Target& t) {
             const float det = std::sqrt(std::abs(m.sx * m.sy - m.kx * m.ky));
             const float width = path.stroke->width * det * std::sqrt(t.sx * t.sy);
             const std::uint32_t color = pack(path.stroke->paint);
-            for (const auto& [pts, closed] : parts) {
-                for (std::size_t i = 1; i < pts.size(); ++i)
-                    vector::stroke_segment(t.layer, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y, color, width);
-                if (closed && pts.size() > 2)
-                    vector::stroke_segment(t.layer, pts.back().x, pts.back().y, pts[0].x, pts[0].y, color, width);
-            }
+            for (const auto& [pts, closed] : parts) vector::stroke_polyline(t.layer, pts, closed, color, width);
         }
     }
 }
@@ -139,7 +134,10 @@ std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<co
 #include "mesk/support/text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <numbers>
+#include <optional>
 
 namespace mesk::kra::kra_import {
 
@@ -292,6 +290,32 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
                 }
             }
         }
+        // A lone rotate(a [cx cy]), as the writer stores a turned shape: the
+        // shape takes the angle and its box centre turns about the pivot.
+        std::optional<std::array<float, 3>> turn;
+        if (const auto* t = get("transform")) {
+            const std::string_view v = text::trim(*t);
+            if (v.starts_with("rotate(") && v.ends_with(')') && v.find('(', 7) == std::string_view::npos) {
+                std::string inner(v.substr(7, v.size() - 8));
+                std::replace(inner.begin(), inner.end(), ',', ' ');
+                const auto parts = split_ws(inner);
+                const float deg = parts.empty() ? 0.0f : trimmed(parts[0]);
+                if (std::isfinite(deg) && deg != 0.0f)
+                    turn = std::array{deg, parts.size() >= 3 ? trimmed(parts[1]) : 0.0f,
+                                      parts.size() >= 3 ? trimmed(parts[2]) : 0.0f};
+            }
+        }
+        auto turned = [&](auto& s) {
+            if (!turn) return;
+            const float a = (*turn)[0] * std::numbers::pi_v<float> / 180.0f;
+            const float px0 = (*turn)[1] * sx, py0 = (*turn)[2] * sy;
+            const float cx = (s.x1 + s.x2) * 0.5f, cy = (s.y1 + s.y2) * 0.5f;
+            const float dx = cx - px0, dy = cy - py0;
+            const float mx = px0 + dx * std::cos(a) - dy * std::sin(a) - cx;
+            const float my = py0 + dx * std::sin(a) + dy * std::cos(a) - cy;
+            s.x1 += mx, s.x2 += mx, s.y1 += my, s.y2 += my;
+            s.angle = a;
+        };
         // Opacities in 0..1; the stroke's and fill's become their colours' alphas.
         auto unit = [&](const char* k) {
             const auto* v = get(k);
@@ -323,6 +347,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             l.stroke = stroke;
             l.opacity = opacity;
             l.color = stroke_color;
+            turned(l);
             out.emplace_back(std::move(l));
         } else if (name == "rect") {
             const float w = val("width") * sx, h = val("height") * sy;
@@ -337,6 +362,13 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             r.color = stroke_color;
             r.fill_color = fill_color;
             r.fill = fill;
+            const auto* rx = get("rx");
+            if (!rx) rx = get("ry");
+            if (rx) {
+                const float radius = trimmed(*rx) * sx;
+                if (radius > 0.0f && std::isfinite(radius)) r.radius = radius;
+            }
+            turned(r);
             out.emplace_back(std::move(r));
         } else if (name == "circle" || name == "ellipse") {
             const float rx = (name == "circle" ? val("r") : val("rx")) * sx;
@@ -353,6 +385,7 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             c.color = stroke_color;
             c.fill_color = fill_color;
             c.fill = fill;
+            turned(c);
             out.emplace_back(std::move(c));
         } else {
             const auto* pts = get("points");

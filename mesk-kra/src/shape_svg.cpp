@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace mesk::kra::kra_export {
 
@@ -48,6 +49,14 @@ float smaller(float a, float b) {
     if (std::isnan(b)) return a;
     return std::min(a, b);
 }
+float either(float a, float b) { return std::isnan(a) ? b : a; }
+
+// A turned shape's rotation about its box centre. The shape keeps its angle in
+// radians; SVG's rotate takes degrees.
+std::string turn_piece(float angle, float cx, float cy) {
+    if (angle == 0.0f || !std::isfinite(angle)) return {};
+    return fmt::format(" transform='rotate({} {} {})'", n(angle * 180.0f / std::numbers::pi_v<float>), n(cx), n(cy));
+}
 
 // Free paths are written as polygons (closed) or polylines (open), the
 // elements the shape reader reads back.
@@ -69,8 +78,7 @@ std::string outline_path(const protocol::VectorShape& shape) {
                 auto outline = vector::shape_outline(shape);
                 if (outline.empty()) return {};
                 const float cx = (s.x1 + s.x2) * 0.5f, cy = (s.y1 + s.y2) * 0.5f;
-                const float a = s.angle * 3.14159265f / 180.0f;
-                const float ca = std::cos(a), sa = std::sin(a);
+                const float ca = std::cos(s.angle), sa = std::sin(s.angle);
                 if (s.angle != 0.0f)
                     for (auto& p : outline) {
                         const float dx = p.x - cx, dy = p.y - cy;
@@ -97,20 +105,29 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
                                   points(width), points(height), width, height, kSvgNs);
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
-            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{} />\n", n(l->x1), n(l->y1), n(l->x2),
+            out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} />\n", n(l->x1), n(l->y1), n(l->x2),
                                n(l->y2), stroke_piece(l->color, l->stroke),
-                               opacity_piece(l->opacity, l->color, l->stroke, false, l->color));
+                               opacity_piece(l->opacity, l->color, l->stroke, false, l->color),
+                               turn_piece(l->angle, (l->x1 + l->x2) * 0.5f, (l->y1 + l->y2) * 0.5f));
         } else if (const auto* r = std::get_if<sh::Rect>(&shape)) {
-            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}' {} {}{} />\n", n(smaller(r->x1, r->x2)),
-                               n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)), n(std::abs(r->y2 - r->y1)),
-                               fill_piece(r->fill, r->fill_color), stroke_piece(r->color, r->stroke),
-                               opacity_piece(r->opacity, r->color, r->stroke, r->fill, r->fill_color));
+            // Rounded corners as SVG's corner radii; the drawing clamps both alike.
+            const std::string corners =
+                r->radius > 0.0f && std::isfinite(r->radius) ? fmt::format(" rx='{0}' ry='{0}'", n(r->radius)) : "";
+            out += fmt::format("  <rect x='{}' y='{}' width='{}' height='{}'{} {} {}{}{} />\n",
+                               n(smaller(r->x1, r->x2)), n(smaller(r->y1, r->y2)), n(std::abs(r->x2 - r->x1)),
+                               n(std::abs(r->y2 - r->y1)), corners, fill_piece(r->fill, r->fill_color),
+                               stroke_piece(r->color, r->stroke),
+                               opacity_piece(r->opacity, r->color, r->stroke, r->fill, r->fill_color),
+                               turn_piece(r->angle, (r->x1 + r->x2) * 0.5f, (r->y1 + r->y2) * 0.5f));
         } else if (const auto* c = std::get_if<sh::Circle>(&shape)) {
-            const float rr = 0.5f * smaller(std::abs(c->x2 - c->x1), std::abs(c->y2 - c->y1));
-            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} {}{} />\n", n((c->x1 + c->x2) * 0.5f),
-                               n((c->y1 + c->y2) * 0.5f), n(rr), n(rr), fill_piece(c->fill, c->fill_color),
+            // The box's own extents: a Circle is drawn as the ellipse its box holds.
+            const float w = std::abs(c->x2 - c->x1), h = std::abs(c->y2 - c->y1);
+            const float cx = (c->x1 + c->x2) * 0.5f, cy = (c->y1 + c->y2) * 0.5f;
+            out += fmt::format("  <ellipse cx='{}' cy='{}' rx='{}' ry='{}' {} {}{}{} />\n", n(cx), n(cy),
+                               n(0.5f * either(w, h)), n(0.5f * either(h, w)), fill_piece(c->fill, c->fill_color),
                                stroke_piece(c->color, c->stroke),
-                               opacity_piece(c->opacity, c->color, c->stroke, c->fill, c->fill_color));
+                               opacity_piece(c->opacity, c->color, c->stroke, c->fill, c->fill_color),
+                               turn_piece(c->angle, cx, cy));
         } else if (const auto* f = std::get_if<sh::FreePath>(&shape)) {
             out += poly_line(f->pts, f->closed, f->fill, f->fill_color, f->color, f->stroke, f->opacity);
         } else {

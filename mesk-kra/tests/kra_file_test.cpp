@@ -2,6 +2,7 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
+#include "mesk/kra/shape_layer.hpp"
 #include "mesk/kra/shape_svg.hpp"
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/kra/tiles.hpp"
@@ -992,6 +993,69 @@ TEST_F(KraFiles, ShapeOpacitiesSurviveTheRoundTrip) {
     mesk::vector::rasterize_vector_shapes(shapes);
     const std::vector<Layer> redrawn{(*back)[0], shapes};
     EXPECT_LE(worst_difference(before, mesk::composite::composite_layers_parallel(redrawn, 24, 12)).first, 2);
+}
+
+TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
+    // Angles are radians; each shape is turned about its box centre.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    Layer v = paint(1, "shapes", W, H, 0);
+    v.layer_type = LayerType::Vector;
+    sh::Line line;
+    line.x1 = 4; line.y1 = 6; line.x2 = 40; line.y2 = 6;
+    line.stroke = 3; line.color = {200, 30, 30, 255}; line.angle = 0.4f;
+    sh::Rect rect;
+    rect.x1 = 30; rect.y1 = 20; rect.x2 = 58; rect.y2 = 36;
+    rect.stroke = 2; rect.color = {10, 20, 200, 255}; rect.fill = true; rect.fill_color = {250, 250, 0, 255};
+    rect.radius = 5; rect.angle = -0.5f;
+    sh::Circle ellipse;
+    ellipse.x1 = 4; ellipse.y1 = 20; ellipse.x2 = 28; ellipse.y2 = 30;
+    ellipse.stroke = 2; ellipse.color = {0, 120, 0, 255}; ellipse.angle = 1.0f;
+    sh::Star star;  // written as the polygon of its turned outline
+    star.x1 = 40; star.y1 = 2; star.x2 = 60; star.y2 = 18;
+    star.stroke = 1; star.color = {0, 0, 0, 255}; star.fill = true; star.fill_color = {0, 0, 255, 255};
+    star.angle = 0.6f;
+    v.data = mesk::protocol::layer_data::Vector{{line, rect, ellipse, star}};
+    mesk::vector::rasterize_vector_shapes(v);
+    const std::vector<Layer> layers{v};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "turned.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    Layer shapes = (*back)[0];
+    const auto* list = shapes.data.shapes();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 4u);
+    const auto& l = std::get<sh::Line>((*list)[0]);
+    EXPECT_NEAR(l.angle, 0.4f, 1e-5f);
+    EXPECT_NEAR(l.x1, 4.0f, 1e-3f);
+    EXPECT_NEAR(l.y2, 6.0f, 1e-3f);
+    const auto& r = std::get<sh::Rect>((*list)[1]);
+    EXPECT_NEAR(r.angle, -0.5f, 1e-5f);
+    EXPECT_EQ(r.radius, 5.0f);
+    EXPECT_NEAR(r.x1, 30.0f, 1e-3f);
+    EXPECT_NEAR(r.y2, 36.0f, 1e-3f);
+    const auto& e = std::get<sh::Circle>((*list)[2]);
+    EXPECT_NEAR(e.angle, 1.0f, 1e-5f);
+    EXPECT_NEAR(e.x2 - e.x1, 24.0f, 1e-3f);
+    EXPECT_NEAR(e.y2 - e.y1, 10.0f, 1e-3f);
+    // What another program draws from the written SVG, and what the editor
+    // draws again from the shapes read back, cover what was drawn before.
+    const auto mismatched = [&](const std::vector<std::uint8_t>& px) {
+        std::size_t off = 0;
+        for (std::size_t i = 3; i < before.size(); i += 4) off += std::abs(int(before[i]) - int(px[i])) > 128;
+        return off;
+    };
+    const std::string svg = kra::kra_export::shapes_to_svg(*v.data.shapes(), W, H);
+    const auto drawn = kra::kra_import::rasterize_svg(
+        std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()), W, H);
+    ASSERT_TRUE(drawn) << drawn.error();
+    EXPECT_LE(mismatched(*drawn), 24u) << svg;
+    std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
+    mesk::vector::rasterize_vector_shapes(shapes);
+    EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
 }
 
 TEST(KraProfile, TheBuiltInProfileCarriesTheSrgbToneCurve) {

@@ -65,12 +65,7 @@ void turn_all(Outline& pts, const Turn& t) {
 }
 
 void stroke_closed(protocol::Layer& layer, const Outline& pts, std::uint32_t color, float width) {
-    const std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const PointF& p = pts[i];
-        const PointF& q = pts[(i + 1) % n];
-        stroke_segment(layer, p.x, p.y, q.x, q.y, color, width);
-    }
+    stroke_polyline(layer, pts, true, color, width);
 }
 
 void stroke_line(protocol::Layer& layer, PointF p, PointF q, std::uint32_t color, float width) {
@@ -346,7 +341,7 @@ void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
 void draw_free_path(protocol::Layer& layer, const shape::FreePath& s) {
     if (s.fill) fill_polygon(layer, s.pts, shape_color(s.fill_color, s.opacity));
     const std::uint32_t sc = shape_color(s.color, s.opacity);
-    for (std::size_t i = 1; i < s.pts.size(); ++i) stroke_line(layer, s.pts[i - 1], s.pts[i], sc, s.stroke);
+    stroke_polyline(layer, s.pts, s.closed, sc, s.stroke);
 }
 
 }  // namespace

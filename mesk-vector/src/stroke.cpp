@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/vector_shape.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/vector/draw_meter.hpp"
 
@@ -13,110 +16,123 @@ namespace {
 
 thread_local float current_hardness = 1.0f;
 
-// Rounds halves away from zero and saturates into i32.
-std::int32_t round_i32(float v) { return saturating_cast<std::int32_t>(std::round(v)); }
+struct Segment {
+    double ax, ay, dx, dy, len2;
+};
 
-// The range of stamp numbers whose dabs can reach the layer: the segment is
-// clipped against the layer grown by the stamp radius, so a damaged file with
-// end points far outside costs only the visible part. Stamps outside the range
-// would paint nothing, so the pixels are the same as stamping every one.
-bool visible_stamps(double x1, double y1, double dx, double dy, double grow, double w, double h, std::int64_t n,
-                    std::int64_t& first, std::int64_t& last) {
-    double t0 = 0.0, t1 = 1.0;
-    auto clip = [&](double p, double q) {
-        if (p == 0.0) return q >= 0.0;
-        const double t = q / p;
-        if (p < 0.0) {
-            if (t > t1) return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return false;
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    if (!clip(-dx, x1 + grow) || !clip(dx, w + grow - x1) || !clip(-dy, y1 + grow) || !clip(dy, h + grow - y1))
-        return false;
-    first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(t0 * static_cast<double>(n))) - 1);
-    last = std::min<std::int64_t>(n, static_cast<std::int64_t>(std::ceil(t1 * static_cast<double>(n))) + 1);
-    return first <= last;
-}
+// Rows of the coverage buffer filled before they are blended: the buffer stays
+// small whatever the size of the outline.
+constexpr std::int64_t kBandRows = 64;
 
 }  // namespace
 
 float stroke_hardness() { return current_hardness; }
 void set_stroke_hardness(float hardness) { current_hardness = hardness; }
 
-void stroke_segment(protocol::Layer& layer, float x1, float y1, float x2, float y2, std::uint32_t color,
-                    float width) {
-    const float dx = x2 - x1;
-    const float dy = y2 - y1;
-    const float s = dx * dx + dy * dy;
-    if (s == 0.0f) return;
-    const std::int32_t n = saturating_cast<std::int32_t>(std::ceil(std::max(2.0f * std::sqrt(s), 1.0f)));
-    const float r = width * 0.5f;
-    const std::int32_t big_r = saturating_cast<std::int32_t>(std::ceil(r));
-    if (big_r < -big_r || n <= 0) return;
-    const float hr = std::min(0.99f, std::max(0.0f, current_hardness)) * r;
-    const float g = std::max(2.0f, r - hr);
+void stroke_polyline(protocol::Layer& layer, std::span<const protocol::PointF> pts, bool closed, std::uint32_t color,
+                     float width) {
+    const double r = static_cast<double>(width) * 0.5;
+    if (!(r >= 0.0) || pts.size() < 2) return;
+    const double hr = std::min(0.99, std::max(0.0, static_cast<double>(current_hardness))) * r;
+    const double g = std::max(2.0, r - hr);
+    const std::int64_t w = layer.width, h = layer.height;
+    if (w == 0 || h == 0) return;
+
+    // The segments, each with the rows its band can reach; a segment without
+    // length draws nothing.
+    std::vector<Segment> segments;
+    const std::size_t count = closed && pts.size() > 2 ? pts.size() : pts.size() - 1;
+    segments.reserve(count);
+    double min_y = INFINITY, max_y = -INFINITY, min_x = INFINITY, max_x = -INFINITY;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& a = pts[i];
+        const auto& b = pts[(i + 1) % pts.size()];
+        const Segment s{a.x, a.y, double{b.x} - a.x, double{b.y} - a.y,
+                        (double{b.x} - a.x) * (double{b.x} - a.x) + (double{b.y} - a.y) * (double{b.y} - a.y)};
+        if (!std::isfinite(s.ax) || !std::isfinite(s.ay) || !std::isfinite(s.len2) || s.len2 == 0.0) continue;
+        segments.push_back(s);
+        min_x = std::min({min_x, s.ax, s.ax + s.dx}), max_x = std::max({max_x, s.ax, s.ax + s.dx});
+        min_y = std::min({min_y, s.ay, s.ay + s.dy}), max_y = std::max({max_y, s.ay, s.ay + s.dy});
+    }
+    if (segments.empty()) return;
+    const double reach = r + 1.0;
+    const std::int64_t x0 = static_cast<std::int64_t>(std::max(0.0, std::floor(min_x - reach)));
+    const std::int64_t x1 = static_cast<std::int64_t>(std::min(double(w - 1), std::ceil(max_x + reach)));
+    const std::int64_t y0 = static_cast<std::int64_t>(std::max(0.0, std::floor(min_y - reach)));
+    const std::int64_t y1 = static_cast<std::int64_t>(std::min(double(h - 1), std::ceil(max_y + reach)));
+    if (x0 > x1 || y0 > y1) return;
+    const std::int64_t bw = x1 - x0 + 1;
+
+    // What the segments can visit: per row, the run the band crosses.
+    std::uint64_t visits = 0;
+    for (const Segment& s : segments) {
+        const double rows = std::min(std::fabs(s.dy) + 2.0 * reach + 1.0, double(y1 - y0 + 1));
+        const double run = s.dy == 0.0 ? std::fabs(s.dx) + 2.0 * reach + 1.0
+                                       : std::fabs(s.dx / s.dy) * (2.0 * reach) + 2.0 * reach + 1.0;
+        visits = checked_add(visits, saturating_cast<std::uint64_t>(rows * std::min(run, double(bw)))).value_or(~std::uint64_t{0});
+    }
+    if (!detail::count_draw(visits)) return;
+
+    // Each pixel takes the coverage of the nearest point of the outline once,
+    // so a translucent colour keeps its alpha along the line and at its joins.
     const std::uint32_t alpha = color >> 24;
     const std::uint32_t rgb = color & 0x00FFFFFFu;
-    const std::int32_t w = static_cast<std::int32_t>(std::min<std::uint32_t>(layer.width, INT32_MAX));
-    const std::int32_t h = static_cast<std::int32_t>(std::min<std::uint32_t>(layer.height, INT32_MAX));
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(dx) || !std::isfinite(dy)) return;
-
-    // The stamp centres are computed in f32, so they can stray from the exact
-    // line by a few units in the last place: the margin covers that too.
-    const double slack = (std::fabs(double{x1}) + std::fabs(double{y1}) + std::fabs(double{dx}) +
-                          std::fabs(double{dy})) * 0x1p-21;
-    std::int64_t first = 0, last = n;
-    if (!visible_stamps(x1, y1, dx, dy, static_cast<double>(big_r) + 2.0 + slack, w, h, n, first, last)) return;
-    // Each stamp visits at most the rows and columns the layer has.
-    const std::uint64_t rows = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(big_r) + 1, static_cast<std::uint64_t>(h) + 4);
-    const std::uint64_t cols = std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(big_r) + 1, static_cast<std::uint64_t>(w) + 4);
-    const auto area = checked_mul(rows, cols);
-    const auto visits = area ? checked_mul(static_cast<std::uint64_t>(last - first + 1), *area) : std::nullopt;
-    if (!detail::count_draw(visits.value_or(~std::uint64_t{0}))) return;
-
-    for (std::int64_t k = first; k <= last; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(n);
-        const float cx = x1 + dx * t;
-        const float cy = y1 + dy * t;
-        // Only the rows that can land inside the layer (a centre far off, in
-        // f32, moves by whole units: the margin covers its rounding).
-        const double row_slack = std::fabs(double{cy}) * 0x1p-22 + 2.0;
-        const std::int64_t ilo = std::max<std::int64_t>(-static_cast<std::int64_t>(big_r),
-                                                        saturating_cast<std::int64_t>(std::floor(-double{cy} - row_slack)));
-        const std::int64_t ihi = std::min<std::int64_t>(big_r, saturating_cast<std::int64_t>(std::ceil(h - double{cy} + row_slack)));
-        for (std::int64_t i = ilo; i <= ihi; ++i) {
-            const float fi = static_cast<float>(i);
-            const std::int32_t y = round_i32(cy + fi);
-            if (y < 0 || y >= h) continue;
-            const float span2 = r * r - fi * fi;
-            const std::int32_t m = span2 < 0.0f ? 0 : saturating_cast<std::int32_t>(std::ceil(std::sqrt(span2)));
-            // Only the columns that can land inside the layer.
-            const std::int64_t jlo = std::max<std::int64_t>(-static_cast<std::int64_t>(m),
-                                                            static_cast<std::int64_t>(std::floor(-cx)) - 1);
-            const std::int64_t jhi = std::min<std::int64_t>(m, static_cast<std::int64_t>(std::ceil(w - cx)) + 1);
-            for (std::int64_t j = jlo; j <= jhi; ++j) {
-                const std::int32_t x = round_i32(cx + static_cast<float>(j));
-                if (x < 0 || x >= w) continue;
-                const float ddx = static_cast<float>(x) - cx;
-                const float ddy = static_cast<float>(y) - cy;
-                const float d = std::sqrt(ddx * ddx + ddy * ddy);
-                float coverage = 1.0f;
-                if (d > hr) {
-                    if (d >= r) continue;
-                    coverage = 1.0f - (d - hr) / g;
-                    if (coverage <= 0.0f) continue;
+    std::vector<float> coverage(static_cast<std::size_t>(std::min(kBandRows, y1 - y0 + 1) * bw));
+    for (std::int64_t band = y0; band <= y1; band += kBandRows) {
+        const std::int64_t band_end = std::min(y1, band + kBandRows - 1);
+        std::fill(coverage.begin(), coverage.end(), 0.0f);
+        for (const Segment& s : segments) {
+            const double sy0 = std::min(s.ay, s.ay + s.dy) - reach, sy1 = std::max(s.ay, s.ay + s.dy) + reach;
+            const std::int64_t ry0 = std::max<std::int64_t>(band, static_cast<std::int64_t>(std::max(double(band), std::floor(sy0))));
+            const std::int64_t ry1 = std::min<std::int64_t>(band_end, static_cast<std::int64_t>(std::min(double(band_end), std::ceil(sy1))));
+            for (std::int64_t y = ry0; y <= ry1; ++y) {
+                // The part of the segment within reach of this row.
+                double t0 = 0.0, t1 = 1.0;
+                if (s.dy != 0.0) {
+                    const double ta = (double(y) - reach - s.ay) / s.dy, tb = (double(y) + reach - s.ay) / s.dy;
+                    t0 = std::max(0.0, std::min(ta, tb)), t1 = std::min(1.0, std::max(ta, tb));
+                    if (t0 > t1) continue;
+                } else if (std::fabs(double(y) - s.ay) > reach) {
+                    continue;
                 }
-                const std::uint32_t a =
-                    saturating_cast<std::uint8_t>(std::round(coverage * static_cast<float>(alpha)));
+                const double xa = s.ax + s.dx * t0, xb = s.ax + s.dx * t1;
+                const std::int64_t rx0 = static_cast<std::int64_t>(std::max(double(x0), std::floor(std::min(xa, xb) - reach)));
+                const std::int64_t rx1 = static_cast<std::int64_t>(std::min(double(x1), std::ceil(std::max(xa, xb) + reach)));
+                float* row = coverage.data() + (y - band) * bw - x0;
+                for (std::int64_t x = rx0; x <= rx1; ++x) {
+                    const double px = double(x) - s.ax, py = double(y) - s.ay;
+                    const double t = std::clamp((px * s.dx + py * s.dy) / s.len2, 0.0, 1.0);
+                    const double ex = px - t * s.dx, ey = py - t * s.dy;
+                    const double d = std::sqrt(ex * ex + ey * ey);
+                    double c = 1.0;
+                    if (d > hr) {
+                        if (d >= r) continue;
+                        c = 1.0 - (d - hr) / g;
+                        if (c <= 0.0) continue;
+                    }
+                    row[x] = std::max(row[x], static_cast<float>(c));
+                }
+            }
+        }
+        for (std::int64_t y = band; y <= band_end; ++y) {
+            const float* row = coverage.data() + (y - band) * bw;
+            for (std::int64_t i = 0; i < bw; ++i) {
+                if (row[i] <= 0.0f) continue;
+                const auto x = static_cast<std::int32_t>(x0 + i);
+                const std::uint32_t a = saturating_cast<std::uint8_t>(std::round(row[i] * static_cast<float>(alpha)));
                 const std::uint32_t src = rgb | (a << 24);
-                layer.put_pixel(x, y, blend::blend_pixel_as<blend::BlendMode::Normal>(layer.get_pixel(x, y), src, 1.0f));
+                layer.put_pixel(x, static_cast<std::int32_t>(y),
+                                blend::blend_pixel_as<blend::BlendMode::Normal>(
+                                    layer.get_pixel(x, static_cast<std::int32_t>(y)), src, 1.0f));
             }
         }
     }
+}
+
+void stroke_segment(protocol::Layer& layer, float x1, float y1, float x2, float y2, std::uint32_t color,
+                    float width) {
+    const protocol::PointF ends[2] = {{x1, y1}, {x2, y2}};
+    stroke_polyline(layer, ends, false, color, width);
 }
 
 }  // namespace mesk::vector

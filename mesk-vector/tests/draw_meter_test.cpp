@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "layer_fixture.hpp"
 #include "mesk/vector/fill.hpp"
 #include "mesk/vector/stroke.hpp"
@@ -33,10 +35,13 @@ TEST(DrawMeter, ADryMeterWeighsShapesWithoutDrawingThem) {
         const protocol::PointF tri[] = {{0, 0}, {60, 0}, {0, 60}};
         fill_polygon(l, tri, kRed);
         EXPECT_GT(dry.visits(), 0u);
-        // A line across a huge canvas with a huge stroke is weighed, not run.
+        // Lines to and fro across a huge canvas with a huge stroke are
+        // weighed, not run.
         auto huge = blank_layer(1, 1);
         huge.width = huge.height = 16000;
-        stroke_segment(huge, 0, 0, 16000, 16000, kRed, 1e6f);
+        std::vector<protocol::PointF> zigzag;
+        for (int i = 0; i < 40; ++i) zigzag.push_back({i % 2 ? 16000.0f : 0.0f, float(i) * 400.0f});
+        stroke_polyline(huge, zigzag, false, kRed, 1e6f);
         EXPECT_NE(dry.excess(), "");
     }
     EXPECT_EQ(painted(l), 0);

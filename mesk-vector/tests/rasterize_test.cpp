@@ -282,7 +282,7 @@ TEST(RasterizeVectorShapes, CylinderFillsOnlyItsEndsAndGearShowsARing) {
     EXPECT_EQ(gear.get_pixel(50 + 12, 50), protocol::pack_color(kBlack));  // ring at radius m / 4
 }
 
-TEST(RasterizeVectorShapes, SvgShapesAreStrokedClosedAndFreePathsOpen) {
+TEST(RasterizeVectorShapes, SvgShapesAreStrokedClosedAndFreePathsAsTheirFlagSays) {
     auto svg = boxed<shape::SvgShape>(10, 10, 90, 90);
     svg.svg = "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 1,0 L 1,1\"/></svg>";
     const auto open = draw(svg);
@@ -296,7 +296,9 @@ TEST(RasterizeVectorShapes, SvgShapesAreStrokedClosedAndFreePathsOpen) {
     fp.closed = true;
     fp.stroke = 2;
     fp.color = kBlack;
-    EXPECT_EQ(alpha_at(draw(fp), 50, 50), 0);  // no stroke back to the first point
+    EXPECT_GT(alpha_at(draw(fp), 50, 50), 0);  // the stroke back to the first point
+    fp.closed = false;
+    EXPECT_EQ(alpha_at(draw(fp), 50, 50), 0);
     fp.fill = true;
     fp.fill_color = kRed;
     EXPECT_EQ(draw(fp).get_pixel(70, 30), protocol::pack_color(kRed));
@@ -308,9 +310,8 @@ TEST(RasterizeVectorShapes, OpacityScalesTheStampAlphaAndHardnessStaysSet) {
     dot.opacity = 0.5f;
     dot.hardness = 0.3f;
     const auto l = draw(dot);
-    // Two stamps of alpha 128 over each other at the centre.
-    const int expected = static_cast<int>(std::lround((128.0 / 255 + (1 - 128.0 / 255) * 128.0 / 255) * 255));
-    EXPECT_NEAR(alpha_at(l, 50, 50), expected, 1);
+    // Half opacity is half alpha, however many points of the line are near.
+    EXPECT_EQ(alpha_at(l, 50, 50), 128);
     EXPECT_EQ(stroke_hardness(), 0.3f);
     set_stroke_hardness(1.0f);
 }

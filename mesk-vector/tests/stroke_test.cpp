@@ -62,12 +62,22 @@ TEST(StrokeSegment, HardStrokeIsOpaqueInsideAndHardnessIsClamped) {
     EXPECT_NE(soft.pixels, same.pixels);
 }
 
-TEST(StrokeSegment, TranslucentStampsBuildUpAlongTheMiddle) {
+TEST(StrokeSegment, ATranslucentColourKeepsItsAlphaAlongTheLineAndAtItsJoins) {
     HardnessGuard g(1.0f);
     auto l = blank_layer(40, 20);
     stroke_segment(l, 5, 10, 35, 10, 0x800000FFu, 10);
-    EXPECT_GT(alpha_at(l, 20, 10), 200);
+    EXPECT_EQ(alpha_at(l, 20, 10), 128);
     EXPECT_EQ(l.get_pixel(20, 10) & 0xFFFFFFu, 0xFFu);
+    // A closed outline: the edges, the corners where two meet and the edge
+    // back to the first point all keep the colour's alpha.
+    auto square = blank_layer(40, 40);
+    const protocol::PointF corners[] = {{5, 5}, {35, 5}, {35, 35}, {5, 35}};
+    stroke_polyline(square, corners, true, 0x800000FFu, 4);
+    for (auto [x, y] : {std::pair{20, 5}, {5, 5}, {35, 35}, {5, 20}, {6, 6}}) EXPECT_EQ(alpha_at(square, x, y), 128) << x << "," << y;
+    EXPECT_EQ(alpha_at(square, 20, 20), 0);
+    auto open = blank_layer(40, 40);
+    stroke_polyline(open, corners, false, 0x800000FFu, 4);
+    EXPECT_EQ(alpha_at(open, 5, 20), 0);
 }
 
 TEST(StrokeSegment, ClipsToTheLayerAndMatchesALargerLayer) {

@@ -74,8 +74,16 @@ EncodeResult encode_farbfeld(const std::uint8_t* rgba, std::uint32_t width, std:
 EncodeResult encode_pnm(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
 EncodeResult encode_ico(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
 
-// The RGB float form handed to the HDR and OpenEXR encoders: alpha dropped,
-// each channel times 1/255.
-std::vector<float> rgb_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
+// An 8-bit channel of straight colour over white, for formats without alpha:
+// the picture as it would look on a page, not the colours transparency hides.
+inline std::uint8_t over_white(std::uint8_t c, std::uint8_t a) {
+    return static_cast<std::uint8_t>((c * unsigned{a} + 255u * (255u - a) + 127u) / 255u);
+}
+
+// The linear-light float samples handed to the HDR and OpenEXR encoders:
+// RGB flattened over white, or, with `keep_alpha`, RGBA with colour
+// premultiplied by alpha (the OpenEXR convention).
+std::vector<float> linear_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,
+                                         bool keep_alpha);
 
 }  // namespace mesk::io::detail

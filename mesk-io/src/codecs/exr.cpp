@@ -220,18 +220,23 @@ DecodeResult decode_exr(Bytes data) {
 EncodeResult encode_exr(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
         return std::unexpected(ImageError::encoding(ImageFormat::OpenExr, "invalid picture size"));
-    const std::vector<float> rgb = rgb_f32_from_rgba8(rgba, width, height);
+    // An A channel only where some pixel is not opaque, as PNM does.
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    bool translucent = false;
+    for (std::size_t i = 0; i < count && !translucent; ++i) translucent = rgba[i * 4 + 3] != 255;
+    const std::size_t nch = translucent ? 4 : 3;
+    const std::vector<float> samples = linear_f32_from_rgba8(rgba, width, height, translucent);
     try {
         MemoryOStream stream;
         {
+            const char* names[] = {"R", "G", "B", "A"};
             Imf::Header header(static_cast<int>(width), static_cast<int>(height));
-            for (const char* name : {"R", "G", "B"}) header.channels().insert(name, Imf::Channel(Imf::FLOAT));
+            for (std::size_t c = 0; c < nch; ++c) header.channels().insert(names[c], Imf::Channel(Imf::FLOAT));
             Imf::OutputFile file(stream, header);
             Imf::FrameBuffer fb;
-            const std::size_t xs = 3 * sizeof(float);
-            const char* base = reinterpret_cast<const char*>(rgb.data());
-            const char* names[] = {"R", "G", "B"};
-            for (std::size_t c = 0; c < 3; ++c)
+            const std::size_t xs = nch * sizeof(float);
+            const char* base = reinterpret_cast<const char*>(samples.data());
+            for (std::size_t c = 0; c < nch; ++c)
                 fb.insert(names[c], Imf::Slice(Imf::FLOAT, const_cast<char*>(base + c * sizeof(float)), xs, xs * width));
             file.setFrameBuffer(fb);
             file.writePixels(static_cast<int>(height));

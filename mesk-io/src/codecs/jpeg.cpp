@@ -143,11 +143,8 @@ EncodeResult encode_jpeg(const std::uint8_t* rgba, std::uint32_t width, std::uin
         // look on a page, instead of showing the colours hidden under
         // transparent pixels.
         const std::uint8_t* src = rgba + static_cast<std::size_t>(cinfo.next_scanline) * width * 4;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned a = src[x * 4 + 3];
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<std::uint8_t>((src[x * 4 + c] * a + 255u * (255u - a) + 127u) / 255u);
-        }
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) row[x * 3 + c] = over_white(src[x * 4 + c], src[x * 4 + 3]);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }

@@ -143,7 +143,7 @@ EncodeResult encode_hdr(const std::uint8_t* rgba, std::uint32_t width, std::uint
     if (width == 0 || height == 0 || width > static_cast<std::uint32_t>(INT_MAX) ||
         height > static_cast<std::uint32_t>(INT_MAX))
         return std::unexpected(ImageError::encoding(ImageFormat::Hdr, "invalid picture size"));
-    const std::vector<float> rgb = rgb_f32_from_rgba8(rgba, width, height);
+    const std::vector<float> rgb = linear_f32_from_rgba8(rgba, width, height, false);
     Sink sink;
     if (!stbi_write_hdr_to_func(append, &sink, static_cast<int>(width), static_cast<int>(height), 3, rgb.data()) ||
         sink.failed)

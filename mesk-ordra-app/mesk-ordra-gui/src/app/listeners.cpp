@@ -37,6 +37,9 @@ std::optional<ui::Msg> named_key_message(ui::NamedKey key, bool shift, bool comm
         case ui::NamedKey::Delete: return msg::ClearSelectedPixels{};
         case ui::NamedKey::F11: return msg::WindowToggleMaximize{};
         case ui::NamedKey::F12: return msg::CaptureScreenshot{};
+        case ui::NamedKey::F5:
+            if (shift && !command) return msg::MenuCommand{MenuAction(MenuAction::Kind::Fill)};
+            return std::nullopt;
         default: return std::nullopt;
     }
 }
@@ -56,6 +59,13 @@ std::uint32_t modifier_bits(ui::Modifiers m) {
     return bits;
 }
 
+std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
+    const bool function_key = key.named == ui::NamedKey::F11 || key.named == ui::NamedKey::F12;
+    const bool command = modifiers.control() || modifiers.logo();
+    if (!function_key && (!command || key.named != ui::NamedKey::Unidentified)) return std::nullopt;
+    return keyboard_shortcut_message(key, modifiers);
+}
+
 std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
     const bool command = modifiers.control() || modifiers.logo();
     const bool shift = modifiers.shift();
@@ -68,6 +78,12 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
 
     if (command && alt && any_case == 'c') return msg::MenuCommand{MenuAction(MenuAction::Kind::CanvasSize)};
     if (command && alt && any_case == 'i') return msg::MenuCommand{MenuAction(MenuAction::Kind::ImageSize)};
+    // The other shortcuts the menus show beside their entries.
+    if (command && alt && !shift) {
+        if (c == 'g') return msg::MenuCommand{MenuAction(MenuAction::Kind::Grow)};
+        if (c == 'f') return msg::MenuCommand{MenuAction(MenuAction::Kind::Feather)};
+        if (c == 't') return msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)};
+    }
     if (command) {
         if (!shift) {
             switch (c) {
@@ -87,6 +103,9 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
                 case '-': return msg::ZoomBy{1.0f / 1.1f};
                 case '0': return msg::ZoomToFit{};
                 case '1': return msg::SetZoom{1.0f};
+                case 'g': return msg::MenuCommand{MenuAction(MenuAction::Kind::GroupLayers)};
+                case 'e': return msg::MenuCommand{MenuAction(MenuAction::Kind::MergeDown)};
+                case 'k': return msg::MenuCommand{MenuAction(MenuAction::Kind::Preferences)};
                 default: break;
             }
             if (any_case == 'd') return msg::Deselect{};
@@ -196,7 +215,9 @@ ActiveListeners active_listeners(const ListenerConditions& c) {
     const bool slider_dialog = c.dialog == DialogKind::BrightnessContrast || c.dialog == DialogKind::HueSaturation ||
                                c.dialog == DialogKind::AdjustmentLayer;
     ActiveListeners a;
-    a.keyboard_shortcuts = !c.text_tool && !c.palette_open && !slider_dialog;
+    const bool keys = !c.palette_open && !slider_dialog;
+    a.keyboard_shortcuts = keys && !c.text_tool;
+    a.command_shortcuts = keys && c.text_tool && !c.text_editing;
     a.palette_keys = c.palette_open;
     a.escape_key = !c.palette_open;
     a.space_key = !c.palette_open;

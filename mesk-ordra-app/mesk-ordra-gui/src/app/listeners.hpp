@@ -22,6 +22,9 @@ std::uint32_t modifier_bits(ui::Modifiers m);
 // (Control or Logo), tools and brush size on plain keys, and the named keys
 // Enter, Tab, the arrows, Delete, F11 and F12.
 std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// The rows of that table held with Command, and F11 and F12: what the Text
+// tool keeps, since its plain keys are typing.
+std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // Escape.
 std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers modifiers);
 
@@ -41,6 +44,8 @@ std::optional<ui::Msg> dialog_cursor_message(const ui::Event& event, ui::Status 
 // What decides which listeners run.
 struct ListenerConditions {
     bool text_tool = false;
+    // An inline text edit runs in the active document.
+    bool text_editing = false;
     bool palette_open = false;
     DialogKind::Kind dialog = DialogKind::None;
     bool dock_profiles_open = false;
@@ -50,6 +55,7 @@ struct ListenerConditions {
 
 struct ActiveListeners {
     bool keyboard_shortcuts = false;
+    bool command_shortcuts = false;
     bool palette_keys = false;
     bool escape_key = false;
     bool space_key = false;
@@ -60,9 +66,10 @@ struct ActiveListeners {
 };
 
 // While the command palette is open only its keys reach the application; the
-// shortcuts also stay away from the Text tool (typing into a text layer) and
-// from the dialogs whose sliders take the keys (Brightness / Contrast, Hue /
-// Saturation, adjustment-layer editing).
+// shortcuts also stay away from the dialogs whose sliders take the keys
+// (Brightness / Contrast, Hue / Saturation, adjustment-layer editing). The
+// Text tool keeps only the Command shortcuts (saving, undo, the clipboard),
+// and none while a text is being typed on the canvas.
 ActiveListeners active_listeners(const ListenerConditions& conditions);
 
 }  // namespace mesk::ordra_gui

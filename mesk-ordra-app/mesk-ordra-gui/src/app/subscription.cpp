@@ -33,6 +33,7 @@ ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
     ListenerConditions conditions;
     conditions.text_tool = tool_state.tool.kind == engine_api::ToolKind::Text;
+    conditions.text_editing = !documents.empty() && active_tab().text_edit.has_value();
     conditions.palette_open = palette_open;
     conditions.dialog = open_dialog.kind;
     conditions.dock_profiles_open = dock_profiles_open;
@@ -41,6 +42,8 @@ ui::Subscription App::subscription() const {
     const ActiveListeners active = active_listeners(conditions);
     if (active.keyboard_shortcuts)
         entries.push_back(key_press_listener("keyboard_shortcut_message", keyboard_shortcut_message));
+    if (active.command_shortcuts)
+        entries.push_back(key_press_listener("command_shortcut_message", command_shortcut_message));
     if (active.palette_keys) entries.push_back(ui::Subscription::listen("palette_key_message", palette_key_message));
     if (active.escape_key) entries.push_back(key_press_listener("escape_key_message", escape_key_message));
     if (active.space_key) entries.push_back(ui::Subscription::listen("space_key_message", space_key_message));

@@ -21,6 +21,10 @@ inline std::uint32_t saturate_u32(float v) { return saturating_cast<std::uint32_
 std::uint64_t active_layer_id(const DocumentTab& tab);
 // A copy of the document's selection mask, if it has one.
 std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab);
+// Keeps the document's selection before a selection command changes it, so
+// Undo gives it back. The list only holds masks of the present history
+// position: a moved history cursor empties it first.
+void remember_selection(DocumentTab& tab);
 // Remembers the pointer of the running stroke.
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at);
 

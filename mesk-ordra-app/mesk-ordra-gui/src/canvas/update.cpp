@@ -45,6 +45,15 @@ std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab) 
     return std::vector<std::uint8_t>(mask->begin(), mask->end());
 }
 
+void remember_selection(DocumentTab& tab) {
+    const std::int32_t cursor = tab.engine.document.history.cursor();
+    if (tab.selection_history_cursor != cursor) {
+        tab.selection_history.clear();
+        tab.selection_history_cursor = cursor;
+    }
+    tab.selection_history.push_back(selection_copy(tab));
+}
+
 void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at) {
     ts.last_stroke_point = point;
     ts.last_input_instant = at;

@@ -117,7 +117,8 @@ constexpr std::array kCrystallize{I("Cell Size", "size", 4, 128, 16)};
 constexpr std::array kLevels{S("Shadows", "shadows_adjust", -100, 100, 1, 0),
                              S("Midtones", "midtones_adjust", -100, 100, 1, 0),
                              S("Highlights", "highlights_adjust", -100, 100, 1, 0),
-                             S("Out Min", "output_min", 0, 255, 1, 0), S("Out Max", "output_max", 0, 255, 1, 100)};
+                             // The output limits are percent of the full range, as the filter reads them.
+                             S("Out Min", "output_min", 0, 100, 1, 0), S("Out Max", "output_max", 0, 100, 1, 100)};
 constexpr std::array kVibrance{S("Vibrance", "vibrance", -100, 100, 1, 0)};
 constexpr std::array kExposure{S("Exposure", "exposure", -5, 5, 0.01, 0), S("Offset", "offset", -1, 1, 0.01, 0),
                                S("Gamma", "gamma_correction", 0.1, 5, 0.01, 1)};

@@ -154,12 +154,7 @@ ui::Task document_action(App& app, const MenuAction& action) {
     case K::SelectAll: return handled_as<group::Selection>(app, msg::SelectAll{});
     case K::Deselect: return handled_as<group::Selection>(app, msg::Deselect{});
     case K::Reselect: return reselect(app);
-    case K::Inverse:
-        tab.engine.invert_selection();
-        tab.selection_sync_pending = true;
-        app.invalidate_composite();
-        app.invalidate_panels();
-        return render_task();
+    case K::Inverse: return handled_as<group::Selection>(app, msg::InvertSelection{});
     case K::Filter:
     case K::NoiseFilter:
     case K::PixelateFilter:

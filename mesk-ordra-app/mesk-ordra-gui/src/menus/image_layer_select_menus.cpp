@@ -71,7 +71,9 @@ std::vector<MenuItem> select_menu() {
         MenuItem::action("Inverse", "Shift+Ctrl+I", A::Inverse),
         separator(),
         MenuItem::action("Grow...", "Alt+Ctrl+G", A::Grow),
-        MenuItem::action("Shrink...", "Alt+Ctrl+S", A::Shrink),
+        // Ctrl+Alt+S saves (Save takes Ctrl+S whatever Alt does), so Shrink
+        // shows no shortcut.
+        MenuItem::action("Shrink...", "", A::Shrink),
         MenuItem::action("Feather...", "Alt+Ctrl+F", A::Feather),
         MenuItem::action("Border...", "", A::Border),
         MenuItem::action("Smooth...", "", A::Smooth),

@@ -18,17 +18,6 @@ namespace {
 
 ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
-// Keeps the selection from before a change for undo. The list only holds
-// masks of the present history position: a moved history cursor empties it.
-void push_previous_selection(DocumentTab& tab) {
-    const std::int32_t cursor = tab.engine.document.history.cursor();
-    if (tab.selection_history_cursor != cursor) {
-        tab.selection_history.clear();
-        tab.selection_history_cursor = cursor;
-    }
-    tab.selection_history.push_back(selection_copy(tab));
-}
-
 // min and max that take the other operand when one is NaN.
 float low(float a, float b) { return std::fmin(a, b); }
 float high(float a, float b) { return std::fmax(a, b); }
@@ -63,7 +52,7 @@ ui::Task select(App& app, msg::SelectRectEnd&) {
 
 ui::Task select(App& app, msg::SelectAll&) {
     DocumentTab& tab = app.active_tab();
-    push_previous_selection(tab);
+    remember_selection(tab);
     tab.engine.select_all();
     tab.selection_sync_pending = true;
     app.invalidate_composite();
@@ -79,7 +68,7 @@ ui::Task select(App& app, msg::Deselect&) {
         (void)handle(app, cancel);
     }
     DocumentTab& tab = app.active_tab();
-    push_previous_selection(tab);
+    remember_selection(tab);
     tab.selection_rect_drag.reset();
     tab.selection_bounds.reset();
     tab.engine.deselect();
@@ -89,6 +78,7 @@ ui::Task select(App& app, msg::Deselect&) {
 
 ui::Task select(App& app, msg::InvertSelection&) {
     DocumentTab& tab = app.active_tab();
+    remember_selection(tab);
     tab.engine.invert_selection();
     tab.selection_sync_pending = true;
     app.invalidate_composite();
@@ -111,6 +101,9 @@ ui::Task select(App& app, msg::LoadSelection&) {
     DocumentTab& tab = app.active_tab();
     if (!tab.saved_selection) return app.finish_update();
     // The engine keeps its mask when the saved one no longer fits the canvas.
+    const auto& doc = tab.engine.document;
+    if (tab.saved_selection->size() != std::size_t(doc.width) * doc.height) return app.finish_update();
+    remember_selection(tab);
     tab.engine.set_selection_mask(*tab.saved_selection);
     tab.selection_sync_pending = true;
     app.invalidate_composite();

@@ -66,9 +66,12 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
         const Tool tool{static_cast<ToolKind>(k)};
         if (engine_api::tool_name(tool) == settings.last_active_tool) {
             state.tool = remembered_tool(tool);
-            return;
+            break;
         }
     }
+    // A tool with a size of its own starts with that size in the controls.
+    if (tool_traits(state.tool.kind).own_size)
+        if (const float* size = tool_size_field(settings, state.tool.kind)) state.brush.size = *size;
 }
 
 void capture_tool_settings(ToolSettings& settings, const ToolState& state) {

@@ -2,9 +2,11 @@
 
 #include "tools/tool_settings.hpp"
 
+#include <utility>
+
 namespace mesk::ordra_gui {
 
-float* tool_size_field(ToolSettings& s, engine_api::ToolKind kind) {
+const float* tool_size_field(const ToolSettings& s, engine_api::ToolKind kind) {
     switch (tool_traits(kind).size_setting) {
     case SizeSetting::Pen: return &s.pen_size;
     case SizeSetting::Brush: return &s.brush.size;
@@ -17,6 +19,10 @@ float* tool_size_field(ToolSettings& s, engine_api::ToolKind kind) {
     case SizeSetting::None: break;
     }
     return nullptr;
+}
+
+float* tool_size_field(ToolSettings& s, engine_api::ToolKind kind) {
+    return const_cast<float*>(tool_size_field(std::as_const(s), kind));
 }
 
 }  // namespace mesk::ordra_gui

@@ -57,7 +57,9 @@ constexpr ToolTraits traits_of(ToolKind k) {
     using F = ToolFamily;
     using S = SizeSetting;
     switch (k) {
-    case ToolKind::Pen: return {F::Brush, true, false, S::Pen, false, true};
+    // The Pen paints at its own size, as the Spray does: the size controls
+    // show and change that size while it is the tool.
+    case ToolKind::Pen: return {F::Brush, true, false, S::Pen, true, true};
     case ToolKind::Brush: return {F::Brush, true, false, S::Brush, false, true};
     case ToolKind::Eraser: return {F::Brush, true, false, S::Eraser, false, true};
     case ToolKind::Spray: return {F::Brush, true, false, S::SprayRadius, true, true};
@@ -100,5 +102,6 @@ constexpr bool is_family(engine_api::ToolKind kind, ToolFamily family) { return 
 
 // The field of `settings` that holds a tool's size; null for tools without one.
 float* tool_size_field(ToolSettings& settings, engine_api::ToolKind kind);
+const float* tool_size_field(const ToolSettings& settings, engine_api::ToolKind kind);
 
 }  // namespace mesk::ordra_gui

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/listeners.hpp"
 #include "document/document_tab.hpp"
+#include "menus/menu_test_support.hpp"
 #include "messages/all.hpp"
 
 #include <mesk/ui/subscription.hpp>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -66,6 +68,14 @@ std::optional<M> as(const std::optional<Msg>& m) {
     return *m->as<M>();
 }
 
+// One row of a shortcut table: a key with its modifiers and what it gives.
+struct KeyCase {
+    const char* what;
+    Key key;
+    std::uint32_t mods;
+    Check expect;
+};
+
 Event key_press(Key key, std::uint32_t mods = 0) {
     return Event(keyboard::Event(keyboard::KeyPressed{std::move(key), Modifiers{mods}, ""}));
 }
@@ -73,13 +83,7 @@ Event key_press(Key key, std::uint32_t mods = 0) {
 }  // namespace
 
 TEST(KeyboardShortcuts, TheTable) {
-    struct Case {
-        const char* what;
-        Key key;
-        std::uint32_t mods;
-        Check expect;
-    };
-    const Case cases[] = {
+    const KeyCase cases[] = {
         {"Ctrl+Z", ch("z"), C, is<msg::Undo>()},
         {"Logo+Z", ch("z"), L, is<msg::Undo>()},
         {"Ctrl+Shift+Z (arrives lower-case)", ch("z"), C | S, is<msg::Redo>()},
@@ -131,10 +135,65 @@ TEST(KeyboardShortcuts, TheTable) {
         {"[", ch("["), 0, brush_step(-2.0f)},
         {"]", ch("]"), A, brush_step(2.0f)},
         {"Ctrl+B", ch("b"), C, nothing()},
+        {"Ctrl+G", ch("g"), C, menu(MenuAction::Kind::GroupLayers)},
+        {"Ctrl+Alt+G", ch("g"), C | A, menu(MenuAction::Kind::Grow)},
+        {"Ctrl+E", ch("e"), C, menu(MenuAction::Kind::MergeDown)},
+        {"Ctrl+K", ch("k"), C, menu(MenuAction::Kind::Preferences)},
+        {"Ctrl+Alt+F", ch("f"), C | A, menu(MenuAction::Kind::Feather)},
+        {"Ctrl+Alt+T", ch("t"), C | A, menu(MenuAction::Kind::FreeTransform)},
+        {"Shift+F5", named(NamedKey::F5), S, menu(MenuAction::Kind::Fill)},
+        {"F5", named(NamedKey::F5), 0, nothing()},
         {"two-byte key text", ch("\xC3\xA9"), 0, nothing()},
         {"unknown letter", ch("q"), 0, nothing()},
     };
-    for (const Case& c : cases) EXPECT_TRUE(c.expect(keyboard_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
+    for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(keyboard_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
+}
+
+TEST(KeyboardShortcuts, EveryShortcutAMenuShowsDoesWhatItsEntryDoes) {
+    // "Alt+Ctrl+G" and the like; Escape reaches the application through its own listener.
+    for (const Menu& menu : test::build_model(test::recent_files(1), true, true, MenuLanguage::English))
+        for (const MenuItem& item : menu.items) {
+            if (item.shortcut.empty() || !item.command || item.shortcut.ends_with("Esc")) continue;
+            std::string_view rest = item.shortcut;
+            std::uint32_t mods = 0;
+            for (;;) {
+                const auto plus = rest.find('+');
+                if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
+                const std::string_view mod = rest.substr(0, plus);
+                mods |= mod == "Ctrl" ? C : mod == "Alt" ? A : mod == "Shift" ? S : 0;
+                rest.remove_prefix(plus + 1);
+            }
+            std::string key(rest);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const Key k = key == "f5" ? named(NamedKey::F5) : ch(key);
+            const std::optional<Msg> m = keyboard_shortcut_message(k, Modifiers{mods});
+            ASSERT_TRUE(m) << item.label << " " << item.shortcut;
+            if (const auto* command = m->as<msg::MenuCommand>()) {
+                EXPECT_EQ(command->action.kind(), item.command->kind()) << item.label << " " << item.shortcut;
+            }
+        }
+}
+
+TEST(KeyboardShortcuts, TheTextToolKeepsTheCommandRowsAndTheFunctionKeys) {
+    // Its plain keys are typing; saving, undo and the clipboard still work.
+    const KeyCase cases[] = {
+        {"Ctrl+Z", ch("z"), C, is<msg::Undo>()},
+        {"Ctrl+Shift+Z", ch("z"), C | S, is<msg::Redo>()},
+        {"Logo+S", ch("s"), L, is<msg::Save>()},
+        {"Ctrl+Alt+C", ch("c"), C | A, menu(MenuAction::Kind::CanvasSize)},
+        {"Ctrl+V", ch("v"), C, is<msg::Paste>()},
+        {"F12", named(NamedKey::F12), 0, is<msg::CaptureScreenshot>()},
+        {"B", ch("b"), 0, nothing()},
+        {"Alt+B", ch("b"), A, nothing()},
+        {"X", ch("x"), 0, nothing()},
+        {"[", ch("["), 0, nothing()},
+        {"Delete", named(NamedKey::Delete), 0, nothing()},
+        {"Ctrl+Delete", named(NamedKey::Delete), C, nothing()},
+        {"Enter", named(NamedKey::Enter), 0, nothing()},
+        {"Tab", named(NamedKey::Tab), 0, nothing()},
+        {"Left", named(NamedKey::ArrowLeft), 0, nothing()},
+    };
+    for (const KeyCase& c : cases) EXPECT_TRUE(c.expect(command_shortcut_message(c.key, Modifiers{c.mods}))) << c.what;
 }
 
 TEST(Listeners, GeneralEventsAndTheirCaptureStatus) {
@@ -200,9 +259,14 @@ TEST(Listeners, ActivationFollowsTheState) {
     };
     const ActiveListeners idle{.keyboard_shortcuts = true, .escape_key = true, .space_key = true};
     const ActiveListeners no_shortcuts{.escape_key = true, .space_key = true};
+    const ActiveListeners command_shortcuts{.command_shortcuts = true, .escape_key = true, .space_key = true};
     const Case cases[] = {
         {"idle", {}, idle},
-        {"Text tool", {.text_tool = true}, no_shortcuts},
+        {"Text tool", {.text_tool = true}, command_shortcuts},
+        {"Text tool, typing on the canvas", {.text_tool = true, .text_editing = true}, no_shortcuts},
+        {"Text tool, palette open", {.text_tool = true, .palette_open = true}, {.palette_keys = true}},
+        {"Text tool, Hue / Saturation", {.text_tool = true, .dialog = DialogKind::HueSaturation},
+         {.escape_key = true, .space_key = true, .dialog_cursor = true}},
         {"palette open", {.palette_open = true}, {.palette_keys = true}},
         {"Brightness / Contrast", {.dialog = DialogKind::BrightnessContrast}, {.escape_key = true, .space_key = true, .dialog_cursor = true}},
         {"Hue / Saturation", {.dialog = DialogKind::HueSaturation}, {.escape_key = true, .space_key = true, .dialog_cursor = true}},
@@ -230,6 +294,11 @@ TEST(Listeners, TheApplicationInstallsThemByItsState) {
 
     app.tool_state.tool = Tool{ToolKind::Text};
     EXPECT_FALSE(listens("keyboard_shortcut_message"));
+    EXPECT_TRUE(listens("command_shortcut_message"));
+    InlineTextEdit typing;
+    app.active_tab().text_edit = std::move(typing);
+    EXPECT_FALSE(listens("command_shortcut_message"));
+    app.active_tab().text_edit.reset();
     app.tool_state.tool = Tool{ToolKind::Brush};
     app.open_dialog = DialogKind::HueSaturation;
     EXPECT_FALSE(listens("keyboard_shortcut_message"));

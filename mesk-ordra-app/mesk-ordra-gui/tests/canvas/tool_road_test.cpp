@@ -329,7 +329,11 @@ TEST(ToolChoice, ToolsWithTheirOwnSizeHandItToTheBrush) {
     app.tool_state.brush.size = 13;
     select(app, ToolKind::Eraser);
     EXPECT_EQ(app.tool_state.brush.size, 13.0f);
+    // The Pen paints at its own size, which the size controls then show.
+    app.settings.tool_settings.pen_size = 3;
     select(app, ToolKind::Pen);
+    EXPECT_EQ(app.tool_state.brush.size, 3.0f);
+    select(app, ToolKind::Eraser);
     EXPECT_EQ(app.tool_state.brush.size, 13.0f);
     app.settings.tool_settings.spray_radius = 33;
     select(app, ToolKind::Spray);

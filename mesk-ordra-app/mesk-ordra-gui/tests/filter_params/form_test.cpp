@@ -1,5 +1,8 @@
 #include "filter_params/form.hpp"
 
+#include <mesk/filter/filter.hpp>
+#include <mesk/protocol/layer.hpp>
+
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -112,6 +115,33 @@ TEST(FilterForm, EveryKindShowsItsHeadingAndControlsWithAbsentKeyValues) {
     EXPECT_EQ(sc[42], "# Blacks");
     EXPECT_EQ(sc[46], "Black: 0.0");
     EXPECT_TRUE(rows(K::None, json::object()).empty());
+}
+
+TEST(FilterForm, TheLevelsOutputSlidersSpanWhatTheFilterMakesOfThem) {
+    // A white pixel through Levels with Out Max at the slider's end and
+    // halfway along it: full white, then half grey. Out Min likewise lifts
+    // black.
+    const auto form = filter_params::form(FilterDialogKind::Levels, json::object(), kPalette);
+    const auto find = [&](std::string_view label) {
+        for (const auto* s : sliders(form))
+            if (s->value_text().starts_with(label)) return s;
+        ADD_FAILURE() << label;
+        return sliders(form).front();
+    };
+    const auto levels = [](const json& limit, std::uint8_t grey) {
+        protocol::Layer layer;
+        layer.width = layer.height = 1;
+        layer.pixels = {grey, grey, grey, 255};
+        json params = {{"shadows_adjust", 0.0}};
+        params.update(limit);
+        filter::apply_filter_or_log(layer, "levels", params);
+        return int(layer.pixels[0]);
+    };
+    const auto* out_max = find("Out Max");
+    EXPECT_EQ(levels(sent(out_max->message_for(out_max->max())).second, 255), 255);
+    EXPECT_NEAR(levels(sent(out_max->message_for(out_max->max() / 2)).second, 255), 128, 1);
+    const auto* out_min = find("Out Min");
+    EXPECT_NEAR(levels(sent(out_min->message_for(out_min->max() / 2)).second, 0), 128, 1);
 }
 
 TEST(FilterForm, ValuesOfTheWrongJsonTypeShowTheDefaultAndOthersShowUnchanged) {

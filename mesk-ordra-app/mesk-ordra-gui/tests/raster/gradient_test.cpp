@@ -60,10 +60,10 @@ TEST(FillGradient, OpacityAndMask) {
     Pixels cleared = before;
     fill_gradient(cleared, 4, 1, 100, 0, 200, 0, false, kClearRed, kWhite, 1.0f, std::nullopt);
     EXPECT_EQ(cleared, solid(4, 1, {255, 0, 0, 0}));
-    // Half opacity mixes.
+    // Half opacity mixes by coverage: the faint pixel below adds little colour.
     Pixels half = before;
     fill_gradient(half, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 0.5f, std::nullopt);
-    EXPECT_EQ(at(half, 4, 0, 0), (std::array<std::uint8_t, 4>{5, 10, 15, 148}));
+    EXPECT_EQ(at(half, 4, 0, 0), (std::array<std::uint8_t, 4>{1, 3, 4, 148}));
     // A mask byte of 1 paints as fully as 255; 0 and bytes beyond the mask do not.
     Pixels masked = before;
     const Pixels mask{1, 0, 255};
@@ -72,6 +72,24 @@ TEST(FillGradient, OpacityAndMask) {
     EXPECT_EQ(at(masked, 4, 1, 0), at(before, 4, 1, 0));
     EXPECT_EQ(at(masked, 4, 2, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_EQ(at(masked, 4, 3, 0), at(before, 4, 3, 0));
+}
+
+TEST(FillGradient, TranslucentColoursAndClearPixelsAddCoverageNotBlack) {
+    // On an empty layer: red at half opacity stays red, and red fading to
+    // clear keeps its colour while its alpha falls.
+    constexpr std::uint32_t kRed = 0xFF0000FF, kClear = 0x00000000;
+    const struct {
+        std::uint32_t start, end;
+        float opacity;
+        std::uint32_t x;
+        std::array<std::uint8_t, 4> want;
+    } cases[] = {{kRed, kRed, 0.5f, 1, {255, 0, 0, 128}}, {kRed, kClear, 1.0f, 2, {255, 0, 0, 96}},
+                 {kClear, kRed, 1.0f, 2, {255, 0, 0, 159}}};
+    for (const auto& e : cases) {
+        Pixels px = solid(4, 1, {0, 0, 0, 0});
+        fill_gradient(px, 4, 1, 0, 0, 4, 0, false, e.start, e.end, e.opacity, std::nullopt);
+        EXPECT_EQ(at(px, 4, e.x, 0), e.want) << e.start << " " << e.end << " " << e.opacity;
+    }
 }
 
 TEST(FillGradient, ClicksAndMismatchedBuffersChangeNothing) {

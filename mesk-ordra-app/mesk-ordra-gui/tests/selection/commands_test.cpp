@@ -4,6 +4,8 @@
 // the polygon, the gradient and the crop.
 #include "dispatch_fixture.hpp"
 
+#include <functional>
+
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
 using mesk::engine_api::Tool;
@@ -120,7 +122,41 @@ TEST(InvertSelection, WithoutASelectionGivesAnActiveEmptyMask) {
     EXPECT_TRUE(doc.selection_active);
     EXPECT_EQ(selected_count(app), 0u);
     EXPECT_EQ(doc.selection_mask->size(), std::size_t(W) * H);
-    EXPECT_TRUE(app.active_tab().selection_history.empty());
+    app.update(msg::Undo{});  // back to no selection
+    EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
+}
+
+TEST(SelectionCommands, UndoTakesBackEachSelectionChangeAndNotThePaintingBefore) {
+    // Each command changes a 4 x 4 selection made after one engine entry; one
+    // Undo gives the rectangle back and leaves the engine's history alone.
+    const struct {
+        const char* what;
+        std::function<void(App&)> change;
+    } cases[] = {
+        {"Inverse", [](App& app) { app.update(msg::InvertSelection{}); }},
+        {"Inverse from the menu", [](App& app) { app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Inverse)}); }},
+        {"Load Selection",
+         [](App& app) {
+             app.active_tab().saved_selection = std::vector<std::uint8_t>(std::size_t(W) * H, 255);
+             app.update(msg::LoadSelection{});
+         }},
+        {"Grow",
+         [](App& app) {
+             app.update(msg::OpenDialog{DialogKind::selection_modify("Grow")});
+             app.update(msg::ApplySelectionModify{});
+         }},
+    };
+    for (const auto& c : cases) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::ClearSelectedPixels{});  // one engine entry
+        const auto cursor = app.active_tab().engine.document.history.cursor();
+        drag_rect(app, 2, 2, 5, 5);
+        c.change(app);
+        EXPECT_NE(selected_count(app), 16u) << c.what;
+        app.update(msg::Undo{});
+        EXPECT_EQ(selected_count(app), 16u) << c.what;
+        EXPECT_EQ(app.active_tab().engine.document.history.cursor(), cursor) << c.what;
+    }
 }
 
 TEST(SaveSelection, LoadGivesItBackOnlyWhileTheCanvasFits) {

@@ -1,6 +1,7 @@
 #include "dialogs/selection_modify/update.hpp"
 
 #include "app/app.hpp"
+#include "canvas/press.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
@@ -29,7 +30,9 @@ ui::Task update(App& app, msg::ApplySelectionModify&) {
     if (app.open_dialog.kind == DialogKind::SelectionModify && !app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
         auto& engine = tab.engine;
-        switch (operation(app.open_dialog.operation()).call) {
+        const Call call = operation(app.open_dialog.operation()).call;
+        if (call != Call::None && engine.document.selection_mask) handlers::remember_selection(tab);
+        switch (call) {
         case Call::Grow: engine.grow_selection(n); break;
         case Call::Shrink: engine.shrink_selection(n); break;
         case Call::Border: engine.border_selection(n); break;

@@ -3,6 +3,7 @@
 #include "document/document_tab.hpp"
 #include "messages/brushes.hpp"
 #include "messages/tool_choice.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
 
@@ -13,6 +14,13 @@ namespace mesk::ordra_gui::handlers {
 using engine_api::ToolKind;
 
 namespace {
+
+// The setting that holds the size of a tool painting at a size of its own
+// (Pen, Spray, Recolor, the retouch tools, Clone Stamp); null for the others,
+// which share the brush size.
+float* own_size_setting(ToolSettings& s, ToolKind kind) {
+    return tool_traits(kind).own_size ? tool_size_field(s, kind) : nullptr;
+}
 
 float clamp_size(float v) {
     if (v != v) return v;
@@ -82,34 +90,17 @@ ui::Task brushes(App& app, msg::SelectBrushCategory& m) {
 ui::Task brushes(App& app, msg::SetToolSize& m) {
     const float v = clamp_size(m.size);
     app.tool_state.brush.size = v;
-    ToolSettings& s = app.settings.tool_settings;
-    switch (app.tool_state.tool.kind) {
-        case ToolKind::Spray: s.spray_radius = v; break;
-        case ToolKind::Recolor: s.recolor_size = v; break;
-        case ToolKind::RedEyeRemoval: s.red_eye_size = v; break;
-        case ToolKind::SpotRemoval: s.spot_size = v; break;
-        case ToolKind::CloneStamp:
-            s.clone_size = v;
-            app.apply_clone_settings_to_document();
-            break;
-        default: break;
-    }
+    // The size of a tool that paints at a size of its own is that setting.
+    const ToolKind kind = app.tool_state.tool.kind;
+    if (float* own = own_size_setting(app.settings.tool_settings, kind)) *own = v;
+    if (kind == ToolKind::CloneStamp) app.apply_clone_settings_to_document();
     capture_and_save(app);
     return app.finish_update();
 }
 
 ui::Task brushes(App& app, msg::AdjustBrushSize& m) {
-    ToolSettings& s = app.settings.tool_settings;
-    float* own = nullptr;
-    switch (app.tool_state.tool.kind) {
-        case ToolKind::Recolor: own = &s.recolor_size; break;
-        case ToolKind::RedEyeRemoval: own = &s.red_eye_size; break;
-        case ToolKind::SpotRemoval: own = &s.spot_size; break;
-        case ToolKind::CloneStamp: own = &s.clone_size; break;
-        default: break;
-    }
+    float* own = own_size_setting(app.settings.tool_settings, app.tool_state.tool.kind);
     if (!own) {
-        // Spray included: the step sizes the shared brush, not the spray radius.
         app.tool_state.brush.size = std::clamp(app.tool_state.brush.size + m.step, 1.0f, 500.0f);
         capture_and_save(app);
         return app.finish_update();

@@ -64,8 +64,10 @@ void push_variant_rows(ui::Column& c, const BrushValues& b, const ThemePalette& 
                         [](float v) { return msg::SetBrushCyclicSpeed{.value = v}; }));
 }
 
+// The range the size message keeps, as in Tool Settings and the toolbar: a
+// narrower one would pin a large brush at its end and shrink it when touched.
 ui::Element size_slider(float size, const ThemePalette& palette) {
-    return plain_slider("Size", size, {1.0f, 200.0f}, 1.0f, "px", 0, palette,
+    return plain_slider("Size", size, {1.0f, 500.0f}, 1.0f, "px", 0, palette,
                         [](float v) { return msg::SetToolSize{.size = v}; });
 }
 ui::Element opacity_slider(float opacity, const ThemePalette& palette) {

@@ -87,7 +87,9 @@ ui::Element spray_section(const ToolState& t, const ToolSettings& s, const Theme
 
 ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Red Eye Removal", p);
-    c.push(slider("Size", s.red_eye_size, 1.0f, 200.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
+    // Sizes span 1..500 px as the size messages, the toolbar and the [ ] keys
+    // keep them: a narrower slider pins a larger size at its end.
+    c.push(slider("Size", s.red_eye_size, 1.0f, 500.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
     c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p,
                   [](float v) { return msg::SetRedEyeOpacity{v}; }));
     c.push(slider("Tolerance", s.red_eye_tolerance, 0.01f, 0.5f, 0.01f, 0, "%", p,
@@ -97,7 +99,7 @@ ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p) {
 
 ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Spot Removal", p);
-    c.push(slider("Size", s.spot_size, 1.0f, 200.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
+    c.push(slider("Size", s.spot_size, 1.0f, 500.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
     c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, [](float v) { return msg::SetSpotOpacity{v}; }));
     return c;
 }

@@ -197,8 +197,11 @@ TEST(PropertiesPanel, BrushAndSpraySliders) {
     const auto* size = slider(brush, "Size");
     EXPECT_TRUE(size->logarithmic());
     EXPECT_EQ(size->min(), 1.0f);
-    EXPECT_EQ(size->max(), 200.0f);
+    EXPECT_EQ(size->max(), 500.0f);
     EXPECT_EQ(size->value_text(), "Size: 12 px");
+    in.brush.size = 400.0f;
+    EXPECT_EQ(slider(properties::view({}, in), "Size")->value(), 400.0f);
+    in.brush.size = 12.0f;
     EXPECT_FLOAT_EQ(slider_message<msg::SetToolSize>(brush, "Size", 33.0f).size, 33.0f);
     EXPECT_FLOAT_EQ(slider(brush, "Cyclic Speed")->value(), 0.01f);
     EXPECT_TRUE(slider(brush, "Cyclic Speed")->logarithmic());

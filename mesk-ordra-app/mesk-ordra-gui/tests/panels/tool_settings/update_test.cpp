@@ -156,12 +156,18 @@ TEST(BrushSizeMessages, ToolSizeAndSteps) {
     App app = boot();
     app.update(msg::SetToolSize{0.0f});
     EXPECT_FLOAT_EQ(app.tool_state.brush.size, 1.0f);
+    // The Pen and the Spray paint at sizes of their own: the size slider and
+    // the keys change what they paint with, and the brush keeps its size.
     app.update(msg::SelectTool{Tool{ToolKind::Pen}});
-    const float pen = app.settings.tool_settings.pen_size;
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, app.settings.tool_settings.pen_size);
     app.update(msg::SetToolSize{800.0f});
     EXPECT_FLOAT_EQ(app.tool_state.brush.size, 500.0f);
-    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, 500.0f);
-    EXPECT_FLOAT_EQ(app.settings.tool_settings.pen_size, pen);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.pen_size, 500.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, 1.0f);
+    app.update(msg::AdjustBrushSize{-2.0f});
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.pen_size, 498.0f);
+    app.sync_brush_to_document();
+    EXPECT_FLOAT_EQ(app.active_tab().engine.brush.size, 498.0f);
 
     app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
     app.update(msg::SetToolSize{77.0f});
@@ -174,12 +180,14 @@ TEST(BrushSizeMessages, ToolSizeAndSteps) {
 
     app.update(msg::SelectTool{Tool{ToolKind::Spray}});
     const float radius = app.settings.tool_settings.spray_radius;
-    const float size = app.tool_state.brush.size;
     app.update(msg::AdjustBrushSize{2.0f});
-    EXPECT_FLOAT_EQ(app.tool_state.brush.size, size + 2.0f);
-    EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, radius);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.size, radius + 2.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, radius + 2.0f);
     app.update(msg::SetToolSize{33.0f});
     EXPECT_FLOAT_EQ(app.settings.tool_settings.spray_radius, 33.0f);
+    app.sync_brush_to_document();
+    EXPECT_FLOAT_EQ(app.active_tab().engine.brush.size, 33.0f);
+    EXPECT_FLOAT_EQ(app.settings.tool_settings.brush.size, 1.0f);
 
     app.update(msg::SelectTool{Tool{ToolKind::Brush}});
     app.update(msg::SetToolSize{1.0f});

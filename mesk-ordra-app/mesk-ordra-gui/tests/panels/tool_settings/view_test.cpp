@@ -233,7 +233,10 @@ TEST(OtherSections, ShowAndSendTheirValues) {
     EXPECT_TRUE(slider(spray, "Particle Size").logarithmic());
 
     settings.red_eye_opacity = 0.5f;
+    settings.red_eye_size = settings.spot_size = 350.0f;  // as the [ ] keys can make them
     const ui::Element red_eye = red_eye_section(settings, kPalette);
+    EXPECT_EQ(slider(red_eye, "Size").value(), 350.0f);
+    EXPECT_EQ(slider(spot_removal_section(settings, kPalette), "Size").value(), 350.0f);
     EXPECT_EQ(slider(red_eye, "Opacity").unit(), "%");
     EXPECT_NE(slider(red_eye, "Opacity").value_text().find("50%"), std::string::npos)
         << slider(red_eye, "Opacity").value_text();
