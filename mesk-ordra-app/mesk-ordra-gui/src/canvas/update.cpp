@@ -596,6 +596,11 @@ ui::Task render(App& app) {
 
 }  // namespace
 
+ui::Task render_now(App& app) {
+    (void)app.plugins.dispatch(plugin_event::RenderRequested{}, app.tool_state);
+    return render(app);
+}
+
 ui::Task input(App& app, msg::TabletEvent& m) {
     {
         std::lock_guard lock(app.tablet_input->mutex);
@@ -786,7 +791,7 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     tab.unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return render_now(app);
 }
 
 ui::Task drags(App& app, msg::CancelCrop&) {

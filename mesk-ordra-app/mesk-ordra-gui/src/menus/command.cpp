@@ -50,7 +50,6 @@ ui::Task handled_as(App& app, M message) {
     return handlers::handle(app, group);
 }
 
-ui::Task render_task() { return ready(msg::RequestRender{}); }
 
 ui::Task open_recent(App& app, std::string_view path_text) {
     app.open_menu.reset();
@@ -67,7 +66,7 @@ ui::Task open_recent(App& app, std::string_view path_text) {
         show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task selection_modify(App& app, std::string operation, float amount) {
@@ -119,7 +118,7 @@ ui::Task document_action(App& app, const MenuAction& action) {
     case K::CanvasSize: dialogs::image_menu::open_canvas_size(app); return app.finish_update();
     case K::ImageSize: dialogs::image_menu::open_image_size(app); return app.finish_update();
     case K::ColorMode:
-        return dialogs::image_menu::open_color_mode(app, action.byte()) ? render_task() : app.finish_update();
+        return dialogs::image_menu::open_color_mode(app, action.byte()) ? handlers::render_now(app) : app.finish_update();
     case K::BrightnessContrast:
         return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::BrightnessContrast});
     case K::HueSaturation: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::HueSaturation});

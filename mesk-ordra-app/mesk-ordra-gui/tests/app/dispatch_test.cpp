@@ -106,8 +106,7 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
     app.tool_notice = "old notice";
 
     ui::Task t = app.update(msg::SelectLayer{first});
-    ASSERT_TRUE(single_message(t));
-    EXPECT_TRUE(single_message(t)->as<msg::RequestRender>());
+    EXPECT_TRUE(test::rendered_now(app, t));
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
     EXPECT_FALSE(app.tool_notice);
     EXPECT_FALSE(engine.editing_mask());

@@ -305,7 +305,7 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     app.update(msg::CropDrag{12.7f, 22.2f});
     app.update(msg::CropDragEnd{});
     const ui::Task task = app.update(msg::ApplyCrop{});
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.width, 2u);
     ASSERT_EQ(doc.height, 2u);

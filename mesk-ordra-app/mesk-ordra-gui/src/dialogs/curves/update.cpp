@@ -1,6 +1,7 @@
 #include "dialogs/curves/update.hpp"
 
 #include "app/app.hpp"
+#include "app/handlers.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
@@ -23,7 +24,7 @@ const std::vector<std::pair<float, float>> kDiagonal{
 ui::Task render(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 void preview(App& app) {

@@ -21,7 +21,6 @@ namespace mesk::ordra_gui::dialogs::image_menu {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 using FieldValue = decltype(ImageDialogField::value);
 
@@ -153,7 +152,7 @@ ui::Task finish_apply(App& app, const std::expected<bool, std::string>& result, 
     if (whole_canvas) tab.full_upload = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 std::string not_available(std::string_view operation) {
@@ -401,7 +400,7 @@ ui::Task update(App& app, msg::DialogConfirm& m) {
         app.invalidate_panels();
     }
     app.open_dialog = DialogKind{};
-    return render_task();
+    return handlers::render_now(app);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::image_menu
