@@ -114,7 +114,7 @@ ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::
 ui::Task App::begin_paste_transform() {
     if (documents.empty() || !active_tab().copied_region) return ui::Task::none();
     float_box(*this, offset_pasted_image(*active_tab().copied_region), true);
-    return handlers::render_now(app);
+    return handlers::render_now(*this);
 }
 
 ui::Task App::paste_as_new_layer() {
@@ -124,7 +124,7 @@ ui::Task App::paste_as_new_layer() {
     add_pasted_layer(*this, selection::clipboard::place_on_canvas(region.pixels, region.source_width,
                                                                    region.source_height, doc.width, doc.height,
                                                                    whole(region.x), whole(region.y)));
-    return handlers::render_now(app);
+    return handlers::render_now(*this);
 }
 
 void clipboard::place_pending_paste(App& app) {

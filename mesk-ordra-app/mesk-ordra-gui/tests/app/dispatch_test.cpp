@@ -90,10 +90,12 @@ TEST(UpdateFrame, LayerMessagesTellThePlugins) {
     app.update(msg::SelectLayer{id});
     app.update(msg::AddLayer{});
     app.update(msg::DeleteLayer{42});
-    // SelectLayer is handled as LayerTargetSelect, a frame of its own.
-    const std::vector<std::string> expected = {"LayerSelected(" + std::to_string(id) + ")",
-                                               "LayerSelected(" + std::to_string(id) + ")", "LayerAdded(0)",
-                                               "LayerDeleted(42)"};
+    // SelectLayer is handled as LayerTargetSelect, a frame of its own; each
+    // handler renders its change in the same update and says so.
+    const std::string selected = "LayerSelected(" + std::to_string(id) + ")";
+    const std::vector<std::string> expected = {selected,          selected,           "RenderRequested",
+                                               "LayerAdded(0)",   "RenderRequested",  "LayerDeleted(42)",
+                                               "RenderRequested"};
     EXPECT_EQ(app.plugins.event_logs.at("debug-signal-logger"), expected);
 }
 
