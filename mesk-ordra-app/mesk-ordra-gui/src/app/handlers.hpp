@@ -18,4 +18,9 @@ namespace mesk::ordra_gui::handlers {
 // are on their way (the release and the poll message use it).
 ui::Task poll_finished_strokes(App& app);
 
+// The end of a handler that changed what the canvas shows: the plug-ins are
+// told RenderRequested and the change is rendered within this update, as a
+// render request message would do without a second pass through App::update.
+ui::Task render_now(App& app);
+
 }  // namespace mesk::ordra_gui::handlers

@@ -402,86 +402,77 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     return drag_follow_up(app, m.x, m.y);
 }
 
-ui::Task paint(App& app, msg::CanvasReleased&) {
-    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
+namespace {
+
+// --- release branches -------------------------------------------------------
+
+// The end of a Recolor session or a red-eye / spot drag.
+ui::Task release_session_tool(App& app) {
     ToolState& ts = app.tool_state;
-    const ToolKind k = ts.tool.kind;
-    const bool stroking = ts.stroke_active;
-    if (k == ToolKind::Recolor && stroking) {
+    if (ts.tool.kind == ToolKind::Recolor) {
         app.finish_recolor_session();
         ts.stroke_active = false;
         return ui::Task::none();
     }
-    if (is_retouch_tool(k) && stroking) {
-        ts.stroke_active = false;
-        ts.last_stroke_point.reset();
+    ts.stroke_active = false;
+    ts.last_stroke_point.reset();
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return ui::Task::none();
+}
+
+// A Shift drag that resized the brush keeps the new size.
+ui::Task release_brush_resize(App& app) {
+    ToolState& ts = app.tool_state;
+    ts.resizing_brush = false;
+    ts.stroke_active = false;
+    ts.resize_anchor.reset();
+    app.settings.capture_tool_settings(ts);
+    app.save_settings();
+    return ui::Task::none();
+}
+
+ui::Task release_clone(App& app, DocumentTab& tab) {
+    ToolState& ts = app.tool_state;
+    const CloneStampError result = tab.engine.end_clone_stroke();
+    ts.stroke_active = false;
+    ts.last_stroke_point.reset();
+    if (result == CloneStampError::Ok) {
+        tab.unsaved = true;
         app.invalidate_composite();
         app.invalidate_panels();
-        return ui::Task::none();
+        perf::end_stroke();
+    } else {
+        app.clone_message = clone_stamp::error_message(result);
     }
-    if (ts.resizing_brush) {
-        ts.resizing_brush = false;
-        ts.stroke_active = false;
-        ts.resize_anchor.reset();
-        app.settings.capture_tool_settings(ts);
-        app.save_settings();
-        return ui::Task::none();
-    }
+    return ui::Task::delayed(8ms, msg::PollFinishedStrokes{});
+}
 
-    DocumentTab& tab = app.active_tab();
-    auto& engine = tab.engine;
-    if (tab.transform_drag_point) {
-        group::Transform end = msg::TransformDragEnd{};
-        return handle(app, end);
-    }
-    if (tab.text_box_drag) {
-        group::TextBox end = msg::TextBoxReleased{};
-        return handle(app, end);
-    }
-    if (k == ToolKind::CloneStamp && stroking) {
-        const CloneStampError result = engine.end_clone_stroke();
-        ts.stroke_active = false;
-        ts.last_stroke_point.reset();
-        if (result == CloneStampError::Ok) {
-            tab.unsaved = true;
+// The dragged region becomes a rectangle selection.
+ui::Task release_vision_select(App& app, DocumentTab& tab) {
+    app.tool_state.stroke_active = false;
+    if (const auto region = std::exchange(tab.region_drag, std::nullopt)) {
+        const auto [sx, sy] = region->start;
+        const auto [cx, cy] = region->current;
+        const std::uint32_t x0 = saturate_u32(std::fmin(sx, cx)), y0 = saturate_u32(std::fmin(sy, cy));
+        const std::uint32_t x1 = saturate_u32(std::fmax(sx, cx)), y1 = saturate_u32(std::fmax(sy, cy));
+        if (x1 > x0 && y1 > y0) {
+            tab.engine.select_rect(x0, y0, x1, y1);
+            app.commit_selection_mask(std::nullopt);
             app.invalidate_composite();
             app.invalidate_panels();
-            perf::end_stroke();
-        } else {
-            app.clone_message = clone_stamp::error_message(result);
         }
-        return ui::Task::delayed(8ms, msg::PollFinishedStrokes{});
     }
-    if (!stroking) return release_follow_up(app);
-    if (k == ToolKind::Lasso) {
-        ts.stroke_active = false;
-        return ui::Task::done(msg::LassoFinish{});
-    }
-    if (k == ToolKind::VisionSelect) {
-        ts.stroke_active = false;
-        // The dragged region becomes a rectangle selection.
-        if (const auto region = std::exchange(tab.region_drag, std::nullopt)) {
-            const auto [sx, sy] = region->start;
-            const auto [cx, cy] = region->current;
-            const std::uint32_t x0 = saturate_u32(std::fmin(sx, cx)), y0 = saturate_u32(std::fmin(sy, cy));
-            const std::uint32_t x1 = saturate_u32(std::fmax(sx, cx)), y1 = saturate_u32(std::fmax(sy, cy));
-            if (x1 > x0 && y1 > y0) {
-                engine.select_rect(x0, y0, x1, y1);
-                app.commit_selection_mask(std::nullopt);
-                app.invalidate_composite();
-                app.invalidate_panels();
-            }
-        }
-        return release_follow_up(app);
-    }
-    if (k == ToolKind::Gradient) {
-        ts.stroke_active = false;
-        return ui::Task::done(msg::GradientDragEnd{});
-    }
-    if (k == ToolKind::Select || k == ToolKind::MagicWand || k == ToolKind::PolygonSelect ||
-        k == ToolKind::SmartSelect)
-        return release_follow_up(app);
+    return release_follow_up(app);
+}
 
+// The end of a painting stroke: the stabilizer's tail is painted, the
+// engine finishes the stroke in the background and the history entry
+// follows by polling.
+ui::Task release_painting(App& app, DocumentTab& tab) {
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    auto& engine = tab.engine;
     const std::uint64_t layer = active_layer_id(tab);
     if (is_brush_tool(k)) {
         if (auto tail = ts.stabilizer.finish()) {
@@ -513,6 +504,43 @@ ui::Task paint(App& app, msg::CanvasReleased&) {
     return release_follow_up(app);
 }
 
+}  // namespace
+
+ui::Task paint(App& app, msg::CanvasReleased&) {
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    const bool stroking = ts.stroke_active;
+    if ((k == ToolKind::Recolor || is_retouch_tool(k)) && stroking) return release_session_tool(app);
+    if (ts.resizing_brush) return release_brush_resize(app);
+
+    DocumentTab& tab = app.active_tab();
+    if (tab.transform_drag_point) {
+        group::Transform end = msg::TransformDragEnd{};
+        return handle(app, end);
+    }
+    if (tab.text_box_drag) {
+        group::TextBox end = msg::TextBoxReleased{};
+        return handle(app, end);
+    }
+    if (k == ToolKind::CloneStamp && stroking) return release_clone(app, tab);
+    if (!stroking) return release_follow_up(app);
+    switch (k) {
+    case ToolKind::Lasso:
+        ts.stroke_active = false;
+        return ui::Task::done(msg::LassoFinish{});
+    case ToolKind::VisionSelect: return release_vision_select(app, tab);
+    case ToolKind::Gradient:
+        ts.stroke_active = false;
+        return ui::Task::done(msg::GradientDragEnd{});
+    case ToolKind::Select:
+    case ToolKind::MagicWand:
+    case ToolKind::PolygonSelect:
+    case ToolKind::SmartSelect: return release_follow_up(app);
+    default: return release_painting(app, tab);
+    }
+}
+
 ui::Task poll_finished_strokes(App& app) {
     if (app.documents.empty()) return ui::Task::none();
     auto& engine = app.active_tab().engine;
@@ -538,24 +566,24 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-void apply_pen_event(TabletInput& pen, std::uint32_t kind, float x, float y) {
+void apply_pen_event(TabletInput& pen, PenEventKind kind, float x, float y) {
     switch (kind) {
-    case 0:
+    case PenEventKind::Position:
         pen.position = std::pair{x, y};
         pen.contact = true;
         break;
-    case 1:
+    case PenEventKind::Pressure:
         pen.pressure = std::clamp(x, 0.0f, 1.0f);
         pen.pressure_state = 2;
         pen.sample_flags = 0;
         break;
-    case 2: pen.contact = true; break;
-    case 3:
+    case PenEventKind::Contact: pen.contact = true; break;
+    case PenEventKind::Lift:
         pen.pressure = 1.0f;
         pen.contact = false;
         pen.pressure_state = 0;
         break;
-    default: break;
+    default: break;  // a driver's unknown kind changes nothing
     }
 }
 
@@ -567,6 +595,11 @@ ui::Task render(App& app) {
 }
 
 }  // namespace
+
+ui::Task render_now(App& app) {
+    (void)app.plugins.dispatch(plugin_event::RenderRequested{}, app.tool_state);
+    return render(app);
+}
 
 ui::Task input(App& app, msg::TabletEvent& m) {
     {
@@ -758,7 +791,7 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     tab.unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return render_now(app);
 }
 
 ui::Task drags(App& app, msg::CancelCrop&) {

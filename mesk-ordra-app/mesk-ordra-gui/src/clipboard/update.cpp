@@ -28,7 +28,6 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 // The copy of a region a paste of the document's own picture starts from.
 TransformBox offset_pasted_image(const TransformBox& box) {
@@ -115,7 +114,7 @@ ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::
 ui::Task App::begin_paste_transform() {
     if (documents.empty() || !active_tab().copied_region) return ui::Task::none();
     float_box(*this, offset_pasted_image(*active_tab().copied_region), true);
-    return render_task();
+    return handlers::render_now(*this);
 }
 
 ui::Task App::paste_as_new_layer() {
@@ -125,7 +124,7 @@ ui::Task App::paste_as_new_layer() {
     add_pasted_layer(*this, selection::clipboard::place_on_canvas(region.pixels, region.source_width,
                                                                    region.source_height, doc.width, doc.height,
                                                                    whole(region.x), whole(region.y)));
-    return render_task();
+    return handlers::render_now(*this);
 }
 
 void clipboard::place_pending_paste(App& app) {
@@ -238,7 +237,7 @@ ui::Task clip(App& app, msg::PasteAsNewLayerResult& m) {
                                                                       cw, ch, whole(region->x), whole(region->y))
                               : selection::clipboard::center_on_canvas(picture.pixels, picture.width,
                                                                        picture.height, cw, ch));
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task clip(App&, msg::CopyText& m) {

@@ -75,7 +75,7 @@ ui::Task refresh_live_preview(App& app) {
     app.active_tab().engine.apply_filter_without_history(run->first, run->second);
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 }  // namespace mesk::ordra_gui::dialogs
@@ -170,7 +170,7 @@ ui::Task dialogs_msg(App& app, msg::SetTonePreview& m) {
     if (m.value) app.active_tab().engine.apply_filter_without_history(run->first, run->second);
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
@@ -190,7 +190,7 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
     app.invalidate_composite();
     app.invalidate_panels();
     app.open_dialog = DialogKind{};
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ struct DocumentTab {
     // selection_history_cursor.
     std::vector<std::optional<std::vector<std::uint8_t>>> selection_history;
     std::int32_t selection_history_cursor = -1;
-    // How a new selection combines with the one before: 0 replace, 1 add,
-    // 2 subtract, 3 intersect.
-    std::uint8_t selection_mode = 0;
+    // How a new selection combines with the one before, unless modifier
+    // keys say otherwise.
+    SelectionCombineMode selection_mode = SelectionCombineMode::Replace;
     // The mask kept by Save Selection (none: Load Selection does nothing).
     std::optional<std::vector<std::uint8_t>> saved_selection;
     bool quick_mask = false;

@@ -124,7 +124,7 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
                     fmt::format("Imported {} ({}x{}) — canvas is {}x{}, image is cropped to canvas bounds", name, w, h,
                                 doc.width, doc.height),
                     6s, true);
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 // "<name>.svg" in the folder, or "<name> 2.svg", "<name> 3.svg", ... so that
@@ -186,7 +186,7 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
                     5s, false);
     else
         show_status(app, "No vector shapes found in the SVG file", 6s, true);
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task open_result(App& app, const std::filesystem::path& path, std::string_view prefix) {
@@ -196,7 +196,7 @@ ui::Task open_result(App& app, const std::filesystem::path& path, std::string_vi
         show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 // The document a bound answer is for, made active when another one is; false

@@ -50,7 +50,6 @@ ui::Task handled_as(App& app, M message) {
     return handlers::handle(app, group);
 }
 
-ui::Task render_task() { return ready(msg::RequestRender{}); }
 
 ui::Task open_recent(App& app, std::string_view path_text) {
     app.open_menu.reset();
@@ -67,7 +66,7 @@ ui::Task open_recent(App& app, std::string_view path_text) {
         show_open_failure(app, path, opened.error());
         return app.finish_update();
     }
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task selection_modify(App& app, std::string operation, float amount) {
@@ -98,10 +97,10 @@ ui::Task auto_adjust(App& app, std::uint8_t kind) {
     return *changed ? refresh(app) : app.finish_update();
 }
 
-ui::Task set_theme_preset(App& app, std::uint8_t preset) {
-    if (preset >= kThemePresetCount) return app.finish_update();
+ui::Task set_theme_preset(App& app, ThemePreset preset) {
+    if (static_cast<std::uint8_t>(preset) >= kThemePresetCount) return app.finish_update();
     set_theme(app.theme, preset);
-    app.settings.theme_preset = static_cast<ThemePreset>(preset);
+    app.settings.theme_preset = preset;
     app.save_settings();
     app.invalidate_panels();
     return app.finish_update();
@@ -119,12 +118,12 @@ ui::Task document_action(App& app, const MenuAction& action) {
     case K::CanvasSize: dialogs::image_menu::open_canvas_size(app); return app.finish_update();
     case K::ImageSize: dialogs::image_menu::open_image_size(app); return app.finish_update();
     case K::ColorMode:
-        return dialogs::image_menu::open_color_mode(app, action.byte()) ? render_task() : app.finish_update();
+        return dialogs::image_menu::open_color_mode(app, action.byte()) ? handlers::render_now(app) : app.finish_update();
     case K::BrightnessContrast:
         return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::BrightnessContrast});
     case K::HueSaturation: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::HueSaturation});
     case K::AdjustmentFilter:
-        return handled_as<group::LiveFilters>(app, msg::SelectFilter{static_cast<FilterDialogKind>(action.byte())});
+        return handled_as<group::LiveFilters>(app, msg::SelectFilter{action.filter_dialog()});
     case K::Curves: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::Curves});
     case K::AutoAdjust: return auto_adjust(app, action.byte());
     case K::ReduceColors: dialogs::image_menu::open_reduce_colors(app); return app.finish_update();
@@ -217,7 +216,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::Feather: return selection_modify(app, "Feather", 10.0f);
     case K::Border: return selection_modify(app, "Border", 5.0f);
     case K::Smooth: return selection_modify(app, "Smooth", 5.0f);
-    case K::SelectionMode: return ready(msg::SetSelectionMode{action.byte()});
+    case K::SelectionMode: return ready(msg::SetSelectionMode{action.combine_mode()});
     case K::ConvertSelectionToLayerMask: return ready(msg::SelectionToLayerMask{});
     case K::SaveSelection: return ready(msg::SaveSelection{});
     case K::LoadSelection: return ready(msg::LoadSelection{});
@@ -226,7 +225,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::PixelToPixel: return ready(msg::SetZoom{1.0f});
     case K::ViewerMode: return ready(msg::OpenViewer{});
     case K::TogglePanel:
-        app.dock.toggle_panel(static_cast<PanelId>(action.byte()));
+        app.dock.toggle_panel(action.panel());
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);
@@ -235,7 +234,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
         app.relayout_dock();
         return app.finish_update();
     case K::Tool: return ready(msg::SelectTool{action.chosen_tool()});
-    case K::Theme: return set_theme_preset(app, action.byte());
+    case K::Theme: return set_theme_preset(app, action.theme_preset());
     case K::CropImage: return ready(msg::SelectTool{Tool{ToolKind::Crop}});
     case K::GaussianBlur5px: return ready(msg::SelectFilter{FilterDialogKind::GaussianBlur});
     case K::MosaicPixelate8px: return ready(msg::SelectFilter{FilterDialogKind::Mosaic});

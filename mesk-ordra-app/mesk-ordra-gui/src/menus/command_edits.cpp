@@ -4,6 +4,7 @@
 #include "menus/command_rows.hpp"
 
 #include "app/app.hpp"
+#include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "layer_ui/layer_ui.hpp"
@@ -64,7 +65,7 @@ ui::Task refresh(App& app) {
     app.active_tab().unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 bool active_raster_is_paintable(const DocumentTab& tab) {
@@ -155,7 +156,7 @@ ui::Task free_transform(App& app) {
     for (std::size_t i = 0; i < pixels; ++i)
         if ((*mask)[i] != 0) std::fill_n(cut.begin() + std::ptrdiff_t(i * 4), 4, std::uint8_t{0});
     float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task duplicate_document(App& app) {
@@ -231,7 +232,7 @@ ui::Task reselect(App& app) {
     app.selection_phase_turns = 0;
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task invert_negative(App& app) {

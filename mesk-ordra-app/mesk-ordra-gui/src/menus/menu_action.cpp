@@ -11,15 +11,13 @@ namespace mesk::ordra_gui {
 MenuAction MenuAction::open_recent(std::string path) { return {OpenRecent, std::move(path)}; }
 MenuAction MenuAction::image_submenu(std::uint8_t submenu) { return {ImageSubmenu, submenu}; }
 MenuAction MenuAction::color_mode(std::uint8_t mode) { return {ColorMode, mode}; }
-MenuAction MenuAction::adjustment_filter(FilterDialogKind kind) {
-    return {AdjustmentFilter, static_cast<std::uint8_t>(kind)};
-}
+MenuAction MenuAction::adjustment_filter(FilterDialogKind kind) { return {AdjustmentFilter, kind}; }
 MenuAction MenuAction::auto_adjust(std::uint8_t mode) { return {AutoAdjust, mode}; }
 MenuAction MenuAction::align_layer(std::string edge) { return {AlignLayer, std::move(edge)}; }
-MenuAction MenuAction::selection_mode(std::uint8_t mode) { return {SelectionMode, mode}; }
-MenuAction MenuAction::toggle_panel(PanelId panel) { return {TogglePanel, static_cast<std::uint8_t>(panel)}; }
+MenuAction MenuAction::selection_mode(SelectionCombineMode mode) { return {SelectionMode, mode}; }
+MenuAction MenuAction::toggle_panel(PanelId panel) { return {TogglePanel, panel}; }
 MenuAction MenuAction::tool(engine_api::Tool tool) { return {Tool, tool}; }
-MenuAction MenuAction::theme(ThemePreset preset) { return {Theme, static_cast<std::uint8_t>(preset)}; }
+MenuAction MenuAction::theme(ThemePreset preset) { return {Theme, preset}; }
 
 MenuAction MenuAction::filter(Kind kind, std::string filter_id) {
     if (kind < Filter || kind > TextureFilter) {
@@ -29,9 +27,20 @@ MenuAction MenuAction::filter(Kind kind, std::string filter_id) {
     return {kind, std::move(filter_id)};
 }
 
-std::uint8_t MenuAction::byte() const {
-    const auto* value = std::get_if<std::uint8_t>(&payload_);
-    return value ? *value : 0;
+std::uint8_t MenuAction::byte() const { return payload_or_first<std::uint8_t>(); }
+FilterDialogKind MenuAction::filter_dialog() const { return payload_or_first<FilterDialogKind>(); }
+SelectionCombineMode MenuAction::combine_mode() const { return payload_or_first<SelectionCombineMode>(); }
+PanelId MenuAction::panel() const { return payload_or_first<PanelId>(); }
+ThemePreset MenuAction::theme_preset() const { return payload_or_first<ThemePreset>(); }
+
+std::uint8_t MenuAction::payload_number() const {
+    return std::visit(
+        [](const auto& value) -> std::uint8_t {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_enum_v<T> || std::is_same_v<T, std::uint8_t>) return static_cast<std::uint8_t>(value);
+            else return 0;
+        },
+        payload_);
 }
 
 std::string_view MenuAction::text() const {
@@ -161,7 +170,7 @@ std::string menu_action_text(const MenuAction& action) {
     const std::string_view name = menu_action_name(action.kind());
     switch (MenuAction::payload_form(action.kind())) {
     case MenuAction::PayloadForm::None: return std::string(name);
-    case MenuAction::PayloadForm::Byte: return fmt::format("{}({})", name, action.byte());
+    case MenuAction::PayloadForm::Byte: return fmt::format("{}({})", name, action.payload_number());
     case MenuAction::PayloadForm::Tool: return fmt::format("{}({})", name, engine_api::tool_name(action.chosen_tool()));
     case MenuAction::PayloadForm::Text: return fmt::format("{}({})", name, quoted(action.text()));
     }

@@ -1,12 +1,13 @@
 #pragma once
 // The command of a menu leaf, a palette result, a toolbar button or a keyboard
-// shortcut: a numbered kind and, for some kinds, a payload (a byte, a tool or
-// a text). The dispatch switches on the number, so the numbers are fixed and
+// shortcut: a numbered kind and, for some kinds, a payload (a byte or a named
+// kind of one byte, a tool or a text). The dispatch switches on the number, so the numbers are fixed and
 // keep their gaps (29, 32-34, 41, 42, 46, 69-71). A leaf without a command has
 // no MenuAction at all (MenuItem::command is empty).
 
 #include "dialogs/filter_dialog_kind.hpp"
 #include "dock/panel_id.hpp"
+#include "selection/combine_mode.hpp"
 #include "theme/theme_preset.hpp"
 
 #include <mesk/engine_api/tool.hpp>
@@ -49,7 +50,7 @@ public:
         ColorMode = 24,     // byte: 0 RGB, 1 Grayscale, 2 Indexed, 3 Bitmap, 4 CMYK
         BrightnessContrast = 25,
         HueSaturation = 26,
-        AdjustmentFilter = 27,  // byte: a FilterDialogKind
+        AdjustmentFilter = 27,  // a FilterDialogKind
         Curves = 28,
         AutoAdjust = 30,  // byte: 0 tone, 1 contrast, 2 colour
         ReduceColors = 31,
@@ -79,7 +80,7 @@ public:
         Feather = 61,
         Border = 62,
         Smooth = 63,
-        SelectionMode = 64,  // byte: 0 new, 1 add, 2 subtract, 3 intersect
+        SelectionMode = 64,  // a SelectionCombineMode
         ConvertSelectionToLayerMask = 65,
         TransformSelection = 66,
         SaveSelection = 67,
@@ -97,11 +98,11 @@ public:
         PixelToPixel = 82,
         ResetPan = 83,
         ViewerMode = 84,
-        TogglePanel = 85,  // byte: a PanelId
+        TogglePanel = 85,  // a PanelId
         OpenDocuments = 86,
         ResetLayout = 87,
         Tool = 88,   // a tool with its custom shape index
-        Theme = 89,  // byte: a ThemePreset
+        Theme = 89,  // a ThemePreset
         CropImage = 90,
         GaussianBlur5px = 91,
         MosaicPixelate8px = 92,
@@ -110,7 +111,8 @@ public:
     };
     using enum Kind;
 
-    // What a kind carries besides its number.
+    // What a kind carries besides its number: Byte is a plain byte or a
+    // named kind kept in one.
     enum class PayloadForm : std::uint8_t { None, Byte, Tool, Text };
     static constexpr PayloadForm payload_form(Kind kind);
 
@@ -128,7 +130,7 @@ public:
     static MenuAction adjustment_filter(FilterDialogKind kind);
     static MenuAction auto_adjust(std::uint8_t mode);
     static MenuAction align_layer(std::string edge);
-    static MenuAction selection_mode(std::uint8_t mode);
+    static MenuAction selection_mode(SelectionCombineMode mode);
     // One of the seven filter kinds, Filter to TextureFilter; any other kind
     // is a programming error and stops the program.
     static MenuAction filter(Kind kind, std::string filter_id);
@@ -138,9 +140,14 @@ public:
 
     Kind kind() const { return kind_; }
     std::uint8_t number() const { return static_cast<std::uint8_t>(kind_); }
-    // The byte of kinds 23, 24, 27, 30, 64, 85 and 89 (a FilterDialogKind, a
-    // PanelId or a ThemePreset where the kind says so); 0 for other kinds.
+    // The byte of kinds 23, 24 and 30; 0 for other kinds.
     std::uint8_t byte() const;
+    // The named payloads of kinds 27, 64, 85 and 89; the first value for
+    // other kinds.
+    FilterDialogKind filter_dialog() const;
+    SelectionCombineMode combine_mode() const;
+    PanelId panel() const;
+    ThemePreset theme_preset() const;
     // The path, edge name or filter id of kinds 4, 54 and 72 to 78; empty for
     // other kinds.
     std::string_view text() const;
@@ -148,9 +155,18 @@ public:
     engine_api::Tool chosen_tool() const;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;
+    friend std::string menu_action_text(const MenuAction& action);
 
 private:
-    using Payload = std::variant<std::monostate, std::uint8_t, engine_api::Tool, std::string>;
+    using Payload = std::variant<std::monostate, std::uint8_t, FilterDialogKind, SelectionCombineMode,
+                                 PanelId, ThemePreset, engine_api::Tool, std::string>;
+    template <class T>
+    T payload_or_first() const {
+        const T* value = std::get_if<T>(&payload_);
+        return value ? *value : T{};
+    }
+    // The payload of a Byte kind as its number, whichever type holds it.
+    std::uint8_t payload_number() const;
     MenuAction(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
 
     Kind kind_ = Kind::New;

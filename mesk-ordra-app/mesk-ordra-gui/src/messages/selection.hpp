@@ -2,6 +2,7 @@
 // Messages of one handler group: selection commands (handled in selection/update.cpp).
 
 #include "messages/common.hpp"
+#include "selection/combine_mode.hpp"
 
 namespace mesk::ordra_gui {
 
@@ -23,7 +24,7 @@ struct Deselect { MESK_MESSAGE(276, Deselect); };
 struct InvertSelection { MESK_MESSAGE(277, InvertSelection); };
 struct SetSelectionMode {
     MESK_MESSAGE(278, SetSelectionMode);
-    std::uint8_t mode = 0;
+    SelectionCombineMode mode = SelectionCombineMode::Replace;
 };
 struct SaveSelection { MESK_MESSAGE(279, SaveSelection); };
 struct LoadSelection { MESK_MESSAGE(280, LoadSelection); };

@@ -2,6 +2,7 @@
 // Messages of one handler group: render ticks, pen input and finished strokes (handled in canvas/update.cpp).
 
 #include "messages/common.hpp"
+#include "tools/pen_samples.hpp"
 
 namespace mesk::ordra_gui {
 
@@ -9,7 +10,7 @@ namespace msg {
 
 struct TabletEvent {
     MESK_MESSAGE(26, TabletEvent);
-    std::uint32_t kind = 0;
+    PenEventKind kind = PenEventKind::Position;
     float x = 0;
     float y = 0;
 };

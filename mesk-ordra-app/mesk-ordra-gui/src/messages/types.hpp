@@ -74,10 +74,44 @@ struct TrimEdgeValue {
     bool on = false;
 };
 
-// One field of the Image menu's operation dialogs: its index (0..28) and the
-// value in the form that field takes.
+// The fields of the Image menu's operation dialogs, in the order of their
+// index byte.
+enum class ImageDialogFieldIndex : std::uint8_t {
+    ImageSizeResample = 0,
+    CanvasSizeRelative = 1,
+    ReduceColorsCount = 2,
+    ReduceColorsPalette = 3,
+    ReduceColorsDither = 4,
+    VectorizeTracingMode = 5,
+    VectorizeThreshold = 6,
+    VectorizeSmoothing = 7,
+    VectorizeSpeckleSize = 8,
+    WaveletOperation = 9,
+    WaveletScales = 10,
+    WaveletStrength = 11,
+    TrimBasedOn = 12,
+    TrimSampleCorner = 13,
+    TrimEdge = 14,
+    ApplyImageSource = 15,
+    ApplyImageChannel = 16,
+    ApplyImageBlend = 17,
+    ApplyImageOpacity = 18,
+    ApplyImageInvert = 19,
+    BitmapThreshold = 20,
+    IndexedColors = 21,
+    IndexedPalette = 22,
+    IndexedDither = 23,
+    VariablesName = 24,
+    VariablesProperty = 25,
+    VariablesDataPath = 26,
+    VariablesDataSource = 27,
+    VariablesHeaderRow = 28,
+};
+
+// One field of the Image menu's operation dialogs and the value in the form
+// that field takes.
 struct ImageDialogField {
-    std::uint8_t index = 0;
+    ImageDialogFieldIndex index = ImageDialogFieldIndex::ImageSizeResample;
     std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool, TrimEdgeValue>
         value;
 };

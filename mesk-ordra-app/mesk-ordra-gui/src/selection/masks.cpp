@@ -7,12 +7,13 @@ namespace mesk::ordra_gui {
 namespace selection {
 
 std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
-                                        const std::vector<std::uint8_t>& added, std::uint8_t mode) {
-    if (existing.size() != added.size() || mode < 1 || mode > 3) return added;
+                                        const std::vector<std::uint8_t>& added, SelectionCombineMode mode) {
+    using enum SelectionCombineMode;
+    if (existing.size() != added.size() || (mode != Add && mode != Subtract && mode != Intersect)) return added;
     std::vector<std::uint8_t> out(added.size());
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::uint8_t a = existing[i], b = added[i];
-        out[i] = mode == 1 ? std::max(a, b) : mode == 2 ? std::uint8_t(a > b ? a - b : 0) : std::min(a, b);
+        out[i] = mode == Add ? std::max(a, b) : mode == Subtract ? std::uint8_t(a > b ? a - b : 0) : std::min(a, b);
     }
     return out;
 }

@@ -3,6 +3,8 @@
 // combines with the current one, and the overlay mask the canvas shader
 // animates (0 unselected, 128 selected interior, 255 selected border).
 
+#include "selection/combine_mode.hpp"
+
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 
 #include <cstdint>
@@ -21,11 +23,11 @@ struct OverlayMask {
 // Pixels of at least 128 are selected; a selected pixel with an unselected
 // neighbour (of the eight inside the image) is on the border.
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
-// Combines an existing mask with a new one: mode 1 adds (maximum), 2
-// subtracts (saturating difference), 3 intersects (minimum); any other mode
-// keeps the new mask alone. Masks of different sizes give the new one.
+// Combines an existing mask with a new one: Add takes the maximum, Subtract
+// the saturating difference, Intersect the minimum; Replace (or any other
+// value) keeps the new mask alone. Masks of different sizes give the new one.
 std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existing,
-                                        const std::vector<std::uint8_t>& added, std::uint8_t mode);
+                                        const std::vector<std::uint8_t>& added, SelectionCombineMode mode);
 }  // namespace selection
 
 }  // namespace mesk::ordra_gui

@@ -16,7 +16,6 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 // min and max that take the other operand when one is NaN.
 float low(float a, float b) { return std::fmin(a, b); }
@@ -47,7 +46,7 @@ ui::Task select(App& app, msg::SelectRectEnd&) {
     app.commit_selection_mask(std::move(previous));
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task select(App& app, msg::SelectAll&) {
@@ -73,7 +72,7 @@ ui::Task select(App& app, msg::Deselect&) {
     tab.selection_bounds.reset();
     tab.engine.deselect();
     tab.set_selection(std::nullopt);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task select(App& app, msg::InvertSelection&) {
@@ -83,7 +82,7 @@ ui::Task select(App& app, msg::InvertSelection&) {
     tab.selection_sync_pending = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task select(App& app, msg::SetSelectionMode& m) {

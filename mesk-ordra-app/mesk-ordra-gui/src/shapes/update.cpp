@@ -26,7 +26,6 @@ using protocol::TransformHandle;
 using protocol::VectorShape;
 namespace shape = protocol::shape;
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 std::uint64_t active_layer_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id().value_or(0); }
 
@@ -208,7 +207,7 @@ ui::Task shapes_message(App& app, msg::CancelShapeEdit&) {
         }
     shapes::reset_shape_edit(app, tab);
     refresh(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 // --- property commands -------------------------------------------------------
@@ -320,7 +319,7 @@ ui::Task shapes_message(App& app, msg::DeleteSelectedShape&) {
     shapes::reset_shape_edit(app, tab);
     tab.unsaved = true;
     refresh(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task move_shape(App& app, std::size_t from, std::size_t to) {
@@ -329,7 +328,7 @@ ui::Task move_shape(App& app, std::size_t from, std::size_t to) {
     tab.selected_shape = to;
     tab.unsaved = true;
     refresh(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task shapes_message(App& app, msg::MoveShapeUp&) {

@@ -2,10 +2,12 @@
 // Tools and input: the live tool state, the stored options of every tool,
 // the clone stamp's messages, the pen, the pointer and the tool palette.
 
+#include "sidebar/tool_groups.hpp"
 #include "tools/pen_samples.hpp"
 #include "tools/tablet_input.hpp"
 #include "tools/tool_state.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,8 +46,8 @@ struct Tools {
     bool tablet_pen_down = false;
     // The tool palette: the group of the current tool, the position last
     // chosen in each group, and the group whose tool list is unfolded.
-    std::size_t active_tool_group = 7;
-    std::vector<std::size_t> group_tool_choice = std::vector<std::size_t>(21, 0);
+    std::size_t active_tool_group = sidebar::kFallbackToolGroup;
+    std::array<std::size_t, sidebar::kToolGroupCount> group_tool_choice{};
     std::optional<std::size_t> tool_flyout;
     // The Brushes panel's category (0 all brushes .. 6 imported) and whether
     // its category list is unfolded; not persisted.

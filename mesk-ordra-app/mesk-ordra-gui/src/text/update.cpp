@@ -10,6 +10,7 @@
 #include "messages/transform.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
+#include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/angles.hpp>
@@ -46,13 +47,12 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 // Recomposites, refreshes the panels and asks for a frame.
 ui::Task refresh_tail(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task with_held(std::optional<ui::Task> held, ui::Task task) {
@@ -121,7 +121,7 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     if (tab.text_edit) {
         set_inline_text(*tab.text_edit, std::move(m.text));
         apply_running_text_edit(app);
-        return render_task();
+        return handlers::render_now(app);
     }
     if (m.text.empty()) return app.finish_update();
     ToolSettings& settings = app.settings.tool_settings;
@@ -159,7 +159,7 @@ ui::Task text_edit(App& app, msg::InlineTextEditorAction& m) {
     edit.content.perform(m.action);
     edit.text = edit.content.text();
     apply_running_text_edit(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 // Sent shortly after an inline edit began, once the canvas shows the editor.
@@ -343,7 +343,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
     }
     tab.unsaved = true;
     refresh(app);
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task text_box(App& app, msg::TextBoxReleased&) {

@@ -9,10 +9,14 @@
 
 namespace mesk::ordra_gui {
 
-// One pen sample: kind 0 position (x, y in window coordinates), 1 pressure
-// (x), 2 contact, 3 lift, as in the pen event message.
+// What a pen event reports: a position (x, y in window coordinates), a
+// pressure (x), contact with the tablet, or the pen lifted. Four bytes as
+// the pen driver sends it.
+enum class PenEventKind : std::uint32_t { Position = 0, Pressure = 1, Contact = 2, Lift = 3 };
+
+// One pen sample, as in the pen event message.
 struct PenSample {
-    std::uint32_t kind = 0;
+    PenEventKind kind = PenEventKind::Position;
     float x = 0;
     float y = 0;
 };

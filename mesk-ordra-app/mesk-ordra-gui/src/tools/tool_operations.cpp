@@ -16,19 +16,6 @@ using engine_api::ToolKind;
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
-// How a new selection combines with the old one, by the held keys.
-std::uint8_t selection_combine_mode(std::uint32_t modifiers, std::uint8_t document_mode) {
-    const bool ctrl = modifiers & kModControl, shift = modifiers & kModShift, alt = modifiers & kModAlt,
-               logo = modifiers & kModLogo;
-    if (ctrl && shift) return 3;
-    if (ctrl && alt) return 2;
-    if (ctrl) return document_mode;
-    if (shift && (alt || logo)) return 3;
-    if (shift) return 1;
-    if (alt) return 2;
-    return document_mode;
-}
-
 }  // namespace
 
 void App::sync_brush_to_document() {
@@ -124,7 +111,7 @@ float App::stroke_pressure(Instant t, std::pair<float, float> point) {
 void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previous) {
     DocumentTab& tab = active_tab();
     auto& engine = tab.engine;
-    const std::uint8_t mode = selection_combine_mode(modifiers, tab.selection_mode);
+    const SelectionCombineMode mode = selection::combine_mode(modifiers, tab.selection_mode);
     const std::int32_t cursor = engine.document.history.cursor();
     if (cursor != tab.selection_history_cursor) {
         tab.selection_history.clear();

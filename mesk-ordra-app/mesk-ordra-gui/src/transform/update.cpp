@@ -12,7 +12,6 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 // Takes the preview off the composite (the backdrop comes back where the box
 // was) and drops everything the transform kept.
@@ -79,7 +78,7 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
     DocumentTab& tab = app.active_tab();
     if (!tab.transform) {
         stage_transform_preview(tab, std::nullopt);
-        return render_task();
+        return handlers::render_now(app);
     }
     TransformBox& box = *tab.transform;
     const auto previous = box.canvas_bounds(tab.engine.document.width, tab.engine.document.height);
@@ -110,7 +109,7 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
     }
     box.normalize((app.modifiers & kModShift) != 0);
     stage_transform_preview(tab, previous);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task transform(App& app, msg::TransformDragEnd&) {
@@ -125,7 +124,7 @@ ui::Task transform(App& app, msg::TransformApply&) {
     if (!apply_transform(tab)) return app.finish_update();
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task transform(App& app, msg::TransformCancel&) {

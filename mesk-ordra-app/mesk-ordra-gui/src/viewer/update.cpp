@@ -108,7 +108,7 @@ ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
         return app.finish_update();
     }
     app.viewer_open = false;
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task viewer_message(App& app, msg::ViewerRefresh&) {

@@ -168,7 +168,7 @@ ui::Msg boolean_operand_b_message(std::span<const std::string> shape_names, std:
 }
 
 ui::Msg apply_image_source_message(std::uint64_t layer_id) {
-    return msg::SetImageDialogField{ImageDialogField{15, static_cast<std::size_t>(layer_id)}};
+    return msg::SetImageDialogField{ImageDialogField{ImageDialogFieldIndex::ApplyImageSource, static_cast<std::size_t>(layer_id)}};
 }
 
 std::string palette_mode_name(std::uint8_t mode) {

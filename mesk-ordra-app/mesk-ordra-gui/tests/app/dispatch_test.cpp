@@ -90,10 +90,12 @@ TEST(UpdateFrame, LayerMessagesTellThePlugins) {
     app.update(msg::SelectLayer{id});
     app.update(msg::AddLayer{});
     app.update(msg::DeleteLayer{42});
-    // SelectLayer is handled as LayerTargetSelect, a frame of its own.
-    const std::vector<std::string> expected = {"LayerSelected(" + std::to_string(id) + ")",
-                                               "LayerSelected(" + std::to_string(id) + ")", "LayerAdded(0)",
-                                               "LayerDeleted(42)"};
+    // SelectLayer is handled as LayerTargetSelect, a frame of its own; each
+    // handler renders its change in the same update and says so.
+    const std::string selected = "LayerSelected(" + std::to_string(id) + ")";
+    const std::vector<std::string> expected = {selected,          selected,           "RenderRequested",
+                                               "LayerAdded(0)",   "RenderRequested",  "LayerDeleted(42)",
+                                               "RenderRequested"};
     EXPECT_EQ(app.plugins.event_logs.at("debug-signal-logger"), expected);
 }
 
@@ -106,8 +108,7 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
     app.tool_notice = "old notice";
 
     ui::Task t = app.update(msg::SelectLayer{first});
-    ASSERT_TRUE(single_message(t));
-    EXPECT_TRUE(single_message(t)->as<msg::RequestRender>());
+    EXPECT_TRUE(test::rendered_now(app, t));
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
     EXPECT_FALSE(app.tool_notice);
     EXPECT_FALSE(engine.editing_mask());
@@ -223,7 +224,7 @@ TEST(PenPoll, SamplesBecomePressDragAndOneRelease) {
     App pen = pen_app(channel);
     EXPECT_TRUE(pen.update(msg::TabletPoll{}).is_none());  // nothing waiting
 
-    channel->send({0, 500, 350});
+    channel->send({PenEventKind::Position, 500, 350});
     ui::Task first = pen.update(msg::TabletPoll{});
     const auto pressed = single_message(first);
     ASSERT_TRUE(pressed);
@@ -233,30 +234,30 @@ TEST(PenPoll, SamplesBecomePressDragAndOneRelease) {
     EXPECT_FLOAT_EQ(press->y, 300.0f);
     EXPECT_TRUE(pen.tablet_pen_down);
 
-    channel->send({0, 510, 350});
+    channel->send({PenEventKind::Position, 510, 350});
     ui::Task second = pen.update(msg::TabletPoll{});
     ASSERT_TRUE(single_message(second));
     EXPECT_TRUE(single_message(second)->as<msg::CanvasDragged>());
 
-    channel->send({1, 0.4f, 0});
-    channel->send({3, 0, 0});
+    channel->send({PenEventKind::Pressure, 0.4f, 0});
+    channel->send({PenEventKind::Lift, 0, 0});
     ui::Task lift = pen.update(msg::TabletPoll{});
     ASSERT_TRUE(single_message(lift));
     EXPECT_TRUE(single_message(lift)->as<msg::CanvasReleased>());
     EXPECT_FALSE(pen.tablet_pen_down);
-    channel->send({3, 0, 0});
+    channel->send({PenEventKind::Lift, 0, 0});
     EXPECT_TRUE(pen.update(msg::TabletPoll{}).is_none());  // released once
 }
 
 TEST(PenPoll, APenOutsideTheImageOrAnEmptyCanvasGivesNothing) {
     std::shared_ptr<PenSampleChannel> channel;
     App app = pen_app(channel);
-    channel->send({0, 20, 20});  // left of the image
+    channel->send({PenEventKind::Position, 20, 20});  // left of the image
     EXPECT_TRUE(app.update(msg::TabletPoll{}).is_none());
     EXPECT_FALSE(app.tablet_pen_down);
 
     app.active_tab().canvas_bounds.width = 0;
-    channel->send({0, 500, 350});
+    channel->send({PenEventKind::Position, 500, 350});
     EXPECT_TRUE(app.update(msg::TabletPoll{}).is_none());
     // The sample still reached the pen state.
     std::lock_guard lock(app.tablet_input->mutex);
@@ -265,13 +266,13 @@ TEST(PenPoll, APenOutsideTheImageOrAnEmptyCanvasGivesNothing) {
 
 TEST(PenEvents, PressureIsClamped) {
     App app = boot();
-    app.update(msg::TabletEvent{1, 1.7f, 0});
+    app.update(msg::TabletEvent{PenEventKind::Pressure, 1.7f, 0});
     {
         std::lock_guard lock(app.tablet_input->mutex);
         EXPECT_EQ(app.tablet_input->state.pressure, 1.0f);
         EXPECT_EQ(app.tablet_input->state.pressure_state, 2);
     }
-    app.update(msg::TabletEvent{1, -0.2f, 0});
+    app.update(msg::TabletEvent{PenEventKind::Pressure, -0.2f, 0});
     std::lock_guard lock(app.tablet_input->mutex);
     EXPECT_EQ(app.tablet_input->state.pressure, 0.0f);
 }

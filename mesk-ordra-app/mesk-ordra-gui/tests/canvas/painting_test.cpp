@@ -433,17 +433,17 @@ namespace {
 TEST(PenInput, EventsSetThePenStateAndItsPressureReachesTheStroke) {
     App app = boot();
     auto pen = [&] { return app.tablet_input->state; };
-    app.update(msg::TabletEvent{1, 1.7f, 0});
+    app.update(msg::TabletEvent{PenEventKind::Pressure, 1.7f, 0});
     EXPECT_EQ(pen().pressure, 1.0f);
-    app.update(msg::TabletEvent{1, -0.2f, 0});
+    app.update(msg::TabletEvent{PenEventKind::Pressure, -0.2f, 0});
     EXPECT_EQ(pen().pressure, 0.0f);
     EXPECT_EQ(pen().pressure_state, 2);
-    app.update(msg::TabletEvent{0, 30, 40});
+    app.update(msg::TabletEvent{PenEventKind::Position, 30, 40});
     EXPECT_EQ(pen().position, (std::pair{30.0f, 40.0f}));
     EXPECT_TRUE(pen().contact);
-    app.update(msg::TabletEvent{1, 0.5f, 0});
+    app.update(msg::TabletEvent{PenEventKind::Pressure, 0.5f, 0});
     EXPECT_EQ(app.stroke_pressure(std::chrono::steady_clock::now(), {1, 1}), 0.5f);
-    app.update(msg::TabletEvent{3, 0, 0});
+    app.update(msg::TabletEvent{PenEventKind::Lift, 0, 0});
     EXPECT_FALSE(pen().contact);
     EXPECT_EQ(pen().pressure, 1.0f);
     EXPECT_EQ(pen().pressure_state, 0);

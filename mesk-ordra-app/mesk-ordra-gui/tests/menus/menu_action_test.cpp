@@ -45,7 +45,7 @@ TEST(MenuAction, FactoriesCarryTheirPayload) {
          "AdjustmentFilter(13)"},
         {MenuAction::auto_adjust(2), MenuAction::AutoAdjust, F::Byte, "AutoAdjust(2)"},
         {MenuAction::align_layer("middle"), MenuAction::AlignLayer, F::Text, R"(AlignLayer("middle"))"},
-        {MenuAction::selection_mode(3), MenuAction::SelectionMode, F::Byte, "SelectionMode(3)"},
+        {MenuAction::selection_mode(SelectionCombineMode::Intersect), MenuAction::SelectionMode, F::Byte, "SelectionMode(3)"},
         {MenuAction::filter(MenuAction::TextureFilter, "texture_sand"), MenuAction::TextureFilter, F::Text,
          R"(TextureFilter("texture_sand"))"},
         {MenuAction::toggle_panel(PanelId::LayerStyles), MenuAction::TogglePanel, F::Byte, "TogglePanel(14)"},
@@ -59,8 +59,14 @@ TEST(MenuAction, FactoriesCarryTheirPayload) {
     }
     EXPECT_EQ(MenuAction::tool(Tool::custom(3)).chosen_tool(), Tool::custom(3));
     EXPECT_EQ(MenuAction::align_layer("left").text(), "left");
+    EXPECT_EQ(MenuAction::toggle_panel(PanelId::LayerStyles).panel(), PanelId::LayerStyles);
+    EXPECT_EQ(MenuAction::theme(ThemePreset::KritaDarker).theme_preset(), ThemePreset::KritaDarker);
+    EXPECT_EQ(MenuAction::adjustment_filter(FilterDialogKind::Threshold).filter_dialog(), FilterDialogKind::Threshold);
+    EXPECT_EQ(MenuAction::selection_mode(SelectionCombineMode::Subtract).combine_mode(), SelectionCombineMode::Subtract);
     // Payload accessors of another form give their empty value.
     EXPECT_EQ(MenuAction::align_layer("left").byte(), 0);
+    EXPECT_EQ(MenuAction::theme(ThemePreset::KritaDarker).byte(), 0);
+    EXPECT_EQ(MenuAction::theme(ThemePreset::KritaDarker).panel(), PanelId::Canvas);
     EXPECT_EQ(MenuAction::color_mode(4).text(), "");
     EXPECT_EQ(MenuAction::color_mode(4).chosen_tool(), Tool{});
 }
@@ -70,7 +76,7 @@ TEST(MenuAction, EqualityIncludesThePayload) {
     EXPECT_NE(MenuAction::open_recent("/a.png"), MenuAction::open_recent("/b.png"));
     EXPECT_NE(MenuAction::filter(MenuAction::Filter, "pinch"), MenuAction::filter(MenuAction::PixelateFilter, "pinch"));
     EXPECT_NE(MenuAction::tool(Tool{ToolKind::Pen, 0}), MenuAction::tool(Tool{ToolKind::Brush, 0}));
-    EXPECT_NE(MenuAction::color_mode(0), MenuAction::selection_mode(0));
+    EXPECT_NE(MenuAction::color_mode(0), MenuAction::selection_mode(SelectionCombineMode::Replace));
 }
 
 TEST(MenuActionDeathTest, FilterTakesOnlyTheFilterKinds) {

@@ -172,7 +172,7 @@ TEST(MenuModel, WindowItemsCheckTheirDockedPanel) {
         ASSERT_EQ(item.command->kind(), MenuAction::TogglePanel) << item.label;
         const auto panel = menus::window_item_panel(position);
         ASSERT_TRUE(panel.has_value());
-        EXPECT_EQ(static_cast<std::uint8_t>(*panel), item.command->byte()) << item.label;
+        EXPECT_EQ(*panel, item.command->panel()) << item.label;
     }
     for (const std::size_t position : {0, 14, 15, 32, 33})
         EXPECT_FALSE(menus::window_item_panel(position).has_value()) << position;

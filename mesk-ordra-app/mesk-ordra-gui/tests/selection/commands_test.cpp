@@ -72,16 +72,17 @@ TEST(SelectRect, HeldKeysOrTheDocumentModeCombineWithTheSelectionBefore) {
     // First 0..19 x 0..9, then 10..29 x 0..9: 20 columns overlap by 10.
     struct Case {
         std::uint32_t mods;
-        std::uint8_t mode;
+        SelectionCombineMode mode;
         std::size_t count;
     };
+    using enum SelectionCombineMode;
     const Case cases[] = {
-        {0, 0, 200},                       // replace
-        {kModShift, 0, 300},               // add
-        {kModAlt, 0, 100},                 // subtract
-        {kModControl | kModShift, 0, 100}, // intersect
-        {0, 1, 300},                       // the document's mode: add
-        {kModControl, 3, 100},             // Ctrl alone: the document's mode
+        {0, Replace, 200},
+        {kModShift, Replace, 300},                  // add
+        {kModAlt, Replace, 100},                    // subtract
+        {kModControl | kModShift, Replace, 100},    // intersect
+        {0, Add, 300},                              // the document's mode
+        {kModControl, Intersect, 100},              // Ctrl alone: the document's mode
     };
     for (const Case& c : cases) {
         App app = app_with_canvas(W, H);
@@ -304,7 +305,7 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     app.update(msg::CropDrag{12.7f, 22.2f});
     app.update(msg::CropDragEnd{});
     const ui::Task task = app.update(msg::ApplyCrop{});
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.width, 2u);
     ASSERT_EQ(doc.height, 2u);

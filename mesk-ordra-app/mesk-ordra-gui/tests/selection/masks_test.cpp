@@ -7,17 +7,36 @@ using namespace mesk::ordra_gui;
 
 TEST(CombineMasks, ModesAndMismatchedSizes) {
     const std::vector<std::uint8_t> current{0, 100, 200, 255}, added{50, 100, 250, 10};
+    using enum SelectionCombineMode;
     struct Case {
-        std::uint8_t mode;
+        SelectionCombineMode mode;
         std::vector<std::uint8_t> expected;
     } cases[] = {
-        {0, added}, {1, {50, 100, 250, 255}}, {2, {0, 0, 0, 245}}, {3, {0, 100, 200, 10}}, {9, added},
+        {Replace, added},
+        {Add, {50, 100, 250, 255}},
+        {Subtract, {0, 0, 0, 245}},
+        {Intersect, {0, 100, 200, 10}},
+        {SelectionCombineMode{9}, added},  // an unknown stored byte acts as Replace
     };
     for (const Case& c : cases) EXPECT_EQ(selection::combine_masks(current, added, c.mode), c.expected) << int(c.mode);
-    EXPECT_EQ(selection::combine_masks(current, current, 2), std::vector<std::uint8_t>(4, 0));
-    EXPECT_EQ(selection::combine_masks(std::vector<std::uint8_t>(4, 255), added, 1), std::vector<std::uint8_t>(4, 255));
+    EXPECT_EQ(selection::combine_masks(current, current, Subtract), std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(selection::combine_masks(std::vector<std::uint8_t>(4, 255), added, Add), std::vector<std::uint8_t>(4, 255));
     // Another length: the new mask alone, also when intersecting.
-    EXPECT_EQ(selection::combine_masks({255, 255}, added, 3), added);
+    EXPECT_EQ(selection::combine_masks({255, 255}, added, Intersect), added);
+}
+
+TEST(CombineMode, ModifierKeysOverrideTheStoredMode) {
+    constexpr std::uint32_t S = 0x4, C = 0x20, A = 0x100, L = 0x800;
+    using enum SelectionCombineMode;
+    struct Case {
+        std::uint32_t mods;
+        SelectionCombineMode stored, expected;
+    } cases[] = {
+        {C | A, Replace, Subtract}, {C | S, Replace, Intersect}, {S | A, Replace, Intersect}, {C, Add, Add},
+        {C, Intersect, Intersect},  {S, Replace, Add},           {S | L, Replace, Intersect}, {A, Replace, Subtract},
+        {0, Subtract, Subtract},    {C | S | A, Replace, Intersect},
+    };
+    for (const auto& c : cases) EXPECT_EQ(selection::combine_mode(c.mods, c.stored), c.expected) << c.mods;
 }
 
 TEST(OverlayMask, ASinglePixelIsBorderWithItsBounds) {

@@ -152,7 +152,7 @@ TEST(ShapeSelection, CancelRestoresTheListFromBeforeTheFirstDrag) {
     const mesk::ui::Task task = app.update(msg::CancelShapeEdit{});
     EXPECT_EQ(shapes_of(app), before);
     EXPECT_EQ(history_size(app), entries);  // the drags' entries stay
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     EXPECT_FALSE(app.active_tab().selected_shape);
     EXPECT_FALSE(app.shape_edit_snapshot);
 

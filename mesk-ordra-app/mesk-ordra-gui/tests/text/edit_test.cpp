@@ -277,7 +277,7 @@ TEST(TextContent, WithoutAnEditCreatesATextAtTheCentreOrNothing) {
     EXPECT_EQ(app.active_tab().text_edit->content.text(), "Centre");
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
     EXPECT_EQ(AppSettings::load().tool_settings.text_angle, 0.0f);
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
 }
 
 TEST(InlineEditing, EndsWhenTheToolTheLayerOrTheHistoryChanges) {
@@ -327,7 +327,7 @@ TEST(InlineEditing, SelectingTheEditedLayerKeepsTheEditRunning) {
 TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
     App app = text_app();
     app.active_tab().unsaved = false;
-    EXPECT_TRUE(ready_message<msg::RequestRender>(app.update(msg::CancelTextEdit{})));
+    EXPECT_TRUE(rendered_now(app, app.update(msg::CancelTextEdit{})));
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_TRUE(app.update(msg::FocusInlineTextEditor{}).entries().empty());
     EXPECT_TRUE(app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"x"}}).entries().empty());

@@ -74,7 +74,7 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
     DocumentTab& tab = app.active_tab();
     tab.dirty_region.reset();
     const ui::Task task = drag(app, 22, 32);  // by (10, 20)
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     EXPECT_EQ(tab.transform->x, 20.0f);
     EXPECT_EQ(tab.transform->y, 30.0f);
     ASSERT_TRUE(tab.dirty_region);
@@ -322,7 +322,7 @@ TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     const std::size_t entries = history_size(app);
     const ui::Task task =
         app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.layers.size(), 2u);
     EXPECT_EQ(doc.layers[1].name, "Pasted Layer");

@@ -143,9 +143,7 @@ TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
     const auto edited = single_message(app.update(msg::ViewerEditCurrent{}));
     ASSERT_TRUE(edited && edited->as<msg::ViewerOpenInEditor>());
 
-    const auto render = single_message(app.update(*sent));
-    ASSERT_TRUE(render);
-    EXPECT_TRUE(render->as<msg::RequestRender>());
+    EXPECT_TRUE(test::rendered_now(app, app.update(*sent)));
     EXPECT_FALSE(app.viewer_open);
     ASSERT_EQ(app.documents.size(), tabs + 1);
     EXPECT_EQ(app.active_document, tabs);

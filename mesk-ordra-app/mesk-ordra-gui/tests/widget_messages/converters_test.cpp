@@ -124,7 +124,7 @@ TEST(PickListConverters, NamesAreLookedUp) {
     const mesk::ui::Msg source = apply_image_source_message(0x1234567890ull);
     const auto* field = source.as<msg::SetImageDialogField>();
     ASSERT_TRUE(field);
-    EXPECT_EQ(field->field.index, 15);
+    EXPECT_EQ(field->field.index, ImageDialogFieldIndex::ApplyImageSource);
     EXPECT_EQ(std::get<std::size_t>(field->field.value), 0x1234567890ull);
 
     const char* names[] = {"adaptive", "perceptual", "web", "grayscale"};

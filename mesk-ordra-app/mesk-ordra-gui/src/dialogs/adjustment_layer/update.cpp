@@ -19,7 +19,6 @@ namespace {
 
 namespace pa = protocol::adjustment;
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 void mark(DocumentTab& tab) {
     tab.composite_marked = true;
@@ -66,7 +65,7 @@ ui::Task push(App& app, DocumentTab& tab, std::string_view what) {
         log::warn(kAppLogTarget, "try_set_layer_adjustment({}, {}) rejected: {}", what, s.layer_id,
                   written.error().message());
     mark(tab);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 std::optional<std::uint64_t> active_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id(); }
@@ -104,7 +103,7 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     app.dialog_offset = {0.0f, 0.0f};
     tab.unsaved = true;
     mark(tab);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
@@ -244,7 +243,7 @@ ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
     app.open_dialog = DialogKind{};
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 // Cancel deletes a layer the session added, or writes the opening adjustment
@@ -266,7 +265,7 @@ ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
     app.open_dialog = DialogKind{};
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
@@ -278,7 +277,7 @@ ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
                   removed.error().message());
     tab.unsaved = true;
     mark(tab);
-    return render_task();
+    return handlers::render_now(app);
 }
 }  // namespace
 

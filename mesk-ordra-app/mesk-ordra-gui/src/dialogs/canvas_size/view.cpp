@@ -58,7 +58,7 @@ ui::Element view(const Input& in) {
             .align_y(ui::Alignment::Center);
     ui::Column body = ui::column(std::move(size_row),
                                  ui::checkbox("Relative size", in.relative).on_toggle([](bool on) {
-                                     return msg::SetImageDialogField{ImageDialogField{1, on}};
+                                     return msg::SetImageDialogField{ImageDialogField{ImageDialogFieldIndex::CanvasSizeRelative, on}};
                                  }),
                                  label("Anchor:"), anchor_grid(in));
     if (auto error = image_menu::error_line(in.error)) std::move(body).push(std::move(*error));

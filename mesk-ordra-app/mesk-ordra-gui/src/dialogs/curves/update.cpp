@@ -1,6 +1,7 @@
 #include "dialogs/curves/update.hpp"
 
 #include "app/app.hpp"
+#include "app/handlers.hpp"
 #include "dialogs/curves/view.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/kit/kit.hpp"
@@ -48,7 +49,7 @@ std::optional<ui::Rect> picture_in_window(const App& app) {
 ui::Task render(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 void preview(App& app) {

@@ -21,7 +21,6 @@ namespace mesk::ordra_gui::dialogs::image_menu {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 using FieldValue = decltype(ImageDialogField::value);
 
@@ -82,9 +81,10 @@ void canvas_entries_from_document(App& app) {
 void store_field(App& app, ImageDialogField& f) {
     ImageMenuDialogState& s = app.image_menu_dialogs;
     FieldValue& v = f.value;
+    using F = ImageDialogFieldIndex;
     switch (f.index) {
-    case 0: set_choice(s.image_size_resample, v, kResampleFilterLabels.size()); break;
-    case 1:
+    case F::ImageSizeResample: set_choice(s.image_size_resample, v, kResampleFilterLabels.size()); break;
+    case F::CanvasSizeRelative:
         if (const auto b = as_bool(v)) {
             s.canvas_size_relative = *b;
             if (*b) {
@@ -95,43 +95,42 @@ void store_field(App& app, ImageDialogField& f) {
             }
         }
         break;
-    case 2: set_colour_count(s.reduce_colors_count, v); break;
-    case 3: set_choice(s.reduce_colors_palette, v, kPaletteModeLabels.size()); break;
-    case 4: set_bool(s.reduce_colors_dither, v); break;
-    case 5: set_choice(s.vectorize_tracing_mode, v, kTracingModeLabels.size()); break;
-    case 6: set_byte(s.vectorize_threshold, v); break;
-    case 7: set_clamped(s.vectorize_smoothing, v, 0.0f, 10.0f); break;
-    case 8:
+    case F::ReduceColorsCount: set_colour_count(s.reduce_colors_count, v); break;
+    case F::ReduceColorsPalette: set_choice(s.reduce_colors_palette, v, kPaletteModeLabels.size()); break;
+    case F::ReduceColorsDither: set_bool(s.reduce_colors_dither, v); break;
+    case F::VectorizeTracingMode: set_choice(s.vectorize_tracing_mode, v, kTracingModeLabels.size()); break;
+    case F::VectorizeThreshold: set_byte(s.vectorize_threshold, v); break;
+    case F::VectorizeSmoothing: set_clamped(s.vectorize_smoothing, v, 0.0f, 10.0f); break;
+    case F::VectorizeSpeckleSize:
         if (const auto u = as_uint(v)) s.vectorize_speckle_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(*u, 64));
         break;
-    case 9: set_choice(s.wavelet_operation, v, kWaveletOperationLabels.size()); break;
-    case 10:
+    case F::WaveletOperation: set_choice(s.wavelet_operation, v, kWaveletOperationLabels.size()); break;
+    case F::WaveletScales:
         if (const auto u = as_uint(v)) s.wavelet_scales = static_cast<std::uint8_t>(std::clamp<std::uint64_t>(*u, 1, 10));
         break;
-    case 11: set_clamped(s.wavelet_strength, v, 0.0f, 1.0f); break;
-    case 12: set_choice(s.trim_based_on, v, kTrimBasisLabels.size()); break;
-    case 13: set_choice(s.trim_sample_corner, v, kTrimCornerLabels.size()); break;
-    case 14:
+    case F::WaveletStrength: set_clamped(s.wavelet_strength, v, 0.0f, 1.0f); break;
+    case F::TrimBasedOn: set_choice(s.trim_based_on, v, kTrimBasisLabels.size()); break;
+    case F::TrimSampleCorner: set_choice(s.trim_sample_corner, v, kTrimCornerLabels.size()); break;
+    case F::TrimEdge:
         if (const auto* e = std::get_if<TrimEdgeValue>(&v); e && e->edge < s.trim_edges.size())
             s.trim_edges[e->edge] = e->on;
         break;
-    case 15:
+    case F::ApplyImageSource:
         if (const auto u = as_uint(v)) s.apply_image_source = *u;
         break;
-    case 16: set_choice(s.apply_image_channel, v, kApplyImageChannelLabels.size()); break;
-    case 17: set_choice(s.apply_image_blend, v, kApplyImageBlendLabels.size()); break;
-    case 18: set_clamped(s.apply_image_opacity, v, 0.0f, 1.0f); break;
-    case 19: set_bool(s.apply_image_invert, v); break;
-    case 20: set_byte(s.bitmap_threshold, v); break;
-    case 21: set_colour_count(s.indexed_colors, v); break;
-    case 22: set_choice(s.indexed_palette, v, kPaletteModeLabels.size()); break;
-    case 23: set_bool(s.indexed_dither, v); break;
-    case 24: set_text(s.variables_name, v); break;
-    case 25: set_text(s.variables_property, v); break;
-    case 26: set_text(s.variables_data_path, v); break;
-    case 27: set_choice(s.variables_data_source, v, kVariablesDataSourceLabels.size()); break;
-    case 28: set_bool(s.variables_header_row, v); break;
-    default: break;
+    case F::ApplyImageChannel: set_choice(s.apply_image_channel, v, kApplyImageChannelLabels.size()); break;
+    case F::ApplyImageBlend: set_choice(s.apply_image_blend, v, kApplyImageBlendLabels.size()); break;
+    case F::ApplyImageOpacity: set_clamped(s.apply_image_opacity, v, 0.0f, 1.0f); break;
+    case F::ApplyImageInvert: set_bool(s.apply_image_invert, v); break;
+    case F::BitmapThreshold: set_byte(s.bitmap_threshold, v); break;
+    case F::IndexedColors: set_colour_count(s.indexed_colors, v); break;
+    case F::IndexedPalette: set_choice(s.indexed_palette, v, kPaletteModeLabels.size()); break;
+    case F::IndexedDither: set_bool(s.indexed_dither, v); break;
+    case F::VariablesName: set_text(s.variables_name, v); break;
+    case F::VariablesProperty: set_text(s.variables_property, v); break;
+    case F::VariablesDataPath: set_text(s.variables_data_path, v); break;
+    case F::VariablesDataSource: set_choice(s.variables_data_source, v, kVariablesDataSourceLabels.size()); break;
+    case F::VariablesHeaderRow: set_bool(s.variables_header_row, v); break;
     }
 }
 
@@ -153,7 +152,7 @@ ui::Task finish_apply(App& app, const std::expected<bool, std::string>& result, 
     if (whole_canvas) tab.full_upload = true;
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 std::string not_available(std::string_view operation) {
@@ -401,7 +400,7 @@ ui::Task update(App& app, msg::DialogConfirm& m) {
         app.invalidate_panels();
     }
     app.open_dialog = DialogKind{};
-    return render_task();
+    return handlers::render_now(app);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::image_menu

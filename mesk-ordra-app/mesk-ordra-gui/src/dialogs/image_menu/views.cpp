@@ -17,40 +17,11 @@ namespace mesk::ordra_gui::dialogs::image_menu {
 
 namespace {
 
-// The field indices of the setter message.
-enum Field : std::uint8_t {
-    ReduceColorsCount = 2,
-    ReduceColorsPalette = 3,
-    ReduceColorsDither = 4,
-    VectorizeTracingMode = 5,
-    VectorizeThreshold = 6,
-    VectorizeSmoothing = 7,
-    VectorizeSpeckleSize = 8,
-    WaveletOp = 9,
-    WaveletScales = 10,
-    WaveletStrength = 11,
-    TrimBasedOn = 12,
-    TrimSampleCorner = 13,
-    TrimEdge = 14,
-    ApplyImageSource = 15,
-    ApplyImageChannelField = 16,
-    ApplyImageBlendField = 17,
-    ApplyImageOpacity = 18,
-    ApplyImageInvert = 19,
-    BitmapThreshold = 20,
-    IndexedColors = 21,
-    IndexedPalette = 22,
-    IndexedDither = 23,
-    VariablesName = 24,
-    VariablesProperty = 25,
-    VariablesDataPath = 26,
-    VariablesDataSourceField = 27,
-    VariablesHeaderRow = 28,
-};
+using Field = ImageDialogFieldIndex;
 
 template <class V>
 ui::Msg field(Field index, V value) {
-    return msg::SetImageDialogField{ImageDialogField{static_cast<std::uint8_t>(index), std::move(value)}};
+    return msg::SetImageDialogField{ImageDialogField{index, std::move(value)}};
 }
 
 // A choice list whose entry i sends the byte i to `index`.
@@ -96,11 +67,11 @@ ui::Element trim_view(const ImageMenuDialogState& s, const Frame& frame) {
     edges.spacing(10.0f);
     for (std::size_t i = 0; i < kTrimEdgeLabels.size(); ++i)
         edges.push(ui::checkbox(std::string(kTrimEdgeLabels[i]), s.trim_edges[i]).on_toggle([i](bool on) {
-            return field(TrimEdge, TrimEdgeValue{i, on});
+            return field(Field::TrimEdge, TrimEdgeValue{i, on});
         }));
-    ui::Column body = ui::column(label("Based on:"), byte_choice(kTrimBasisLabels, at(s.trim_based_on), TrimBasedOn),
+    ui::Column body = ui::column(label("Based on:"), byte_choice(kTrimBasisLabels, at(s.trim_based_on), Field::TrimBasedOn),
                                  label("Sample corner:"),
-                                 byte_choice(kTrimCornerLabels, at(s.trim_sample_corner), TrimSampleCorner),
+                                 byte_choice(kTrimCornerLabels, at(s.trim_sample_corner), Field::TrimSampleCorner),
                                  label("Trim edges:"), std::move(edges));
     return framed("Trim", std::move(body).spacing(8.0f), s, frame);
 }
@@ -116,22 +87,22 @@ ui::Element apply_image_view(const ImageMenuDialogState& s, std::span<const Sour
         ids.push_back(source.id);
     }
     ui::Element source_list = ui::PickList(std::move(names), chosen, [ids = std::move(ids)](std::size_t i) {
-        return field(ApplyImageSource, static_cast<std::size_t>(ids.at(i)));
+        return field(Field::ApplyImageSource, static_cast<std::size_t>(ids.at(i)));
     });
     ui::Element choices =
         ui::row(ui::column(label("Channel:"),
-                           byte_choice(kApplyImageChannelLabels, at(s.apply_image_channel), ApplyImageChannelField))
+                           byte_choice(kApplyImageChannelLabels, at(s.apply_image_channel), Field::ApplyImageChannel))
                     .spacing(4.0f),
                 ui::column(label("Blend:"),
-                           byte_choice(kApplyImageBlendLabels, at(s.apply_image_blend), ApplyImageBlendField))
+                           byte_choice(kApplyImageBlendLabels, at(s.apply_image_blend), Field::ApplyImageBlend))
                     .spacing(4.0f))
             .spacing(12.0f);
     ui::Column body = ui::column(
         label("Source layer:"), std::move(source_list), std::move(choices),
         plain_slider("Opacity", s.apply_image_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, frame.palette,
-                     [](float v) { return field(ApplyImageOpacity, v); }),
+                     [](float v) { return field(Field::ApplyImageOpacity, v); }),
         ui::checkbox("Invert source", s.apply_image_invert).on_toggle([](bool on) {
-            return field(ApplyImageInvert, on);
+            return field(Field::ApplyImageInvert, on);
         }));
     return framed("Apply Image", std::move(body).spacing(8.0f), s, frame);
 }
@@ -140,40 +111,40 @@ ui::Element bitmap_mode_view(const ImageMenuDialogState& s, const Frame& frame) 
     ui::Column body = ui::column(
         label("Luminance threshold:"),
         plain_slider("Threshold", static_cast<float>(s.bitmap_threshold), {0.0f, 255.0f}, 1.0f, "", 0, frame.palette,
-                     [](float v) { return field(BitmapThreshold, byte_of(v)); }));
+                     [](float v) { return field(Field::BitmapThreshold, byte_of(v)); }));
     return framed("Bitmap Mode", std::move(body).spacing(8.0f), s, frame);
 }
 
 ui::Element indexed_color_view(const ImageMenuDialogState& s, const Frame& frame) {
-    return colour_count_view("Indexed Color", s.indexed_palette, s.indexed_colors, s.indexed_dither, IndexedPalette,
-                             IndexedColors, IndexedDither, s, frame);
+    return colour_count_view("Indexed Color", s.indexed_palette, s.indexed_colors, s.indexed_dither, Field::IndexedPalette,
+                             Field::IndexedColors, Field::IndexedDither, s, frame);
 }
 
 ui::Element reduce_colors_view(const ImageMenuDialogState& s, const Frame& frame) {
     return colour_count_view("Reduce Colors", s.reduce_colors_palette, s.reduce_colors_count, s.reduce_colors_dither,
-                             ReduceColorsPalette, ReduceColorsCount, ReduceColorsDither, s, frame);
+                             Field::ReduceColorsPalette, Field::ReduceColorsCount, Field::ReduceColorsDither, s, frame);
 }
 
 ui::Element wavelet_view(const ImageMenuDialogState& s, const Frame& frame) {
     ui::Column body = ui::column(
-        label("Operation:"), byte_choice(kWaveletOperationLabels, at(s.wavelet_operation), WaveletOp),
+        label("Operation:"), byte_choice(kWaveletOperationLabels, at(s.wavelet_operation), Field::WaveletOperation),
         plain_slider("Scales", static_cast<float>(s.wavelet_scales), {1.0f, 10.0f}, 1.0f, "", 0, frame.palette,
-                     [](float v) { return field(WaveletScales, byte_of(v)); }),
+                     [](float v) { return field(Field::WaveletScales, byte_of(v)); }),
         plain_slider("Denoise strength", s.wavelet_strength, {0.0f, 1.0f}, 0.01f, "", 2, frame.palette,
-                     [](float v) { return field(WaveletStrength, v); }));
+                     [](float v) { return field(Field::WaveletStrength, v); }));
     return framed("Wavelet", std::move(body).spacing(8.0f), s, frame);
 }
 
 ui::Element vectorize_bitmap_view(const ImageMenuDialogState& s, const Frame& frame) {
     ui::Column body = ui::column(
-        label("Tracing mode:"), byte_choice(kTracingModeLabels, at(s.vectorize_tracing_mode), VectorizeTracingMode),
+        label("Tracing mode:"), byte_choice(kTracingModeLabels, at(s.vectorize_tracing_mode), Field::VectorizeTracingMode),
         plain_slider("Threshold", static_cast<float>(s.vectorize_threshold), {0.0f, 255.0f}, 1.0f, "", 0,
-                     frame.palette, [](float v) { return field(VectorizeThreshold, byte_of(v)); }),
+                     frame.palette, [](float v) { return field(Field::VectorizeThreshold, byte_of(v)); }),
         plain_slider("Smoothing", s.vectorize_smoothing, {0.0f, 10.0f}, 0.1f, " px", 1, frame.palette,
-                     [](float v) { return field(VectorizeSmoothing, v); }),
+                     [](float v) { return field(Field::VectorizeSmoothing, v); }),
         plain_slider("Suppress speckles", static_cast<float>(s.vectorize_speckle_size), {0.0f, 64.0f}, 1.0f, " px", 0,
                      frame.palette,
-                     [](float v) { return field(VectorizeSpeckleSize, saturating_cast<std::uint32_t>(v)); }));
+                     [](float v) { return field(Field::VectorizeSpeckleSize, saturating_cast<std::uint32_t>(v)); }));
     return framed("Vectorize Bitmap", std::move(body).spacing(8.0f), s, frame);
 }
 
@@ -184,17 +155,17 @@ ui::Element variables_view(const ImageMenuDialogState& s, const Frame& frame) {
         });
     };
     ui::Element source_row =
-        ui::row(byte_choice(kVariablesDataSourceLabels, at(s.variables_data_source), VariablesDataSourceField),
+        ui::row(byte_choice(kVariablesDataSourceLabels, at(s.variables_data_source), Field::VariablesDataSource),
                 ui::checkbox("First row contains field names", s.variables_header_row).on_toggle([](bool on) {
-                    return field(VariablesHeaderRow, on);
+                    return field(Field::VariablesHeaderRow, on);
                 }))
             .spacing(12.0f)
             .align_y(ui::Alignment::Center);
-    ui::Column body = ui::column(label("Variable:"), text_field("Variable name", s.variables_name, VariablesName),
+    ui::Column body = ui::column(label("Variable:"), text_field("Variable name", s.variables_name, Field::VariablesName),
                                  label("Driven property:"),
-                                 text_field("Layer property", s.variables_property, VariablesProperty),
+                                 text_field("Layer property", s.variables_property, Field::VariablesProperty),
                                  label("Data source:"),
-                                 text_field("Data file path", s.variables_data_path, VariablesDataPath),
+                                 text_field("Data file path", s.variables_data_path, Field::VariablesDataPath),
                                  std::move(source_row));
     return framed("Variables", std::move(body).spacing(7.0f), s, frame);
 }

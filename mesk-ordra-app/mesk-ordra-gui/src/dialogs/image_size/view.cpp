@@ -33,7 +33,7 @@ ui::Element view(const Input& in) {
     ui::Element resample = image_menu::choice_list(kResampleFilterLabels, static_cast<std::size_t>(in.resample),
                                                    [](std::size_t i) -> ui::Msg {
                                                        return msg::SetImageDialogField{
-                                                           ImageDialogField{0, static_cast<std::uint8_t>(i)}};
+                                                           ImageDialogField{ImageDialogFieldIndex::ImageSizeResample, static_cast<std::uint8_t>(i)}};
                                                    });
     ui::Element resolution_row =
         ui::row(ui::column(label("Resolution (ppi):"),

@@ -1,6 +1,7 @@
 #include "dialogs/selection_modify/update.hpp"
 
 #include "app/app.hpp"
+#include "app/handlers.hpp"
 #include "canvas/press.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
@@ -45,7 +46,7 @@ ui::Task update(App& app, msg::ApplySelectionModify&) {
     app.invalidate_composite();
     app.invalidate_panels();
     app.open_dialog = DialogKind{};
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::selection_modify

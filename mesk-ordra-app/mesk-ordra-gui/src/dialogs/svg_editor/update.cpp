@@ -10,6 +10,7 @@
 #include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
 #include "dialogs/svg_editor/model.hpp"
+#include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -204,7 +205,7 @@ ui::Task update(App& app, msg::SvgEditorApply&) {
     if (DocumentTab* tab = target_tab(app)) tab->unsaved = true;
     close_editor(app);
     app.finish_update();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task update(App& app, msg::SvgEditorCancel&) {

@@ -64,7 +64,7 @@ PanelInput panel_input(const DocumentTab& tab, float selection_phase, std::uint3
     o.rotate_angle = tab.shape_rotation;
     o.rotate_hint = tab.shape_rotation_snap;
     o.active_shape_handle = tab.shape_handle;
-    o.selection_mode = selection_combine_mode(modifiers, tab.selection_mode);
+    o.selection_mode = selection::combine_mode(modifiers, tab.selection_mode);
     o.reported_viewport = tab.viewport_size;
     in.viewport_size = tab.viewport_size;
 

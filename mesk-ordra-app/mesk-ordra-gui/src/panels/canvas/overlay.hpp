@@ -6,6 +6,7 @@
 // never changes the document. A fresh program is built on every view; the
 // toolkit keeps one interaction state per overlay widget.
 
+#include "selection/combine_mode.hpp"
 #include "text/text_box.hpp"
 #include "transform/box_handle.hpp"
 #include "transform/transform_box.hpp"
@@ -104,7 +105,7 @@ struct CanvasProgram {
     bool stroke_active = false;
     bool rotate_hint = false;
     bool corner_hint = false;
-    std::uint8_t selection_mode = 0;
+    SelectionCombineMode selection_mode = SelectionCombineMode::Replace;
     TransformHandle active_shape_handle = TransformHandle::None;
     // The view size the document tab holds; a different widget size is
     // reported so that placements computed outside the widget follow it.

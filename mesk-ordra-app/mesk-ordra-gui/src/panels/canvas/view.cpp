@@ -28,8 +28,6 @@ namespace mesk::ordra_gui::canvas {
 
 namespace {
 
-constexpr std::uint32_t kShift = 0x4, kControl = 0x20, kAlt = 0x100, kLogo = 0x800;
-
 // Truncated to a whole number of pixels, saturating; NaN gives 0.
 std::uint32_t whole_pixels(float v) {
     if (!(v > 0)) return 0;
@@ -117,14 +115,6 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
     cells.unconfirmed_selection = c.selection_dirty;
     c.quick_mask = in.quick_mask;
     return c;
-}
-
-std::uint8_t selection_combine_mode(std::uint32_t m, std::uint8_t stored) {
-    const bool shift = m & kShift, control = m & kControl, alt = m & kAlt, logo = m & kLogo;
-    if (control) return shift ? 3 : alt ? 2 : stored;
-    if (shift) return (alt || logo) ? 3 : 1;
-    if (alt) return 2;
-    return stored;
 }
 
 std::pair<float, float> shape_action_bar_position(const Quad& b, float z, std::pair<float, float> view,

@@ -97,11 +97,6 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& input);
 // The panel's element.
 ui::Element canvas_panel_view(const PanelInput& input);
 
-// How a new selection combines with the current one, from the held
-// modifier bits (shift 0x4, control 0x20, alt 0x100, logo 0x800) and the
-// mode stored in the document: 0 replace, 1 add, 2 subtract, 3 intersect.
-std::uint8_t selection_combine_mode(std::uint32_t modifiers, std::uint8_t stored);
-
 // The top-left corner of the shape action bar: centred under the shape box,
 // kept 4 pixels inside the viewport.
 std::pair<float, float> shape_action_bar_position(const Quad& shape_bounds, float zoom,

@@ -18,7 +18,6 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 nlohmann::json levels_params() {
     return {{"shadows_adjust", 0.0}, {"midtones_adjust", 0.0}, {"highlights_adjust", 0.0}};
@@ -77,7 +76,7 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     app.invalidate_panels();
     clear_filter(app);
     if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task filters(App& app, msg::ApplyFilterAlias&) {
@@ -121,7 +120,7 @@ ui::Task filters(App& app, msg::SetFilterPreview& m) {
     }
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task filters(App& app, msg::CancelFilterPreview&) {
@@ -130,7 +129,7 @@ ui::Task filters(App& app, msg::CancelFilterPreview&) {
     app.invalidate_composite();
     app.invalidate_panels();
     clear_filter(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task filters(App& app, msg::ToggleFilterGroup& m) {

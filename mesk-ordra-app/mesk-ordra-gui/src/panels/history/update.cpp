@@ -84,7 +84,7 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     }
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task handle(App& app, group::History& m) {

@@ -19,7 +19,6 @@ namespace {
 
 namespace st = protocol::style;
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 // The edit step: the first entry of the kind on the active layer, changed by
 // `change` (which returns false to leave a missing entry missing) and written
@@ -41,7 +40,7 @@ ui::Task edit_style(App& app, std::size_t kind, Change change) {
     }
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 // An edit of an existing entry only.
@@ -136,7 +135,7 @@ ui::Task layer_styles_msg(App& app, msg::ApplyLayerStyleDialog&) {
     app.open_dialog = DialogKind{};
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 // Cancel puts the saved lists back in one step, on the document the dialog

@@ -45,7 +45,7 @@ void refresh_rows(DocumentTab& tab) { tab.layer_rows = tab.engine.document.layer
 ui::Task refresh_tail(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 }  // namespace panels::layers

@@ -64,7 +64,7 @@ TEST(CanvasSizeDialog, RelativeSwitchSetsZerosOrTheDocumentSize) {
     EXPECT_TRUE(app.image_menu_dialogs.canvas_size_relative);
     EXPECT_EQ(field_texts(app), (std::vector<std::string>{"0", "0"}));
     app.update(msg::SetCanvasSizeWidth{-5});
-    app.update(msg::SetImageDialogField{ImageDialogField{1, false}});
+    app.update(msg::SetImageDialogField{ImageDialogField{ImageDialogFieldIndex::CanvasSizeRelative, false}});
     EXPECT_EQ(field_texts(app), (std::vector<std::string>{"800", "600"}));
 }
 
@@ -122,7 +122,7 @@ TEST(CanvasSizeDialog, RelativeLimitsAndRefusedSizes) {
     for (const Case& c : cases) {
         App app = app_with_canvas(800, 600);
         dialogs::image_menu::open_canvas_size(app);
-        app.update(msg::SetImageDialogField{ImageDialogField{1, c.relative}});
+        app.update(msg::SetImageDialogField{ImageDialogField{ImageDialogFieldIndex::CanvasSizeRelative, c.relative}});
         app.update(msg::SetCanvasSizeWidth{c.w});
         app.update(msg::SetCanvasSizeHeight{c.h});
         const std::size_t before = history_size(app);

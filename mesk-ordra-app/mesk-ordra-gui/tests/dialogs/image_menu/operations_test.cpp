@@ -19,55 +19,57 @@ namespace ui = mesk::ui;
 
 namespace {
 
+using F = ImageDialogFieldIndex;
+
 ImageMenuDialogState& state(App& app) { return app.image_menu_dialogs; }
 
-void set(App& app, std::uint8_t index, decltype(ImageDialogField::value) value) {
+void set(App& app, ImageDialogFieldIndex index, decltype(ImageDialogField::value) value) {
     app.update(msg::SetImageDialogField{ImageDialogField{index, std::move(value)}});
 }
 
 TEST(ImageMenuFields, EachFieldStoresItsValueWithinItsLimits) {
     using Get = std::function<double(const ImageMenuDialogState&)>;
     struct Case {
-        std::uint8_t index;
+        ImageDialogFieldIndex index;
         decltype(ImageDialogField::value) value;
         Get get;
         double want;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0, std::uint8_t{0}, [](auto& s) { return double(s.image_size_resample); }, 0},
-        {0, std::uint8_t{9}, [](auto& s) { return double(s.image_size_resample); }, 2},  // not a filter: kept
-        {2, std::uint16_t{1}, [](auto& s) { return s.reduce_colors_count; }, 2},
-        {2, std::uint16_t{300}, [](auto& s) { return s.reduce_colors_count; }, 256},
-        {3, std::uint8_t{2}, [](auto& s) { return double(s.reduce_colors_palette); }, 2},
-        {4, false, [](auto& s) { return s.reduce_colors_dither; }, 0},
-        {5, std::uint8_t{2}, [](auto& s) { return double(s.vectorize_tracing_mode); }, 2},
-        {6, std::uint8_t{255}, [](auto& s) { return s.vectorize_threshold; }, 255},
-        {7, 12.5f, [](auto& s) { return s.vectorize_smoothing; }, 10},
-        {7, -1.0f, [](auto& s) { return s.vectorize_smoothing; }, 0},
-        {8, std::uint32_t{65}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
-        {8, std::uint32_t{64}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
-        {9, true, [](auto& s) { return double(s.wavelet_operation); }, 1},
-        {10, std::uint8_t{0}, [](auto& s) { return s.wavelet_scales; }, 1},
-        {10, std::uint8_t{12}, [](auto& s) { return s.wavelet_scales; }, 10},
-        {11, 1.5f, [](auto& s) { return s.wavelet_strength; }, 1},
-        {12, true, [](auto& s) { return double(s.trim_based_on); }, 1},
-        {13, std::uint8_t{1}, [](auto& s) { return double(s.trim_sample_corner); }, 1},
-        {14, TrimEdgeValue{2, false}, [](auto& s) { return s.trim_edges[2]; }, 0},
-        {14, TrimEdgeValue{4, false}, [](auto& s) { return s.trim_edges[0] && s.trim_edges[3]; }, 1},
-        {15, std::size_t{77}, [](auto& s) { return double(s.apply_image_source.value_or(0)); }, 77},
-        {16, std::uint8_t{4}, [](auto& s) { return double(s.apply_image_channel); }, 4},
-        {17, std::uint8_t{3}, [](auto& s) { return double(s.apply_image_blend); }, 3},
-        {18, -0.5f, [](auto& s) { return s.apply_image_opacity; }, 0},
-        {18, 7.0f, [](auto& s) { return s.apply_image_opacity; }, 1},
-        {19, true, [](auto& s) { return s.apply_image_invert; }, 1},
-        {20, std::uint8_t{7}, [](auto& s) { return s.bitmap_threshold; }, 7},
-        {21, std::uint16_t{300}, [](auto& s) { return s.indexed_colors; }, 256},
-        {21, std::uint16_t{0}, [](auto& s) { return s.indexed_colors; }, 2},
-        {22, std::uint8_t{3}, [](auto& s) { return double(s.indexed_palette); }, 3},
-        {23, false, [](auto& s) { return s.indexed_dither; }, 0},
-        {27, true, [](auto& s) { return double(s.variables_data_source); }, 1},
-        {28, false, [](auto& s) { return s.variables_header_row; }, 0},
+        {F::ImageSizeResample, std::uint8_t{0}, [](auto& s) { return double(s.image_size_resample); }, 0},
+        {F::ImageSizeResample, std::uint8_t{9}, [](auto& s) { return double(s.image_size_resample); }, 2},  // not a filter: kept
+        {F::ReduceColorsCount, std::uint16_t{1}, [](auto& s) { return s.reduce_colors_count; }, 2},
+        {F::ReduceColorsCount, std::uint16_t{300}, [](auto& s) { return s.reduce_colors_count; }, 256},
+        {F::ReduceColorsPalette, std::uint8_t{2}, [](auto& s) { return double(s.reduce_colors_palette); }, 2},
+        {F::ReduceColorsDither, false, [](auto& s) { return s.reduce_colors_dither; }, 0},
+        {F::VectorizeTracingMode, std::uint8_t{2}, [](auto& s) { return double(s.vectorize_tracing_mode); }, 2},
+        {F::VectorizeThreshold, std::uint8_t{255}, [](auto& s) { return s.vectorize_threshold; }, 255},
+        {F::VectorizeSmoothing, 12.5f, [](auto& s) { return s.vectorize_smoothing; }, 10},
+        {F::VectorizeSmoothing, -1.0f, [](auto& s) { return s.vectorize_smoothing; }, 0},
+        {F::VectorizeSpeckleSize, std::uint32_t{65}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
+        {F::VectorizeSpeckleSize, std::uint32_t{64}, [](auto& s) { return s.vectorize_speckle_size; }, 64},
+        {F::WaveletOperation, true, [](auto& s) { return double(s.wavelet_operation); }, 1},
+        {F::WaveletScales, std::uint8_t{0}, [](auto& s) { return s.wavelet_scales; }, 1},
+        {F::WaveletScales, std::uint8_t{12}, [](auto& s) { return s.wavelet_scales; }, 10},
+        {F::WaveletStrength, 1.5f, [](auto& s) { return s.wavelet_strength; }, 1},
+        {F::TrimBasedOn, true, [](auto& s) { return double(s.trim_based_on); }, 1},
+        {F::TrimSampleCorner, std::uint8_t{1}, [](auto& s) { return double(s.trim_sample_corner); }, 1},
+        {F::TrimEdge, TrimEdgeValue{2, false}, [](auto& s) { return s.trim_edges[2]; }, 0},
+        {F::TrimEdge, TrimEdgeValue{4, false}, [](auto& s) { return s.trim_edges[0] && s.trim_edges[3]; }, 1},
+        {F::ApplyImageSource, std::size_t{77}, [](auto& s) { return double(s.apply_image_source.value_or(0)); }, 77},
+        {F::ApplyImageChannel, std::uint8_t{4}, [](auto& s) { return double(s.apply_image_channel); }, 4},
+        {F::ApplyImageBlend, std::uint8_t{3}, [](auto& s) { return double(s.apply_image_blend); }, 3},
+        {F::ApplyImageOpacity, -0.5f, [](auto& s) { return s.apply_image_opacity; }, 0},
+        {F::ApplyImageOpacity, 7.0f, [](auto& s) { return s.apply_image_opacity; }, 1},
+        {F::ApplyImageInvert, true, [](auto& s) { return s.apply_image_invert; }, 1},
+        {F::BitmapThreshold, std::uint8_t{7}, [](auto& s) { return s.bitmap_threshold; }, 7},
+        {F::IndexedColors, std::uint16_t{300}, [](auto& s) { return s.indexed_colors; }, 256},
+        {F::IndexedColors, std::uint16_t{0}, [](auto& s) { return s.indexed_colors; }, 2},
+        {F::IndexedPalette, std::uint8_t{3}, [](auto& s) { return double(s.indexed_palette); }, 3},
+        {F::IndexedDither, false, [](auto& s) { return s.indexed_dither; }, 0},
+        {F::VariablesDataSource, true, [](auto& s) { return double(s.variables_data_source); }, 1},
+        {F::VariablesHeaderRow, false, [](auto& s) { return s.variables_header_row; }, 0},
     };
     for (const Case& c : cases) {
         App app = app_with_canvas(8, 8);
@@ -76,11 +78,11 @@ TEST(ImageMenuFields, EachFieldStoresItsValueWithinItsLimits) {
     }
     // A NaN passes the float clamps unchanged; texts replace the old ones.
     App app = app_with_canvas(8, 8);
-    set(app, 11, nan);
+    set(app, F::WaveletStrength, nan);
     EXPECT_TRUE(std::isnan(state(app).wavelet_strength));
-    set(app, 24, std::string("Headline"));
-    set(app, 25, std::string(""));
-    set(app, 26, std::string("/data/rows.csv"));
+    set(app, F::VariablesName, std::string("Headline"));
+    set(app, F::VariablesProperty, std::string(""));
+    set(app, F::VariablesDataPath, std::string("/data/rows.csv"));
     EXPECT_EQ(state(app).variables_name, "Headline");
     EXPECT_EQ(state(app).variables_property, "");
     EXPECT_EQ(state(app).variables_data_path, "/data/rows.csv");
@@ -197,9 +199,9 @@ TEST(ApplyImageDialog, ApplyWithoutASourceFailsAndBlendChoicesMapToBlendModes) {
         auto& engine = app.active_tab().engine;
         const std::uint64_t source = engine.document.layers.at(0).id;
         dialogs::image_menu::open_apply_image(app);
-        set(app, 15, std::size_t(source));
-        set(app, 17, std::uint8_t(c.choice));
-        set(app, 18, 0.5f);
+        set(app, F::ApplyImageSource, std::size_t(source));
+        set(app, F::ApplyImageBlend, std::uint8_t(c.choice));
+        set(app, F::ApplyImageOpacity, 0.5f);
         press(app, "Apply");
         EXPECT_FALSE(app.open_dialog.is_open());
         EXPECT_FALSE(state(app).error);
@@ -227,9 +229,9 @@ TEST(ColourModeDialogs, BitmapAndIndexedChangeEveryUnlockedLayerReduceOnlyTheAct
         app.active_tab().engine.add_layer_with_pixels("Locked", background, 8, 8);
         doc.layers.at(2).locked = true;
         app.active_tab().engine.set_active_layer(doc.layers.at(1).id);
-        set(app, 21, std::uint16_t{2});
-        set(app, 2, std::uint16_t{2});
-        set(app, 20, std::uint8_t{100});
+        set(app, F::IndexedColors, std::uint16_t{2});
+        set(app, F::ReduceColorsCount, std::uint16_t{2});
+        set(app, F::BitmapThreshold, std::uint8_t{100});
         if (c.kind == DialogKind::ReduceColors) dialogs::image_menu::open_reduce_colors(app);
         else ASSERT_FALSE(dialogs::image_menu::open_color_mode(app, c.kind == DialogKind::BitmapMode ? 3 : 2));
         ASSERT_EQ(app.open_dialog, c.kind);

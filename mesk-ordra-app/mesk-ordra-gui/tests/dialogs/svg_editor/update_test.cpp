@@ -175,7 +175,7 @@ TEST_F(SvgEditorUpdate, SaveKeepsTheEditAndMarksTheDocument) {
     app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
     const std::string edited = svg_editor::to_svg(editor().document);
     const ui::Task task = app.update(msg::SvgEditorApply{});
-    EXPECT_TRUE(test::ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(test::rendered_now(app, task));
     EXPECT_EQ(shape_svg(app), edited);
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_FALSE(app.svg_editor);

@@ -14,7 +14,7 @@ std::vector<PaletteEntry> entries(std::size_t n) {
     std::vector<PaletteEntry> out;
     for (std::size_t i = 0; i < n; ++i)
         out.push_back(PaletteEntry{"Filter", "Blur " + std::to_string(i), i == 0 ? "Ctrl+B" : "",
-                                   MenuAction::selection_mode(static_cast<std::uint8_t>(i % 4))});
+                                   MenuAction::selection_mode(static_cast<SelectionCombineMode>(i % 4))});
     return out;
 }
 

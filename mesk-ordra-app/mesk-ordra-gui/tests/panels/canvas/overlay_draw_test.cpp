@@ -341,7 +341,7 @@ TEST(OverlayCursorLayer, BrushOutlineCrosshairAndBadge) {
     CanvasProgram p = program(2);
     p.tool.kind = ToolKind::Brush;
     p.brush_size = 10;
-    p.selection_mode = 1;
+    p.selection_mode = SelectionCombineMode::Add;
     CanvasInteractionState st;
     ui::Frame f({100, 100});
     ASSERT_TRUE(p.draw_cursor_layer(f, st, kBounds, ui::Cursor::at({40, 40})));

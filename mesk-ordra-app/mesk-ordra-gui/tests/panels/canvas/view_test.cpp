@@ -65,18 +65,6 @@ TEST(CanvasPanel, CellsAreTakenOnceAndAFailedPackUploadsEverythingNext) {
     EXPECT_FALSE(later.full_upload);
 }
 
-TEST(CanvasPanel, SelectionCombineModeFromModifiers) {
-    constexpr std::uint32_t S = 0x4, C = 0x20, A = 0x100, L = 0x800;
-    struct Case {
-        std::uint32_t mods;
-        std::uint8_t stored, expected;
-    } cases[] = {
-        {C | A, 0, 2}, {C | S, 0, 3}, {S | A, 0, 3}, {C, 1, 1}, {C, 3, 3}, {S, 0, 1},
-        {S | L, 0, 3}, {A, 0, 2},     {0, 2, 2},     {C | S | A, 0, 3},
-    };
-    for (const auto& c : cases) EXPECT_EQ(canvas::selection_combine_mode(c.mods, c.stored), c.expected) << c.mods;
-}
-
 TEST(CanvasPanel, ShapeActionBarPlacement) {
     struct Case {
         canvas::Quad shape;

@@ -7,6 +7,7 @@
 #include "messages/text_settings.hpp"
 #include "messages/ticks.hpp"
 #include "text/inline_edit.hpp"
+#include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -22,7 +23,6 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-ui::Task render_task() { return ui::Task::done(msg::RequestRender{}); }
 
 InlineTextEdit* running_edit(App& app) {
     if (app.documents.empty()) return nullptr;
@@ -67,7 +67,7 @@ ui::Task settings_tail(App& app, bool edited) {
     if (!edited) return app.finish_update();
     app.invalidate_composite();
     app.invalidate_panels();
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task text_settings(App& app, msg::SetTextSize& m) {
@@ -138,7 +138,7 @@ ui::Task style(App& app, Store store) {
     if (!edit) return app.finish_update();
     store(*edit);
     apply_running_text_edit(app);
-    return render_task();
+    return handlers::render_now(app);
 }
 
 ui::Task text_settings(App& app, msg::SetTextColor& m) {

@@ -18,7 +18,7 @@ ui::Task store_and_push(App& app, T ToolSettings::*field, T value) {
     app.invalidate_composite();
     app.invalidate_panels();
     app.save_settings();
-    return ui::Task::done(msg::RequestRender{});
+    return handlers::render_now(app);
 }
 
 ui::Task vector_setting(App& app, msg::SetVectorStrokeWidth& m) {

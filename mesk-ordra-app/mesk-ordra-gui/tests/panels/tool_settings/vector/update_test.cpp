@@ -35,7 +35,7 @@ TEST(VectorSettings, ValuesAreStoredAsSentAndSaved) {
     App app = app_with_star(ToolKind::Brush);
     const std::size_t entries = history_size(app);
     const mesk::ui::Task task = app.update(msg::SetVectorStrokeWidth{-4});
-    EXPECT_TRUE(ready_message<msg::RequestRender>(task));
+    EXPECT_TRUE(rendered_now(app, task));
     app.update(msg::SetVectorOpacity{3});
     app.update(msg::SetVectorFill{false});
     app.update(msg::SetVectorRadius{12});
