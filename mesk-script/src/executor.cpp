@@ -74,8 +74,8 @@ std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std
             return std::nullopt;
         }
     }
-    for (const auto& info : engine.document.layer_infos())
-        if (info.name == reference) return info.id;
+    for (const auto& l : engine.document.layers)
+        if (l.name == reference) return l.id;
     return std::nullopt;
 }
 
@@ -84,11 +84,37 @@ namespace {
 std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return b > ~std::uint64_t{0} - a ? ~std::uint64_t{0} : a + b; }
 std::uint64_t mul_sat(std::uint64_t a, std::uint64_t b) { return checked_mul(a, b).value_or(~std::uint64_t{0}); }
 
+// What one dab of a style costs: a start, each canvas pixel it covers, and for
+// the styles that draw along their whole extent (hatching lines, the
+// watercolour's rim) each unit of its size, on the canvas or not. Measured per
+// style and rounded up; the scattering styles set out many small marks a dab.
+struct DabCost {
+    std::uint64_t start, per_pixel, per_size;
+};
+
+DabCost dab_cost(BrushStyle style) {
+    switch (style) {
+        case BrushStyle::Leaf:
+        case BrushStyle::Meadow: return {1 << 17, 256, 0};
+        case BrushStyle::Dirt: return {1 << 15, 256, 0};
+        case BrushStyle::Tree: return {1 << 15, 64, 0};
+        case BrushStyle::Clouds: return {1 << 12, 128, 0};
+        case BrushStyle::Spray: return {1 << 14, 16, 0};
+        case BrushStyle::Hatch: return {1 << 12, 64, 256};
+        case BrushStyle::Watercolor: return {1 << 12, 64, 16};
+        default: return {1 << 10, 48, 0};
+    }
+}
+
+// A stroke copies the layer for its undo entry, clears its coverage and
+// compares the layer before and after: passes over the whole canvas.
+constexpr std::uint64_t kStrokeCanvasWork = 8;
+
 // The dabs of a stroke through the points, placed as the brush engine places
-// them (one per step of spacing x size, at least one per segment), each
-// visiting about its size squared of the canvas.
+// them (one per step of spacing x size, at least one per segment), each costing
+// what its style costs for its size.
 std::uint64_t stroke_work(const std::vector<brush_engine::PressurePoint>& pts, const engine_api::BrushSettings& b,
-                          std::uint64_t canvas) {
+                          BrushStyle style, std::uint64_t canvas) {
     const double step = std::max(static_cast<double>(std::clamp(b.spacing, 0.01f, 5.0f)) * b.size, 0.1);
     double dabs = 1.0;
     for (std::size_t i = 1; i < pts.size(); ++i) {
@@ -97,7 +123,10 @@ std::uint64_t stroke_work(const std::vector<brush_engine::PressurePoint>& pts, c
     }
     const double side = std::isfinite(b.size) ? static_cast<double>(b.size) + 2.0 : 1e18;
     const std::uint64_t area = std::min<std::uint64_t>(saturating_cast<std::uint64_t>(side * side), canvas);
-    return mul_sat(saturating_cast<std::uint64_t>(dabs), area);
+    const DabCost cost = dab_cost(style);
+    const std::uint64_t dab = add_sat(add_sat(cost.start, mul_sat(cost.per_pixel, area)),
+                                      mul_sat(cost.per_size, saturating_cast<std::uint64_t>(side)));
+    return add_sat(mul_sat(kStrokeCanvasWork, canvas), mul_sat(saturating_cast<std::uint64_t>(dabs), dab));
 }
 
 // The pixels a new shape's drawing visits, weighed without drawing it.
@@ -111,6 +140,11 @@ std::uint64_t shape_work(const protocol::VectorShape& shape, std::uint32_t w, st
 }
 
 constexpr std::uint64_t kShapeCopyWork = 64;  // a shape copied into the undo history
+// A new layer and its undo copy are two fresh canvases; a change of the layer
+// list, or finding a layer by name, walks the list (its ids, its tiles, a free
+// id) once or more, at this much for each layer there.
+constexpr std::uint64_t kNewLayerCanvasWork = 16;
+constexpr std::uint64_t kLayerListWork = 256;
 
 class Run {
 public:
@@ -127,6 +161,11 @@ private:
         return {};
     }
 
+    // Finding or changing a layer walks the whole list.
+    std::expected<void, std::string> spend_on_layers(std::uint64_t work, std::string_view what) {
+        return spend(add_sat(work, mul_sat(kLayerListWork, engine_.document.layers.size())), what);
+    }
+
     engine_api::Engine& engine_;
     const RunLimits& limits_;
     std::uint64_t spent_ = 0;
@@ -141,32 +180,39 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
         [&](const auto& c) -> std::expected<void, std::string> {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, CreateLayer>) {
+                const std::uint64_t layers = engine.document.layers.size() + 1;
+                if (layers > limits_.max_layers)
+                    return std::unexpected(fmt::format(
+                        "the script stopped: a new layer would pass the {} layers a script may build",
+                        limits_.max_layers));
                 memory::Budget budget(limits_.picture_budget);
-                if (auto room = budget.charge_layers(engine.document.layers.size() + 1, w, h); !room)
+                if (auto room = budget.charge_layers(layers, w, h); !room)
                     return std::unexpected("the script stopped: " + room.error());
-                if (auto ok = spend(canvas, "a new layer"); !ok) return ok;
+                if (auto ok = spend_on_layers(mul_sat(kNewLayerCanvasWork, canvas), "a new layer"); !ok) return ok;
                 engine.add_layer(c.name);
             } else if constexpr (std::is_same_v<T, DeleteLayer>) {
-                if (auto id = resolve_layer(engine, c.layer)) {
-                    if (auto ok = spend(canvas, "deleting a layer"); !ok) return ok;
-                    engine.delete_layer(*id);
-                }
+                if (auto ok = spend_on_layers(canvas, "deleting a layer"); !ok) return ok;
+                if (auto id = resolve_layer(engine, c.layer)) engine.delete_layer(*id);
             } else if constexpr (std::is_same_v<T, SelectLayer>) {
+                if (auto ok = spend_on_layers(0, "selecting a layer"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer)) engine.set_active_layer(*id);
             } else if constexpr (std::is_same_v<T, RenameLayer>) {
+                if (auto ok = spend_on_layers(0, "renaming a layer"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer)) engine.rename_layer(*id, c.new_name);
             } else if constexpr (std::is_same_v<T, SetLayerOpacity>) {
+                if (auto ok = spend_on_layers(0, "a layer's opacity"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer)) engine.set_layer_opacity(*id, c.opacity);
             } else if constexpr (std::is_same_v<T, SetBlendMode>) {
+                if (auto ok = spend_on_layers(0, "a layer's blend mode"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer))
                     engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
             } else if constexpr (std::is_same_v<T, Stroke>) {
-                const auto brush = fresh_brush(brush_style_from_name(c.brush), c.size, c.opacity, c.hardness, c.spacing);
+                const BrushStyle style = brush_style_from_name(c.brush);
+                const auto brush = fresh_brush(style, c.size, c.opacity, c.hardness, c.spacing);
                 std::vector<brush_engine::PressurePoint> pts;
                 pts.reserve(c.points.size());
                 for (const auto& p : c.points) pts.push_back({px(p.x, w), px(p.y, h), 1.0f});
-                // The stroke's undo copy and coverage take the canvas twice.
-                if (auto ok = spend(add_sat(2 * canvas, stroke_work(pts, brush, canvas)), "a stroke"); !ok) return ok;
+                if (auto ok = spend(stroke_work(pts, brush, style, canvas), "a stroke"); !ok) return ok;
                 engine.set_brush_color(parse_hex_color(c.color));
                 engine.brush = brush;
                 engine.stroke_points(pts);

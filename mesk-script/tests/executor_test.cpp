@@ -4,8 +4,10 @@
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "allocation_watch.hpp"
 #include "hostile_seed.hpp"
 
 using namespace mesk::script;
@@ -152,11 +154,83 @@ TEST(ScriptExecutor, WorkAndMemoryStopARunBeforeTheCommandThatWouldPassThem) {
     EXPECT_EQ(layered.document.layers.size(), 64u);
 }
 
+TEST(ScriptExecutor, DabsAreChargedWhatTheirStyleAndSizeCost) {
+    // One stroke corner to corner on a small canvas, under a budget of some
+    // hundred canvases: a dab weighs many plain pixel visits, the scattering
+    // styles a great many, and hatching draws along its whole size even where
+    // the canvas ends.
+    const struct {
+        const char* brush;
+        int size;
+        bool fits;
+    } cases[] = {
+        {"round", 20000, true},  {"round", 8, true},  {"hatch", 8, true},
+        {"hatch", 20000, false}, {"leaf", 8, false},  {"meadow", 8, false},
+    };
+    executor::RunLimits limits;
+    limits.max_work = 2'000'000;
+    for (const auto& c : cases) {
+        Engine e = engine(64, 48);
+        const std::string script = fmt::format("brush {}\nsize {}\ndraw 0,0 800,600\n", c.brush, c.size);
+        EXPECT_EQ(run_limited(e, script, limits),
+                  c.fits ? "" : "the script stopped: a stroke would pass the 2000000 pixel visits a script may take")
+            << script;
+    }
+}
+
+TEST(ScriptExecutor, LayersCostWhatTheListCostsAndTheirCountIsBounded) {
+    // On a one-pixel canvas a new layer's pixels cost nothing worth counting,
+    // but each layer there makes the next change of the list dearer.
+    const std::string two_hundred = "repeat 200 {\nlayer L\n}\n";
+    executor::RunLimits limits;
+    limits.max_work = 1'000'000;
+    Engine grown = engine(1, 1);
+    EXPECT_EQ(run_limited(grown, two_hundred, limits),
+              "the script stopped: a new layer would pass the 1000000 pixel visits a script may take");
+    EXPECT_GT(grown.document.layers.size(), 20u);
+    EXPECT_LT(grown.document.layers.size(), 200u);
+
+    // Looking layers up by name walks the list as well.
+    EXPECT_EQ(run_limited(grown, "repeat 10000 {\nselect_layer L\n}\n", limits),
+              "the script stopped: selecting a layer would pass the 1000000 pixel visits a script may take");
+
+    limits = {};
+    limits.max_layers = 50;
+    Engine counted = engine(1, 1);
+    EXPECT_EQ(run_limited(counted, two_hundred, limits),
+              "the script stopped: a new layer would pass the 50 layers a script may build");
+    EXPECT_EQ(counted.document.layers.size(), 50u);
+}
+
+TEST(ScriptExecutor, RunningOutOfMemoryStopsTheScriptAndKeepsTheLayersWhole) {
+    // The machine refuses anything near a canvas of this size (2 MB): a new
+    // layer or a stroke's undo copy. The run stops with the script's error, the
+    // layers stay whole, and the engine paints again once memory is back.
+    Engine e = engine(800, 600);
+    run(e, "layer A\nrect 0,0 400,300\n");
+    const std::size_t painted = opaque_pixels(e.document.layers.back());
+    ASSERT_GT(painted, 0u);
+    for (const char* script : {"draw 0,0 800,600\n", "layer B\n"}) {
+        mesk::allocation_watch::start();
+        mesk::allocation_watch::refuse_from(1u << 20);
+        const std::string stopped = run_limited(e, script, {});
+        mesk::allocation_watch::stop();
+        EXPECT_EQ(stopped, "the script stopped: there is not enough memory for its next command") << script;
+        ASSERT_EQ(e.document.layers.size(), 2u) << script;
+        for (const auto& l : e.document.layers) EXPECT_EQ(l.pixels.size(), std::size_t{800} * 600 * 4) << l.name;
+        EXPECT_EQ(opaque_pixels(e.document.layers.back()), painted) << script;
+    }
+    run(e, "draw 0,0 800,600\nlayer B\n");
+    ASSERT_EQ(e.document.layers.size(), 3u);
+    EXPECT_GT(opaque_pixels(e.document.layers[1]), painted);
+}
+
 TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
+    // About a second of work on this canvas: under half of what a run may take.
     Engine e = engine();
     auto parsed = parser::parse_script(kDefaultScript);
     ASSERT_TRUE(parsed);
     executor::RunLimits limits;
-    limits.max_work /= 8;
+    limits.max_work /= 2;
     EXPECT_TRUE(executor::execute_script(e, *parsed, limits));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Records the largest single allocation (operator new, throwing or not) while a watch is open,
 // to show that a decoder allocates in proportion to its input, not to what a
-// header declares. Link allocation_watch.cpp into the test program that uses it.
+// header declares; and, when asked, refuses allocations from a size on, as a
+// machine out of memory would. Link allocation_watch.cpp into the test program that uses it.
 
 #include <cstddef>
 
@@ -10,5 +11,8 @@ namespace mesk::allocation_watch {
 void start();
 void stop();
 std::size_t largest();
+// While the watch is open, an allocation of at least this many bytes fails
+// (std::bad_alloc, or null for the nothrow forms); start() clears it.
+void refuse_from(std::size_t bytes);
 
 }  // namespace mesk::allocation_watch

@@ -18,11 +18,14 @@ class Engine;
 
 namespace mesk::script::executor {
 
-// What one run may cost, besides the parser's counts: the pixels its commands
-// visit (a dab visits about its size squared, a new layer or a stroke's undo
-// copy the whole canvas), and the memory of the document's layers.
+// What one run may cost, besides the parser's counts: the work of its
+// commands, counted in plain pixel visits of about a nanosecond (a new layer or
+// a stroke's undo copy passes over the whole canvas; a brush dab's pixel costs
+// tens of those, and a command on the layer list costs in proportion to the
+// layers there), the layers the document may reach, and their memory.
 struct RunLimits {
-    std::uint64_t max_work = std::uint64_t{1} << 32;  // pixel visits: some seconds, never hours
+    std::uint64_t max_work = std::uint64_t{1} << 32;  // some seconds, never hours
+    std::uint64_t max_layers = 5'000;
     std::uint64_t picture_budget = memory::picture_budget_bytes();
 };
 
