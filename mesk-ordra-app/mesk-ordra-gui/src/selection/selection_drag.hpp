@@ -32,4 +32,11 @@ struct SelectionDrag {
     void update(float x, float y);
 };
 
+// The size in pixels of the selection a rectangle drag from `a` to `b` makes
+// on a canvas of `canvas_width` × `canvas_height`: both corner pixels
+// included, clipped to the canvas; 0 × 0 when it selects nothing (a click, a
+// drag along one line, or one wholly off the canvas).
+std::pair<std::uint32_t, std::uint32_t> selected_rect_size(std::pair<float, float> a, std::pair<float, float> b,
+                                                           std::uint32_t canvas_width, std::uint32_t canvas_height);
+
 }  // namespace mesk::ordra_gui

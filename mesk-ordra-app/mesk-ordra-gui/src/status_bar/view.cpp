@@ -36,7 +36,9 @@ ui::Element view(const Input& in) {
 
     ui::ValueSliderStyle slider_style = plain_slider_style(p);
     slider_style.text_size = 12;
-    auto zoom_slider = ui::container(ui::ValueSlider("Zoom", in.zoom, {0.01f, 16.0f}, 0.01f, "\u00d7", 2, slider_style,
+    // The zoom range of the zoom commands and the wheel: a narrower slider
+    // pins a deeper zoom at its end and drops it when touched.
+    auto zoom_slider = ui::container(ui::ValueSlider("Zoom", in.zoom, {0.01f, 64.0f}, 0.01f, "\u00d7", 2, slider_style,
                                                      [](float v) { return msg::SetZoom{v}; }))
                            .width(ui::Length::fixed(120))
                            .height(ui::Length::fixed(25));

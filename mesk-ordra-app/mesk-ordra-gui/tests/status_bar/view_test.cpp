@@ -59,7 +59,9 @@ TEST(StatusBarView, MessageColoursAndZoomSlider) {
     ASSERT_EQ(sliders.size(), 1u);
     EXPECT_TRUE(sliders[0]->logarithmic());
     EXPECT_EQ(sliders[0]->min(), 0.01f);
-    EXPECT_EQ(sliders[0]->max(), 16.0f);
+    EXPECT_EQ(sliders[0]->max(), 64.0f);
+    in.zoom = 32.0f;  // as Ctrl++ or the wheel can make it
+    EXPECT_EQ(ui::find_all<ui::ValueSlider>(view(in)).at(0)->value(), 32.0f);
     auto* zoom = sliders[0]->message_for(2).as<msg::SetZoom>();
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->zoom, 2);

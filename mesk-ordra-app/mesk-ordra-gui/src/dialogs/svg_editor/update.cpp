@@ -6,6 +6,7 @@
 // Cancel go to that document, whichever one is active by then, and the
 // editor closes without writing when that document closes.
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
@@ -64,6 +65,7 @@ ui::Task update(App& app, msg::OpenSvgEditor& m) {
     auto document = panels::svg_editor::open_svg(shape->svg);
     if (!document) {
         log::warn(kAppLogTarget, "SVG Editor open failed: {}", document.error());
+        show_status(app, "Cannot edit this shape's SVG: " + document.error(), std::chrono::seconds(6), true);
         return app.finish_update();
     }
     SvgEditorState state;

@@ -2,6 +2,7 @@
 // above it, the inline text editor and the shape action bar, and the status
 // bar, built from the panel's input alone.
 #include "panels/canvas/view.hpp"
+#include "selection/selection_drag.hpp"
 
 #include "panels/canvas/canvas_view.hpp"
 #include "messages/shapes.hpp"
@@ -53,7 +54,7 @@ ui::Element status_bar(const PanelInput& in) {
     row_a.spacing(4).align_y(ui::Alignment::Center);
     row_a.push(ui::text(in.tool_name).size(11));
     row_a.push(ui::Rule::horizontal(1));
-    row_a.push(ui::text(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag)).size(10));
+    row_a.push(ui::text(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag, in.canvas_w, in.canvas_h)).size(10));
     if (!in.editing_mask)
         return ui::container(std::move(row_a)).padding(ui::Padding(2, 8)).width(ui::Length::fill());
     ui::BoxStyle badge_style;
@@ -127,11 +128,14 @@ std::pair<float, float> shape_action_bar_position(const Quad& b, float z, std::p
     return {left, top};
 }
 
-std::string drag_size_text(const std::optional<Quad>& sel, const std::optional<Quad>& shape) {
+std::string drag_size_text(const std::optional<Quad>& sel, const std::optional<Quad>& shape, std::uint32_t canvas_w,
+                           std::uint32_t canvas_h) {
     std::string out;
-    if (sel)
-        out = fmt::format("Selection: {}×{}", whole_pixels(std::fabs((*sel)[2] - (*sel)[0])),
-                          whole_pixels(std::fabs((*sel)[3] - (*sel)[1])));
+    if (sel) {
+        // The pixels the selection will hold, not the pointer's travel.
+        const auto [w, h] = selected_rect_size({(*sel)[0], (*sel)[1]}, {(*sel)[2], (*sel)[3]}, canvas_w, canvas_h);
+        out = fmt::format("Selection: {}×{}", w, h);
+    }
     if (shape) {
         if (!out.empty()) out += " | ";
         out += fmt::format("Shape: {}×{}", whole_pixels(std::fabs((*shape)[2] - (*shape)[0])),

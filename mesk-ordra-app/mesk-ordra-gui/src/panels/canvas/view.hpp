@@ -102,8 +102,10 @@ ui::Element canvas_panel_view(const PanelInput& input);
 std::pair<float, float> shape_action_bar_position(const Quad& shape_bounds, float zoom,
                                                   std::pair<float, float> viewport, std::uint32_t doc_w,
                                                   std::uint32_t doc_h, std::pair<float, float> pan);
-// "Selection: 10×5 | Shape: 20×30"; empty without either drag.
-std::string drag_size_text(const std::optional<Quad>& selection_drag, const std::optional<Quad>& shape_drag);
+// "Selection: 11×6 | Shape: 20×30": the pixels the dragged selection will
+// hold on the canvas and the dragged shape's extent; empty without either drag.
+std::string drag_size_text(const std::optional<Quad>& selection_drag, const std::optional<Quad>& shape_drag,
+                           std::uint32_t canvas_w, std::uint32_t canvas_h);
 
 // The inline editor's element: a transparent 1 x 1 editor at (x, y).
 ui::Element inline_text_editor_element(const InlineEditorInput& input);

@@ -70,6 +70,8 @@ Input input(const App& app) {
     in.selected_shape = tab.selected_shape;
     in.shape_drag = drag_rect(tab.shape_drag);
     in.selection_drag = drag_rect(tab.selection_rect_drag);
+    in.canvas_width = tab.engine.document.width;
+    in.canvas_height = tab.engine.document.height;
     return in;
 }
 

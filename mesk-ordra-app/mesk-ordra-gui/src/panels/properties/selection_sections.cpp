@@ -4,8 +4,10 @@
 // Settings.
 #include "messages/tool_settings.hpp"
 #include "panels/properties/sections.hpp"
+#include "selection/selection_drag.hpp"
 #include "widgets/plain_slider.hpp"
 
+#include <fmt/format.h>
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/flex.hpp>
 
@@ -32,10 +34,13 @@ ui::Element selection_section(const Input& in) {
     ui::Column c;
     c.spacing(4.0f);
     c.push(label("Selection", m.panel_text_size).font(m.font));
-    if (in.selection_drag)
+    if (const auto& d = in.selection_drag) {
+        // The pixels the selection will hold, not the pointer's travel.
+        const auto [w, h] = selected_rect_size({d->x1, d->y1}, {d->x2, d->y2}, in.canvas_width, in.canvas_height);
         c.push(ui::row(label("Size", m.panel_text_size).font(m.font),
-                       label(drag_size_text(*in.selection_drag), m.small_text_size).font(m.font))
+                       label(fmt::format("{}\u00D7{}", w, h), m.small_text_size).font(m.font))
                    .spacing(4.0f));
+    }
     else
         c.push(label("Drag on canvas", m.small_text_size).font(m.font));
     return c;

@@ -92,6 +92,9 @@ struct Input {
     std::optional<std::size_t> selected_shape;
     std::optional<DragRect> shape_drag;
     std::optional<DragRect> selection_drag;
+    // The document's size: what a selection drag can hold.
+    std::uint32_t canvas_width = 0;
+    std::uint32_t canvas_height = 0;
     // The Recolor tool's locked source colour and the Clone Stamp's options
     // and source, for the sections the Tool Settings panel shares.
     std::optional<PackedColor> recolor_locked_source;

@@ -68,6 +68,10 @@ TEST_F(SvgEditorUpdate, OpensOnlyOnAnSvgShapeThatReads) {
     app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 1});
     ASSERT_TRUE(app.svg_editor);
     EXPECT_EQ(editor().zoom, 2.0f);
+    // and says why.
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Cannot edit this shape's SVG: SVG does not contain an editable path");
 }
 
 TEST_F(SvgEditorUpdate, NodeEditsWriteTheShapeLiveWithoutHistory) {

@@ -119,12 +119,15 @@ TEST(CanvasPanel, StatusBarTexts) {
         std::optional<canvas::Quad> sel, shape;
         const char* expected;
     } cases[] = {
-        {canvas::Quad{10.7f, 5, 0, 0}, std::nullopt, "Selection: 10×5"},
-        {canvas::Quad{10.7f, 5, 0, 0}, canvas::Quad{0, 0, 20, 30}, "Selection: 10×5 | Shape: 20×30"},
+        // The selection holds both corner pixels: columns 0..10, rows 0..5.
+        {canvas::Quad{10.7f, 5, 0, 0}, std::nullopt, "Selection: 11×6"},
+        {canvas::Quad{10.7f, 5, 0, 0}, canvas::Quad{0, 0, 20, 30}, "Selection: 11×6 | Shape: 20×30"},
+        {canvas::Quad{-4, -4, 90, 90}, std::nullopt, "Selection: 64×48"},  // clipped to the canvas
+        {canvas::Quad{3, 3, 3, 9}, std::nullopt, "Selection: 0×0"},        // a line selects nothing
         {std::nullopt, canvas::Quad{0, 0, std::nanf(""), 30}, "Shape: 0×30"},
         {std::nullopt, std::nullopt, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(canvas::drag_size_text(c.sel, c.shape), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(canvas::drag_size_text(c.sel, c.shape, 64, 48), c.expected);
 
     App app = boot();
     app.tool_state.tool = Tool::custom(3);

@@ -478,14 +478,18 @@ TEST(PropertiesPanel, WarpAmountRoundsHalvesToEven) {
 
 TEST(PropertiesPanel, SelectionAndMagicWand) {
     properties::Input in = input_for(ToolKind::Select);
+    in.canvas_width = 200;
+    in.canvas_height = 150;
     struct Case {
         std::optional<properties::DragRect> drag;
         std::string_view shown;
     };
+    // The size of the selection the drag makes: both corner pixels, clipped.
     for (const Case& c : {Case{std::nullopt, "Selection Drag on canvas"},
-                          {properties::DragRect{10.5f, 20.0f, 3.0f, 120.9f}, "Selection Size 7\u00D7100"},
+                          {properties::DragRect{10.5f, 20.0f, 3.0f, 120.9f}, "Selection Size 8\u00D7101"},
+                          {properties::DragRect{-5.0f, -3.0f, 300.0f, 400.0f}, "Selection Size 200\u00D7150"},
                           {properties::DragRect{4.0f, 4.0f, 4.0f, 4.0f}, "Selection Size 0\u00D70"},
-                          {properties::DragRect{0.0f, NAN, 1e10f, 1.0f}, "Selection Size 4294967295\u00D70"}}) {
+                          {properties::DragRect{0.0f, NAN, 1e10f, 1.0f}, "Selection Size 0\u00D70"}}) {
         in.selection_drag = c.drag;
         EXPECT_EQ(ui::text_content(frame_children(properties::view({}, in))[2]), c.shown);
     }
