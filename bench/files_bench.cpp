@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/psd_saver/export.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace {
@@ -177,6 +179,93 @@ void BM_PsdOpen(benchmark::State& state) {
     });
 }
 
+// The document as a PSD file whose channels are ZIP-compressed with
+// prediction, as other programs write them (our export writes PackBits), its
+// merged image one ZIP stream of the composite's planes.
+void put_be(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> zlib_of(const std::vector<std::uint8_t>& raw) {
+    uLongf len = compressBound(raw.size());
+    std::vector<std::uint8_t> z(len);
+    if (compress2(z.data(), &len, raw.data(), raw.size(), 6) != Z_OK) std::abort();
+    z.resize(len);
+    return z;
+}
+
+void write_zip_psd(const fs::path& path) {
+    const auto& doc = document();
+    constexpr std::size_t kPlane = std::size_t{kSize} * kSize;
+    // Channels -1 (alpha), 0, 1, 2 of each layer, each row stored as differences.
+    std::vector<std::vector<std::uint8_t>> streams(doc.layers.size() * 4);
+    mesk::parallel::parallel_for_each(0, streams.size(), [&](std::size_t i) {
+        const auto& px = doc.layers[i / 4].pixels;
+        const std::size_t lane = (i % 4 + 3) % 4;
+        std::vector<std::uint8_t> plane(kPlane);
+        for (std::size_t y = 0; y < kSize; ++y) {
+            std::uint8_t before = 0;
+            for (std::size_t x = 0; x < kSize; ++x) {
+                const std::uint8_t v = px[(y * kSize + x) * 4 + lane];
+                plane[y * kSize + x] = static_cast<std::uint8_t>(v - (x == 0 ? 0 : before));
+                before = v;
+            }
+        }
+        streams[i] = zlib_of(plane);
+    });
+    std::vector<std::uint8_t> info;
+    put_be(info, doc.layers.size(), 2);
+    for (std::size_t l = 0; l < doc.layers.size(); ++l) {
+        put_be(info, 0, 4), put_be(info, 0, 4), put_be(info, kSize, 4), put_be(info, kSize, 4);
+        put_be(info, 4, 2);
+        for (int c = 0; c < 4; ++c) put_be(info, static_cast<std::uint16_t>(c - 1), 2), put_be(info, 2 + streams[l * 4 + c].size(), 4);
+        for (char ch : std::string("8BIMnorm")) info.push_back(static_cast<std::uint8_t>(ch));
+        info.insert(info.end(), {255, 0, 0, 0});
+        const std::string name = doc.layers[l].name;
+        const std::size_t padded = (name.size() + 1 + 3) / 4 * 4;
+        put_be(info, 8 + padded, 4), put_be(info, 0, 4), put_be(info, 0, 4);
+        info.push_back(static_cast<std::uint8_t>(name.size()));
+        info.insert(info.end(), name.begin(), name.end());
+        info.insert(info.end(), padded - name.size() - 1, 0);
+    }
+    for (const auto& z : streams) put_be(info, 3, 2), info.insert(info.end(), z.begin(), z.end());
+    if (info.size() % 2) info.push_back(0);
+    std::vector<std::uint8_t> planes;
+    for (int lane : {0, 1, 2, 3})
+        for (std::size_t i = 0; i < kPlane; ++i) planes.push_back(composite()[i * 4 + static_cast<std::size_t>(lane)]);
+    std::ofstream out(path, std::ios::binary);
+    std::vector<std::uint8_t> head;
+    for (char ch : std::string("8BPS")) head.push_back(static_cast<std::uint8_t>(ch));
+    put_be(head, 1, 2), put_be(head, 0, 6), put_be(head, 4, 2), put_be(head, kSize, 4), put_be(head, kSize, 4);
+    put_be(head, 8, 2), put_be(head, 3, 2), put_be(head, 0, 4), put_be(head, 0, 4);
+    put_be(head, 4 + info.size() + 4, 4), put_be(head, info.size(), 4);
+    const auto merged = zlib_of(planes);
+    const auto write = [&](const std::vector<std::uint8_t>& b) {
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+    write(head), write(info);
+    std::vector<std::uint8_t> tail;
+    put_be(tail, 0, 4), put_be(tail, 2, 2);
+    write(tail), write(merged);
+    if (!out) std::abort();
+}
+
+void BM_PsdOpenZip(benchmark::State& state) {
+    const auto path = folder() / "bench-zip.psd";
+    if (!fs::exists(path)) write_zip_psd(path);
+    measure(state, kLayerBytes * kLayers, [&] {
+        auto d = mesk::psd::import_psd_file(path);
+        if (!d) std::abort();
+        benchmark::DoNotOptimize(d);
+    });
+    file_size(state, path);
+    // Outside the timing: the layers come back as they were written, bottom first.
+    const auto check = mesk::psd::import_psd_file(path);
+    for (int i = 0; i < kLayers; ++i)
+        if (!check || check->layers[static_cast<std::size_t>(i)].pixels != document().layers[static_cast<std::size_t>(i)].pixels)
+            std::abort();
+}
+
 void BM_KraSave(benchmark::State& state) {
     const auto& doc = document();
     const auto path = folder() / "bench.kra";
@@ -223,6 +312,7 @@ BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NativeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PsdOpenZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KraSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KraOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngEncode)->Unit(benchmark::kMillisecond)->UseRealTime();

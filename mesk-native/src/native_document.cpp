@@ -6,9 +6,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -547,17 +549,30 @@ std::expected<void, std::string> save_native_document(const NativeDocument& docu
     try {
         auto enc = encode_parts(document, preview);
         if (!enc) return std::unexpected(enc.error());
+        // Every part goes to its place in the file on its own thread, so
+        // writing costs no more than the slowest piece instead of the sum.
+        const auto head = file_head(enc->header.size());
+        std::vector<std::span<const std::uint8_t>> parts{
+            head, {reinterpret_cast<const std::uint8_t*>(enc->header.data()), enc->header.size()}};
+        for (const auto& s : enc->streams) s.each_part([&](const std::vector<std::uint8_t>& p) { parts.emplace_back(p); });
+        for (const auto& z : enc->patterns) parts.emplace_back(z);
+        if (preview) parts.emplace_back(preview->bytes);
+        std::vector<std::uint64_t> at(parts.size() + 1, 0);
+        for (std::size_t i = 0; i < parts.size(); ++i) at[i + 1] = at[i] + parts[i].size();
         return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
-            const auto put = [&](const void* data, std::size_t n) {
-                return n == 0 || std::fwrite(data, 1, n, f) == n;
-            };
-            const auto head = file_head(enc->header.size());
-            bool ok = put(head.data(), head.size()) && put(enc->header.data(), enc->header.size());
-            for (const auto& s : enc->streams)
-                s.each_part([&](const std::vector<std::uint8_t>& p) { ok = ok && put(p.data(), p.size()); });
-            for (const auto& z : enc->patterns) ok = ok && put(z.data(), z.size());
-            if (preview) ok = ok && put(preview->bytes.data(), preview->bytes.size());
-            if (!ok) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
+            const int fd = ::fileno(f);
+            std::atomic<int> error{0};
+            mesk::parallel::parallel_for_each(0, parts.size(), [&](std::size_t i) {
+                std::size_t done = 0;
+                while (done < parts[i].size() && error.load(std::memory_order_relaxed) == 0) {
+                    const ssize_t n = ::pwrite(fd, parts[i].data() + done, parts[i].size() - done,
+                                               static_cast<off_t>(at[i] + done));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) error = n < 0 ? errno : EIO;
+                    else done += static_cast<std::size_t>(n);
+                }
+            });
+            if (error != 0) return std::unexpected(io_error_message(std::error_code(error, std::generic_category())));
             return {};
         });
     } catch (const std::bad_alloc&) {
@@ -578,40 +593,29 @@ std::expected<NativeDocument, std::string> decode_native_document(std::span<cons
 
 std::expected<NativeDocument, std::string> load_native_document(const std::filesystem::path& path,
                                                                 const NativeLoadLimits& limits) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    try {
-        // Check the fixed head before reading a large file whole.
-        std::uint8_t head[12];
-        const std::size_t n = std::fread(head, 1, sizeof head, f);
-        if (n < sizeof head && std::ferror(f)) {
-            error = io_error_message(std::error_code(errno, std::generic_category()));
-        } else {
-            bytes.assign(head, head + n);
-            if (n == sizeof head && std::memcmp(head, kMagic, 4) == 0) {
-                struct stat st {};
-                if (::fstat(::fileno(f), &st) == 0 && st.st_size > 12) {
-                    // Straight into a buffer of the file's size, then whatever follows.
-                    large_buffer::resize(bytes, static_cast<std::size_t>(st.st_size), 0);
-                    const std::size_t want = bytes.size() - sizeof head;
-                    bytes.resize(sizeof head + std::fread(bytes.data() + sizeof head, 1, want, f));
-                }
-                std::uint8_t buf[1 << 16];
-                std::size_t got;
-                while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + got);
-                if (std::ferror(f)) error = io_error_message(std::error_code(errno, std::generic_category()));
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        error = "Not enough memory to open the document";
-    } catch (const std::length_error&) {
-        error = "Not enough memory to open the document";
+    // Check the fixed head before reading a large file whole.
+    std::uint8_t head[12];
+    std::size_t n = 0;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return std::unexpected(io_error_message(std::error_code(errno, std::generic_category())));
+        n = std::fread(head, 1, sizeof head, f);
+        const bool failed = n < sizeof head && std::ferror(f);
+        const int error = errno;
+        std::fclose(f);
+        if (failed) return std::unexpected(io_error_message(std::error_code(error, std::generic_category())));
     }
-    std::fclose(f);
-    if (!error.empty()) return std::unexpected(error);
-    return decode_native_document(bytes, limits);
+    if (n < sizeof head || std::memcmp(head, kMagic, 4) != 0) return decode_native_document({head, n}, limits);
+    // The whole file on all threads, without a zero-fill first.
+    files::FileBytes bytes;
+    try {
+        auto read = files::read_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
+        if (!read) return std::unexpected(read.error());
+        bytes = std::move(*read);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("Not enough memory to open the document"));
+    }
+    return decode_native_document(bytes.bytes(), limits);
 }
 
 }  // namespace mesk::native

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "mesk/native/header.hpp"
 #include "mesk/native/native_document.hpp"
+#include "mesk/support/files.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace native = mesk::native;
@@ -94,6 +99,20 @@ TEST(NativePinnedBytes, LargeBuffersStayOneZlibStreamEach) {
         EXPECT_EQ(loaded->layers[i].heightmap, doc.layers[i].heightmap);
         EXPECT_EQ(loaded->layers[i].wetness_map, doc.layers[i].wetness_map);
     }
+}
+
+TEST(NativePinnedBytes, SavedFilesHoldTheEncodedBytes) {
+    // Buffers of two pieces each, written to their places side by side.
+    const auto doc = document(1050, 1000);
+    const native::NativePreview preview{2, 1, {1, 2, 3}};
+    const auto bytes = native::encode_native_document(doc, preview);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    const auto path = std::filesystem::temp_directory_path() / ("mesk-pinned-" + std::to_string(::getpid()) + ".mesk");
+    ASSERT_TRUE(native::save_native_document(doc, preview, path));
+    const auto saved = mesk::files::read_file(path, 1 << 30);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_TRUE(*saved == *bytes);
 }
 
 }  // namespace

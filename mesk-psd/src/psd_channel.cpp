@@ -1,11 +1,14 @@
 #include "mesk/psd/psd_channel.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include <fmt/format.h>
 
 #include "mesk/psd/psd_reader.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::psd {
 
@@ -51,9 +54,11 @@ std::string PsdLayerError::message() const {
 
 namespace {
 
-// Places samples in stored order at the layer's rectangle, dropping every
-// sample that falls outside the canvas. Rows past the layer's bottom continue
-// below it, as long as the canvas reaches.
+// Where a channel's samples go: its stored bytes, sample after sample, fill
+// the layer's rectangle row by row from its top (rows past its bottom
+// continue below it, as long as the canvas reaches); the first byte of each
+// sample lands in byte `lane` of its pixel when that pixel is on the canvas.
+// Bytes are counted from the start of the channel's sample stream.
 class Placer {
 public:
     Placer(const PsdLayer& layer, std::span<std::uint8_t> buffer, std::uint8_t lane)
@@ -61,63 +66,54 @@ public:
           lane_(lane),
           w_(static_cast<std::int64_t>(layer.right) - layer.left + 1),
           left_(layer.left),
-          y_(layer.top),
+          top_(layer.top),
           cw_(layer.psd_width),
           ch_(layer.psd_height),
           step_(layer.bytes_per_sample == 0 ? 1 : layer.bytes_per_sample) {}
 
     bool usable() const {
-        return w_ > 0 && static_cast<std::uint64_t>(cw_) * ch_ * 4 <= buffer_.size();
+        return w_ > 0 && lane_ < 4 && static_cast<std::uint64_t>(cw_) * ch_ * 4 <= buffer_.size();
+    }
+    std::uint64_t row_bytes() const { return static_cast<std::uint64_t>(w_) * step_; }
+
+    // The stream bytes that can land on the canvas, [first, end), within
+    // `limit` (the stream's length).
+    std::pair<std::uint64_t, std::uint64_t> reach(std::uint64_t limit) const {
+        const auto clamp = [&](__int128 rows) -> std::uint64_t {
+            const __int128 bytes = std::max<__int128>(rows, 0) * row_bytes();
+            return static_cast<std::uint64_t>(std::min<__int128>(bytes, limit));
+        };
+        return {clamp(-static_cast<__int128>(top_)), clamp(static_cast<__int128>(ch_) - top_)};
     }
 
-    // False once no later sample can land on the canvas.
-    bool put(std::uint8_t v) {
-        if (sub_ == 0) {
-            const std::int64_t x = left_ + col_;
-            if (y_ >= 0 && y_ < ch_ && x >= 0 && x < cw_) {
-                buffer_[static_cast<std::size_t>((static_cast<std::uint64_t>(y_) * cw_ + x) * 4 + lane_)] = v;
-            }
-        }
-        if (++sub_ < step_) return true;
-        sub_ = 0;
-        if (++col_ == w_) {
-            col_ = 0;
-            ++y_;
-        }
-        return y_ < ch_;
-    }
-
-    // n samples at once, a row segment at a time (one byte per sample);
-    // `src` null means n copies of `v`. False once no later sample can land.
-    bool put_run(const std::uint8_t* src, std::uint8_t v, std::uint64_t n) {
-        if (step_ != 1) {
-            for (std::uint64_t i = 0; i < n; ++i)
-                if (!put(src ? src[i] : v)) return false;
-            return true;
-        }
+    // Places n stream bytes from byte k on: `src` null means n copies of `v`.
+    void put(std::uint64_t k, const std::uint8_t* src, std::uint8_t v, std::uint64_t n) const {
+        const std::uint64_t rb = row_bytes();
+        std::uint64_t row = k / rb, off = k % rb;
         while (n > 0) {
-            const std::uint64_t take = std::min<std::uint64_t>(n, static_cast<std::uint64_t>(w_ - col_));
-            if (y_ >= 0 && y_ < ch_) {
-                // Canvas columns of this segment, clipped.
-                const std::int64_t x_first = left_ + col_;
-                const std::int64_t x0 = std::max<std::int64_t>(x_first, 0);
-                const std::int64_t x1 = std::min<std::int64_t>(x_first + static_cast<std::int64_t>(take), cw_);
+            const std::uint64_t take = std::min(n, rb - off);
+            const std::int64_t y = top_ + static_cast<std::int64_t>(row);
+            if (y >= 0 && y < ch_) {
+                // Samples of this row segment whose first byte is in it, clipped to the canvas.
+                const std::uint64_t s0 = (off + step_ - 1) / step_, s1 = (off + take + step_ - 1) / step_;
+                const std::int64_t x0 = std::max<std::int64_t>(left_ + static_cast<std::int64_t>(s0), 0);
+                const std::int64_t x1 = std::min<std::int64_t>(left_ + static_cast<std::int64_t>(s1), cw_);
                 if (x0 < x1) {
-                    std::uint8_t* dst = buffer_.data() + (static_cast<std::uint64_t>(y_) * cw_ + x0) * 4 + lane_;
-                    const std::uint8_t* s = src ? src + (x0 - x_first) : nullptr;
-                    for (std::int64_t x = x0; x < x1; ++x, dst += 4) *dst = s ? *s++ : v;
+                    std::uint8_t* dst = buffer_.data() + (static_cast<std::uint64_t>(y) * cw_ + x0) * 4 + lane_;
+                    if (!src) {
+                        for (std::int64_t x = x0; x < x1; ++x, dst += 4) *dst = v;
+                    } else {
+                        const std::uint8_t* s = src + (static_cast<std::uint64_t>(x0 - left_) * step_ - off);
+                        for (std::int64_t x = x0; x < x1; ++x, dst += 4, s += step_) *dst = *s;
+                    }
                 }
             }
             if (src) src += take;
             n -= take;
-            col_ += static_cast<std::int64_t>(take);
-            if (col_ == w_) {
-                col_ = 0;
-                ++y_;
-                if (y_ >= ch_) return false;
-            }
+            k += take;
+            off = 0;
+            ++row;
         }
-        return true;
     }
 
 private:
@@ -125,43 +121,108 @@ private:
     std::uint8_t lane_;
     std::int64_t w_;
     std::int64_t left_;
-    std::int64_t y_;
-    std::int64_t col_ = 0;
+    std::int64_t top_;
     std::int64_t cw_;
     std::int64_t ch_;
     std::uint32_t step_;
-    std::uint32_t sub_ = 0;
 };
 
-}  // namespace
+// Where a band of the stream starts among the PackBits packets: the packet at
+// `at`, of whose output `skip` bytes fall before the band.
+struct PacketAt {
+    std::size_t at = 0;
+    std::uint64_t skip = 0;
+};
 
-void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer, std::uint8_t lane,
-                          const ChannelBytes& channel) {
-    Placer placer(layer, buffer, lane);
-    if (!placer.usable() || lane > 3) return;
-    const auto d = channel.data();
-    if (channel.form == ChannelBytes::Form::Raw) {
-        placer.put_run(d.data(), 0, d.size());
-        return;
+// One packet: its output length, and its bytes (literal) or value (run).
+// False at the stream's end or a packet cut short, where the stream stops.
+struct Packet {
+    std::uint64_t out = 0;
+    const std::uint8_t* literal = nullptr;
+    std::uint8_t value = 0;
+    std::size_t size = 1;
+};
+bool packet_at(std::span<const std::uint8_t> d, std::size_t r, Packet& p) {
+    if (r >= d.size()) return false;
+    const auto n = static_cast<std::int8_t>(d[r]);
+    if (n == -128) {
+        p = Packet{};
+    } else if (n >= 0) {
+        const std::size_t count = static_cast<std::size_t>(n) + 1;
+        if (r + 1 + count > d.size()) return false;
+        p = Packet{count, d.data() + r + 1, 0, count + 1};
+    } else {
+        if (r + 2 > d.size()) return false;
+        p = Packet{static_cast<std::uint64_t>(1 - n), nullptr, d[r + 1], 2};
     }
-    // PackBits over the whole stream; row boundaries play no part.
-    std::size_t r = 0;
-    while (r < d.size()) {
-        const auto n = static_cast<std::int8_t>(d[r]);
-        if (n == -128) {
-            ++r;
-        } else if (n >= 0) {
-            const std::size_t count = static_cast<std::size_t>(n) + 1;
-            if (r + 1 + count > d.size()) return;
-            if (!placer.put_run(d.data() + r + 1, 0, count)) return;
-            r += count + 1;
-        } else {
-            if (r + 2 > d.size()) return;
-            if (!placer.put_run(nullptr, d[r + 1], static_cast<std::uint64_t>(1 - n))) return;
-            r += 2;
+    return true;
+}
+
+// A channel cut into bands of whole rows, each placed on its own.
+class Channel {
+public:
+    Channel(const PsdLayer& layer, std::span<std::uint8_t> buffer, std::uint8_t lane, const ChannelBytes& channel,
+            std::uint64_t band_rows)
+        : placer_(layer, buffer, lane), channel_(channel), data_(channel.data()) {
+        if (!placer_.usable() || channel.form == ChannelBytes::Form::Zip) return;
+        // PackBits output is at most 128 bytes for every 2 stored.
+        const std::uint64_t limit =
+            channel.form == ChannelBytes::Form::Raw ? data_.size() : static_cast<std::uint64_t>(data_.size()) * 64;
+        std::tie(first_, end_) = placer_.reach(limit);
+        if (first_ >= end_) return;
+        band_ = std::max<std::uint64_t>(1, band_rows) * placer_.row_bytes();
+        const std::uint64_t bands = (end_ - first_ + band_ - 1) / band_;
+        if (channel.form == ChannelBytes::Form::Raw) {
+            bands_ = bands;
+            return;
+        }
+        // PackBits runs across rows: one pass over the packet heads finds where each band starts.
+        starts_.reserve(static_cast<std::size_t>(bands));
+        std::size_t r = 0;
+        std::uint64_t k = 0;
+        Packet p;
+        while (starts_.size() < bands && packet_at(data_, r, p)) {
+            while (starts_.size() < bands && first_ + starts_.size() * band_ < k + p.out)
+                starts_.push_back({r, first_ + starts_.size() * band_ - k});
+            k += p.out;
+            r += p.size;
+        }
+        bands_ = starts_.size();
+    }
+
+    std::uint64_t bands() const { return bands_; }
+
+    void place(std::uint64_t band) const {
+        const std::uint64_t from = first_ + band * band_;
+        const std::uint64_t to = std::min(end_, from + band_);
+        if (channel_.form == ChannelBytes::Form::Raw) {
+            placer_.put(from, data_.data() + from, 0, std::min<std::uint64_t>(to, data_.size()) - from);
+            return;
+        }
+        std::size_t r = starts_[band].at;
+        std::uint64_t skip = starts_[band].skip, k = from;
+        Packet p;
+        while (k < to && packet_at(data_, r, p)) {
+            const std::uint64_t n = std::min(p.out - skip, to - k);
+            placer_.put(k, p.literal ? p.literal + skip : nullptr, p.value, n);
+            k += n;
+            r += p.size;
+            skip = 0;
         }
     }
-}
+
+private:
+    Placer placer_;
+    const ChannelBytes& channel_;
+    std::span<const std::uint8_t> data_;
+    std::uint64_t first_ = 0, end_ = 0, band_ = 1, bands_ = 0;
+    std::vector<PacketAt> starts_;
+};
+
+// Rows a band holds: enough work to share out, few enough bands to keep all threads busy.
+constexpr std::uint64_t kBandRows = 32;
+
+}  // namespace
 
 std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
     const std::uint64_t size = static_cast<std::uint64_t>(layer.psd_width) * layer.psd_height * 4;
@@ -175,20 +236,32 @@ std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
     const ChannelBytes* green = find(PsdChannelKind::Green);
     const ChannelBytes* blue = find(PsdChannelKind::Blue);
     const ChannelBytes* alpha = find(PsdChannelKind::TransparencyMask);
-    if (red) insert_channel_bytes(layer, out, 0, *red);
-    if (green || red) insert_channel_bytes(layer, out, 1, green ? *green : *red);
-    if (blue || red) insert_channel_bytes(layer, out, 2, blue ? *blue : *red);
-    if (alpha) {
-        insert_channel_bytes(layer, out, 3, *alpha);
-    } else if (layer.has_area) {
+    const ChannelBytes* lanes[4] = {red, green ? green : red, blue ? blue : red, alpha};
+    std::vector<std::optional<Channel>> channels(4);
+    parallel::parallel_for_each(0, 4, [&](std::size_t lane) {
+        if (lanes[lane]) channels[lane].emplace(layer, out, static_cast<std::uint8_t>(lane), *lanes[lane], kBandRows);
+    });
+    std::uint64_t bands = 0;
+    for (const auto& c : channels)
+        if (c) bands = std::max(bands, c->bands());
+    // Each band places all four lanes of its rows while they are in cache.
+    parallel::parallel_for(0, static_cast<std::size_t>(bands), [&](std::size_t b, std::size_t e) {
+        for (std::size_t band = b; band < e; ++band)
+            for (const auto& c : channels)
+                if (c && band < c->bands()) c->place(band);
+    });
+    if (!alpha && layer.has_area) {
         // Opaque over the layer's own rectangle only.
         const std::int64_t x0 = std::max<std::int64_t>(layer.left, 0);
         const std::int64_t y0 = std::max<std::int64_t>(layer.top, 0);
         const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(layer.right) + 1, layer.psd_width);
         const std::int64_t y1 = std::min<std::int64_t>(static_cast<std::int64_t>(layer.bottom) + 1, layer.psd_height);
-        for (std::int64_t y = y0; y < y1; ++y)
-            for (std::int64_t x = x0; x < x1; ++x)
-                out[static_cast<std::size_t>((static_cast<std::uint64_t>(y) * layer.psd_width + x) * 4 + 3)] = 255;
+        if (y0 < y1 && x0 < x1)
+            parallel::parallel_for(static_cast<std::size_t>(y0), static_cast<std::size_t>(y1), [&](std::size_t b, std::size_t e) {
+                for (std::size_t y = b; y < e; ++y)
+                    for (std::int64_t x = x0; x < x1; ++x)
+                        out[static_cast<std::size_t>((static_cast<std::uint64_t>(y) * layer.psd_width + x) * 4 + 3)] = 255;
+            }, 16);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <map>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd/sequential.hpp"
 #include "mesk/psd/vector_mask.hpp"
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
@@ -141,9 +143,26 @@ std::vector<protocol::Pattern> document_patterns(std::span<const std::uint8_t> f
     return out;
 }
 
-std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits) {
+// `done_with` is told each part of `data` the import no longer reads.
+using DoneWith = std::function<void(std::span<const std::uint8_t>)>;
+
+// The stored bytes of a layer's channels, from the first to the last.
+std::span<const std::uint8_t> channel_span(const PsdLayer& layer) {
+    const std::uint8_t* lo = nullptr;
+    const std::uint8_t* hi = nullptr;
+    for (const auto& [kind, c] : layer.channel_data) {
+        if (c.stored.empty()) continue;
+        if (!lo || c.stored.data() < lo) lo = c.stored.data();
+        if (!hi || c.stored.data() + c.stored.size() > hi) hi = c.stored.data() + c.stored.size();
+    }
+    if (!lo) return {};
+    return {lo, static_cast<std::size_t>(hi - lo)};
+}
+
+std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits,
+                                                   const DoneWith& done_with) {
     memory::Budget budget(limits.max_total_bytes);
-    auto sections = parse_psd_sections(data, &budget);
+    auto sections = parse_psd_sections(data, &budget, ZipChannels::Leave);
     if (!sections) return std::unexpected(sections.error().message());
     PsdSections& s = *sections;
     if (s.layers.empty()) return std::unexpected(std::string("No layers found in PSD"));
@@ -247,21 +266,23 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         return l;
     };
 
-    // The layers' pixels are decoded side by side, each layer's stored
-    // samples released as soon as it is done; records are built in order.
+    // One layer at a time, its ZIP channels inflated and its rows placed on
+    // all threads; its stored samples are let go as soon as it is done, so the
+    // file's bytes give way to the pixels made from them.
     std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
-    std::vector<std::string> failures(s.layers.size());
-    parallel::parallel_for_each(0, s.layers.size(), [&](std::size_t i) {
-        try {
-            decoded[i] = layer_rgba(s.layers[i]);
-        } catch (const std::bad_alloc&) {
-            failures[i] = "Not enough memory to import the PSD file";
-        }
-        s.layers[i].channel_data.clear();
-    });
-    for (auto& f : failures)
-        if (!f.empty()) return std::unexpected(std::move(f));
-    budget.refund(s.inflated_bytes);  // the inflated channels are gone
+    for (std::size_t i = 0; i < s.layers.size(); ++i) {
+        PsdLayer& layer = s.layers[i];
+        const auto stored = channel_span(layer);
+        std::vector<DeflatedChannel> deflated;
+        for (auto& [kind, c] : layer.channel_data)
+            if (c.form == ChannelBytes::Form::Zip) deflated.push_back({layer.name, &c});
+        auto inflated = inflate_channels(deflated, &budget);
+        if (!inflated) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(inflated.error())}.message());
+        decoded[i] = layer_rgba(layer);
+        layer.channel_data.clear();
+        budget.refund(*inflated);
+        if (!stored.empty()) done_with(stored);
+    }
 
     auto build_layer = [&](const PsdLayer& p, std::size_t i) {
         Layer l;
@@ -324,11 +345,10 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     return PsdImport{std::move(work), seq.color_mode, document_patterns(data), file_resolution(data)};
 }
 
-}  // namespace
-
-std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits) {
+std::expected<PsdImport, std::string> import_guarded(std::span<const std::uint8_t> data, const ImportLimits& limits,
+                                                     const DoneWith& done_with) {
     try {
-        return import_bytes(data, limits);
+        return import_bytes(data, limits, done_with);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to import the PSD file"));
     } catch (const std::length_error&) {
@@ -336,16 +356,22 @@ std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> d
     }
 }
 
+}  // namespace
+
+std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits) {
+    return import_guarded(data, limits, [](std::span<const std::uint8_t>) {});
+}
+
 std::expected<PsdImport, std::string> import_psd_file(const std::filesystem::path& path, const ImportLimits& limits) {
-    std::vector<std::uint8_t> bytes;
+    files::FileBytes bytes;
     try {
-        auto r = files::read_file(path, limits.max_file_bytes);
+        auto r = files::read_file_bytes(path, limits.max_file_bytes);
         if (!r) return std::unexpected(r.error());
         bytes = std::move(*r);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to import the PSD file"));
     }
-    return import_psd(bytes, limits);
+    return import_guarded(bytes.bytes(), limits, [&](std::span<const std::uint8_t> part) { bytes.release(part); });
 }
 
 }  // namespace mesk::psd

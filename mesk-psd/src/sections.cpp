@@ -239,8 +239,8 @@ std::expected<Record, PsdError> read_record(PsdReader& r) {
 
 #undef TRY_LAYER
 
-std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint32_t bytes_per_sample,
-                                            memory::Budget* budget, std::uint64_t& inflated) {
+// ZIP streams are kept as they lie, to be inflated later (side by side).
+std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint32_t bytes_per_sample) {
     for (const auto& [kind, stored] : rec.channels) {
         if (stored < 2) {
             // No room for a compression code: an empty channel.
@@ -271,10 +271,9 @@ std::expected<void, PsdError> read_channels(PsdReader& r, Record& rec, std::uint
         } else {
             const std::uint64_t columns =
                 rec.stored_right > rec.left ? static_cast<std::uint64_t>(static_cast<std::int64_t>(rec.stored_right) - rec.left) : 0;
-            auto z = inflate_channel(*body, *code, columns, rec.rows(), bytes_per_sample, budget);
-            if (!z) return std::unexpected(layer_text(fmt::format("Layer '{}': {}", rec.name, z.error())));
-            cb.bytes = std::move(*z);
-            inflated += cb.bytes.size();
+            cb.form = ChannelBytes::Form::Zip;
+            cb.stored = *body;
+            cb.deflated = {*code, columns, rec.rows(), bytes_per_sample};
         }
         rec.channel_data.insert_or_assign(kind, std::move(cb));
     }
@@ -438,7 +437,8 @@ std::expected<void, PsdError> read_resources(std::span<const std::uint8_t> sec, 
 
 }  // namespace
 
-std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file, memory::Budget* budget) {
+std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file, memory::Budget* budget,
+                                                        ZipChannels zip) {
     using HK = PsdHeaderError::Kind;
     const std::uint64_t n = file.size();
     if (n < 26) return std::unexpected(header(HK::TooShort, n));
@@ -499,8 +499,16 @@ std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uin
             records.push_back(std::move(*rec));
         }
         for (auto& rec : records)
-            if (auto ok = read_channels(r, rec, s.depth == 16 ? 2 : 1, budget, s.inflated_bytes); !ok)
-                return std::unexpected(ok.error());
+            if (auto ok = read_channels(r, rec, s.depth == 16 ? 2 : 1); !ok) return std::unexpected(ok.error());
+        if (zip == ZipChannels::Inflate) {
+            std::vector<DeflatedChannel> deflated;
+            for (auto& rec : records)
+                for (auto& [kind, c] : rec.channel_data)
+                    if (c.form == ChannelBytes::Form::Zip) deflated.push_back({rec.name, &c});
+            auto made = inflate_channels(deflated, budget);
+            if (!made) return std::unexpected(layer_text(std::move(made.error())));
+            s.inflated_bytes = *made;
+        }
     }
 
     // Group walk, top record first.

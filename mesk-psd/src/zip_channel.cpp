@@ -4,11 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
 #include "mesk/psd/psd_reader.hpp"
 #include "mesk/support/inflate.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::psd {
 
@@ -58,6 +60,26 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
         }
     }
     return out;
+}
+
+std::expected<std::uint64_t, std::string> inflate_channels(std::span<const DeflatedChannel> channels,
+                                                           memory::Budget* budget) {
+    std::vector<std::string> errors(channels.size());
+    std::atomic<std::uint64_t> made{0};
+    parallel::parallel_for_each(0, channels.size(), [&](std::size_t i) {
+        ChannelBytes& c = *channels[i].channel;
+        const ChannelBytes::Deflated& z = c.deflated;
+        auto inflated = inflate_channel(c.stored, z.code, z.columns, z.rows, z.bytes_per_sample, budget);
+        if (!inflated) {
+            errors[i] = fmt::format("Layer '{}': {}", channels[i].layer, inflated.error());
+            return;
+        }
+        made += inflated->size();
+        c = ChannelBytes{.form = ChannelBytes::Form::Raw, .bytes = std::move(*inflated)};
+    });
+    for (auto& e : errors)
+        if (!e.empty()) return std::unexpected(std::move(e));
+    return made.load();
 }
 
 std::optional<LayerInfoSpan> locate_layer_info(std::span<const std::uint8_t> file, std::uint64_t section,

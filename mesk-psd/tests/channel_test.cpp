@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mesk/psd/psd_channel.hpp"
+#include "mesk/support/rng.hpp"
 
 namespace mesk::psd {
 namespace {
@@ -110,6 +111,77 @@ TEST(LayerRgba, RleStreamsAndSixteenBitHighBytes) {
     EXPECT_EQ(at(out, 3, 1, 0, 0), 0xCD);
     EXPECT_EQ(at(out, 3, 2, 0, 0), 0x12);
     for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(at(out, 3, x, 0, 3), 0xFF);
+}
+
+// The stream as one pass places it, byte by byte: the reference for the
+// placement in bands of rows.
+Bytes placed_in_one_pass(const PsdLayer& l, const ChannelBytes& c, std::uint8_t lane) {
+    Bytes stream;
+    const auto d = c.data();
+    if (c.form == ChannelBytes::Form::Raw) stream.assign(d.begin(), d.end());
+    for (std::size_t r = 0; c.form == ChannelBytes::Form::Rle && r < d.size();) {
+        const auto n = static_cast<std::int8_t>(d[r]);
+        if (n == -128) {
+            ++r;
+        } else if (n >= 0) {
+            if (r + 2 + n > d.size()) break;
+            stream.insert(stream.end(), d.begin() + r + 1, d.begin() + r + 2 + n);
+            r += 2 + n;
+        } else {
+            if (r + 2 > d.size()) break;
+            stream.insert(stream.end(), 1 - n, d[r + 1]);
+            r += 2;
+        }
+    }
+    Bytes out(std::size_t{l.psd_width} * l.psd_height * 4, 0);
+    const std::int64_t w = std::int64_t{l.right} - l.left + 1, step = l.bytes_per_sample;
+    for (std::size_t k = 0; k < stream.size(); k += step) {
+        const auto sample = static_cast<std::int64_t>(k / step);
+        const std::int64_t y = l.top + sample / w, x = l.left + sample % w;
+        if (y >= l.psd_height) break;
+        if (y >= 0 && x >= 0 && x < l.psd_width) out[(y * l.psd_width + x) * 4 + lane] = stream[k];
+    }
+    return out;
+}
+
+TEST(LayerRgba, RowBandsPlaceWhatOnePassOverTheStreamPlaces) {
+    // Random packets that run across rows and past the rectangle, streams cut
+    // short, rectangles partly or wholly off a canvas tall enough for many bands.
+    mesk::rng::Rng rng(7);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const auto cw = static_cast<std::uint32_t>(rng.range_i64(1, 40));
+        const auto ch = static_cast<std::uint32_t>(rng.range_i64(1, 300));
+        const auto top = static_cast<std::int32_t>(rng.range_i64(-100, ch));
+        const auto left = static_cast<std::int32_t>(rng.range_i64(-20, cw));
+        auto l = layer_at(top, left, top + static_cast<std::int32_t>(rng.range_i64(0, 200)),
+                          left + static_cast<std::int32_t>(rng.range_i64(0, 60)), cw, ch);
+        l.bytes_per_sample = static_cast<std::uint8_t>(rng.range_i64(1, 2));
+        const auto rle = rng.range_i64(0, 3) != 0;
+        Bytes data;
+        const auto packets = rng.range_i64(0, 400);
+        for (std::int64_t p = 0; p < packets; ++p) {
+            const auto kind = rng.range_i64(0, 9);
+            if (!rle || kind < 4) {
+                const auto n = rng.range_i64(0, 127);
+                if (rle) data.push_back(static_cast<std::uint8_t>(n));
+                for (std::int64_t i = 0; i <= n; ++i) data.push_back(static_cast<std::uint8_t>(rng.next_u32()));
+            } else if (kind < 9) {
+                data.push_back(static_cast<std::uint8_t>(rng.range_i64(129, 255)));
+                data.push_back(static_cast<std::uint8_t>(rng.next_u32()));
+            } else {
+                data.push_back(0x80);
+            }
+        }
+        data.resize(data.size() - static_cast<std::size_t>(rng.range_i64(0, std::min<std::int64_t>(3, data.size()))));
+        const ChannelBytes c{rle ? ChannelBytes::Form::Rle : ChannelBytes::Form::Raw, data};
+        for (auto kind : {PsdChannelKind::Red, PsdChannelKind::TransparencyMask}) l.channel_data[kind] = c;
+        const Bytes out = layer_rgba(l);
+        Bytes expect = placed_in_one_pass(l, c, 0);
+        const Bytes alpha = placed_in_one_pass(l, c, 3);
+        for (std::size_t i = 0; i < expect.size(); i += 4) expect[i + 1] = expect[i + 2] = expect[i], expect[i + 3] = alpha[i + 3];
+        ASSERT_EQ(out, expect) << (rle ? "PackBits" : "raw") << ", " << int{l.bytes_per_sample} << " bytes a sample";
+    }
 }
 
 TEST(UnpackBits, RowsAndErrors) {

@@ -2,14 +2,23 @@
 
 #include <fmt/format.h>
 
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <new>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace mesk::files {
 
@@ -161,6 +170,77 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const fs::path& 
     }
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) return std::unexpected(fmt::format("Failed to read {}", path.string()));
+    return out;
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+    if (this != &other) {
+        FileBytes gone(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+FileBytes::~FileBytes() {
+    if (data_) ::munmap(data_, mapped_);
+}
+
+void FileBytes::release(std::span<const std::uint8_t> part) noexcept {
+    if (!data_ || part.empty() || part.data() < data_ || part.data() + part.size() > data_ + size_) return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGE_SIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(part.data());
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + part.size()) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+std::expected<FileBytes, std::string> read_file_bytes(const fs::path& path, std::uint64_t max_bytes) {
+    std::error_code ec;
+    auto st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return std::unexpected(fmt::format("File not found: {}", path.string()));
+    if (!fs::is_regular_file(st)) return std::unexpected(fmt::format("Not a regular file: {}", path.string()));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(fmt::format("Failed to open {}: {}", path.string(), errno_text()));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return std::unexpected(fmt::format("Failed to read {}", path.string()));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size > max_bytes)
+        return std::unexpected(fmt::format("File too large: {} ({} bytes, limit {})", path.string(), size, max_bytes));
+    FileBytes out;
+    if (size == 0) return out;
+    // Fresh anonymous pages (huge where the system allows): each is faulted
+    // in by the read that fills it.
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::bad_alloc();
+    large_buffer::advise(map, static_cast<std::size_t>(size));
+    out.data_ = static_cast<std::uint8_t*>(map);
+    out.size_ = out.mapped_ = static_cast<std::size_t>(size);
+    constexpr std::size_t kBlock = std::size_t{4} << 20;
+    const std::size_t blocks = (out.size_ + kBlock - 1) / kBlock;
+    std::atomic<bool> failed{false};
+    parallel::parallel_for(0, blocks, [&](std::size_t b, std::size_t e) {
+        std::size_t at = b * kBlock;
+        const std::size_t to = std::min(out.size_, e * kBlock);
+        while (at < to && !failed.load(std::memory_order_relaxed)) {
+            const ssize_t n = ::pread(fd, out.data_ + at, to - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            // An error, or the file ended early: it changed while it was read.
+            if (n <= 0) failed = true;
+            else at += static_cast<std::size_t>(n);
+        }
+    });
     if (failed) return std::unexpected(fmt::format("Failed to read {}", path.string()));
     return out;
 }

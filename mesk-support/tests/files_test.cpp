@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
@@ -93,10 +94,46 @@ TEST(Files, AtomicWriteKeepsModeOwnerAndLinks) {
 TEST(Files, BoundedReads) {
     auto dir = scratch("read");
     ASSERT_TRUE(mesk::files::atomic_write(dir / "a", std::string(1000, 'x')));
-    EXPECT_TRUE(mesk::files::read_file(dir / "a", 1000));
-    EXPECT_FALSE(mesk::files::read_file(dir / "a", 999));
-    EXPECT_FALSE(mesk::files::read_file(dir / "nope", 10));
-    EXPECT_FALSE(mesk::files::read_file(dir, 10));  // a folder
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "empty", std::string()));
+    const struct {
+        fs::path path;
+        std::uint64_t limit;
+        std::size_t size;  // or an error
+    } cases[] = {{dir / "a", 1000, 1000}, {dir / "empty", 10, 0}, {dir / "a", 999, 0}, {dir / "nope", 10, 0}, {dir, 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string() + " " + std::to_string(c.limit));
+        const auto v = mesk::files::read_file(c.path, c.limit);
+        const auto b = mesk::files::read_file_bytes(c.path, c.limit);
+        ASSERT_EQ(v.has_value(), b.has_value());
+        if (!v) {
+            EXPECT_EQ(v.error(), b.error());
+            continue;
+        }
+        EXPECT_EQ(v->size(), c.size);
+        EXPECT_TRUE(std::ranges::equal(*v, b->bytes()));
+    }
+    fs::remove_all(dir);
+}
+
+TEST(Files, FileBytesReadInBlocksAndGivenBackByWholePages) {
+    auto dir = scratch("blocks");
+    // Several of the reader's blocks and a ragged end.
+    std::string content((std::size_t{9} << 20) + 4321, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4099);
+    ASSERT_TRUE(mesk::files::atomic_write(dir / "big", content));
+    auto read = mesk::files::read_file_bytes(dir / "big", content.size());
+    ASSERT_TRUE(read) << read.error();
+    const auto bytes = read->bytes();
+    ASSERT_TRUE(std::ranges::equal(bytes, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size())));
+
+    // Only the pages wholly inside the part read as zeros afterwards.
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGE_SIZE));
+    const auto part = bytes.subspan(page + 1, 3 * page);
+    read->release(part);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const bool gone = i >= 2 * page && i < 4 * page;
+        ASSERT_EQ(bytes[i], gone ? 0 : static_cast<std::uint8_t>(content[i])) << i;
+    }
     fs::remove_all(dir);
 }
 

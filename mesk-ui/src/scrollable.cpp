@@ -36,7 +36,10 @@ Node Scrollable::layout_fitting(Tree& child, Renderer& renderer, Size available)
     const float bar = std::max(bar_width_, scroller_width_) + bar_margin_;
     float width = std::max(available.width - bar, 0.0f);
     if (width_.kind == Length::Kind::Shrink) width = std::min(width, node.size.width);
-    for (int pass = 0; pass < 3; ++pass) {
+    // Each pass grows the area by what still runs out. Fill children with
+    // a least height share that growth, so what runs out roughly halves
+    // each pass: a few more passes settle it.
+    for (int pass = 0; pass < 8; ++pass) {
         node = content.layout(child, renderer, Limits{{0, 0}, {width, need}});
         const float again = content_bottom(node);
         if (again <= need + 0.5f) break;

@@ -4,6 +4,7 @@
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
+#include "messages/live_filters.hpp"
 #include "messages/window.hpp"
 #include "dialogs/svg_editor/model.hpp"
 #include "dialogs/svg_editor/state.hpp"
@@ -180,6 +181,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
         if (name == "About") app.open_dialog = DialogKind::About;
         else if (name == "New Image") app.open_dialog = DialogKind::NewImage;
         else if (name == "Preferences") app.open_dialog = DialogKind::Preferences;
+        else if (name == "Curves") (void)app.update(msg::OpenDialog{DialogKind::Curves});
         else if (!dialogs::image_menu::open_by_title(app, name))
             log::error(kAppLogTarget, "unknown screenshot dialog: {}", name);
     }

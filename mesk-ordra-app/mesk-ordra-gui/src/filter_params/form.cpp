@@ -33,12 +33,14 @@ msg::SetFilterParam param_message(const std::string& filter_id, const std::strin
 }
 
 constexpr ui::LineHeight kLine = ui::LineHeight{false, 1.3f};
+// The label column of a form row: room for "Monochrome" at 13 px.
+constexpr float kLabelWidth = 90.0f;
 
 // Label and button of the toggle row, also used by the mode switch.
 ui::Element toggle_like_row(std::string label, std::string button_text, msg::SetFilterParam message,
                             const ThemePalette& p) {
     return ui::row(ui::text(std::move(label)).size(13.0f).line_height(kLine).color(p.text).width(
-                       ui::Length::fixed(80.0f)),
+                       ui::Length::fixed(kLabelWidth)),
                    ui::button(ui::text(std::move(button_text)).size(12.0f).line_height(kLine))
                        .padding(ui::Padding(2.0f, 8.0f, 2.0f, 8.0f))
                        .on_press(std::move(message)))
@@ -348,7 +350,7 @@ ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const Them
             const std::string current = text_param(params, "channel", "red");
             for (const char* option : {"red", "green", "blue", "alpha"})
                 col.push(ui::row(ui::text(option).size(13.0f).line_height(kLine).color(palette.text).width(
-                                     ui::Length::fixed(80.0f)),
+                                     ui::Length::fixed(kLabelWidth)),
                                  choice_button(option, "channel", id, current))
                              .spacing(4.0f));
             break;

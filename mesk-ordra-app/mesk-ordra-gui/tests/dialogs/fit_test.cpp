@@ -70,11 +70,10 @@ std::vector<DialogKind> kinds() {
 }
 
 // Dialogs that still run out of a 240 x 320 window (cards of fixed size,
-// rows of buttons that do not wrap), and Preferences at every size: left
-// out until they fit; every other case must.
+// rows of buttons that do not wrap): left out there until they fit; every
+// other case must.
 bool still_runs_out(const DialogKind& kind, ui::Size window) {
-    if (kind.kind == DialogKind::Preferences) return true;
-    static constexpr std::uint32_t kNarrow[] = {1, 4, 6, 9, 10, 17, 21, 24};
+    static constexpr std::uint32_t kNarrow[] = {1, 4, 6, 9, 10, 17, 21, 24, 25};
     const bool narrow = window.width == 240 && window.height == 320;
     return narrow && std::ranges::find(kNarrow, static_cast<std::uint32_t>(kind.kind)) != std::end(kNarrow);
 }

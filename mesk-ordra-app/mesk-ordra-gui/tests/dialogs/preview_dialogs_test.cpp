@@ -184,6 +184,28 @@ TEST(CurvesDialog, PointsPreviewAtTheEndOfAGestureAndApplyRecordsOneEntry) {
     EXPECT_EQ(layer_pixels(app), original);
 }
 
+// The dialog previews on the picture, so it opens beside it: at the right
+// edge of the window while the picture is centred in the canvas, at the left
+// edge when the picture is panned to the right, and centred when the window
+// has no room beside the card. A drag of the last one is not kept.
+TEST(CurvesDialog, OpensBesideThePicture) {
+    App app = app_with_canvas(W, H);
+    const float side = (app.settings.window.width - 520.0f) / 2.0f - 8.0f;
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    EXPECT_EQ(app.dialog_offset, (std::pair{side, 0.0f}));
+    app.dialog_offset = {-30.0f, 40.0f};
+    app.update(msg::CloseDialog{});
+
+    app.active_tab().pan_offset = {300.0f, 0.0f};
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    EXPECT_EQ(app.dialog_offset, (std::pair{-side, 0.0f}));
+    app.update(msg::CloseDialog{});
+
+    app.settings.window.width = 530.0f;
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f}));
+}
+
 TEST(CurvesDialog, ALockedLayerOffersNoApply) {
     for (const auto kind : {DialogKind::Curves, DialogKind::LiveFilter}) {
         App app = app_with_canvas(W, H);

@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 namespace mesk::ordra_gui::dock {
@@ -92,6 +95,10 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
             a.selected_filter = FilterDialogKind::None;
             a.active_tab().engine.document.layers[a.active_tab().engine.document.active_layer].locked = true;
         });
+    } else if (panel == PanelId::CustomShapes) {
+        // The stored shapes, then a library with none.
+        out.emplace_back("stored shapes", [](App& a) { a.active_tab().engine.custom_shapes.refresh(); });
+        out.emplace_back("no shapes", [](App& a) { a.active_tab().engine.custom_shapes.shapes.clear(); });
     } else if (panel == PanelId::AiChat) {
         for (std::uint64_t tab : {0u, 1u})
             out.emplace_back("tab " + std::to_string(tab), [tab](App& a) { a.ai_assistant_tab = tab; });
@@ -101,23 +108,31 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
     return out;
 }
 
-// Panels that still run out of their pane in these cases: rows of fixed
-// width in the Filters forms, the text tool's alignment row and the clone
-// tool's buttons, the assistant's image tab, and the palette and brush
-// grids at the largest font in their least pane. They are left out until
-// they fit; every other case must. Custom Shapes in its least pane with no
-// stored shapes (a fresh home) shrinks its list's scroll area to one row.
-bool still_runs_out(PanelId panel, const std::string& variant, const PaneSize& size, float font) {
-    if (panel == PanelId::Filters) return true;
-    if (panel == PanelId::ToolSettings && (variant == "tool 23" || variant == "tool 37")) return true;
-    if (panel == PanelId::Properties && variant == "tool 37") return true;
-    if (panel == PanelId::AiChat && variant == "tab 1") return true;
-    if (panel == PanelId::CustomShapes && std::string_view(size.name) == "least") return true;
-    const bool least_large = std::string_view(size.name) == "least" && font >= 18.0f;
-    return least_large && (panel == PanelId::Brushes || panel == PanelId::ColorPicker);
-}
+// The data folder as deep as a build in a long checkout path puts it, so
+// that panels showing it are laid out with a long path wherever the tests
+// run.
+class DeepDataFolder {
+public:
+    DeepDataFolder() {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data) saved_ = data;
+        const std::string base = data ? data : std::filesystem::temp_directory_path().string();
+        ::setenv("XDG_DATA_HOME", (base + "/home/builder/checkouts/image-editor-project/build/a-long-test-folder")
+                                      .c_str(), 1);
+    }
+    ~DeepDataFolder() {
+        if (saved_) ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+    }
+    DeepDataFolder(const DeepDataFolder&) = delete;
+    DeepDataFolder& operator=(const DeepDataFolder&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
+    const DeepDataFolder deep;
     App app = busy_app();
     for (float font : {12.0f, 14.0f, 18.0f}) {
         app.settings.ui_font_size = font;
@@ -128,7 +143,6 @@ TEST(PanelFit, EveryPanelFitsItsPaneAtEverySizeAndFontSize) {
             for (const auto& [variant, set_up] : variants_of(panel)) {
                 set_up(app);
                 for (const PaneSize& s : sizes_for(panel)) {
-                    if (still_runs_out(panel, variant, s, font)) continue;
                     auto faults = audit_pane(app, panel, {s.width, s.height});
                     EXPECT_TRUE(faults.empty()) << title(panel) << " " << variant << " at " << s.name << ", font "
                                                 << font << ":\n"

@@ -29,16 +29,26 @@ enum class PsdChannelKind : std::uint8_t {
 std::optional<PsdChannelKind> channel_kind_from_id(std::int16_t id);
 std::string_view channel_kind_name(PsdChannelKind kind);
 
-// One channel's stored samples: raw bytes, or the PackBits packets of all its
-// rows back to back (the row byte-count table removed). Samples the file
-// holds as they are stay where they lie (`stored`, a view into the file's
-// bytes): a large file is not copied on the way to its layers. Samples made
-// on reading (inflated ZIP data) are owned (`bytes`).
+// One channel's stored samples: raw bytes, the PackBits packets of all its
+// rows back to back (the row byte-count table removed), or a ZIP stream not
+// yet inflated. Samples the file holds as they are stay where they lie
+// (`stored`, a view into the file's bytes): a large file is not copied on the
+// way to its layers. Samples made on reading (inflated ZIP data) are owned
+// (`bytes`).
 struct ChannelBytes {
-    enum class Form : std::uint8_t { Raw, Rle };
+    enum class Form : std::uint8_t { Raw, Rle, Zip };
     Form form = Form::Raw;
     std::vector<std::uint8_t> bytes{};
     std::span<const std::uint8_t> stored{};
+    // What inflating a Zip channel needs: its compression code (2, or 3 with
+    // prediction) and its samples.
+    struct Deflated {
+        std::uint16_t code = 2;
+        std::uint64_t columns = 0;
+        std::uint64_t rows = 0;
+        std::uint32_t bytes_per_sample = 1;
+    };
+    Deflated deflated{};
     // The samples, wherever they are.
     std::span<const std::uint8_t> data() const { return stored.empty() ? std::span<const std::uint8_t>(bytes) : stored; }
     bool operator==(const ChannelBytes& o) const {
@@ -86,12 +96,9 @@ struct PsdLayer {
 // The layer's canvas-sized RGBA8 image (psd_width x psd_height x 4). Samples
 // are placed in 64-bit arithmetic and clipped to the canvas; of 16-bit samples
 // the high byte is kept. Without a transparency channel the layer is opaque
-// inside its own rectangle and transparent elsewhere.
+// inside its own rectangle and transparent elsewhere. Bands of rows are placed
+// side by side. Zip channels must have been inflated (inflate_channels).
 std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer);
-
-// Writes one channel's samples into byte lane `lane` (0..3) of a canvas-sized buffer.
-void insert_channel_bytes(const PsdLayer& layer, std::span<std::uint8_t> buffer, std::uint8_t lane,
-                          const ChannelBytes& channel);
 
 // Row-oriented PackBits: `data` is the row byte-count table followed by the
 // packets; returns width x height bytes.

@@ -89,11 +89,17 @@ std::string unsupported_depth_text();
 // Duotone at 8 or 16 bits; Indexed files hold no layers to convert).
 std::optional<std::string> unsupported_kind_text(std::uint8_t color_mode, std::uint8_t depth);
 
+// Whether the layers' ZIP channels are inflated by the parse (side by side)
+// or left for the caller (inflate_channels), e.g. one layer at a time.
+enum class ZipChannels : std::uint8_t { Inflate, Leave };
+
 // With a budget, the channels that ZIP data inflates are booked there; their
 // bytes are counted in `inflated_bytes`. Raw and PackBits channels (of the
-// layers and of the image data) view `file`, which must outlive the result.
+// layers and of the image data) and ZIP channels left compressed view `file`,
+// which must outlive the result.
 std::expected<PsdSections, PsdError> parse_psd_sections(std::span<const std::uint8_t> file,
-                                                        memory::Budget* budget = nullptr);
+                                                        memory::Budget* budget = nullptr,
+                                                        ZipChannels zip = ZipChannels::Inflate);
 
 // A u32 count of UTF-16 units, then the units; skips to a multiple of `step`.
 std::expected<std::string, std::string> read_unicode_string(PsdReader& reader, std::uint32_t step);

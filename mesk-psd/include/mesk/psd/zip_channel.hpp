@@ -6,9 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <expected>
 #include <vector>
 
+#include "mesk/psd/psd_channel.hpp"
 #include "mesk/support/memory.hpp"
 
 namespace mesk::psd {
@@ -23,6 +25,17 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
                                                                       std::uint64_t rows,
                                                                       std::uint32_t bytes_per_sample,
                                                                       memory::Budget* budget = nullptr);
+
+// A Zip channel (ChannelBytes::Form::Zip) of the layer named `layer`.
+struct DeflatedChannel {
+    std::string_view layer;
+    ChannelBytes* channel = nullptr;
+};
+// Inflates the channels side by side; each becomes raw samples it owns. With a
+// budget each is booked there (and stays booked). Returns the bytes made, or
+// the first failure in the order given as "Layer '{layer}': {why}".
+std::expected<std::uint64_t, std::string> inflate_channels(std::span<const DeflatedChannel> channels,
+                                                           memory::Budget* budget = nullptr);
 
 // The layer info of the layer and mask section that starts at `section`
 // (its length field) and ends at `end`: from the layer count on to the end of

@@ -37,4 +37,32 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const std::files
 std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path,
                                                        std::uint64_t max_bytes);
 
+// A whole file in memory of its own, for readers of large files: read by
+// several threads at once, without the zero-fill a vector makes first, and
+// given back to the system part by part as the reader is done with each (so
+// a file's bytes need not stay beside everything decoded from them).
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    // Hands the whole pages inside `part` (a range of bytes()) back to the
+    // system; they read as zeros afterwards.
+    void release(std::span<const std::uint8_t> part) noexcept;
+
+private:
+    friend std::expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path&, std::uint64_t);
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_ = 0;
+};
+
+// read_file into a FileBytes, with the same errors.
+std::expected<FileBytes, std::string> read_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes);
+
 }  // namespace mesk::files

@@ -1,10 +1,13 @@
 #include "dialogs/curves/update.hpp"
 
 #include "app/app.hpp"
+#include "dialogs/curves/view.hpp"
 #include "dialogs/hosting.hpp"
+#include "dialogs/kit/kit.hpp"
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
 #include "messages/ticks.hpp"
+#include "panels/canvas/overlay.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -20,6 +23,28 @@ namespace {
 const std::vector<std::pair<float, float>> kDiagonal{
     {0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
 
+// Where the active picture shows in the window: in the canvas pane's
+// viewport, which fills the pane's width below the document tabs.
+std::optional<ui::Rect> picture_in_window(const App& app) {
+    const auto pane = app.dock.pane_of(PanelId::Canvas);
+    if (!pane || app.documents.empty()) return std::nullopt;
+    const ui::Rect area = app.dock_area();
+    const auto rects = app.dock.pane_rects(app.dock.last_viewport.value_or(area.size()));
+    const auto found = rects.find(*pane);
+    if (found == rects.end()) return std::nullopt;
+    const ui::Rect pane_rect = found->second.translated({area.x, area.y});
+    const DocumentTab& tab = app.active_tab();
+    const auto [vw, vh] = tab.viewport_size;
+    canvas::CanvasProgram placement;
+    placement.canvas_width = tab.engine.document.width;
+    placement.canvas_height = tab.engine.document.height;
+    placement.zoom = tab.zoom;
+    placement.pan = {tab.pan_offset.first, tab.pan_offset.second};
+    const auto [x, y, w, h] = placement.canvas_rect(vw, vh);
+    const ui::Rect viewport{pane_rect.x, pane_rect.bottom() - vh, vw, vh};
+    return ui::Rect{viewport.x + x, viewport.y + y, w, h}.intersection(viewport);
+}
+
 ui::Task render(App& app) {
     app.invalidate_composite();
     app.invalidate_panels();
@@ -33,6 +58,13 @@ void preview(App& app) {
 }
 
 }  // namespace
+
+std::pair<float, float> opening_offset(const App& app) {
+    const auto picture = picture_in_window(app);
+    if (!picture) return {0.0f, 0.0f};
+    return offset_clear_of({app.settings.window.width, app.settings.window.height}, {kCardWidth, kCardHeight},
+                           *picture);
+}
 
 ui::Task update(App& app, msg::CurvesDialogMovePoint& m) {
     if (m.point < app.curves_dialog_points.size())

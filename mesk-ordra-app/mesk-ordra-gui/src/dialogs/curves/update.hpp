@@ -5,7 +5,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <utility>
+
 namespace mesk::ordra_gui::dialogs::curves {
+
+// Where the dialog opens: beside the picture it previews when the window
+// has room, so that the preview stays in sight.
+std::pair<float, float> opening_offset(const App& app);
 
 ui::Task update(App& app, msg::CurvesDialogMovePoint& m);
 ui::Task update(App& app, msg::CurvesDialogAddPoint& m);

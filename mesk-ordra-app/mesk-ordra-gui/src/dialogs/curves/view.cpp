@@ -40,7 +40,7 @@ ui::Element view(const Input& in) {
                          .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
 
     ui::Column col;
-    col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(520.0f));
+    col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(kCardWidth));
     col.push(ui::row(ui::text("Channel:").font(kSans).size(13.0f), ui::text("RGB").font(kSans).size(13.0f))
                  .spacing(8.0f));
     col.push(ui::canvas(std::move(graph)).width(ui::Length::fill()).height(ui::Length::fixed(360.0f)));
@@ -52,7 +52,7 @@ ui::Element view(const Input& in) {
         return msg::CurvesDialogPreview{on};
     }));
     col.push(std::move(buttons));
-    return dialog_fixed_frame("Curves", std::move(col), p, 520.0f, 540.0f, in.dx, in.dy);
+    return dialog_fixed_frame("Curves", std::move(col), p, kCardWidth, kCardHeight, in.dx, in.dy);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::curves

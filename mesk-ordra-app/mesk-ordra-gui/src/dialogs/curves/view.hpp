@@ -16,6 +16,10 @@ class Element;
 
 namespace mesk::ordra_gui::dialogs::curves {
 
+// The card's size.
+inline constexpr float kCardWidth = 520.0f;
+inline constexpr float kCardHeight = 540.0f;
+
 struct Input {
     std::span<const std::pair<float, float>> points;
     std::shared_ptr<const std::array<float, 256>> histogram;  // the layer's tones; none for an empty layer

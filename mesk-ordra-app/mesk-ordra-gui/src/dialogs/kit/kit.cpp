@@ -120,6 +120,26 @@ ui::Element shift_element(ui::Element card, float dx, float dy) {
     return ui::container(std::move(col)).width(ui::Length::fill()).height(ui::Length::fill()).center();
 }
 
+std::pair<float, float> offset_clear_of(ui::Size window, ui::Size card, ui::Rect keep_visible) {
+    constexpr float kMargin = 8.0f;
+    const float spare = (window.width - card.width) / 2.0f - kMargin;
+    if (!(spare > 0.0f)) return {0.0f, 0.0f};
+    const ui::Point centred{(window.width - card.width) / 2.0f, (window.height - card.height) / 2.0f};
+    const auto hidden = [&](float dx) {
+        const auto common = ui::Rect{centred.x + dx, centred.y, card.width, card.height}.intersection(keep_visible);
+        return common ? common->width * common->height : 0.0f;
+    };
+    float best = 0.0f;
+    float least = hidden(0.0f);
+    for (float dx : {spare, -spare}) {
+        if (const float h = hidden(dx); h < least) {
+            best = dx;
+            least = h;
+        }
+    }
+    return {best, 0.0f};
+}
+
 ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width) {
     // A title wider than its card ends in "…".
     ui::Element label = kit_text(title, 15.0f)

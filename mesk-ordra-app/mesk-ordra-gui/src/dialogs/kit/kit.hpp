@@ -8,10 +8,12 @@
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/message.hpp>
+#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/style.hpp>
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace mesk::ui {
 class Element;
@@ -47,6 +49,11 @@ ui::ButtonStyle option_button_style(const OptionColors& colors, bool selected, u
 ui::Element dialog_backdrop();
 // Centres the card in the window and moves it by (dx, dy).
 ui::Element shift_element(ui::Element card, float dx, float dy);
+// The (dx, dy) that puts a card of the given size where it hides least of
+// `keep_visible` (window pixels): centred, or against the right or the left
+// edge of the window, at its middle height. A card with no room beside it
+// stays centred.
+std::pair<float, float> offset_clear_of(ui::Size window, ui::Size card, ui::Rect keep_visible);
 ui::Element dialog_title_bar(const std::string& title, const ThemePalette& palette, bool full_width);
 ui::Element dialog_titled_block(const std::string& title, ui::Element content, const ThemePalette& palette,
                                 bool full_width);

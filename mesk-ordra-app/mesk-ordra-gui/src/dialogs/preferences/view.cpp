@@ -15,6 +15,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <fmt/format.h>
 
@@ -187,7 +188,8 @@ ui::Element toggle_row(const Look& look, std::string title, std::string descript
 ui::Element rule() { return ui::Rule::horizontal(1.0f); }
 
 ui::Element dynamics_intensity_selector(const Look& look, float amount) {
-    ui::Row options = ui::row().spacing(4.0f);
+    ui::Wrap options;
+    options.spacing(4.0f).line_spacing(4.0f);
     for (const Intensity& option : kIntensities)
         options.push(option_button(look, std::string(option.label), msg::SetBrushVelocityAmount{option.value},
                                    std::abs(amount - option.value) < 0.12f, ui::Padding(4.0f, 8.0f)));
@@ -207,16 +209,12 @@ std::string no_decimals(float v) { return fmt::format("{:.0f}", v); }
 // Pages ----------------------------------------------------------------------
 
 ui::Column general_page(const Look& look, const AppSettings& s) {
-    ui::Column grid = ui::column().spacing(6.0f);
-    ui::Row line = ui::row().spacing(6.0f);
-    for (std::uint8_t preset = 0; preset < kThemeLabels.size(); ++preset) {
-        line.push(option_button(look, std::string(kThemeLabels[preset]), msg::SetThemePreset{preset},
+    // The choices wrap to the card's width.
+    ui::Wrap grid;
+    grid.spacing(6.0f).line_spacing(6.0f);
+    for (std::uint8_t preset = 0; preset < kThemeLabels.size(); ++preset)
+        grid.push(option_button(look, std::string(kThemeLabels[preset]), msg::SetThemePreset{preset},
                                 static_cast<std::uint8_t>(s.theme_preset) == preset));
-        if (preset % 4 == 3 || preset + 1u == kThemeLabels.size()) {
-            grid.push(std::move(line));
-            line = ui::row().spacing(6.0f);
-        }
-    }
     return ui::column(section_heading(look, "Application Theme"), std::move(grid), rule(),
                       section_heading(look, "Window & Interface Options"),
                       toggle_row(look, "Native window decorations",
@@ -230,16 +228,20 @@ ui::Column general_page(const Look& look, const AppSettings& s) {
 ui::Column typography_page(const Look& look, const AppSettings& s, const std::string* system_family) {
     const ThemePalette& p = look.palette;
     const TextSizes& z = look.sizes;
-    ui::Row families = ui::row().spacing(4.0f);
+    ui::Wrap families;
+    families.spacing(4.0f).line_spacing(4.0f);
     for (std::string_view f : kFamilies)
         families.push(option_button(look, std::string(f), msg::SetUiFontFamily{std::string(f)}, s.ui_font_family == f));
-    ui::Row weights = ui::row().spacing(4.0f);
+    ui::Wrap weights;
+    weights.spacing(4.0f).line_spacing(4.0f);
     for (std::string_view w : kWeights)
         weights.push(option_button(look, std::string(w), msg::SetUiFontWeight{std::string(w)}, s.ui_font_weight == w));
-    ui::Row title_sizes = ui::row().spacing(4.0f);
+    ui::Wrap title_sizes;
+    title_sizes.spacing(4.0f).line_spacing(4.0f);
     for (float v : kTitleSizes)
         title_sizes.push(option_button(look, no_decimals(v), msg::SetUiFontSize{v}, std::abs(s.ui_font_size - v) < 0.1f));
-    ui::Row panel_sizes = ui::row().spacing(4.0f);
+    ui::Wrap panel_sizes;
+    panel_sizes.spacing(4.0f).line_spacing(4.0f);
     for (float v : kPanelSizes)
         panel_sizes.push(
             option_button(look, no_decimals(v), msg::SetPanelFontSize{v}, std::abs(s.panel_font_size - v) < 0.1f));
@@ -295,10 +297,12 @@ std::string interval_label(std::uint32_t minutes) {
 ui::Column canvas_page(const Look& look, const AppSettings& s) {
     const ThemePalette& p = look.palette;
     const float note = look.sizes.s - 2.0f;
-    ui::Row backgrounds = ui::row().spacing(4.0f);
+    ui::Wrap backgrounds;
+    backgrounds.spacing(4.0f).line_spacing(4.0f);
     for (std::uint8_t i = 0; i < kBackgrounds.size(); ++i)
         backgrounds.push(option_button(look, std::string(kBackgrounds[i]), msg::SetCanvasBg{i}, s.canvas_bg == i));
-    ui::Row intervals = ui::row().spacing(4.0f);
+    ui::Wrap intervals;
+    intervals.spacing(4.0f).line_spacing(4.0f);
     for (std::uint32_t minutes : kIntervals)
         intervals.push(option_button(look, interval_label(minutes), msg::SetAutoSaveInterval{minutes},
                                      s.auto_save_interval == minutes));
@@ -405,8 +409,10 @@ ui::Element page_frame(const Look& look, ui::Column page) {
     return ui::container(std::move(scroll)).width(kFill).style(bordered_box(look.palette.panel_bg, look.palette.divider, 0.0f));
 }
 
+// The tabs take a second line when large text makes them wider than the card.
 ui::Element tab_bar(const Look& look, std::size_t page) {
-    ui::Row tabs = ui::row().spacing(2.0f);
+    ui::Wrap tabs;
+    tabs.spacing(2.0f).line_spacing(2.0f);
     for (std::size_t i = 0; i < kTabLabels.size(); ++i) {
         const bool selected = i == page;
         tabs.push(ui::button(button_label(look, std::string(kTabLabels[i]), look.sizes.s - 1.0f))
@@ -450,9 +456,12 @@ TextSizes text_sizes(float ui_font_size, float panel_font_size) {
 ui::Element view(const Input& in) {
     const Look look{in.palette, text_sizes(in.settings.ui_font_size, in.settings.panel_font_size),
                     in.settings.ui_font(), lighten_panel(in.palette)};
-    ui::Element content = ui::column(tab_bar(look, in.page), page_frame(look, page_content(look, in)), footer(look))
-                              .spacing(0.0f)
-                              .width(ui::Length::fixed(kDialogWidth));
+    // As wide as the window allows, up to its own width.
+    ui::Element content = ui::container(ui::column(tab_bar(look, in.page), page_frame(look, page_content(look, in)),
+                                                   footer(look))
+                                            .spacing(0.0f))
+                              .width(ui::Length::fill())
+                              .max_width(kDialogWidth);
     return dialog_frame("Preferences", std::move(content), in.palette, in.dx, in.dy);
 }
 

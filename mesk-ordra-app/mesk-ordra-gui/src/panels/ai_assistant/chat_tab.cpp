@@ -172,7 +172,8 @@ ui::Element action_button(std::string_view label, std::optional<ui::Msg> message
     return b;
 }
 
-ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& palette, const UiMetrics& metrics) {
+std::vector<ui::Element> chat_rows(const assistant::AiChatState& chat, const ThemePalette& palette,
+                                   const UiMetrics& metrics) {
     const Look look{palette, metrics};
     const ui::Font& font = metrics.font;
     const float label_size = metrics.panel_text_size;
@@ -247,12 +248,17 @@ ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& pa
         return ui::column(field, ui::Wrap(buttons).spacing(4.0f)).spacing(4.0f);
     });
 
-    return ui::column(std::move(providers), std::move(address), std::move(switches),
-                      look.text("Model discovery is unavailable; enter the exact provider model ID.", metrics.small_text_size,
-                                palette.text_muted),
-                      thin_rule(palette), message_list(chat, look), thin_rule(palette), std::move(input))
-        .spacing(4.0f)
-        .height(ui::Length::fill());
+    std::vector<ui::Element> rows;
+    rows.emplace_back(std::move(providers));
+    rows.emplace_back(std::move(address));
+    rows.emplace_back(std::move(switches));
+    rows.emplace_back(look.text("Model discovery is unavailable; enter the exact provider model ID.",
+                                metrics.small_text_size, palette.text_muted));
+    rows.emplace_back(thin_rule(palette));
+    rows.emplace_back(message_list(chat, look));
+    rows.emplace_back(thin_rule(palette));
+    rows.emplace_back(std::move(input));
+    return rows;
 }
 
 }  // namespace mesk::ordra_gui::panels::ai_chat_panel

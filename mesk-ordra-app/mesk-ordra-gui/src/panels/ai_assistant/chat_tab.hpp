@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace mesk::ui {
 class Element;
@@ -19,7 +20,11 @@ class Element;
 
 namespace mesk::ordra_gui::panels::ai_chat_panel {
 
-ui::Element chat_view(const assistant::AiChatState& chat, const ThemePalette& palette, const UiMetrics& metrics);
+// The chat tab's rows, top to bottom. The panel stacks them in its own
+// column: nested in a column of their own, the message list's least height
+// would not reach the pane's scrolling and the rows below would cover it.
+std::vector<ui::Element> chat_rows(const assistant::AiChatState& chat, const ThemePalette& palette,
+                                   const UiMetrics& metrics);
 
 // One of "Ollama", "Claude" and "OpenAI"; any other label is a programming
 // error.

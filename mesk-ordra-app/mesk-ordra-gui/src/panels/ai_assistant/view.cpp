@@ -100,14 +100,18 @@ ui::Element view(const State&, const Input& in) {
     const bool chat = in.tab != static_cast<std::uint64_t>(AiAssistantTab::ComfyUi);
     auto tabs = ui::row(tab_button("ComfyUI", in.tab == 0, 0, p, in.metrics),
                         tab_button("AI Chat", in.tab == 1, 1, p, in.metrics));
-    ui::Element content = chat ? ai_chat_panel::chat_view(in.chat, p, in.metrics) : comfyui_view(in);
+    ui::Column body = ui::column(ui::column(std::move(tabs), thin_rule(p)));
+    if (chat) {
+        for (ui::Element& row : ai_chat_panel::chat_rows(in.chat, p, in.metrics)) body.push(std::move(row));
+        body.spacing(4.0f);
+    } else {
+        body.push(comfyui_view(in));
+    }
     ui::BoxStyle frame;
     frame.background = p.panel_bg;
     frame.border = ui::Border{p.divider, 1.0f, ui::Radius(0)};
     frame.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), ui::Vector{0, 1}, 3.0f};
-    return ui::container(ui::column(std::move(tabs), thin_rule(p), std::move(content))
-                             .padding(ui::Padding(8.0f))
-                             .height(ui::Length::fill()))
+    return ui::container(std::move(body).padding(ui::Padding(8.0f)).height(ui::Length::fill()))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .style(frame);

@@ -2,6 +2,7 @@
 
 #include "assets/assets.hpp"
 #include "messages/brushes.hpp"
+#include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -38,8 +39,13 @@ ui::Element label(std::string_view text, const Input& in, float size) {
 
 ui::Element category_block(const Input& in, float text_size) {
     const ThemePalette& p = in.palette;
-    ui::Element header_row = ui::row(icon(in.category, p.accent), label(category_label(in.category), in, text_size),
-                                     ui::Space(kFill, ui::Length::shrink()),
+    // A long category name at a large text size ends in "…" before the arrow.
+    ui::Element name = elided(ui::text(std::string(category_label(in.category)))
+                                  .font(in.metrics.font)
+                                  .size(text_size)
+                                  .line_height(ui::LineHeight::relative(1.3f)),
+                              p);
+    ui::Element header_row = ui::row(icon(in.category, p.accent), std::move(name),
                                      ui::text("v").font(in.metrics.font).size(text_size).line_height(ui::LineHeight::relative(1.3f)).color(
                                          p.text_secondary))
                                  .spacing(6.0f)

@@ -17,10 +17,12 @@
 #include <mesk/ui/image.hpp>
 #include <mesk/ui/mouse_area.hpp>
 #include <mesk/ui/scrollable.hpp>
+#include <mesk/ui/shrink_responsive.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <fmt/format.h>
 
@@ -34,6 +36,7 @@ namespace wm = widget_messages;
 
 constexpr ui::Length kFill = ui::Length::fill();
 constexpr std::size_t kPerRow = 8;
+constexpr float kLeastSliderText = 12.0f;
 
 Rgba8 bytes(PackedColor c) { return protocol::unpack_color(c); }
 
@@ -64,7 +67,9 @@ ui::Element slider(const PaletteInput& in, std::string name, float value, std::p
     ui::ValueSliderStyle style = plain_slider_style(in.palette);
     style.font = in.metrics.font;
     style.text_size = in.metrics.panel_text_size;
-    style.min_text_size = in.metrics.small_text_size;
+    // Large text shrinks before the name is cut: "Saturation" stays whole
+    // in a narrow pane.
+    style.min_text_size = std::min(in.metrics.small_text_size, kLeastSliderText);
     style.height = in.metrics.panel_text_size + 12.0f;
     return ui::ValueSlider(std::move(name), value, range, step, std::move(unit), 0, std::move(style),
                            std::move(on_change));
@@ -103,10 +108,8 @@ ui::Element hex_card(const PaletteInput& in) {
 
 ui::Element mode_tabs(const PaletteInput& in) {
     const float s = in.metrics.small_text_size;
-    return ui::row(palette_mode_tab("HSL", 1, in.mode == 1, s), palette_mode_tab("Grid", 2, in.mode == 2, s),
-                   palette_mode_tab("Wheel", 0, in.mode == 0, s))
-        .spacing(2.0f)
-        .width(kFill);
+    const std::size_t mode = in.mode;
+    return ui::ShrinkResponsive([s, mode](ui::Size size) { return mode_tab_row(mode, s, size.width); });
 }
 
 ui::Element hsl_sliders(const PaletteInput& in) {
@@ -187,10 +190,23 @@ ui::Element wheel_card(const PaletteInput& in) {
 
 }  // namespace
 
-ui::Element palette_mode_tab(std::string text, std::size_t mode, bool current, float text_size) {
+ui::Element mode_tab_row(std::size_t mode, float text_size, float width) {
+    constexpr float kSpacing = 2.0f;
+    // About 0.62 of the size per letter, the widest of the sans letters used,
+    // and the tab's padding.
+    const float wheel = 5.0f * 0.62f * text_size + 8.0f;
+    const bool even = (width - 2.0f * kSpacing) / 3.0f >= wheel;
+    auto tab = [&](std::string label, std::size_t m) {
+        return palette_mode_tab(std::move(label), m, mode == m, text_size, even);
+    };
+    if (even) return ui::row(tab("HSL", 1), tab("Grid", 2), tab("Wheel", 0)).spacing(kSpacing).width(kFill);
+    return ui::wrap(tab("HSL", 1), tab("Grid", 2), tab("Wheel", 0)).spacing(kSpacing).line_spacing(kSpacing);
+}
+
+ui::Element palette_mode_tab(std::string text, std::size_t mode, bool current, float text_size, bool fill) {
     return ui::button(ui::text(std::move(text)).size(text_size))
         .padding(ui::Padding(2.0f, 4.0f))
-        .width(kFill)
+        .width(fill ? kFill : ui::Length::shrink())
         .style(palette_mode_tab_style(current))
         .on_press(msg::SetColorPaletteMode{mode});
 }

@@ -24,6 +24,8 @@ namespace mesk::ordra_gui::panels::custom_shapes {
 
 namespace {
 
+constexpr float kTileHeight = 70.0f;
+
 ui::Text label(std::string text, float size) {
     return ui::text(std::move(text))
         .size(size)
@@ -47,7 +49,7 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
                           .style(tile_style(p, selected));
     ui::Button b(std::move(box));
     b.width(ui::Length::fill())
-        .height(ui::Length::fixed(70.0f))
+        .height(ui::Length::fixed(kTileHeight))
         .padding(ui::Padding(0.0f))
         .style(plain_button_style)
         .on_press(msg::SelectTool{engine_api::Tool::custom(e.index)});
@@ -127,13 +129,17 @@ ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uin
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     if (in.entries.empty()) {
-        return ui::container(ui::column(label("No custom shapes found", 14.0f), label("Place SVG files in:", 12.0f),
-                                        label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
-                                 .spacing(4.0f)
-                                 .align_x(ui::Alignment::Center))
+        // Centred by spaces that give way rather than by alignment: in a pane
+        // lower than the text, a centred text would start above the pane.
+        ui::Element message =
+            ui::column(label("No custom shapes found", 14.0f), label("Place SVG files in:", 12.0f),
+                       label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph))
+                .spacing(4.0f)
+                .align_x(ui::Alignment::Center);
+        return ui::container(ui::column(ui::vertical_space(), ui::container(std::move(message)).width(ui::Length::fill()).align_x(ui::Alignment::Center),
+                                        ui::vertical_space()))
             .width(ui::Length::fill())
             .height(ui::Length::fill())
-            .center()
             .style(panel_card_style(p));
     }
     ui::Button refresh(label("Refresh", 13.0f).color(p.text));
@@ -147,11 +153,18 @@ ui::Element view(const State&, const Input& in) {
     ui::ShrinkResponsive grid([entries = in.entries, selected = in.selected, p](ui::Size size) {
         return shape_grid(entries, selected, p, size.width);
     });
+    // The list keeps at least one row of tiles however little room the
+    // pane leaves; the pane scrolls the rest.
     ui::Element grid_area = ui::scrollable(ui::container(std::move(grid)).width(ui::Length::fill()))
                                 .width(ui::Length::fill())
-                                .height(ui::Length::fill());
-    return ui::container(ui::column(std::move(header), label(in.folder, 12.0f).color(p.text_secondary).wrapping(ui::Wrapping::WordOrGlyph), std::move(grid_area))
-                             .spacing(4.0f))
+                                .height(ui::Length::fill())
+                                .min_height(kTileHeight);
+    // One line for the folder, however long its path: wrapped, a long path
+    // took the rows of the list.
+    return ui::container(
+               ui::column(std::move(header), elided(label(in.folder, 12.0f).color(p.text_secondary), p),
+                          std::move(grid_area))
+                   .spacing(4.0f))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .padding(ui::Padding(4.0f))

@@ -3,6 +3,7 @@
 // at first.
 #include "app/handlers.hpp"
 #include "curves_graph/curves_graph.hpp"
+#include "dialogs/curves/update.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
@@ -156,6 +157,7 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
         app.stash_layer_preview();
         const auto pixels = app.active_tab().engine.active_layer_pixels();
         app.curves_histogram = pixels ? curves_graph::tone_histogram(*pixels) : nullptr;
+        app.dialog_offset = dialogs::curves::opening_offset(app);
     } else if (kind == DialogKind::SelectionModify) {
         app.selection_modify_amount = dialogs::selection_modify::operation(m.dialog.operation()).opening_value;
     }

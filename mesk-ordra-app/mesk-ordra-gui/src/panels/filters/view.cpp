@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mesk::ordra_gui::panels::filters {
 
@@ -108,18 +109,15 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
     return ui::scrollable(std::move(list)).height(ui::Length::fill()).min_height(60.0f);
 }
 
-ui::Element form_area(const Input& in) {
-    ui::Column area;
-    if (in.live_filter == K::None || in.live_filter == K::Levels) return area;
+// The chosen filter's form, scrolled within its share of the pane (a few
+// rows at least); nothing for none and for Levels, which has its dialog.
+std::optional<ui::Element> form_area(const Input& in) {
+    if (in.live_filter == K::None || in.live_filter == K::Levels) return std::nullopt;
     static const nlohmann::json kEmpty = nlohmann::json::object();
-    area.width(ui::Length::fill());
-    area.push(ui::Rule::horizontal(1.0f));
-    area.push(ui::container(ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty,
-                                                               in.palette))
-                                .min_height(60.0f))
-                  .width(ui::Length::fill())
-                  .height(ui::Length::fill()));
-    return area;
+    return ui::scrollable(filter_params::form(in.live_filter, in.params ? *in.params : kEmpty, in.palette))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .min_height(60.0f);
 }
 
 ui::Element controls(const Input& in, const TextSizes& sizes) {
@@ -155,10 +153,16 @@ TextSizes text_sizes(float ui_font_size, float panel_font_size) {
 
 ui::Element view(const Input& in) {
     const TextSizes sizes = text_sizes(in.ui_font_size, in.panel_font_size);
-    return ui::container(ui::column(group_list(in, sizes), form_area(in), ui::Rule::horizontal(1.0f),
-                                    controls(in, sizes))
-                             .padding(ui::Padding(4.0f))
-                             .spacing(0.0f))
+    // The form's rows are the column's own children: a nested column would
+    // not grow with the form's least height and the rows below would cover it.
+    ui::Column body = ui::column(group_list(in, sizes));
+    if (auto form = form_area(in)) {
+        body.push(ui::Rule::horizontal(1.0f));
+        body.push(std::move(*form));
+    }
+    body.push(ui::Rule::horizontal(1.0f));
+    body.push(controls(in, sizes));
+    return ui::container(std::move(body).padding(ui::Padding(4.0f)).spacing(0.0f))
         .width(ui::Length::fill())
         .height(ui::Length::fill())
         .style(panel_card_style(in.palette));

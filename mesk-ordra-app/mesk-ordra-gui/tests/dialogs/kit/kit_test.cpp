@@ -64,6 +64,27 @@ TEST(DialogKit, TheCardSitsAtTheWindowCentrePlusTheOffset) {
     }
 }
 
+TEST(DialogKit, AnOpeningOffsetHidesLeastOfWhatMustStayInSight) {
+    const ui::Size window{1280, 800}, card{520, 540};
+    const float side = (1280 - 520) / 2.0f - 8;  // against an edge, 8 px inside the window
+    struct Case {
+        const char* what;
+        ui::Size window;
+        ui::Rect keep;
+        float dx;
+    };
+    for (const Case c : {Case{"picture on the left", window, {100, 100, 600, 600}, side},
+                         Case{"picture on the right", window, {700, 100, 500, 600}, -side},
+                         Case{"small picture in the middle", window, {600, 380, 80, 40}, side},
+                         Case{"picture clear of the centred card", window, {0, 0, 100, 100}, 0},
+                         Case{"picture under every place", window, {0, 0, 1280, 800}, 0},
+                         Case{"no room beside the card", {530, 800}, {0, 0, 200, 200}, 0}}) {
+        const auto [dx, dy] = dialogs::offset_clear_of(c.window, card, c.keep);
+        EXPECT_FLOAT_EQ(dx, c.dx) << c.what;
+        EXPECT_FLOAT_EQ(dy, 0.0f) << c.what;
+    }
+}
+
 TEST(DialogKit, FramesCarryTheTitleBarDragHandleAndTheBackdrop) {
     const ui::Element frame = dialogs::image_menu_dialog_frame("Trim", ui::text("body"), kPalette, 0, 0);
     EXPECT_TRUE(area_sending(frame, [](const ui::Msg& m) { return m.as<msg::DialogDragStart>() != nullptr; }));

@@ -9,15 +9,18 @@
 #include "messages/colour_picker.hpp"
 #include "messages/colours.hpp"
 #include "messages/preferences.hpp"
+#include "settings/app_settings.hpp"
 
 #include "view_pictures.hpp"
 
 #include <mesk/ui/canvas.hpp>
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/flex.hpp>
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/mouse_area.hpp>
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/value_slider.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <gtest/gtest.h>
 
@@ -266,9 +269,15 @@ TEST(ColourPaletteView, SlidersHexAndTabs) {
     editing.hex_draft = "33";
     EXPECT_EQ(ui::find_all<ui::TextInput>(palette_panel_view(editing))[0]->value(), "33");
     // Tabs in the order HSL, Grid, Wheel with their modes; only HSL current.
+    // Shares of one row in a pane that holds them; wrapped at their own
+    // widths where a share would cut "Wheel" (large text, narrow pane).
+    EXPECT_NE(mode_tab_row(1, 12.0f, 180.0f).as<ui::Row>(), nullptr);
+    EXPECT_NE(mode_tab_row(1, 17.0f, 160.0f).as<ui::Wrap>(), nullptr);
+    const ui::Element tab_row = mode_tab_row(1, 12.0f, 240.0f);
+    EXPECT_EQ(ui::text_content(tab_row), "HSL Grid Wheel");
     const std::pair<const char*, std::size_t> tabs[] = {{"HSL", 1}, {"Grid", 2}, {"Wheel", 0}};
     for (const auto& [name, mode] : tabs) {
-        const ui::Button* b = ui::find_button(view, name);
+        const ui::Button* b = ui::find_button(tab_row, name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->message()->as<msg::SetColorPaletteMode>()->mode, mode);
         const float grey = mode == 1 ? 0.35f : 0.22f;
@@ -282,6 +291,15 @@ TEST(ColourPaletteView, SlidersHexAndTabs) {
     }
     EXPECT_EQ(swaps, 1u);
     EXPECT_EQ(resets, 1u);
+    // At the largest text size the slider text shrinks before a name is cut:
+    // "Saturation: 100%" stays whole on the track of the palette's least width.
+    AppSettings large;
+    large.ui_font_size = large.panel_font_size = 18.0f;
+    PaletteInput large_in = palette_input_of({255, 0, 0, 255}, {}, 1, false);
+    large_in.metrics = large.ui_metrics();
+    const ui::ValueSliderStyle& style = slider(palette_panel_view(large_in), "Saturation")->style();
+    const auto shown = ui::ValueSlider::fit_label_size("Saturation: 100%", 140.0f, style.text_size, style.min_text_size);
+    EXPECT_EQ(shown.first, "Saturation: 100%");
     // A grey: Hue and Saturation read 0.
     const ui::Element grey = palette_panel_view(palette_input_of({90, 90, 90, 255}, {}, 1, false));
     EXPECT_EQ(slider(grey, "Hue")->value_text(), "Hue: 0 °");

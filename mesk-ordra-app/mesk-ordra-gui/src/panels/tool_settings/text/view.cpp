@@ -10,6 +10,7 @@
 #include <mesk/ui/pick_list.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ ui::Element font_list(const std::string& current, std::span<const std::string> n
     ui::PickList list(options, selected, [options](std::size_t i) { return msg::SetTextFont{options.at(i)}; });
     // A font the list does not offer still reads as the current choice.
     if (!selected) list.placeholder(current);
-    return std::move(list).width(Length::fixed(180.0f)).text_size(10.0f);
+    return std::move(list).width(Length::fill()).text_size(10.0f);
 }
 
 ui::Element action_button(std::string text, ui::Msg message) {
@@ -68,12 +69,16 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
                        .width(Length::fill()))
                .spacing(4.0f)
                .align_y(ui::Alignment::Center));
-    ui::Row aligns = std::move(ui::row(label("Align:"))).spacing(3.0f);
+    // The choices wrap beside their label in a narrow pane.
+    ui::Wrap aligns;
+    aligns.spacing(3.0f).line_spacing(3.0f);
     const char* align_names[] = {"Left", "Center", "Right", "Justify"};
     for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i));
-    c.push(std::move(aligns));
-    c.push(ui::row(label("Orient:"), text_orientation_button(orient, "Horizontal", 0),
-                   text_orientation_button(orient, "Vertical", 1))
+    c.push(ui::row(label("Align:"), std::move(aligns)).spacing(3.0f));
+    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0),
+                                              text_orientation_button(orient, "Vertical", 1))
+                                         .spacing(3.0f)
+                                         .line_spacing(3.0f))
                .spacing(3.0f));
     if (e)
         c.push(ui::row(action_button("Accept", msg::AcceptTextEdit{}), action_button("Cancel", msg::CancelTextEdit{}))
