@@ -60,7 +60,8 @@ TEST(StatusBarView, MessageColoursAndZoomSlider) {
     EXPECT_TRUE(sliders[0]->logarithmic());
     EXPECT_EQ(sliders[0]->min(), 0.01f);
     EXPECT_EQ(sliders[0]->max(), 16.0f);
-    auto* zoom = sliders[0]->message_for(2).as<msg::SetZoom>();
+    const auto zoom_message = sliders[0]->message_for(2);
+    auto* zoom = zoom_message.as<msg::SetZoom>();
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->zoom, 2);
 }
