@@ -1,6 +1,7 @@
 // The assistant's stream reader over arbitrary server bytes, cut into pieces
 // at places the input chooses: it must emit only pieces whose text adds up to
-// the reply, stay within its limit and never crash.
+// the reply, stay within its limit, stop only at the limit or at an error the
+// server reports, and never crash.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     };
     for (std::size_t at = 0; at < body.size(); at += piece) {
+        // It stops at its limit, or at an error the server reports in a line.
         if (auto stop = reader.feed(body.substr(at, piece), sink)) {
-            if (*stop != "AI response exceeded the 4 MiB safety limit") __builtin_trap();
+            if (*stop != "AI response exceeded the 4 MiB safety limit" &&
+                !stop->starts_with("The server reported an error"))
+                __builtin_trap();
             return 0;
         }
     }

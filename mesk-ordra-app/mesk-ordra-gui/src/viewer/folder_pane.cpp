@@ -96,7 +96,8 @@ ui::Element folder_tree_rows(const fs::path& folder, std::string_view name, std:
         if (expanded) {
             ui::Column sub = ui::Column().spacing(1.0f);
             for (const fs::path& child : children) {
-                const std::string& native = child.filename().native();
+                // The name is kept: filename() is a temporary the row reads from.
+                const std::string native = child.filename().native();
                 if (!text::is_valid_utf8(native)) continue;
                 sub.push(folder_tree_rows(child, native, ">", state, palette, depth + 1));
             }

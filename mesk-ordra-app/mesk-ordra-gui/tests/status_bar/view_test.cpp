@@ -62,7 +62,8 @@ TEST(StatusBarView, MessageColoursAndZoomSlider) {
     EXPECT_EQ(sliders[0]->max(), 64.0f);
     in.zoom = 32.0f;  // as Ctrl++ or the wheel can make it
     EXPECT_EQ(ui::find_all<ui::ValueSlider>(view(in)).at(0)->value(), 32.0f);
-    auto* zoom = sliders[0]->message_for(2).as<msg::SetZoom>();
+    const auto zoom_message = sliders[0]->message_for(2);
+    auto* zoom = zoom_message.as<msg::SetZoom>();
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->zoom, 2);
 }

@@ -114,7 +114,8 @@ TEST(LayerContextMenu, StaysInsideTheWindowAndClosesOnAPressOutside) {
     in.y = 5;
     EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{8.0f, 8.0f}));
     // A short window: the list scrolls within height - 16.
-    const auto short_lists = ui::find_all<ui::Scrollable>(view(in, 1000, 300));
+    const ui::Element short_menu = view(in, 1000, 300);
+    const auto short_lists = ui::find_all<ui::Scrollable>(short_menu);
     ASSERT_EQ(short_lists.size(), 1u);
     EXPECT_EQ(short_lists[0]->size().height, ui::Length::fixed(284.0f));
 

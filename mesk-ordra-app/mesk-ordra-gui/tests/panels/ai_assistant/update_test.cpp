@@ -137,7 +137,7 @@ TEST_F(Chat, TheServerGetsTheCanvasDescriptionButTheBubbleOnlyTheText) {
     ASSERT_TRUE(idle_within(30000ms));
     EXPECT_EQ(app.ai_chat.messages.front(), (ChatMessage{"user", "paint", false}));
     ASSERT_EQ(server.requests().size(), 1u);
-    const std::string& body = server.requests()[0].body;
+    const std::string body = server.requests()[0].body;
     EXPECT_NE(body.find("paint\\n\\n[Active Canvas State: Size 800x600 px. Layers:"), std::string::npos) << body;
     EXPECT_NE(body.find("\\\"Background\\\" (Type: Raster"), std::string::npos) << body;
 }

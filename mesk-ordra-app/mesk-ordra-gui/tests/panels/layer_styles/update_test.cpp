@@ -73,7 +73,7 @@ TEST(LayerStyleMessages, BevelMessagesAndTheColourPickersHsl) {
     app.style_color_for_shadow = true;
     app.update(msg::SetLayerStyleColor{4, {0, 0, 255, 255}});
     app.update(msg::SetBevelShadowColor{4, {255, 0, 0, 255}});
-    const auto& b = std::get<st::BevelEmboss>(styles(app)[0]);
+    const auto b = std::get<st::BevelEmboss>(styles(app)[0]);
     EXPECT_EQ(b.highlight_opacity, 0.5f);
     EXPECT_EQ(b.shadow_opacity, 0.25f);
     EXPECT_EQ(b.shadow_blend_mode, "Darken");
