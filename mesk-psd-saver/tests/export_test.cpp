@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "layer_info_reader.hpp"
@@ -393,7 +394,7 @@ TEST_F(PsdExport, FailuresLeaveTheExistingFileUntouched) {
     EXPECT_TRUE(unchanged());
 
     Layer bad = layer(2, "bad");
-    bad.adjustment = Adjustment{adjustment::BrightnessContrast{0.5f, 0.0f}};
+    bad.adjustment = Adjustment{adjustment::BrightnessContrast{std::numeric_limits<float>::infinity(), 0.0f}};
     r = export_psd(std::vector<Layer>{bad}, W, H, {}, ColorMode::Rgb, path);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "PSD brit brightness must be a finite integral signed 16-bit value for lossless export");
