@@ -13,6 +13,7 @@
 #include "mesk/fx/impasto.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd_saver/export.hpp"
@@ -223,6 +224,45 @@ TEST_F(PsdExport, RoundTripsThroughTheImporter) {
     }
     // The composite image in the file is the document's, without its alpha.
     EXPECT_EQ(composite::composite_layers_parallel(doc, W, H), composite);
+}
+
+// Styles made in the Layer Style dialog live beside the stored effects and
+// draw with them; the file holds both, a stored effect standing for its kind.
+TEST_F(PsdExport, StylesAreWrittenBesideTheStoredEffects) {
+    Layer styled = layer(1, "Styled");
+    fill(styled, 4, 4, 10, 8, {0, 0, 255, 255});
+    styled.effects.push_back(effect::ColorOverlay{true, "normal", {255, 0, 255, 255}, 0.5f});
+    style::DropShadow shadow{};
+    shadow.enabled = true;
+    shadow.opacity = 0.75f;
+    shadow.distance = 7.0f;
+    shadow.size = 3.0f;
+    shadow.blend_mode = "Multiply";
+    style::Stroke stroke{};
+    stroke.size = 2.0f;
+    stroke.position = "Inside";
+    stroke.blend_mode = "Normal";
+    styled.styles = {shadow, style::ColorOverlay{true, 1.0f, {0, 255, 0, 255}, "Normal"}, stroke};
+    const std::vector<Layer> doc{styled};
+    const auto path = dir_ / "styled.psd";
+    ASSERT_TRUE(export_psd(doc, W, H, composite::composite_layers_parallel(doc, W, H), ColorMode::Rgb, path));
+    auto back = psd::import_psd_file(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->layers.size(), 1u);
+    const auto& effects = back->layers[0].effects;
+    ASSERT_EQ(effects.size(), 3u);
+    const auto* overlay = std::get_if<effect::ColorOverlay>(&effects[0]);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->color, (Color{255, 0, 255, 255}));
+    const auto* drop = std::get_if<effect::DropShadow>(&effects[1]);
+    ASSERT_TRUE(drop);
+    EXPECT_TRUE(drop->enabled);
+    EXPECT_FLOAT_EQ(drop->distance, 7.0f);
+    EXPECT_NEAR(drop->opacity, 0.75f, 1e-6f);
+    const auto* edge = std::get_if<effect::Stroke>(&effects[2]);
+    ASSERT_TRUE(edge);
+    EXPECT_FALSE(edge->enabled);
+    EXPECT_EQ(edge->position, StrokePosition::Inside);
 }
 
 TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
