@@ -265,6 +265,27 @@ TEST_F(PsdExport, StylesAreWrittenBesideTheStoredEffects) {
     EXPECT_EQ(edge->position, StrokePosition::Inside);
 }
 
+TEST_F(PsdExport, LockedLayersAndGroupsComeBackLocked) {
+    Layer group = layer(1, "Group");
+    group.layer_type = LayerType::Group;
+    group.locked = true;
+    Layer inside = layer(2, "Inside", 1);
+    fill(inside, 0, 0, 4, 4, {255, 0, 0, 255});
+    inside.locked = true;
+    Layer free = layer(3, "Free");
+    fill(free, 4, 4, 8, 8, {0, 255, 0, 255});
+    const std::vector<Layer> doc{inside, group, free};
+    const auto path = dir_ / "locked.psd";
+    ASSERT_TRUE(export_psd(doc, W, H, composite::composite_layers_parallel(doc, W, H), ColorMode::Rgb, path));
+    auto back = psd::import_psd_file(path);
+    ASSERT_TRUE(back) << back.error();
+    for (const Layer& want : doc) {
+        const Layer* got = by_name(back->layers, want.name);
+        ASSERT_NE(got, nullptr) << want.name;
+        EXPECT_EQ(got->locked, want.locked) << want.name;
+    }
+}
+
 TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
     V composite(W * H * 4);
     for (std::size_t i = 0; i < composite.size(); ++i) composite[i] = static_cast<std::uint8_t>(i * 7);
