@@ -9,6 +9,7 @@
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
@@ -697,7 +698,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         const auto inherit = inherit_alpha_layers(records);
         for (std::size_t p = 0; p < records.size(); ++p) notes[p].inherit_alpha = inherit[p];
         std::vector<psd_saver::LibraryStyle> styles;
-        std::deque<Layer> renamed;  // effects only: the style library reads nothing else
+        std::deque<Layer> renamed;  // effects and styles only: the style library reads nothing else
         bool grey = false;
         for (std::size_t p = 0; p < records.size(); ++p) {
             const Layer* l = records[p];
@@ -706,6 +707,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
                 grey = true;
                 Layer& r = renamed.emplace_back();
                 r.effects = l->effects;
+                r.styles = l->styles;
                 psd_saver::name_grey_pattern(r, patterns);
                 l = &r;
             }

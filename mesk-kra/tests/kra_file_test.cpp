@@ -9,6 +9,7 @@
 #include "mesk/kra/zip_reader.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
@@ -844,6 +845,40 @@ TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
         if (l.name == "top" || l.name == "group") EXPECT_TRUE(l.mask && l.mask_bounds) << l.name;
     const auto after = mesk::composite::composite_layers_parallel(*back, 8, 4);
     EXPECT_EQ(worst_difference(before, after).first, 0);
+}
+
+// A style made in the Layer Style dialog reaches the archive's style library,
+// and reading it back draws the same picture.
+TEST_F(KraFiles, StylesMadeHereAreWrittenToTheStyleLibrary) {
+    constexpr std::uint32_t W = 24, H = 16;
+    Layer square = paint(1, "Square", W, H, 0);
+    for (std::uint32_t y = 4; y < 10; ++y)
+        for (std::uint32_t x = 4; x < 12; ++x) square.pixels[(y * W + x) * 4 + 3] = 255;
+    mesk::protocol::style::DropShadow shadow{};
+    shadow.enabled = true;
+    shadow.opacity = 0.75f;
+    shadow.angle = 120.0f;
+    shadow.distance = 4.0f;
+    shadow.size = 2.0f;
+    shadow.color = {0, 0, 0, 255};
+    shadow.blend_mode = "Multiply";
+    square.styles = {shadow};
+    const std::vector<Layer> layers{square.clone()};
+    const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+    const fs::path path = dir_ / "styled.kra";
+    ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path));
+    auto back = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->size(), 1u);
+    ASSERT_EQ((*back)[0].effects.size(), 1u);
+    EXPECT_EQ((*back)[0].effects[0].kind(), mesk::protocol::EffectKind::DropShadow);
+    EXPECT_EQ(mesk::composite::composite_layers_parallel(*back, W, H), before);
+    // Read back, the layer carries the shadow as an effect and as a style; it
+    // is written once.
+    ASSERT_TRUE(kra::kra_export::export_kra(*back, W, H, before, path));
+    auto again = kra::kra_import::open_kra(path);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ((*again)[0].effects.size(), 1u);
 }
 
 TEST_F(KraFiles, LayerStylesFromThePeersLibraryAttachAndRender) {

@@ -41,25 +41,57 @@ bool stored_points_match(std::span<const CurvePoint> points, std::span<const std
     return std::equal(table.begin(), table.end(), lut.begin(), lut.end());
 }
 
+struct Reduction {
+    std::vector<CurvePoint> points;
+    bool exact = false;
+};
+
+// Greedy: the point the spline misses most is added, up to 19. When no list
+// reproduces the table, the one whose largest miss was smallest is kept.
+Reduction reduce_curve(std::span<const std::uint8_t> lut) {
+    std::vector<CurvePoint> points{{lut[0], 0}, {lut[255], 255}};
+    Reduction closest;
+    int closest_miss = 256;
+    for (;;) {
+        const auto table = evaluate_curve(points);
+        int miss = 0;
+        int best = -1;
+        int best_diff = -1;
+        for (int i = 0; i <= 255; ++i) {
+            const int diff = std::abs(static_cast<int>(table[i]) - static_cast<int>(lut[i]));
+            miss = std::max(miss, diff);
+            if (i == 0 || i == 255 ||
+                std::any_of(points.begin(), points.end(), [&](const CurvePoint& p) { return p.second == i; }))
+                continue;
+            if (diff >= best_diff) {
+                best_diff = diff;
+                best = i;
+            }
+        }
+        if (miss == 0) return {std::move(points), true};
+        if (miss < closest_miss) {
+            closest_miss = miss;
+            closest.points = points;
+        }
+        if (points.size() >= kMaxCurvePoints || best < 0) return closest;
+        points.emplace_back(lut[best], static_cast<std::uint16_t>(best));
+        std::stable_sort(points.begin(), points.end(),
+                         [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
+    }
+}
+
 std::expected<AdjustmentPayload, std::string> curves_payload(const protocol::adjustment::Curves& c,
                                                              std::span<const CurvePoint> curve_points) {
     if (c.lut_r.size() != 256 || c.lut_g.size() != 256 || c.lut_b.size() != 256)
         return std::unexpected(lut_length_error("Curves", c.lut_r.size(), c.lut_g.size(), c.lut_b.size()));
     AdjustmentPayload p{{'c', 'u', 'r', 'v'}, {}};
-    const char* const too_many =
-        "PSD Curves supports at most 19 control points per channel; this LUT cannot be represented losslessly";
     if (c.lut_r == c.lut_g && c.lut_r == c.lut_b) {
         // One curve drives all channels: the composite curve in the common
         // layout (a flag byte, version 1, a channel bit mask) followed by its
         // "Crv " extra record, which every reader, ours included, accepts.
-        std::vector<CurvePoint> points;
-        if (stored_points_match(curve_points, c.lut_r)) {
-            points.assign(curve_points.begin(), curve_points.end());
-        } else {
-            auto reduced = curve_points_from_lut(c.lut_r);
-            if (!reduced) return std::unexpected(std::string(too_many));
-            points = std::move(*reduced);
-        }
+        std::vector<CurvePoint> points = stored_points_match(curve_points, c.lut_r)
+                                             ? std::vector<CurvePoint>(curve_points.begin(), curve_points.end())
+                                             : reduce_curve(c.lut_r).points;
         put_u8(p.bytes, 0);
         put_u16(p.bytes, 1);
         put_u32(p.bytes, 1);
@@ -74,11 +106,7 @@ std::expected<AdjustmentPayload, std::string> curves_payload(const protocol::adj
     put_u16(p.bytes, 4);
     std::array<std::vector<CurvePoint>, 3> channels;
     const std::array<const std::vector<std::uint8_t>*, 3> luts{&c.lut_r, &c.lut_g, &c.lut_b};
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto points = curve_points_from_lut(*luts[i]);
-        if (!points) return std::unexpected(std::string(too_many));
-        channels[i] = std::move(*points);
-    }
+    for (std::size_t i = 0; i < 3; ++i) channels[i] = reduce_curve(*luts[i]).points;
     put_u16(p.bytes, 4);
     const std::array<CurvePoint, 2> identity{CurvePoint{0, 0}, CurvePoint{255, 255}};
     put_curve(p.bytes, identity);
@@ -148,18 +176,22 @@ std::expected<AdjustmentPayload, std::string> hue_saturation_payload(const proto
     return p;
 }
 
-std::optional<std::int16_t> lossless_i16(float v) {
-    if (!std::isfinite(v) || v != std::trunc(v) || v < -32768.0f || v > 32767.0f) return std::nullopt;
+// The block holds whole numbers: a fraction (a value read back from another
+// program's curve) is rounded, half away from zero.
+std::optional<std::int16_t> brit_i16(float v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    v = std::round(v);
+    if (v < -32768.0f || v > 32767.0f) return std::nullopt;
     return static_cast<std::int16_t>(v);
 }
 
 std::expected<AdjustmentPayload, std::string> brightness_contrast_payload(
     const protocol::adjustment::BrightnessContrast& b) {
-    const auto brightness = lossless_i16(b.brightness);
+    const auto brightness = brit_i16(b.brightness);
     if (!brightness)
         return std::unexpected(
             std::string("PSD brit brightness must be a finite integral signed 16-bit value for lossless export"));
-    const auto contrast = lossless_i16(b.contrast);
+    const auto contrast = brit_i16(b.contrast);
     if (!contrast)
         return std::unexpected(
             std::string("PSD brit contrast must be a finite integral signed 16-bit value for lossless export"));
@@ -188,8 +220,8 @@ std::vector<std::uint8_t> brightness_contrast_settings(const protocol::adjustmen
     put_u32(out, 16);
     write_descriptor_header(out, "null", 7);
     long_item("Vrsn", 1);
-    long_item("Brgh", lossless_i16(b.brightness).value_or(0));
-    long_item("Cntr", lossless_i16(b.contrast).value_or(0));
+    long_item("Brgh", brit_i16(b.brightness).value_or(0));
+    long_item("Cntr", brit_i16(b.contrast).value_or(0));
     long_item("means", 127);
     bool_item("Lab ", false);
     bool_item("useLegacy", false);
@@ -208,27 +240,9 @@ std::vector<std::uint8_t> evaluate_curve(std::span<const CurvePoint> points) {
 
 std::optional<std::vector<CurvePoint>> curve_points_from_lut(std::span<const std::uint8_t> lut) {
     if (lut.size() != 256) return std::nullopt;
-    std::vector<CurvePoint> points{{lut[0], 0}, {lut[255], 255}};
-    for (;;) {
-        const auto table = evaluate_curve(points);
-        if (std::equal(table.begin(), table.end(), lut.begin(), lut.end())) return points;
-        if (points.size() >= kMaxCurvePoints) return std::nullopt;
-        int best = -1;
-        int best_diff = -1;
-        for (int i = 1; i <= 254; ++i) {
-            if (std::any_of(points.begin(), points.end(), [&](const CurvePoint& p) { return p.second == i; }))
-                continue;
-            const int diff = std::abs(static_cast<int>(table[i]) - static_cast<int>(lut[i]));
-            if (diff >= best_diff) {
-                best_diff = diff;
-                best = i;
-            }
-        }
-        if (best < 0) return std::nullopt;
-        points.emplace_back(lut[best], static_cast<std::uint16_t>(best));
-        std::stable_sort(points.begin(), points.end(),
-                         [](const CurvePoint& a, const CurvePoint& b) { return a.second < b.second; });
-    }
+    Reduction r = reduce_curve(lut);
+    if (!r.exact) return std::nullopt;
+    return std::move(r.points);
 }
 
 std::expected<AdjustmentPayload, std::string> write_adjustment_payload(const protocol::Adjustment& adjustment,

@@ -7,6 +7,7 @@
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
 
@@ -300,13 +301,30 @@ void write_effect_items(Bytes& out, const std::vector<FxEffect>& effects) {
 
 }  // namespace
 
+namespace {
+
+// A style made in the Layer Style dialog is written when it is the first of
+// its kind and no stored effect has that kind: an effect of a kind draws in
+// place of the style of that kind.
+bool style_written(const Layer& layer, const LayerStyle& style) {
+    const auto kind = style.kind();
+    const bool effect_of_kind = std::ranges::any_of(layer.effects, [&](const LayerEffect& e) {
+        return e.kind() == kind && !mesk::fx::is_marker_effect(FxEffect::from_layer_effect(e));
+    });
+    return !effect_of_kind && &*std::ranges::find(layer.styles, kind, &LayerStyle::kind) == &style;
+}
+
+}  // namespace
+
 std::vector<FxEffect> exportable_effects(const Layer& layer) {
     std::vector<FxEffect> out;
-    out.reserve(layer.effects.size());
+    out.reserve(layer.effects.size() + layer.styles.size());
     for (const auto& e : layer.effects) {
         auto fx = FxEffect::from_layer_effect(e);
         if (!mesk::fx::is_marker_effect(fx)) out.push_back(std::move(fx));
     }
+    for (const auto& s : layer.styles)
+        if (style_written(layer, s)) out.push_back(FxEffect::from_style(s));
     return out;
 }
 
@@ -352,11 +370,18 @@ bool missing(const LayerEffect& e, std::span<const Pattern> patterns) {
     const auto* p = std::get_if<effect::PatternOverlay>(&e);
     return p && !find_pattern(patterns, p->pattern_id);
 }
+// A style names its pattern by id in `pattern_name`.
+bool missing(const LayerStyle& s, std::span<const Pattern> patterns) {
+    const auto* p = std::get_if<style::PatternOverlay>(&s);
+    return p && !find_pattern(patterns, p->pattern_name);
+}
 
 }  // namespace
 
 bool names_missing_pattern(const Layer& layer, std::span<const Pattern> patterns) {
-    return std::ranges::any_of(layer.effects, [&](const LayerEffect& e) { return missing(e, patterns); });
+    return std::ranges::any_of(layer.effects, [&](const LayerEffect& e) { return missing(e, patterns); }) ||
+           std::ranges::any_of(layer.styles,
+                               [&](const LayerStyle& s) { return style_written(layer, s) && missing(s, patterns); });
 }
 
 void name_grey_pattern(Layer& layer, std::span<const Pattern> patterns) {
@@ -366,6 +391,9 @@ void name_grey_pattern(Layer& layer, std::span<const Pattern> patterns) {
             p.pattern_id = std::string(kGreyPatternId);
             p.pattern_name = "Mid grey";
         }
+    for (auto& s : layer.styles)
+        if (style_written(layer, s) && missing(s, patterns))
+            std::get<style::PatternOverlay>(s).pattern_name = std::string(kGreyPatternId);
 }
 
 std::vector<Pattern> carried_patterns(std::span<const Pattern> patterns, bool grey) {

@@ -407,7 +407,9 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         write_tagged_block(extra, "clbl", zero4);
         write_tagged_block(extra, "infx", zero4);
         write_tagged_block(extra, "knko", zero4);
-        write_tagged_block(extra, "lspf", zero4);
+        // A locked layer is locked whole ("lock all").
+        const std::uint8_t lspf[4] = {static_cast<std::uint8_t>(l.locked ? 0x80 : 0), 0, 0, 0};
+        write_tagged_block(extra, "lspf", lspf);
         write_tagged_block(extra, "lclr", zero8);
         write_tagged_block(extra, "shmd", build_shmd_content(l));
         write_tagged_block(extra, "fxrp", zero16);

@@ -92,14 +92,43 @@ TEST(CurvesPayload, ReadsBackAsTheSameTables) {
     EXPECT_EQ(back->adjustment, Adjustment{curves});
 }
 
-TEST(CurvesPayload, RefusesTablesItCannotWriteLosslessly) {
+// A curve drawn with straight segments, as the adjustment editor builds it,
+// rarely has an exact spline of 19 points: the file then holds the closest
+// curve instead of the whole save failing.
+TEST(CurvesPayload, TablesNoSplineReproducesAreWrittenAsTheirClosestCurve) {
+    Lut kinked = identity();  // the editor's curve with its middle point lifted from 127 to 187
+    for (int i = 112; i <= 142; ++i)
+        kinked[i] = static_cast<std::uint8_t>(std::lround(i < 127 ? 111 + (i - 111) * 76.0 / 16 : 187 - (i - 127) * 44.0 / 16));
     Lut alternating(256);
     for (int i = 0; i < 256; ++i) alternating[i] = (i / 8) % 2 ? 255 : 0;
-    auto p = write_adjustment_payload(Adjustment{adj::Curves{identity(), alternating, identity()}}, {});
-    ASSERT_FALSE(p);
-    EXPECT_EQ(p.error(),
-              "PSD Curves supports at most 19 control points per channel; this LUT cannot be represented losslessly");
+    const auto most_off = [](const Lut& a, const Lut& b) {
+        int off = 0;
+        for (int i = 0; i < 256; ++i) off = std::max(off, std::abs(a[i] - b[i]));
+        return off;
+    };
+    struct Case {
+        const char* name;
+        adj::Curves curves;
+        int red_off;    // red and blue: exact when a spline reproduces them
+        int green_off;  // the largest difference the closest curve may leave
+    };
+    for (const Case& c : {Case{"kinked, one curve", {kinked, kinked, kinked}, 8, 8},
+                          Case{"alternating green", {identity(), alternating, identity()}, 0, 255}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(curve_points_from_lut(c.curves.lut_g));
+        auto p = write_adjustment_payload(Adjustment{c.curves}, {});
+        ASSERT_TRUE(p) << p.error();
+        auto back = psd::parse_curv_block(p->bytes);
+        ASSERT_TRUE(back) << back.error();
+        const auto& got = std::get<adj::Curves>(back->adjustment);
+        EXPECT_LE(most_off(got.lut_r, c.curves.lut_r), c.red_off);
+        EXPECT_LE(most_off(got.lut_b, c.curves.lut_b), c.red_off);
+        EXPECT_GT(most_off(got.lut_g, c.curves.lut_g), 0);
+        EXPECT_LE(most_off(got.lut_g, c.curves.lut_g), c.green_off);
+    }
+}
 
+TEST(CurvesPayload, RefusesTablesOfAnotherLength) {
     auto short_lut = write_adjustment_payload(Adjustment{adj::Curves{identity(), Lut(255), Lut{}}}, {});
     EXPECT_EQ(short_lut.error(), "Curves adjustment requires exactly 256 entries in every LUT (got 256, 255, 0)");
     auto short_map = write_adjustment_payload(Adjustment{adj::GradientMap{Lut(3), identity(), identity()}}, {});
@@ -151,7 +180,7 @@ TEST(HueSaturationPayload, WritesSigned16BitValuesOrRefuses) {
               "PSD hue2 lightness is outside the signed 16-bit range");
 }
 
-TEST(BrightnessContrastPayload, AcceptsOnlyIntegralSigned16BitValues) {
+TEST(BrightnessContrastPayload, RoundsToSigned16BitValuesAndRefusesOthers) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::string bad_b = "PSD brit brightness must be a finite integral signed 16-bit value for lossless export";
@@ -165,12 +194,15 @@ TEST(BrightnessContrastPayload, AcceptsOnlyIntegralSigned16BitValues) {
         {12.0f, -5.0f, {0x00, 0x0C, 0xFF, 0xFB, 0x00, 0x7F, 0x00}, ""},
         {-32768.0f, 32767.0f, {0x80, 0x00, 0x7F, 0xFF, 0x00, 0x7F, 0x00}, ""},
         {-0.0f, 0.0f, {0, 0, 0, 0, 0x00, 0x7F, 0x00}, ""},
-        {12.5f, nan, {}, bad_b},
+        {12.5f, -0.4f, {0x00, 0x0D, 0x00, 0x00, 0x00, 0x7F, 0x00}, ""},
+        {-7.6f, 99.5f, {0xFF, 0xF8, 0x00, 0x64, 0x00, 0x7F, 0x00}, ""},
+        {32767.4f, 0.0f, {0x7F, 0xFF, 0x00, 0x00, 0x00, 0x7F, 0x00}, ""},
+        {12.0f, nan, {}, bad_c},
         {inf, 0.0f, {}, bad_b},
         {nan, 0.0f, {}, bad_b},
         {-32769.0f, 0.0f, {}, bad_b},
         {32768.0f, 0.0f, {}, bad_b},
-        {0.0f, 0.25f, {}, bad_c},
+        {0.0f, -inf, {}, bad_c},
     };
     for (const auto& c : cases) {
         auto p = write_adjustment_payload(Adjustment{adj::BrightnessContrast{c.brightness, c.contrast}}, {});

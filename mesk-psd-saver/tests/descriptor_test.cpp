@@ -5,6 +5,7 @@
 
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/lfx2.hpp"
+#include "mesk/protocol/effect_blend.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
 #include "mesk/psd_saver/effects_descriptor.hpp"
 #include "sample_effects.hpp"
@@ -124,6 +125,23 @@ TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
     const auto& st = std::get<protocol::fx::Stroke>((*parsed)[9]);
     EXPECT_EQ(st.position, StrokePosition::Outside);
     EXPECT_FLOAT_EQ(st.size, 3.0f);
+}
+
+// Every mode an effect can take, written and read back, stays that mode: a value
+// the reader does not know would come back as Normal.
+TEST(EffectsDescriptor, EveryBlendModeOfAnEffectReadsBackAsItself) {
+    for (std::uint32_t mode = 0; mode < 27; ++mode) {
+        SCOPED_TRACE(effect_blend_name(mode));
+        effect::DropShadow ds{};
+        ds.enabled = true;
+        ds.blend_mode = std::string(effect_blend_name(mode));
+        Layer layer;
+        layer.effects = {ds};
+        auto parsed = mesk::fx::parse_lfx2(build_lfx2_content(layer));
+        ASSERT_TRUE(parsed) << parsed.error();
+        ASSERT_EQ(parsed->size(), 1u);
+        EXPECT_EQ(std::get<protocol::fx::DropShadow>(parsed->front()).blend_mode, mode);
+    }
 }
 
 TEST(EffectsDescriptor, ConvertsAndClampsValues) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "layer_info_reader.hpp"
@@ -12,6 +13,7 @@
 #include "mesk/fx/impasto.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/psd/sections.hpp"
 #include "mesk/psd_saver/export.hpp"
@@ -224,6 +226,66 @@ TEST_F(PsdExport, RoundTripsThroughTheImporter) {
     EXPECT_EQ(composite::composite_layers_parallel(doc, W, H), composite);
 }
 
+// Styles made in the Layer Style dialog live beside the stored effects and
+// draw with them; the file holds both, a stored effect standing for its kind.
+TEST_F(PsdExport, StylesAreWrittenBesideTheStoredEffects) {
+    Layer styled = layer(1, "Styled");
+    fill(styled, 4, 4, 10, 8, {0, 0, 255, 255});
+    styled.effects.push_back(effect::ColorOverlay{true, "normal", {255, 0, 255, 255}, 0.5f});
+    style::DropShadow shadow{};
+    shadow.enabled = true;
+    shadow.opacity = 0.75f;
+    shadow.distance = 7.0f;
+    shadow.size = 3.0f;
+    shadow.blend_mode = "Multiply";
+    style::Stroke stroke{};
+    stroke.size = 2.0f;
+    stroke.position = "Inside";
+    stroke.blend_mode = "Normal";
+    styled.styles = {shadow, style::ColorOverlay{true, 1.0f, {0, 255, 0, 255}, "Normal"}, stroke};
+    const std::vector<Layer> doc{styled};
+    const auto path = dir_ / "styled.psd";
+    ASSERT_TRUE(export_psd(doc, W, H, composite::composite_layers_parallel(doc, W, H), ColorMode::Rgb, path));
+    auto back = psd::import_psd_file(path);
+    ASSERT_TRUE(back) << back.error();
+    ASSERT_EQ(back->layers.size(), 1u);
+    const auto& effects = back->layers[0].effects;
+    ASSERT_EQ(effects.size(), 3u);
+    const auto* overlay = std::get_if<effect::ColorOverlay>(&effects[0]);
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->color, (Color{255, 0, 255, 255}));
+    const auto* drop = std::get_if<effect::DropShadow>(&effects[1]);
+    ASSERT_TRUE(drop);
+    EXPECT_TRUE(drop->enabled);
+    EXPECT_FLOAT_EQ(drop->distance, 7.0f);
+    EXPECT_NEAR(drop->opacity, 0.75f, 1e-6f);
+    const auto* edge = std::get_if<effect::Stroke>(&effects[2]);
+    ASSERT_TRUE(edge);
+    EXPECT_FALSE(edge->enabled);
+    EXPECT_EQ(edge->position, StrokePosition::Inside);
+}
+
+TEST_F(PsdExport, LockedLayersAndGroupsComeBackLocked) {
+    Layer group = layer(1, "Group");
+    group.layer_type = LayerType::Group;
+    group.locked = true;
+    Layer inside = layer(2, "Inside", 1);
+    fill(inside, 0, 0, 4, 4, {255, 0, 0, 255});
+    inside.locked = true;
+    Layer free = layer(3, "Free");
+    fill(free, 4, 4, 8, 8, {0, 255, 0, 255});
+    const std::vector<Layer> doc{inside, group, free};
+    const auto path = dir_ / "locked.psd";
+    ASSERT_TRUE(export_psd(doc, W, H, composite::composite_layers_parallel(doc, W, H), ColorMode::Rgb, path));
+    auto back = psd::import_psd_file(path);
+    ASSERT_TRUE(back) << back.error();
+    for (const Layer& want : doc) {
+        const Layer* got = by_name(back->layers, want.name);
+        ASSERT_NE(got, nullptr) << want.name;
+        EXPECT_EQ(got->locked, want.locked) << want.name;
+    }
+}
+
 TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
     V composite(W * H * 4);
     for (std::size_t i = 0; i < composite.size(); ++i) composite[i] = static_cast<std::uint8_t>(i * 7);
@@ -393,7 +455,7 @@ TEST_F(PsdExport, FailuresLeaveTheExistingFileUntouched) {
     EXPECT_TRUE(unchanged());
 
     Layer bad = layer(2, "bad");
-    bad.adjustment = Adjustment{adjustment::BrightnessContrast{0.5f, 0.0f}};
+    bad.adjustment = Adjustment{adjustment::BrightnessContrast{std::numeric_limits<float>::infinity(), 0.0f}};
     r = export_psd(std::vector<Layer>{bad}, W, H, {}, ColorMode::Rgb, path);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "PSD brit brightness must be a finite integral signed 16-bit value for lossless export");

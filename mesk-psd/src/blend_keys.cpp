@@ -19,11 +19,12 @@ struct Row {
     Key4 descriptor;
 };
 
-// In BlendMode order.
+// In BlendMode order. Every mode has a descriptor value of its own, the one the
+// effect reader takes back, so that no mode turns into Normal on a round trip.
 constexpr std::array<Row, blend::kBlendModeCount> kRows = {{
-    {k("norm"), k("Nrml")}, {k("diss"), k("Nrml")}, {k("dark"), k("Drkn")}, {k("mul "), k("Mltp")},
-    {k("idiv"), k("CBrn")}, {k("lbrn"), k("LBrn")}, {k("dkCl"), k("Nrml")}, {k("lite"), k("Lghn")},
-    {k("scrn"), k("Scrn")}, {k("div "), k("CDdg")}, {k("lddg"), k("LDdg")}, {k("lgCl"), k("Nrml")},
+    {k("norm"), k("Nrml")}, {k("diss"), k("Dslv")}, {k("dark"), k("Drkn")}, {k("mul "), k("Mltp")},
+    {k("idiv"), k("CBrn")}, {k("lbrn"), k("LBrn")}, {k("dkCl"), k("DKrC")}, {k("lite"), k("Lghn")},
+    {k("scrn"), k("Scrn")}, {k("div "), k("CDdg")}, {k("lddg"), k("LDdg")}, {k("lgCl"), k("LtCl")},
     {k("over"), k("Ovrl")}, {k("sLit"), k("SftL")}, {k("hLit"), k("HrdL")}, {k("vLit"), k("VvdL")},
     {k("lLit"), k("LnrL")}, {k("pLit"), k("PnLt")}, {k("hMix"), k("HrdM")}, {k("diff"), k("Dffc")},
     {k("smud"), k("Xclu")}, {k("fsub"), k("Subt")}, {k("fdiv"), k("ClcD")}, {k("hue "), k("H   ")},

@@ -246,6 +246,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             const SequentialLayer& rec = *f->second;
             l.visible = rec.visible;
             l.opacity = rec.opacity;
+            l.locked = rec.locked;
             l.collapsed = rec.collapsed;
             l.blend_mode = rec.blend_mode;
             // A group's mask limits everything drawn in it.
@@ -309,6 +310,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             apply_vector_mask(rec, W, H, l);
             l.curve_points = rec.curve_points;
             l.fill_opacity = rec.fill_opacity;
+            l.locked = rec.locked;
             l.effects.reserve(rec.effects.size());
             for (const auto& e : rec.effects) l.effects.push_back(e.to_layer_effect());
             if (rec.is_text) {

@@ -135,6 +135,10 @@ void handle_block(std::span<const std::uint8_t> key, std::span<const std::uint8_
         layer.adjustment_raw = raw;
     } else if (key_is(key, "iOpa")) {
         if (!body.empty()) layer.fill_opacity = static_cast<float>(body[0]) / 255.0f;
+    } else if (key_is(key, "lspf")) {
+        // Bit 31 locks everything, bit 1 the pixels; either keeps the layer
+        // from being painted. Transparency or position alone does not.
+        if (body.size() >= 4) layer.locked = (be32(body.data()) & 0x80000002u) != 0;
     } else if (key_is(key, "TySh")) {
         layer.is_text = true;
         read_type_tool(body, layer);
@@ -159,7 +163,7 @@ void handle_block(std::span<const std::uint8_t> key, std::span<const std::uint8_
 }
 
 bool has_handler(std::span<const std::uint8_t> k) {
-    for (const char* h : {"lsct", "curv", "grdm", "hue2", "brit", "iOpa", "TySh", "lfx2", "lrFX", "vmsk", "vsms"})
+    for (const char* h : {"lsct", "curv", "grdm", "hue2", "brit", "iOpa", "lspf", "TySh", "lfx2", "lrFX", "vmsk", "vsms"})
         if (key_is(k, h)) return true;
     return false;
 }

@@ -60,7 +60,7 @@ TEST(BlendKeys, AliasesCaseAndLengthRules) {
     EXPECT_EQ(blend_mode_from_key(three).error(), "Invalid PSD blend key length: 3");
     EXPECT_EQ(blend_mode_from_psd_name(""), BlendMode::Normal);
     EXPECT_EQ(blend_mode_from_psd_name("ColorBurn"), BlendMode::ColorBurn);
-    EXPECT_EQ(psd_descriptor_blend_value(BlendMode::Dissolve), key("Nrml"));
+    EXPECT_EQ(psd_descriptor_blend_value(BlendMode::Dissolve), key("Dslv"));
     EXPECT_EQ(psd_descriptor_blend_value(BlendMode::Hue), key("H   "));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The payloads of the adjustment-layer blocks "curv", "grdm", "hue2" and
-// "brit", built without loss or refused.
+// "brit". Values the block cannot hold are refused, except a curve that no
+// spline of 19 points reproduces, which is written as the closest one.
 
 #include <array>
 #include <cstdint>

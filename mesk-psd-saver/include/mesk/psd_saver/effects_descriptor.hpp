@@ -13,8 +13,9 @@
 
 namespace mesk::psd_saver {
 
-// The effects that are written: every entry except the placeholder drop
-// shadows that only mark a layer as styled.
+// The effects that are written, in the order they draw: every stored entry
+// except the placeholder drop shadows that only mark a layer as styled, then
+// the layer's styles.
 std::vector<protocol::FxEffect> exportable_effects(const protocol::Layer& layer);
 
 Bytes build_lfx2_content(const protocol::Layer& layer);

@@ -28,6 +28,7 @@ struct SequentialLayer {
     bool clipping_mask = false;
     bool visible = true;
     float fill_opacity = 1.0f;
+    bool locked = false;  // "lspf": everything or the pixels protected
     bool is_group = false;
     bool collapsed = false;
     bool is_section_end = false;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace mesk::ordra_gui::layer_styles {
@@ -65,11 +66,15 @@ std::array<std::string_view, N> labels_of(const std::array<LabelledOption, N>& o
     return out;
 }
 
-ui::Element number_slider(const char* name, const char* key, float value, float hi, float step, std::size_t kind,
-                          const ThemePalette& p) {
-    return plain_slider(name, value, {0.0f, hi}, step, "", 1, p, [key = std::string(key), kind](float v) {
+ui::Element number_slider(const char* name, const char* key, float value, std::pair<float, float> range, float step,
+                          std::size_t kind, const ThemePalette& p) {
+    return plain_slider(name, value, range, step, "", 1, p, [key = std::string(key), kind](float v) {
         return msg::SetLayerStyleNumber{key, kind, v};
     });
+}
+ui::Element number_slider(const char* name, const char* key, float value, float hi, float step, std::size_t kind,
+                          const ThemePalette& p) {
+    return number_slider(name, key, value, {0.0f, hi}, step, kind, p);
 }
 
 ui::Element swatch(const char* name, ColorPickerTarget target, std::size_t kind, protocol::Color color,
@@ -164,14 +169,15 @@ void push_own_sliders(ui::Column& c, std::size_t kind, const protocol::LayerStyl
         break;
     }
     case Effect::GradientOverlay: {
-        const auto g = entry_or(entry, st::GradientOverlay{false, 1.0f, "Normal", 90.0f, 1.0f, 0});
+        // Scale in percent, as the renderer and the files read it.
+        const auto g = entry_or(entry, st::GradientOverlay{false, 1.0f, "Normal", 90.0f, 100.0f, 0});
         c.push(number_slider("Angle", "angle", g.angle, 360, 1, kind, p));
-        c.push(number_slider("Scale", "scale", g.scale, 10, 1, kind, p));
+        c.push(number_slider("Scale", "scale", g.scale, {10.0f, 150.0f}, 1, kind, p));
         break;
     }
     case Effect::PatternOverlay: {
-        const auto g = entry_or(entry, st::PatternOverlay{false, 1.0f, "Normal", 1.0f, ""});
-        c.push(number_slider("Scale", "scale", g.scale, 10, 1, kind, p));
+        const auto g = entry_or(entry, st::PatternOverlay{false, 1.0f, "Normal", 100.0f, ""});
+        c.push(number_slider("Scale", "scale", g.scale, {1.0f, 1000.0f}, 1, kind, p));
         break;
     }
     case Effect::Stroke: {

@@ -63,8 +63,9 @@ protocol::LayerStyle default_entry(std::size_t kind) {
     }
     case Effect::Satin: return st::Satin{true, 0.5f, 120.0f, 11.0f, 14.0f, black, true};
     case Effect::ColorOverlay: return st::ColorOverlay{true, 1.0f, red, "Normal"};
-    case Effect::GradientOverlay: return st::GradientOverlay{true, 1.0f, "Normal", 90.0f, 1.0f, 0};
-    case Effect::PatternOverlay: return st::PatternOverlay{true, 1.0f, "Normal", 1.0f, ""};
+    // The overlay renderer, like the files, reads scale as a percent.
+    case Effect::GradientOverlay: return st::GradientOverlay{true, 1.0f, "Normal", 90.0f, 100.0f, 0};
+    case Effect::PatternOverlay: return st::PatternOverlay{true, 1.0f, "Normal", 100.0f, ""};
     default: return st::Stroke{true, 3.0f, "Outside", 1.0f, red, "Normal"};
     }
 }

@@ -2,7 +2,12 @@
 #include "panels/layer_styles/effect_kinds.hpp"
 #include "panels/layer_styles/style_edits.hpp"
 
+#include <mesk/fx/apply_effects.hpp>
+#include <mesk/protocol/fx_effect.hpp>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <vector>
 
@@ -46,6 +51,21 @@ TEST(EffectKinds, EachKindsDefaultEntryIsEnabledAndOfItsKind) {
     EXPECT_EQ(std::get<st::ColorOverlay>(default_entry(6)),
               (st::ColorOverlay{true, 1.0f, {255, 0, 0, 255}, "Normal"}));
     EXPECT_EQ(std::get<st::BevelEmboss>(default_entry(4)).depth, 100.0f);
+}
+
+// A gradient overlay switched on spans the layer: its scale is the percent
+// the renderer reads (at 1 the whole ramp fit in 1% of the layer).
+TEST(EffectKinds, TheGradientOverlaySwitchedOnSpansTheLayer) {
+    constexpr std::uint32_t w = 64, h = 4;
+    const std::vector<std::uint8_t> opaque(std::size_t{w} * h * 4, 255);
+    auto gradient = std::get<st::GradientOverlay>(default_entry(7));
+    gradient.angle = 0.0f;
+    const std::vector<mesk::protocol::FxEffect> effects{mesk::protocol::FxEffect::from_style(gradient)};
+    const auto out = mesk::fx::apply_effects(opaque, w, h, effects, 1.0f);
+    std::set<std::uint8_t> greys;
+    for (std::uint32_t x = 0; x < w; ++x) greys.insert(out[(w + x) * 4]);
+    EXPECT_GT(greys.size(), 40u);
+    EXPECT_EQ(std::get<st::PatternOverlay>(default_entry(8)).scale, 100.0f);
 }
 
 TEST(EffectKinds, FieldChangesFollowTheEntrysKind) {

@@ -78,6 +78,13 @@ TEST(EffectEditor, EachKindShowsItsOwnSlidersWithTheirDefaults) {
     EXPECT_EQ(swatch(satin, "Color")->message()->as<msg::OpenColorSelector>()->color, (Rgba8{0, 0, 0, 255}));
     EXPECT_EQ(slider(editor(9, {}), "Size")->max(), 100.0f);
     EXPECT_EQ(slider(editor(7, {}), "Scale")->step(), 1.0f);
+    // Overlay scales are percents: an imported 100 shows as it is and stays in range.
+    for (const std::size_t kind : {7u, 8u}) {
+        const ui::ValueSlider* scale = slider(editor(kind, {}), "Scale");
+        EXPECT_EQ(scale->value(), 100.0f) << kind;
+        EXPECT_GE(scale->max(), 150.0f) << kind;
+        EXPECT_GT(scale->min(), 0.0f) << kind;
+    }
     // The overlays without a colour field show no swatch.
     EXPECT_FALSE(swatch(editor(7, {}), "Color"));
     EXPECT_FALSE(swatch(editor(8, {}), "Color"));
