@@ -5,13 +5,17 @@
 // panel.
 #include "dialogs/adjustment_layer/session.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/ticks.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string_view>
+
+#include <fmt/format.h>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -70,13 +74,20 @@ ui::Task push(App& app, DocumentTab& tab, std::string_view what) {
 
 std::optional<std::uint64_t> active_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id(); }
 
+// The picker was chosen and nothing came of it: the window says why.
+void say_not_added(App& app, std::string_view why) {
+    show_status(app, fmt::format("The adjustment layer was not added: {}", why), std::chrono::seconds(6), true);
+}
+
 ui::Task adjustments(App& app, msg::OpenAdjustmentPicker& m) {
     app.layer_context_menu.reset();
     app.adjustment_picker_target.reset();
-    if (!app.documents.empty() && app.active_tab().engine.document.layer_info(m.layer_id))
+    if (!app.documents.empty() && app.active_tab().engine.document.layer_info(m.layer_id)) {
         app.adjustment_picker_target = m.layer_id;
-    else
+    } else {
         log::warn(kAppLogTarget, "Adjustment target {} no longer exists", m.layer_id);
+        say_not_added(app, "its layer no longer exists");
+    }
     return app.finish_update();
 }
 
@@ -86,6 +97,7 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     DocumentTab& tab = app.active_tab();
     if (!tab.engine.document.layer_info(*target)) {
         log::warn(kAppLogTarget, "Adjustment target {} became stale", *target);
+        say_not_added(app, "its layer no longer exists");
         return app.finish_update();
     }
     const auto previous = active_id(tab);
@@ -94,6 +106,12 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     auto added = tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment);
     if (!added) {
         log::warn(kAppLogTarget, "try_add_adjustment_layer rejected: {}", added.error().message());
+        say_not_added(app, added.error().message());
+        return app.finish_update();
+    }
+    // The engine answers 0 when the document has no layer id left to give.
+    if (*added == 0) {
+        say_not_added(app, "the document has no layer id left to give");
         return app.finish_update();
     }
     tab.engine.set_active_layer(*added);

@@ -1,6 +1,8 @@
 // The adjustment-layer messages driven through App::update.
 #include "dispatch_fixture.hpp"
 
+#include <mesk/protocol/layer_id.hpp>
+
 #include "dialogs/adjustment_layer/session.hpp"
 
 #include <algorithm>
@@ -58,6 +60,10 @@ TEST(AdjustmentMessages, StaleOrMissingTargetsAddNothing) {
     app.update(msg::AddAdjustmentLayer{0});  // no picker open
     app.update(msg::OpenAdjustmentPicker{999});
     EXPECT_FALSE(app.adjustment_picker_target);
+    const std::string gone = "The adjustment layer was not added: its layer no longer exists";
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, gone);
+    app.status_message.reset();
     const std::uint64_t extra = app.active_tab().engine.add_layer("Extra");
     app.update(msg::OpenAdjustmentPicker{extra});
     EXPECT_EQ(app.adjustment_picker_target, extra);
@@ -67,6 +73,21 @@ TEST(AdjustmentMessages, StaleOrMissingTargetsAddNothing) {
     EXPECT_FALSE(app.adjustment_session);
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
     EXPECT_EQ(app.open_dialog, DialogKind::None);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, gone);
+
+    // A document whose ids reach the top of the range has none to give: no
+    // dialog opens over a layer that was never added.
+    app.status_message.reset();
+    auto& doc = app.active_tab().engine.document;
+    doc.layers.at(0).id = mesk::protocol::kLayerIdExhausted - 1;
+    app.update(msg::OpenAdjustmentPicker{doc.layers.at(0).id});
+    app.update(msg::AddAdjustmentLayer{1});
+    EXPECT_FALSE(app.adjustment_session);
+    EXPECT_EQ(app.open_dialog, DialogKind::None);
+    EXPECT_EQ(doc.layers.size(), layers);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "The adjustment layer was not added: the document has no layer id left to give");
 }
 
 TEST(AdjustmentMessages, HueSaturationValuesAreClampedAndWrittenAtOnce) {
