@@ -152,9 +152,7 @@ ui::Task free_transform(App& app) {
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
     Bytes cut = *before;
-    const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
-    for (std::size_t i = 0; i < pixels; ++i)
-        if ((*mask)[i] != 0) std::fill_n(cut.begin() + std::ptrdiff_t(i * 4), 4, std::uint8_t{0});
+    selection::clipboard::leave_unselected_share(cut, *mask);
     float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
     return handlers::render_now(app);
 }
