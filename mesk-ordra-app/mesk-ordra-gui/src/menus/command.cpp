@@ -92,6 +92,7 @@ ui::Task auto_adjust(App& app, std::uint8_t kind) {
     auto changed = image_operations::apply_auto_adjustment(app.active_tab().engine, kind);
     if (!changed) {
         log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
+        show_failure(app, "Auto correction failed: " + changed.error());
         return app.finish_update();
     }
     return *changed ? refresh(app) : app.finish_update();

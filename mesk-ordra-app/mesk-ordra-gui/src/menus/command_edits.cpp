@@ -162,6 +162,7 @@ ui::Task duplicate_document(App& app) {
     auto copy = engine_api::Engine::duplicate_document(app.active_tab().engine);
     if (!copy) {
         log::error(kAppLogTarget, "Duplicate document failed: {}", copy.error());
+        show_failure(app, "Duplicate document failed: " + copy.error());
         return app.finish_update();
     }
     const std::string copy_name = name + " copy";
@@ -183,8 +184,10 @@ ui::Task duplicate_layer(App& app) {
     const protocol::Layer* source = active_layer(tab);
     if (!source) return app.finish_update();
     if (source->layer_type != protocol::LayerType::Raster) {
-        log::warn(kAppLogTarget, "Duplicate Layer supports raster layers only; active layer is {}",
-                  layer_ui::layer_kind_label(source->layer_type));
+        const std::string why = fmt::format("Duplicate Layer supports raster layers only; active layer is {}",
+                                            layer_ui::layer_kind_label(source->layer_type));
+        log::warn(kAppLogTarget, "{}", why);
+        show_failure(app, why);
         return app.finish_update();
     }
     auto& engine = tab.engine;
@@ -256,6 +259,7 @@ ui::Task turn_document(App& app, MenuAction::Kind kind) {
     }
     if (!done) {
         log::error(kAppLogTarget, "Image transform failed: {}", done.error());
+        show_failure(app, "Image transform failed: " + done.error());
         return app.finish_update();
     }
     tab.full_upload = true;

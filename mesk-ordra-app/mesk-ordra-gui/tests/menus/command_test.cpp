@@ -380,7 +380,46 @@ TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
     const mesk::log::Capture capture;
     run(app, K::DuplicateLayer);
     EXPECT_TRUE(capture.contains("Duplicate Layer supports raster layers only; active layer is Group"));
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Duplicate Layer supports raster layers only; active layer is Group");
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+}
+
+// Failures the engine reports, from states that are rare in use, reach the
+// status line as warnings and leave the document as it was.
+TEST(MenuCommand, AFailedCommandSaysWhyInTheWindow) {
+    struct Case {
+        const char* what;
+        std::function<void(mesk::document::Document&)> break_it;
+        MenuAction action;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"auto correction of a locked layer", [](auto& d) { d.layers[0].locked = true; }, MenuAction::auto_adjust(0),
+         "Auto correction failed: The active layer is locked"},
+        {"duplicating a cut-short layer", [](auto& d) { d.layers[0].pixels.resize(4); }, K::Duplicate,
+         "Duplicate document failed: Layer 'Background' has an invalid pixel buffer"},
+        {"turning a cut-short mask",
+         [](auto& d) {
+             d.layers[0].mask = Pixels(1, 255);
+             d.layers[0].mask_bounds = mesk::protocol::MaskBounds{0, 0, 3, 6};
+         },
+         K::Rotate90Cw, "Image transform failed: layer mask buffer is shorter than its bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = app_with_canvas(6, 3);
+        auto& doc = app.active_tab().engine.document;
+        c.break_it(doc);
+        const auto size = std::pair(doc.width, doc.height);
+        run(app, c.action);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, c.shown);
+        EXPECT_EQ(app.documents.size(), 1u);
+        EXPECT_EQ(std::pair(doc.width, doc.height), size);
+        EXPECT_EQ(history_size(app), 0u);
+    }
 }
 
 TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {

@@ -3,6 +3,7 @@
 // that edits go to, add, delete, show, lock, merge, flatten, reorder and
 // group layers, and set opacity, blend mode and the collapsed state.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/layers.hpp"
 #include "messages/masks.hpp"
@@ -181,14 +182,16 @@ ui::Task layers(App& app, msg::ToggleLayerCollapsed& m) {
     return app.finish_update();
 }
 
-// Moves in the tree: the engine answers changed, unchanged or a refusal.
+// Moves in the tree: the engine answers changed, unchanged or a refusal,
+// which the window shows as "Could not {what}: {why}".
 template <class Op>
-ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, Op op) {
+ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, std::string_view what, Op op) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     const std::expected<bool, document::DocumentError> result = op(tab.engine, id);
     if (!result) {
         log::warn(kAppLogTarget, "{}({}) rejected: {}", op_name, id, result.error().message());
+        show_failure(app, fmt::format("Could not {}: {}", what, result.error().message()));
         return app.finish_update();
     }
     if (!*result) return app.finish_update();
@@ -197,17 +200,20 @@ ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, Op op) 
 }
 
 ui::Task layers(App& app, msg::MoveLayerUp& m) {
-    return tree_move(app, m.layer_id, "move_layer_up", [](auto& e, std::uint64_t id) { return e.move_layer_up(id); });
+    return tree_move(app, m.layer_id, "move_layer_up", "move the layer up",
+                     [](auto& e, std::uint64_t id) { return e.move_layer_up(id); });
 }
 ui::Task layers(App& app, msg::MoveLayerDown& m) {
-    return tree_move(app, m.layer_id, "move_layer_down", [](auto& e, std::uint64_t id) { return e.move_layer_down(id); });
+    return tree_move(app, m.layer_id, "move_layer_down", "move the layer down",
+                     [](auto& e, std::uint64_t id) { return e.move_layer_down(id); });
 }
 ui::Task layers(App& app, msg::RemoveLayerFromGroup& m) {
-    return tree_move(app, m.layer_id, "remove_layer_from_group",
+    return tree_move(app, m.layer_id, "remove_layer_from_group", "take the layer out of its group",
                      [](auto& e, std::uint64_t id) { return e.remove_layer_from_group(id); });
 }
 ui::Task layers(App& app, msg::UngroupGroup& m) {
-    return tree_move(app, m.layer_id, "ungroup_group", [](auto& e, std::uint64_t id) { return e.ungroup_group(id); });
+    return tree_move(app, m.layer_id, "ungroup_group", "ungroup",
+                     [](auto& e, std::uint64_t id) { return e.ungroup_group(id); });
 }
 
 ui::Task layers(App& app, msg::GroupLayer& m) {
@@ -217,6 +223,7 @@ ui::Task layers(App& app, msg::GroupLayer& m) {
     auto group = tab.engine.group_layer(m.layer_id, numbered("Group", tab));
     if (!group) {
         log::warn(kAppLogTarget, "group_layer({}) rejected: {}", m.layer_id, group.error().message());
+        show_failure(app, "Could not group the layer: " + group.error().message());
         return app.finish_update();
     }
     tab.engine.set_active_layer(*group);

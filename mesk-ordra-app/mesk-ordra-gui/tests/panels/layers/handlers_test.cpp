@@ -112,12 +112,16 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
     EXPECT_EQ(tab.layer_rows.at(0).id, top);
     EXPECT_EQ(history(app).back(), "Move Layer Down");
 
-    // A refusal is logged with the engine's text.
+    // A refusal is logged with the engine's text
     mesk::log::Capture capture;
     EXPECT_TRUE(app.update(msg::UngroupGroup{bottom}).is_none());
     bool logged = false;
     for (const auto& r : capture.records()) logged = logged || r.message.starts_with("ungroup_group(" + std::to_string(bottom) + ") rejected: ");
     EXPECT_TRUE(logged);
+    // and shown in the window.
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Could not ungroup: layer " + std::to_string(bottom) + " is not a group");
 
     // Grouping makes the group active and names it from the record count.
     app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
