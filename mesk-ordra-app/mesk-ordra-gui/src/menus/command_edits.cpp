@@ -107,10 +107,12 @@ ui::Task stroke_selection(App& app) {
     const auto mask = selection_mask(tab);
     if (!mask) {
         log::info(kAppLogTarget, "Stroke: no active selection \u2014 nothing to stroke");
+        show_failure(app, "Stroke needs a selection to follow");
         return app.finish_update();
     }
     if (std::none_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v != 0; })) {
         log::info(kAppLogTarget, "Stroke: selection mask is empty");
+        show_failure(app, "Stroke needs a selection to follow");
         return app.finish_update();
     }
     auto& engine = tab.engine;
@@ -139,12 +141,16 @@ ui::Task stroke_selection(App& app) {
 ui::Task free_transform(App& app) {
     DocumentTab& tab = app.active_tab();
     auto mask = selection_mask(tab);
-    if (!mask) return app.finish_update();
+    if (!mask) {
+        show_failure(app, "Free Transform needs a selection to lift");
+        return app.finish_update();
+    }
     app.apply_running_transform();
     auto& engine = tab.engine;
     const auto& doc = engine.document;
     const protocol::Layer* layer = active_layer(tab);
-    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster) return app.finish_update();
+    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
+        return refuse_unpaintable(app, "Free Transform");
     const std::uint32_t w = doc.width, h = doc.height;
     TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
     if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();

@@ -5,6 +5,7 @@
 // panel.
 #include "dialogs/adjustment_layer/session.hpp"
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/ticks.hpp"
@@ -113,6 +114,12 @@ ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
     auto adjustment = tab.engine.layer_adjustment(m.layer_id);
     if (!adjustment) {
         log::warn(kAppLogTarget, "LayerAdjustmentEdit({}): payload unavailable", m.layer_id);
+        return app.finish_update();
+    }
+    // Every edit of a locked layer would be dropped: say so instead of
+    // opening a dialog whose controls do nothing.
+    if (layer_locked(tab, m.layer_id)) {
+        show_failure(app, "Cannot edit \"" + find_layer(tab, m.layer_id)->name + "\": the layer is locked");
         return app.finish_update();
     }
     const auto previous = active_id(tab);
