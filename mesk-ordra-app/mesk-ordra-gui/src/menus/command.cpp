@@ -226,7 +226,9 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::PixelToPixel: return ready(msg::SetZoom{1.0f});
     case K::ViewerMode: return ready(msg::OpenViewer{});
     case K::TogglePanel:
+        // Kept like a panel closed by its own button: the next start shows it so.
         app.dock.toggle_panel(action.panel());
+        app.persist_dock_layout();
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);

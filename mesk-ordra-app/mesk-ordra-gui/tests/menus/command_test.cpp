@@ -352,6 +352,9 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     const mesk::log::Capture capture;
     run(none, K::Stroke);
     EXPECT_TRUE(capture.contains("Stroke: no active selection"));
+    ASSERT_TRUE(none.status_message);
+    EXPECT_TRUE(none.status_message->warning);
+    EXPECT_EQ(none.status_message->text, "Stroke needs a selection to follow");
     EXPECT_FALSE(none.active_tab().unsaved);
 }
 
@@ -449,10 +452,18 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
 
-    // Without a selection nothing is lifted.
+    // Without a selection, or on a locked layer, nothing is lifted, and the
+    // window says why.
     App plain = app_with_canvas(8, 8);
     run(plain, K::FreeTransform);
     EXPECT_FALSE(plain.active_tab().transform);
+    ASSERT_TRUE(plain.status_message);
+    EXPECT_EQ(plain.status_message->text, "Free Transform needs a selection to lift");
+    select_rect(plain, 2, 2, 5, 5);
+    plain.active_tab().engine.document.layers[0].locked = true;
+    run(plain, K::FreeTransform);
+    EXPECT_FALSE(plain.active_tab().transform);
+    EXPECT_EQ(plain.status_message->text, "Free Transform needs an unlocked raster layer");
 }
 
 TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {
@@ -504,6 +515,12 @@ TEST(MenuCommand, PanelsThemesAndTheViewer) {
     const bool shown = app.dock.is_docked(PanelId::History);
     run(app, MenuAction::toggle_panel(PanelId::History));
     EXPECT_NE(app.dock.is_docked(PanelId::History), shown);
+    // The saved layout follows, as when a panel is closed by its button.
+    for (int round = 0; round < 2; ++round) {
+        const bool now = app.dock.is_docked(PanelId::History);
+        EXPECT_EQ(apply_saved_dock_layout(app.settings.panel_layout).is_docked(PanelId::History), now) << round;
+        run(app, MenuAction::toggle_panel(PanelId::History));
+    }
 
     run(app, MenuAction::theme(ThemePreset::ProDark));
     EXPECT_EQ(app.settings.theme_preset, ThemePreset::ProDark);
