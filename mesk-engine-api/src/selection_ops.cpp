@@ -148,8 +148,11 @@ void Engine::clear_selection_pixels() {
         Bytes before = layer.pixels;
         auto& px = layer.pixels;
         const std::size_t n = std::min(mask.size(), canvas_pixels(doc));
+        // Each pixel loses the share of its alpha the selection holds: a
+        // feathered edge fades out instead of being cut off.
         for (std::size_t i = 0; i < n; ++i)
-            if (mask[i] != 0 && 4 * i + 3 < px.size()) px[4 * i + 3] = 0;
+            if (mask[i] != 0 && 4 * i + 3 < px.size())
+                px[4 * i + 3] -= static_cast<std::uint8_t>((px[4 * i + 3] * mask[i] + 127u) / 255u);
         EngineInternals::mark_pixels_replaced(*this, layer);
         doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Clear Selection");
     }

@@ -105,13 +105,16 @@ TEST(Selections, MagicWandReadsTheActiveLayersOwnPixels) {
     EXPECT_FALSE(e.document.selection_active);
 }
 
-TEST(Selections, ClearSelectedPixelsClearsAlphaOnly) {
+TEST(Selections, ClearSelectedPixelsTakesAlphaByTheSelectionsStrength) {
     Engine e = make_engine(2, 2, false);
-    e.set_selection_mask(Bytes(4, 1));
+    // Fully, half, not and barely selected: a feathered edge fades out.
+    e.set_selection_mask(Bytes{255, 128, 0, 1});
     e.clear_selection_pixels();
     const auto& px = e.document.layers[0].pixels;
-    for (std::size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], i % 4 == 3 ? 0 : 255) << i;
+    const Bytes alpha{0, 127, 255, 254};
+    for (std::size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], i % 4 == 3 ? alpha[i / 4] : 255) << i;
     EXPECT_EQ(e.document.history.names(), std::vector<std::string>{"Clear Selection"});
+    e.set_selection_mask(Bytes{255, 0, 0, 0});  // already clear: nothing recorded
     e.clear_selection_pixels();
     EXPECT_EQ(e.document.history.size(), 1u);
     EXPECT_TRUE(e.document.composite_dirty);

@@ -177,6 +177,11 @@ std::optional<ui::Msg> global_event_message(const ui::Event& event, ui::Status s
         if (release->button != ui::MouseButton::Left) return std::nullopt;
         return msg::DockFloatingDropped{};
     }
+    // A value typed into a slider lands with this Enter, and no release
+    // follows to run the preview that waits for it.
+    if (const auto* key = ui::event_as<ui::keyboard::KeyPressed>(event);
+        key && captured && key->key.is(ui::NamedKey::Enter))
+        return msg::RefreshLivePreview{};
     if (const auto* resized = ui::event_as<ui::window::Resized>(event))
         return msg::WindowResized{resized->size.width, resized->size.height};
     // The system's close request (Alt+F4, the task bar, a logout) asks about

@@ -32,7 +32,7 @@ std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers modi
 // The command palette's keys: the arrows move its highlight, Escape closes it.
 std::optional<ui::Msg> palette_key_message(const ui::Event& event, ui::Status status);
 // Modifiers, pointer moves and left button for the dock and the menus, window
-// sizes and touches.
+// sizes and touches; an Enter a widget took refreshes a waiting preview.
 std::optional<ui::Msg> global_event_message(const ui::Event& event, ui::Status status);
 // Space pressed and released, captured or not.
 std::optional<ui::Msg> space_key_message(const ui::Event& event, ui::Status status);

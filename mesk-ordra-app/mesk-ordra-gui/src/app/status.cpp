@@ -17,8 +17,10 @@ std::string open_failure_text(const std::filesystem::path& path, std::string_vie
     return fmt::format("Could not open {}: {}", text::from_utf8_lossy(std::string_view(name.native())), why);
 }
 
+void show_failure(App& app, std::string text) { show_status(app, std::move(text), std::chrono::seconds(10), true); }
+
 void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why) {
-    show_status(app, open_failure_text(path, why), std::chrono::seconds(10), true);
+    show_failure(app, open_failure_text(path, why));
 }
 
 }  // namespace mesk::ordra_gui

@@ -14,6 +14,8 @@ class App;
 // Shows `text` for `lasts`, in the warning colour when `warning` is set; it
 // replaces the message shown before.
 void show_status(App& app, std::string text, std::chrono::seconds lasts, bool warning);
+// A command that failed: `text` as a warning for 10 seconds.
+void show_failure(App& app, std::string text);
 // "Could not open {file name}: {why}", as a warning.
 void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why);
 std::string open_failure_text(const std::filesystem::path& path, std::string_view why);

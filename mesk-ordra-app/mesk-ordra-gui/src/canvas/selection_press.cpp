@@ -30,8 +30,11 @@ void press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
     }
     auto vertices = std::exchange(points, {});
     if (n <= 2) return;
+    // Combined by the selection mode and undone one step at a time, as the
+    // other selection tools are.
+    auto previous = selection_copy(tab);
     tab.engine.create_selection_polygon(vertices);
-    tab.selection_sync_pending = true;
+    app.commit_selection_mask(std::move(previous));
     app.invalidate_composite();
     app.invalidate_panels();
 }
@@ -42,7 +45,8 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     DocumentTab& tab = app.active_tab();
     const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
     switch (app.tool_state.tool.kind) {
-    case engine_api::ToolKind::MagicWand: {
+    case engine_api::ToolKind::MagicWand:
+    case engine_api::ToolKind::SmartSelect: {
         auto previous = selection_copy(tab);
         tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
         app.commit_selection_mask(std::move(previous));
@@ -50,12 +54,6 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         app.invalidate_panels();
         break;
     }
-    case engine_api::ToolKind::SmartSelect:
-        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
-        tab.selection_sync_pending = true;
-        app.invalidate_composite();
-        app.invalidate_panels();
-        break;
     case engine_api::ToolKind::Lasso:
         tab.lasso_points.assign(1, {px, py});
         app.tool_state.stroke_active = true;

@@ -3,6 +3,7 @@
 // tools, and the poll that records strokes finished in the background. The
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "canvas/clone_stamp_messages.hpp"
 #include "canvas/press.hpp"
 #include "canvas/red_eye_tool.hpp"
@@ -163,6 +164,18 @@ ui::Task release_follow_up(App& app) {
 
 // --- press branches ---------------------------------------------------------
 
+// Why a press of a tool that changes pixels found nothing it may change.
+std::string unpaintable_text(const document::Document& doc) {
+    if (doc.active_layer >= doc.layers.size()) return "This tool needs a layer: none is selected";
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    std::string why;
+    if (layer.locked) why = "the layer is locked";
+    else if (layer.adjustment) why = "it is an adjustment layer";
+    else if (layer.layer_type == protocol::LayerType::Group) why = "it is a group";
+    else why = "it holds no pixels";
+    return "This tool cannot work on \"" + layer.name + "\": " + why;
+}
+
 ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     perf::begin_stroke();
     perf::record_input_to_update(m.input_instant);
@@ -259,7 +272,10 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
 
     const bool needs_paintable = tool_traits(k).needs_paintable;
     if (needs_paintable && !engine.editing_mask()) {
-        if (!engine.active_layer_is_paintable().first) return app.finish_update();
+        if (!engine.active_layer_is_paintable().first) {
+            show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
+            return app.finish_update();
+        }
         const auto& doc = engine.document;
         if (doc.active_layer < doc.layers.size() &&
             doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {

@@ -1,8 +1,9 @@
 // Messages of the Escape key and touch input.
 //
 // Escape closes the topmost open thing, one per press: popups and the
-// command search first, then the viewer, the two dialogs that own a running
-// edit, the active document's pending input, any other dialog, and with
+// command search first, then the viewer, an open dialog (it lies over the
+// document, whose selection it may be working on), the active document's
+// pending input, and with
 // nothing open Shift+Escape switches the image viewer on: a plain Escape
 // there does nothing, since pressing it again and again to be sure
 // everything is closed is common and must not hide the editor. A finger feeds the pen state
@@ -38,9 +39,8 @@ ui::Task forward(App& app, Message message) {
     return handle(app, group);
 }
 
-// The active document's pending input, innermost first; any other open
-// dialog closes only when the document has nothing to cancel, and with
-// nothing at all Shift+Escape opens the viewer.
+// The active document's pending input, innermost first; with nothing at all
+// Shift+Escape opens the viewer.
 ui::Task open_viewer_on_shift(App& app, bool shift) {
     if (!shift) return ui::Task::none();
     return forward<group::Viewer>(app, msg::OpenViewer{});
@@ -53,7 +53,6 @@ ui::Task escape_in_document(App& app, bool shift) {
     if (tab.transform) return forward<group::Transform>(app, msg::TransformCancel{});
     if (tab.floating_shape || tab.selected_shape) return forward<group::Shapes>(app, msg::CancelShapeEdit{});
     if (tab.selection_bounds || tab.selection_rect_drag) return forward<group::Selection>(app, msg::Deselect{});
-    if (app.open_dialog.is_open()) return forward<group::Dialogs>(app, msg::CloseDialog{});
     return open_viewer_on_shift(app, shift);
 }
 
@@ -95,6 +94,7 @@ ui::Task escape(App& app, bool shift) {
     if (app.open_dialog == DialogKind::AdjustmentLayer)
         return forward<group::Adjustments>(app, msg::CancelAdjustmentEdit{});
     if (app.open_dialog == DialogKind::SvgEditor) return forward<group::SvgEditor>(app, msg::SvgEditorCancel{});
+    if (app.open_dialog.is_open()) return forward<group::Dialogs>(app, msg::CloseDialog{});
     if (app.documents.empty()) return open_viewer_on_shift(app, shift);
     return escape_in_document(app, shift);
 }

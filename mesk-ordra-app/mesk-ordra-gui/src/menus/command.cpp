@@ -92,6 +92,7 @@ ui::Task auto_adjust(App& app, std::uint8_t kind) {
     auto changed = image_operations::apply_auto_adjustment(app.active_tab().engine, kind);
     if (!changed) {
         log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
+        show_failure(app, "Auto correction failed: " + changed.error());
         return app.finish_update();
     }
     return *changed ? refresh(app) : app.finish_update();
@@ -225,7 +226,9 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::PixelToPixel: return ready(msg::SetZoom{1.0f});
     case K::ViewerMode: return ready(msg::OpenViewer{});
     case K::TogglePanel:
+        // Kept like a panel closed by its own button: the next start shows it so.
         app.dock.toggle_panel(action.panel());
+        app.persist_dock_layout();
         app.invalidate_panels();
         return app.finish_update();
     case K::OpenDocuments: return open_dialog(app, DialogKind::OpenDocuments);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace mesk::ordra_gui::menus {
@@ -92,8 +93,22 @@ ui::Task fill(App& app) {
     const auto mask = selection_mask(tab);
     const std::size_t pixels = filled.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
-        if (mask && (i >= mask->size() || (*mask)[i] == 0)) continue;
-        std::copy(rgba, rgba + 4, filled.begin() + std::ptrdiff_t(i * 4));
+        const std::uint32_t m = !mask ? 255u : i < mask->size() ? (*mask)[i] : 0u;
+        if (m == 0) continue;
+        std::uint8_t* p = filled.data() + i * 4;
+        if (m == 255) {
+            std::copy(rgba, rgba + 4, p);
+            continue;
+        }
+        // A partly selected pixel takes the colour by the selection's
+        // strength, mixed with what it held (alpha-weighted), so a feathered
+        // edge fades instead of ending hard.
+        const float t = float(m) / 255.0f;
+        const float old_a = float(p[3]) * (1.0f - t), new_a = float(rgba[3]) * t;
+        const float a = old_a + new_a;
+        for (int k = 0; k < 3; ++k)
+            p[k] = a > 0.0f ? std::uint8_t(std::lround((float(p[k]) * old_a + float(rgba[k]) * new_a) / a)) : rgba[k];
+        p[3] = std::uint8_t(std::lround(a));
     }
     if (filled == *old) return app.finish_update();
     engine.set_active_layer_pixels(std::move(filled));
@@ -107,10 +122,12 @@ ui::Task stroke_selection(App& app) {
     const auto mask = selection_mask(tab);
     if (!mask) {
         log::info(kAppLogTarget, "Stroke: no active selection \u2014 nothing to stroke");
+        show_failure(app, "Stroke needs a selection to follow");
         return app.finish_update();
     }
     if (std::none_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v != 0; })) {
         log::info(kAppLogTarget, "Stroke: selection mask is empty");
+        show_failure(app, "Stroke needs a selection to follow");
         return app.finish_update();
     }
     auto& engine = tab.engine;
@@ -139,12 +156,16 @@ ui::Task stroke_selection(App& app) {
 ui::Task free_transform(App& app) {
     DocumentTab& tab = app.active_tab();
     auto mask = selection_mask(tab);
-    if (!mask) return app.finish_update();
+    if (!mask) {
+        show_failure(app, "Free Transform needs a selection to lift");
+        return app.finish_update();
+    }
     app.apply_running_transform();
     auto& engine = tab.engine;
     const auto& doc = engine.document;
     const protocol::Layer* layer = active_layer(tab);
-    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster) return app.finish_update();
+    if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
+        return refuse_unpaintable(app, "Free Transform");
     const std::uint32_t w = doc.width, h = doc.height;
     TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
     if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
@@ -152,9 +173,7 @@ ui::Task free_transform(App& app) {
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
     Bytes cut = *before;
-    const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
-    for (std::size_t i = 0; i < pixels; ++i)
-        if ((*mask)[i] != 0) std::fill_n(cut.begin() + std::ptrdiff_t(i * 4), 4, std::uint8_t{0});
+    selection::clipboard::leave_unselected_share(cut, *mask);
     float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
     return handlers::render_now(app);
 }
@@ -164,6 +183,7 @@ ui::Task duplicate_document(App& app) {
     auto copy = engine_api::Engine::duplicate_document(app.active_tab().engine);
     if (!copy) {
         log::error(kAppLogTarget, "Duplicate document failed: {}", copy.error());
+        show_failure(app, "Duplicate document failed: " + copy.error());
         return app.finish_update();
     }
     const std::string copy_name = name + " copy";
@@ -185,8 +205,10 @@ ui::Task duplicate_layer(App& app) {
     const protocol::Layer* source = active_layer(tab);
     if (!source) return app.finish_update();
     if (source->layer_type != protocol::LayerType::Raster) {
-        log::warn(kAppLogTarget, "Duplicate Layer supports raster layers only; active layer is {}",
-                  layer_ui::layer_kind_label(source->layer_type));
+        const std::string why = fmt::format("Duplicate Layer supports raster layers only; active layer is {}",
+                                            layer_ui::layer_kind_label(source->layer_type));
+        log::warn(kAppLogTarget, "{}", why);
+        show_failure(app, why);
         return app.finish_update();
     }
     auto& engine = tab.engine;
@@ -258,6 +280,7 @@ ui::Task turn_document(App& app, MenuAction::Kind kind) {
     }
     if (!done) {
         log::error(kAppLogTarget, "Image transform failed: {}", done.error());
+        show_failure(app, "Image transform failed: " + done.error());
         return app.finish_update();
     }
     tab.full_upload = true;

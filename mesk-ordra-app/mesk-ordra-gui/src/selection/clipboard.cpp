@@ -33,6 +33,10 @@ std::optional<MaskBox> mask_box(std::span<const std::uint8_t> mask, std::uint32_
     return box;
 }
 
+// The share of a pixel's alpha a selection of strength `m` takes, rounded;
+// a cut leaves the rest.
+std::uint8_t masked_alpha(std::uint32_t alpha, std::uint32_t m) { return std::uint8_t((alpha * m + 127) / 255); }
+
 // A transparent floating box over the mask box; none when it cannot be held.
 std::optional<TransformBox> empty_box_over(const MaskBox& b) {
     const auto bytes = checked_buffer_size(b.width(), b.height(), 4);
@@ -86,6 +90,7 @@ std::optional<TransformBox> copy_masked_pixels(std::span<const std::uint8_t> pix
             if (s + 4 > pixels.size()) continue;
             const std::uint64_t d = (std::uint64_t(y - box->y0) * box->width() + (x - box->x0)) * 4;
             std::memcpy(out->pixels.data() + d, pixels.data() + s, 4);
+            out->pixels[d + 3] = masked_alpha(pixels[s + 3], mask[cell]);
         }
     return out;
 }
@@ -106,9 +111,19 @@ TransformBox copy_from_active_layer(const document::Document& document, std::spa
             const std::uint32_t m = cell < mask.size() ? mask[cell] : 0;
             std::uint8_t* d = out->pixels.data() + (std::uint64_t(y - box->y0) * box->width() + (x - box->x0)) * 4;
             d[0] = pixels[s], d[1] = pixels[s + 1], d[2] = pixels[s + 2];
-            d[3] = std::uint8_t(m * pixels[s + 3] / 255);
+            d[3] = masked_alpha(pixels[s + 3], m);
         }
     return std::move(*out);
+}
+
+void leave_unselected_share(std::span<std::uint8_t> pixels, std::span<const std::uint8_t> mask) {
+    const std::size_t n = std::min(mask.size(), pixels.size() / 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mask[i] == 0) continue;
+        std::uint8_t* p = pixels.data() + i * 4;
+        p[3] = std::uint8_t(p[3] - masked_alpha(p[3], mask[i]));
+        if (p[3] == 0) std::fill_n(p, 3, std::uint8_t{0});
+    }
 }
 
 std::vector<std::uint8_t> center_on_canvas(std::span<const std::uint8_t> pixels, std::uint32_t width,

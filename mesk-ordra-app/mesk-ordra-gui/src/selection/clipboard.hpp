@@ -18,9 +18,9 @@ class Document;
 
 namespace mesk::ordra_gui::selection::clipboard {
 
-// The pixels under the mask, cropped to the mask's bounding box, copied
-// unchanged (a partly selected pixel keeps its full alpha); none without a
-// selected pixel.
+// The pixels under the mask, cropped to the mask's bounding box, each with
+// its alpha scaled by the mask (a pixel selected at half strength comes half
+// transparent); none without a selected pixel.
 std::optional<TransformBox> copy_masked_pixels(std::span<const std::uint8_t> pixels,
                                                std::span<const std::uint8_t> mask, std::uint32_t width,
                                                std::uint32_t height);
@@ -30,6 +30,11 @@ std::optional<TransformBox> copy_masked_pixels(std::span<const std::uint8_t> pix
 // one without an active layer.
 TransformBox copy_from_active_layer(const document::Document& document, std::span<const std::uint8_t> mask,
                                     std::uint32_t width, std::uint32_t height);
+
+// What lifting the selection leaves in a canvas-sized layer: each selected
+// pixel keeps the share of its alpha the copies above do not take (its
+// colour too, unless nothing is left: then all four bytes are 0).
+void leave_unselected_share(std::span<std::uint8_t> pixels, std::span<const std::uint8_t> mask);
 
 // A canvas-sized transparent buffer with the picture centred; a picture
 // larger than the canvas is anchored at the top-left corner and cropped.

@@ -36,9 +36,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
     std::vector<std::uint8_t> cut = *before;
-    const std::size_t pixels = std::min(mask->size(), cut.size() / 4);
-    for (std::size_t i = 0; i < pixels; ++i)
-        if ((*mask)[i] != 0) cut[i * 4 + 3] = 0;
+    selection::clipboard::leave_unselected_share(cut, *mask);
     const DirtyRect b = lifted.canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
                b.x0, b.y0, b.x1, b.y1, std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; }));

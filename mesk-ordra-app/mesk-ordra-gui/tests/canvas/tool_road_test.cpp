@@ -9,6 +9,7 @@
 #include "canvas/red_eye_tool.hpp"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace mesk::ordra_gui;
@@ -440,6 +441,59 @@ TEST(SelectionCommit, ModifiersChooseHowTheNewSelectionCombines) {
         app.commit_selection_mask(old_mask);
         EXPECT_EQ(*engine.document.selection_mask, c.expected) << c.mods;
         EXPECT_EQ(app.active_tab().selection_history.size(), 1u);
+    }
+}
+
+// A polygon closed by a click and a Smart Select click go through the same
+// commit as the other selection tools: the mode combines, Undo steps back.
+TEST(SelectionCommit, PolygonClicksAndSmartSelectCombineAndUndoLikeTheOtherTools) {
+    const std::pair<const char*, std::function<void(App&)>> tools[] = {
+        {"polygon",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
+             for (const auto [x, y] : {std::pair{40, 30}, {50, 30}, {50, 40}, {40, 30}}) press(app, float(x), float(y));
+         }},
+        {"smart select",
+         [](App& app) {
+             app.settings.tool_settings.magic_wand_tolerance = 255;
+             app.update(msg::SelectTool{Tool{ToolKind::SmartSelect}});
+             press(app, 45, 32);
+         }},
+    };
+    for (const auto& [name, select] : tools) {
+        SCOPED_TRACE(name);
+        App app = boot_filled({10, 20, 30, 255});
+        DocumentTab& tab = app.active_tab();
+        app.update(msg::SelectRectStart{0, 0});
+        app.update(msg::SelectRectDrag{3, 3});
+        app.update(msg::SelectRectEnd{});
+        const std::vector<std::uint8_t> square = *tab.engine.document.selection_mask;
+        tab.selection_mode = SelectionCombineMode::Add;
+        select(app);
+        const auto& mask = tab.engine.document.selection_mask;
+        ASSERT_TRUE(mask);
+        EXPECT_EQ((*mask)[1 * W + 1], 255);    // the square stays
+        EXPECT_EQ((*mask)[32 * W + 45], 255);  // the new area is added
+        app.update(msg::Undo{});
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(*mask, square);
+    }
+}
+
+TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& doc = app.active_tab().engine.document;
+    doc.layers[0].locked = true;
+    const std::vector<std::uint8_t> before = doc.layers[0].pixels;
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill}) {
+        app.status_message.reset();
+        app.update(msg::SelectTool{Tool{tool}});
+        press(app, 5, 5);
+        app.update(msg::CanvasReleased{});
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
+        EXPECT_EQ(doc.layers[0].pixels, before);
     }
 }
 

@@ -5,10 +5,14 @@
 // operation to the selection.
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/update.hpp"
+#include "app/listeners.hpp"
 #include "dispatch_fixture.hpp"
+#include "filter_params/form.hpp"
+#include "ui_driver.hpp"
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text.hpp>
+#include <mesk/ui/value_slider.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +22,7 @@ using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
 using mesk::engine_api::Tool;
 using mesk::engine_api::ToolKind;
+namespace ui = mesk::ui;
 
 namespace {
 
@@ -111,6 +116,50 @@ TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
     EXPECT_EQ(dialogs::tone_filter(app)->second["lightness"], -100.0);
     app.update(msg::SetToneHue{std::numeric_limits<float>::infinity()});
     EXPECT_TRUE(dialogs::tone_filter(app)->second["hue"].is_null());
+}
+
+// Types `text` and Enter into a copy of the slider labelled `label` under
+// the pointer, handing the app what the window would: the widget's messages,
+// then the window-wide listener's.
+void type_into_slider(App& app, const ui::Element& view, std::string_view label, std::string_view text) {
+    const ui::ValueSlider* found = nullptr;
+    for (const auto* s : ui::find_all<ui::ValueSlider>(view))
+        if (s->label() == label) found = s;
+    ASSERT_TRUE(found) << label;
+    UiDriver driver({300, 25}, ui::Element(ui::ValueSlider(*found)));
+    auto send = [&](const ui::Event& e) {
+        const ui::Status status = driver.send(e);
+        if (auto m = global_event_message(e, status)) driver.messages.push_back(std::move(*m));
+        for (const ui::Msg& m : std::exchange(driver.messages, {})) app.update(m);
+    };
+    send(ui::mouse::CursorMoved{{100, 12}});
+    for (char c : text) {
+        const std::string key(1, c);
+        send(ui::keyboard::KeyPressed{ui::Key::from_character(key), {}, key, false});
+    }
+    send(ui::keyboard::KeyPressed{ui::Key::from_named(ui::NamedKey::Enter), {}, "", false});
+}
+
+// A typed value is finished by Enter; no button release follows it.
+TEST(PreviewSliders, ATypedValueShowsInThePreviewAtOnce) {
+    const ThemePalette palette = ThemePalette::for_preset(std::uint8_t{0});
+    {
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+        type_into_slider(app, *dialogs::dialog_layer(app), "Brightness", "60");
+        EXPECT_EQ(app.tone_dialog_values.brightness, 60.0f);
+        EXPECT_EQ(layer_pixels(app), filtered(original, "brightness_contrast", {{"brightness", 60.0}, {"contrast", 0.0}}));
+    }
+    {
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+        type_into_slider(app, filter_params::form(app.selected_filter, *app.filter_params, palette), "Radius", "3");
+        const Pixels expected = filtered(original, "gaussian_blur", {{"radius", 3.0}});
+        ASSERT_NE(expected, original);
+        EXPECT_EQ(layer_pixels(app), expected);
+    }
 }
 
 TEST(LevelsDialog, PreviewOnReleaseResetCancelAndOneEntryOnApply) {

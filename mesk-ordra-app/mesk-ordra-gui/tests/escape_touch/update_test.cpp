@@ -101,20 +101,29 @@ TEST_F(EscapeKey, TwoThingsOpenCloseInTurn) {
              a.update(msg::OpenViewer{});
          },
          [](App& a) { return a.viewer_open; }, [](App& a) { return a.active_tab().selection_bounds.has_value(); }},
-        {"selection, then About",
+        // A dialog lies over the document: it closes before anything in the
+        // document is cancelled (a tone dialog works on the selection).
+        {"About, then selection",
          [](App& a) {
              select_square(a);
              a.open_dialog = DialogKind::About;
          },
-         [](App& a) { return a.active_tab().selection_bounds.has_value(); },
-         [](App& a) { return a.open_dialog == DialogKind::About; }},
-        {"text edit, then About",
+         [](App& a) { return a.open_dialog == DialogKind::About; },
+         [](App& a) { return a.active_tab().selection_bounds.has_value(); }},
+        {"Brightness / Contrast, then selection",
+         [](App& a) {
+             select_square(a);
+             a.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+         },
+         [](App& a) { return a.open_dialog == DialogKind::BrightnessContrast; },
+         [](App& a) { return a.active_tab().selection_bounds.has_value(); }},
+        {"About, then text edit",
          [](App& a) {
              a.update(msg::TextContentInput{"Hi"});
              a.open_dialog = DialogKind::About;
          },
-         [](App& a) { return a.active_tab().text_edit.has_value(); },
-         [](App& a) { return a.open_dialog == DialogKind::About; }},
+         [](App& a) { return a.open_dialog == DialogKind::About; },
+         [](App& a) { return a.active_tab().text_edit.has_value(); }},
         {"crop, then selection",
          [](App& a) {
              select_square(a);

@@ -224,6 +224,22 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
     // Undo brings the layer back.
     partial.update(msg::Undo{});
     EXPECT_EQ(pixel(layer_pixels(partial), 6, 2, 1), (std::array<std::uint8_t, 4>{2, 1, 100, 255}));
+
+    // A feathered selection fills by its strength: half over the opaque
+    // fixture mixes the colours, half over a clear layer gives half alpha.
+    App feathered = app_with_canvas(6, 4);
+    feathered.set_primary_color(red);
+    Pixels mask(6 * 4, 0);
+    mask[0] = 128, mask[1] = 255;
+    feathered.active_tab().engine.set_selection_mask(mask);
+    run(feathered, K::Fill);
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 0, 0), (std::array<std::uint8_t, 4>{128, 0, 50, 255}));
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 1, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 2, 0), (std::array<std::uint8_t, 4>{2, 0, 100, 255}));
+    add_transparent_layer(feathered);
+    feathered.active_tab().engine.set_selection_mask(mask);
+    run(feathered, K::Fill);
+    EXPECT_EQ(pixel(layer_pixels(feathered, 1), 6, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 128}));
 }
 
 TEST(MenuCommand, PixelCommandsRefuseALockedLayerAndSaySo) {
@@ -352,6 +368,9 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     const mesk::log::Capture capture;
     run(none, K::Stroke);
     EXPECT_TRUE(capture.contains("Stroke: no active selection"));
+    ASSERT_TRUE(none.status_message);
+    EXPECT_TRUE(none.status_message->warning);
+    EXPECT_EQ(none.status_message->text, "Stroke needs a selection to follow");
     EXPECT_FALSE(none.active_tab().unsaved);
 }
 
@@ -380,7 +399,46 @@ TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
     const mesk::log::Capture capture;
     run(app, K::DuplicateLayer);
     EXPECT_TRUE(capture.contains("Duplicate Layer supports raster layers only; active layer is Group"));
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Duplicate Layer supports raster layers only; active layer is Group");
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
+}
+
+// Failures the engine reports, from states that are rare in use, reach the
+// status line as warnings and leave the document as it was.
+TEST(MenuCommand, AFailedCommandSaysWhyInTheWindow) {
+    struct Case {
+        const char* what;
+        std::function<void(mesk::document::Document&)> break_it;
+        MenuAction action;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"auto correction of a locked layer", [](auto& d) { d.layers[0].locked = true; }, MenuAction::auto_adjust(0),
+         "Auto correction failed: The active layer is locked"},
+        {"duplicating a cut-short layer", [](auto& d) { d.layers[0].pixels.resize(4); }, K::Duplicate,
+         "Duplicate document failed: Layer 'Background' has an invalid pixel buffer"},
+        {"turning a cut-short mask",
+         [](auto& d) {
+             d.layers[0].mask = Pixels(1, 255);
+             d.layers[0].mask_bounds = mesk::protocol::MaskBounds{0, 0, 3, 6};
+         },
+         K::Rotate90Cw, "Image transform failed: layer mask buffer is shorter than its bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = app_with_canvas(6, 3);
+        auto& doc = app.active_tab().engine.document;
+        c.break_it(doc);
+        const auto size = std::pair(doc.width, doc.height);
+        run(app, c.action);
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, c.shown);
+        EXPECT_EQ(app.documents.size(), 1u);
+        EXPECT_EQ(std::pair(doc.width, doc.height), size);
+        EXPECT_EQ(history_size(app), 0u);
+    }
 }
 
 TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
@@ -410,10 +468,18 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
 
-    // Without a selection nothing is lifted.
+    // Without a selection, or on a locked layer, nothing is lifted, and the
+    // window says why.
     App plain = app_with_canvas(8, 8);
     run(plain, K::FreeTransform);
     EXPECT_FALSE(plain.active_tab().transform);
+    ASSERT_TRUE(plain.status_message);
+    EXPECT_EQ(plain.status_message->text, "Free Transform needs a selection to lift");
+    select_rect(plain, 2, 2, 5, 5);
+    plain.active_tab().engine.document.layers[0].locked = true;
+    run(plain, K::FreeTransform);
+    EXPECT_FALSE(plain.active_tab().transform);
+    EXPECT_EQ(plain.status_message->text, "Free Transform needs an unlocked raster layer");
 }
 
 TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {
@@ -465,6 +531,12 @@ TEST(MenuCommand, PanelsThemesAndTheViewer) {
     const bool shown = app.dock.is_docked(PanelId::History);
     run(app, MenuAction::toggle_panel(PanelId::History));
     EXPECT_NE(app.dock.is_docked(PanelId::History), shown);
+    // The saved layout follows, as when a panel is closed by its button.
+    for (int round = 0; round < 2; ++round) {
+        const bool now = app.dock.is_docked(PanelId::History);
+        EXPECT_EQ(apply_saved_dock_layout(app.settings.panel_layout).is_docked(PanelId::History), now) << round;
+        run(app, MenuAction::toggle_panel(PanelId::History));
+    }
 
     run(app, MenuAction::theme(ThemePreset::ProDark));
     EXPECT_EQ(app.settings.theme_preset, ThemePreset::ProDark);

@@ -30,16 +30,16 @@ std::array<std::uint8_t, 4> at(const Pixels& px, std::uint32_t w, std::uint32_t 
 
 }  // namespace
 
-TEST(CopyMaskedPixels, CropsToTheMaskAndCopiesUnchanged) {
+TEST(CopyMaskedPixels, CropsToTheMaskAndScalesAlphaByIt) {
     const std::uint32_t w = 6, h = 5;
     Pixels mask(w * h, 0);
-    mask[1 * w + 2] = 128;  // partly selected: still copied at full alpha
+    mask[1 * w + 2] = 128;  // half selected: copied half transparent
     mask[3 * w + 4] = 255;
     const auto box = copy_masked_pixels(gradient(w, h), mask, w, h);
     ASSERT_TRUE(box);
     EXPECT_EQ(std::tuple(box->x, box->y, box->width, box->height), std::tuple(2.0f, 1.0f, 3.0f, 3.0f));
     EXPECT_EQ(std::pair(box->source_width, box->source_height), std::pair(3u, 3u));
-    EXPECT_EQ(at(box->pixels, 3, 0, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 255}));
+    EXPECT_EQ(at(box->pixels, 3, 0, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 128}));
     EXPECT_EQ(at(box->pixels, 3, 2, 2), (std::array<std::uint8_t, 4>{4, 3, 7, 255}));
     EXPECT_EQ(at(box->pixels, 3, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));  // unselected: transparent
 
@@ -63,11 +63,11 @@ TEST(CopyFromActiveLayer, ScalesAlphaByTheMask) {
     mask[2 * w + 2] = 255;
     const TransformBox box = copy_from_active_layer(*doc, mask, w, h);
     EXPECT_EQ(std::tuple(box.x, box.y, box.source_width, box.source_height), std::tuple(1.0f, 1.0f, 2u, 2u));
-    // 128 over an opaque pixel gives alpha 128 here, 255 in copy_masked_pixels.
+    // 128 over an opaque pixel gives alpha 128, as in copy_masked_pixels.
     EXPECT_EQ(at(box.pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{1, 1, 7, 128}));
     EXPECT_EQ(at(box.pixels, 2, 1, 1), (std::array<std::uint8_t, 4>{2, 2, 7, 255}));
     EXPECT_EQ(at(box.pixels, 2, 1, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 0}));  // colour kept, alpha 0
-    EXPECT_EQ(copy_masked_pixels(gradient(w, h), mask, w, h)->pixels[3], 255);
+    EXPECT_EQ(copy_masked_pixels(gradient(w, h), mask, w, h)->pixels[3], 128);
 
     const TransformBox none = copy_from_active_layer(*doc, Pixels(w * h, 0), w, h);
     EXPECT_TRUE(none.pixels.empty());

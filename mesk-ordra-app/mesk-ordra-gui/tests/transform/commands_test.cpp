@@ -2,6 +2,8 @@
 // drags with their preview staging, Apply and Cancel; the clipboard commands
 // that open a transform; and the Canvas panel drawing a floating box.
 #include "dispatch_fixture.hpp"
+#include "menus/menu_action.hpp"
+#include "messages/menus.hpp"
 
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -50,6 +53,30 @@ TEST(MovePress, LiftsTheSelectionLeavingAHoleAndTheOutline) {
     EXPECT_EQ(pixel(tab.composite, W, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
     EXPECT_EQ(pixel(*tab.composite_before_transform, W, 12, 12)[3], 0);
     EXPECT_EQ(history_size(app), 0u);
+}
+
+TEST(SelectionLift, AFeatheredEdgeLiftsItsShareAndLeavesTheRest) {
+    const std::pair<const char*, std::function<void(App&)>> lifts[] = {
+        {"Move tool", [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Move}});
+             press(app, 12, 12);
+         }},
+        {"Free Transform", [](App& app) { app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::FreeTransform)}); }},
+    };
+    for (const auto& [name, lift_it] : lifts) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
+        mask[12 * W + 12] = 255, mask[12 * W + 13] = 128;
+        app.active_tab().engine.set_selection_mask(mask);
+        lift_it(app);
+        const DocumentTab& tab = app.active_tab();
+        ASSERT_TRUE(tab.transform);
+        ASSERT_EQ(tab.transform->source_width, 2u);
+        EXPECT_EQ(pixel(tab.transform->pixels, 2, 1, 0), (std::array<std::uint8_t, 4>{13, 12, 100, 128}));
+        EXPECT_EQ(pixel(layer_pixels(app), W, 13, 12), (std::array<std::uint8_t, 4>{13, 12, 100, 127}));
+        EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    }
 }
 
 TEST(MovePress, LiftsNothingOutsideTheSelectionOrFromALockedLayer) {
@@ -378,6 +405,32 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
     app.update(msg::PasteResult{std::optional<RgbaPicture>()});
     ASSERT_TRUE(app.active_tab().transform);
     EXPECT_EQ(app.active_tab().transform->x, 10.0f);
+}
+
+TEST(Clipboard, AFeatheredCutTakesEachPixelByItsStrengthAndLeavesTheRest) {
+    App app = app_with_canvas(W, H);
+    auto& engine = app.active_tab().engine;
+    engine.set_active_layer_pixels(std::vector<std::uint8_t>(std::size_t(W) * H * 4, 200));
+    std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
+    mask[0] = 255, mask[1] = 128, mask[2] = 64;  // a feathered edge along the first row
+    engine.set_selection_mask(mask);
+    const std::vector<std::uint8_t> before = layer_pixels(app);
+    RefusingClipboard refusing;
+    (void)run_clipboard_step(app.update(msg::Cut{}), refusing);
+    ASSERT_TRUE(app.active_tab().copied_region);
+    const TransformBox& cut = *app.active_tab().copied_region;
+    ASSERT_EQ(cut.source_width, 3u);
+    const std::vector<std::uint8_t>& left = layer_pixels(app);
+    for (std::uint32_t x = 0; x < 3; ++x) {
+        SCOPED_TRACE(x);
+        const std::uint8_t taken = cut.pixels[x * 4 + 3], kept = pixel(left, W, x, 0)[3];
+        EXPECT_EQ(taken, (200 * mask[x] + 127) / 255);
+        EXPECT_EQ(taken + kept, 200);  // nothing lost, nothing doubled
+        EXPECT_EQ(cut.pixels[x * 4], 200);
+    }
+    EXPECT_EQ(pixel(left, W, 3, 0)[3], 200);  // outside the selection: untouched
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app), before);
 }
 
 // --- the Canvas panel over a floating box ----------------------------------------------

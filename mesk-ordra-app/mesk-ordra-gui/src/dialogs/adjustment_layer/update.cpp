@@ -133,6 +133,12 @@ ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
         log::warn(kAppLogTarget, "LayerAdjustmentEdit({}): payload unavailable", m.layer_id);
         return app.finish_update();
     }
+    // Every edit of a locked layer would be dropped: say so instead of
+    // opening a dialog whose controls do nothing.
+    if (layer_locked(tab, m.layer_id)) {
+        show_failure(app, "Cannot edit \"" + find_layer(tab, m.layer_id)->name + "\": the layer is locked");
+        return app.finish_update();
+    }
     const auto previous = active_id(tab);
     tab.engine.set_active_layer(m.layer_id);
     app.adjustment_session =

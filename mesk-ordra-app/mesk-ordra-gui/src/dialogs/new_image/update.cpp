@@ -1,11 +1,14 @@
 #include "dialogs/new_image/update.hpp"
 
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
+
+#include <fmt/format.h>
 
 namespace mesk::ordra_gui::dialogs::new_image {
 
@@ -46,6 +49,7 @@ ui::Task update(App& app, msg::CreateNewImage&) {
     if (!engine) {
         // Too large for memory: the dialog stays open with its values.
         log::error(kAppLogTarget, "{}", engine.error());
+        show_failure(app, fmt::format("Could not create a {}\u00d7{} image: {}", w, h, engine.error()));
         return app.finish_update();
     }
     DocumentTab tab = DocumentTab::from_document(std::move(*engine), app.new_image_name, std::nullopt, false);

@@ -11,6 +11,7 @@
 #include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
 #include "dialogs/svg_editor/model.hpp"
+#include "shapes/shape_edit.hpp"
 #include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
@@ -38,6 +39,24 @@ void write_shape(App& app, std::string text) {
     tab->engine.set_vector_shape_svg(app.svg_editor->layer_id, app.svg_editor->shape_index, std::move(text));
     tab->composite_marked = true;
     tab->panels_marked = true;
+}
+
+// One history entry for the whole edit, from the text the editor opened
+// with: the node edits wrote the shape live, so Undo takes them all back.
+void record_svg_edit(App& app, DocumentTab& tab) {
+    auto& doc = tab.engine.document;
+    const auto layer = std::find_if(doc.layers.begin(), doc.layers.end(),
+                                    [&](const auto& l) { return l.id == app.svg_editor->layer_id; });
+    if (layer == doc.layers.end() || !layer->data.shapes()) return;
+    const auto& shapes = *layer->data.shapes();
+    const std::size_t index = app.svg_editor->shape_index;
+    if (index >= shapes.size()) return;
+    const auto* shape = std::get_if<protocol::shape::SvgShape>(&shapes[index]);
+    if (!shape || shape->svg == app.svg_editor->svg_at_open) return;
+    auto before = shapes;
+    std::get<protocol::shape::SvgShape>(before[index]).svg = app.svg_editor->svg_at_open;
+    doc.record_shape_edit(std::size_t(layer - doc.layers.begin()), std::move(before),
+                          "Edit SVG (" + shapes::shape_label(shapes[index]) + ")");
 }
 
 void close_editor(App& app) {
@@ -204,7 +223,10 @@ ui::Task update(App& app, msg::SvgEditorDeleteNode&) {
 ui::Task update(App& app, msg::SvgEditorApply&) {
     if (!app.svg_editor) return app.finish_update();
     app.apply_svg_editor_shape();
-    if (DocumentTab* tab = target_tab(app)) tab->unsaved = true;
+    if (DocumentTab* tab = target_tab(app)) {
+        record_svg_edit(app, *tab);
+        tab->unsaved = true;
+    }
     close_editor(app);
     app.finish_update();
     return handlers::render_now(app);

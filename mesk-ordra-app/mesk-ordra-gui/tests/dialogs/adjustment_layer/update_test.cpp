@@ -191,6 +191,19 @@ TEST(AdjustmentMessages, EditsOnALockedLayerChangeNothingAndReturnNoTask) {
     EXPECT_EQ(app.adjustment_session->selected_stop, 2u);
 }
 
+TEST(AdjustmentMessages, EditingALockedLayerOpensNoDialogAndSaysWhy) {
+    App app = test::app_with_canvas(8, 8);
+    const std::uint64_t id = add_adjustment(app, 0);
+    app.update(msg::ApplyAdjustmentEdit{});
+    lock(app, id);
+    app.update(msg::LayerAdjustmentEdit{id});
+    EXPECT_FALSE(app.adjustment_session);
+    EXPECT_EQ(app.open_dialog, DialogKind::None);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "Cannot edit \"Hue / Saturation\": the layer is locked");
+}
+
 TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresActiveLayerAndFlag) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t base = base_layer(app);

@@ -96,6 +96,19 @@ TEST(NewImageDialog, ZeroSizeShowsAnInertCreateAndCreateIsRefused) {
     EXPECT_FALSE(app.open_dialog.is_open());
 }
 
+TEST(NewImageDialog, AnImageTooLargeToHoldIsRefusedWithAWord) {
+    App app = boot();
+    app.update(msg::OpenDialog{DialogKind::NewImage});
+    app.update(msg::SetNewImagePreset{100000, 100000});
+    app.update(msg::CreateNewImage{});
+    EXPECT_EQ(app.open_dialog, DialogKind::NewImage);
+    EXPECT_EQ(app.documents.size(), 1u);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with("Could not create a 100000\u00d7100000 image: "))
+        << app.status_message->text;
+}
+
 TEST(NewImageDialog, CreateReplacesTheWelcomePlaceholderOtherwiseAppendsAndActivates) {
     App app = boot();
     app.show_welcome = true;

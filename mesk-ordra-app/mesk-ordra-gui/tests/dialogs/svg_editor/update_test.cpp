@@ -173,17 +173,31 @@ TEST_F(SvgEditorUpdate, CancelRestoresTheTextAndLeavesTheUnsavedFlag) {
     EXPECT_FALSE(app.active_tab().unsaved);
 }
 
-TEST_F(SvgEditorUpdate, SaveKeepsTheEditAndMarksTheDocument) {
+// The live writes leave no entries; Save records the whole edit as one, so
+// Undo gives the opening text back and Redo the edit.
+TEST_F(SvgEditorUpdate, SaveKeepsTheEditAsOneUndoableEntry) {
     const std::size_t history = test::history_size(app);
     open();
     app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
+    app.update(msg::SvgEditorMoveNode{0, 1, 8, 2});
     const std::string edited = svg_editor::to_svg(editor().document);
     const ui::Task task = app.update(msg::SvgEditorApply{});
     EXPECT_TRUE(test::rendered_now(app, task));
     EXPECT_EQ(shape_svg(app), edited);
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_FALSE(app.svg_editor);
-    EXPECT_EQ(test::history_size(app), history);
+    ASSERT_EQ(test::history_size(app), history + 1);
+    EXPECT_EQ(test::last_entry(app), "Edit SVG (square)");
+    app.update(msg::Undo{});
+    EXPECT_EQ(shape_svg(app), kSquare);
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);  // the shapes' layer stays
+    app.update(msg::Redo{});
+    EXPECT_EQ(shape_svg(app), edited);
+
+    // Saving without a change records nothing.
+    open();
+    app.update(msg::SvgEditorApply{});
+    EXPECT_EQ(test::history_size(app), history + 1);
 }
 
 TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
