@@ -237,6 +237,31 @@ TEST(SoftwareCanvas, ThinLinesStayVisibleWhenZoomedOut) {
     EXPECT_GT(int(mid[0]), 180);  // half-covering red over the checkerboard, not a dark red
 }
 
+// Zoomed out, every 1-px line leaves the same ink however it falls on the
+// screen pixels: the share of the pixels' area it covers (0.35 of a column
+// at 35 %), not the count of samples that happen to hit it.
+TEST(SoftwareCanvas, EveryThinLineKeepsOneStrengthWhenZoomedOut) {
+    constexpr std::uint32_t w = 460, h = 40;
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4, 255);
+    std::vector<std::uint32_t> lines;
+    for (std::uint32_t x = 3; x < w; x += 23) {
+        lines.push_back(x);
+        for (std::uint32_t y = 0; y < h; ++y) std::fill_n(&px[(std::size_t(y) * w + x) * 4], 3, 0);
+    }
+    CanvasFrame f = frame_for(w, h, std::make_shared<SharedCompositePixels>(px));
+    f.zoom = 0.35f;
+    f.bounds = {0, 0, 161, 14};
+    std::vector<std::uint8_t> image(161 * 14 * 4, 0);
+    mesk::ui::SoftwareTarget target{image.data(), 161, 14, 161 * 4, 1.0f, {0, 0, 161, 14}};
+    render_canvas_software(f, target);
+    for (std::uint32_t x : lines) {
+        const int column = int(float(x) * 0.35f);
+        int ink = 0;
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 2, 160); ++c) ink += 255 - int(image[(7 * 161 + c) * 4]);
+        EXPECT_NEAR(ink, 0.35 * 255, 2.0) << "the line at " << x;
+    }
+}
+
 TEST(SoftwareCanvas, ZeroSizedWidgetDrawsNothing) {
     CanvasFrame f = frame_for(4, 2, std::make_shared<SharedCompositePixels>(std::vector<std::uint8_t>(32, 255)));
     f.bounds = {0, 0, 0, 0};
