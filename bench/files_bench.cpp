@@ -3,7 +3,7 @@
 // and decoded as PNG. Each reports the bytes per second of the pixels it
 // handles (ten layers, or the one layer), the file's size, and its peak
 // memory: the most resident memory it added over what the process held when
-// it started (the large-buffer pool included, which it may reuse).
+// it started, with the large-buffer pool emptied first.
 //
 // MESK_BENCH_KEEP=folder keeps the written files there (to compare with
 // other programs on the same files) instead of a temporary folder, with the
@@ -114,6 +114,9 @@ void measure(benchmark::State& state, std::int64_t bytes, const std::function<vo
     std::int64_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // As in a fresh editor: no buffer kept from the set-up or an earlier
+        // pass, so the peak counts every buffer the operation makes.
+        mesk::large_buffer::trim();
         { std::ofstream("/proc/self/clear_refs") << "5"; }  // the high-water mark starts again from now
         const std::int64_t base = status_kib("VmRSS");
         state.ResumeTiming();

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -440,7 +441,50 @@ std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loade
     return l;
 }
 
-std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> file, const NativeLoadLimits& limits) {
+// Parts of the file the decoder is done with (whole pages go back to the system).
+using DoneWith = std::function<void(std::span<const std::uint8_t>)>;
+
+// Which layers' pixel data shares no byte with any other data the file
+// points to: only those may be given back once inflated (a damaged file may
+// point two readers at the same bytes).
+std::vector<bool> pixels_alone(const MeskDocumentMeta& meta) {
+    struct Range {
+        std::uint64_t start, end;
+        std::size_t layer;  // or npos for data other than pixels
+    };
+    constexpr std::size_t kOther = ~std::size_t{0};
+    std::vector<Range> ranges;
+    const auto add = [&](std::uint64_t offset, std::uint64_t len, std::size_t layer) {
+        std::uint64_t end = 0;
+        if (len > 0 && !__builtin_add_overflow(offset, len, &end)) ranges.push_back({offset, end, layer});
+    };
+    const auto add_optional = [&](const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len) {
+        if (offset && len) add(*offset, *len, kOther);
+    };
+    for (std::size_t i = 0; i < meta.layers.size(); ++i) {
+        const MeskLayerMeta& m = meta.layers[i];
+        add(m.pixel_offset, m.pixel_len, i);
+        add_optional(m.mask_offset, m.mask_len);
+        add_optional(m.heightmap_offset, m.heightmap_len);
+        add_optional(m.wetness_map_offset, m.wetness_map_len);
+    }
+    for (const auto& pm : meta.patterns) add(pm.offset, pm.len, kOther);
+    if (meta.preview) add(meta.preview->offset, meta.preview->len, kOther);
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    std::vector<bool> alone(meta.layers.size(), false);
+    std::uint64_t reach = 0;  // the furthest end of the ranges before
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const Range& r = ranges[i];
+        const bool clear_before = reach <= r.start;
+        const bool clear_after = i + 1 == ranges.size() || r.end <= ranges[i + 1].start;
+        if (r.layer != kOther && clear_before && clear_after) alone[r.layer] = true;
+        reach = std::max(reach, r.end);
+    }
+    return alone;
+}
+
+std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> file, const NativeLoadLimits& limits,
+                                                  const DoneWith* done_with = nullptr) {
     if (file.size() < 4) return std::unexpected(std::string(kShortRead));
     if (std::memcmp(file.data(), kMagic, 4) != 0) return std::unexpected(std::string("Not a valid MESK file"));
     if (file.size() < 8) return std::unexpected(std::string(kShortRead));
@@ -462,12 +506,18 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     if (!reserved) return std::unexpected(reserved.error());
     const std::vector<std::uint64_t>& sizes = *reserved;
     std::vector<std::expected<std::vector<std::uint8_t>, std::string>> pixels(n);
+    // A layer's stored pixels are given back as soon as they are inflated, so
+    // the file's bytes give way to the pixels made from them.
+    const std::vector<bool> alone = done_with ? pixels_alone(*meta) : std::vector<bool>{};
     mesk::parallel::parallel_for_each(0, n, [&](std::size_t i) {
         try {
             pixels[i] = loader.pixels(meta->layers[i], sizes[i]);
         } catch (const std::bad_alloc&) {
             pixels[i] = std::unexpected(std::string("Not enough memory to open the document"));
         }
+        const MeskLayerMeta& m = meta->layers[i];
+        if (pixels[i] && !alone.empty() && alone[i] && in_area(m.pixel_offset, m.pixel_len, area.size()))
+            (*done_with)(area.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len)));
     });
     NativeDocument doc;
     doc.layers.reserve(n);
@@ -580,15 +630,24 @@ std::expected<void, std::string> save_native_document(const NativeDocument& docu
     }
 }
 
-std::expected<NativeDocument, std::string> decode_native_document(std::span<const std::uint8_t> file,
-                                                                  const NativeLoadLimits& limits) {
+namespace {
+
+std::expected<NativeDocument, std::string> decode_guarded(std::span<const std::uint8_t> file,
+                                                          const NativeLoadLimits& limits, const DoneWith* done_with) {
     try {
-        return decode(file, limits);
+        return decode(file, limits, done_with);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the document"));
     } catch (const std::length_error&) {
         return std::unexpected(std::string("Not enough memory to open the document"));
     }
+}
+
+}  // namespace
+
+std::expected<NativeDocument, std::string> decode_native_document(std::span<const std::uint8_t> file,
+                                                                  const NativeLoadLimits& limits) {
+    return decode_guarded(file, limits, nullptr);
 }
 
 std::expected<NativeDocument, std::string> load_native_document(const std::filesystem::path& path,
@@ -615,7 +674,8 @@ std::expected<NativeDocument, std::string> load_native_document(const std::files
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to open the document"));
     }
-    return decode_native_document(bytes.bytes(), limits);
+    const DoneWith release = [&bytes](std::span<const std::uint8_t> part) { bytes.release(part); };
+    return decode_guarded(bytes.bytes(), limits, &release);
 }
 
 }  // namespace mesk::native

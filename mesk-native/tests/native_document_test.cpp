@@ -196,6 +196,36 @@ void expect_same_layer(const p::Layer& a, const p::Layer& b) {
 
 }  // namespace
 
+TEST(NativeDocument, StoredPixelsSharedByTwoLayersOpenForBothFromDisk) {
+    // Opening from disk gives each layer's stored pixels back once inflated;
+    // two layers that point at the same bytes (a damaged or hand-made file)
+    // must both still read them, beside a third that has its own.
+    constexpr std::uint32_t kSide = 256;
+    std::vector<std::uint8_t> a(kSide * kSide * 4), c(a.size());
+    std::uint32_t x = 12345;
+    for (auto* v : {&a, &c})
+        for (auto& b : *v) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    const auto za = zlib(a), zc = zlib(c);
+    std::vector<std::uint8_t> area = za;
+    area.insert(area.end(), zc.begin(), zc.end());
+    const std::string header = fmt::format(
+        R"({{"name":"d","canvas_width":{0},"canvas_height":{0},"layers":[{1},{2},{3}],"pixel_compression":"zlib"}})", kSide,
+        layer_json(kSide, kSide, 0, za.size()), layer_json(kSide, kSide, 0, za.size()),
+        layer_json(kSide, kSide, za.size(), zc.size()));
+    const auto dir = scratch("shared");
+    const auto path = dir / "shared.mesk";
+    ASSERT_TRUE(mesk::files::atomic_write(path, make_file(4, header, area)));
+    for (int round = 0; round < 4; ++round) {
+        auto loaded = native::load_native_document(path);
+        ASSERT_TRUE(loaded) << loaded.error();
+        ASSERT_EQ(loaded->layers.size(), 3u);
+        EXPECT_TRUE(loaded->layers[0].pixels == a);
+        EXPECT_TRUE(loaded->layers[1].pixels == a);
+        EXPECT_TRUE(loaded->layers[2].pixels == c);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(NativeDocument, SaveAndLoadKeepEveryField) {
     const auto dir = scratch("roundtrip");
     const auto path = dir / "poster.mesk";

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "mesk/psd/psd_reader.hpp"
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/parallel.hpp"
 
@@ -222,9 +223,38 @@ private:
 // Rows a band holds: enough work to share out, few enough bands to keep all threads busy.
 constexpr std::uint64_t kBandRows = 32;
 
-}  // namespace
+// Inflates the layer's Zip channels side by side, each a piece at a time
+// placed on the lanes it fills as it comes; those that fill no lane (masks)
+// are only checked. The first failure in channel order, or nothing.
+std::optional<std::string> place_zip_channels(const PsdLayer& layer, std::span<std::uint8_t> out,
+                                              const ChannelBytes* const (&lanes)[4]) {
+    std::vector<const ChannelBytes*> zipped;
+    for (const auto& [kind, c] : layer.channel_data)
+        if (c.form == ChannelBytes::Form::Zip) zipped.push_back(&c);
+    std::vector<std::string> errors(zipped.size());
+    parallel::parallel_for_each(0, zipped.size(), [&](std::size_t i) {
+        std::vector<Placer> placers;
+        for (std::uint8_t lane = 0; lane < 4; ++lane)
+            if (lanes[lane] == zipped[i] && Placer(layer, out, lane).usable()) placers.emplace_back(layer, out, lane);
+        const ChannelBytes::Deflated& z = zipped[i]->deflated;
+        std::uint64_t k = 0;
+        auto done = inflate_channel_pieces(*zipped[i], [&](std::span<const std::uint8_t> piece) {
+            for (const Placer& p : placers) {
+                // Only the bytes that land on the canvas.
+                const auto [first, end] = p.reach(z.columns * z.bytes_per_sample * z.rows);
+                const std::uint64_t from = std::max(k, first), to = std::min(k + piece.size(), end);
+                if (from < to) p.put(from, piece.data() + (from - k), 0, to - from);
+            }
+            k += piece.size();
+        });
+        if (!done) errors[i] = fmt::format("Layer '{}': {}", layer.name, done.error());
+    });
+    for (auto& e : errors)
+        if (!e.empty()) return std::move(e);
+    return std::nullopt;
+}
 
-std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
+std::vector<std::uint8_t> rgba_of(const PsdLayer& layer, std::optional<std::string>* zip_error) {
     const std::uint64_t size = static_cast<std::uint64_t>(layer.psd_width) * layer.psd_height * 4;
     std::vector<std::uint8_t> out = large_buffer::make(static_cast<std::size_t>(size), 0);
     const auto& ch = layer.channel_data;
@@ -237,6 +267,10 @@ std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
     const ChannelBytes* blue = find(PsdChannelKind::Blue);
     const ChannelBytes* alpha = find(PsdChannelKind::TransparencyMask);
     const ChannelBytes* lanes[4] = {red, green ? green : red, blue ? blue : red, alpha};
+    if (zip_error) {
+        *zip_error = place_zip_channels(layer, out, lanes);
+        if (*zip_error) return out;
+    }
     std::vector<std::optional<Channel>> channels(4);
     parallel::parallel_for_each(0, 4, [&](std::size_t lane) {
         if (lanes[lane]) channels[lane].emplace(layer, out, static_cast<std::uint8_t>(lane), *lanes[lane], kBandRows);
@@ -262,6 +296,20 @@ std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) {
                     for (std::int64_t x = x0; x < x1; ++x)
                         out[static_cast<std::size_t>((static_cast<std::uint64_t>(y) * layer.psd_width + x) * 4 + 3)] = 255;
             }, 16);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) { return rgba_of(layer, nullptr); }
+
+std::expected<std::vector<std::uint8_t>, std::string> decode_layer_rgba(const PsdLayer& layer) {
+    std::optional<std::string> error;
+    std::vector<std::uint8_t> out = rgba_of(layer, &error);
+    if (error) {
+        large_buffer::give_back(std::move(out));
+        return std::unexpected(std::move(*error));
     }
     return out;
 }

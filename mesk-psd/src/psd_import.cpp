@@ -266,21 +266,18 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         return l;
     };
 
-    // One layer at a time, its ZIP channels inflated and its rows placed on
-    // all threads; its stored samples are let go as soon as it is done, so the
-    // file's bytes give way to the pixels made from them.
+    // One layer at a time, its ZIP channels inflated straight onto its pixels
+    // and its other rows placed on all threads; its stored samples are let go
+    // as soon as it is done, so the file's bytes give way to the pixels made
+    // from them.
     std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         PsdLayer& layer = s.layers[i];
         const auto stored = channel_span(layer);
-        std::vector<DeflatedChannel> deflated;
-        for (auto& [kind, c] : layer.channel_data)
-            if (c.form == ChannelBytes::Form::Zip) deflated.push_back({layer.name, &c});
-        auto inflated = inflate_channels(deflated, &budget);
-        if (!inflated) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(inflated.error())}.message());
-        decoded[i] = layer_rgba(layer);
+        auto rgba = decode_layer_rgba(layer);
+        if (!rgba) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(rgba.error())}.message());
+        decoded[i] = std::move(*rgba);
         layer.channel_data.clear();
-        budget.refund(*inflated);
         if (!stored.empty()) done_with(stored);
     }
 

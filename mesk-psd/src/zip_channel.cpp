@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "mesk/psd/psd_reader.hpp"
 #include "mesk/support/inflate.hpp"
@@ -14,11 +15,11 @@
 
 namespace mesk::psd {
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
-                                                                      std::uint16_t code, std::uint64_t columns,
-                                                                      std::uint64_t rows,
-                                                                      std::uint32_t bytes_per_sample,
-                                                                      memory::Budget* budget) {
+namespace {
+
+// The bytes a channel of `columns` x `rows` samples of `bytes_per_sample` holds.
+std::expected<std::uint64_t, std::string> channel_size(std::span<const std::uint8_t> body, std::uint64_t columns,
+                                                       std::uint64_t rows, std::uint32_t bytes_per_sample) {
     if (bytes_per_sample != 1 && bytes_per_sample != 2)
         return std::unexpected(std::string("ZIP channels of 32-bit samples are not supported"));
     const std::uint64_t row_bytes = columns * bytes_per_sample;
@@ -28,6 +29,61 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
     const std::uint64_t size = row_bytes * rows;
     if (size > std::numeric_limits<uInt>::max() || body.size() > std::numeric_limits<uInt>::max())
         return std::unexpected(std::string("ZIP channel too large"));
+    return size;
+}
+
+// Why a stream gave fewer than the channel's bytes (or none).
+std::string short_stream(bool out_of_memory, bool complete) {
+    if (out_of_memory) return "Not enough memory to import the PSD file";
+    // A stream that fills the channel is taken, whatever follows it.
+    return complete ? "ZIP channel data is too short" : "ZIP channel data is damaged or too short";
+}
+
+// Undoes the per-row prediction of code 3 on samples as they come: each is
+// stored as its difference to the one before it in its row.
+class Prediction {
+public:
+    Prediction(std::uint64_t columns, std::uint32_t bytes_per_sample) : columns_(columns), wide_(bytes_per_sample == 2) {}
+
+    // Restores the whole samples of `bytes` in place; returns how many bytes
+    // that is (a 16-bit sample cut in two waits for its second byte).
+    std::size_t run(std::span<std::uint8_t> bytes) {
+        if (!wide_) {
+            for (std::uint8_t& b : bytes) {
+                prev_ = column_ == 0 ? b : static_cast<std::uint16_t>(static_cast<std::uint8_t>(prev_ + b));
+                b = static_cast<std::uint8_t>(prev_);
+                if (++column_ == columns_) column_ = 0;
+            }
+            return bytes.size();
+        }
+        const std::size_t whole = bytes.size() & ~std::size_t{1};
+        for (std::size_t i = 0; i < whole; i += 2) {
+            const auto v = static_cast<std::uint16_t>((bytes[i] << 8) | bytes[i + 1]);
+            prev_ = column_ == 0 ? v : static_cast<std::uint16_t>(prev_ + v);
+            bytes[i] = static_cast<std::uint8_t>(prev_ >> 8);
+            bytes[i + 1] = static_cast<std::uint8_t>(prev_);
+            if (++column_ == columns_) column_ = 0;
+        }
+        return whole;
+    }
+
+private:
+    std::uint64_t columns_;
+    bool wide_;
+    std::uint64_t column_ = 0;
+    std::uint16_t prev_ = 0;
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
+                                                                      std::uint16_t code, std::uint64_t columns,
+                                                                      std::uint64_t rows,
+                                                                      std::uint32_t bytes_per_sample,
+                                                                      memory::Budget* budget) {
+    const auto sized = channel_size(body, columns, rows, bytes_per_sample);
+    if (!sized) return std::unexpected(sized.error());
+    const std::uint64_t size = *sized;
     if (size == 0) return std::vector<std::uint8_t>{};
     // Booked at what the stream can give at most: a stream too small to fill
     // the channel costs only what it holds.
@@ -38,28 +94,39 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
     auto z = inflate::inflate_at_most(body, size, inflate::Wrapper::Zlib, size);
     if (!z || z->bytes.size() < size) {
         if (budget) budget->refund(most);
-        if (!z && z.error() == "out of memory") return std::unexpected(std::string("Not enough memory to import the PSD file"));
-        // A stream that fills the channel is taken, whatever follows it.
-        return std::unexpected(std::string(z && z->complete ? "ZIP channel data is too short"
-                                                            : "ZIP channel data is damaged or too short"));
+        return std::unexpected(short_stream(!z && z.error() == "out of memory", z && z->complete));
     }
     std::vector<std::uint8_t> out = std::move(z->bytes);
-    if (code == 3) {
-        for (std::uint64_t y = 0; y < rows; ++y) {
-            std::uint8_t* row = out.data() + y * row_bytes;
-            if (bytes_per_sample == 1) {
-                for (std::uint64_t x = 1; x < columns; ++x) row[x] = static_cast<std::uint8_t>(row[x] + row[x - 1]);
-            } else {
-                std::uint16_t prev = be16(row);
-                for (std::uint64_t x = 1; x < columns; ++x) {
-                    prev = static_cast<std::uint16_t>(prev + be16(row + 2 * x));
-                    row[2 * x] = static_cast<std::uint8_t>(prev >> 8);
-                    row[2 * x + 1] = static_cast<std::uint8_t>(prev);
-                }
-            }
-        }
-    }
+    if (code == 3) Prediction(columns, bytes_per_sample).run(out);
     return out;
+}
+
+std::expected<void, std::string> inflate_channel_pieces(const ChannelBytes& channel,
+                                                        const std::function<void(std::span<const std::uint8_t>)>& piece) {
+    const ChannelBytes::Deflated& z = channel.deflated;
+    const auto sized = channel_size(channel.stored, z.columns, z.rows, z.bytes_per_sample);
+    if (!sized) return std::unexpected(sized.error());
+    const std::uint64_t size = *sized;
+    if (size == 0) return {};
+    std::uint64_t made = 0;
+    std::optional<Prediction> prediction;
+    if (z.code == 3) prediction.emplace(z.columns, z.bytes_per_sample);
+    std::vector<std::uint8_t> work;  // a piece with prediction undone, after a sample left over
+    auto s = inflate::inflate_pieces(channel.stored, size, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> p) {
+        made += p.size();
+        if (!prediction) {
+            piece(p);
+            return true;
+        }
+        work.insert(work.end(), p.begin(), p.end());
+        const std::size_t whole = prediction->run(work);
+        piece(std::span<const std::uint8_t>(work).first(whole));
+        work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(whole));
+        return true;
+    });
+    if (!s || made < size)
+        return std::unexpected(short_stream(!s && s.error() == "out of memory", s && s->complete));
+    return {};
 }
 
 std::expected<std::uint64_t, std::string> inflate_channels(std::span<const DeflatedChannel> channels,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "deflate_stream.hpp"
 #include "mesk/psd/psd_channel.hpp"
+#include "mesk/psd/zip_channel.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::psd {
@@ -182,6 +184,83 @@ TEST(LayerRgba, RowBandsPlaceWhatOnePassOverTheStreamPlaces) {
         for (std::size_t i = 0; i < expect.size(); i += 4) expect[i + 1] = expect[i + 2] = expect[i], expect[i + 3] = alpha[i + 3];
         ASSERT_EQ(out, expect) << (rle ? "PackBits" : "raw") << ", " << int{l.bytes_per_sample} << " bytes a sample";
     }
+}
+
+// Samples in the form code 3 stores them: each the difference to the one
+// before it in its row (16-bit samples big-endian).
+Bytes predicted(const Bytes& samples, std::uint64_t columns, std::uint32_t bytes_per_sample) {
+    Bytes out = samples;
+    const std::uint64_t row = columns * bytes_per_sample;
+    for (std::uint64_t r = 0; r * row < out.size(); ++r)
+        for (std::uint64_t x = columns; x-- > 1;) {
+            std::uint8_t* s = out.data() + r * row + x * bytes_per_sample;
+            if (bytes_per_sample == 1) {
+                s[0] = static_cast<std::uint8_t>(s[0] - s[-1]);
+            } else {
+                const auto d = static_cast<std::uint16_t>(((s[0] << 8) | s[1]) - ((s[-2] << 8) | s[-1]));
+                s[0] = static_cast<std::uint8_t>(d >> 8), s[1] = static_cast<std::uint8_t>(d);
+            }
+        }
+    return out;
+}
+
+TEST(LayerRgba, ZipChannelsInflatedAsTheyComePlaceTheirSamples) {
+    // Random ZIP layers, with and without prediction, of 8 and 16 bits, larger
+    // than one inflated piece, partly off the canvas, some channels missing, a
+    // mask channel among them: the pieces placed as they come give the pixels
+    // of the same samples stored raw. Streams cut short or holding too few
+    // samples fail with the error of a channel inflated whole.
+    mesk::rng::Rng rng(11);
+    int failures = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const auto cw = static_cast<std::uint32_t>(rng.range_i64(1, 400));
+        const auto ch = static_cast<std::uint32_t>(rng.range_i64(1, 300));
+        const auto top = static_cast<std::int32_t>(rng.range_i64(-50, ch));
+        const auto left = static_cast<std::int32_t>(rng.range_i64(-50, cw));
+        const auto w = rng.range_i64(1, 420), h = rng.range_i64(1, 330);
+        auto l = layer_at(top, left, top + static_cast<std::int32_t>(h) - 1, left + static_cast<std::int32_t>(w) - 1, cw, ch);
+        l.name = "z";
+        l.bytes_per_sample = static_cast<std::uint8_t>(rng.range_i64(1, 2));
+        const auto bps = l.bytes_per_sample;
+        PsdLayer raw = l;
+        std::vector<Bytes> streams;  // the file's bytes, where Zip channels lie
+        streams.reserve(5);
+        for (auto kind : {PsdChannelKind::Red, PsdChannelKind::Green, PsdChannelKind::Blue,
+                          PsdChannelKind::TransparencyMask, PsdChannelKind::UserSuppliedLayerMask}) {
+            if (kind != PsdChannelKind::Red && rng.range_i64(0, 4) == 0) continue;
+            Bytes samples(static_cast<std::size_t>(w * h * bps));
+            // Smooth rows with noise, so prediction has something to undo.
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<std::uint8_t>(i / 7 + (rng.next_u32() & 15));
+            const auto code = static_cast<std::uint16_t>(rng.range_i64(2, 3));
+            Bytes stored = code == 3 ? predicted(samples, w, bps) : samples;
+            const auto damage = rng.range_i64(0, 24);
+            if (damage == 0) stored.resize(stored.size() / 2);  // a whole stream of too few samples
+            Bytes stream = mesk::testing::deflate_stream(stored);
+            if (damage == 1) stream.resize(stream.size() / 2);  // a stream cut short
+            ChannelBytes c;
+            c.form = ChannelBytes::Form::Zip;
+            c.stored = streams.emplace_back(std::move(stream));
+            c.deflated = {code, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), bps};
+            l.channel_data[kind] = std::move(c);
+            raw.channel_data[kind] = ChannelBytes{ChannelBytes::Form::Raw, std::move(samples)};
+        }
+        PsdLayer whole = l;
+        std::vector<DeflatedChannel> deflated;
+        for (auto& [kind, c] : whole.channel_data) deflated.push_back({whole.name, &c});
+        const auto inflated = inflate_channels(deflated);
+        const auto streamed = decode_layer_rgba(l);
+        failures += !inflated;
+        ASSERT_EQ(streamed.has_value(), inflated.has_value()) << (inflated ? streamed.error() : inflated.error());
+        if (!inflated) {
+            EXPECT_EQ(streamed.error(), inflated.error());
+            continue;
+        }
+        ASSERT_EQ(*streamed, layer_rgba(raw)) << int{bps} << " bytes a sample";
+    }
+    // Most layers open.
+    EXPECT_LT(failures, 20);
 }
 
 TEST(UnpackBits, RowsAndErrors) {

@@ -99,6 +99,11 @@ struct PsdLayer {
 // inside its own rectangle and transparent elsewhere. Bands of rows are placed
 // side by side. Zip channels must have been inflated (inflate_channels).
 std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer);
+// The same for a layer whose Zip channels are still compressed: they are
+// inflated side by side, a piece at a time placed as it comes, so no channel
+// is ever held whole; Zip masks are only inflated to check them. The first
+// Zip channel that fails, in channel order, gives "Layer '{name}': {why}".
+std::expected<std::vector<std::uint8_t>, std::string> decode_layer_rgba(const PsdLayer& layer);
 
 // Row-oriented PackBits: `data` is the row byte-count table followed by the
 // packets; returns width x height bytes.

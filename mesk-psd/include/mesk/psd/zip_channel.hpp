@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <expected>
+#include <functional>
 #include <vector>
 
 #include "mesk/psd/psd_channel.hpp"
@@ -25,6 +26,13 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
                                                                       std::uint64_t rows,
                                                                       std::uint32_t bytes_per_sample,
                                                                       memory::Budget* budget = nullptr);
+
+// Inflates a Zip channel (ChannelBytes::Form::Zip) a piece at a time, handing
+// `piece` its samples in order with the prediction undone: the channel is never
+// held whole. Errors as inflate_channel; pieces handed out before an error
+// stay handed out.
+std::expected<void, std::string> inflate_channel_pieces(const ChannelBytes& channel,
+                                                        const std::function<void(std::span<const std::uint8_t>)>& piece);
 
 // A Zip channel (ChannelBytes::Form::Zip) of the layer named `layer`.
 struct DeflatedChannel {
