@@ -24,9 +24,10 @@ Node Container::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     // The content is laid out within loose limits: a container of fixed size
     // around a smaller element places it by its alignment instead of
     // stretching it. Content that does not fill keeps its own height, even
-    // past a box too low for it.
+    // past a box too low for it, unless it yields height (scrolls in less).
     Limits inner = l.shrink(padding_).loosen();
-    if (!content_[0].widget().size().height.is_fill()) inner.max.height = Infinity;
+    const Widget& held = content_[0].widget();
+    if (!held.size().height.is_fill() && !held.yields_height()) inner.max.height = Infinity;
     Node content = content_[0].widget().layout(tree.children[0], renderer, inner);
     Padding pad = padding_.fit(content.size, l.max);
     Size size = l.resolve(s.width, s.height, content.size.expand(pad));

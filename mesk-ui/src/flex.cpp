@@ -44,9 +44,13 @@ Node flex_resolve(Axis axis, Renderer& renderer, const Limits& outer, Length wid
     // heights and a row's fixed-width children their widths, and run past
     // the end when there is too little room (a scroll area above then
     // scrolls, the layout audit reports it). Other children of a row get
-    // what is left, so that texts wrap or elide in it.
+    // what is left, so that texts wrap or elide in it; so do the children
+    // of a column that yield height.
+    auto yields = [&](std::size_t i) {
+        return axis == Axis::Horizontal ? children[i].widget().yields_width() : children[i].widget().yields_height();
+    };
     auto main_room = [&](std::size_t i) {
-        if (axis == Axis::Vertical) return Infinity;
+        if (axis == Axis::Vertical) return yields(i) ? std::max(available, 0.0f) : Infinity;
         Length w = children[i].widget().size().width;
         float room = std::max(available, 0.0f);
         return w.kind == Length::Kind::Fixed ? std::max(room, w.value) : room;
@@ -54,8 +58,7 @@ Node flex_resolve(Axis axis, Renderer& renderer, const Limits& outer, Length wid
 
     // Children that do not fill along the main axis, those that neither fill
     // across first: their cross extent decides the cross size for the rest.
-    // In a row, the children that yield come after the others.
-    auto yields = [&](std::size_t i) { return axis == Axis::Horizontal && children[i].widget().yields_width(); };
+    // The children that yield come after the others.
     for (int pass = 0; pass < 4; ++pass) {
         const bool cross_pass = pass % 2 == 0;
         const bool yielding_pass = pass >= 2;
@@ -121,6 +124,13 @@ bool Flex::yields_width() const {
     if (width_ && width_->kind != Length::Kind::Shrink) return false;
     for (const auto& c : children_)
         if (c.widget().yields_width()) return true;
+    return false;
+}
+
+bool Flex::yields_height() const {
+    if (height_ && height_->kind != Length::Kind::Shrink) return false;
+    for (const auto& c : children_)
+        if (c.widget().yields_height()) return true;
     return false;
 }
 

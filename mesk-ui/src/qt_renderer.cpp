@@ -1,6 +1,7 @@
 #include "qt_renderer.hpp"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QTextOption>
@@ -354,11 +355,20 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     int w = static_cast<int>(std::lround(bounds.width * scale));
     int h = static_cast<int>(std::lround(bounds.height * scale));
     if (w <= 0 || h <= 0) return;
+    // The picture is made for, and laid on, whole device pixels: moved to
+    // the nearest one and never scaled, so each of its pixels lands on one
+    // device pixel. (`scale` is the painter's scale times the device's.)
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPointF device = painter.transform().map(QPointF(bounds.x, bounds.y)) * ratio;
+    const Rect snapped{bounds.x + static_cast<float>((std::round(device.x()) - device.x()) / scale),
+                       bounds.y + static_cast<float>((std::round(device.y()) - device.y()) / scale),
+                       static_cast<float>(w) / scale, static_cast<float>(h) / scale};
     QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
     img.fill(Qt::transparent);
+    img.setDevicePixelRatio(scale);
     SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}};
-    p->render_software(target, storage, bounds);
-    painter.drawImage(QRectF(bounds.x, bounds.y, bounds.width, bounds.height), img);
+    p->render_software(target, storage, snapped);
+    painter.drawImage(QPointF(snapped.x, snapped.y), img);
 }
 
 void QtRenderer::draw_primitive(const std::shared_ptr<Primitive>& primitive, const Rect& bounds) {

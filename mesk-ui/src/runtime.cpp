@@ -695,8 +695,11 @@ struct Runtime::Impl final : HostHooks {
                 p.beginNativePainting();
                 auto* f = glw->context()->extraFunctions();
                 QtGpuContext gpu(*f, glw->defaultFramebufferObject(), fw, fh);
-                Rect window_bounds{static_cast<float>(dev.x()), static_cast<float>(dev.y()), static_cast<float>(dev.width()),
-                                   static_cast<float>(dev.height())};
+                // The primitive is told the whole physical pixels it is drawn
+                // in, the viewport's own, so that its picture keeps to the
+                // pixel grid (at 100 % one picture pixel per screen pixel).
+                Rect window_bounds{static_cast<float>(clip.x) / dpr, static_cast<float>(clip.y) / dpr,
+                                   static_cast<float>(clip.width) / dpr, static_cast<float>(clip.height) / dpr};
                 prim->prepare(gpu, gpu_storage, window_bounds, Viewport{Size{static_cast<float>(glw->width()), static_cast<float>(glw->height())}, dpr});
                 f->glBindFramebuffer(GL_FRAMEBUFFER, glw->defaultFramebufferObject());
                 // GL counts rows from the bottom.

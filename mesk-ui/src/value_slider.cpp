@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace mesk::ui {
 
@@ -99,32 +100,33 @@ std::string ValueSlider::value_text() const {
 }
 
 std::pair<std::string, float> ValueSlider::fit_label_size(std::string_view text, float max_width, float size,
-                                                          float min_size) {
+                                                          float min_size, const TextWidth& width) {
+    const auto width_of = [&](std::string_view t, float z) {
+        return width ? width(t, z) : estimate(mesk::text::char_count(t), z);
+    };
     const float floor = std::max(std::isnan(min_size) ? size : std::min(size, min_size), 8.0f);
     float z = std::max(size, floor);
-    const std::size_t chars = mesk::text::char_count(text);
-    while (z > floor && estimate(chars, z) > max_width) z = std::max(z - 0.5f, floor);
-    if (estimate(chars, z) <= max_width) return {std::string(text), z};
+    while (z > floor && width_of(text, z) > max_width) z = std::max(z - 0.5f, floor);
+    if (width_of(text, z) <= max_width) return {std::string(text), z};
 
     const auto split = text.find(": ");
     if (split == std::string_view::npos) return {std::string(text), z};
     const std::string_view prefix = text.substr(0, split);
     const std::string_view tail = text.substr(split);
-    const float room = std::max(max_width - estimate(mesk::text::char_count(tail), z), 0.0f);
 
     std::string out;
-    std::size_t taken = 0, i = 0;
-    const std::size_t prefix_chars = mesk::text::char_count(prefix);
+    std::size_t i = 0;
     while (i < prefix.size()) {
         auto seq = mesk::text::decode_utf8(prefix, i);
         std::size_t len = seq.length ? seq.length : 1;
-        // The candidate is the result so far, this character and the ellipsis.
-        if (estimate(taken + 2, z) > room) break;
+        // The candidate is the result so far, this character, the ellipsis
+        // and the value.
+        const std::string candidate = out + std::string(prefix.substr(i, len)) + "\u2026" + std::string(tail);
+        if (width_of(candidate, z) > max_width) break;
         out.append(prefix.substr(i, len));
-        ++taken;
         i += len;
     }
-    if (taken < prefix_chars) out += "\u2026";
+    if (i < prefix.size()) out += "\u2026";
     out.append(tail);
     return {std::move(out), z};
 }
@@ -144,8 +146,37 @@ std::optional<float> ValueSlider::parse_input(std::string_view text) const {
     return snap_value(v);
 }
 
-Node ValueSlider::layout(Tree&, Renderer&, const Limits& limits) {
-    return Node(limits.resolve(Length::fill(), Length::fixed(style_.height), {}));
+TextSpec ValueSlider::text_spec(std::string_view content, float size) const {
+    TextSpec spec;
+    spec.content = content;
+    spec.font = style_.font;
+    spec.size = size;
+    spec.line_height = LineHeight::relative(1.2f);
+    spec.wrapping = Wrapping::None;
+    spec.horizontal = Alignment::Center;
+    spec.vertical = Alignment::Center;
+    return spec;
+}
+
+// The value text is fitted to the track by its measured width, and shown to
+// the layout audit as a run in the track (less 4 px on each side).
+Node ValueSlider::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
+    Node node(limits.resolve(Length::fill(), Length::fixed(style_.height), {}));
+    auto& st = tree.state_as<ValueSliderState>();
+    const float room = std::max(node.size.width - stepper_width() - 8, 0.0f);
+    const auto measure = [&](std::string_view t, float z) {
+        return renderer.measure_text(text_spec(t, z), {Infinity, Infinity});
+    };
+    std::tie(st.shown, st.shown_size) = fit_label_size(value_text(), room, style_.text_size, style_.min_text_size,
+                                                       [&](std::string_view t, float z) { return measure(t, z).width; });
+    const Size ink = measure(st.shown, st.shown_size);
+    Node run(Size{room, node.size.height});
+    run.move_to({4, 0});
+    run.flags = TextRun;
+    run.ink = Rect{(room - ink.width) / 2, (node.size.height - ink.height) / 2, ink.width, ink.height};
+    run.label = &st.shown;
+    node.children.push_back(std::move(run));
+    return node;
 }
 
 void ValueSlider::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, Layout layout, Cursor cursor,
@@ -180,23 +211,8 @@ void ValueSlider::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, L
     renderer.stroke_path(bar, Stroke{hovered ? s.accent : s.border, 1});
     renderer.stroke_path(Path::make_rectangle({track, 1}, {1, std::max(h - 2, 0.0f)}), Stroke{s.separator, 1});
 
-    std::string shown;
-    float size = s.text_size;
-    if (st.editing) {
-        shown = st.text + "|";
-    } else {
-        auto fitted = fit_label_size(value_text(), track - 8, s.text_size, s.min_text_size);
-        shown = std::move(fitted.first);
-        size = fitted.second;
-    }
-    TextSpec spec;
-    spec.content = shown;
-    spec.font = s.font;
-    spec.size = size;
-    spec.line_height = LineHeight::relative(1.2f);
-    spec.wrapping = Wrapping::None;
-    spec.horizontal = Alignment::Center;
-    spec.vertical = Alignment::Center;
+    const std::string entry = st.editing ? st.text + "|" : std::string();
+    const TextSpec spec = st.editing ? text_spec(entry, s.text_size) : text_spec(st.shown, st.shown_size);
     // A box centred on the middle of the track, wide enough never to wrap.
     const Rect text_box{track / 2 - w, 0, 2 * w, h};
     renderer.fill_text(spec, text_box, s.text, text_box.translated({b.x, b.y}));

@@ -1,5 +1,8 @@
 #include <mesk/ui/wrap.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mesk::ui {
 
 Node Wrap::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
@@ -11,7 +14,12 @@ Node Wrap::layout(Tree& tree, Renderer& renderer, const Limits& limits) {
     float x = 0, y = 0, line_height = 0, widest = 0;
     std::size_t line_start = 0;
     auto end_line = [&](std::size_t end) {
-        for (std::size_t k = line_start; k < end; ++k) nodes[k].align(Alignment::Start, Alignment::Center, {0, line_height});
+        const std::size_t gaps = end - line_start - 1;
+        const float extra = spread_ && gaps > 0 && std::isfinite(width) ? std::max(width - x, 0.0f) / gaps : 0.0f;
+        for (std::size_t k = line_start; k < end; ++k) {
+            nodes[k].move_to({nodes[k].position.x + extra * static_cast<float>(k - line_start), nodes[k].position.y});
+            nodes[k].align(Alignment::Start, Alignment::Center, {0, line_height});
+        }
         y += line_height;
         line_start = end;
     };

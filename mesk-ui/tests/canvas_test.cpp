@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace mesk::ui;
 using mesk::ui::test::Harness;
 
@@ -71,6 +73,50 @@ TEST(Canvas, ShaderPrimitiveTakesTheSoftwarePathHeadless) {
     ASSERT_EQ(img.width, 80u);
     EXPECT_EQ(img.at(20, 15), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));  // (10, 7.5) logical
     EXPECT_EQ(img.at(5, 5), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+}
+
+// Black and white device-pixel columns by turns, on the software path (the
+// headless renderer never asks for the GPU one).
+class StripesPrimitive final : public Primitive {
+public:
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
+    void render_software(SoftwareTarget& t, PrimitiveStorage&, const Rect&) override {
+        for (int y = t.clip.y; y < t.clip.y + t.clip.height; ++y)
+            for (int x = t.clip.x; x < t.clip.x + t.clip.width; ++x) {
+                std::uint8_t* p = t.pixels + static_cast<std::size_t>(y) * t.stride + static_cast<std::size_t>(x) * 4;
+                p[0] = p[1] = p[2] = x % 2 ? 255 : 0;
+                p[3] = 255;
+            }
+    }
+};
+
+struct StripesProgram {
+    struct State {};
+    std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return std::make_shared<StripesPrimitive>(); }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+// A picture drawn in software at a place and of a size that are not whole
+// device pixels still puts each of its pixels on one device pixel: never
+// blended with a neighbour, never doubled or dropped.
+TEST(Canvas, ASoftwarePictureLandsOnWholeDevicePixels) {
+    for (float scale : {1.0f, 1.5f}) {
+        Element e = container(shader(StripesProgram{}).width(Length::fixed(20.4f)).height(Length::fixed(10)))
+                        .padding(Padding(5.3f));
+        const RgbaImage img = render_element(e, {40, 30}, scale);
+        const auto row = static_cast<std::uint32_t>(10 * scale);
+        const auto first = static_cast<std::uint32_t>(std::ceil(5.3f * scale)) + 1;
+        const auto last = static_cast<std::uint32_t>(std::floor(25.7f * scale)) - 1;
+        for (std::uint32_t x = first; x <= last; ++x) {
+            const int v = img.at(x, row)[0];
+            EXPECT_TRUE(v == 0 || v == 255) << "scale " << scale << ", column " << x << ": " << v;
+            if (x > first) {
+                EXPECT_NE(v, int(img.at(x - 1, row)[0])) << "scale " << scale << ", column " << x;
+            }
+        }
+    }
 }
 
 TEST(Render, ImageFromRgbaAndBoxStylesAtKnownPixels) {

@@ -175,6 +175,32 @@ TEST(FittingScroll, WrappedTextGetsTheLinesItNeedsBesideTheBar) {
     EXPECT_GT(h.ui.layout().children[0].size.height, 60);
 }
 
+TEST(FittingScroll, AnAreaAsTallAsItsContentTakesWhatItsColumnLeaves) {
+    // A dialog card: a shrinking box around a title and a fitting area of
+    // its content's height, in a row that centres it. In a low window the
+    // area keeps within what the title leaves and scrolls; in a tall one it
+    // is as tall as its content.
+    auto view = [] {
+        Element card = container(column(fixed(160, 30), scrollable(column(fixed(100, 400))).fit(true)))
+                           .padding(Padding(1));
+        return row(horizontal_space(), std::move(card), horizontal_space())
+            .width(Length::fill())
+            .height(Length::fill());
+    };
+    for (float height : {120.0f, 300.0f, 600.0f}) {
+        Harness h({240, height});
+        h.build(view());
+        const Node& card = h.ui.layout().children[1];
+        EXPECT_EQ(card.size.height, std::min(height, 432.0f)) << height;
+        const auto faults = audit_layout(h.ui.layout(), Rect::from({}, {240, height}));
+        EXPECT_TRUE(faults.empty()) << height << ":\n" << describe(faults);
+        h.move(120, 60);
+        EXPECT_EQ(h.send(mouse::WheelScrolled{mouse::WheelScrolled::Unit::Lines, {0, -1}}),
+                  height < 432.0f ? Status::Captured : Status::Ignored)
+            << height;
+    }
+}
+
 TEST(PaneGridFitting, APaneClipsScrollsAndEndsItsTitleBeforeItsControls) {
     PaneGridState<int> panes(1);
     auto view = [&] {

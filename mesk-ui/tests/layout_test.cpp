@@ -5,6 +5,7 @@
 #include <mesk/ui/stack.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/user_interface.hpp>
+#include <mesk/ui/wrap.hpp>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,24 @@ TEST(Layout, TextWrapsWithinAvailableWidth) {
     EXPECT_FLOAT_EQ(a.size.height, 12 * 1.3f);
     EXPECT_GT(b.children[0].size.height, a.size.height * 2);
     EXPECT_LE(b.children[0].size.width, 40);
+}
+
+TEST(Layout, SpreadWrapPutsTheLastChildOfALineAtItsEnd) {
+    struct Case {
+        float width;
+        Rect second;
+    };
+    // A 60 and a 40 wide child, 8 apart: side by side at the ends of a wide
+    // line, each on a line of its own at its start when they do not fit.
+    for (const Case& c : {Case{200, {160, 0, 40, 20}}, Case{108, {68, 0, 40, 20}}, Case{100, {0, 24, 40, 20}}}) {
+        Element e = wrap(Space(Length::fixed(60), Length::fixed(20)), Space(Length::fixed(40), Length::fixed(20)))
+                        .spacing(8)
+                        .spread(true);
+        Tree tree;
+        Node n = lay_out(e, {c.width, 300}, tree);
+        EXPECT_EQ(child_bounds(n, 0), (Rect{0, 0, 60, 20})) << c.width;
+        EXPECT_EQ(child_bounds(n, 1), c.second) << c.width;
+    }
 }
 
 TEST(Layout, PaddingShrinksWhenSpaceIsShort) {

@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/value_slider.hpp>
 
@@ -144,6 +145,40 @@ struct Fixture {
     }
     const ValueSliderState& state() { return h.ui.tree().children[0].state_as<ValueSliderState>(); }
 };
+
+// The value text is fitted by its measured width, not by an estimate, and
+// the layout audit sees it as a run in the track: it never reaches the
+// stepper, and a value that cannot fit is reported.
+TEST(ValueSlider, TheFittedTextKeepsToTheTrackAndTheAuditSeesIt) {
+    struct Case {
+        std::string label;
+        float width;
+        bool fits;
+    };
+    // Wide glyphs that the estimate of 0.56 x size per character takes for
+    // narrower than they are.
+    const Case cases[] = {{"Zoom", 225, true}, {"WWWWWWWW", 225, true}, {"WWWWWWWWWWWWWW", 120, true},
+                          {"Zoom", 40, false}};
+    for (const Case& c : cases) {
+        Harness h({c.width, 40});
+        h.build(container(Element(make(c.label, 64, 0.01f, 64, 0.01f, "\u00d7", 2))).width(Length::fixed(c.width)));
+        const Node& slider = h.ui.layout().children[0];
+        ASSERT_EQ(slider.children.size(), 1u) << c.label;
+        const Node& run = slider.children[0];
+        ASSERT_TRUE(run.flags & TextRun) << c.label;
+        const float ink_right = slider.position.x + run.position.x + run.ink.right();
+        const auto faults = audit_layout(h.ui.layout(), Rect::from({}, {c.width, 40}));
+        if (c.fits) {
+            EXPECT_LE(ink_right, c.width - 25 - 4 + 0.5f) << c.label;
+            EXPECT_TRUE(faults.empty()) << c.label << ":\n" << describe(faults);
+            EXPECT_NE(run.label, nullptr);
+            EXPECT_TRUE(run.label->ends_with(": 64.00 \u00d7")) << *run.label;
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << c.label;
+            EXPECT_EQ(faults[0].kind, LayoutFault::Kind::TextCut);
+        }
+    }
+}
 
 TEST(ValueSlider, StepperAndTrackDrag) {
     Fixture f;

@@ -63,7 +63,8 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
     const std::vector<std::uint8_t>* mask =
         f.selection_mask && f.selection_mask->size() == pixel_count ? f.selection_mask.get() : nullptr;
     // Canvas pixels per target pixel, and the samples per side averaged when
-    // that is more than one (the same rule as the GPU's).
+    // the footprint is too wide for an area average (the same rule as the
+    // GPU's).
     const float footprint = 1.0f / (f.zoom * t.scale);
     const int n = canvas_shader::footprint_samples(footprint);
     f.composite_pixels->read([&](std::span<const std::uint8_t> px) {
@@ -76,6 +77,8 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
         };
         auto sample_at = [&](float cx, float cy) {
             if (n == 1) return texel(cx, cy);
+            if (footprint <= canvas_shader::kMaxAreaFootprint)
+                return canvas_shader::area_average(px.data(), f.canvas_w, f.canvas_h, cx, cy, footprint);
             canvas_shader::Rgba sum;
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {

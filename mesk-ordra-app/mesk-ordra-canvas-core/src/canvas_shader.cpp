@@ -1,5 +1,6 @@
 #include <mesk/ordra_canvas_core/canvas_shader.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_canvas_core::canvas_shader {
@@ -47,12 +48,32 @@ void main() {
     int column = int(floor(v_screen_pos.x / uniforms.checker_size));
     int row = int(floor(v_screen_pos.y / uniforms.checker_size));
     vec3 checker = ((column + row) & 1) == 0 ? vec3(0.70) : vec3(0.50);
-    // Zoomed out: the alpha-weighted average over the pixel's footprint.
+    // Zoomed out: the alpha-weighted average over the pixel's footprint,
+    // each canvas pixel weighted by the part of the footprint it covers.
     vec2 texels = vec2(textureSize(composite_texture, 0));
     vec2 at = v_tile_uv * texels;
     float footprint = max(length(dFdx(at)), length(dFdy(at)));
     vec4 s;
-    if (footprint > 1.0) {
+    if (footprint <= 1.001) {
+        s = texture(composite_texture, v_tile_uv);
+    } else if (footprint <= 8.0) {
+        vec2 lo = at - 0.5 * footprint;
+        vec2 hi = at + 0.5 * footprint;
+        ivec2 first = ivec2(max(floor(lo), vec2(0.0)));
+        ivec2 last = ivec2(min(ceil(hi), texels)) - 1;
+        vec4 sum = vec4(0.0);
+        float total = 0.0;
+        for (int y = first.y; y <= last.y; ++y) {
+            float wy = min(hi.y, float(y + 1)) - max(lo.y, float(y));
+            for (int x = first.x; x <= last.x; ++x) {
+                float w = wy * (min(hi.x, float(x + 1)) - max(lo.x, float(x)));
+                vec4 t = texelFetch(composite_texture, ivec2(x, y), 0);
+                sum += w * vec4(t.rgb * t.a, t.a);
+                total += w;
+            }
+        }
+        s = sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a / total) : vec4(0.0);
+    } else {
         int n = int(min(ceil(footprint), 8.0));
         vec4 sum = vec4(0.0);
         for (int j = 0; j < n; ++j) {
@@ -64,8 +85,6 @@ void main() {
         }
         sum /= float(n * n);
         s = sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a) : vec4(0.0);
-    } else {
-        s = texture(composite_texture, v_tile_uv);
     }
     vec4 color = vec4(mix(checker, s.rgb, s.a), 1.0);
     if (uniforms.has_selection > 0.5) {
@@ -85,8 +104,34 @@ void main() {
 )";
 
 int footprint_samples(float canvas_pixels) {
-    if (!(canvas_pixels > 1.0f)) return 1;
+    if (!(canvas_pixels > 1.0f + kFootprintSlack)) return 1;
     return static_cast<int>(std::min(std::ceil(canvas_pixels), static_cast<float>(kMaxFootprintSamples)));
+}
+
+Rgba area_average(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h, float x, float y, float footprint) {
+    const float lo_x = x - 0.5f * footprint, hi_x = x + 0.5f * footprint;
+    const float lo_y = y - 0.5f * footprint, hi_y = y + 0.5f * footprint;
+    const auto first = [](float lo) { return static_cast<std::int64_t>(std::max(std::floor(lo), 0.0f)); };
+    const auto last = [](float hi, std::uint32_t n) {
+        return static_cast<std::int64_t>(std::min(std::ceil(hi), static_cast<float>(n))) - 1;
+    };
+    float r = 0, g = 0, b = 0, a = 0, total = 0;
+    for (std::int64_t ty = first(lo_y); ty <= last(hi_y, h); ++ty) {
+        const float wy = std::min(hi_y, static_cast<float>(ty + 1)) - std::max(lo_y, static_cast<float>(ty));
+        for (std::int64_t tx = first(lo_x); tx <= last(hi_x, w); ++tx) {
+            const float weight =
+                wy * (std::min(hi_x, static_cast<float>(tx + 1)) - std::max(lo_x, static_cast<float>(tx)));
+            const std::uint8_t* p = rgba + (static_cast<std::size_t>(ty) * w + static_cast<std::size_t>(tx)) * 4;
+            const float alpha = weight * (static_cast<float>(p[3]) / 255.0f);
+            r += alpha * (static_cast<float>(p[0]) / 255.0f);
+            g += alpha * (static_cast<float>(p[1]) / 255.0f);
+            b += alpha * (static_cast<float>(p[2]) / 255.0f);
+            a += alpha;
+            total += weight;
+        }
+    }
+    if (!(a > 0) || !(total > 0)) return {};
+    return {r / a, g / a, b / a, a / total};
 }
 
 Rgba checker_color(float sx, float sy, float size) {

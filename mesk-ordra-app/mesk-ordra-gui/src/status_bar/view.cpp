@@ -37,10 +37,11 @@ ui::Element view(const Input& in) {
     ui::ValueSliderStyle slider_style = plain_slider_style(p);
     slider_style.text_size = 12;
     // The zoom range of the zoom commands and the wheel: a narrower slider
-    // pins a deeper zoom at its end and drops it when touched.
+    // pins a deeper zoom at its end and drops it when touched. Wide enough
+    // for "Zoom: 64.00 ×" beside the arrows.
     auto zoom_slider = ui::container(ui::ValueSlider("Zoom", in.zoom, {0.01f, 64.0f}, 0.01f, "\u00d7", 2, slider_style,
                                                      [](float v) { return msg::SetZoom{v}; }))
-                           .width(ui::Length::fixed(120))
+                           .width(ui::Length::fixed(140))
                            .height(ui::Length::fixed(25));
 
     auto bar = ui::row(label(std::string(tool_display_name(in.tool)), 13), label("  |  ", 12), label(position, 12),

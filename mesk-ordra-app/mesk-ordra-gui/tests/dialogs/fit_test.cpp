@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace mesk::ordra_gui::dialogs {
 namespace {
 
@@ -65,17 +63,6 @@ std::vector<DialogKind> kinds() {
     return out;
 }
 
-// Dialogs that still run out of a 240 x 320 window: Variables and
-// Preferences, whose cards grow with what they hold instead of scrolling it
-// within the window, and the Brush Editor, whose fixed-height rows are
-// lower than what they hold. Left out there until they fit; every other
-// case must.
-bool still_runs_out(const DialogKind& kind, ui::Size window) {
-    static constexpr std::uint32_t kNarrow[] = {17, 24, 25};
-    const bool narrow = window.width == 240 && window.height == 320;
-    return narrow && std::ranges::find(kNarrow, static_cast<std::uint32_t>(kind.kind)) != std::end(kNarrow);
-}
-
 TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     for (float font : {12.0f, 14.0f, 18.0f}) {
@@ -93,7 +80,6 @@ TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
             const Fit natural = fit(*layer, {4000, 4000});
             const ui::Size least{natural.card.width, natural.card.height};
             for (ui::Size window : {least, ui::Size{240, 320}, ui::Size{480, 720}}) {
-                if (still_runs_out(kind, window)) continue;
                 const Fit f = fit(*layer, window);
                 EXPECT_TRUE(f.faults.empty()) << "dialog " << kind.tag() << " in " << window.width << "x"
                                               << window.height << ", font " << font << ":\n"

@@ -5,6 +5,7 @@
 #include "view_pictures.hpp"
 
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/value_slider.hpp>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,28 @@ TEST(StatusBarView, MessageColoursAndZoomSlider) {
     auto* zoom = zoom_message.as<msg::SetZoom>();
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->zoom, 2);
+}
+
+// The zoom box shows its whole text, from the least zoom to the largest,
+// within its track: never under its arrows, never cut.
+TEST(StatusBarView, TheZoomTextKeepsClearOfItsArrows) {
+    for (float zoom : {0.01f, 1.0f, 12.5f, 64.0f}) {
+        Input in = input();
+        in.zoom = zoom;
+        in.width = 12000;
+        in.height = 12000;
+        test::UiDriver d({1280, 40}, view(in));
+        const auto faults = ui::audit_layout(d.ui.layout(), {0, 0, 1280, 40});
+        EXPECT_TRUE(faults.empty()) << zoom << ":\n" << ui::describe(faults);
+        const std::string whole = ui::find_all<ui::ValueSlider>(view(in)).at(0)->value_text();
+        bool seen = false;
+        const auto look = [&](const auto& self, const ui::Node& n) -> void {
+            if ((n.flags & ui::TextRun) && n.label && *n.label == whole) seen = true;
+            for (const auto& c : n.children) self(self, c);
+        };
+        look(look, d.ui.layout());
+        EXPECT_TRUE(seen) << "\"" << whole << "\" is not shown whole";
+    }
 }
 
 TEST(ToolDisplayName, NamesEveryTool) {

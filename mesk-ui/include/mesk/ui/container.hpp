@@ -46,6 +46,9 @@ public:
     bool yields_width() const override {
         return (!width_ || width_->kind == Length::Kind::Shrink) && content_[0].widget().yields_width();
     }
+    bool yields_height() const override {
+        return (!height_ || height_->kind == Length::Kind::Shrink) && content_[0].widget().yields_height();
+    }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

@@ -22,6 +22,7 @@ public:
 
     Sizing size() const override { return child_[0].widget().size(); }
     bool yields_width() const override { return child_[0].widget().yields_width(); }
+    bool yields_height() const override { return child_[0].widget().yields_height(); }
     Sizing size_hint() const override { return child_[0].widget().size_hint(); }
     Tag tag() const override { return Tag::of<ContextClickState>(); }
     std::any state() const override { return ContextClickState{}; }

@@ -23,6 +23,7 @@ public:
 
     Sizing size() const override;
     bool yields_width() const override;
+    bool yields_height() const override;
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

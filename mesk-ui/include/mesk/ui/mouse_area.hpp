@@ -43,6 +43,7 @@ public:
 
     Sizing size() const override { return content_[0].widget().size(); }
     bool yields_width() const override { return content_[0].widget().yields_width(); }
+    bool yields_height() const override { return content_[0].widget().yields_height(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

@@ -69,6 +69,7 @@ public:
     Scrollable&& on_scroll(F f) && { on_scroll_ = erase_message<ScrollViewport>(std::move(f)); return std::move(*this); }
 
     Sizing size() const override { return {width_, height_}; }
+    bool yields_height() const override { return fit_ && height_.kind == Length::Kind::Shrink; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
               const Rect& viewport) const override;

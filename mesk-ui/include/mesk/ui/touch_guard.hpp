@@ -13,6 +13,7 @@ public:
 
     Sizing size() const override { return child_[0].widget().size(); }
     bool yields_width() const override { return child_[0].widget().yields_width(); }
+    bool yields_height() const override { return child_[0].widget().yields_height(); }
     Sizing size_hint() const override { return child_[0].widget().size_hint(); }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
     void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,

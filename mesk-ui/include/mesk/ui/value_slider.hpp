@@ -10,6 +10,7 @@
 // 1 + step. Linear ranges snap to a step grid that starts at min.
 
 #include <mesk/ui/builder.hpp>
+#include <mesk/ui/text_spec.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <cstdint>
@@ -44,6 +45,9 @@ struct ValueSliderState {
     std::string text;                     // the typed entry
     bool dragging = false;
     bool editing = false;
+    // The value text as fitted to the track by the last layout, and its size.
+    std::string shown;
+    float shown_size = 0;
 };
 
 class ValueSlider final : public Widget {
@@ -64,11 +68,13 @@ public:
     float fill_fraction() const;
     std::string value_text() const;
     float stepper_width() const;
-    // Fits a text into a width by estimate (0.56 x size per character): first
-    // shrinks by half pixels down to min_size, then shortens the part before
-    // the first ": " with an ellipsis. The value and unit are never cut.
+    // Fits a text into a width: first shrinks by half pixels down to
+    // min_size, then shortens the part before the first ": " with an
+    // ellipsis. The value and unit are never cut. `width` gives a text's
+    // width at a size; without it, 0.56 x size per character.
+    using TextWidth = std::function<float(std::string_view text, float size)>;
     static std::pair<std::string, float> fit_label_size(std::string_view text, float max_width, float size,
-                                                         float min_size);
+                                                         float min_size, const TextWidth& width = {});
 
     const std::string& label() const { return label_; }
     const std::string& unit() const { return unit_; }
@@ -96,6 +102,7 @@ public:
                                   Renderer& renderer) const override;
 
 private:
+    TextSpec text_spec(std::string_view content, float size) const;
     float value_at_track_x(float x, float width) const;
     // A press at a local position: a stepper step or the start of a drag.
     void press_at(ValueSliderState& st, Point local, float width, float height, Shell& shell) const;

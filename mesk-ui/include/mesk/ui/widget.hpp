@@ -37,6 +37,11 @@ public:
     // leave: an elided text (and what wraps only it) gives way to its
     // neighbours instead of pushing them out.
     virtual bool yields_width() const { return false; }
+    // A column (and a container of shrinking height) gives the children
+    // that yield height the room the others leave instead of an unlimited
+    // one: a fitting scroll area as tall as its content then scrolls in a
+    // low window instead of pushing out of it.
+    virtual bool yields_height() const { return false; }
     virtual Node layout(Tree& tree, Renderer& renderer, const Limits& limits) = 0;
     virtual void draw(const Tree& tree, Renderer& renderer, const DrawStyle& style, Layout layout, Cursor cursor,
                       const Rect& viewport) const = 0;

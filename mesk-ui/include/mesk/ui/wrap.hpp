@@ -3,6 +3,8 @@
 // fit the width: a row of buttons that stays whole in a narrow pane. Each
 // child takes its own width (at most the line's), lines are as tall as
 // their tallest child, and children are centred vertically in their line.
+// A spread wrap shares each line's free width between its gaps, so a line of
+// two keeps one child at the start and the other at the end.
 
 #include <mesk/ui/builder.hpp>
 #include <mesk/ui/widget.hpp>
@@ -17,6 +19,7 @@ public:
     Wrap&& push(Element e) && { children_.push_back(std::move(e)); return std::move(*this); }
     MESK_UI_SETTER(Wrap, spacing, float, spacing_)
     MESK_UI_SETTER(Wrap, line_spacing, float, line_spacing_)
+    MESK_UI_SETTER(Wrap, spread, bool, spread_)
 
     Sizing size() const override { return {Length::fill(), Length::shrink()}; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
@@ -28,6 +31,7 @@ private:
     std::vector<Element> children_;
     float spacing_ = 4;
     float line_spacing_ = 4;
+    bool spread_ = false;
 };
 
 template <class... E>

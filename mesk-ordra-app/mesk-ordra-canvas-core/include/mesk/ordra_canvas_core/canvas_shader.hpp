@@ -7,6 +7,7 @@
 #include <mesk/ordra_canvas_core/canvas_transform.hpp>
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace mesk::ordra_canvas_core::canvas_shader {
@@ -21,11 +22,17 @@ inline constexpr float kAntSpeed = 24.0f;
 inline constexpr float kAnimPeriod = 2.0f;
 
 // Below 100 % one screen pixel covers several canvas pixels. It shows their
-// average (weighted by alpha), taken from n x n samples spread over its
-// footprint, so that lines thinner than a screen pixel stay visible instead
-// of falling between the samples. Above 100 % a pixel shows the one canvas
-// pixel under it, a hard-edged square.
+// average (weighted by alpha), each canvas pixel weighted by how much of the
+// screen pixel's footprint it covers, so that lines thinner than a screen
+// pixel stay visible and every line keeps the same strength wherever it
+// falls. Footprints wider than kMaxAreaFootprint canvas pixels take n x n
+// samples spread over them instead. At 100 % and above a pixel shows the
+// one canvas pixel under it: a footprint within kFootprintSlack of one
+// pixel counts as one, so the rounding of the GPU's derivatives never blurs
+// a picture shown at 100 %.
 inline constexpr int kMaxFootprintSamples = 8;
+inline constexpr float kMaxAreaFootprint = 8.0f;
+inline constexpr float kFootprintSlack = 1e-3f;
 // The samples per side for a footprint of `canvas_pixels` canvas pixels per
 // screen pixel: 1 up to one pixel, at most kMaxFootprintSamples.
 int footprint_samples(float canvas_pixels);
@@ -38,6 +45,12 @@ struct Rgba {
 };
 
 Rgba checker_color(float screen_x, float screen_y, float checker_size);
+
+// The area average of the canvas pixels under a footprint `footprint`
+// canvas pixels wide centred on (x, y), for footprints up to
+// kMaxAreaFootprint: straight alpha in 0..1. `rgba` holds w x h straight
+// RGBA8 pixels; the part of the footprint outside the canvas is left out.
+Rgba area_average(const std::uint8_t* rgba, std::uint32_t w, std::uint32_t h, float x, float y, float footprint);
 
 // One fragment: `composite` is the straight-alpha sample in 0..1, `mask` the
 // selection sample in 0..1 (ignored without a selection), canvas_x/y the

@@ -216,11 +216,13 @@ ui::Element view(const Input& in) {
                       .style([p, active](ui::ButtonStatus status) { return tab_button_style(p, active, status); })
                       .on_press(msg::SelectBrushEditorTab{i}));
     }
-    ui::Element tab_list = ui::container(std::move(tabs))
+    // In a low window the tabs scroll as the page beside them does.
+    ui::Element tab_list = ui::scrollable(std::move(tabs))
+                               .fit(true)
                                .width(150.0f)
                                .height(kFill)
-                               .align_x(ui::Alignment::Start)
-                               .align_y(ui::Alignment::Start);
+                               .bar_width(6.0f)
+                               .scroller_width(6.0f);
     // The scroll bar keeps to the right of the value texts.
     ui::Element page = ui::container(tab_content(in.tab, in.tool, p)).width(kFill).padding(ui::Padding(0.0f, 14.0f, 0.0f, 0.0f));
     ui::Element content = ui::scrollable(std::move(page))

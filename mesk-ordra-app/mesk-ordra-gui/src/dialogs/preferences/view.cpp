@@ -397,16 +397,23 @@ ui::Column page_content(const Look& look, const Input& in) {
     }
 }
 
+// Every page is kPageHeight high, so the dialog keeps its size from tab to
+// tab; in a lower window the page takes what the tabs and the footer leave
+// and scrolls.
 ui::Element page_frame(const Look& look, ui::Column page) {
     ui::Element padded = ui::container(std::move(page).spacing(12.0f).width(kFill))
                              .padding(ui::Padding(14.0f, 18.0f))
                              .width(kFill);
-    ui::Element scroll = ui::scrollable(std::move(padded))
+    ui::Element strut = ui::Space(ui::Length::fixed(0.0f), ui::Length::fixed(kPageHeight));
+    ui::Element scroll = ui::scrollable(ui::row(std::move(strut), std::move(padded)).spacing(0.0f).width(kFill))
+                             .fit(true)
                              .width(kFill)
-                             .height(ui::Length::fixed(kPageHeight))
                              .bar_width(10.0f)
                              .scroller_width(10.0f);
-    return ui::container(std::move(scroll)).width(kFill).style(bordered_box(look.palette.panel_bg, look.palette.divider, 0.0f));
+    return ui::container(std::move(scroll))
+        .width(kFill)
+        .max_height(kPageHeight)
+        .style(bordered_box(look.palette.panel_bg, look.palette.divider, 0.0f));
 }
 
 // The tabs take a second line when large text makes them wider than the card.
@@ -426,21 +433,23 @@ ui::Element tab_bar(const Look& look, std::size_t page) {
         .style(bordered_box(look.palette.panel_bg, look.palette.divider, 0.0f));
 }
 
+// "Reset Defaults" at the left, "Close" at the right; in a narrow window
+// "Close" takes a line of its own.
 ui::Element footer(const Look& look) {
     const ThemePalette p = look.palette;
     const float z = look.sizes.s;
-    return ui::row(ui::button(button_label(look, "Reset Defaults", z))
-                       .padding(ui::Padding(6.0f, 14.0f))
-                       .on_press(msg::ResetPreferences{})
-                       .style([p](ui::ButtonStatus s) { return footer_style(p, false, s); }),
-                   ui::Space(kFill, ui::Length::shrink()),
-                   ui::button(button_label(look, "Close", z))
-                       .padding(ui::Padding(6.0f, 16.0f))
-                       .on_press(msg::CloseDialog{})
-                       .style([p](ui::ButtonStatus s) { return footer_style(p, true, s); }))
-        .spacing(8.0f)
-        .padding(ui::Padding(8.0f, 12.0f))
-        .width(kFill);
+    ui::Element buttons = ui::wrap(ui::button(button_label(look, "Reset Defaults", z))
+                                       .padding(ui::Padding(6.0f, 14.0f))
+                                       .on_press(msg::ResetPreferences{})
+                                       .style([p](ui::ButtonStatus s) { return footer_style(p, false, s); }),
+                                   ui::button(button_label(look, "Close", z))
+                                       .padding(ui::Padding(6.0f, 16.0f))
+                                       .on_press(msg::CloseDialog{})
+                                       .style([p](ui::ButtonStatus s) { return footer_style(p, true, s); }))
+                              .spacing(8.0f)
+                              .line_spacing(6.0f)
+                              .spread(true);
+    return ui::container(std::move(buttons)).padding(ui::Padding(8.0f, 12.0f)).width(kFill);
 }
 
 }  // namespace
