@@ -207,5 +207,24 @@ TEST(DeclaredSize, QoiStreamEndingBeforeTheLastPixelIsAnError) {
     ASSERT_TRUE(decode_picture(b, ImageFormat::Qoi));
 }
 
+TEST(DeclaredSize, ATinyWebPOfALargeOneColourPictureIsDecodedOnceIntoItsPicture) {
+    // An opaque picture of one colour compresses to almost nothing, yet it is a
+    // real picture and opens: straight into its RGBA buffer, not first into an
+    // RGB one that is then widened (three quarters more memory and a pass over
+    // every pixel).
+    constexpr std::uint32_t kSide = 2048;
+    std::vector<std::uint8_t> rgba(std::size_t{kSide} * kSide * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 1] = 10, rgba[i + 2] = 30, rgba[i + 3] = 255;
+    const auto file = encode_picture(rgba.data(), kSide, kSide, ImageFormat::WebP);
+    ASSERT_TRUE(file);
+    ASSERT_LT(file->size(), 4096u);
+    allocation_watch::start();
+    const auto result = decode_picture(*file, ImageFormat::WebP);
+    allocation_watch::stop();
+    ASSERT_TRUE(result) << image_error_message(result.error());
+    EXPECT_TRUE(result->pixels == rgba);
+    EXPECT_LT(allocation_watch::total(), rgba.size() + rgba.size() / 4);
+}
+
 }  // namespace
 }  // namespace mesk::io

@@ -7,17 +7,20 @@
 namespace {
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_largest{0};
+std::atomic<std::size_t> g_total{0};
 std::atomic<std::size_t> g_refused{~std::size_t{0}};
 }  // namespace
 
 namespace mesk::allocation_watch {
 void start() {
     g_largest = 0;
+    g_total = 0;
     g_refused = ~std::size_t{0};
     g_watching = true;
 }
 void stop() { g_watching = false; }
 std::size_t largest() { return g_largest.load(); }
+std::size_t total() { return g_total.load(); }
 void refuse_from(std::size_t bytes) { g_refused = bytes; }
 }  // namespace mesk::allocation_watch
 
@@ -26,6 +29,7 @@ void* operator new(std::size_t n) {
         std::size_t prev = g_largest.load(std::memory_order_relaxed);
         while (n > prev && !g_largest.compare_exchange_weak(prev, n)) {
         }
+        g_total.fetch_add(n, std::memory_order_relaxed);
         if (n >= g_refused.load(std::memory_order_relaxed)) throw std::bad_alloc();
     }
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "mesk/blend/blend_pixel.hpp"
@@ -14,6 +15,47 @@ namespace {
 
 void blend_at(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color) {
     layer.put_pixel(x, y, blend::blend_pixel_as<blend::BlendMode::Normal>(layer.get_pixel(x, y), color, 1.0f));
+}
+
+// Blends `color` over the pixels lo..hi of row y, which the caller has clipped
+// to the layer. A shape filling a large canvas visits hundreds of millions of
+// pixels, so the row is walked directly rather than pixel by pixel through the
+// bounds checks of get_pixel and put_pixel.
+void blend_span(protocol::Layer& layer, std::int32_t y, std::int64_t lo, std::int64_t hi, std::uint32_t color) {
+    if (lo > hi) return;
+    const std::uint64_t row = static_cast<std::uint64_t>(y) * layer.width;
+    // A text layer reads through its offsets, and a short buffer holds only
+    // part of the row: both keep the careful path.
+    if (layer.data.text() || (row + static_cast<std::uint64_t>(hi) + 1) * 4 > layer.pixels.size()) {
+        for (std::int64_t x = lo; x <= hi; ++x) blend_at(layer, static_cast<std::int32_t>(x), y, color);
+        return;
+    }
+    std::uint8_t* p = layer.pixels.data() + (row + static_cast<std::uint64_t>(lo)) * 4;
+    const std::uint8_t* const end = p + static_cast<std::size_t>(hi - lo + 1) * 4;
+    const auto store = [](std::uint8_t* q, std::uint32_t v) {
+        q[0] = static_cast<std::uint8_t>(v);
+        q[1] = static_cast<std::uint8_t>(v >> 8);
+        q[2] = static_cast<std::uint8_t>(v >> 16);
+        q[3] = static_cast<std::uint8_t>(v >> 24);
+    };
+    if ((color >> 24) == 0xFFu) {
+        // One pixel, then copies of what is already filled, doubling each time.
+        const std::size_t total = static_cast<std::size_t>(end - p);
+        store(p, color);
+        for (std::size_t done = 4; done < total;) {
+            const std::size_t n = std::min(done, total - done);
+            std::memcpy(p + done, p, n);
+            done += n;
+        }
+    } else {
+        for (; p != end; p += 4) {
+            const std::uint32_t under = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                        (static_cast<std::uint32_t>(p[2]) << 16) |
+                                        (static_cast<std::uint32_t>(p[3]) << 24);
+            store(p, blend::blend_pixel_as<blend::BlendMode::Normal>(under, color, 1.0f));
+        }
+    }
+    layer.dirty = true;
 }
 
 std::uint32_t with_coverage(std::uint32_t color, float c) {
@@ -70,7 +112,7 @@ void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> poin
             const float b = std::min(xs[k + 1], right_limit);
             const std::int64_t lo = saturating_cast<std::int32_t>(std::ceil(a));
             const std::int64_t hi = saturating_cast<std::int32_t>(std::floor(b));
-            for (std::int64_t x = lo; x <= hi; ++x) blend_at(layer, static_cast<std::int32_t>(x), y, color);
+            blend_span(layer, y, lo, hi, color);
             const std::int32_t xl = saturating_cast<std::int32_t>(std::floor(a));
             if (xl != lo && xl >= 0 && xl < width) {
                 const float c = std::clamp(static_cast<float>(xl) + 1.0f - a, 0.0f, 1.0f);

@@ -70,14 +70,14 @@ DecodeResult decode_webp(Bytes data) {
         if (status != VP8_STATUS_OK)
             return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
     }
+    // Straight into RGBA, opaque or not: libwebp writes 255 where the file has
+    // no alpha, and a tiny file may hold a picture of hundreds of megabytes,
+    // which must not be decoded once more into an RGB buffer and then widened.
     auto made = make_decoded(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
-                             features.has_alpha ? SampleLayout::Rgba8 : SampleLayout::Rgb8);
+                             SampleLayout::Rgba8);
     if (!made) return std::unexpected(made.error());
-    const int stride = features.width * (features.has_alpha ? 4 : 3);
-    const auto* ok = features.has_alpha
-                         ? WebPDecodeRGBAInto(data.data(), data.size(), made->samples.data(), made->samples.size(), stride)
-                         : WebPDecodeRGBInto(data.data(), data.size(), made->samples.data(), made->samples.size(), stride);
-    if (!ok) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
+    if (!WebPDecodeRGBAInto(data.data(), data.size(), made->samples.data(), made->samples.size(), features.width * 4))
+        return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
     return std::move(*made);
 }
 
