@@ -6,9 +6,7 @@
 // shape operations, each one history entry. Both do nothing without a
 // selected shape on a vector layer; the push also needs the VectorSelect tool.
 
-namespace mesk::ordra_gui {
-class App;
-}
+#include "app/fwd.hpp"
 
 namespace mesk::ordra_gui::shape_sync {
 
