@@ -6,6 +6,7 @@
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/update.hpp"
 #include "dispatch_fixture.hpp"
+#include "filter_param.hpp"
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text.hpp>
@@ -16,16 +17,10 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 
 namespace {
 
 constexpr std::uint32_t W = 32, H = 24;
-
-msg::SetFilterParam param(std::string id, nlohmann::json object) {
-    return msg::SetFilterParam{std::move(id), std::make_shared<const nlohmann::json>(std::move(object))};
-}
 
 // The left button's release anywhere in the window.
 void release(App& app) { app.update(msg::DockFloatingDropped{}); }
