@@ -8,6 +8,7 @@
 #include <mesk/support/log.hpp>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
