@@ -12,12 +12,16 @@
 
 namespace mesk::ordra_gui::test {
 
+// The tool names every driven test selects tools by.
+using engine_api::Tool;
+using engine_api::ToolKind;
+
 using Pixels = std::vector<std::uint8_t>;
 
 // An App whose only document is a w x h canvas with one opaque layer whose
 // pixel (x, y) is (x, y, 100, 255).
 inline App app_with_canvas(std::uint32_t w, std::uint32_t h) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = boot();
     app.documents.clear();
     app.documents.push_back(
         DocumentTab::from_document(*engine_api::Engine::create("t", w, h, false), "t", std::nullopt, false));

@@ -20,11 +20,23 @@
 
 namespace mesk::ordra_gui::test {
 
+// An App as it starts without a file to open or a script to run.
+inline App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+
+// The one message a task yields at once; none for any other task.
+inline std::optional<ui::Msg> single_message(const ui::Task& task);
+
 // The message a widget, timer or task carries: the bare struct, read back
 // with as<msg::X>().
 inline std::optional<ui::Msg> message_of(const ui::Msg& carried) {
     if (carried.empty()) return std::nullopt;
     return carried;
+}
+
+inline std::optional<ui::Msg> single_message(const ui::Task& task) {
+    if (task.entries().size() != 1) return std::nullopt;
+    if (auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action)) return message_of(r->message);
+    return std::nullopt;
 }
 
 // Whether the update that returned `task` rendered its change itself: it

@@ -2,18 +2,13 @@
 // The window chrome built from the application state: each function gathers
 // the few values its view shows and calls that view. App::view places them.
 
+#include "app/fwd.hpp"
 #include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::chrome {
 

@@ -9,8 +9,10 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -22,5 +24,17 @@ ui::Task poll_finished_strokes(App& app);
 // told RenderRequested and the change is rendered within this update, as a
 // render request message would do without a second pass through App::update.
 ui::Task render_now(App& app);
+
+// The whole handler of a message that only sets one App field to what it
+// carries (a member of App or of one of its state parts).
+template <class Field, class V>
+ui::Task assign(App& app, Field field, V&& value) {
+    app.*field = std::forward<V>(value);
+    return app.finish_update();
+}
+
+// A clamp that keeps NaN, so a bad payload is stored as sent rather than
+// turned into a bound.
+inline float clamp_keep_nan(float v, float lo, float hi) { return v != v ? v : std::clamp(v, lo, hi); }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -3,19 +3,13 @@
 // edited text's anchor, so that it receives the keys (and the input method
 // places its window at the text) while the text itself shows in its layer.
 
+#include "app/fwd.hpp"
 #include "panels/canvas/view.hpp"
 
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/task.hpp>
 
 #include <optional>
-
-namespace mesk::ui {
-class Element;
-}
-
-namespace mesk::ordra_gui {
-struct DocumentTab;
-}
 
 namespace mesk::ordra_gui::canvas {
 

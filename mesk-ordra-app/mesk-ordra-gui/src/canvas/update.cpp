@@ -667,10 +667,7 @@ ui::Task input(App& app, msg::TabletPoll&) {
     return app.finish_update();
 }
 
-ui::Task input(App& app, msg::ModifiersChanged& m) {
-    app.modifiers = m.bits;
-    return app.finish_update();
-}
+ui::Task input(App& app, msg::ModifiersChanged& m) { return assign(app, &App::modifiers, m.bits); }
 
 ui::Task input(App& app, msg::SpaceHeld& m) {
     app.tool_state.space_held = m.held;

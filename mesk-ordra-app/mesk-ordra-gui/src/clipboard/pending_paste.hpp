@@ -3,9 +3,7 @@
 // as it is then: as a new "Pasted Layer" (centred and clipped) when it was
 // asked for as a layer, else as a floating box centred on the canvas.
 
-namespace mesk::ordra_gui {
-class App;
-}
+#include "app/fwd.hpp"
 
 namespace mesk::ordra_gui::clipboard {
 

@@ -2,8 +2,10 @@
 // How App hosts the one open DialogKind dialog: dragging its card by the
 // title bar, and the window layer that draws it.
 
+#include "app/fwd.hpp"
 #include "dialogs/dialog_kind.hpp"
 
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/geometry.hpp>
 
 #include <nlohmann/json_fwd.hpp>
@@ -11,15 +13,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-class Task;
-}
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::dialogs {
 

@@ -3,9 +3,7 @@
 // left and right presses into the message that changes nothing, so nothing
 // below a dialog reacts to the pointer.
 
-namespace mesk::ui {
-class Element;
-}
+#include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui {
 

@@ -1,6 +1,7 @@
 #include "assets/assets.hpp"
 #include "dock/views.hpp"
 #include "messages/dock.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -104,19 +105,10 @@ ui::Element side_rail(const std::vector<PanelId>& panels, const ThemePalette& p)
                           .width(ui::Length::fixed(kRailButton))
                           .height(ui::Length::fixed(kRailButton))
                           .on_press(msg::DockToggleFlyout{panel})
-                          .style([p](ui::ButtonStatus st) {
-                              ui::ButtonStyle s;
-                              s.text_color = p.text_secondary;
-                              if (st == ui::ButtonStatus::Hovered) s.background = p.hover_bg;
-                              else if (st == ui::ButtonStatus::Pressed) s.background = p.pressed_bg;
-                              s.border = ui::Border{ui::Color::Transparent, 0, ui::Radius(2)};
-                              return s;
-                          });
+                          .style([p](ui::ButtonStatus st) { return flat_button_style(st, p); });
         column.push(tipped(std::move(button), title(panel), TooltipSide::Left, p));
     }
-    ui::BoxStyle style;
-    style.background = p.window_bg;
-    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(p.window_bg, p.divider);
     return ui::container(std::move(column))
         .width(ui::Length::fixed(kRailWidth))
         .height(ui::Length::fill())
@@ -124,9 +116,7 @@ ui::Element side_rail(const std::vector<PanelId>& panels, const ThemePalette& p)
 }
 
 ui::Element drop_overlay(const DockRect& r, const ThemePalette& p) {
-    ui::BoxStyle box;
-    box.background = p.accent.with_alpha(0.22f);
-    box.border = ui::Border{p.accent, 2, ui::Radius(0)};
+    const ui::BoxStyle box = bordered_box(p.accent.with_alpha(0.22f), p.accent, 2.0f);
     auto highlight = ui::column(ui::Space(ui::Length::shrink(), ui::Length::fixed(at_least_zero(r.y))),
                                 ui::row(ui::Space(ui::Length::fixed(at_least_zero(r.x)), ui::Length::shrink()),
                                         ui::container(ui::Space(ui::Length::fixed(0), ui::Length::fixed(0)))
@@ -154,9 +144,7 @@ ui::Point drop_cross_origin(const DockRect& r) {
 }
 
 ui::Element drop_zone_cell(std::string_view label, bool highlighted, const ThemePalette& p) {
-    ui::BoxStyle style;
-    style.background = highlighted ? p.accent : p.window_bg;
-    style.border = ui::Border{p.border, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(highlighted ? p.accent : p.window_bg, p.border);
     return ui::container(ui::text(std::string(label))
                              .size(12)
                              .line_height(ui::LineHeight::relative(1.3f))
@@ -191,9 +179,7 @@ ui::Element floating_panel(const PersistedFloatingPanel& entry, const ViewInput&
                       .height(ui::Length::fixed(m.header_height))
                       .align_y(ui::Alignment::Center);
     auto body = ui::column(std::move(header), fitted(in.body(panel))).height(ui::Length::fill());
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.accent, 1, ui::Radius(0)};
+    ui::BoxStyle style = bordered_box(p.panel_bg, p.accent);
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.5f), {5, 7}, 18};
     auto window = ui::mouse_area(ui::container(std::move(body))
                                      .width(ui::Length::fixed(entry.rect.width))
@@ -219,9 +205,7 @@ ui::Element side_rail_flyout(PanelId panel, ui::Element content, const ThemePale
                       .align_y(ui::Alignment::Center)
                       .height(ui::Length::fixed(m.header_height))
                       .padding(ui::Padding(m.control_spacing, m.content_padding));
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.accent, 1, ui::Radius(0)};
+    ui::BoxStyle style = bordered_box(p.panel_bg, p.accent);
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.45f), {-6, 4}, 16};
     auto sheet = ui::container(ui::column(std::move(header), fitted(std::move(content))).height(ui::Length::fill()))
                      .width(ui::Length::fixed(kFlyoutWidth))

@@ -1,6 +1,7 @@
 #include "assets/assets.hpp"
 #include "dock/views.hpp"
 #include "messages/dock.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -14,10 +15,7 @@
 
 namespace mesk::ordra_gui::dock {
 
-namespace {
-
-
-ui::ButtonStyle flat(ui::ButtonStatus status, const ThemePalette& p) {
+ui::ButtonStyle flat_button_style(ui::ButtonStatus status, const ThemePalette& p) {
     ui::ButtonStyle s;
     s.text_color = p.text_secondary;
     if (status == ui::ButtonStatus::Hovered) s.background = p.hover_bg;
@@ -25,6 +23,8 @@ ui::ButtonStyle flat(ui::ButtonStatus status, const ThemePalette& p) {
     s.border = ui::Border{ui::Color::Transparent, 0, ui::Radius(2)};
     return s;
 }
+
+namespace {
 
 ui::Element panel_icon(PanelId panel, float size, std::optional<ui::Color> tint) {
     auto icon = ui::svg(embedded_asset(icon_path(panel))).width(ui::Length::fixed(size)).height(ui::Length::fixed(size));
@@ -44,7 +44,7 @@ ui::Element header_button(const UiMetrics& m, const ThemePalette& p, float width
                       .width(ui::Length::fixed(width))
                       .height(ui::Length::fixed(m.button_size))
                       .on_press(std::move(message))
-                      .style([p](ui::ButtonStatus st) { return flat(st, p); });
+                      .style([p](ui::ButtonStatus st) { return flat_button_style(st, p); });
     return with_tooltip_str(std::move(button), tooltip, TooltipSide::Bottom, p, m);
 }
 
@@ -55,7 +55,7 @@ ui::Button title_icon_button(const UiMetrics& m, const ThemePalette& p, std::str
         .width(ui::Length::fixed(m.button_size))
         .height(ui::Length::fixed(m.button_size))
         .on_press(std::move(message))
-        .style([p](ui::ButtonStatus st) { return flat(st, p); });
+        .style([p](ui::ButtonStatus st) { return flat_button_style(st, p); });
 }
 
 ui::PaneContent pane_view(const ViewInput& in, PaneId pane, PanelId panel) {
@@ -108,15 +108,11 @@ ui::PaneContent pane_view(const ViewInput& in, PaneId pane, PanelId panel) {
                        .height(ui::Length::fixed(controls_height))
                        .align_y(ui::Alignment::Center);
 
-    ui::BoxStyle bar;
-    bar.background = raised_surface(p);
-    bar.border = ui::Border{focused ? p.accent : p.divider, 1, ui::Radius(0)};
+    ui::BoxStyle bar = bordered_box(raised_surface(p), focused ? p.accent : p.divider);
     bar.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), {0, 1}, 3};
     content.title_bar = ui::PaneTitleBar{std::move(title_area), ui::Element(std::move(full)),
                                          ui::Element(std::move(compact)), ui::Padding(2, 8), [bar] { return bar; }};
-    ui::BoxStyle pane_style;
-    pane_style.background = p.panel_bg;
-    pane_style.border = ui::Border{p.border, 1, ui::Radius(0)};
+    const ui::BoxStyle pane_style = bordered_box(p.panel_bg, p.border);
     content.style = [pane_style] { return pane_style; };
     return content;
 }

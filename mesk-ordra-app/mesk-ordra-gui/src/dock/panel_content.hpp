@@ -5,9 +5,7 @@
 
 #include "dock/panel_id.hpp"
 
-namespace mesk::ui {
-class Element;
-}
+#include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui {
 class App;

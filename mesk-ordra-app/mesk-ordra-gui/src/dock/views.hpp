@@ -30,6 +30,9 @@ struct ViewInput {
 // One docked pane: header (icon, title, four buttons in a full or a compact
 // form) above the body; the Canvas has no header.
 ui::PaneContent pane_view(const ViewInput& in, PaneId pane, PanelId panel);
+// A borderless icon button's look: secondary text, the hover and pressed
+// backgrounds of the theme, nothing at rest.
+ui::ButtonStyle flat_button_style(ui::ButtonStatus status, const ThemePalette& palette);
 // A header button with its tooltip below it.
 ui::Element header_button(const UiMetrics& metrics, const ThemePalette& palette, float width, std::string_view icon,
                           ui::Msg message, std::string_view tooltip);

@@ -1,8 +1,10 @@
 #include "dock/workspace_view.hpp"
 
 #include "assets/assets.hpp"
+#include "dock/views.hpp"
 #include "messages/files.hpp"
 #include "messages/live_filters.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -96,9 +98,7 @@ ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t 
                          s.arrow_hover_background = p.hover_bg;
                          return s;
                      });
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(strip)).width(ui::Length::fill()).style(style);
 }
 
@@ -113,14 +113,7 @@ ui::Element welcome_button(const ThemePalette& p, std::string_view label, ui::Ms
     return ui::button(ui::text(std::string(label)).size(13).line_height(ui::LineHeight::relative(1.3f)))
         .padding(ui::Padding(9, 18))
         .on_press(std::move(message))
-        .style([p](ui::ButtonStatus st) {
-            ui::ButtonStyle s;
-            s.text_color = p.text_secondary;
-            if (st == ui::ButtonStatus::Hovered) s.background = p.hover_bg;
-            else if (st == ui::ButtonStatus::Pressed) s.background = p.pressed_bg;
-            s.border = ui::Border{ui::Color::Transparent, 0, ui::Radius(2)};
-            return s;
-        });
+        .style([p](ui::ButtonStatus st) { return flat_button_style(st, p); });
 }
 
 ui::Element welcome_placeholder(const ThemePalette& p) {
@@ -135,9 +128,7 @@ ui::Element welcome_placeholder(const ThemePalette& p) {
                        .spacing(10))
             .spacing(16)
             .align_x(ui::Alignment::Center);
-    ui::BoxStyle card;
-    card.background = p.panel_bg;
-    card.border = ui::Border{p.border, 1, ui::Radius(8)};
+    ui::BoxStyle card = bordered_box(p.panel_bg, p.border, 1.0f, 8.0f);
     card.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.28f), {0, 6}, 20};
     return ui::container(ui::container(std::move(card_content)).padding(28).style(card))
         .width(ui::Length::fill())

@@ -5,14 +5,11 @@
 #include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <span>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dock {
 

@@ -3,20 +3,15 @@
 // after a failed save, and the rules that keep the tab list valid while
 // documents are saved and closed.
 
+#include "app/fwd.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace mesk::ui {
-class Task;
-}
-
 namespace mesk::ordra_gui {
-
-class App;
-struct DocumentTab;
 
 // Writes the document at `index` by the path's extension: "mesk" natively,
 // "psd" and "kra" as layered files, the picture formats flattened. Changes

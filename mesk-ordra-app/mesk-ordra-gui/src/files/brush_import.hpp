@@ -3,15 +3,12 @@
 // into brush presets, answered by msg::BrushImportResult.
 
 #include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-namespace mesk::ui {
-class Task;
-}
 
 namespace mesk::ordra_gui::files {
 

@@ -2,16 +2,14 @@
 // Export in the background: the flattened picture of a document, written by
 // a temporary engine of its own so that nothing is shared with the window.
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace mesk::ui {
-class Task;
-}
 
 namespace mesk::ordra_gui::files {
 

@@ -3,13 +3,10 @@
 // one waiting for its open dialog, whose answer (msg::FileDialogResult) runs
 // it. Refused (no task) while another dialog waits.
 
+#include "app/fwd.hpp"
 #include "state/files.hpp"
 
 #include <mesk/ui/task.hpp>
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::files {
 

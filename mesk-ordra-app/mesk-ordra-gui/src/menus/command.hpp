@@ -2,13 +2,10 @@
 // Runs one menu action: the menu bar, the command palette, the context menus
 // and the keyboard shortcuts all end here.
 
+#include "app/fwd.hpp"
 #include "menus/menu_action.hpp"
 
 #include <mesk/ui/task.hpp>
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::menus {
 

@@ -3,17 +3,13 @@
 // the dispatch in menus/command.cpp so that each file stays small. Every
 // function expects a valid active document.
 
+#include "app/fwd.hpp"
 #include "menus/menu_action.hpp"
 
 #include <mesk/ui/task.hpp>
 
 #include <cstdint>
 #include <string_view>
-
-namespace mesk::ordra_gui {
-class App;
-struct DocumentTab;
-}  // namespace mesk::ordra_gui
 
 namespace mesk::ordra_gui::menus {
 

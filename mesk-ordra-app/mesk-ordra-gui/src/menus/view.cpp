@@ -5,6 +5,7 @@
 #include "messages/menus.hpp"
 #include "menus/layer_context_menu/styles.hpp"
 #include "title_bar/fit.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -116,9 +117,7 @@ ui::Element placed(ui::Element content, float top, float left) {
 }  // namespace
 
 ui::BoxStyle popup_panel_style(ui::Color background, ui::Color border) {
-    ui::BoxStyle style;
-    style.background = background;
-    style.border = ui::Border{border, 1.0f, ui::Radius(0.0f)};
+    ui::BoxStyle style = bordered_box(background, border);
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.4f), ui::Vector{2.0f, 4.0f}, 8.0f};
     return style;
 }

@@ -9,6 +9,8 @@
 
 #include "messages/types.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -16,10 +18,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-namespace mesk::ui {
-class Task;
-}
 
 namespace mesk::ordra_gui {
 

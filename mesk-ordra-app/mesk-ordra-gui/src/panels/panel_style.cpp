@@ -1,5 +1,6 @@
 #include "panels/panel_style.hpp"
 
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/text.hpp>
@@ -7,9 +8,7 @@
 namespace mesk::ordra_gui::panels {
 
 ui::BoxStyle panel_card_style(const ThemePalette& p) {
-    ui::BoxStyle s;
-    s.background = p.panel_bg;
-    s.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    ui::BoxStyle s = bordered_box(p.panel_bg, p.divider);
     s.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), {0, 1}, 3};
     return s;
 }

@@ -1,13 +1,11 @@
 #pragma once
 // A vector-shape tool's drag rectangle becomes a shape in the document.
 
+#include "app/fwd.hpp"
+
 namespace mesk::ui {
 class Task;
 }
-namespace mesk::ordra_gui {
-class App;
-}
-
 namespace mesk::ordra_gui::shapes {
 
 // Takes the active document's drag rectangle and adds the shape of the

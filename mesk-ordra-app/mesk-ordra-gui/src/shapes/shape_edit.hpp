@@ -3,16 +3,13 @@
 // Geometry panel): what the handlers share, and the end of an edit whose
 // document is no longer the active one.
 
+#include "app/fwd.hpp"
+
 #include <mesk/protocol/transform_handle.hpp>
 #include <mesk/protocol/vector_shape.hpp>
 
 #include <cstdint>
 #include <string>
-
-namespace mesk::ordra_gui {
-class App;
-struct DocumentTab;
-}  // namespace mesk::ordra_gui
 
 namespace mesk::ordra_gui::shapes {
 

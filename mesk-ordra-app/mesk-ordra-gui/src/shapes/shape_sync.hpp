@@ -6,11 +6,9 @@
 // engine's shape operations, as one history entry. Both do nothing without a
 // selected shape on a vector layer; the push also needs the VectorSelect tool.
 
-#include <cstdint>
+#include "app/fwd.hpp"
 
-namespace mesk::ordra_gui {
-class App;
-}
+#include <cstdint>
 
 namespace mesk::ordra_gui::shape_sync {
 

@@ -17,6 +17,7 @@
 #include <mesk/support/angles.hpp>
 
 #include <cmath>
+#include <type_traits>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -221,21 +222,24 @@ ui::Task after_property_change(App& app) {
     return app.finish_update();
 }
 
-template <class Change>
-ui::Task set_property(App& app, Change&& change) {
+// The engine's setter of one property of a shape (layer id, shape index).
+template <class T>
+using ShapeSetter = void (engine_api::Engine::*)(std::uint64_t, std::size_t, T);
+
+template <class T>
+ui::Task set_property(App& app, ShapeSetter<T> setter, std::type_identity_t<T> value) {
     DocumentTab& tab = app.active_tab();
     if (!tab.selected_shape) return app.finish_update();
-    change(tab.engine, active_layer_id(tab), *tab.selected_shape);
+    (tab.engine.*setter)(active_layer_id(tab), *tab.selected_shape, value);
     return after_property_change(app);
 }
 
 // A colour change from a live colour-picker drag changes the shape only; the
 // drag's commit recomposites.
-template <class Change>
-ui::Task set_colour(App& app, Change&& change) {
+ui::Task set_colour(App& app, ShapeSetter<std::uint32_t> setter, std::uint32_t rgba) {
     DocumentTab& tab = app.active_tab();
     if (!tab.selected_shape) return app.finish_update();
-    change(tab.engine, active_layer_id(tab), *tab.selected_shape);
+    (tab.engine.*setter)(active_layer_id(tab), *tab.selected_shape, rgba);
     if (app.color_pick_live) {
         tab.unsaved = true;
         return app.finish_update();
@@ -275,34 +279,22 @@ ui::Task shapes_message(App& app, msg::SetShapeX2& m) { return set_corner(app, &
 ui::Task shapes_message(App& app, msg::SetShapeY2& m) { return set_corner(app, &protocol::ShapeBox::y2, m.value); }
 
 ui::Task shapes_message(App& app, msg::SetShapeRotation& m) {
-    return set_property(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.rotate_vector_shape(layer, i, m.degrees * kRadiansPerDegree);
-    });
+    return set_property(app, &engine_api::Engine::rotate_vector_shape, m.degrees * kRadiansPerDegree);
 }
 ui::Task shapes_message(App& app, msg::SetShapeFill& m) {
-    return set_property(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.toggle_vector_shape_fill(layer, i, m.value);
-    });
+    return set_property(app, &engine_api::Engine::toggle_vector_shape_fill, m.value);
 }
 ui::Task shapes_message(App& app, msg::SetShapeFillColor& m) {
-    return set_colour(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.set_vector_shape_fill_color(layer, i, m.rgba);
-    });
+    return set_colour(app, &engine_api::Engine::set_vector_shape_fill_color, m.rgba);
 }
 ui::Task shapes_message(App& app, msg::SetShapeStrokeColor& m) {
-    return set_colour(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.set_vector_shape_stroke_color(layer, i, m.rgba);
-    });
+    return set_colour(app, &engine_api::Engine::set_vector_shape_stroke_color, m.rgba);
 }
 ui::Task shapes_message(App& app, msg::SetShapeOpacity& m) {
-    return set_property(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.set_vector_shape_opacity(layer, i, m.value);
-    });
+    return set_property(app, &engine_api::Engine::set_vector_shape_opacity, m.value);
 }
 ui::Task shapes_message(App& app, msg::SetShapeHardness& m) {
-    return set_property(app, [&](engine_api::Engine& e, std::uint64_t layer, std::size_t i) {
-        e.set_vector_shape_hardness(layer, i, m.value);
-    });
+    return set_property(app, &engine_api::Engine::set_vector_shape_hardness, m.value);
 }
 ui::Task shapes_message(App& app, msg::SetShapeCapStart& m) { return set_cap(app, m.cap, true); }
 ui::Task shapes_message(App& app, msg::SetShapeCapEnd& m) { return set_cap(app, m.cap, false); }
@@ -400,14 +392,8 @@ ui::Task flip_selected(App& app, bool horizontal) {
 ui::Task shapes_message(App& app, msg::FlipShapeHorizontal&) { return flip_selected(app, true); }
 ui::Task shapes_message(App& app, msg::FlipShapeVertical&) { return flip_selected(app, false); }
 
-ui::Task shapes_message(App& app, msg::SetBooleanOperandA& m) {
-    app.boolean_operand_a = m.shape;
-    return app.finish_update();
-}
-ui::Task shapes_message(App& app, msg::SetBooleanOperandB& m) {
-    app.boolean_operand_b = m.shape;
-    return app.finish_update();
-}
+ui::Task shapes_message(App& app, msg::SetBooleanOperandA& m) { return assign(app, &App::boolean_operand_a, m.shape); }
+ui::Task shapes_message(App& app, msg::SetBooleanOperandB& m) { return assign(app, &App::boolean_operand_b, m.shape); }
 
 ui::Task shapes_message(App& app, msg::PathBoolean& m) {
     if (!app.boolean_operand_a || !app.boolean_operand_b) return app.finish_update();

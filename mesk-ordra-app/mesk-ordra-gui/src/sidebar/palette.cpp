@@ -2,6 +2,7 @@
 
 #include "assets/assets.hpp"
 #include "messages/tool_choice.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/container.hpp>
@@ -154,9 +155,7 @@ ui::ButtonStyle flyout_entry_style(const ThemePalette& p, bool current, ButtonSt
 }
 
 ui::BoxStyle flyout_panel_style(const ThemePalette& p) {
-    ui::BoxStyle s;
-    s.background = p.pressed_bg;
-    s.border = {p.accent, 1.0f, 0.0f};
+    ui::BoxStyle s = bordered_box(p.pressed_bg, p.accent);
     s.shadow = {ui::Color::rgba(0.0f, 0.0f, 0.0f, 0.4f), {1.0f, 0.0f}, 5.0f};
     return s;
 }

@@ -2,9 +2,7 @@
 // The sidebar's width changes, shared by its own button and the palette's
 // badge (which expands a collapsed sidebar).
 
-namespace mesk::ordra_gui {
-class App;
-}
+#include "app/fwd.hpp"
 
 namespace mesk::ordra_gui::sidebar {
 

@@ -5,6 +5,7 @@
 #include "messages/viewer.hpp"
 #include "settings/ui_metrics.hpp"
 #include "sidebar/palette.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -86,10 +87,7 @@ ui::Element swatch(const ThemePalette& palette, PackedColor color) {
 }  // namespace
 
 ui::BoxStyle swatch_style(const ThemePalette& palette, PackedColor color) {
-    ui::BoxStyle s;
-    s.background = unpack(color);
-    s.border = {palette.border, 2.0f, 2.0f};
-    return s;
+    return bordered_box(unpack(color), palette.border, 2.0f, 2.0f);
 }
 
 ui::ButtonStyle swap_button_style(const ThemePalette& p, ButtonStatus status) {
@@ -155,9 +153,7 @@ ui::Element view(const Input& in, const ThemePalette& palette, const UiMetrics& 
                                            .on_press(msg::ToggleSidebar{}))
                              .padding(ui::Padding(2.0f, 0.0f, 2.0f, 0.0f));
 
-    ui::BoxStyle strip_style;
-    strip_style.background = palette.panel_bg;
-    strip_style.border = {palette.divider, 1.0f, 0.0f};
+    const ui::BoxStyle strip_style = bordered_box(palette.panel_bg, palette.divider);
     return ui::container(ui::column(std::move(palette_area), std::move(separator), std::move(well), std::move(reset),
                                     std::move(toggle))
                              .width(Length::fixed(width))

@@ -2,6 +2,7 @@
 
 #include "messages/canvas_view.hpp"
 #include "tools/tool_display_name.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
 #include <mesk/ui/container.hpp>
@@ -52,9 +53,7 @@ ui::Element view(const Input& in) {
                    .spacing(4)
                    .padding(ui::Padding(2, 8))
                    .align_y(ui::Alignment::Center);
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(bar)).width(ui::Length::fill()).style(style);
 }
 

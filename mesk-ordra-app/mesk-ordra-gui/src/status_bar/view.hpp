@@ -6,15 +6,12 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/engine_api/tool.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::status_bar {
 

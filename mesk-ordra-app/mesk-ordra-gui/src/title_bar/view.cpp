@@ -4,6 +4,7 @@
 #include "messages/menus.hpp"
 #include "messages/window.hpp"
 #include "title_bar/fit.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -161,9 +162,7 @@ ui::Element view(const Input& in) {
                     .spacing(0)
                     .align_y(ui::Alignment::Center);
 
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(ui::row(std::move(left), std::move(drag_region), std::move(buttons))
                              .spacing(0)
                              .align_y(ui::Alignment::Center))

@@ -7,6 +7,7 @@
 #include "messages/menus.hpp"
 #include "messages/tool_settings.hpp"
 #include "tools/tool_settings.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 #include "widgets/tooltips.hpp"
 
@@ -140,9 +141,7 @@ ui::Element view(const Input& in) {
                         .spacing(2)
                         .padding(ui::Padding(0, 2))
                         .align_y(ui::Alignment::Center);
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.divider, 1, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(main_row))
         .width(ui::Length::fill())
         .height(ui::Length::fixed(kHeight))

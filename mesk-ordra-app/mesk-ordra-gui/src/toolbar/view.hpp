@@ -7,13 +7,10 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/engine_api/tool.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 struct ToolSettings;

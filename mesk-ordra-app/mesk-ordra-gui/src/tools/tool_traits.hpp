@@ -99,6 +99,11 @@ constexpr const ToolTraits& tool_traits(engine_api::ToolKind kind) {
 }
 constexpr const ToolTraits& tool_traits(const engine_api::Tool& tool) { return tool_traits(tool.kind); }
 constexpr bool is_family(engine_api::ToolKind kind, ToolFamily family) { return tool_traits(kind).family == family; }
+// The fifteen vector shape tools, VectorLine to VectorArrow4 (the Shape family
+// but for CustomShape).
+constexpr bool is_vector_shape_tool(engine_api::ToolKind kind) {
+    return kind >= engine_api::ToolKind::VectorLine && kind <= engine_api::ToolKind::VectorArrow4;
+}
 
 // The field of `settings` that holds a tool's size; null for tools without one.
 float* tool_size_field(ToolSettings& settings, engine_api::ToolKind kind);

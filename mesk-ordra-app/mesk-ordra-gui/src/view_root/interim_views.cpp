@@ -3,6 +3,7 @@
 #include "dialogs/modal_click_blocker.hpp"
 #include "messages/dialogs.hpp"
 #include "view_root/styles.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -19,10 +20,7 @@ namespace {
 constexpr ui::Length kFill = ui::Length::fill();
 
 ui::BoxStyle strip_style(const ThemePalette& palette) {
-    ui::BoxStyle style;
-    style.background = palette.panel_bg;
-    style.border = ui::Border{palette.divider, 1.0f, {}};
-    return style;
+    return bordered_box(palette.panel_bg, palette.divider);
 }
 
 ui::Element title_text(const ThemePalette& palette, std::string_view title) {

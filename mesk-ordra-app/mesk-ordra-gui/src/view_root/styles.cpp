@@ -1,4 +1,5 @@
 #include "view_root/styles.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/text.hpp>
 
@@ -20,9 +21,7 @@ ui::ButtonStyle compact_text_button_style(ui::Color hover, ui::Color text, ui::B
 }
 
 ui::BoxStyle raised_panel_style(ui::Color background, ui::Color border) {
-    ui::BoxStyle style;
-    style.background = background;
-    style.border = ui::Border{border, 1.0f, ui::Radius(4.0f)};
+    ui::BoxStyle style = bordered_box(background, border, 1.0f, 4.0f);
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.45f), ui::Vector{0, 4}, 12.0f};
     return style;
 }

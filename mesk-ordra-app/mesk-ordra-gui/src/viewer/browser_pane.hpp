@@ -6,13 +6,10 @@
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 struct ThemePalette;

@@ -6,14 +6,11 @@
 #include "viewer/viewer_state.hpp"
 
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <filesystem>
 #include <string_view>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 struct ThemePalette;

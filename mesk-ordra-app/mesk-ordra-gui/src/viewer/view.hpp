@@ -5,9 +5,7 @@
 
 #include "viewer/viewer_state.hpp"
 
-namespace mesk::ui {
-class Element;
-}
+#include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui {
 struct ThemePalette;

@@ -7,16 +7,14 @@
 
 #include "messages/types.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Msg;
-}
 
 namespace mesk::ordra_gui::widget_messages {
 

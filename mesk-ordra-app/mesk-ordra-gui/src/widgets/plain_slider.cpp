@@ -7,16 +7,21 @@
 
 namespace mesk::ordra_gui {
 
-ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette) {
-    const UiMetrics metrics = default_ui_metrics();
+ui::ValueSliderStyle themed_slider_style(const ThemePalette& palette, ui::Color background) {
     ui::ValueSliderStyle s;
     s.accent = palette.accent;
-    s.background = palette.panel_bg;
+    s.background = background;
     s.border = palette.border;
     s.separator = palette.divider;
     s.text = palette.text;
     s.arrows = palette.text_secondary;
     s.light = palette.is_light;
+    return s;
+}
+
+ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette) {
+    const UiMetrics metrics = default_ui_metrics();
+    ui::ValueSliderStyle s = themed_slider_style(palette, palette.panel_bg);
     s.font = metrics.font;
     s.text_size = metrics.panel_text_size;
     s.min_text_size = metrics.small_text_size;

@@ -11,6 +11,10 @@ namespace mesk::ordra_gui {
 
 struct ThemePalette;
 
+// The theme's slider colours on the given background: accent halo and tint,
+// palette border, divider separator, text and secondary-text arrows.
+ui::ValueSliderStyle themed_slider_style(const ThemePalette& palette, ui::Color background);
+
 // Accent halo and tint, the panel background darkened, palette border,
 // divider separator, text and secondary-text arrows; default font, text 13
 // fitted down to 12, a 25 px stepper and bar.

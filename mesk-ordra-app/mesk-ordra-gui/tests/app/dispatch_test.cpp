@@ -13,20 +13,14 @@
 #include <unistd.h>
 
 using namespace mesk::ordra_gui;
+using test::boot;
+using test::single_message;
 namespace ui = mesk::ui;
 using namespace std::chrono_literals;
 using mesk::engine_api::Tool;
 using mesk::engine_api::ToolKind;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
-
-std::optional<ui::Msg> single_message(const ui::Task& task) {
-    if (task.entries().size() != 1) return std::nullopt;
-    if (auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action)) return test::message_of(r->message);
-    return std::nullopt;
-}
 
 TEST(UpdateFrame, TheNoOpMessagesLeaveTheStateAlone) {
     App app = boot();

@@ -4,10 +4,9 @@
 #include "panels/canvas/input.hpp"
 
 using namespace mesk::ordra_gui;
+using test::boot;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 // Paints an opaque rectangle into the background layer the way an edit
 // does: pixels changed, layer and composite dirty, dirty bounds set.

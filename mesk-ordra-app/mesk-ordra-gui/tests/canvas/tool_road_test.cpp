@@ -430,7 +430,7 @@ TEST(SelectionCommit, ModifiersChooseHowTheNewSelectionCombines) {
         {kModControl | kModAlt, {255, 0, 0, 0}},        // subtract
     };
     for (const Case& c : cases) {
-        App app = std::move(App::create(std::nullopt, std::nullopt).first);
+        App app = test::boot();
         app.documents.clear();
         app.documents.push_back(
             DocumentTab::from_document(*mesk::engine_api::Engine::create("s", 2, 2, false), "s", std::nullopt, false));

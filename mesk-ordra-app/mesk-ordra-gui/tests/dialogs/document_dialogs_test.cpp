@@ -52,7 +52,7 @@ TEST(SaveErrorDialog, ShowsTargetErrorAndSuggestionWithItsThreeAnswers) {
 }
 
 TEST(SaveErrorDialog, AppShowsItOnlyWhileAFailureIsRecorded) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.open_dialog = DialogKind::SaveError;
     EXPECT_FALSE(dialogs::dialog_layer(app));
     app.save_failure = SaveFailure{"Save", "/a/b.png", "disk full", "/home/b_copy.png"};
@@ -84,7 +84,7 @@ TEST(OpenDocumentsDialog, EachRowSelectsItsDocument) {
 }
 
 TEST(DialogHosting, AppShowsTheOpenKindAboveTheCanvasAndNothingForOthers) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     EXPECT_EQ(ui::find_button(app.view(), "OK"), nullptr);
     app.update(msg::OpenDialog{DialogKind::About});
     EXPECT_TRUE(ui::find_button(app.view(), "OK"));

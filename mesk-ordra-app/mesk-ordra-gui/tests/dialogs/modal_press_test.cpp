@@ -6,11 +6,10 @@
 #include <functional>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 TEST(ModalDialogs, APressOrRightPressUnderADialogLeavesTheDocumentAlone) {
     struct Case {

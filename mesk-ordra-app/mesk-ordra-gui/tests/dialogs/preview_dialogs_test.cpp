@@ -9,6 +9,7 @@
 #include "dispatch_fixture.hpp"
 #include "filter_params/form.hpp"
 #include "ui_driver.hpp"
+#include "filter_param.hpp"
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text.hpp>
@@ -20,17 +21,11 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
 
 constexpr std::uint32_t W = 32, H = 24;
-
-msg::SetFilterParam param(std::string id, nlohmann::json object) {
-    return msg::SetFilterParam{std::move(id), std::make_shared<const nlohmann::json>(std::move(object))};
-}
 
 // The left button's release anywhere in the window.
 void release(App& app) { app.update(msg::DockFloatingDropped{}); }

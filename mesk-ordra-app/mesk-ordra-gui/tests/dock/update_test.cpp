@@ -17,7 +17,7 @@ namespace {
 // An application whose window was opened at 1280 x 800 (the first relayout
 // has run).
 App boot() {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.update(msg::WindowResized{1280, 800});
     return app;
 }
@@ -37,7 +37,7 @@ ui::Point window_point(const App& app, float x, float y) {
 void move(App& app, ui::Point p) { app.update(msg::DockFloatingDragged{p.x, p.y}); }
 
 TEST(DockUpdate, FirstResizeFitsTheDefaultLayoutInsideTheBars) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     EXPECT_TRUE(app.dock.fresh_layout);
     app.update(msg::WindowResized{1280, 800});
     ASSERT_TRUE(app.dock.last_viewport);
@@ -64,7 +64,7 @@ TEST(DockUpdate, FirstResizeFitsTheDefaultLayoutInsideTheBars) {
 }
 
 TEST(DockUpdate, RestoredLayoutKeepsItsRatiosAndLaterResizesKeepPixels) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     PersistedDockLayout layout;
     layout.revision = 1;
     layout.tree = DockLayoutNode::split(SplitAxis::Vertical, 0.6f, DockLayoutNode::panel(PanelId::Canvas),

@@ -17,14 +17,12 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 namespace fs = std::filesystem;
 
 namespace {
 
-App fresh() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+App fresh() { return boot(); }
 
 // Answers the dialog a task shows and hands the answer to the App.
 ui::Task answer(App& app, const ui::Task& dialog, std::optional<fs::path> path) {

@@ -11,11 +11,10 @@
 #include <set>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
     std::map<std::uint32_t, std::string_view> by_number;

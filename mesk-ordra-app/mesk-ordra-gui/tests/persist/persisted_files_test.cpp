@@ -33,7 +33,7 @@ TEST_F(PersistedFiles, ColoursRoundTripInThePrettyLayoutAndComeBackOpaque) {
     EXPECT_TRUE(text.starts_with("{\n  \"fg\": [\n    0,\n"));
     EXPECT_TRUE(text.ends_with("\n  ]\n}"));
 
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     EXPECT_EQ(app.secondary_color, pack_rgba(255, 255, 255, 255));
     EXPECT_EQ(app.recent_colors, (std::vector<PackedColor>{pack_rgba(1, 2, 3, 4)}));
     EXPECT_EQ(app.active_tab().engine.brush_color(), app.primary_color);
@@ -53,7 +53,7 @@ TEST_F(PersistedFiles, InvalidColourFilesKeepTheDefaults) {
 }
 
 TEST_F(PersistedFiles, RecentColoursSkipNearDuplicatesAndKeepForty) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.push_recent_color(pack_rgba(12, 8, 10, 0));
     app.push_recent_color(pack_rgba(10, 10, 10, 255));  // within 2 of the newest
     EXPECT_EQ(app.recent_colors.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(PersistedFiles, RecentColoursSkipNearDuplicatesAndKeepForty) {
 }
 
 TEST_F(PersistedFiles, ColourMessagesWriteTheFileOnceTheUpdateEnds) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     for (std::uint8_t v = 0; v < 100; ++v) app.update(msg::PreviewPrimaryColor{pack_rgba(v, v, 0, 255)});
     EXPECT_EQ(read("colors.json"), "<missing>");  // a live pick defers the file
     app.update(msg::CommitPrimaryColor{});
@@ -90,7 +90,7 @@ TEST_F(PersistedFiles, ColourMessagesWriteTheFileOnceTheUpdateEnds) {
 }
 
 TEST_F(PersistedFiles, RecentFilesMoveToTheFront) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.add_recent_file("/pictures/a.png");
     app.add_recent_file("/pictures/B.png");
     app.add_recent_file("/pictures/b.png");

@@ -3,12 +3,11 @@
 #include "plugins/built_in/debug_logger.hpp"
 
 using namespace mesk::ordra_gui;
+using test::boot;
 using mesk::engine_api::Tool;
 using mesk::engine_api::ToolKind;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 DebugLoggerPlugin& debug_plugin(App& app) { return dynamic_cast<DebugLoggerPlugin&>(*app.plugins.plugins.at(0)); }
 

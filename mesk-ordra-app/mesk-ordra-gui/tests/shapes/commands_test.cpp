@@ -1,26 +1,15 @@
 // The selected vector shape's property commands, and the arrangement and
 // path commands of the shape list.
-#include "dispatch_fixture.hpp"
-
-#include <mesk/engine_api/engine.hpp>
+#include "shapes/shape_fixture.hpp"
 
 #include <cmath>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 using mesk::protocol::LineCap;
 using mesk::protocol::PointF;
-using mesk::protocol::ShapeBox;
-using mesk::protocol::VectorShape;
-namespace shape = mesk::protocol::shape;
 
 namespace {
-
-shape::Rect rect(float x1, float y1, float x2, float y2) {
-    return shape::Rect{.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .stroke = 2, .fill = true};
-}
 
 shape::FreePath square(float x, float y, float size) {
     return shape::FreePath{.pts = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}}, .closed = true,

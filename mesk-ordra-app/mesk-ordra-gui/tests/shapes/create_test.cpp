@@ -1,21 +1,14 @@
 // A vector-shape tool's drag becomes a shape: its box, kind, colours and
 // rotation, and the layer it lands in.
-#include "dispatch_fixture.hpp"
-
-#include <mesk/engine_api/engine.hpp>
+#include "shapes/shape_fixture.hpp"
 
 #include <cmath>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 using mesk::protocol::Color;
 using mesk::protocol::LayerType;
-using mesk::protocol::ShapeBox;
 using mesk::protocol::ShapeKind;
-using mesk::protocol::VectorShape;
-namespace shape = mesk::protocol::shape;
 
 namespace {
 

@@ -1,23 +1,12 @@
 // Selecting vector shapes with VectorSelect, dragging them and their handles,
 // Apply and Cancel, and the end of an edit when its document is left.
-#include "dispatch_fixture.hpp"
-
-#include <mesk/engine_api/engine.hpp>
+#include "shapes/shape_fixture.hpp"
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
-using mesk::protocol::ShapeBox;
 using mesk::protocol::TransformHandle;
-using mesk::protocol::VectorShape;
-namespace shape = mesk::protocol::shape;
 
 namespace {
-
-shape::Rect rect(float x1, float y1, float x2, float y2) {
-    return shape::Rect{.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .stroke = 2, .fill = true};
-}
 
 // A 200 x 200 document whose vector layer (active) holds three overlapping
 // rectangles; the VectorSelect tool is current.

@@ -17,7 +17,7 @@ namespace {
 // The default document with a vector layer of three shapes: a filled Rect
 // with rounded corners, a Star and a Line. The VectorSelect tool is active.
 App boot_with_shapes() {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     auto& engine = app.active_tab().engine;
     engine.add_vector_shape(shape::Rect{.x1 = 10, .y1 = 10, .x2 = 60, .y2 = 40, .stroke = 3, .fill = true,
                                         .radius = 6, .opacity = 0.5f, .hardness = 0.25f});

@@ -223,7 +223,7 @@ TEST(Sidebar, SwatchesAndButtonsSendTheirMessages) {
     EXPECT_EQ(clear.border.width, 2.0f);
 }
 
-App fresh_app() { return std::move(App::create(std::nullopt, std::nullopt).first); }
+App fresh_app() { return test::boot(); }
 
 TEST(PaletteMessages, GroupPressesSelectRememberedToolThenToggleTheFlyout) {
     App app = fresh_app();

@@ -18,7 +18,7 @@ using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 
 TEST(TextEditPicture, CanvasPanelWithARunningTextEdit) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.update(msg::SelectTool{Tool{ToolKind::Text}});
     app.update(msg::SetTextSize{64.0f});
     app.primary_color = pack_rgba(30, 60, 200, 255);

@@ -17,8 +17,6 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {

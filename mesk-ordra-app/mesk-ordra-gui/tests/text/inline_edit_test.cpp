@@ -12,12 +12,11 @@
 #include <cmath>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 using mesk::protocol::TextAlignment;
 using mesk::protocol::TextOrientation;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 std::uint64_t add_text(mesk::engine_api::Engine& e, std::string text, TextAlignment a = TextAlignment::Left) {
     if (!e.has_font("default")) EXPECT_TRUE(e.load_font("default", mesk::text::default_font_bytes()));

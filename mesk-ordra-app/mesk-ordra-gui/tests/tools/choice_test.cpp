@@ -11,7 +11,7 @@ using mesk::engine_api::ToolKind;
 namespace {
 
 TEST(ToolChoice, ToolsWithTheirOwnSizeGiveTheBrushSizeBack) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.update(msg::SelectTool{Tool{ToolKind::Brush}});
     app.update(msg::SetToolSize{12.0f});
     app.settings.tool_settings.clone_size = 40.0f;

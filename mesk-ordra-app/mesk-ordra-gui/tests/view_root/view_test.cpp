@@ -1,5 +1,7 @@
 // The window's view as data: which layers lie above the editor frame and in
 // what order, the brush context menu and the command palette's position.
+#include "test_support.hpp"
+
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
@@ -24,8 +27,6 @@ namespace {
 const ThemePalette kPalette = ThemePalette::for_preset(ThemePreset::Photopea);
 
 ui::Element label(std::string text) { return ui::text(std::move(text)); }
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 // The texts of a stack's layers above the base, bottom to top.
 std::vector<std::string> overlay_texts(const ui::Element& root) {

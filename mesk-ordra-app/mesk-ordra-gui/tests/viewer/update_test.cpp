@@ -9,19 +9,13 @@
 #include <fstream>
 
 using namespace mesk::ordra_gui;
+using test::boot;
+using test::single_message;
 namespace ui = mesk::ui;
 namespace fs = std::filesystem;
 using viewer::ViewerMode;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
-
-std::optional<ui::Msg> single_message(const ui::Task& task) {
-    if (task.entries().size() != 1) return std::nullopt;
-    if (auto* r = std::get_if<ui::Task::Ready>(&task.entries()[0].action)) return test::message_of(r->message);
-    return std::nullopt;
-}
 
 class ViewerUpdate : public ::testing::Test {
 protected:

@@ -3,11 +3,9 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <string_view>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <string_view>
 
 namespace mesk::ordra_gui::dialogs::about {
 

@@ -6,11 +6,9 @@
 #include "dialogs/adjustment_layer/session.hpp"
 #include "theme/theme_palette.hpp"
 
-#include <string>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <string>
 
 namespace mesk::ordra_gui::dialogs::adjustment_layer {
 

@@ -1,6 +1,7 @@
 // The brush editor window, the user's own brush presets (saving, importing,
 // deleting) and the brush context menu.
 #include "app/app.hpp"
+#include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "messages/custom_brushes.hpp"
 #include "settings/custom_brushes.hpp"
@@ -80,10 +81,7 @@ ui::Task custom(App& app, msg::CloseBrushEditor&) {
     return app.finish_update();
 }
 
-ui::Task custom(App& app, msg::SelectBrushEditorTab& m) {
-    app.brush_editor_tab = m.value;
-    return app.finish_update();
-}
+ui::Task custom(App& app, msg::SelectBrushEditorTab& m) { return assign(app, &App::brush_editor_tab, m.value); }
 
 ui::Task custom(App& app, msg::SaveCustomBrush& m) {
     auto& presets = app.tool_state.custom_brushes;

@@ -5,6 +5,7 @@
 #include "messages/brushes.hpp"
 #include "messages/custom_brushes.hpp"
 #include "messages/tool_settings.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -232,9 +233,7 @@ ui::Element view(const Input& in) {
                               .bar_margin(0.0f)
                               .scroller_width(10.0f);
 
-    ui::BoxStyle frame;
-    frame.background = p.panel_bg;
-    frame.border = ui::Border{p.divider, 1.0f, ui::Radius(6)};
+    const ui::BoxStyle frame = bordered_box(p.panel_bg, p.divider, 1.0f, 6.0f);
     ui::Element preview = ui::container(ui::image(editor_preview(in.tool)).width(280.0f).height(120.0f))
                               .width(280.0f)
                               .height(120.0f)

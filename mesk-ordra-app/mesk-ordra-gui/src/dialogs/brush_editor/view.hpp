@@ -9,6 +9,7 @@
 #include "tools/tool_state.hpp"
 
 #include <mesk/support/angles.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-class Msg;
-}  // namespace mesk::ui
 
 namespace mesk::ordra_gui::brush_editor {
 

@@ -3,13 +3,11 @@
 // (absolute, or the current size plus the entered changes) and the resize
 // around the chosen anchor.
 
+#include "app/fwd.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <string>
-
-namespace mesk::ordra_gui {
-struct DocumentTab;
-}
 
 namespace mesk::ordra_gui::adjustment_session {
 

@@ -4,15 +4,13 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <array>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dialogs::curves {
 

@@ -145,13 +145,11 @@ ui::Task profiles(App& app, msg::CancelDockProfileRename&) {
 }
 
 ui::Task profiles(App& app, msg::SetNewDockProfileName& m) {
-    app.new_dock_profile_name = std::move(m.text);
-    return app.finish_update();
+    return assign(app, &App::new_dock_profile_name, std::move(m.text));
 }
 
 ui::Task profiles(App& app, msg::SetDockProfileRenameText& m) {
-    app.dock_profile_rename_text = std::move(m.text);
-    return app.finish_update();
+    return assign(app, &App::dock_profile_rename_text, std::move(m.text));
 }
 
 ui::Task profiles(App& app, msg::OpenDockProfiles&) {

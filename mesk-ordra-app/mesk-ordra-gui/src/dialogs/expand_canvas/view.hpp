@@ -5,9 +5,7 @@
 #include "dialogs/dialog_kind.hpp"
 #include "theme/theme_palette.hpp"
 
-namespace mesk::ui {
-class Element;
-}
+#include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui::dialogs::expand_canvas {
 

@@ -283,8 +283,7 @@ ui::Task update(App& app, msg::SetImageSizeHeight& m) {
 }
 
 ui::Task update(App& app, msg::SetImageSizeConstrain& m) {
-    app.image_size_constrain = m.value;
-    return app.finish_update();
+    return handlers::assign(app, &App::image_size_constrain, m.value);
 }
 
 ui::Task update(App& app, msg::SetImageSizeResolution& m) {
@@ -305,13 +304,11 @@ ui::Task update(App& app, msg::ApplyImageSize&) {
 }
 
 ui::Task update(App& app, msg::SetCanvasSizeWidth& m) {
-    app.canvas_size_width = m.value;
-    return app.finish_update();
+    return handlers::assign(app, &App::canvas_size_width, m.value);
 }
 
 ui::Task update(App& app, msg::SetCanvasSizeHeight& m) {
-    app.canvas_size_height = m.value;
-    return app.finish_update();
+    return handlers::assign(app, &App::canvas_size_height, m.value);
 }
 
 ui::Task update(App& app, msg::SetCanvasSizeAnchor& m) {

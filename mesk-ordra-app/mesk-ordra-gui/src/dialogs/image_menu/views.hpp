@@ -9,13 +9,11 @@
 #include "dialogs/image_menu/state.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <span>
 #include <string>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dialogs::image_menu {
 

@@ -3,6 +3,7 @@
 #include "messages/dialogs.hpp"
 #include "messages/image_dialogs.hpp"
 #include "messages/preferences.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -44,10 +45,7 @@ ui::BoxStyle dialog_card_style(const ThemePalette& palette, bool opaque_backgrou
 }
 
 ui::BoxStyle dialog_title_bar_style(const ThemePalette& palette) {
-    ui::BoxStyle s;
-    s.background = palette.panel_bg;
-    s.border = ui::Border{palette.border, 1.0f, ui::Radius(0.0f)};
-    return s;
+    return bordered_box(palette.panel_bg, palette.border);
 }
 
 ui::BoxStyle dialog_backdrop_style() {

@@ -7,6 +7,7 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/message.hpp>
 #include <mesk/ui/geometry.hpp>
 #include <mesk/ui/style.hpp>
@@ -14,10 +15,6 @@
 #include <array>
 #include <string>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dialogs {
 

@@ -7,13 +7,10 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstddef>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 class App;

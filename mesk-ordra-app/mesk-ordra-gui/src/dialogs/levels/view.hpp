@@ -4,11 +4,9 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <nlohmann/json_fwd.hpp>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <nlohmann/json_fwd.hpp>
 
 namespace mesk::ordra_gui::dialogs::levels {
 

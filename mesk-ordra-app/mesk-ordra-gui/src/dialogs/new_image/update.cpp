@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "app/status.hpp"
+#include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 
 #include <mesk/engine_api/engine.hpp>
@@ -13,23 +14,15 @@
 namespace mesk::ordra_gui::dialogs::new_image {
 
 ui::Task update(App& app, msg::SetNewImageName& m) {
-    app.new_image_name = std::move(m.text);
-    return app.finish_update();
+    return handlers::assign(app, &App::new_image_name, std::move(m.text));
 }
 
-ui::Task update(App& app, msg::SetNewImageWidth& m) {
-    app.new_image_width = m.value;
-    return app.finish_update();
-}
+ui::Task update(App& app, msg::SetNewImageWidth& m) { return handlers::assign(app, &App::new_image_width, m.value); }
 
-ui::Task update(App& app, msg::SetNewImageHeight& m) {
-    app.new_image_height = m.value;
-    return app.finish_update();
-}
+ui::Task update(App& app, msg::SetNewImageHeight& m) { return handlers::assign(app, &App::new_image_height, m.value); }
 
 ui::Task update(App& app, msg::SetNewImageTransparent& m) {
-    app.new_image_transparent = m.value;
-    return app.finish_update();
+    return handlers::assign(app, &App::new_image_transparent, m.value);
 }
 
 ui::Task update(App& app, msg::SetNewImagePreset& m) {

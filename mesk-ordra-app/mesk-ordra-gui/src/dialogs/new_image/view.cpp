@@ -3,6 +3,7 @@
 #include "dialogs/kit/kit.hpp"
 #include "messages/dialogs.hpp"
 #include "messages/image_dialogs.hpp"
+#include "widgets/plain_slider.hpp"
 
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/checkbox.hpp>
@@ -23,14 +24,7 @@ namespace {
 const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
 
 ui::ValueSliderStyle slider_style(const ThemePalette& p) {
-    ui::ValueSliderStyle s;
-    s.accent = p.accent;
-    s.background = p.panel_bg;
-    s.border = p.border;
-    s.separator = p.divider;
-    s.text = p.text;
-    s.arrows = p.text_secondary;
-    s.light = p.is_light;
+    ui::ValueSliderStyle s = themed_slider_style(p, p.panel_bg);
     s.height = 25.0f;
     return s;
 }

@@ -4,14 +4,12 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dialogs::open_documents {
 

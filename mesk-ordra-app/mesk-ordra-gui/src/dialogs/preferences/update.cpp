@@ -84,10 +84,7 @@ ui::Task preferences(App& app, msg::SetAiServerUrl& m) {
 ui::Task preferences(App& app, msg::ToggleAiAutoConnect&) {
     return store(app, [](AppSettings& s) { s.ai_auto_connect = !s.ai_auto_connect; });
 }
-ui::Task preferences(App& app, msg::SelectPreferencesTab& m) {
-    app.preferences_tab = m.page;
-    return app.finish_update();
-}
+ui::Task preferences(App& app, msg::SelectPreferencesTab& m) { return assign(app, &App::preferences_tab, m.page); }
 ui::Task preferences(App& app, msg::ToggleCanvasBg&) {
     return store(app, [](AppSettings& s) { s.canvas_bg = s.canvas_bg == 0 ? 1 : 0; });
 }

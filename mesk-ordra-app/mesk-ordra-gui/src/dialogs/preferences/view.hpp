@@ -6,12 +6,10 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstddef>
 #include <string>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 struct AppSettings;

@@ -4,11 +4,9 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <string_view>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <string_view>
 
 namespace mesk::ordra_gui::dialogs::rename_layer {
 

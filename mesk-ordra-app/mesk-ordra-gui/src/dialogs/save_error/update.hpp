@@ -2,13 +2,7 @@
 // The Save Error dialog's answers: save to the suggested copy path, or try
 // the same save again.
 
-namespace mesk::ui {
-class Task;
-}
-
-namespace mesk::ordra_gui {
-class App;
-}
+#include "app/fwd.hpp"
 
 namespace mesk::ordra_gui::dialogs::save_error {
 

@@ -22,8 +22,7 @@ std::uint32_t whole_pixels(float amount) {
 }
 
 ui::Task update(App& app, msg::SetSelectionModifyAmount& m) {
-    app.selection_modify_amount = m.value;
-    return app.finish_update();
+    return handlers::assign(app, &App::selection_modify_amount, m.value);
 }
 
 ui::Task update(App& app, msg::ApplySelectionModify&) {

@@ -4,12 +4,10 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::dialogs::selection_modify {
 

@@ -4,6 +4,7 @@
 #include "messages/svg_editor.hpp"
 #include "dialogs/svg_editor/canvas.hpp"
 #include "dialogs/svg_editor/model.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
@@ -34,12 +35,7 @@ ui::Element tool_button(std::string text, float size, ui::Padding padding, ui::M
     return b;
 }
 
-ui::BoxStyle pane_style(const ThemePalette& p) {
-    ui::BoxStyle s;
-    s.background = p.window_bg;
-    s.border = ui::Border{p.border, 1.0f, ui::Radius(0)};
-    return s;
-}
+ui::BoxStyle pane_style(const ThemePalette& p) { return bordered_box(p.window_bg, p.border); }
 
 ui::Element lists(const SvgEditorState& st, std::size_t shown, std::optional<std::size_t> node,
                   const ThemePalette& p) {

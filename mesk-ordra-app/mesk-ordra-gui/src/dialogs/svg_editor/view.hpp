@@ -7,13 +7,10 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstddef>
 #include <string>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::svg_editor {
 

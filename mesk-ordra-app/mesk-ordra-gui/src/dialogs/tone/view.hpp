@@ -4,9 +4,7 @@
 
 #include "theme/theme_palette.hpp"
 
-namespace mesk::ui {
-class Element;
-}
+#include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui::dialogs::tone {
 

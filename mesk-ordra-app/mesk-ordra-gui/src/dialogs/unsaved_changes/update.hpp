@@ -3,13 +3,7 @@
 // through Save As, which closes once saved) and Discard; both go on with the
 // close that asked.
 
-namespace mesk::ui {
-class Task;
-}
-
-namespace mesk::ordra_gui {
-class App;
-}
+#include "app/fwd.hpp"
 
 namespace mesk::ordra_gui::dialogs::unsaved_changes {
 

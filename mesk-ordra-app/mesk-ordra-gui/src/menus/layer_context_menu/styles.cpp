@@ -1,13 +1,13 @@
 #include "menus/layer_context_menu/styles.hpp"
 
+#include "widgets/bordered_box.hpp"
+
 namespace mesk::ordra_gui::layer_context_menu {
 
 namespace {
 
 ui::BoxStyle box(const ThemePalette& p, float radius) {
-    ui::BoxStyle style;
-    style.background = p.panel_bg;
-    style.border = ui::Border{p.border, 1.0f, ui::Radius(radius)};
+    ui::BoxStyle style = bordered_box(p.panel_bg, p.border, 1.0f, radius);
     style.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, 0.45f), ui::Vector{2.0f, 4.0f}, 10.0f};
     return style;
 }

@@ -8,15 +8,12 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/assistant/conversation.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <optional>
 #include <string_view>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::ai_chat_panel {
 

@@ -102,10 +102,7 @@ ui::Task chat(App& app, msg::ToggleChatCanvasContext& m) {
     return app.finish_update();
 }
 
-ui::Task chat(App& app, msg::SelectAiTab& m) {
-    app.ai_assistant_tab = m.tab;
-    return app.finish_update();
-}
+ui::Task chat(App& app, msg::SelectAiTab& m) { return handlers::assign(app, &App::ai_assistant_tab, m.tab); }
 
 // The status shown is what the server answered, never assumed.
 ui::Task chat(App& app, msg::CheckImageServerStatus&) {

@@ -5,6 +5,7 @@
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/chat_tab.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -107,9 +108,7 @@ ui::Element view(const State&, const Input& in) {
     } else {
         body.push(comfyui_view(in));
     }
-    ui::BoxStyle frame;
-    frame.background = p.panel_bg;
-    frame.border = ui::Border{p.divider, 1.0f, ui::Radius(0)};
+    ui::BoxStyle frame = bordered_box(p.panel_bg, p.divider);
     frame.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), ui::Vector{0, 1}, 3.0f};
     return ui::container(std::move(body).padding(ui::Padding(8.0f)).height(ui::Length::fill()))
         .width(ui::Length::fill())

@@ -10,13 +10,11 @@
 #include "state/assistant.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 class App;

@@ -35,8 +35,7 @@ constexpr ProviderDefaults kProviders[] = {
 }  // namespace
 
 ui::Task update(App& app, msg::ScriptGenPromptChanged& m) {
-    app.ai_script_prompt = std::move(m.text);
-    return app.finish_update();
+    return handlers::assign(app, &App::ai_script_prompt, std::move(m.text));
 }
 
 ui::Task update(App& app, msg::ScriptGenProviderSelected& m) {
@@ -51,13 +50,11 @@ ui::Task update(App& app, msg::ScriptGenProviderSelected& m) {
 }
 
 ui::Task update(App& app, msg::ScriptGenModelChanged& m) {
-    app.ai_script_model = std::move(m.text);
-    return app.finish_update();
+    return handlers::assign(app, &App::ai_script_model, std::move(m.text));
 }
 
 ui::Task update(App& app, msg::ScriptGenUrlChanged& m) {
-    app.ai_script_base_url = std::move(m.text);
-    return app.finish_update();
+    return handlers::assign(app, &App::ai_script_base_url, std::move(m.text));
 }
 
 ui::Task update(App& app, msg::GenerateScript&) {

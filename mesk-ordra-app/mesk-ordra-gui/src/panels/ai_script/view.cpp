@@ -3,6 +3,7 @@
 
 #include "messages/scripts.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -88,9 +89,7 @@ ui::Element view(const State&, const Input& in) {
                       enabled_if(labelled(in, "To Editor"), has_output, msg::SendGeneratedScriptToPanel{}),
                       enabled_if(labelled(in, "Copy Output"), has_output, msg::CopyGeneratedScript{}))
                  .spacing(4.0f));
-    ui::BoxStyle frame;
-    frame.background = p.panel_bg;
-    frame.border = ui::Border{p.border, 1.0f, ui::Radius(0)};
+    const ui::BoxStyle frame = bordered_box(p.panel_bg, p.border);
     return ui::container(std::move(col)).width(ui::Length::fill()).style(frame);
 }
 

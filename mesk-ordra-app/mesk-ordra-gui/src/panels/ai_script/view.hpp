@@ -10,13 +10,10 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/font.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <optional>
 #include <string>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 class App;

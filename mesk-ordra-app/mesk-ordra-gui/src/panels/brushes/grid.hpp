@@ -8,6 +8,7 @@
 
 #include <mesk/brush_engine/brush_style.hpp>
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/image_handle.hpp>
 
 #include <array>
@@ -16,10 +17,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::brushes {
 

@@ -1,11 +1,8 @@
 #pragma once
 // The Brushes & Tips panel's input from the application.
 
+#include "app/fwd.hpp"
 #include "panels/brushes/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::brushes {
 

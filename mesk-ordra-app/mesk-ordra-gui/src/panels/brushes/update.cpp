@@ -22,10 +22,7 @@ float* own_size_setting(ToolSettings& s, ToolKind kind) {
     return tool_traits(kind).own_size ? tool_size_field(s, kind) : nullptr;
 }
 
-float clamp_size(float v) {
-    if (v != v) return v;
-    return std::clamp(v, 1.0f, 500.0f);
-}
+float clamp_size(float v) { return clamp_keep_nan(v, 1.0f, 500.0f); }
 
 void capture_and_save(App& app) {
     app.settings.capture_tool_settings(app.tool_state);

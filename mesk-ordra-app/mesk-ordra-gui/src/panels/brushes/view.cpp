@@ -2,6 +2,7 @@
 
 #include "assets/assets.hpp"
 #include "messages/brushes.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/tooltips.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -86,9 +87,7 @@ ui::Element category_block(const Input& in, float text_size) {
                              })
                              .on_press(msg::SelectBrushCategory{static_cast<std::uint8_t>(c)}));
         }
-        ui::BoxStyle box;
-        box.background = p.list_bg;
-        box.border = ui::Border{p.border, 1.0f, ui::Radius(0)};
+        const ui::BoxStyle box = bordered_box(p.list_bg, p.border);
         list = ui::container(std::move(buttons)).width(kFill).style(box);
     }
     return ui::column(std::move(header), std::move(list)).spacing(1.0f);
@@ -97,9 +96,7 @@ ui::Element category_block(const Input& in, float text_size) {
 ui::Element preview_box(const Input& in, PackedColor background) {
     const ThemePalette& p = in.palette;
     ui::ImageHandle picture = live_brush_preview(in.brush, in.primary, background);
-    ui::BoxStyle box;
-    box.background = darkened(p);
-    box.border = ui::Border{p.border, 1.0f, ui::Radius(4)};
+    const ui::BoxStyle box = bordered_box(darkened(p), p.border, 1.0f, 4.0f);
     return ui::container(ui::image(std::move(picture)).width(40.0f).height(40.0f))
         .width(kFill)
         .height(56.0f)
@@ -157,9 +154,7 @@ ui::Element view(Input in) {
                            .spacing(0.0f)
                            .padding(ui::Padding(3.0f))
                            .height(kFill);
-    ui::BoxStyle frame;
-    frame.background = p.panel_bg;
-    frame.border = ui::Border{p.divider, 1.0f, ui::Radius(0)};
+    ui::BoxStyle frame = bordered_box(p.panel_bg, p.divider);
     frame.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), ui::Vector{0, 1}, 3.0f};
     return ui::container(std::move(body)).width(kFill).height(kFill).style(frame);
 }

@@ -8,11 +8,9 @@
 #include "panels/brushes/grid.hpp"
 #include "panels/brushes/preview.hpp"
 
-#include <memory>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <memory>
 
 namespace mesk::ordra_gui::panels::brushes {
 

@@ -1,12 +1,8 @@
 #pragma once
 // Builds the Canvas panel's input from the application state.
 
+#include "app/fwd.hpp"
 #include "panels/canvas/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-struct DocumentTab;
-}  // namespace mesk::ordra_gui
 
 namespace mesk::ordra_gui::canvas {
 

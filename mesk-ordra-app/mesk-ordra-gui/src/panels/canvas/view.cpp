@@ -3,6 +3,7 @@
 // bar, built from the panel's input alone.
 #include "panels/canvas/view.hpp"
 #include "selection/selection_drag.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include "panels/canvas/canvas_view.hpp"
 #include "messages/shapes.hpp"
@@ -57,9 +58,8 @@ ui::Element status_bar(const PanelInput& in) {
     row_a.push(ui::text(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag, in.canvas_w, in.canvas_h)).size(10));
     if (!in.editing_mask)
         return ui::container(std::move(row_a)).padding(ui::Padding(2, 8)).width(ui::Length::fill());
-    ui::BoxStyle badge_style;
-    badge_style.background = ui::Color{pal.success.r, pal.success.g, pal.success.b, 0.16f};
-    badge_style.border = ui::Border{pal.success, 1, ui::Radius(0)};
+    const ui::BoxStyle badge_style =
+        bordered_box(ui::Color{pal.success.r, pal.success.g, pal.success.b, 0.16f}, pal.success);
     auto badge = ui::container(ui::text("MASK EDITING").size(10).color(pal.success))
                      .padding(ui::Padding(1, 4))
                      .style(badge_style);

@@ -3,15 +3,13 @@
 
 #include "messages/types.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Msg;
-}
 
 namespace mesk::ordra_gui::color_picker {
 

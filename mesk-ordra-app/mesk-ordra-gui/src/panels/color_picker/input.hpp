@@ -1,11 +1,8 @@
 #pragma once
 // What the dock gathers from App for the Color Palette panel.
 
+#include "app/fwd.hpp"
 #include "panels/color_picker/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::color_picker {
 

@@ -3,52 +3,47 @@
 #include "panels/color_picker/grid.hpp"
 #include "panels/panel_style.hpp"
 #include "theme/theme_palette.hpp"
+#include "widgets/bordered_box.hpp"
 
 namespace mesk::ordra_gui::color_picker {
 
 namespace {
 
-ui::BoxStyle bordered(ui::Color background, ui::Color border, float width, float radius) {
-    ui::BoxStyle s;
-    s.background = background;
-    s.border = {border, width, ui::Radius(radius)};
-    return s;
-}
 
 }  // namespace
 
 ui::Color style_color(Rgba8 c) { return ui::Color::rgb8(c[0], c[1], c[2], c[3] / 255.0f); }
 
 ui::BoxStyle swatch_button_style(Rgba8 color) {
-    return bordered(style_color(color), ui::Color::rgb(0.55f, 0.55f, 0.55f), 1.0f, 3.0f);
+    return bordered_box(style_color(color), ui::Color::rgb(0.55f, 0.55f, 0.55f), 1.0f, 3.0f);
 }
 
 ui::BoxStyle color_row_swatch_style(Rgba8 color) {
-    return bordered(style_color(color), ui::Color::rgb(0.3f, 0.3f, 0.3f), 1.0f, 2.0f);
+    return bordered_box(style_color(color), ui::Color::rgb(0.3f, 0.3f, 0.3f), 1.0f, 2.0f);
 }
 
 ui::BoxStyle target_swatch_style(Rgba8 color, bool selected, ui::Color highlight, ui::Color normal_border) {
-    return selected ? bordered(style_color(color), highlight, 3.0f, 3.0f)
-                    : bordered(style_color(color), normal_border, 1.0f, 3.0f);
+    return selected ? bordered_box(style_color(color), highlight, 3.0f, 3.0f)
+                    : bordered_box(style_color(color), normal_border, 1.0f, 3.0f);
 }
 
 ui::BoxStyle grid_cell_style(Rgba8 color, bool selected) {
     const ui::Color opaque = ui::Color::rgb8(color[0], color[1], color[2]);
-    return selected ? bordered(opaque, contrast_color(color), 1.5f, 2.0f)
-                    : bordered(opaque, ui::Color::Transparent, 0.0f, 2.0f);
+    return selected ? bordered_box(opaque, contrast_color(color), 1.5f, 2.0f)
+                    : bordered_box(opaque, ui::Color::Transparent, 0.0f, 2.0f);
 }
 
 ui::BoxStyle recent_swatch_style(Rgba8 color, bool selected) {
-    return selected ? bordered(style_color(color), contrast_color(color), 1.5f, 2.0f)
-                    : bordered(style_color(color), ui::Color::rgba(0.5f, 0.5f, 0.5f, 0.7f), 1.0f, 2.0f);
+    return selected ? bordered_box(style_color(color), contrast_color(color), 1.5f, 2.0f)
+                    : bordered_box(style_color(color), ui::Color::rgba(0.5f, 0.5f, 0.5f, 0.7f), 1.0f, 2.0f);
 }
 
 ui::BoxStyle palette_card_style(const ThemePalette& palette) {
-    return bordered(raised_surface(palette), palette.divider, 1.0f, 3.0f);
+    return bordered_box(raised_surface(palette), palette.divider, 1.0f, 3.0f);
 }
 
 ui::BoxStyle palette_popup_style(const ThemePalette& palette) {
-    ui::BoxStyle s = bordered(palette.panel_bg, palette.accent, 1.0f, 3.0f);
+    ui::BoxStyle s = bordered_box(palette.panel_bg, palette.accent, 1.0f, 3.0f);
     s.shadow = {ui::Color::rgba(0, 0, 0, palette.is_light ? 0.18f : 0.38f), {0.0f, 4.0f}, 12.0f};
     return s;
 }
@@ -92,7 +87,7 @@ ui::Button::StyleFn subtle_button_style(ui::Color hover, ui::Color border, ui::C
 
 ui::Container::StyleFn popup_frame_style(ui::Color background, ui::Color border) {
     return [background, border] {
-        ui::BoxStyle s = bordered(background, border, 1.0f, 6.0f);
+        ui::BoxStyle s = bordered_box(background, border, 1.0f, 6.0f);
         s.shadow = {ui::Color::rgba(0, 0, 0, 0.65f), {0.0f, 3.0f}, 14.0f};
         return s;
     };

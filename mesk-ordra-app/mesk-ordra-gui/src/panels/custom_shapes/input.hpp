@@ -2,11 +2,8 @@
 // The Custom Shapes panel's input: the active document's library, the
 // custom-shape tool's shape, the folder text and the palette.
 
+#include "app/fwd.hpp"
 #include "panels/custom_shapes/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::custom_shapes {
 

@@ -8,16 +8,13 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/style.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::custom_shapes {
 

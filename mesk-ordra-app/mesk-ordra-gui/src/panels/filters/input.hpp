@@ -2,11 +2,8 @@
 // The Filters panel's input from the application: the live-filter fields,
 // whether the active layer can be filtered, the palette and the fonts.
 
+#include "app/fwd.hpp"
 #include "panels/filters/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::filters {
 

@@ -7,6 +7,7 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/font.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -14,10 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::filters {
 

@@ -3,11 +3,8 @@
 // layer's shapes, the document's selected shape, the boolean operands and the
 // palette.
 
+#include "app/fwd.hpp"
 #include "panels/geometry/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::geometry {
 

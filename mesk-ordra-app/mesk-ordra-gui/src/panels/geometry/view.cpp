@@ -9,6 +9,7 @@
 #include "panels/panel_style.hpp"
 #include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
@@ -163,9 +164,7 @@ std::string shape_label(const std::vector<VectorShape>& shapes, std::size_t i) {
 }
 
 ui::Element section_header(std::string title, const ThemePalette& palette) {
-    ui::BoxStyle style;
-    style.background = palette.hover_bg;
-    style.border = ui::Border{palette.border, 1.0f, ui::Radius(0)};
+    const ui::BoxStyle style = bordered_box(palette.hover_bg, palette.border);
     return ui::container(ui::row(label(std::move(title), 14.0f)).spacing(4.0f))
         .width(ui::Length::fill())
         .padding(ui::Padding(3.0f, 6.0f))
@@ -190,12 +189,7 @@ ui::ButtonStyle shape_row_style(const ThemePalette& p, bool selected, ui::Button
     return s;
 }
 
-ui::BoxStyle picker_frame_style(const ThemePalette& p) {
-    ui::BoxStyle s;
-    s.background = p.pressed_bg;
-    s.border = ui::Border{p.border, 1.0f, ui::Radius(2)};
-    return s;
-}
+ui::BoxStyle picker_frame_style(const ThemePalette& p) { return bordered_box(p.pressed_bg, p.border, 1.0f, 2.0f); }
 
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;

@@ -10,6 +10,7 @@
 
 #include <mesk/protocol/vector_shape.hpp>
 #include <mesk/ui/button.hpp>
+#include <mesk/ui/fwd.hpp>
 #include <mesk/ui/style.hpp>
 
 #include <array>
@@ -19,10 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::geometry {
 

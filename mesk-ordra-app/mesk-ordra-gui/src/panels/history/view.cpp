@@ -2,6 +2,7 @@
 
 #include "messages/history.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -19,13 +20,9 @@ float text_size_for(float ui_font_size) { return std::isfinite(ui_font_size) ? s
 
 ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
-    ui::BoxStyle current;
-    current.background = p.pressed_bg;
-    current.border = ui::Border{p.accent, 1, ui::Radius(5)};
+    ui::BoxStyle current = bordered_box(p.pressed_bg, p.accent, 1.0f, 5.0f);
     current.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), {0, 2}, 6};
-    ui::BoxStyle other;
-    other.background = raised_surface(p);
-    other.border = ui::Border{p.is_light ? ui::Color::White.with_alpha(0.45f) : p.text.with_alpha(0.11f), 1, ui::Radius(5)};
+    ui::BoxStyle other = bordered_box(raised_surface(p), p.is_light ? ui::Color::White.with_alpha(0.45f) : p.text.with_alpha(0.11f), 1.0f, 5.0f);
     other.shadow = ui::Shadow{ui::Color::rgba(0, 0, 0, p.is_light ? 0.18f : 0.38f), {0, 2}, 4};
 
     ui::Column list;

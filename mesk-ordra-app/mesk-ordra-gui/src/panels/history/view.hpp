@@ -7,15 +7,12 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/font.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::history {
 

@@ -10,15 +10,12 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/layer_info.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::layer_details {
 

@@ -3,6 +3,7 @@
 #include "messages/colour_picker.hpp"
 #include "messages/layer_styles.hpp"
 #include "settings/ui_metrics.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -79,9 +80,8 @@ ui::Element number_slider(const char* name, const char* key, float value, float 
 
 ui::Element swatch(const char* name, ColorPickerTarget target, std::size_t kind, protocol::Color color,
                    const ThemePalette& p, const UiMetrics& m) {
-    ui::BoxStyle fill;
-    fill.background = ui::Color::rgba(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, color[3] / 255.0f);
-    fill.border = ui::Border{p.border, 1.0f, ui::Radius(2.0f)};
+    const ui::Color rgba = ui::Color::rgba(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, color[3] / 255.0f);
+    const ui::BoxStyle fill = bordered_box(rgba, p.border, 1.0f, 2.0f);
     ui::Element chip = ui::container(ui::Space(ui::Length::fixed(28.0f), ui::Length::fixed(16.0f))).style(fill);
     return ui::button(ui::row(std::move(chip), label(name, m).color(p.text)).spacing(6.0f).align_y(ui::Alignment::Center))
         .padding(ui::Padding(2.0f, 4.0f, 2.0f, 4.0f))

@@ -7,12 +7,10 @@
 #include "panels/layer_styles/effect_kinds.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstddef>
 #include <span>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui {
 struct UiMetrics;

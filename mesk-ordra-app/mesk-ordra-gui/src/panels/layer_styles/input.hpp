@@ -1,11 +1,8 @@
 #pragma once
 // The panel's input from the application: the active layer's style list.
 
+#include "app/fwd.hpp"
 #include "panels/layer_styles/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::layer_styles {
 

@@ -65,8 +65,7 @@ ui::Task layer_styles_msg(App& app, msg::ToggleLayerStyle& m) {
 }
 
 ui::Task layer_styles_msg(App& app, msg::SelectLayerStyleKind& m) {
-    app.selected_style_kind = m.value;
-    return app.finish_update();
+    return assign(app, &App::selected_style_kind, m.value);
 }
 
 ui::Task layer_styles_msg(App& app, msg::SetLayerStyleNumber& m) {

@@ -6,12 +6,9 @@
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::layer_styles {
 

@@ -3,6 +3,8 @@
 
 #include "messages/types.hpp"
 
+#include <mesk/ui/fwd.hpp>
+
 #include <cstdint>
 #include <string_view>
 
@@ -12,10 +14,6 @@ class Layer;
 namespace mesk::engine_api {
 class Engine;
 }
-namespace mesk::ui {
-class Task;
-}
-
 namespace mesk::ordra_gui {
 
 class App;

@@ -9,6 +9,8 @@
 #include "panels/layers/icon_button.hpp"
 #include "panels/layers/toolbar.hpp"
 #include "panels/panel_style.hpp"
+#include "widgets/bordered_box.hpp"
+#include "widgets/plain_slider.hpp"
 
 #include <mesk/support/text.hpp>
 #include <mesk/ui/button.hpp>
@@ -92,12 +94,6 @@ ui::ButtonStyle transparent_button(ui::ButtonStatus) {
     return s;
 }
 
-ui::BoxStyle box(std::optional<ui::Color> background, ui::Color border, float width) {
-    ui::BoxStyle s;
-    s.background = background;
-    s.border = ui::Border{border, width, ui::Radius(0)};
-    return s;
-}
 
 ui::Element text(std::string content, float size, std::optional<ui::Color> color = std::nullopt) {
     return ui::text(std::move(content)).size(size).line_height(kLine).color(color);
@@ -117,20 +113,12 @@ ui::Element mask_banner(const Input& in) {
                                         .spacing(4))
                              .spacing(2))
         .padding(4)
-        .style(box(ui::Color::rgba(0.2f, 0.2f, 0.2f, 0.5f), in.palette.accent, 1));
+        .style(bordered_box(ui::Color::rgba(0.2f, 0.2f, 0.2f, 0.5f), in.palette.accent, 1));
 }
 
 ui::Element opacity_slider(const Input& in, std::uint64_t id, float opacity) {
-    const ThemePalette& p = in.palette;
-    ui::ValueSliderStyle style;
-    style.accent = p.accent;
-    style.background = p.pressed_bg;
-    style.border = p.border;
-    style.separator = p.divider;
-    style.text = p.text;
-    style.arrows = p.text_secondary;
-    style.light = p.is_light;
-    return ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, style,
+    return ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0,
+                           themed_slider_style(in.palette, in.palette.pressed_bg),
                            [id](float v) { return msg::SetLayerOpacity{id, v}; });
 }
 
@@ -159,6 +147,17 @@ ui::Element header(const Input& in, const LayerInfo* active) {
     return col;
 }
 
+// A layer's or a mask's picture, pixel for pixel, in its 42 x 32 cell.
+ui::Element picture_cell(const ui::ImageHandle& image, float width, float height, const ui::BoxStyle& style) {
+    return ui::container(ui::image(image).width(width).height(height).filter_method(ui::FilterMethod::Nearest))
+        .width(42.0f)
+        .height(32.0f)
+        .padding(1)
+        .center()
+        .crop()
+        .style(style);
+}
+
 ui::Element layer_thumbnail_cell(const Input& in, const LayerInfo& r, bool active) {
     const ThemePalette& p = in.palette;
     const bool strong = active && !in.editing_mask;
@@ -175,16 +174,8 @@ ui::Element layer_thumbnail_cell(const Input& in, const LayerInfo& r, bool activ
                    const auto it = in.thumbnails->find(r.id);
                    return it == in.thumbnails->end() ? nullptr : &it->second;
                }()) {
-        cell = ui::container(ui::image(t->image)
-                                 .width(static_cast<float>(t->width))
-                                 .height(static_cast<float>(t->height))
-                                 .filter_method(ui::FilterMethod::Nearest))
-                   .width(42.0f)
-                   .height(32.0f)
-                   .padding(1)
-                   .center()
-                   .crop()
-                   .style(box(ui::Color::Black, border, width));
+        cell = picture_cell(t->image, static_cast<float>(t->width), static_cast<float>(t->height),
+                            bordered_box(ui::Color::Black, border, width));
     } else {
         const auto [glyph, color] = [&]() -> std::pair<const char*, ui::Color> {
             switch (r.layer_type) {
@@ -198,7 +189,7 @@ ui::Element layer_thumbnail_cell(const Input& in, const LayerInfo& r, bool activ
                    .width(42.0f)
                    .height(32.0f)
                    .center()
-                   .style(box(ui::Color::White.with_alpha(0.05f), border, width));
+                   .style(bordered_box(ui::Color::White.with_alpha(0.05f), border, width));
     }
     return ui::mouse_area(std::move(cell)).on_press(msg::LayerTargetSelect{r.id, LayerEditTarget::Pixels});
 }
@@ -206,19 +197,11 @@ ui::Element layer_thumbnail_cell(const Input& in, const LayerInfo& r, bool activ
 ui::Element mask_cell(const Input& in, const LayerInfo& r, const MaskThumbnail& mask, bool active) {
     const ThemePalette& p = in.palette;
     const bool editing = active && in.editing_mask;
-    const ui::BoxStyle style = box(ui::Color::Black, editing ? p.success : p.border, editing ? 2.0f : 1.0f);
+    const ui::BoxStyle style = bordered_box(ui::Color::Black, editing ? p.success : p.border, editing ? 2.0f : 1.0f);
     ui::Element content;
     if (mask.image) {
-        content = ui::container(ui::image(*mask.image)
-                                    .width(static_cast<float>(mask.image->width()))
-                                    .height(static_cast<float>(mask.image->height()))
-                                    .filter_method(ui::FilterMethod::Nearest))
-                      .width(42.0f)
-                      .height(32.0f)
-                      .padding(1)
-                      .center()
-                      .crop()
-                      .style(style);
+        content = picture_cell(*mask.image, static_cast<float>(mask.image->width()),
+                               static_cast<float>(mask.image->height()), style);
     } else {
         content = ui::container(ui::text("Mask")
                                     .size(in.metrics.small_text_size)

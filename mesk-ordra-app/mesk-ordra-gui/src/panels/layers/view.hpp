@@ -16,6 +16,7 @@
 
 #include <mesk/protocol/effect_kinds.hpp>
 #include <mesk/protocol/layer_info.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
 #include <span>
@@ -23,10 +24,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace mesk::ui {
-class Element;
-}
 
 namespace mesk::ordra_gui::panels::layers {
 

@@ -3,11 +3,8 @@
 // its values, the active layer's summary and shapes, the drags in progress,
 // the text edit, the settings and the palette.
 
+#include "app/fwd.hpp"
 #include "panels/properties/view.hpp"
-
-namespace mesk::ordra_gui {
-class App;
-}
 
 namespace mesk::ordra_gui::panels::properties {
 

@@ -5,6 +5,7 @@
 #include "messages/tool_settings.hpp"
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
+#include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
 #include <mesk/support/numeric.hpp>
@@ -34,9 +35,7 @@ ui::Element info_row(std::string name, std::string value) {
 }
 
 ui::Element info_header(const ThemePalette& palette) {
-    ui::BoxStyle style;
-    style.background = raised_surface(palette);
-    style.border = ui::Border{palette.divider, 1.0f, ui::Radius(2)};
+    const ui::BoxStyle style = bordered_box(raised_surface(palette), palette.divider, 1.0f, 2.0f);
     return ui::container(ui::row(sections::label("\u25A0", 8.0f).color(palette.accent),
                                  sections::label("Layer Info", 14.0f).color(palette.text))
                              .spacing(6.0f)

@@ -5,11 +5,9 @@
 
 #include "messages/types.hpp"
 
-#include <string>
+#include <mesk/ui/fwd.hpp>
 
-namespace mesk::ui {
-class Element;
-}
+#include <string>
 
 namespace mesk::ordra_gui::panels::properties {
 

@@ -6,6 +6,7 @@
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/tool_settings/recolor_section.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -20,6 +21,7 @@ namespace {
 using engine_api::ToolKind;
 
 ui::Element tool_section(const Input& in) {
+    if (is_vector_shape_tool(in.tool.kind)) return sections::vector_shape_section(in);
     switch (in.tool.kind) {
         case ToolKind::Pen:
         case ToolKind::Brush:
@@ -30,21 +32,6 @@ ui::Element tool_section(const Input& in) {
         case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette);
         case ToolKind::FloodFill: return sections::flood_fill_section(in);
         case ToolKind::Eyedropper: return sections::eyedropper_section();
-        case ToolKind::VectorLine:
-        case ToolKind::VectorRect:
-        case ToolKind::VectorCircle:
-        case ToolKind::VectorArrow:
-        case ToolKind::VectorStar:
-        case ToolKind::VectorPolygon:
-        case ToolKind::VectorRhombus:
-        case ToolKind::VectorCylinder:
-        case ToolKind::VectorHeart:
-        case ToolKind::VectorBubble:
-        case ToolKind::VectorGear:
-        case ToolKind::VectorCross:
-        case ToolKind::VectorCrescent:
-        case ToolKind::VectorBolt:
-        case ToolKind::VectorArrow4: return sections::vector_shape_section(in);
         case ToolKind::VectorSelect: return sections::vector_select_section(in);
         case ToolKind::Text: return sections::text_section(in);
         case ToolKind::Select: return sections::selection_section(in);

@@ -21,16 +21,13 @@
 #include <mesk/protocol/layer.hpp>
 #include <mesk/protocol/text_effect.hpp>
 #include <mesk/protocol/vector_shape.hpp>
+#include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-namespace mesk::ui {
-class Element;
-}  // namespace mesk::ui
 
 namespace mesk::ordra_gui::panels::properties {
 

@@ -13,13 +13,6 @@ namespace mesk::ordra_gui::handlers {
 
 namespace {
 
-// A clamp that keeps NaN, so a bad payload is stored as sent rather than
-// turned into a bound.
-float clamp_keep_nan(float v, float lo, float hi) {
-    if (v != v) return v;
-    return std::clamp(v, lo, hi);
-}
-
 using brush_engine::BrushParams;
 
 // Way L: the live field, then capture and write.

@@ -7,6 +7,7 @@
 #include "panels/tool_settings/sections.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
+#include "tools/tool_traits.hpp"
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -23,6 +24,7 @@ using ui::Length;
 ui::Element section_for_tool(ToolSettingsPanelInput& in) {
     const ToolSettings& s = in.settings;
     const ThemePalette& p = in.palette;
+    if (is_vector_shape_tool(in.tool_state.tool.kind)) return vector_section(in.tool_state.tool, s, p);
     switch (in.tool_state.tool.kind) {
         case ToolKind::Pen:
         case ToolKind::Brush:
@@ -30,21 +32,6 @@ ui::Element section_for_tool(ToolSettingsPanelInput& in) {
         case ToolKind::Spray: return spray_section(in.tool_state, s, p);
         case ToolKind::Recolor: return recolor_settings_section(s, in.recolor_locked_source, p);
         case ToolKind::FloodFill: return flood_fill_section(s, p);
-        case ToolKind::VectorLine:
-        case ToolKind::VectorRect:
-        case ToolKind::VectorCircle:
-        case ToolKind::VectorArrow:
-        case ToolKind::VectorStar:
-        case ToolKind::VectorPolygon:
-        case ToolKind::VectorRhombus:
-        case ToolKind::VectorCylinder:
-        case ToolKind::VectorHeart:
-        case ToolKind::VectorBubble:
-        case ToolKind::VectorGear:
-        case ToolKind::VectorCross:
-        case ToolKind::VectorCrescent:
-        case ToolKind::VectorBolt:
-        case ToolKind::VectorArrow4: return vector_section(in.tool_state.tool, s, p);
         case ToolKind::Text:
             return text_section({s, in.primary_color, in.text_edit, in.size_entry, in.angle_entry, in.font_names}, p);
         case ToolKind::Select:

@@ -3,6 +3,7 @@
 #include "messages/colour_picker.hpp"
 #include "messages/text_settings.hpp"
 #include "messages/tool_settings.hpp"
+#include "widgets/bordered_box.hpp"
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -50,9 +51,8 @@ ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected
 }  // namespace
 
 ui::Element settings_section_header(std::string_view title, const ThemePalette& palette) {
-    ui::BoxStyle style;
-    style.background = lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f);
-    style.border = {palette.divider, 1.0f, 2.0f};
+    const ui::BoxStyle style =
+        bordered_box(lighten(palette.panel_bg, palette.is_light ? 0.035f : 0.075f), palette.divider, 1.0f, 2.0f);
     return ui::container(ui::row(ui::text("■").size(8.0f).color(palette.accent),
                                  ui::text(std::string(title)).size(13.0f).color(palette.text))
                              .spacing(6.0f)

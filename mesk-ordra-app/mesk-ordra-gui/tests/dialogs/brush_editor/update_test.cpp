@@ -12,10 +12,9 @@
 namespace mesk::ordra_gui {
 namespace {
 
+using test::boot;
 using brush_engine::BrushPreset;
 using brush_engine::BrushStyle;
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 BrushPreset imported(std::string id, std::string name) {
     brush_engine::BrushTip tip;

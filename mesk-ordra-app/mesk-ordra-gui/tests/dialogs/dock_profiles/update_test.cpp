@@ -103,7 +103,7 @@ TEST(DockProfilesDialog, TheRowBeingRenamedShowsAFieldThatConfirmsOnEnter) {
 // The window stacks the profiles dialog while it is open and the Rename
 // Layer dialog while a rename runs, whatever else is open.
 TEST(DockProfilesDialog, TheWindowShowsItAndTheRenameLayerDialogWhileTheyAreOpen) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     EXPECT_EQ(ui::text_content(app.view()).find("Dock Layout Profiles"), std::string::npos);
     app.update(msg::OpenDockProfiles{});
     EXPECT_NE(ui::text_content(app.view()).find("Dock Layout Profiles"), std::string::npos);
@@ -123,7 +123,7 @@ TEST(DockProfilesDialog, TheWindowShowsItAndTheRenameLayerDialogWhileTheyAreOpen
 // after the start's task runs on the window, typed text replaces the name.
 // Both the profile rename and the Rename Layer dialog.
 TEST(DockProfilesDialog, ARenameFieldTakesTheKeyboardWhenTheRenameStarts) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     auto typed_after = [&](const ui::Task& started) {
         test::UiDriver d({1280, 800}, app.view());
         for (const auto& entry : started.entries())

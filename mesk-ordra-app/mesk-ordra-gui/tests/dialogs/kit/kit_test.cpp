@@ -12,13 +12,12 @@
 #include <cmath>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
 
 const ThemePalette kPalette = ThemePalette::for_preset(std::uint8_t{0});
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 // The bounding box of the pixels that differ from the background.
 struct Box {

@@ -14,11 +14,10 @@
 #include <limits>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 // The open dialog alone: the window around it has inputs and sliders of its own.
 ui::Element dialog_of(const App& app) {

@@ -24,7 +24,7 @@ namespace {
 using PreferencesInTheApp = ScratchHome;
 
 App preferences_open() {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = boot();
     app.open_dialog = DialogKind::Preferences;
     return app;
 }
@@ -196,7 +196,7 @@ TEST_F(PreferencesInTheApp, TheDialogReopensOnThePageShownLastAndCloseEndsIt) {
     app.open_dialog = DialogKind::Preferences;
     EXPECT_NE(ui::text_content(dialog_of(app)).find("Keyboard Shortcuts Reference"), std::string::npos);
     // The page is not a setting: a new start shows General.
-    EXPECT_EQ(std::move(App::create(std::nullopt, std::nullopt).first).preferences_tab, 0u);
+    EXPECT_EQ(boot().preferences_tab, 0u);
 }
 
 TEST_F(PreferencesInTheApp, ASettingThatCannotBeWrittenIsShownInTheWindow) {

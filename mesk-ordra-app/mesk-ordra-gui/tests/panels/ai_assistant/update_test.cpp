@@ -26,7 +26,7 @@ std::string line(const std::string& content, const std::string& thinking = "") {
 
 // The application in a headless runtime, pointed at a scripted server.
 struct Chat : ::testing::Test {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     ui::ProgramAdapter<App> program{app};
     ui::Runtime runtime{program, [] {
                             ui::WindowSettings s;
@@ -168,7 +168,7 @@ TEST_F(Chat, ARepliesToolsActionScriptThenTheReplyAndTheDocumentIsUnsaved) {
 // The replies below are handed to the handler directly: the request itself
 // is covered above.
 TEST(ChatReply, ToolCallsAloneRefreshAndMarkTheDocument) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.update(msg::ChatInputChanged{"add a layer"});
     app.update(msg::SendChat{});
     app.update(msg::ChatFinished{std::string(
@@ -189,7 +189,7 @@ TEST(ChatReply, ToolCallsAloneRefreshAndMarkTheDocument) {
 }
 
 TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     auto add_document = [&](const char* name) {
         auto engine = mesk::engine_api::Engine::create(name, 64, 64, true);
         app.documents.push_back(DocumentTab::from_document(std::move(*engine), name, std::nullopt, false));
@@ -258,7 +258,7 @@ TEST_F(Chat, CheckStatusShowsWhatTheImageServerAnswered) {
 }
 
 TEST(ChatReply, FieldsTabsAndTheImageServerTab) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     EXPECT_EQ(app.ai_assistant_tab, 1u);
     EXPECT_EQ(app.comfyui_url, "http://127.0.0.1:8188");
     EXPECT_EQ(app.comfyui_status, ComfyUiStatus::Unknown);

@@ -11,12 +11,11 @@
 #include <chrono>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 using namespace std::chrono_literals;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 std::string last_layer_name(const App& app) { return app.active_tab().engine.document.layers.back().name; }
 
@@ -107,7 +106,7 @@ TEST(ScriptGenerator, ClearDuringAGenerationDropsItsLateResult) {
     mesk::assistant::testing::ScriptedReply reply{200, "OK", {"{\"message\":{\"content\":\"layer Late\"}}"}};
     reply.hold_status = true;  // the reply comes after the Clear
     mesk::assistant::testing::FakeServer server(reply);
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     ui::ProgramAdapter<App> program(app);
     ui::WindowSettings settings;
     settings.size = {200, 200};
@@ -153,7 +152,7 @@ TEST(ScriptGenerator, OnlyTheResultOfTheRunningGenerationShows) {
 }
 
 TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     ui::ProgramAdapter<App> program(app);
     ui::WindowSettings settings;
     settings.size = {200, 200};

@@ -16,7 +16,7 @@ using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 
 TEST(CanvasPanelShapes, PictureOfASelectedStarWithItsActionBar) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.primary_color = pack_rgba(30, 30, 120, 255);
     app.secondary_color = pack_rgba(250, 200, 40, 255);
     app.settings.tool_settings.vector_stroke_width = 4;

@@ -16,14 +16,13 @@
 #include <mesk/ui/text_editor_content.hpp>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 using mesk::engine_api::Tool;
 using mesk::engine_api::ToolKind;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 ui::Element view(App& app) { return canvas::canvas_panel_view(canvas::panel_input(app)); }
 

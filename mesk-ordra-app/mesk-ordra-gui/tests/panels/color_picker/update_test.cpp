@@ -16,7 +16,7 @@ namespace {
 
 // Colours from an earlier run's colors.json are replaced by the defaults.
 App boot() {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     app.primary_color = pack_rgba(0, 0, 0, 255);
     app.secondary_color = pack_rgba(255, 255, 255, 255);
     app.recent_colors.clear();

@@ -2,21 +2,16 @@
 // under them, an edit of the previewed layer, and the Recolor preview that
 // must land only in its own layer.
 #include "dispatch_fixture.hpp"
+#include "filter_param.hpp"
 
 #include <nlohmann/json.hpp>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 
 namespace {
 
 constexpr std::uint32_t W = 32, H = 24;
-
-msg::SetFilterParam param(std::string key, nlohmann::json value) {
-    return msg::SetFilterParam{std::move(key), std::make_shared<const nlohmann::json>(std::move(value))};
-}
 
 // What a preview of the current parameters shows, done by hand.
 void preview_now(App& app) {

@@ -8,11 +8,10 @@
 #include <mesk/support/log.hpp>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 const mesk::protocol::Layer& layer(App& app, std::uint64_t id) {
     for (const auto& l : app.active_tab().engine.document.layers)

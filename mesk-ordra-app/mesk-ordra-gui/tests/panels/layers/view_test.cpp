@@ -230,7 +230,7 @@ TEST(LayersView, EmptyDocumentStillShowsHeaderAndToolbar) {
 // A document with a group, a masked layer, an adjustment layer and an active
 // layer with styles, through the panel's own input; written as a PNG.
 TEST(LayersView, PictureOfARealDocument) {
-    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    App app = test::boot();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const std::uint64_t bg = tab.layer_rows.at(0).id;

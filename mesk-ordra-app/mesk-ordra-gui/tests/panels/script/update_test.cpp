@@ -7,11 +7,10 @@
 #include <algorithm>
 
 using namespace mesk::ordra_gui;
+using test::boot;
 namespace ui = mesk::ui;
 
 namespace {
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 std::vector<std::string> layer_names(const App& app) {
     std::vector<std::string> names;

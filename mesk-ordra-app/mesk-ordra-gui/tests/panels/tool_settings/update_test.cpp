@@ -16,6 +16,7 @@
 namespace mesk::ordra_gui {
 namespace {
 
+using test::boot;
 using engine_api::Tool;
 using engine_api::ToolKind;
 using test::drag;
@@ -23,8 +24,6 @@ using test::press;
 using namespace std::string_view_literals;
 
 constexpr std::uint32_t W = 64, H = 48;
-
-App boot() { return std::move(App::create(std::nullopt, std::nullopt).first); }
 
 App boot_picture(std::string_view dir) {
     App app = std::move(App::create(test::write_png(test::scratch_dir(std::string(dir)) / "p.png", W, H), std::nullopt).first);

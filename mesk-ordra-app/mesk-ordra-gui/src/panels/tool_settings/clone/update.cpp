@@ -5,16 +5,9 @@
 #include "document/document_tab.hpp"
 #include "messages/clone.hpp"
 
-#include <algorithm>
-
 namespace mesk::ordra_gui::handlers {
 
 namespace {
-
-float clamp_keep_nan(float v, float lo, float hi) {
-    if (v != v) return v;
-    return std::clamp(v, lo, hi);
-}
 
 template <class T>
 ui::Task store(App& app, T ToolSettings::*field, T v) {

@@ -9,8 +9,6 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
 using mesk::protocol::VectorShape;
 namespace shape = mesk::protocol::shape;
 

@@ -1,0 +1,19 @@
+#pragma once
+// What the vector-shape tests share: an App driven through App::update, the
+// protocol's shape names, and a filled rectangle with a 2 px stroke.
+
+#include "dispatch_fixture.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+
+namespace mesk::ordra_gui::test {
+
+using protocol::ShapeBox;
+using protocol::VectorShape;
+namespace shape = protocol::shape;
+
+inline shape::Rect rect(float x1, float y1, float x2, float y2) {
+    return shape::Rect{.x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2, .stroke = 2, .fill = true};
+}
+
+}  // namespace mesk::ordra_gui::test
