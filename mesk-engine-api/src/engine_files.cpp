@@ -9,6 +9,8 @@
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/log.hpp"
 
+#include <fmt/format.h>
+
 namespace mesk::engine_api {
 
 void Engine::adopt_loaded_layer(protocol::Layer layer) {
@@ -56,6 +58,17 @@ std::expected<void, std::string> Engine::open_image(const std::filesystem::path&
 std::expected<void, std::string> Engine::open_native(const std::filesystem::path& path) {
     auto loaded = native::load_native_document(path);
     if (!loaded) return std::unexpected(loaded.error());
+    {
+        // Deleting, moving and grouping layers all need the layers to form a
+        // tree; opened anyway, a damaged one would refuse them without end.
+        document::Document check;
+        check.layers = std::move(loaded->layers);
+        const auto tree = check.validate_hierarchy();
+        loaded->layers = std::move(check.layers);
+        if (!tree)
+            return std::unexpected(
+                fmt::format("The file's layers do not form a valid layer tree: {}", tree.error().message()));
+    }
     reset_document();
     document.name = std::move(loaded->name);
     document.width = loaded->canvas_width == 0 ? 1 : loaded->canvas_width;

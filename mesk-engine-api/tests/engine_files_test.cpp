@@ -112,6 +112,64 @@ TEST(EngineFiles, NativeOpenEdgeCases) {
     EXPECT_FALSE(native::load_native_document(path)->active_layer_id.has_value());
 }
 
+// Layers that do not form a tree (a repeated id, a parent that is missing or
+// is no group, a group listed before its children) are refused at open with
+// the reason, and the open document stays; a tree that holds opens.
+TEST(EngineFiles, NativeOpenRefusesLayersThatFormNoTree) {
+    auto layer = [](std::uint64_t id, protocol::LayerType type, std::optional<std::uint64_t> parent) {
+        protocol::Layer l;
+        l.id = id;
+        l.name = "L" + std::to_string(id);
+        l.layer_type = type;
+        l.parent_id = parent;
+        l.width = 1;
+        l.height = 1;
+        l.pixels = {1, 2, 3, 4};
+        return l;
+    };
+    using T = protocol::LayerType;
+    struct Case {
+        const char* what;
+        std::vector<protocol::Layer> layers;
+        const char* reason;  // empty: opens
+    };
+    const std::vector<Case> cases = {
+        {"child then group", {layer(1, T::Raster, 2), layer(2, T::Group, std::nullopt)}, ""},
+        {"repeated id", {layer(1, T::Raster, std::nullopt), layer(1, T::Raster, std::nullopt)},
+         "layer ID 1 is duplicated"},
+        {"missing parent", {layer(1, T::Raster, 9)}, "layer 1 references missing parent 9"},
+        {"raster parent", {layer(1, T::Raster, std::nullopt), layer(2, T::Raster, 1)},
+         "layer 2 has non-group parent 1"},
+        {"group before its child",
+         {layer(2, T::Group, std::nullopt), layer(1, T::Raster, 2)},
+         "layer subtree containing 2 is not contiguous postorder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        native::NativeDocument doc;
+        doc.name = "Tree";
+        doc.canvas_width = doc.canvas_height = 1;
+        doc.layers = c.layers;
+        const auto path = scratch_file("tree.mesk");
+        ASSERT_TRUE(native::save_native_document(doc, std::nullopt, path));
+        Engine e = make_engine(5, 5, true);
+        e.add_layer("Keep");
+        const auto opened = e.open_native(path);
+        if (std::string_view(c.reason).empty()) {
+            ASSERT_TRUE(opened) << opened.error();
+            e.delete_layer(1);  // a layer command works on it
+            ASSERT_EQ(e.document.layers.size(), 1u);
+            EXPECT_EQ(e.document.layers[0].id, 2u);
+            continue;
+        }
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error(), std::string("The file's layers do not form a valid layer tree: ") + c.reason);
+        EXPECT_EQ(e.document.width, 5u);
+        ASSERT_EQ(e.document.layers.size(), 2u);
+        EXPECT_EQ(e.document.layers[1].name, "Keep");
+    }
+}
+
 TEST(EngineFiles, FlattenedSaves) {
     Engine e = make_engine(4, 4, true);
     e.document.layers.clear();

@@ -3,6 +3,7 @@
 // that edits go to, add, delete, show, lock, merge, flatten, reorder and
 // group layers, and set opacity, blend mode and the collapsed state.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/layers.hpp"
 #include "messages/masks.hpp"
@@ -17,6 +18,8 @@
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
+
+#include <chrono>
 #include <memory>
 
 namespace mesk::ordra_gui {
@@ -181,14 +184,22 @@ ui::Task layers(App& app, msg::ToggleLayerCollapsed& m) {
     return app.finish_update();
 }
 
+// A refused tree command is logged and said in the status bar: its button
+// was pressed and nothing moved.
+void say_refused(App& app, std::string_view op_name, std::string_view label, std::uint64_t id,
+                 const document::DocumentError& error) {
+    log::warn(kAppLogTarget, "{}({}) rejected: {}", op_name, id, error.message());
+    show_status(app, fmt::format("{} was refused: {}", label, error.message()), std::chrono::seconds(6), true);
+}
+
 // Moves in the tree: the engine answers changed, unchanged or a refusal.
 template <class Op>
-ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, Op op) {
+ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, std::string_view label, Op op) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     const std::expected<bool, document::DocumentError> result = op(tab.engine, id);
     if (!result) {
-        log::warn(kAppLogTarget, "{}({}) rejected: {}", op_name, id, result.error().message());
+        say_refused(app, op_name, label, id, result.error());
         return app.finish_update();
     }
     if (!*result) return app.finish_update();
@@ -197,17 +208,20 @@ ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, Op op) 
 }
 
 ui::Task layers(App& app, msg::MoveLayerUp& m) {
-    return tree_move(app, m.layer_id, "move_layer_up", [](auto& e, std::uint64_t id) { return e.move_layer_up(id); });
+    return tree_move(app, m.layer_id, "move_layer_up", "Move Up",
+                     [](auto& e, std::uint64_t id) { return e.move_layer_up(id); });
 }
 ui::Task layers(App& app, msg::MoveLayerDown& m) {
-    return tree_move(app, m.layer_id, "move_layer_down", [](auto& e, std::uint64_t id) { return e.move_layer_down(id); });
+    return tree_move(app, m.layer_id, "move_layer_down", "Move Down",
+                     [](auto& e, std::uint64_t id) { return e.move_layer_down(id); });
 }
 ui::Task layers(App& app, msg::RemoveLayerFromGroup& m) {
-    return tree_move(app, m.layer_id, "remove_layer_from_group",
+    return tree_move(app, m.layer_id, "remove_layer_from_group", "Remove from Group",
                      [](auto& e, std::uint64_t id) { return e.remove_layer_from_group(id); });
 }
 ui::Task layers(App& app, msg::UngroupGroup& m) {
-    return tree_move(app, m.layer_id, "ungroup_group", [](auto& e, std::uint64_t id) { return e.ungroup_group(id); });
+    return tree_move(app, m.layer_id, "ungroup_group", "Ungroup Group",
+                     [](auto& e, std::uint64_t id) { return e.ungroup_group(id); });
 }
 
 ui::Task layers(App& app, msg::GroupLayer& m) {
@@ -216,7 +230,7 @@ ui::Task layers(App& app, msg::GroupLayer& m) {
     app.layer_context_menu.reset();
     auto group = tab.engine.group_layer(m.layer_id, numbered("Group", tab));
     if (!group) {
-        log::warn(kAppLogTarget, "group_layer({}) rejected: {}", m.layer_id, group.error().message());
+        say_refused(app, "group_layer", "Group Layer", m.layer_id, group.error());
         return app.finish_update();
     }
     tab.engine.set_active_layer(*group);

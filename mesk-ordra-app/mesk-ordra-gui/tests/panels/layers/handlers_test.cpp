@@ -113,12 +113,16 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
     EXPECT_EQ(tab.layer_rows.at(0).id, top);
     EXPECT_EQ(history(app).back(), "Move Layer Down");
 
-    // A refusal is logged with the engine's text.
+    // A refusal is logged with the engine's text and said in the window.
     mesk::log::Capture capture;
     EXPECT_TRUE(app.update(msg::UngroupGroup{bottom}).is_none());
     bool logged = false;
     for (const auto& r : capture.records()) logged = logged || r.message.starts_with("ungroup_group(" + std::to_string(bottom) + ") rejected: ");
     EXPECT_TRUE(logged);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Ungroup Group was refused: layer " + std::to_string(bottom) + " is not a group");
+    EXPECT_TRUE(app.status_message->warning);
+    app.status_message.reset();
 
     // Grouping makes the group active and names it from the record count.
     app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
@@ -136,6 +140,20 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
 
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::RemoveLayerFromGroup{bottom}); }));
     EXPECT_FALSE(tab.engine.document.layer_info(bottom)->parent_id);
+
+    // Layers that no longer form a tree refuse every move, each with a word.
+    tab.engine.document.layers.at(0).parent_id = 424242;
+    for (ui::Msg m : {ui::Msg(msg::MoveLayerUp{bottom}), ui::Msg(msg::MoveLayerDown{bottom}),
+                      ui::Msg(msg::GroupLayer{bottom})}) {
+        app.status_message.reset();
+        app.update(std::move(m));
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->text.ends_with(" was refused: layer " +
+                                                       std::to_string(tab.engine.document.layers.at(0).id) +
+                                                       " references missing parent 424242"))
+            << app.status_message->text;
+    }
+    tab.engine.document.layers.at(0).parent_id.reset();
 
     // A stale id leaves an open menu open.
     app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};

@@ -150,6 +150,38 @@ TEST(TextSettings, AFontTheDocumentLacksIsLoadedFromTheSystemAndUsed) {
     EXPECT_TRUE(logs.contains("Font 'Nowhere Sans' not found; falling back to"));
 }
 
+// A family the system lists whose file is no font, or cannot be read: the
+// window says so, since the text is then drawn with another font.
+TEST(TextSettings, AListedFontThatCannotBeLoadedIsSaidSo) {
+    const auto dir = scratch_dir("text-font-broken");
+    const auto broken = dir / "broken.ttf";
+    std::ofstream(broken, std::ios::binary) << "not a font file";
+    App app = editing();
+    app.font_database = std::make_shared<const mesk::text::FontCatalogue>(mesk::text::FontCatalogue::from_faces(
+        {mesk::text::FontFace{broken.string(), 0, {"Broken Sans"}, true},
+         mesk::text::FontFace{(dir / "missing.ttf").string(), 0, {"Gone Sans"}, true}}));
+    struct Case {
+        const char* family;
+        const char* said;
+    };
+    for (const Case c : {Case{"Broken Sans", "Font Broken Sans could not be loaded ("},
+                         Case{"Gone Sans", "Font Gone Sans could not be loaded (its file cannot be read)"}}) {
+        SCOPED_TRACE(c.family);
+        app.status_message.reset();
+        app.update(msg::SetTextFont{c.family});
+        EXPECT_FALSE(app.active_tab().engine.has_font(c.family));
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->text.starts_with(c.said)) << app.status_message->text;
+        EXPECT_TRUE(app.status_message->text.ends_with("; the text is drawn with another font"));
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.active_tab().text_edit->font, c.family);  // the choice is kept
+    }
+    // A family that loads says nothing.
+    app.status_message.reset();
+    app.update(msg::SetTextFont{"default"});
+    EXPECT_FALSE(app.status_message);
+}
+
 TEST(TextSettings, OriginAndNewLayerChoiceAreSavedWithoutMovingTheEdit) {
     App app = editing();
     const float x = app.active_tab().text_edit->x;
