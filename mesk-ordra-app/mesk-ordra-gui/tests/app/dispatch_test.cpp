@@ -2,6 +2,7 @@
 // plug-in events, the shared no-op handler, and the small handler groups
 // around the painting road (colours, window, pen poll, layer selection).
 #include "test_support.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -84,12 +85,12 @@ TEST(UpdateFrame, LayerMessagesTellThePlugins) {
     app.update(msg::SelectLayer{id});
     app.update(msg::AddLayer{});
     app.update(msg::DeleteLayer{42});
-    // SelectLayer is handled as LayerTargetSelect, a frame of its own; each
-    // handler renders its change in the same update and says so.
+    // SelectLayer is handled as LayerTargetSelect within its own update, so
+    // the plug-ins hear of it once; each handler renders its change in the
+    // same update and says so.
     const std::string selected = "LayerSelected(" + std::to_string(id) + ")";
-    const std::vector<std::string> expected = {selected,          selected,           "RenderRequested",
-                                               "LayerAdded(0)",   "RenderRequested",  "LayerDeleted(42)",
-                                               "RenderRequested"};
+    const std::vector<std::string> expected = {selected,         "RenderRequested", "LayerAdded(0)",
+                                               "RenderRequested", "LayerDeleted(42)", "RenderRequested"};
     EXPECT_EQ(app.plugins.event_logs.at("debug-signal-logger"), expected);
 }
 
@@ -101,8 +102,7 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
     ASSERT_EQ(engine.document.layers.at(engine.document.active_layer).id, second);
     app.tool_notice = "old notice";
 
-    ui::Task t = app.update(msg::SelectLayer{first});
-    EXPECT_TRUE(test::rendered_now(app, t));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SelectLayer{first}); }));
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, first);
     EXPECT_FALSE(app.tool_notice);
     EXPECT_FALSE(engine.editing_mask());

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <xcb/xcb.h>
 
 extern char** environ;
@@ -16,6 +15,10 @@ extern char** environ;
 using namespace mesk::ordra_gui;
 
 namespace {
+
+// How long the program may take to show its window or to end: starting it is
+// the slowest step of the suite on a loaded machine.
+constexpr std::chrono::milliseconds kProgramPatience{120'000};
 
 // The program under test, built beside the tests.
 const char* mesk_binary() { return MESK_GUI_BINARY; }
@@ -95,25 +98,21 @@ TEST(Program, EndsWhenItsWindowIsDestroyedFromOutside) {
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     std::vector<xcb_window_t> windows;
-    for (int i = 0; i < 300 && windows.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        windows = windows_of(c, pid);
-    }
+    mesk::eventually([&] { return !(windows = windows_of(c, pid)).empty(); }, kProgramPatience,
+                     std::chrono::milliseconds(20));
     ASSERT_FALSE(windows.empty()) << "the window never appeared";
     for (xcb_window_t w : windows) xcb_destroy_window(c, w);
     xcb_flush(c);
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 300 && done == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        done = ::waitpid(pid, &status, WNOHANG);
-    }
+    mesk::eventually([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0; }, kProgramPatience,
+                     std::chrono::milliseconds(20));
     if (done == 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
     xcb_disconnect(c);
-    EXPECT_EQ(done, pid) << "still running 30 s after its window was destroyed";
+    EXPECT_EQ(done, pid) << "still running long after its window was destroyed";
     EXPECT_TRUE(WIFEXITED(status));
 }
 

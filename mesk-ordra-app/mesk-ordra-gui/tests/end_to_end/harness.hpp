@@ -19,9 +19,10 @@ namespace mesk::end_to_end {
 
 using namespace std::chrono_literals;
 
-// How long a step may take on a loaded two-core machine before it counts as
-// failed. Generous: a passing run never waits for it.
-inline constexpr std::chrono::milliseconds kPatience = 30s;
+// How long a step may take on a loaded machine (the suite at four times as
+// many jobs as cores beside other work) before it counts as failed. Generous:
+// a passing run never waits for it.
+inline constexpr std::chrono::milliseconds kPatience = 120s;
 
 // Polls `done` until it holds or `limit` passes; true when it held.
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);

@@ -6,6 +6,7 @@
 #include "document/file_operations.hpp"
 #include "files/dialogs.hpp"
 #include "menus/menu_action.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/support/known_folders.hpp>
@@ -83,8 +84,7 @@ TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
         EXPECT_EQ(request->title, "Open Image");
         EXPECT_EQ(filter_names(*request),
                   (std::vector<std::string>{"All Supported Types", "Images", "MESK Native", "Photoshop", "Krita"}));
-        ui::Task render = answer(app, dialog, c.path);
-        EXPECT_TRUE(rendered_now(app, render)) << c.path;
+        EXPECT_TRUE(rendered_now(app, [&] { return answer(app, dialog, c.path); })) << c.path;
         ASSERT_EQ(app.documents.size(), 2u) << c.path;
         EXPECT_EQ(app.active_document, 1u);
         const DocumentTab& tab = app.active_tab();
@@ -349,7 +349,7 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
         App app = fresh();
         write_png(dir / "pic.png", c.w, c.h);
         app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportImage};
-        EXPECT_TRUE(rendered_now(app, app.update(msg::FileDialogResult{dir / "pic.png"})));
+        EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::FileDialogResult{dir / "pic.png"}); }));
         EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
         EXPECT_EQ(app.active_tab().engine.document.active_layer, 1u);
         EXPECT_TRUE(app.active_tab().unsaved);

@@ -5,6 +5,7 @@
 
 #include "files/brush_import.hpp"
 #include "messages/all.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/file_dialog.hpp>
@@ -198,7 +199,7 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
     add_transparent_layer(app);
     app.set_primary_color(red);
     const std::size_t entries = history_size(app);
-    EXPECT_TRUE(rendered_now(app, run(app, K::Fill)));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::Fill); }));
     const Pixels& all = layer_pixels(app, 1);
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(pixel(all, 6, x, y), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
@@ -275,7 +276,7 @@ TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
     EXPECT_EQ(app.active_tab().engine.document.width, 10u);
 
     select_rect(app, 3, 2, 7, 5);
-    EXPECT_TRUE(rendered_now(app, run(app, K::Crop)));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::Crop); }));
     const auto& doc = app.active_tab().engine.document;
     EXPECT_EQ(doc.width, 4u);
     EXPECT_EQ(doc.height, 3u);
@@ -299,7 +300,7 @@ TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {
 
     // A file that exists opens as the active tab.
     const fs::path there = write_png(scratch_dir("menu-recent") / "there.png", 5, 3);
-    EXPECT_TRUE(rendered_now(app, run(app, MenuAction::open_recent(there.string()))));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::open_recent(there.string())); }));
     ASSERT_EQ(app.documents.size(), 2u);
     EXPECT_EQ(app.active_document, 1u);
     EXPECT_EQ(app.active_tab().engine.document.width, 5u);
@@ -345,7 +346,7 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
         App app = app_with_canvas(6, 6);
         auto& engine = app.active_tab().engine;
         engine.set_active_layer(engine.add_layer_with_pixels("Block", Pixels(16, 255), 2, 2));
-        EXPECT_TRUE(rendered_now(app, run(app, MenuAction::align_layer(c.word))));
+        EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::align_layer(c.word)); }));
         EXPECT_TRUE(app.active_tab().unsaved) << c.word;
         EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 2)[3], 255) << c.word;
     }
@@ -354,7 +355,7 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     add_transparent_layer(app);
     app.set_primary_color(pack_rgba(0, 0, 255, 255));
     select_rect(app, 3, 3, 9, 9);
-    EXPECT_TRUE(rendered_now(app, run(app, K::Stroke)));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::Stroke); }));
     EXPECT_TRUE(app.active_tab().unsaved);
     app.active_tab().engine.apply_all_finished_strokes();
     const Pixels& stroked = layer_pixels(app, 1);
@@ -377,7 +378,7 @@ TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
     auto& engine = app.active_tab().engine;
     engine.set_layer_opacity(engine.document.layers[0].id, 0.5f);
     const Pixels source = layer_pixels(app);
-    EXPECT_TRUE(rendered_now(app, run(app, K::DuplicateLayer)));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::DuplicateLayer); }));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.layers.size(), 2u);
     EXPECT_EQ(doc.layers[1].name, doc.layers[0].name + " copy");
@@ -443,7 +444,7 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
     App app = app_with_canvas(8, 8);
     const Pixels original = layer_pixels(app);
     select_rect(app, 2, 2, 5, 5);
-    EXPECT_TRUE(rendered_now(app, run(app, K::FreeTransform)));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::FreeTransform); }));
     DocumentTab& tab = app.active_tab();
     ASSERT_TRUE(tab.transform);
     EXPECT_EQ(tab.transform->width, 3.0f);
@@ -515,7 +516,7 @@ TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
 TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {
     App app = app_with_canvas(8, 8);
     const std::size_t entries = history_size(app);
-    EXPECT_TRUE(rendered_now(app, run(app, MenuAction::filter(K::StylizeFilter, "emboss"))));
+    EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::filter(K::StylizeFilter, "emboss")); }));
     EXPECT_EQ(history_size(app), entries + 1);
     EXPECT_TRUE(app.active_tab().unsaved);
     // A name without preset opens its form.

@@ -3,6 +3,7 @@
 // floating box, Inverse, Save and Load, Selection to Layer Mask, the lasso,
 // the polygon, the gradient and the crop.
 #include "dispatch_fixture.hpp"
+#include "rendered_now.hpp"
 
 #include <functional>
 
@@ -302,8 +303,7 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     app.update(msg::CropDragStart{10.7f, 20.2f});
     app.update(msg::CropDrag{12.7f, 22.2f});
     app.update(msg::CropDragEnd{});
-    const ui::Task task = app.update(msg::ApplyCrop{});
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::ApplyCrop{}); }));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.width, 2u);
     ASSERT_EQ(doc.height, 2u);

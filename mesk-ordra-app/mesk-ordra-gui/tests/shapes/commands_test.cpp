@@ -1,6 +1,7 @@
 // The selected vector shape's property commands, and the arrangement and
 // path commands of the shape list.
 #include "shapes/shape_fixture.hpp"
+#include "rendered_now.hpp"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ TEST(ShapeArrangement, MovingStopsAtTheEndsOfTheList) {
     EXPECT_TRUE(app.update(msg::MoveShapeUp{}).is_none());
     EXPECT_EQ(history_size(app), entries);
 
-    EXPECT_TRUE(rendered_now(app, app.update(msg::MoveShapeDown{})));
+    EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::MoveShapeDown{}); }));
     EXPECT_EQ(app.active_tab().selected_shape, 1u);
     EXPECT_EQ(shapes_of(app)[1], VectorShape(rect(4, 4, 5, 5)));
     EXPECT_EQ(last_entry(app), "Reorder Vector Shape");
@@ -120,7 +121,7 @@ TEST(ShapeArrangement, MovingStopsAtTheEndsOfTheList) {
 
 TEST(ShapeArrangement, DeleteRemovesTheSelectedShapeOrDeselects) {
     App app = app_with_shapes({rect(0, 0, 10, 10), rect(20, 20, 30, 30)}, 0);
-    EXPECT_TRUE(rendered_now(app, app.update(msg::DeleteSelectedShape{})));
+    EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::DeleteSelectedShape{}); }));
     ASSERT_EQ(shapes_of(app).size(), 1u);
     EXPECT_EQ(last_entry(app), "Delete Vector Shape (Rect)");
     EXPECT_FALSE(app.active_tab().selected_shape);

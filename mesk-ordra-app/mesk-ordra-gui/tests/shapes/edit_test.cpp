@@ -1,6 +1,7 @@
 // Selecting vector shapes with VectorSelect, dragging them and their handles,
 // Apply and Cancel, and the end of an edit when its document is left.
 #include "shapes/shape_fixture.hpp"
+#include "rendered_now.hpp"
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -138,10 +139,10 @@ TEST(ShapeSelection, CancelRestoresTheListFromBeforeTheFirstDrag) {
     const std::size_t entries = history_size(app);
     ASSERT_NE(shapes_of(app), before);
 
-    const mesk::ui::Task task = app.update(msg::CancelShapeEdit{});
+    const bool rendered = rendered_now(app, [&] { return app.update(msg::CancelShapeEdit{}); });
     EXPECT_EQ(shapes_of(app), before);
     EXPECT_EQ(history_size(app), entries);  // the drags' entries stay
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered);
     EXPECT_FALSE(app.active_tab().selected_shape);
     EXPECT_FALSE(app.shape_edit_snapshot);
 

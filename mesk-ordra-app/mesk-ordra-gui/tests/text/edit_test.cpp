@@ -6,6 +6,7 @@
 #include "settings/app_settings.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -266,7 +267,7 @@ TEST(TextContent, WithoutAnEditCreatesATextAtTheCentreOrNothing) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
 
     app.settings.tool_settings.text_angle = 15.0f;
-    const ui::Task task = app.update(msg::TextContentInput{"Centre"});
+    const bool rendered = rendered_now(app, [&] { return app.update(msg::TextContentInput{"Centre"}); });
     ASSERT_TRUE(app.active_tab().text_edit);
     const auto data = *app.active_tab().engine.text_layer_data(*edit_layer(app));
     EXPECT_EQ(data.text, "Centre");
@@ -275,7 +276,7 @@ TEST(TextContent, WithoutAnEditCreatesATextAtTheCentreOrNothing) {
     EXPECT_EQ(app.active_tab().text_edit->content.text(), "Centre");
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
     EXPECT_EQ(AppSettings::load().tool_settings.text_angle, 0.0f);
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered);
 }
 
 TEST(InlineEditing, EndsWhenTheToolTheLayerOrTheHistoryChanges) {
@@ -325,7 +326,7 @@ TEST(InlineEditing, SelectingTheEditedLayerKeepsTheEditRunning) {
 TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
     App app = text_app();
     app.active_tab().unsaved = false;
-    EXPECT_TRUE(rendered_now(app, app.update(msg::CancelTextEdit{})));
+    EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::CancelTextEdit{}); }));
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_TRUE(app.update(msg::FocusInlineTextEditor{}).entries().empty());
     EXPECT_TRUE(app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"x"}}).entries().empty());

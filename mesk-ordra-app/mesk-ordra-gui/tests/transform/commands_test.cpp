@@ -8,6 +8,7 @@
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
 #include "transform/preview.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/ui/clipboard.hpp>
 #include <mesk/ui/elements.hpp>
@@ -98,8 +99,7 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
     App app = lifted();
     DocumentTab& tab = app.active_tab();
     tab.dirty_region.reset();
-    const ui::Task task = drag(app, 22, 32);  // by (10, 20)
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered_now(app, [&] { return drag(app, 22, 32); }));  // by (10, 20)
     EXPECT_EQ(tab.transform->x, 20.0f);
     EXPECT_EQ(tab.transform->y, 30.0f);
     ASSERT_TRUE(tab.dirty_region);
@@ -345,9 +345,9 @@ TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
 TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);
-    const ui::Task task =
-        app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered_now(app, [&] {
+        return app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
+    }));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.layers.size(), 2u);
     EXPECT_EQ(doc.layers[1].name, "Pasted Layer");

@@ -5,6 +5,7 @@
 
 #include "messages/text_edit.hpp"
 #include "messages/viewer.hpp"
+#include "rendered_now.hpp"
 
 #include <filesystem>
 
@@ -31,7 +32,7 @@ TEST(EnterChain, FinishesTheCropThenTheTransformThenAsksTheViewer) {
         App app = opened();
         show_crop(app);
         ASSERT_TRUE(app.active_tab().crop.visible);
-        EXPECT_TRUE(rendered_now(app, app.update(msg::EnterPressed{})));
+        EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::EnterPressed{}); }));
         EXPECT_EQ(app.active_tab().engine.document.width, 32u);
         EXPECT_EQ(app.active_tab().engine.document.height, 24u);
         EXPECT_FALSE(app.active_tab().crop.visible);
@@ -41,7 +42,7 @@ TEST(EnterChain, FinishesTheCropThenTheTransformThenAsksTheViewer) {
         App app = opened();
         lift(app);
         ASSERT_TRUE(app.active_tab().transform);
-        EXPECT_TRUE(rendered_now(app, app.update(msg::EnterPressed{})));
+        EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::EnterPressed{}); }));
         EXPECT_FALSE(app.active_tab().transform);
         EXPECT_TRUE(app.viewer_open);
     }

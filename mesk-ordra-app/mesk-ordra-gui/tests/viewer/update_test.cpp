@@ -2,6 +2,7 @@
 // selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
 #include "settings/app_settings.hpp"
 #include "test_support.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -137,7 +138,7 @@ TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
     const auto edited = single_message(app.update(msg::ViewerEditCurrent{}));
     ASSERT_TRUE(edited && edited->as<msg::ViewerOpenInEditor>());
 
-    EXPECT_TRUE(test::rendered_now(app, app.update(*sent)));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(*sent); }));
     EXPECT_FALSE(app.viewer_open);
     ASSERT_EQ(app.documents.size(), tabs + 1);
     EXPECT_EQ(app.active_document, tabs);

@@ -65,9 +65,11 @@ ui::Task step(App& app, bool undo) {
 ui::Task history(App& app, msg::Undo&) { return step(app, true); }
 ui::Task history(App& app, msg::Redo&) { return step(app, false); }
 
-// The assistant and the panels select a layer by id: the layer itself, not its mask.
+// The assistant and the panels select a layer by id: the layer itself, not its
+// mask, by the layer handler within this update.
 ui::Task history(App& app, msg::SelectLayer& m) {
-    return app.update(msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels});
+    group::Layers select = msg::LayerTargetSelect{m.layer_id, LayerEditTarget::Pixels};
+    return handle(app, select);
 }
 
 // The document goes to the state after the pressed step, undoing or redoing

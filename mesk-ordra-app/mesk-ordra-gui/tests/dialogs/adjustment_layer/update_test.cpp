@@ -4,6 +4,7 @@
 #include <mesk/protocol/layer_id.hpp>
 
 #include "dialogs/adjustment_layer/session.hpp"
+#include "rendered_now.hpp"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ TEST(AdjustmentMessages, HueSaturationValuesAreClampedAndWrittenAtOnce) {
         {msg::SetAdjustmentLightness{-300}, {-180, 100, -100}},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(test::rendered_now(app, app.update(c.message)));
+        EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(c.message); }));
         EXPECT_EQ(stored(app, id), Adjustment(c.expected));
     }
     const auto names = history_names(app);
@@ -120,7 +121,7 @@ TEST(AdjustmentMessages, BrightnessContrastClampAndOtherKindsOnlyPush) {
     app.update(msg::SetAdjustmentContrast{-20.5f});
     EXPECT_EQ(stored(app, bc), Adjustment(pa::BrightnessContrast{100.0f, -20.5f}));
     // A hue message on this kind writes nothing but still pushes and renders.
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::SetAdjustmentHue{10})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SetAdjustmentHue{10}); }));
     EXPECT_EQ(stored(app, bc), Adjustment(pa::BrightnessContrast{100.0f, -20.5f}));
 }
 
@@ -138,7 +139,7 @@ TEST(AdjustmentMessages, CurveEditsReachTheLayerOnlyWithTheCommit) {
     EXPECT_EQ(points.back(), CurvePoint(255.0f, 0.0f));  // after (255, 255): stable by x
     EXPECT_EQ(points[8], CurvePoint(127.0f, 200.0f));
 
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::CommitCurve{})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::CommitCurve{}); }));
     const Adjustment committed = stored(app, id);
     const auto& c = std::get<pa::Curves>(committed);
     EXPECT_EQ(c.lut_r[127], 200);
@@ -210,7 +211,7 @@ TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresActiveLayerAndF
     ASSERT_FALSE(app.active_tab().unsaved);
     const std::uint64_t id = add_adjustment(app, 0);
     app.update(msg::SetAdjustmentHue{30});
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::CancelAdjustmentEdit{})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::CancelAdjustmentEdit{}); }));
     auto& doc = app.active_tab().engine.document;
     EXPECT_FALSE(doc.layer_info(id));
     EXPECT_EQ(doc.active_layer_id(), base);
@@ -270,7 +271,7 @@ TEST(AdjustmentMessages, RemovingAnAdjustmentMarksUnsaved) {
     const std::uint64_t id = add_adjustment(app, 0);
     app.update(msg::ApplyAdjustmentEdit{});
     app.active_tab().unsaved = false;
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::RemoveLayerAdjustment{id})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::RemoveLayerAdjustment{id}); }));
     EXPECT_FALSE(app.active_tab().engine.layer_adjustment(id));
     EXPECT_TRUE(app.active_tab().unsaved);
 }

@@ -3,6 +3,7 @@
 #include "dispatch_fixture.hpp"
 
 #include "dialogs/svg_editor/model.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/engine_api/svg_editor.hpp>
 
@@ -181,8 +182,7 @@ TEST_F(SvgEditorUpdate, SaveKeepsTheEditAsOneUndoableEntry) {
     app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
     app.update(msg::SvgEditorMoveNode{0, 1, 8, 2});
     const std::string edited = svg_editor::to_svg(editor().document);
-    const ui::Task task = app.update(msg::SvgEditorApply{});
-    EXPECT_TRUE(test::rendered_now(app, task));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SvgEditorApply{}); }));
     EXPECT_EQ(shape_svg(app), edited);
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_FALSE(app.svg_editor);

@@ -2,6 +2,7 @@
 #include "dispatch_fixture.hpp"
 
 #include "panels/layer_styles/effect_kinds.hpp"
+#include "rendered_now.hpp"
 
 using namespace mesk::ordra_gui;
 namespace st = mesk::protocol::style;
@@ -20,7 +21,7 @@ mesk::engine_api::LayerStyleLists lists(App& app) {
 TEST(LayerStyleMessages, SwitchingOnEachKindCreatesItsDefaultsAndSwitchingAgainDisables) {
     for (std::uint32_t kind = 0; kind < 10; ++kind) {
         App app = test::app_with_canvas(8, 8);
-        EXPECT_TRUE(test::rendered_now(app, app.update(msg::ToggleLayerStyle{kind})));
+        EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::ToggleLayerStyle{kind}); }));
         const auto list = styles(app);
         ASSERT_EQ(list.size(), 1u) << kind;
         EXPECT_EQ(list[0], layer_styles::default_entry(kind)) << kind;
@@ -57,8 +58,8 @@ TEST(LayerStyleMessages, EditsChangeTheFirstEntryOfTheirKindOnly) {
     // Satin has no blend mode; a kind without an entry is not created by an edit.
     app.update(msg::ToggleLayerStyle{5});
     const auto before = styles(app);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::SetLayerStyleBlendMode{"Screen", 5})));
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::SetLayerStyleNumber{"size", 7, 3.0f})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SetLayerStyleBlendMode{"Screen", 5}); }));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SetLayerStyleNumber{"size", 7, 3.0f}); }));
     EXPECT_EQ(styles(app), before);
 }
 
@@ -94,7 +95,7 @@ TEST(LayerStyleMessages, OkKeepsAndMarksUnsavedCancelWithoutEditsLeavesAlone) {
 
     app.update(msg::OpenLayerStyleDialog{});
     EXPECT_EQ(app.selected_style_kind, 4u);  // reopens on the kind chosen last
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::ApplyLayerStyleDialog{})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::ApplyLayerStyleDialog{}); }));
     EXPECT_TRUE(app.active_tab().unsaved);
     EXPECT_FALSE(app.layer_style_snapshot);
 }

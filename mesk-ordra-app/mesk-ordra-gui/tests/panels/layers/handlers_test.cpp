@@ -1,5 +1,6 @@
 // The layer, mask, rename and history-jump handlers through App::update.
 #include "dispatch_fixture.hpp"
+#include "rendered_now.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -32,14 +33,14 @@ TEST(LayerCommands, AddNamesFromTheRecordCountAndDeleteClosesTheMenu) {
     DocumentTab& tab = app.active_tab();
     tab.engine.add_layer("a");
     tab.engine.add_layer("b");  // three records
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::AddLayer{})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::AddLayer{}); }));
     EXPECT_EQ(tab.layer_rows.back().name, "Layer 4");
     EXPECT_TRUE(tab.unsaved);
     const std::uint64_t fourth = tab.layer_rows.back().id;
 
     app.layer_context_menu = LayerContextMenu{fourth, 1, 2, LayerEditTarget::Pixels};
     tab.engine.set_editing_mask(true);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::DeleteLayer{fourth})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::DeleteLayer{fourth}); }));
     EXPECT_FALSE(app.layer_context_menu);
     EXPECT_FALSE(tab.engine.editing_mask());
     EXPECT_EQ(tab.layer_rows.size(), 3u);
@@ -63,7 +64,7 @@ TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {
 
     app.update(msg::AddLayer{});
     ASSERT_EQ(tab.layer_rows.size(), 2u);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::MergeDown{})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::MergeDown{}); }));
     EXPECT_EQ(tab.layer_rows.size(), 1u);
 }
 
@@ -107,7 +108,7 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
     tab.unsaved = false;
     EXPECT_TRUE(app.update(msg::MoveLayerUp{top}).is_none());
     EXPECT_FALSE(tab.unsaved);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::MoveLayerDown{top})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::MoveLayerDown{top}); }));
     EXPECT_EQ(tab.layer_rows.at(0).id, top);
     EXPECT_EQ(history(app).back(), "Move Layer Down");
 
@@ -124,7 +125,7 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
 
     // Grouping makes the group active and names it from the record count.
     app.layer_context_menu = LayerContextMenu{bottom, 0, 0, LayerEditTarget::Pixels};
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::GroupLayer{bottom})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::GroupLayer{bottom}); }));
     EXPECT_FALSE(app.layer_context_menu);
     const auto& group = tab.layer_rows.back();
     EXPECT_EQ(group.name, "Group 3");
@@ -136,7 +137,7 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
     EXPECT_TRUE(app.update(msg::ToggleLayerCollapsed{group_id}).is_none());
     EXPECT_TRUE(tab.layer_rows.back().collapsed);
 
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::RemoveLayerFromGroup{bottom})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::RemoveLayerFromGroup{bottom}); }));
     EXPECT_FALSE(tab.engine.document.layer_info(bottom)->parent_id);
 
     // Layers that no longer form a tree refuse every move, each with a word.
@@ -168,7 +169,7 @@ TEST(LayerMasks, MaskStepsKeepEveryPixelAcrossUndoAndRedo) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7);
     const auto before = pixels;
 
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::AddLayerMask{bottom})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::AddLayerMask{bottom}); }));
     EXPECT_EQ(active_id(app), bottom);
     EXPECT_TRUE(tab.engine.editing_mask());
     EXPECT_EQ(history(app).back(), "Add Layer Mask");
@@ -277,7 +278,7 @@ TEST(LayerContextMenu, OpensOnAnExistingTargetAndLogsStaleOnes) {
     app.update(msg::AddLayer{});
     const std::uint64_t bottom = tab.layer_rows.at(0).id;
     tab.engine.set_editing_mask(true);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::OpenLayerContextMenu{bottom, 30, 40, LayerEditTarget::Pixels})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::OpenLayerContextMenu{bottom, 30, 40, LayerEditTarget::Pixels}); }));
     EXPECT_EQ(active_id(app), bottom);
     EXPECT_FALSE(tab.engine.editing_mask());
     ASSERT_TRUE(app.layer_context_menu);
@@ -323,7 +324,7 @@ TEST(LayerTargetSelect, EndsALiveFilterPreview) {
         ASSERT_NE(layer_pixels(app), original);
 
         const std::uint64_t target = same_layer ? base : tab.engine.document.layers.at(1).id;
-        EXPECT_TRUE(test::rendered_now(app, app.update(msg::LayerTargetSelect{target, LayerEditTarget::Pixels})));
+        EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::LayerTargetSelect{target, LayerEditTarget::Pixels}); }));
         EXPECT_EQ(layer_pixels(app), original);
         EXPECT_FALSE(app.layer_preview_stash);
         EXPECT_FALSE(app.filter_preview_on);
@@ -441,7 +442,7 @@ TEST(HistoryJump, MovesTheDocumentToThePressedStep) {
     app.update(msg::AddLayer{});
     app.update(msg::AddLayer{});
     ASSERT_EQ(tab.history_names.size(), 3u);
-    EXPECT_TRUE(test::rendered_now(app, app.update(msg::JumpToHistory{0})));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::JumpToHistory{0}); }));
     EXPECT_EQ(tab.history_cursor_seen, 0);
     EXPECT_EQ(tab.layer_rows.size(), 2u);
     app.update(msg::JumpToHistory{2});

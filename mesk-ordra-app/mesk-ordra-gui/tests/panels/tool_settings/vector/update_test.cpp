@@ -3,6 +3,7 @@
 #include "dispatch_fixture.hpp"
 
 #include "settings/app_settings.hpp"
+#include "rendered_now.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/files.hpp>
@@ -32,8 +33,7 @@ shape::Star star_of(App& app) {
 TEST(VectorSettings, ValuesAreStoredAsSentAndSaved) {
     App app = app_with_star(ToolKind::Brush);
     const std::size_t entries = history_size(app);
-    const mesk::ui::Task task = app.update(msg::SetVectorStrokeWidth{-4});
-    EXPECT_TRUE(rendered_now(app, task));
+    EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::SetVectorStrokeWidth{-4}); }));
     app.update(msg::SetVectorOpacity{3});
     app.update(msg::SetVectorFill{false});
     app.update(msg::SetVectorRadius{12});
