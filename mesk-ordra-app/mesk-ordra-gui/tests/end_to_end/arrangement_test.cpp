@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace mesk::end_to_end {
 namespace {
 
@@ -121,10 +123,12 @@ TEST(EndToEndArrangement, ADialogDraggedByItsTitleFollowsThePointer) {
     mesk.move(kAwayFromTheStrip);
     mesk.wait_picture(
         [&](const Picture& p) {
+            // Wait for where the pointer ended: on a busy machine a picture
+            // can show the dialog at one of the steps on its way.
             moved = create_button(p);
-            return moved && moved->x > create->x + 100;
+            return moved && std::abs(moved->x - create->x - 120) <= 2 && std::abs(moved->y - create->y - 60) <= 2;
         },
-        "the dialog moved");
+        "the dialog moved by the pointer's movement");
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->x - create->x, 120, 2);
     EXPECT_NEAR(moved->y - create->y, 60, 2);
