@@ -297,7 +297,8 @@ TEST(ColourPaletteView, SlidersHexAndTabs) {
     large.ui_font_size = large.panel_font_size = 18.0f;
     PaletteInput large_in = palette_input_of({255, 0, 0, 255}, {}, 1, false);
     large_in.metrics = large.ui_metrics();
-    const ui::ValueSliderStyle& style = slider(palette_panel_view(large_in), "Saturation")->style();
+    const ui::Element large_view = palette_panel_view(large_in);
+    const ui::ValueSliderStyle& style = slider(large_view, "Saturation")->style();
     const auto shown = ui::ValueSlider::fit_label_size("Saturation: 100%", 140.0f, style.text_size, style.min_text_size);
     EXPECT_EQ(shown.first, "Saturation: 100%");
     // A grey: Hue and Saturation read 0.
