@@ -81,7 +81,7 @@ Document make_document(std::uint32_t size) {
     group.name = "group";
     group.layer_type = mesk::protocol::LayerType::Group;
     group.blend_mode = BlendMode::Normal;
-    group.mask = std::vector<std::uint8_t>(std::size_t{size / 2} * size, 160);
+    group.mask = mesk::PixelBytes(std::size_t{size / 2} * size, 160);
     group.mask_bounds = mesk::protocol::MaskBounds{0, 0, static_cast<std::int32_t>(size), static_cast<std::int32_t>(size / 2)};
     group.mask_default_color = 255;
     ls.push_back(std::move(group));

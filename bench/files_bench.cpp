@@ -75,7 +75,7 @@ const mesk::native::NativeDocument& document() {
     return doc;
 }
 
-const std::vector<std::uint8_t>& composite() {
+const mesk::PixelBytes& composite() {
     static const auto c = mesk::composite::composite_layers_parallel(document().layers, kSize, kSize);
     return c;
 }

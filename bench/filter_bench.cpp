@@ -21,8 +21,8 @@ namespace {
 constexpr std::uint32_t kSide = 4096;
 
 // A photo-like picture: smooth gradients with some grain, opaque.
-std::vector<std::uint8_t> picture(std::uint32_t side = kSide) {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(side) * side * 4);
+mesk::PixelBytes picture(std::uint32_t side = kSide) {
+    mesk::PixelBytes px(static_cast<std::size_t>(side) * side * 4);
     mesk::rng::Rng rng(42);
     for (std::uint32_t y = 0; y < side; ++y)
         for (std::uint32_t x = 0; x < side; ++x) {
@@ -53,7 +53,7 @@ mesk::protocol::Layer& layer() {
 // picture a user applies it to.
 void run_filter(benchmark::State& state, const char* id, const nlohmann::json& params) {
     auto& l = layer();
-    const std::vector<std::uint8_t> original = l.pixels;
+    const mesk::PixelBytes original = l.pixels;
     // One untimed pass first: the first call builds the filter's tables and
     // takes its working buffers fresh, the later ones are what is timed.
     benchmark::DoNotOptimize(mesk::filter::apply_filter(l, id, params, std::nullopt));
@@ -85,7 +85,7 @@ void BM_AutoTone(benchmark::State& s) { run_filter(s, "auto_tone", nlohmann::jso
 // does (the first, untimed pass takes its memory fresh).
 void BM_GaussianKernelSigma10(benchmark::State& state) {
     const auto side = static_cast<std::uint32_t>(state.range(0));
-    const std::vector<std::uint8_t> px = side == kSide ? layer().pixels : picture(side);
+    const mesk::PixelBytes px = side == kSide ? layer().pixels : picture(side);
     const tbb::global_control threads(tbb::global_control::max_allowed_parallelism,
                                       static_cast<std::size_t>(state.range(1)));
     mesk::large_buffer::give_back(mesk::filter::gaussian_blur_rgba(px, side, side, 10.0f));

@@ -32,7 +32,7 @@ elapsed() {  # command...: wall seconds of one run
     python3 -c "print($t1 - $t0)"
 }
 ours() {
-    "$bench" --benchmark_filter="BM_GaussianKernelSigma10/$side/$threads\$" --benchmark_min_time=1 \
+    "$bench" --benchmark_filter="^BM_GaussianKernelSigma10/$side/$threads/" --benchmark_min_time=1 \
         --benchmark_format=json 2> /dev/null |
         python3 -c 'import json, sys; print(json.load(sys.stdin)["benchmarks"][0]["real_time"] / 1000)'
 }

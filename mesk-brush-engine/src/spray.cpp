@@ -94,7 +94,7 @@ void stamp_spray(const Canvas& cv, float x, float y, float size, float particle_
     const auto stamp = spray_stamp(spray_key(particle_size, hardness));
     if (stamp->empty()) return;
     const auto w = static_cast<std::int64_t>(cv.width), h = static_cast<std::int64_t>(cv.height);
-    const Bytes* sel = cv.selection;
+    const Selection& sel = cv.selection;
     const std::size_t sel_len = sel ? sel->size() : 0;
     const float k = static_cast<float>(alpha_of(color)) / 255.0f * pressure * opacity;
     const auto r = static_cast<std::uint8_t>(color), g = static_cast<std::uint8_t>(color >> 8),

@@ -123,7 +123,7 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
     const float ddx = x1 - x0, ddy = y1 - y0;
     const float sk =
         std::clamp(std::min(std::hypot(ddx, ddy) / 50.0f, 1.0f) * st.streak * 0.85f + 0.15f, 0.0f, 1.0f);
-    const Bytes* sel = cv.selection;
+    const Selection& sel = cv.selection;
     const std::size_t slots = state.pigments.size();
     const std::int64_t cx0 = std::max<std::int64_t>(saturating_cast<std::int64_t>(std::floor(x1 - r)), 0);
     const std::int64_t cx1 = std::min<std::int64_t>(saturating_cast<std::int64_t>(std::ceil(x1 + r)), W - 1);

@@ -108,7 +108,7 @@ namespace {
 TEST(DabBytes, StrokeDabsKeepTheirExactBytes) {
     constexpr std::uint32_t w = 97, h = 61;
     rng::Rng r(99);
-    std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4), before(pixels.size()), coverage(std::size_t{w} * h, 0),
+    Bytes pixels(std::size_t{w} * h * 4), before(pixels.size()), coverage(std::size_t{w} * h, 0),
         selection(std::size_t{w} * h);
     for (auto& b : before) b = static_cast<std::uint8_t>(r.next_u32());
     for (auto& s : selection) s = static_cast<std::uint8_t>(r.next_u32() % 3 == 0 ? 0 : r.next_u32());

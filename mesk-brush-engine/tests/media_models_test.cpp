@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t kW = 96, kH = 80;
 
-int painted(const std::vector<std::uint8_t>& px) {
+int painted(std::span<const std::uint8_t> px) {
     int n = 0;
     for (std::size_t i = 3; i < px.size(); i += 4) n += px[i] != 0;
     return n;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
@@ -25,7 +26,7 @@ WetPaintStep at(float x, float y, float size) {
     return s;
 }
 
-int alpha_count(const std::vector<std::uint8_t>& px) {
+int alpha_count(std::span<const std::uint8_t> px) {
     int n = 0;
     for (std::size_t i = 3; i < px.size(); i += 4) n += px[i] != 0;
     return n;

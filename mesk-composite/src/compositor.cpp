@@ -32,13 +32,13 @@ bool has_group(std::span<const protocol::Layer> layers) {
 
 }  // namespace
 
-std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width,
-                                                    std::uint32_t height, std::span<const protocol::Pattern> patterns) {
+PixelBytes composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width, std::uint32_t height,
+                                     std::span<const protocol::Pattern> patterns) {
     const auto bytes = checked_mul(std::uint64_t{width} * height, 4);
     if (!bytes) return {};  // no such canvas can exist: draw nothing
     // A canvas given back by an earlier caller is reused as it is: the bands
     // are cleared as the composite reaches them.
-    std::vector<std::uint8_t> canvas = large_buffer::make_for_overwrite(static_cast<std::size_t>(*bytes));
+    PixelBytes canvas = large_buffer::make_for_overwrite(static_cast<std::size_t>(*bytes));
     const detail::Rect all{0, 0, width, height};
     const detail::Surface surface = detail::canvas_surface(canvas, width);
     detail::Pass pass = kFullPass;
@@ -106,7 +106,7 @@ protocol::Layer make_clipped_layer(const protocol::Layer& layer, const protocol:
     protocol::Layer copy = layer.clone();
     if (!layer.effects.empty() || !layer.styles.empty() || layer.fill_opacity < 1.0f) {
         const auto fx = detail::effect_pixels(layer, true, patterns);
-        copy.pixels.assign(fx.pixels.begin(), fx.pixels.end());
+        copy.pixels.assign_bytes(fx.pixels);
     }
     copy.effects.clear();
     copy.styles.clear();

@@ -140,7 +140,7 @@ TEST(AdjustmentRow, BlendsTheMappedColourByModeOpacityAndMask) {
     EXPECT_EQ(testing::get(multiply, 4, 0, 0), rgba(122, 81, 0, 255));
 
     // A mask of 0 at column 0 leaves that pixel alone, 255 at column 2 applies.
-    layer.mask = std::vector<std::uint8_t>{0, 255, 255};
+    layer.mask = mesk::PixelBytes{0, 255, 255};
     layer.mask_bounds = protocol::MaskBounds{0, 0, 1, 3};
     auto masked = row;
     apply_adjustment_row(masked, 0, 0, 3, layer, ev, 1.0f, 0);

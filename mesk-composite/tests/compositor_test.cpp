@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "document.hpp"
 #include "fixtures.hpp"
@@ -23,7 +24,7 @@ constexpr std::uint32_t kRed = rgba(255, 0, 0, 255);
 constexpr std::uint32_t kBlue = rgba(0, 0, 255, 255);
 constexpr std::uint32_t kGrey = rgba(128, 128, 128, 255);
 
-std::uint32_t at(const std::vector<std::uint8_t>& canvas, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+std::uint32_t at(std::span<const std::uint8_t> canvas, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
     return get(canvas, width, x, y);
 }
 
@@ -82,7 +83,7 @@ TEST(Compositor, LayerMasks) {
     };
     for (const auto& c : cases) {
         Layer top = solid(3, 1, kRed, 2);
-        top.mask = std::vector<std::uint8_t>{0, 255};
+        top.mask = mesk::PixelBytes{0, 255};
         top.mask_bounds = c.bounds;
         top.mask_default_color = c.fallback;
         const auto out = composite_layers_parallel(std::vector<Layer>{solid(3, 1, kBlue, 1), top}, 3, 1);
@@ -96,7 +97,7 @@ TEST(Compositor, FlatClipping) {
     put(base.pixels, 2, 1, 0, rgba(0, 0, 255, 51));
     base.visible = false;           // hidden bases still clip
     base.opacity = 0.0f;            // their opacity does not matter
-    base.mask = std::vector<std::uint8_t>{0, 0};
+    base.mask = mesk::PixelBytes{0, 0};
     base.mask_bounds = protocol::MaskBounds{0, 0, 1, 2};
     Layer clipped = solid(2, 1, kRed, 2);
     clipped.clipping_mask = true;
@@ -229,7 +230,7 @@ TEST(Groups, OpacityVisibilityAndPassThroughMix) {
 TEST(Groups, GroupMaskLimitsTheGroup) {
     for (BlendMode mode : {BlendMode::Normal, BlendMode::PassThrough}) {
         Layer g = group(10, mode);
-        g.mask = std::vector<std::uint8_t>{255, 0};
+        g.mask = mesk::PixelBytes{255, 0};
         g.mask_bounds = protocol::MaskBounds{0, 0, 1, 2};
         const std::vector<Layer> layers = {solid(2, 1, kBlue, 1), child(solid(2, 1, kRed, 2), 10), g};
         const auto out = composite_layers_parallel(layers, 2, 1);
@@ -252,7 +253,7 @@ TEST(Groups, ClippedChildDrawsLikeMakeClippedLayer) {
     clipped.clipping_mask = true;
     clipped.blend_mode = BlendMode::Screen;
     clipped.fill_opacity = 0.6f;
-    clipped.mask = std::vector<std::uint8_t>(30, 200);
+    clipped.mask = mesk::PixelBytes(30, 200);
     clipped.mask_bounds = protocol::MaskBounds{1, 1, 4, 5};
     const std::vector<Layer> in_group = {child(base, 10), child(clipped, 10), group(10, BlendMode::Normal)};
     const Layer copy = make_clipped_layer(clipped, base);
@@ -355,7 +356,7 @@ TEST(Compositor, FlatStackMatchesPixelByPixelBlending) {
         l.opacity = 0.3f + 0.025f * static_cast<float>(m);
         l.clipping_mask = m % 4 == 0;
         if (m % 3 == 0) {
-            l.mask = std::vector<std::uint8_t>(20 * 5);
+            l.mask = mesk::PixelBytes(20 * 5, 0);
             for (std::size_t i = 0; i < l.mask->size(); ++i) (*l.mask)[i] = static_cast<std::uint8_t>(i * 41);
             l.mask_bounds = protocol::MaskBounds{2, 5, 7, 25};
             l.mask_default_color = static_cast<std::uint8_t>(m * 9);

@@ -20,14 +20,14 @@ inline std::vector<Layer> busy_document(std::uint32_t w, std::uint32_t h) {
         l.opacity = 0.4f + 0.02f * static_cast<float>(m);
         if (m % 5 == 0) l.clipping_mask = true;
         if (m % 7 == 0) {
-            l.mask = std::vector<std::uint8_t>(std::size_t{w} * h / 4, 90);
+            l.mask = mesk::PixelBytes(std::size_t{w} * h / 4, 90);
             l.mask_bounds =
                 protocol::MaskBounds{1, 2, static_cast<std::int32_t>(h / 2), static_cast<std::int32_t>(w / 2)};
             l.mask_default_color = 200;
         }
         if (m == 4 || m == 9) {
             // Impasto relief: a ramp of heights with a few steps.
-            std::vector<std::uint8_t> heights(std::size_t{w} * h);
+            mesk::PixelBytes heights(std::size_t{w} * h);
             for (std::size_t i = 0; i < heights.size(); ++i)
                 heights[i] = static_cast<std::uint8_t>((i % w) * 7 + (i / w % 13) * 19);
             l.heightmap = std::move(heights);
@@ -45,7 +45,7 @@ inline std::vector<Layer> busy_document(std::uint32_t w, std::uint32_t h) {
     }
     // Isolated group with a mask holding a clipped child and a curves adjustment.
     Layer g1 = group(500, BlendMode::Overlay);
-    g1.mask = std::vector<std::uint8_t>(std::size_t{w} * h, 180);
+    g1.mask = mesk::PixelBytes(std::size_t{w} * h, 180);
     g1.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
     Layer inner = child(noise(w, h, 7, id++), 500);
     Layer clip = child(noise(w, h, 8, id++), 500);

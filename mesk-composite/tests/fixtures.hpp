@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "mesk/protocol/layer.hpp"
@@ -16,13 +17,13 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, 
     return r | g << 8 | b << 16 | a << 24;
 }
 
-inline void put(std::vector<std::uint8_t>& buf, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+inline void put(std::span<std::uint8_t> buf, std::uint32_t width, std::uint32_t x, std::uint32_t y,
                 std::uint32_t px) {
     const std::size_t i = (std::size_t{y} * width + x) * 4;
     for (int c = 0; c < 4; ++c) buf[i + c] = static_cast<std::uint8_t>(px >> (8 * c));
 }
 
-inline std::uint32_t get(const std::vector<std::uint8_t>& buf, std::uint32_t width, std::uint32_t x,
+inline std::uint32_t get(std::span<const std::uint8_t> buf, std::uint32_t width, std::uint32_t x,
                          std::uint32_t y) {
     const std::size_t i = (std::size_t{y} * width + x) * 4;
     return buf[i] | buf[i + 1] << 8 | buf[i + 2] << 16 | static_cast<std::uint32_t>(buf[i + 3]) << 24;

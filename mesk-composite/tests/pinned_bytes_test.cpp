@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document.hpp"
@@ -25,7 +26,7 @@ using blend::BlendMode;
 using protocol::Layer;
 using namespace testing;
 
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ULL;
     return h;
@@ -45,7 +46,8 @@ std::vector<Layer> full_document(std::uint32_t w, std::uint32_t h) {
     layers.push_back(std::move(styled));
     Layer cached = noise(w, h, 33, 902);
     cached.styles.push_back(protocol::LayerStyle{protocol::style::ColorOverlay{}});
-    cached.effect_cache.store({noise(w, h, 34).pixels, w, h});
+    const auto rendered = noise(w, h, 34).pixels;
+    cached.effect_cache.store({{rendered.begin(), rendered.end()}, w, h});
     cached.opacity = 0.8f;
     layers.push_back(std::move(cached));
     Layer small = noise(w / 3, h / 2, 35, 903);
@@ -65,7 +67,7 @@ std::vector<Layer> full_document(std::uint32_t w, std::uint32_t h) {
     hue.id = 906;
     hue.adjustment = protocol::Adjustment{protocol::adjustment::HueSaturation{35, 20, -10}};
     hue.blend_mode = BlendMode::Overlay;
-    hue.mask = std::vector<std::uint8_t>(std::size_t{w} * h, 140);
+    hue.mask = mesk::PixelBytes(std::size_t{w} * h, 140);
     hue.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
     layers.push_back(std::move(hue));
     Layer top = noise(w, h, 37, 907);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "document.hpp"
 #include "fixtures.hpp"
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> recomposite(const std::vector<Layer>& layers, const Ti
     return canvas;
 }
 
-void expect_matches_full(const std::vector<std::uint8_t>& tiled, const std::vector<std::uint8_t>& full,
+void expect_matches_full(std::span<const std::uint8_t> tiled, std::span<const std::uint8_t> full,
                          std::uint32_t w, std::uint32_t h, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                          std::uint32_t y1) {
     for (std::uint32_t y = 0; y < h; ++y)

@@ -237,7 +237,7 @@ std::expected<Bytes, std::string> resample_rgba_buffer(std::span<const std::uint
     if (pixels.size() < *in_size) return std::unexpected("RGBA buffer is shorter than its dimensions");
     const bool premultiply = filter != ResampleFilter::NearestNeighbor;
     try {
-        Bytes src(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(*in_size));
+        Bytes src = pixel_bytes_of(pixels.first(static_cast<std::size_t>(*in_size)));
         if (premultiply) {
             for (std::size_t i = 0; i < src.size(); i += 4) {
                 const unsigned a = src[i + 3];

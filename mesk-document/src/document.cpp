@@ -513,7 +513,11 @@ void Document::replace_document_state(LayerList new_layers, std::uint32_t new_wi
     height = new_height;
     resolution_ppi = new_resolution_ppi;
     active_layer = new_active;
-    selection_mask = std::move(new_selection_mask);
+    // Selections are kept as plain byte vectors.
+    if (new_selection_mask)
+        selection_mask.emplace(new_selection_mask->begin(), new_selection_mask->end());
+    else
+        selection_mask.reset();
     selection_active = selection_active && new_bounds.has_value();
     selection_bounds = new_bounds;
     whole_canvas_dirty();

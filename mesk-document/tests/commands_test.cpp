@@ -13,7 +13,7 @@ TEST(StepProtocol, JumpToCursorStillCopiesSharedStateBack) {
     Document doc = make_document(4, 4, {make_layer(1), make_layer(2)});
     doc.set_layer_visible(0, false);
     doc.composite_dirty = false;
-    doc.selection_mask = Bytes(16, 255);
+    doc.selection_mask = std::vector<std::uint8_t>(16, 255);
     doc.selection_active = true;
     doc.jump_to_history(doc.history.cursor());
     EXPECT_TRUE(doc.composite_dirty);
@@ -106,7 +106,7 @@ TEST(PaintEdit, RegionRowsAndMapsRoundTrip) {
     const Bytes painted_pixels = l.pixels;
 
     // Equal pixels and unchanged maps record nothing.
-    doc.record_paint_edit(0, before, before, region, "Brush", MapPair{Bytes(2), Bytes(2)}, std::nullopt,
+    doc.record_paint_edit(0, before, before, region, "Brush", MapPair{Bytes(2, 0), Bytes(2, 0)}, std::nullopt,
                           std::nullopt, std::nullopt);
     EXPECT_EQ(doc.history.size(), 0u);
     // Equal pixels but a heightmap that appeared: recorded.
@@ -231,7 +231,7 @@ TEST(TextEdit, RecordsChangedContentAndNaNAlwaysDiffers) {
 TEST(DocumentState, ReplaceComputesInclusiveBoundsAndRoundTrips) {
     Document doc = make_document(4, 4, {make_layer(1), make_layer(2)});
     doc.active_layer = 1;
-    doc.selection_mask = Bytes(16, 255);
+    doc.selection_mask = std::vector<std::uint8_t>(16, 255);
     doc.selection_active = true;
     doc.selection_bounds = Rect{0, 0, 3, 3};
 

@@ -131,7 +131,7 @@ TEST(RotateOrFlip, MasksMapsAndSelectionTurnToo) {
     l.mask_default_color = 200;
     l.heightmap = Bytes{1, 2, 3, 4, 5, 6};
     Document doc = make_document(3, 2, {l});
-    doc.selection_mask = Bytes{255, 0, 0, 0, 0, 0};
+    doc.selection_mask = std::vector<std::uint8_t>{255, 0, 0, 0, 0, 0};
     doc.selection_active = true;
     ASSERT_TRUE(doc.rotate_or_flip(DocumentTransformKind::Rotate90Clockwise));
     const Layer& r = doc.layers[0];
@@ -157,7 +157,7 @@ TEST(RotateOrFlip, FailureLeavesEveryLayerUntouched) {
     EXPECT_EQ(doc.history.size(), 0u);
 
     Layer bad_mask = coordinate_layer(1, 3, 2);
-    bad_mask.mask = Bytes(3);
+    bad_mask.mask = Bytes(3, 0);
     bad_mask.mask_bounds = proto::MaskBounds{0, 0, 2, 2};
     Document doc2 = make_document(3, 2, {bad_mask});
     EXPECT_EQ(doc2.rotate_or_flip(DocumentTransformKind::FlipVertical).error(),
@@ -229,7 +229,7 @@ TEST(ResizeImage, ScalesLayersShapesTextAndSelection) {
     t.size = 10; t.x = 2; t.y = 2; t.offset_x = 4; t.offset_y = 1; t.unrotated_w = 1; t.unrotated_h = 4;
     text.data = t;
     Document doc = make_document(8, 4, {small, vec, text});
-    doc.selection_mask = Bytes(32, 255);
+    doc.selection_mask = std::vector<std::uint8_t>(32, 255);
     doc.selection_active = true;
     ASSERT_TRUE(doc.resize_image(2, 1, ResampleFilter::NearestNeighbor, 72.0f));
 
@@ -333,7 +333,7 @@ TEST(Crop, MovesEverythingToTheNewOriginAndCanBeUndone) {
     t.x = 4; t.y = 3; t.offset_x = 3; t.offset_y = 2;
     text.data = t;
     Document doc = make_document(6, 4, {l, vec, text});
-    doc.selection_mask = Bytes(24, 0);
+    doc.selection_mask = std::vector<std::uint8_t>(24, 0);
     (*doc.selection_mask)[2 * 6 + 4] = 255;
     doc.selection_active = true;
 

@@ -19,7 +19,8 @@ std::vector<std::uint8_t> render_brush_preview(std::uint32_t width, std::uint32_
     pts.reserve(points.size());
     for (const auto& p : points) pts.push_back({p.x, p.y, p.pressure});
     engine->stroke_points(pts);
-    return engine->get_composite_pixels();
+    const Bytes composite = engine->get_composite_pixels();
+    return {composite.begin(), composite.end()};
 }
 
 }  // namespace mesk::engine_api

@@ -95,7 +95,7 @@ std::string clone_stamp_error_text(CloneStampError code, int engine_code) {
     return {};
 }
 
-std::uint32_t sample_average_color(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height,
+std::uint32_t sample_average_color(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                    float x, float y) {
     const std::int64_t cx = round_i64(x), cy = round_i64(y);
     float sum_t = 0.0f, sr = 0.0f, sg = 0.0f, sb = 0.0f;

@@ -27,7 +27,7 @@ std::size_t canvas_pixels(const document::Document& doc) { return static_cast<st
 }  // namespace
 
 void Engine::select_all() {
-    document.selection_mask = Bytes(canvas_pixels(document), 255);
+    document.selection_mask = selection::SelectionMask(canvas_pixels(document), 255);
     document.selection_active = true;
 }
 
@@ -40,7 +40,7 @@ void Engine::invert_selection() {
     if (document.selection_mask) {
         for (auto& v : *document.selection_mask) v = static_cast<std::uint8_t>(255 - v);
     } else {
-        document.selection_mask = Bytes(canvas_pixels(document), 0);
+        document.selection_mask = selection::SelectionMask(canvas_pixels(document), 0);
         document.selection_active = true;
     }
 }
@@ -53,7 +53,7 @@ void Engine::select_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, s
 }
 
 void Engine::create_selection_lasso(std::span<const std::pair<std::uint32_t, std::uint32_t>> points) {
-    Bytes mask(canvas_pixels(document), 0);
+    selection::SelectionMask mask(canvas_pixels(document), 0);
     if (points.size() > 2) selection::fill_polygon_mask(mask, document.width, document.height, to_points(points));
     document.selection_mask = std::move(mask);
     document.selection_active = true;
@@ -62,7 +62,7 @@ void Engine::create_selection_lasso(std::span<const std::pair<std::uint32_t, std
 }
 
 void Engine::create_selection_polygon(std::span<const std::pair<std::uint32_t, std::uint32_t>> vertices) {
-    Bytes mask(canvas_pixels(document), 0);
+    selection::SelectionMask mask(canvas_pixels(document), 0);
     if (vertices.size() > 2) selection::fill_polygon_mask(mask, document.width, document.height, to_points(vertices));
     document.selection_mask = std::move(mask);
     document.selection_active = true;
@@ -76,7 +76,7 @@ void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t see
         log::warn(kLogTarget, "create_selection_magic_wand: no active layer");
         return;
     }
-    const Bytes pixels = doc.layers[doc.active_layer].pixels;
+    const Bytes& pixels = doc.layers[doc.active_layer].pixels;
     log::trace(kLogTarget, "create_selection_magic_wand: seed=({},{}) tol={} canvas={}x{}", seed_x, seed_y, tolerance,
                doc.width, doc.height);
     auto mask = selection::magic_wand_mask(pixels, doc.width, doc.height, seed_x, seed_y, tolerance);
@@ -85,7 +85,7 @@ void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t see
     doc.selection_active = true;
 }
 
-void Engine::set_selection_mask(Bytes mask) {
+void Engine::set_selection_mask(selection::SelectionMask mask) {
     if (mask.size() != canvas_pixels(document)) return;
     document.selection_mask = std::move(mask);
     document.selection_active = true;
@@ -129,8 +129,8 @@ void Engine::clear_selection_pixels() {
         clear_active_layer();
         return;
     }
-    const Bytes mask = *doc.selection_mask;
-    const auto opt_len = [](const std::optional<Bytes>& b) {
+    const selection::SelectionMask mask = *doc.selection_mask;
+    const auto opt_len = [](const auto& b) {
         return b ? fmt::format("Some({})", b->size()) : std::string("None");
     };
     log::debug(kLogTarget,

@@ -130,8 +130,8 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
 }
 
 void paint_dabs_with_brush(Layer& layer, std::span<const protocol::DabPoint> points, std::uint32_t color,
-                           const BrushSettings& settings, bool erase, const std::vector<std::uint8_t>* mask,
-                           std::vector<std::uint8_t>* coverage, const std::vector<std::uint8_t>* before) {
+                           const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
+                           const PixelBytes* before) {
     protocol::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before);
     layer.dirty = true;
 }

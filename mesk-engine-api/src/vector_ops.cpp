@@ -91,7 +91,8 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
 }
 
 std::uint64_t Engine::add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
-                                       std::vector<VectorShape> shapes, std::optional<Bytes> source) {
+                                       std::vector<VectorShape> shapes,
+                                       std::optional<std::vector<std::uint8_t>> source) {
     Layer layer;
     layer.name = std::move(name);
     layer.pixels = std::move(pixels);

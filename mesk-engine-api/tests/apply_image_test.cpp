@@ -26,7 +26,7 @@ TEST(ApplyImage, RefusalsInOrder) {
     e.document.layers[0].locked = true;
     EXPECT_EQ(e.apply_image(src, 0, kNormal, 1.0f, false).error(), "The active target layer is locked");
     e.document.layers[0].locked = false;
-    e.document.selection_mask = Bytes(5, 255);
+    e.document.selection_mask = std::vector<std::uint8_t>(5, 255);
     EXPECT_EQ(e.apply_image(src, 0, kNormal, 1.0f, false).error(),
               "Selection mask dimensions do not match the target layer");
     e.document.selection_mask.reset();
@@ -62,7 +62,7 @@ TEST(ApplyImage, ChannelsInvertSelectionAndBounds) {
     const std::uint64_t white = m.add_layer_with_pixels("src", one, 4, 3);
     m.document.active_layer = 0;
     m.document.layers[0].pixels = solid(4, 3, 0, 0, 0, 255);
-    Bytes mask(12, 255);
+    std::vector<std::uint8_t> mask(12, 255);
     mask[1 * 4 + 2] = 128;
     m.document.selection_mask = mask;
     ASSERT_TRUE(*m.apply_image(white, 0, kNormal, 1.0f, false));

@@ -345,7 +345,7 @@ TEST(Invalidation, InvalidateLayerMarksTheBelowCacheOnlyForLowerLayers) {
 
     auto& l = e.document.layers[0];
     l.styles.push_back(protocol::LayerStyle(protocol::style::ColorOverlay{}));
-    l.effect_cache.store({Bytes(4), 1, 1});
+    l.effect_cache.store({std::vector<std::uint8_t>(4), 1, 1});
     e.invalidate_layer(0);
     EXPECT_TRUE(l.effects_dirty);
     EXPECT_FALSE(l.effect_cache.lock()->has_value());

@@ -63,7 +63,7 @@ TEST(EngineFilters, TryApplyRecordsOnlyChanges) {
 TEST(EngineFilters, SelectionLimitsTheFilterWhenItFits) {
     Engine e = engine_with_pixels();
     const Bytes before = e.document.layers[0].pixels;
-    Bytes mask(12, 0);
+    std::vector<std::uint8_t> mask(12, 0);
     mask[1] = 1;
     mask[2] = 255;
     e.document.selection_mask = mask;
@@ -76,7 +76,7 @@ TEST(EngineFilters, SelectionLimitsTheFilterWhenItFits) {
 
     // A mask of another length is ignored: the whole layer is filtered.
     Engine whole = engine_with_pixels();
-    whole.document.selection_mask = Bytes(5, 0);
+    whole.document.selection_mask = std::vector<std::uint8_t>(5, 0);
     whole.apply_filter_without_history("invert", {});
     for (std::size_t i = 0; i < 12; ++i) ASSERT_EQ(whole.document.layers[0].pixels[i * 4], 255 - before[i * 4]);
     EXPECT_TRUE(whole.document.history.empty());
@@ -135,7 +135,7 @@ TEST(EngineColorMode, FailureMidwayPutsBackConvertedLayers) {
     // A second layer smaller than the canvas: the canvas-sized selection does
     // not fit it, so its conversion fails after the first layer is done.
     e.add_layer_with_pixels("small", gradient(2, 2), 2, 2);
-    e.document.selection_mask = Bytes(12, 255);
+    e.document.selection_mask = std::vector<std::uint8_t>(12, 255);
     const Bytes first = e.document.layers[0].pixels, second = e.document.layers[1].pixels;
     const std::size_t history = e.document.history.size();
     for (ColorMode mode : {ColorMode::Grayscale, ColorMode::Bitmap, ColorMode::Indexed}) {

@@ -24,7 +24,8 @@ TEST(LayerTree, AddedLayersComeBackWholeOnRedo) {
     rect.x1 = 0, rect.y1 = 0, rect.x2 = 1, rect.y2 = 1;
     const std::vector<std::pair<const char*, std::function<std::uint64_t(Engine&)>>> adds = {
         {"pixels", [&](Engine& x) { return x.add_layer_with_pixels("pasted", px, 2, 3); }},
-        {"vector", [&](Engine& x) { return x.add_vector_layer("pasted", px, 2, 3, {rect, rect}, Bytes{'<'}); }},
+        {"vector",
+         [&](Engine& x) { return x.add_vector_layer("pasted", px, 2, 3, {rect, rect}, std::vector<std::uint8_t>{'<'}); }},
     };
     for (const auto& [name, add] : adds) {
         Engine e = make_engine(4, 4);
@@ -58,7 +59,7 @@ TEST(LayerTree, DeleteUnknownIdIsLoggedAndChangesNothing) {
 TEST(LayerTree, DeleteDropsTheSourceMapsOfTheRemovedLayers) {
     Engine e = make_engine();
     const auto id = e.add_layer("a");
-    EngineInternals::layer_source_map(e)[id] = Bytes{1};
+    EngineInternals::layer_source_map(e)[id] = std::vector<std::uint8_t>{1};
     EngineInternals::effect_source_map(e)[id] = Bytes{2};
     e.delete_layer(id);
     EXPECT_FALSE(EngineInternals::layer_source_map(e).contains(id));
@@ -350,7 +351,8 @@ TEST(LayerTree, FinishedStrokesAreRecordedBeforeTreeChangesAndHistoryMoves) {
 
 TEST(AdjustmentLayers, AddSetAndRead) {
     Engine e = make_engine(2, 2);
-    const auto bad = e.try_add_adjustment_layer("x", protocol::adjustment::Curves{Bytes(10), Bytes(256), Bytes(256)});
+    using Lut = std::vector<std::uint8_t>;
+    const auto bad = e.try_add_adjustment_layer("x", protocol::adjustment::Curves{Lut(10), Lut(256), Lut(256)});
     ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(e.document.layers.size(), 1u);
 

@@ -38,7 +38,7 @@ TEST(History, StepsDropTheCachesAndKeepTheActiveIndexInRange) {
     e.pre_tile_all_layers();
     EngineInternals::below_cache_active_idx(e) = 2;
     EngineInternals::below_cache_dirty(e) = false;
-    fx.effect_cache.store({Bytes(64, 1), 4, 4});
+    fx.effect_cache.store({std::vector<std::uint8_t>(64, 1), 4, 4});
 
     ASSERT_TRUE(e.undo());
     EXPECT_EQ(e.document.layers.size(), 2u);
@@ -108,7 +108,7 @@ TEST(History, TextLayersAreRenderedAgainAfterEachStep) {
 TEST(Lifecycle, ResetEmptiesTheDocumentButKeepsTheCanvas) {
     Engine e = make_engine(5, 4);
     e.add_layer("a");
-    EngineInternals::layer_source_map(e)[1] = Bytes{1};
+    EngineInternals::layer_source_map(e)[1] = std::vector<std::uint8_t>{1};
     EngineInternals::effect_source_map(e)[1] = Bytes{1};
     e.select_all();
     e.pre_tile_all_layers();
@@ -128,7 +128,7 @@ TEST(Lifecycle, ResetEmptiesTheDocumentButKeepsTheCanvas) {
 TEST(Lifecycle, DuplicateDocument) {
     Engine src = make_engine(3, 2, false);
     src.add_layer("a");
-    EngineInternals::layer_source_map(src)[src.document.layers[1].id] = Bytes{7};
+    EngineInternals::layer_source_map(src)[src.document.layers[1].id] = std::vector<std::uint8_t>{7};
     src.select_all();
     src.document.zoom = 3.0f;
     src.document.resolution_ppi = 300.0f;

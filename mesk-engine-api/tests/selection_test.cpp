@@ -51,12 +51,12 @@ TEST(Selections, SetMaskChecksTheLength) {
     e.deselect();
     e.select_rect(0, 0, 0, 0);
     const Bytes kept = *e.document.selection_mask;
-    e.set_selection_mask(Bytes(11, 9));
+    e.set_selection_mask(std::vector<std::uint8_t>(11, 9));
     EXPECT_EQ(*e.document.selection_mask, kept);
     e.deselect();
-    e.set_selection_mask(Bytes(11, 9));
+    e.set_selection_mask(std::vector<std::uint8_t>(11, 9));
     EXPECT_FALSE(e.document.selection_active);
-    e.set_selection_mask(Bytes(12, 9));
+    e.set_selection_mask(std::vector<std::uint8_t>(12, 9));
     EXPECT_EQ(*e.document.selection_mask, Bytes(12, 9));
     EXPECT_TRUE(e.document.selection_active);
 }
@@ -108,13 +108,13 @@ TEST(Selections, MagicWandReadsTheActiveLayersOwnPixels) {
 TEST(Selections, ClearSelectedPixelsTakesAlphaByTheSelectionsStrength) {
     Engine e = make_engine(2, 2, false);
     // Fully, half, not and barely selected: a feathered edge fades out.
-    e.set_selection_mask(Bytes{255, 128, 0, 1});
+    e.set_selection_mask(std::vector<std::uint8_t>{255, 128, 0, 1});
     e.clear_selection_pixels();
     const auto& px = e.document.layers[0].pixels;
     const Bytes alpha{0, 127, 255, 254};
     for (std::size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], i % 4 == 3 ? alpha[i / 4] : 255) << i;
     EXPECT_EQ(e.document.history.names(), std::vector<std::string>{"Clear Selection"});
-    e.set_selection_mask(Bytes{255, 0, 0, 0});  // already clear: nothing recorded
+    e.set_selection_mask(std::vector<std::uint8_t>{255, 0, 0, 0});  // already clear: nothing recorded
     e.clear_selection_pixels();
     EXPECT_EQ(e.document.history.size(), 1u);
     EXPECT_TRUE(e.document.composite_dirty);

@@ -116,7 +116,7 @@ TEST(TextOps, SnapshotsUndoTextEdits) {
 
     auto data = *e.text_layer_data(id);
     data.text = "Three";
-    e.set_text_layer_pixels_and_data(id, std::vector<std::uint8_t>(4 * 2 * 3, 7), data, 2, 3);
+    e.set_text_layer_pixels_and_data(id, mesk::PixelBytes(4 * 2 * 3, 7), data, 2, 3);
     EXPECT_EQ(e.document.layers.back().width, 2u);
     EXPECT_EQ(e.text_layer_data(id)->text, "Three");
 }

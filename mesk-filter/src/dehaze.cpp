@@ -112,7 +112,7 @@ void dehaze(Image image, const nlohmann::json& p) {
     const std::vector<double> mean_a = guided_box_mean(tmp, w, h);
     const std::vector<double> mean_b = guided_box_mean(pl, w, h);
 
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
         float t = static_cast<float>(mean_a[i] * guide[i] + mean_b[i]);
         if (!(t >= 0.1f)) t = 0.1f;

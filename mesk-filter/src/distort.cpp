@@ -22,7 +22,7 @@ void remap(Image image, const Source& source) {
     const float cx = static_cast<float>(w) * 0.5f, cy = static_cast<float>(h) * 0.5f;
     const float radius = std::max(std::min(cx, cy), 1.0f);
     const std::span<const std::uint8_t> src(image.pixels);
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     detail::for_each_row(h, [&](std::uint32_t y) {
         std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * w * 4;
         for (std::uint32_t x = 0; x < w; ++x) {

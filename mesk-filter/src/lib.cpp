@@ -152,7 +152,7 @@ const Entry* find_filter(std::string_view id) {
     return nullptr;
 }
 
-void restore_unselected(std::vector<std::uint8_t>& pixels, std::span<const std::uint8_t> before,
+void restore_unselected(std::span<std::uint8_t> pixels, std::span<const std::uint8_t> before,
                         std::span<const std::uint8_t> mask) {
     const std::size_t count = std::min({pixels.size() / 4, before.size() / 4, mask.size()});
     for (std::size_t i = 0; i < count; ++i)

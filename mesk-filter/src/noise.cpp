@@ -42,7 +42,7 @@ constexpr std::uint32_t kMaxCloudOctaves = 32;
 }  // namespace
 
 void noise_pattern(Image image, const nlohmann::json& p) {
-    std::vector<std::uint8_t>& px = image.pixels;
+    PixelBytes& px = image.pixels;
     const std::size_t count = px.size() / 4;
     const std::string type = text_or(p, "noise_type", "perlin");
     NoiseType nt;

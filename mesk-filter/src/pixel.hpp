@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace mesk::filter::detail {
@@ -55,7 +56,7 @@ const std::array<float, 256>& unit_table();
 // Runs body(p) for every whole 4-byte pixel p of the buffer on the global pool.
 // Each call reads and writes only its own four bytes.
 template <typename Body>
-void for_each_pixel(std::vector<std::uint8_t>& pixels, const Body& body) {
+void for_each_pixel(std::span<std::uint8_t> pixels, const Body& body) {
     std::size_t count = pixels.size() / 4;
     std::uint8_t* base = pixels.data();
     mesk::parallel::parallel_for(

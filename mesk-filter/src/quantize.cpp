@@ -216,7 +216,7 @@ std::uint64_t color_distance(Rgb a, Rgb b, bool perceptual) {
     return d;
 }
 
-bool map_to_palette(std::vector<std::uint8_t>& pixels, Mask mask, const Palette& palette) {
+bool map_to_palette(PixelBytes& pixels, Mask mask, const Palette& palette) {
     bool changed = false;
     const std::size_t n = pixels.size() / 4;
     for (std::size_t i = 0; i < n; ++i) {
@@ -234,7 +234,7 @@ bool map_to_palette(std::vector<std::uint8_t>& pixels, Mask mask, const Palette&
 bool dither_to_palette(Image image, Mask mask, const Palette& palette) {
     const std::uint32_t w = image.width, h = image.height;
     if (!detail::has_pixels(image.pixels.size(), w, h)) return false;
-    std::vector<std::uint8_t>& px = image.pixels;
+    PixelBytes& px = image.pixels;
     const std::span<const std::uint8_t> view(px);
     std::vector<float> err(static_cast<std::size_t>(w) * h * 3, 0.0f);
     bool changed = false;

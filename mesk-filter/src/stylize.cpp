@@ -35,7 +35,7 @@ void find_edges(Image image) {
     static constexpr float kGx[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
     static constexpr float kGy[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
     const std::uint8_t* src = image.pixels.data();
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     detail::for_each_row(h, [&](std::uint32_t y) {
         const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, h - 1)};
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -61,7 +61,7 @@ void mosaic(Image image, const nlohmann::json& p) {
     const auto s = static_cast<std::uint32_t>(params::get_unsigned(p, "size", 8));
     const std::uint32_t w = image.width, h = image.height;
     if (s == 0 || !detail::has_pixels(image.pixels.size(), w, h)) return;
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     const std::uint8_t* src = image.pixels.data();
     for (std::uint32_t by = 0; by < h; by += std::min(s, h - by)) {
         const std::uint32_t y1 = by + std::min(s, h - by);
@@ -95,7 +95,7 @@ void oil_paint(Image image, const nlohmann::json& p) {
         const float in = (0.587f * q[1] + 0.299f * q[0]) + 0.114f * q[2];
         level[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>((static_cast<std::uint32_t>(in) * 16) >> 8, 15));
     }
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     const std::int64_t wi = w, hi = h;
     // The window slides along the row: moving one pixel right drops the
     // column clamp(x - r) and adds clamp(x + 1 + r), so each step costs one
@@ -161,7 +161,7 @@ void crystallize(Image image, const nlohmann::json& p) {
     // at most two cells away: a seed three cells off is farther than the
     // pixel's own seed can be. Scanning that 5 x 5 block in list order picks
     // the same seed as scanning the whole list, ties included.
-    std::vector<std::uint8_t> out(image.pixels.size(), 0);
+    PixelBytes out(image.pixels.size(), 0);
     detail::for_each_row(h, [&](std::uint32_t y) {
         const std::uint32_t cl = y / s;
         const std::uint32_t l0 = cl >= 2 ? cl - 2 : 0, l1 = std::min(cl + 2, rows - 1);

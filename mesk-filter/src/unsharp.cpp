@@ -14,7 +14,7 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
     const float amount = params::get_f32(params, "amount", 1.0f);
     const float sigma = std::max(params::get_f32(params, "radius", 1.0f), 0.1f);
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    std::vector<std::uint8_t>& px = image.pixels;
+    PixelBytes& px = image.pixels;
     detail::Scratch<std::uint8_t> blurred(px.size());
     detail::gaussian_blur_into(px.data(), blurred.data(), image.width, image.height, sigma);
     const std::size_t count = px.size() / 4;

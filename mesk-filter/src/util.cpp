@@ -15,9 +15,9 @@ namespace mesk::filter {
 
 using detail::to_byte;
 
-std::vector<std::uint8_t> convolve_3x3(std::span<const std::uint8_t> pixels, std::uint32_t width,
+PixelBytes convolve_3x3(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                        std::uint32_t height, const std::array<float, 9>& weights) {
-    std::vector<std::uint8_t> out(pixels.size(), 0);
+    PixelBytes out(pixels.size(), 0);
     if (!detail::has_pixels(pixels.size(), width, height)) return out;
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     detail::for_each_row(height, [&](std::uint32_t y) {
@@ -132,13 +132,13 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
 
 }  // namespace detail
 
-std::vector<std::uint8_t> gaussian_blur_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
-                                             std::uint32_t height, float sigma) {
+PixelBytes gaussian_blur_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                              float sigma) {
     const std::size_t needed = static_cast<std::size_t>(width) * height * 4;
     if (pixels.size() < needed) return large_buffer::make(pixels.size(), 0);
     // Every byte up to `needed` is written by the blur; a buffer from the pool
     // or faulted in on the pool's threads, not zeroed by this one first.
-    std::vector<std::uint8_t> out = large_buffer::make_for_overwrite(pixels.size());
+    PixelBytes out = large_buffer::make_for_overwrite(pixels.size());
     if (needed < out.size()) std::memset(out.data() + needed, 0, out.size() - needed);
     detail::gaussian_blur_into(pixels.data(), out.data(), width, height, sigma);
     return out;

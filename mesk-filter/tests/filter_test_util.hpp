@@ -17,7 +17,7 @@ using Json = nlohmann::json;
 using Rgba = std::array<std::uint8_t, 4>;
 
 struct TestImage {
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool dirty = false;
@@ -34,7 +34,7 @@ struct TestImage {
 };
 
 inline TestImage solid(std::uint32_t w, std::uint32_t h, Rgba c) {
-    TestImage img{std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4), w, h, false};
+    TestImage img{PixelBytes(static_cast<std::size_t>(w) * h * 4), w, h, false};
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) img.set(x, y, c);
     return img;

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> reference_gaussian(const TestImage& img, float sigma) 
     const std::vector<float> w = gaussian_kernel(sigma);
     const int r = static_cast<int>(w.size() / 2);
     const int W = static_cast<int>(img.width), H = static_cast<int>(img.height);
-    auto pass = [&](const std::vector<std::uint8_t>& src, bool horizontal) {
+    auto pass = [&](std::span<const std::uint8_t> src, bool horizontal) {
         std::vector<std::uint8_t> out(src.size());
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)

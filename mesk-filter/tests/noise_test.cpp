@@ -22,7 +22,7 @@ bool grey_with_alpha_of(const TestImage& img, const TestImage& src) {
     return true;
 }
 
-std::vector<std::uint8_t> pattern(const Json& params, std::uint32_t w = 40, std::uint32_t h = 30) {
+mesk::PixelBytes pattern(const Json& params, std::uint32_t w = 40, std::uint32_t h = 30) {
     TestImage img = noise(w, h, 1);
     run(img, "noise_pattern", params);
     return img.pixels;

@@ -2,6 +2,7 @@
 // Small layers for the effect tests: one colour over a rectangle, transparent elsewhere.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace mesk::fx::test {
@@ -38,12 +39,12 @@ struct Px {
     bool operator==(const Px&) const = default;
 };
 
-inline Px at(const std::vector<std::uint8_t>& image, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
+inline Px at(std::span<const std::uint8_t> image, std::uint32_t width, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = image.data() + (std::size_t{y} * width + x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-inline std::uint8_t alpha(const std::vector<std::uint8_t>& image, std::uint32_t width, std::uint32_t x,
+inline std::uint8_t alpha(std::span<const std::uint8_t> image, std::uint32_t width, std::uint32_t x,
                           std::uint32_t y) {
     return image[(std::size_t{y} * width + x) * 4 + 3];
 }

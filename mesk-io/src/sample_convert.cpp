@@ -57,7 +57,7 @@ std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64
     d.height = static_cast<std::uint32_t>(height);
     d.layout = layout;
     try {
-        d.samples.resize(*size);
+        d.samples.resize(*size, 0);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ImageError::limits());
     }
@@ -75,7 +75,7 @@ T load(const std::uint8_t* p) {
 
 // Converts every pixel with `fetch(source pixel pointer, out)` writing RGBA8.
 template <typename Fetch>
-void convert_pixels(const std::vector<std::uint8_t>& src, std::size_t src_stride, std::size_t count,
+void convert_pixels(std::span<const std::uint8_t> src, std::size_t src_stride, std::size_t count,
                     std::uint8_t* out, Fetch fetch) {
     const std::uint8_t* p = src.data();
     for (std::size_t i = 0; i < count; ++i, p += src_stride, out += 4) fetch(p, out);

@@ -68,7 +68,7 @@ TEST(CodecRoundTrip, GifKeepsExactColoursAndBinaryTransparency) {
 }
 
 TEST(CodecRoundTrip, GifReducesManyColoursToAClosePalette) {
-    RgbaImage source{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
+    RgbaImage source{64, 64, mesk::PixelBytes(64 * 64 * 4, 0)};
     for (std::uint32_t y = 0; y < 64; ++y)
         for (std::uint32_t x = 0; x < 64; ++x) {
             std::uint8_t* p = source.pixels.data() + (y * 64 + x) * 4;
@@ -114,7 +114,7 @@ TEST(CodecRoundTrip, AvifReadsBackWhatItWrote) {
     rgb.depth = 8;
     avifRGBImageAllocatePixels(&rgb);
     ASSERT_EQ(avifImageYUVToRGB(image, &rgb), AVIF_RESULT_OK);
-    RgbaImage back{8, 8, std::vector<std::uint8_t>(rgb.pixels, rgb.pixels + 8 * 8 * 4)};
+    RgbaImage back{8, 8, mesk::pixel_bytes_of({rgb.pixels, 8 * 8 * 4})};
     avifRGBImageFreePixels(&rgb);
     avifImageDestroy(image);
     avifDecoderDestroy(decoder);

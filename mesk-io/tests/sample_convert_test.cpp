@@ -31,7 +31,7 @@ TEST(SampleConvert, EveryLayoutBecomesRgba8) {
         d.width = 1;
         d.height = 1;
         d.layout = layout;
-        d.samples = std::move(samples);
+        d.samples = samples;
         return to_rgba8(std::move(d)).pixels;
     };
     auto u16s = [](std::initializer_list<std::uint16_t> v) {

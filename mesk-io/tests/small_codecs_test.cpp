@@ -33,7 +33,7 @@ void put_be(Bytes& b, std::uint64_t v, int n) {
 std::vector<std::uint8_t> decode_ok(const Bytes& data, ImageFormat format) {
     auto img = decode_picture(data, format);
     EXPECT_TRUE(img) << (img ? "" : img.error().text);
-    return img ? img->pixels : std::vector<std::uint8_t>{};
+    return img ? std::vector<std::uint8_t>(img->pixels.begin(), img->pixels.end()) : std::vector<std::uint8_t>{};
 }
 
 // --- PNM ---------------------------------------------------------------------

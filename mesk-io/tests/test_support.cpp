@@ -10,7 +10,7 @@
 namespace mesk::io::test {
 
 RgbaImage reference_picture() {
-    RgbaImage img{8, 8, std::vector<std::uint8_t>(8 * 8 * 4)};
+    RgbaImage img{8, 8, mesk::PixelBytes(8 * 8 * 4, 0)};
     for (std::uint32_t y = 0; y < 8; ++y)
         for (std::uint32_t x = 0; x < 8; ++x) {
             std::uint8_t* p = img.pixels.data() + (y * 8 + x) * 4;

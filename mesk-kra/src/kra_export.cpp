@@ -667,7 +667,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
                 // A text layer's buffer sits at its offsets: written as canvas pixels.
                 const auto sz = checked_buffer_size(width, height, 4);
                 if (!sz) return std::unexpected(std::string("Failed to create merged image for KRA"));
-                std::vector<std::uint8_t> px(static_cast<std::size_t>(*sz));
+                PixelBytes px(static_cast<std::size_t>(*sz));
                 for (std::uint32_t y = 0; y < height; ++y)
                     for (std::uint32_t x = 0; x < width; ++x) {
                         const std::uint32_t v = c.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));

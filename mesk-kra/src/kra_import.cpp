@@ -140,7 +140,7 @@ const std::string* find_entry(const KraImportContext& ctx, std::string_view suff
 }
 
 // A canvas-sized mask of one byte a pixel, booked before it is decoded.
-std::expected<std::vector<std::uint8_t>, std::string> read_mask_tiles(const KraImportContext& ctx,
+std::expected<PixelBytes, std::string> read_mask_tiles(const KraImportContext& ctx,
                                                                       std::span<const std::uint8_t> bytes,
                                                                       std::int32_t x, std::int32_t y,
                                                                       std::optional<std::uint32_t> default_pixel) {

@@ -104,7 +104,7 @@ void draw(const svg::Group& group, const Target& t) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<const std::uint8_t> bytes,
+std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes,
                                                                     std::uint32_t width, std::uint32_t height) {
     auto doc = svg::parse(bytes);
     if (!doc) return std::unexpected(fmt::format("SVG parse error: {}", doc.error()));

@@ -110,15 +110,15 @@ std::expected<void, std::string> apply_sidecars(protocol::Layer& layer, const Zi
     const std::string file(filename);
     const std::uint64_t canvas_bytes = static_cast<std::uint64_t>(canvas_width) * canvas_height * 4;
     // A map of more bytes than the canvas has is damaged, however far its entry inflates.
-    const auto read_map = [&](const std::string& name) -> std::expected<std::optional<std::vector<std::uint8_t>>, std::string> {
+    const auto read_map = [&](const std::string& name) -> std::expected<std::optional<PixelBytes>, std::string> {
         auto b = archive.read(name, canvas_bytes);
         if (!b) return std::nullopt;
         if (auto c = budget.charge(b->size(), fmt::format("The painting maps of layer '{}'", layer.name)); !c)
             return std::unexpected(c.error());
-        return std::move(*b);
+        return PixelBytes(*b);  // the archive hands out plain vectors
     };
     if (const auto* n = find_ending(archive, {base + ".meskraw"})) {
-        if (auto b = archive.read(*n, canvas_bytes); b && b->size() == canvas_bytes) layer.pixels = std::move(*b);
+        if (auto b = archive.read(*n, canvas_bytes); b && b->size() == canvas_bytes) layer.pixels = *b;
     }
     if (const auto* n = find_ending(archive, {base + ".meskheightmap", file + ".meskheightmap"})) {
         auto m = read_map(*n);

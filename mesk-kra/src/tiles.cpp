@@ -82,7 +82,7 @@ std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_
     return default_pixel_from_bytes(*bytes);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
                                                                        std::uint32_t width, std::uint32_t height,
                                                                        std::int32_t x_offset, std::int32_t y_offset,
                                                                        std::optional<std::uint32_t> default_pixel) {
@@ -118,7 +118,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span
     const std::uint64_t out_channels = pixel_size == 1 ? 1 : 4;
     const auto out_size = checked_buffer_size(width, height, out_channels);
     if (!out_size) return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
-    std::vector<std::uint8_t> out;
+    PixelBytes out;
     try {
         out.assign(static_cast<std::size_t>(*out_size), 0);
     } catch (const std::bad_alloc&) {

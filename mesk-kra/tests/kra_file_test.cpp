@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <span>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -286,7 +287,7 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
     bottom.opacity = 0.5f;
     bottom.blend_mode = BlendMode::ColorDodge;
     bottom.locked = true;
-    bottom.mask = std::vector<std::uint8_t>(static_cast<std::size_t>(W) * H, 255);
+    bottom.mask = mesk::PixelBytes(static_cast<std::size_t>(W) * H, 255);
     for (std::uint32_t x = 0; x < 20; ++x) (*bottom.mask)[x] = 0;
     layers.push_back(bottom.clone());
     Layer child = paint(12, "Child", W, H, 0x80102030u);
@@ -534,7 +535,7 @@ TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
     constexpr std::uint32_t W = 6, H = 5;
     std::vector<Layer> layers;
     Layer lit = paint(101, "Impasto", W, H, 0xFF808080u);
-    lit.heightmap = std::vector<std::uint8_t>(W * H);
+    lit.heightmap = mesk::PixelBytes(W * H, 0);
     for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 9);
     lit.impasto_depth = 0.5f;
     lit.impasto_angle = 45.0f;
@@ -543,7 +544,7 @@ TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
     lit.drying_half_life_secs = 2.5f;
     layers.push_back(lit.clone());
     Layer wet = paint(102, "Wet", W, H, 0xFF00FF00u);
-    wet.wetness_map = std::vector<std::uint8_t>{1, 2, 3};
+    wet.wetness_map = mesk::PixelBytes{1, 2, 3};
     layers.push_back(wet.clone());
     layers.push_back(paint(103, "Plain", W, H, 0xFF0000FFu));
     layers.back().impasto_depth = 0.7f;  // no maps: not saved
@@ -589,7 +590,7 @@ TEST_F(KraFiles, EntriesOfManyPiecesReadBackExactly) {
     mesk::rng::Rng rng(5);
     for (std::size_t i = 0; i < big.pixels.size(); ++i)
         big.pixels[i] = static_cast<std::uint8_t>((i % 4 == 3 ? 255u : (i / 97) & 0xF0u) | (rng.next_u32() & 7u));
-    big.heightmap = std::vector<std::uint8_t>(std::size_t{W} * H);
+    big.heightmap = mesk::PixelBytes(std::size_t{W} * H, 0);
     for (std::size_t i = 0; i < big.heightmap->size(); ++i) (*big.heightmap)[i] = static_cast<std::uint8_t>(i >> 12);
     std::vector<Layer> layers;
     layers.push_back(big.clone());
@@ -766,7 +767,7 @@ TEST_F(KraFiles, MasksShapesAndSidecarsOfASmallArchive) {
 namespace {
 
 // Largest difference of any byte, and the share of pixels more than 2 off.
-std::pair<int, double> worst_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+std::pair<int, double> worst_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     EXPECT_EQ(a.size(), b.size());
     int worst = 0;
     std::size_t off = 0;
@@ -786,7 +787,7 @@ std::vector<std::uint8_t> merged_image_of(const fs::path& path) {
     EXPECT_TRUE(png);
     auto img = mesk::io::decode_picture(*png, mesk::io::ImageFormat::Png);
     EXPECT_TRUE(img);
-    return img ? img->pixels : std::vector<std::uint8_t>{};
+    return img ? std::vector<std::uint8_t>(img->pixels.begin(), img->pixels.end()) : std::vector<std::uint8_t>{};
 }
 
 }  // namespace
@@ -811,12 +812,12 @@ TEST_F(KraFiles, TransparencyMasksWrittenByThePeerMatchItsMergedImage) {
 TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
     Layer bg = paint(1, "bg", 8, 4, 0xFF204060u);
     Layer top = paint(2, "top", 8, 4, 0xFF0000FFu);
-    top.mask = std::vector<std::uint8_t>{0, 64, 128, 255, 255, 128};
+    top.mask = mesk::PixelBytes{0, 64, 128, 255, 255, 128};
     top.mask_bounds = mesk::protocol::MaskBounds{1, 2, 3, 5};
     top.mask_default_color = 30;
     Layer group = paint(3, "group", 8, 4, 0);
     group.layer_type = LayerType::Group;
-    group.mask = std::vector<std::uint8_t>(32, 0);
+    group.mask = mesk::PixelBytes(32, 0);
     for (std::size_t i = 0; i < 16; ++i) (*group.mask)[i] = 255;  // the top half
     group.mask_bounds = mesk::protocol::MaskBounds{0, 0, 4, 8};
     Layer child = paint(4, "child", 8, 4, 0x8000FF00u);
@@ -1078,7 +1079,7 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     EXPECT_NEAR(e.y2 - e.y1, 10.0f, 1e-3f);
     // What another program draws from the written SVG, and what the editor
     // draws again from the shapes read back, cover what was drawn before.
-    const auto mismatched = [&](const std::vector<std::uint8_t>& px) {
+    const auto mismatched = [&](std::span<const std::uint8_t> px) {
         std::size_t off = 0;
         for (std::size_t i = 3; i < before.size(); i += 4) off += std::abs(int(before[i]) - int(px[i])) > 128;
         return off;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 using namespace mesk::kra;
@@ -31,7 +32,7 @@ Bytes header(int pixel_size, int count, int tile = 64) {
 }
 
 // RGBA of pixel (x, y) of a decoded buffer.
-std::array<std::uint8_t, 4> px(const Bytes& b, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+std::array<std::uint8_t, 4> px(std::span<const std::uint8_t> b, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
     const std::size_t o = (static_cast<std::size_t>(y) * w + x) * 4;
     return {b[o], b[o + 1], b[o + 2], b[o + 3]};
 }

@@ -176,7 +176,7 @@ std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, cons
         const auto& l = doc.layers[i];
         auto& s = enc.streams[i];
         jobs.push_back({l.pixels, &s.pixels, {}, {}});
-        const auto add = [&](const std::optional<std::vector<std::uint8_t>>& src, std::optional<Chunks>& dst) {
+        const auto add = [&](const std::optional<PixelBytes>& src, std::optional<Chunks>& dst) {
             if (!src) return;
             dst.emplace();
             jobs.push_back({*src, &*dst, {}, {}});
@@ -306,13 +306,13 @@ public:
     // layer whose data is absent or shorter than its size is damaged: padding
     // it would let a few bytes claim gigabytes. Safe to call for several
     // layers at once: it only reads the area.
-    std::expected<std::vector<std::uint8_t>, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
-        if (expected == 0) return std::vector<std::uint8_t>{};
+    std::expected<PixelBytes, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
+        if (expected == 0) return PixelBytes{};
         if (m.pixel_len == 0)
             return std::unexpected(fmt::format("Layer '{}' has no pixel data for its {} × {} pixels", m.name, m.width, m.height));
         if (!in_area(m.pixel_offset, m.pixel_len, area_.size())) return cut_short("pixels", m);
         const auto src = area_.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len));
-        std::vector<std::uint8_t> out;
+        PixelBytes out;
         bool longer = false;
         if (compressed_) {
             auto z = inflate_limited(src, expected, expected);
@@ -337,14 +337,14 @@ public:
 
     // A mask, heightmap or wetness map (`what`): absent unless both numbers
     // are given. Booked by what it decodes to.
-    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_buffer(
+    std::expected<std::optional<PixelBytes>, std::string> optional_buffer(
         const std::optional<std::uint64_t>& offset, const std::optional<std::uint64_t>& len, const MeskLayerMeta& m,
         std::string_view what) {
         if (!offset || !len) return std::nullopt;
         if (!in_area(*offset, *len, area_.size())) return cut_short(what, m);
         const auto src = area_.subspan(static_cast<std::size_t>(*offset), static_cast<std::size_t>(*len));
         const std::uint64_t room = std::min(limits_.max_buffer_bytes, budget_.limit() - std::min(budget_.used(), budget_.limit()));
-        std::vector<std::uint8_t> out;
+        PixelBytes out;
         if (compressed_) {
             auto z = inflate_limited(src, room, 0);
             if (!z) return std::unexpected(z.error());
@@ -358,7 +358,7 @@ public:
             }
             out = std::move(z->bytes);
         } else {
-            out.assign(src.begin(), src.end());
+            out.assign_bytes(src);
         }
         if (auto c = budget_.charge(out.size(), fmt::format("The masks and maps of layer '{}'", m.name)); !c)
             return std::unexpected(c.error());
@@ -374,7 +374,7 @@ public:
         auto z = inflate_limited(area_.subspan(static_cast<std::size_t>(pm.offset), static_cast<std::size_t>(pm.len)),
                                  *size, *size);
         if (!z || z->more || z->bytes.size() != *size) return std::nullopt;
-        return std::move(z->bytes);
+        return std::vector<std::uint8_t>(z->bytes.begin(), z->bytes.end());
     }
 
 private:
@@ -393,7 +393,7 @@ private:
 };
 
 std::expected<p::Layer, std::string> build_layer(MeskLayerMeta& m, Loader& loader,
-                                                 std::expected<std::vector<std::uint8_t>, std::string> px) {
+                                                 std::expected<PixelBytes, std::string> px) {
     p::Layer l;
     l.id = m.id;
     l.name = m.name;
@@ -505,7 +505,7 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     auto reserved = loader.reserve_pixels(meta->layers);
     if (!reserved) return std::unexpected(reserved.error());
     const std::vector<std::uint64_t>& sizes = *reserved;
-    std::vector<std::expected<std::vector<std::uint8_t>, std::string>> pixels(n);
+    std::vector<std::expected<PixelBytes, std::string>> pixels(n);
     // A layer's stored pixels are given back as soon as they are inflated, so
     // the file's bytes give way to the pixels made from them.
     const std::vector<bool> alone = done_with ? pixels_alone(*meta) : std::vector<bool>{};
@@ -559,8 +559,7 @@ std::string json_error_message(const json::Error& error) { return json::error_me
 
 std::string io_error_message(const std::error_code& error) { return error.message(); }
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate_layer_data(std::span<const std::uint8_t> bytes,
-                                                                         std::uint64_t max_bytes) {
+std::expected<PixelBytes, std::string> inflate_layer_data(std::span<const std::uint8_t> bytes, std::uint64_t max_bytes) {
     try {
         auto z = inflate_limited(bytes, max_bytes, 0);
         if (!z) return std::unexpected(z.error());

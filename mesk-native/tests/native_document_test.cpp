@@ -97,11 +97,11 @@ native::NativeDocument rich_document() {
     paint.blend_mode = mesk::blend::BlendMode::Multiply;
     paint.locked = true;
     paint.clipping_mask = true;
-    paint.mask = std::vector<std::uint8_t>{0, 64, 128, 255};
+    paint.mask = mesk::PixelBytes{0, 64, 128, 255};
     paint.mask_bounds = p::MaskBounds{-1, -2, 1, 0};
     paint.mask_default_color = 255;
-    paint.heightmap = std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6};
-    paint.wetness_map = std::vector<std::uint8_t>(6, 0);
+    paint.heightmap = mesk::PixelBytes{1, 2, 3, 4, 5, 6};
+    paint.wetness_map = mesk::PixelBytes(6, 0);
     paint.impasto_depth = 2.5f;
     paint.impasto_angle = 30;
     paint.impasto_altitude = 60;
@@ -279,7 +279,7 @@ TEST(NativeDocument, LayoutOfTheBinaryArea) {
     // write null pairs.
     native::NativeDocument one;
     one.layers.push_back(raster(1, 0, 0));
-    one.layers[0].mask = std::vector<std::uint8_t>{};
+    one.layers[0].mask = mesk::PixelBytes{};
     bytes = native::encode_native_document(one, std::nullopt);
     const std::uint32_t h2 = (*bytes)[8] | ((*bytes)[9] << 8);
     meta = native::parse_document_meta(std::string_view(reinterpret_cast<const char*>(bytes->data() + 12), h2));

@@ -30,8 +30,8 @@ std::uint64_t fnv1a(std::span<const std::uint8_t> bytes) {
 }
 
 // Grain over gradients, partly transparent: compressible, not trivially.
-std::vector<std::uint8_t> painted(std::uint32_t w, std::uint32_t h, std::uint32_t channels, std::uint64_t seed) {
-    std::vector<std::uint8_t> px(std::size_t{w} * h * channels);
+mesk::PixelBytes painted(std::uint32_t w, std::uint32_t h, std::uint32_t channels, std::uint64_t seed) {
+    mesk::PixelBytes px(std::size_t{w} * h * channels);
     mesk::rng::Rng rng(seed);
     for (std::size_t i = 0; i < px.size(); ++i) {
         const std::size_t pixel = i / channels;
@@ -57,7 +57,7 @@ native::NativeDocument document(std::uint32_t w, std::uint32_t h) {
             l.mask_bounds = p::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
             l.heightmap = painted(w, h, 1, 8);
         }
-        if (i == 2) l.wetness_map = std::vector<std::uint8_t>(std::size_t{w} * h, 0);
+        if (i == 2) l.wetness_map = mesk::PixelBytes(std::size_t{w} * h, 0);
         doc.layers.push_back(std::move(l));
     }
     doc.active_layer_id = 11;

@@ -18,7 +18,7 @@
 namespace mesk::protocol {
 namespace {
 
-bool selected(const Layer& l, const SelectionBytes* mask, std::uint32_t x, std::uint32_t y) {
+bool selected(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
     if (!mask) return true;
     const std::uint32_t i = y * l.width + x;  // wraps as the mask's indexing does
     return i < mask->size() && (*mask)[i] != 0;
@@ -61,7 +61,7 @@ float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a 
 }  // namespace
 
 void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
-                const SelectionBytes* mask) {
+                brush_engine::Selection mask) {
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= layer.width || static_cast<std::uint32_t>(y) >= layer.height)
         return;
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
@@ -89,7 +89,7 @@ void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t colo
 }
 
 void fill_rect(Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,
-               const SelectionBytes* mask) {
+               brush_engine::Selection mask) {
     const auto left = saturating_cast<std::uint32_t>(std::floor(std::max(fmin_nan(x0, x1), 0.0f)));
     const auto right = saturating_cast<std::uint32_t>(std::ceil(std::min(fmax_nan(x0, x1), static_cast<float>(layer.width))));
     const auto top = saturating_cast<std::uint32_t>(std::floor(std::max(fmin_nan(y0, y1), 0.0f)));
@@ -101,7 +101,7 @@ void fill_rect(Layer& layer, float x0, float y0, float x1, float y1, std::uint32
             if (selected(layer, mask, x, y)) blend_into(layer, x, y, color);
 }
 
-void fill_circle(Layer& layer, float cx, float cy, float radius, std::uint32_t color, const SelectionBytes* mask) {
+void fill_circle(Layer& layer, float cx, float cy, float radius, std::uint32_t color, brush_engine::Selection mask) {
     const std::int32_t r = saturating_cast<std::int32_t>(std::ceil(radius));
     const float alpha = static_cast<float>(color >> 24);
     for (std::int64_t dy = -static_cast<std::int64_t>(r); dy <= r; ++dy) {
@@ -123,7 +123,7 @@ void fill_circle(Layer& layer, float cx, float cy, float radius, std::uint32_t c
 }
 
 void fill_ellipse(Layer& layer, float cx, float cy, float rx, float ry, std::uint32_t color,
-                  const SelectionBytes* mask) {
+                  brush_engine::Selection mask) {
     const auto left = saturating_cast<std::uint32_t>(std::floor(std::max(cx - rx, 0.0f)));
     const auto right = saturating_cast<std::uint32_t>(std::ceil(std::min(cx + rx, static_cast<float>(layer.width))));
     const auto top = saturating_cast<std::uint32_t>(std::floor(std::max(cy - ry, 0.0f)));
@@ -150,8 +150,7 @@ std::uint32_t jitter_dab_color(std::uint32_t color, float amount) {
 }
 
 void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,
-                bool erase, const SelectionBytes* mask, SelectionBytes* coverage,
-                const std::vector<std::uint8_t>* before) {
+                bool erase, brush_engine::Selection mask, PixelBytes* coverage, const PixelBytes* before) {
     if (points.empty()) return;
     const float s = tip.size;
     const float step = std::min(std::max(tip.spacing, 0.01f), 5.0f) * s;

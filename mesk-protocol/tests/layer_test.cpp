@@ -38,12 +38,12 @@ Layer full_layer() {
     l.styles.push_back(style::Satin{true, 0.5f});
     l.effects.push_back(effect::DropShadow{.enabled = true, .blend_mode = "multiply"});
     l.adjustment = adjustment::HueSaturation{10, 20, 30};
-    l.mask = std::vector<std::uint8_t>{0, 255};
+    l.mask = mesk::PixelBytes{0, 255};
     l.mask_bounds = MaskBounds{0, 0, 1, 2};
     l.curve_points = {{0, 0}, {255, 128}};
     l.adjustment_raw = AdjustmentRaw{{'c', 'u', 'r', 'v'}, {1, 2, 3}};
-    l.heightmap = std::vector<std::uint8_t>{3, 4};
-    l.wetness_map = std::vector<std::uint8_t>{5, 6};
+    l.heightmap = mesk::PixelBytes{3, 4};
+    l.wetness_map = mesk::PixelBytes{5, 6};
     l.psd_image_resources = std::vector<std::uint8_t>{8};
     l.dirty = false;
     l.effects_dirty = false;

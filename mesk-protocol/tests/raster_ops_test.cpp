@@ -116,7 +116,7 @@ TEST(PaintDabs, CoverageCapsTheStroke) {
     tip.hardness = 1;
     Layer l = layer_of(20, 20);
     const auto before = l.pixels;
-    SelectionBytes coverage(400, 0);
+    mesk::PixelBytes coverage(400, 0);
     const std::vector<DabPoint> pts{{10, 10, 1}, {10.5f, 10, 1}, {11, 10, 1}};
     paint_dabs(l, pts, 0xFF0000FFu, tip, false, nullptr, &coverage, &before);
     EXPECT_EQ(coverage[10 * 20 + 10], 128);

@@ -285,13 +285,13 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 
 }  // namespace
 
-std::expected<Bytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
+std::expected<PixelBytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode /*color_mode*/,
                                             std::span<const protocol::Pattern> patterns, float resolution_ppi) {
     auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
     if (!parts) return std::unexpected(std::move(parts.error()));
-    Bytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
+    PixelBytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
     std::size_t at = 0;
     parts->each([&](std::span<const std::uint8_t> b) {
         large_buffer::copy(out.data() + at, b.data(), b.size());

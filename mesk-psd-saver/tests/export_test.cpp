@@ -65,7 +65,7 @@ std::vector<Layer> sample_document() {
     fill(masked, 2, 2, 10, 8, {255, 0, 0, 255});
     masked.blend_mode = blend::BlendMode::Multiply;
     masked.mask_bounds = MaskBounds{2, 2, 6, 6};
-    masked.mask = V(16, 0);
+    masked.mask = mesk::PixelBytes(16, 0);
     for (std::size_t i = 0; i < 16; ++i) (*masked.mask)[i] = static_cast<std::uint8_t>(i * 17);
     masked.mask_default_color = 255;
     doc.push_back(masked);
@@ -385,7 +385,7 @@ TEST_F(PsdExport, ResourcesComeFromTheFirstLayerThatCarriesThem) {
 TEST_F(PsdExport, BakesImpastoIntoTheFileOnlyForMatchingHeightMaps) {
     Layer paint = layer(1, "paint");
     fill(paint, 0, 0, W, H, {100, 100, 100, 255});
-    paint.heightmap = V(W * H, 0);
+    paint.heightmap = mesk::PixelBytes(W * H, 0);
     for (std::uint32_t i = 0; i < W * H; ++i) (*paint.heightmap)[i] = static_cast<std::uint8_t>((i % W) * 16);
     paint.impasto_depth = 0.5f;
     Layer wrong = paint.clone();
@@ -406,7 +406,7 @@ TEST_F(PsdExport, BakesImpastoIntoTheFileOnlyForMatchingHeightMaps) {
     const std::size_t info_len = c.u32();
     const auto recs = testing::read_layer_info(c.take(info_len));
     ASSERT_EQ(recs.size(), 2u);
-    V lit = paint.pixels;
+    mesk::PixelBytes lit = paint.pixels;
     mesk::fx::apply_impasto(lit, W, H, 0, 0, W, H, *paint.heightmap, 0.5f, paint.impasto_angle, paint.impasto_altitude);
     ASSERT_NE(lit, paint.pixels);
     // Red planes: the lit one differs from the unlit one.
@@ -561,7 +561,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         std::vector<protocol::Layer> doc;
         doc.push_back(noisy(1, w, h, 1));
         protocol::Layer lit = noisy(2, w, h, 2);
-        lit.heightmap = std::vector<std::uint8_t>(std::size_t{w} * h);
+        lit.heightmap = mesk::PixelBytes(std::size_t{w} * h, 0);
         for (std::size_t i = 0; i < lit.heightmap->size(); ++i) (*lit.heightmap)[i] = static_cast<std::uint8_t>(i * 13);
         lit.impasto_depth = 0.7f;
         lit.parent_id = 9;
@@ -573,7 +573,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         text.data = t;
         text.layer_type = protocol::LayerType::Text;
         text.parent_id = 9;
-        text.mask = std::vector<std::uint8_t>(std::size_t{100} * 80, 77);
+        text.mask = mesk::PixelBytes(std::size_t{100} * 80, 77);
         text.mask_bounds = protocol::MaskBounds{10, 20, 90, 120};
         doc.push_back(std::move(text));
         protocol::Layer g = layer(9, "Group");

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,11 @@ struct ReadRecord {
 
 class Cursor {
 public:
-    explicit Cursor(const std::vector<std::uint8_t>& b, std::size_t at = 0) : b_(b), at_(at) {}
-    std::uint8_t u8() { return b_.at(at_++); }
+    explicit Cursor(std::span<const std::uint8_t> b, std::size_t at = 0) : b_(b), at_(at) {}
+    std::uint8_t u8() {
+        if (at_ >= b_.size()) throw std::out_of_range("read past the end");
+        return b_[at_++];
+    }
     std::uint16_t u16() { return static_cast<std::uint16_t>(u8() << 8 | u8()); }
     std::uint32_t u32() { return std::uint32_t{u16()} << 16 | u16(); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
@@ -56,7 +61,7 @@ public:
     void seek(std::size_t at) { at_ = at; }
 
 private:
-    const std::vector<std::uint8_t>& b_;
+    std::span<const std::uint8_t> b_;
     std::size_t at_;
 };
 

@@ -107,7 +107,7 @@ TEST(LayerRecords, GroupsWriteDividerAndOwnRecordWithoutPixels) {
     group.blend_mode = blend::BlendMode::PassThrough;
     group.collapsed = true;
     group.visible = false;
-    group.mask = V(4, 200);
+    group.mask = mesk::PixelBytes(4, 200);
     group.mask_bounds = MaskBounds{0, 0, 2, 2};
     Layer child = raster(11, "child");
     child.parent_id = 10;
@@ -139,13 +139,13 @@ TEST(LayerRecords, GroupsWriteDividerAndOwnRecordWithoutPixels) {
 TEST(LayerRecords, MasksGetTheirOwnRectangle) {
     Layer masked = raster(1, "m");
     paint(masked, 0, 0, {5, 5, 5, 255});
-    masked.mask = V{0, 255, 128, 7, 7, 7};
+    masked.mask = mesk::PixelBytes{0, 255, 128, 7, 7, 7};
     masked.mask_bounds = MaskBounds{1, 0, 3, 3};
     masked.mask_default_color = 255;
     Layer no_bounds = raster(2, "n");
-    no_bounds.mask = V{1, 2, 3};
+    no_bounds.mask = mesk::PixelBytes{1, 2, 3};
     Layer short_mask = raster(3, "s");
-    short_mask.mask = V{9};
+    short_mask.mask = mesk::PixelBytes{9};
     short_mask.mask_bounds = MaskBounds{0, 0, 1, 3};
     short_mask.mask_default_color = 40;
     const auto recs = write({masked, no_bounds, short_mask});
@@ -161,7 +161,7 @@ TEST(LayerRecords, MasksGetTheirOwnRectangle) {
     EXPECT_EQ(recs[2].channels[4].data, (V{0, 4, 0x02, 9, 40, 40}));
 
     Layer huge = raster(4, "huge");
-    huge.mask = V(2);
+    huge.mask = mesk::PixelBytes(2, 0);
     huge.mask_bounds = MaskBounds{0, 0, 1, 40000};
     const std::vector<Layer> layers{huge};
     auto info = write_layer_records(layers, layers, 4, 3);
@@ -223,7 +223,7 @@ TEST(LayerRecords, TextEffectsFillOpacityAndPaintingData) {
     Layer faded = raster(3, "faded");
     faded.fill_opacity = 0.2f;
     Layer painted = raster(4, "paint");
-    painted.heightmap = V(12, 9);
+    painted.heightmap = mesk::PixelBytes(12, 9);
     painted.wetness_updated_unix_ms = 77;
     paint(painted, 0, 0, {1, 2, 3, 255});
     // The record carries lit pixels; the painting block the document's own.

@@ -254,9 +254,9 @@ std::optional<std::string> place_zip_channels(const PsdLayer& layer, std::span<s
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> rgba_of(const PsdLayer& layer, std::optional<std::string>* zip_error) {
+PixelBytes rgba_of(const PsdLayer& layer, std::optional<std::string>* zip_error) {
     const std::uint64_t size = static_cast<std::uint64_t>(layer.psd_width) * layer.psd_height * 4;
-    std::vector<std::uint8_t> out = large_buffer::make(static_cast<std::size_t>(size), 0);
+    PixelBytes out = large_buffer::make(static_cast<std::size_t>(size), 0);
     const auto& ch = layer.channel_data;
     auto find = [&](PsdChannelKind k) -> const ChannelBytes* {
         auto it = ch.find(k);
@@ -302,11 +302,11 @@ std::vector<std::uint8_t> rgba_of(const PsdLayer& layer, std::optional<std::stri
 
 }  // namespace
 
-std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer) { return rgba_of(layer, nullptr); }
+PixelBytes layer_rgba(const PsdLayer& layer) { return rgba_of(layer, nullptr); }
 
-std::expected<std::vector<std::uint8_t>, std::string> decode_layer_rgba(const PsdLayer& layer) {
+std::expected<PixelBytes, std::string> decode_layer_rgba(const PsdLayer& layer) {
     std::optional<std::string> error;
-    std::vector<std::uint8_t> out = rgba_of(layer, &error);
+    PixelBytes out = rgba_of(layer, &error);
     if (error) {
         large_buffer::give_back(std::move(out));
         return std::unexpected(std::move(*error));
@@ -314,10 +314,10 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_layer_rgba(const Ps
     return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> unpack_bits(std::span<const std::uint8_t> data,
+std::expected<PixelBytes, std::string> unpack_bits(std::span<const std::uint8_t> data,
                                                                   std::uint32_t width, std::uint32_t height) {
     const std::uint64_t size = static_cast<std::uint64_t>(width) * height;
-    if (size == 0) return std::vector<std::uint8_t>{};
+    if (size == 0) return PixelBytes{};
     PsdReader reader(data);
     std::vector<std::uint16_t> counts;
     counts.reserve(std::min<std::uint64_t>(height, data.size() / 2));
@@ -333,7 +333,7 @@ std::expected<std::vector<std::uint8_t>, std::string> unpack_bits(std::span<cons
     }
     // Callers bound the rectangle by their memory budget; this guards the rest.
     if (size > (1ULL << 32)) return std::unexpected(std::string("PackBits: Output too large"));
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size), 0);
+    PixelBytes out(static_cast<std::size_t>(size), 0);
     std::uint64_t pos = 2ULL * height;
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint64_t c = counts[row];

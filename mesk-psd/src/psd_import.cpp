@@ -42,9 +42,9 @@ void apply_mesk_block(const std::vector<std::uint8_t>& b, std::uint32_t W, std::
     if (w != W || h != H || P != static_cast<std::uint64_t>(w) * h * 4) return;
     if (50 + P + Hm + Wm > b.size()) return;
     const auto* d = b.data();
-    layer.pixels.assign(d + 50, d + 50 + P);
-    if (Hm != 0) layer.heightmap.emplace(d + 50 + P, d + 50 + P + Hm);
-    if (Wm != 0) layer.wetness_map.emplace(d + 50 + P + Hm, d + 50 + P + Hm + Wm);
+    layer.pixels = pixel_bytes_of({d + 50, static_cast<std::size_t>(P)});
+    if (Hm != 0) layer.heightmap = pixel_bytes_of({d + 50 + P, static_cast<std::size_t>(Hm)});
+    if (Wm != 0) layer.wetness_map = pixel_bytes_of({d + 50 + P + Hm, static_cast<std::size_t>(Wm)});
     layer.wetness_updated_unix_ms =
         static_cast<std::int64_t>((static_cast<std::uint64_t>(be32(d + 26)) << 32) | be32(d + 30));
     auto f32 = [&](std::size_t off) { return std::bit_cast<float>(be32(d + off)); };
@@ -63,7 +63,7 @@ void apply_vector_mask(const SequentialLayer& rec, std::uint32_t W, std::uint32_
     if (layer.mask && layer.mask_bounds) {
         const protocol::MaskBounds b = *layer.mask_bounds;
         const std::int64_t bw = static_cast<std::int64_t>(b.right) - b.left;
-        const std::vector<std::uint8_t>& m = *layer.mask;
+        const PixelBytes& m = *layer.mask;
         for (std::uint32_t y = 0; y < H; ++y) {
             for (std::uint32_t x = 0; x < W; ++x) {
                 std::uint8_t v = layer.mask_default_color;
@@ -288,7 +288,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     // from them.
     for (const PsdLayer& layer : s.layers)
         if (auto why = missing_pixels(layer)) return std::unexpected(PsdError{PsdError::Kind::LayerParse, *why}.message());
-    std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
+    std::vector<PixelBytes> decoded(s.layers.size());
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         PsdLayer& layer = s.layers[i];
         const auto stored = channel_span(layer);

@@ -251,8 +251,8 @@ std::expected<void, std::string> read_record(PsdReader& r, SequentialLayer& laye
 }
 
 // Keeps the high byte of each 16-bit sample.
-std::vector<std::uint8_t> high_bytes(std::span<const std::uint8_t> two_byte) {
-    std::vector<std::uint8_t> out(two_byte.size() / 2);
+PixelBytes high_bytes(std::span<const std::uint8_t> two_byte) {
+    PixelBytes out(two_byte.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = two_byte[2 * i];
     return out;
 }
@@ -275,7 +275,7 @@ std::expected<void, std::string> read_masks(PsdReader& r, SequentialLayer& layer
         const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
         // A mask larger than the budget allows is left out, like one that does not decode.
         if (pixels * bytes_per_sample > budget || code > 3) continue;
-        std::optional<std::vector<std::uint8_t>> mask;
+        std::optional<PixelBytes> mask;
         if (code >= 2) {
             auto inflated = inflate_channel(body, code, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h),
                                             bytes_per_sample);

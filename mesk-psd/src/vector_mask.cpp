@@ -100,7 +100,7 @@ void cover_row(const std::vector<std::pair<Point, Point>>& edges, std::uint32_t 
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> rasterize_vector_mask(std::span<const std::uint8_t> block,
+std::optional<PixelBytes> rasterize_vector_mask(std::span<const std::uint8_t> block,
                                                                std::uint32_t width, std::uint32_t height) {
     if (block.size() < 8 || width == 0 || height == 0) return std::nullopt;
     const std::uint32_t flags = be32(block.data() + 4);
@@ -147,7 +147,7 @@ std::optional<std::vector<std::uint8_t>> rasterize_vector_mask(std::span<const s
     }
     if (groups.empty() && !starts_full && !invert && paths.empty()) return std::nullopt;
 
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height);
+    PixelBytes out(static_cast<std::size_t>(width) * height, 0);
     std::vector<float> mask(width), group(width), one(width);
     std::vector<std::pair<double, int>> crossings;
     for (std::uint32_t y = 0; y < height; ++y) {

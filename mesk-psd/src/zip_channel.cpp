@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
+std::expected<PixelBytes, std::string> inflate_channel(std::span<const std::uint8_t> body,
                                                                       std::uint16_t code, std::uint64_t columns,
                                                                       std::uint64_t rows,
                                                                       std::uint32_t bytes_per_sample,
@@ -84,7 +84,7 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
     const auto sized = channel_size(body, columns, rows, bytes_per_sample);
     if (!sized) return std::unexpected(sized.error());
     const std::uint64_t size = *sized;
-    if (size == 0) return std::vector<std::uint8_t>{};
+    if (size == 0) return PixelBytes{};
     // Booked at what the stream can give at most: a stream too small to fill
     // the channel costs only what it holds.
     const std::uint64_t most = std::min(size, inflate::max_output(body.size()));
@@ -96,7 +96,7 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<
         if (budget) budget->refund(most);
         return std::unexpected(short_stream(!z && z.error() == "out of memory", z && z->complete));
     }
-    std::vector<std::uint8_t> out = std::move(z->bytes);
+    PixelBytes out = std::move(z->bytes);
     if (code == 3) Prediction(columns, bytes_per_sample).run(out);
     return out;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "deflate_stream.hpp"
 #include "mesk/psd/psd_channel.hpp"
 #include "mesk/psd/zip_channel.hpp"
@@ -23,7 +25,7 @@ PsdLayer layer_at(std::int32_t top, std::int32_t left, std::int32_t bottom, std:
     return l;
 }
 
-std::uint8_t at(const Bytes& b, std::uint32_t w, std::uint32_t x, std::uint32_t y, int lane) {
+std::uint8_t at(std::span<const std::uint8_t> b, std::uint32_t w, std::uint32_t x, std::uint32_t y, int lane) {
     return b[(y * w + x) * 4 + lane];
 }
 
@@ -35,7 +37,7 @@ TEST(LayerRgba, PlacesSamplesAtTheRectangleOnly) {
         for (int i = 0; i < 6; ++i) s.push_back(static_cast<std::uint8_t>(base + i));
         l.channel_data[kind] = ChannelBytes{ChannelBytes::Form::Raw, s};
     }
-    const Bytes out = layer_rgba(l);
+    const auto out = layer_rgba(l);
     ASSERT_EQ(out.size(), 400u);
     for (std::uint32_t y = 0; y < 10; ++y)
         for (std::uint32_t x = 0; x < 10; ++x) {
@@ -48,8 +50,8 @@ TEST(LayerRgba, PlacesSamplesAtTheRectangleOnly) {
 
 TEST(LayerRgba, WithoutTransparencyOpaqueOnlyInsideItsRectangle) {
     auto l = layer_at(2, 3, 3, 5);
-    l.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(6, 7)};
-    const Bytes out = layer_rgba(l);
+    l.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes(6, 7)};
+    const auto out = layer_rgba(l);
     int opaque = 0;
     for (std::uint32_t y = 0; y < 10; ++y)
         for (std::uint32_t x = 0; x < 10; ++x) {
@@ -65,7 +67,7 @@ TEST(LayerRgba, WithoutTransparencyOpaqueOnlyInsideItsRectangle) {
     // An empty rectangle without transparency is fully transparent.
     auto empty = layer_at(0, 0, 0, 0);
     empty.has_area = false;
-    const Bytes e = layer_rgba(empty);
+    const auto e = layer_rgba(empty);
     for (std::size_t i = 3; i < e.size(); i += 4) ASSERT_EQ(e[i], 0);
 }
 
@@ -76,8 +78,8 @@ TEST(LayerRgba, ClipsToTheCanvasInsteadOfWrapping) {
     Bytes s(21);
     for (int i = 0; i < 21; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
     l.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, s};
-    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(21, 255)};
-    const Bytes out = layer_rgba(l);
+    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes(21, 255)};
+    const auto out = layer_rgba(l);
     // Row 0 of the canvas is layer row 1: samples 7..13, columns -2..4 -> canvas 0..3 get 10..13.
     EXPECT_EQ(at(out, 4, 0, 0, 0), 10);
     EXPECT_EQ(at(out, 4, 3, 0, 0), 13);
@@ -86,28 +88,29 @@ TEST(LayerRgba, ClipsToTheCanvasInsteadOfWrapping) {
     EXPECT_EQ(at(out, 4, 0, 2, 3), 0);  // below the layer
     // A layer below the canvas places nothing.
     auto below = layer_at(4, 0, 5, 3, 4, 4);
-    below.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(8, 9)};
+    below.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes(8, 9)};
     for (auto v : layer_rgba(below)) ASSERT_EQ(v, 0);
     // Far-away rectangles (beyond 32-bit products) place nothing and do not crash.
     auto far = layer_at(2'000'000'000, 2'000'000'000, 2'000'000'001, 2'000'000'001, 4, 4);
-    far.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(4, 9)};
-    const Bytes f = layer_rgba(far);
+    far.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes(4, 9)};
+    const auto f = layer_rgba(far);
     for (auto v : f) ASSERT_EQ(v, 0);
 }
 
 TEST(LayerRgba, RleStreamsAndSixteenBitHighBytes) {
     auto l = layer_at(0, 0, 0, 5, 6, 1);
     l.channel_data[PsdChannelKind::Red] =
-        ChannelBytes{ChannelBytes::Form::Rle, Bytes{0x80, 0x02, 10, 20, 30, 0xFE, 7, 0x03, 1, 2}};
-    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, Bytes(6, 255)};
-    Bytes out = layer_rgba(l);
+        ChannelBytes{ChannelBytes::Form::Rle, mesk::PixelBytes{0x80, 0x02, 10, 20, 30, 0xFE, 7, 0x03, 1, 2}};
+    l.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes(6, 255)};
+    auto out = layer_rgba(l);
     const Bytes expect{10, 20, 30, 7, 7, 7};
     for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(at(out, 6, x, 0, 0), expect[x]);
 
     auto deep = layer_at(0, 0, 0, 2, 3, 1);
     deep.bytes_per_sample = 2;
-    deep.channel_data[PsdChannelKind::Red] = ChannelBytes{ChannelBytes::Form::Raw, Bytes{0xAB, 0x01, 0xCD, 0xFF, 0x12, 0x34}};
-    deep.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Rle, Bytes{0xFB, 0xFF}};
+    deep.channel_data[PsdChannelKind::Red] =
+        ChannelBytes{ChannelBytes::Form::Raw, mesk::PixelBytes{0xAB, 0x01, 0xCD, 0xFF, 0x12, 0x34}};
+    deep.channel_data[PsdChannelKind::TransparencyMask] = ChannelBytes{ChannelBytes::Form::Rle, mesk::PixelBytes{0xFB, 0xFF}};
     out = layer_rgba(deep);
     EXPECT_EQ(at(out, 3, 0, 0, 0), 0xAB);
     EXPECT_EQ(at(out, 3, 1, 0, 0), 0xCD);
@@ -178,7 +181,7 @@ TEST(LayerRgba, RowBandsPlaceWhatOnePassOverTheStreamPlaces) {
         data.resize(data.size() - static_cast<std::size_t>(rng.range_i64(0, std::min<std::int64_t>(3, data.size()))));
         const ChannelBytes c{rle ? ChannelBytes::Form::Rle : ChannelBytes::Form::Raw, data};
         for (auto kind : {PsdChannelKind::Red, PsdChannelKind::TransparencyMask}) l.channel_data[kind] = c;
-        const Bytes out = layer_rgba(l);
+        const auto out = layer_rgba(l);
         Bytes expect = placed_in_one_pass(l, c, 0);
         const Bytes alpha = placed_in_one_pass(l, c, 3);
         for (std::size_t i = 0; i < expect.size(); i += 4) expect[i + 1] = expect[i + 2] = expect[i], expect[i + 3] = alpha[i + 3];
@@ -244,7 +247,7 @@ TEST(LayerRgba, ZipChannelsInflatedAsTheyComePlaceTheirSamples) {
             c.stored = streams.emplace_back(std::move(stream));
             c.deflated = {code, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h), bps};
             l.channel_data[kind] = std::move(c);
-            raw.channel_data[kind] = ChannelBytes{ChannelBytes::Form::Raw, std::move(samples)};
+            raw.channel_data[kind] = ChannelBytes{ChannelBytes::Form::Raw, samples};
         }
         PsdLayer whole = l;
         std::vector<DeflatedChannel> deflated;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> fixture(const std::string& name) {
 }
 
 // The file's own merged image as RGBA8 (opaque when it has no alpha plane).
-std::vector<std::uint8_t> merged_image(const PsdSections& s) {
+PixelBytes merged_image(const PsdSections& s) {
     PsdLayer whole;
     whole.right = static_cast<std::int32_t>(s.width) - 1;
     whole.bottom = static_cast<std::int32_t>(s.height) - 1;
@@ -165,7 +166,7 @@ struct Difference {
     double share_off = 0.0;
 };
 
-Difference difference(const std::vector<std::uint8_t>& ours, const std::vector<std::uint8_t>& peer) {
+Difference difference(std::span<const std::uint8_t> ours, std::span<const std::uint8_t> peer) {
     Difference d;
     EXPECT_EQ(ours.size(), peer.size());
     const std::size_t n = std::min(ours.size(), peer.size()) / 4;
@@ -190,10 +191,10 @@ Difference difference(const std::vector<std::uint8_t>& ours, const std::vector<s
 std::vector<std::uint8_t> peer_png(const std::string& name) {
     auto img = io::decode_picture(fixture(name), io::ImageFormat::Png);
     EXPECT_TRUE(img) << name;
-    return img ? img->pixels : std::vector<std::uint8_t>{};
+    return img ? std::vector<std::uint8_t>(img->pixels.begin(), img->pixels.end()) : std::vector<std::uint8_t>{};
 }
 
-std::vector<std::uint8_t> composite_of(const std::string& name) {
+PixelBytes composite_of(const std::string& name) {
     auto r = import_psd(fixture(name));
     EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error());
     if (!r) return {};
@@ -370,7 +371,7 @@ TEST(PsdFiles, PeerFilesSurviveOurOwnPsdAndKraExports) {
 }
 
 // The body of the first tagged block with this key, empty when there is none.
-std::vector<std::uint8_t> block_body(const std::vector<std::uint8_t>& file, std::string_view key) {
+std::vector<std::uint8_t> block_body(std::span<const std::uint8_t> file, std::string_view key) {
     const std::string tag = "8BIM" + std::string(key);
     const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
     if (file.end() - at < 12) return {};

@@ -112,7 +112,7 @@ std::optional<SampledColor> sample_source_color(const Bytes& px, std::uint32_t w
     return out;
 }
 
-std::optional<RecolorSession> RecolorSession::create(Bytes pixels, std::optional<Bytes> mask, std::uint32_t width,
+std::optional<RecolorSession> RecolorSession::create(Bytes pixels, std::optional<Mask> mask, std::uint32_t width,
                                                      std::uint32_t height, float start_x, float start_y,
                                                      std::uint32_t sample_size, std::uint32_t target_color,
                                                      std::optional<SampledColor> source) {
@@ -208,7 +208,7 @@ void RecolorSession::apply_dab(float x, float y, float size, float hardness, flo
     }
 }
 
-bool RecolorSession::can_continue(const Bytes& pixels, const std::optional<Bytes>& m, std::uint32_t w,
+bool RecolorSession::can_continue(const Bytes& pixels, const std::optional<Mask>& m, std::uint32_t w,
                                   std::uint32_t h, const SampledColor& src, std::uint32_t target, float hardness,
                                   float tolerance, float opacity, bool preserve_alpha, bool complete_partial) const {
     if (pixels != output || pixels.size() != pixel_count(w, h) * 4) return false;
@@ -222,7 +222,7 @@ bool RecolorSession::can_continue(const Bytes& pixels, const std::optional<Bytes
            params->complete_partial == complete_partial;
 }
 
-std::optional<Bytes> flood_recolor(const Bytes& pixels, const std::optional<Bytes>& mask, std::uint32_t width,
+std::optional<Bytes> flood_recolor(const Bytes& pixels, const std::optional<Mask>& mask, std::uint32_t width,
                                    std::uint32_t height, std::uint32_t seed_x, std::uint32_t seed_y,
                                    std::uint32_t sample_size, std::optional<SampledColor> source,
                                    std::uint32_t target_color, float hardness, float tolerance, float opacity,

@@ -98,11 +98,11 @@ TEST(SampleSourceColor, WindowAndTransparency) {
 
 TEST(FloodRecolor, ShortMaskReturnsNothing) {
     const Bytes px = fill(16, 16, kRed);
-    const std::optional<Bytes> short_mask = Bytes(16 * 15, 255);
+    const std::optional<Mask> short_mask = Mask(16 * 15, 255);
     for (bool contiguous : {true, false})
         EXPECT_FALSE(flood_recolor(px, short_mask, 16, 16, 2, 2, 3, std::nullopt, kBlue, 0.45f, 0.595f, 1.0f, true,
                                    contiguous));
-    EXPECT_TRUE(flood_recolor(px, Bytes(16 * 16, 255), 16, 16, 2, 2, 3, std::nullopt, kBlue, 0.45f, 0.595f, 1.0f,
+    EXPECT_TRUE(flood_recolor(px, Mask(16 * 16, 255), 16, 16, 2, 2, 3, std::nullopt, kBlue, 0.45f, 0.595f, 1.0f,
                               true, true));
 }
 
@@ -131,7 +131,7 @@ TEST(FloodRecolor, ContiguousStopsAtALineTheGlobalFloodCrosses) {
 
 TEST(RecolorSession, CreationStrokesAndContinuation) {
     EXPECT_FALSE(RecolorSession::create(fill(8, 8, 0), std::nullopt, 8, 8, 2, 2, 3, kBlue, std::nullopt));
-    EXPECT_FALSE(RecolorSession::create(fill(8, 8, kRed), Bytes(10, 255), 8, 8, 2, 2, 3, kBlue, std::nullopt));
+    EXPECT_FALSE(RecolorSession::create(fill(8, 8, kRed), Mask(10, 255), 8, 8, 2, 2, 3, kBlue, std::nullopt));
     Bytes px = fill(40, 20, kRed);
     for (std::uint32_t y = 0; y < 20; ++y) put(px, 40, 20, y, kGreen);
     auto s = RecolorSession::create(px, std::nullopt, 40, 20, 5, 10, 3, kBlue, std::nullopt);

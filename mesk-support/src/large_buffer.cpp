@@ -71,7 +71,7 @@ bool take_kept(std::size_t n, Bytes& out) {
 // Fresh storage for n bytes, advised before anything touches it and then
 // faulted in page by page on the pool's threads: one thread faulting a fresh
 // 64 MiB buffer takes longer than compositing it. The storage is the
-// allocator's array of bytes; the caller's resize then writes resident pages.
+// allocator's array of bytes, left unset by the caller's resize.
 Bytes fresh(std::size_t n) {
     Bytes v;
     v.reserve(n);
@@ -106,14 +106,8 @@ void advise(void* data, std::size_t bytes) noexcept {
 }
 
 Bytes make(std::size_t n, std::uint8_t fill_value) {
-    Bytes v;
-    if (take_kept(n, v)) {
-        v.resize(n);
-        fill(v, fill_value);
-        return v;
-    }
-    v = fresh(n);
-    v.resize(n, fill_value);
+    Bytes v = make_for_overwrite(n);
+    fill(v, fill_value);
     return v;
 }
 
@@ -125,7 +119,7 @@ Bytes make_for_overwrite(std::size_t n) {
 }
 
 Bytes copy_of(std::span<const std::uint8_t> src) {
-    if (src.size() < kLargeBytes) return Bytes(src.begin(), src.end());
+    if (src.size() < kLargeBytes) return pixel_bytes_of(src);
     Bytes v = make_for_overwrite(src.size());
     copy(v.data(), src.data(), src.size());
     return v;

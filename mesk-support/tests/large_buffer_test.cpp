@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace lb = mesk::large_buffer;
 
@@ -18,9 +20,7 @@ bool all_equal(const lb::Bytes& v, std::uint8_t value) {
 
 TEST(LargeBuffer, GivenBackStorageComesBackFilledForTheSameSize) {
     lb::trim();
-    // Fresh storage, faulted in on the pool's threads, holds zeros.
-    EXPECT_TRUE(all_equal(lb::make_for_overwrite(kBig), 0));
-    lb::trim();
+    // Fresh storage, faulted in on the pool's threads, takes the fill.
     lb::Bytes a = lb::make(kBig, 7);
     ASSERT_EQ(a.size(), kBig);
     EXPECT_TRUE(all_equal(a, 7));
@@ -102,4 +102,31 @@ TEST(LargeBuffer, ParallelFillAndCopyCoverEveryByte) {
     v[v.size() - 1] = 1;
     lb::copy(w.data(), v.data(), v.size());
     EXPECT_EQ(w, v);
+}
+
+// Pixel buffers copy with memcpy instead of the library's element loop: every
+// way of copying into one, over storage that held other bytes, gives the
+// source's bytes and size.
+TEST(PixelBytes, CopiesKeepEveryByteOverOldStorage) {
+    std::vector<std::uint8_t> plain(1000);
+    std::iota(plain.begin(), plain.end(), std::uint8_t{3});
+    const mesk::PixelBytes from_plain = plain;
+    EXPECT_EQ(from_plain, plain);
+    const mesk::PixelBytes copied = from_plain;
+    EXPECT_EQ(copied, plain);
+
+    mesk::PixelBytes larger(5000, 0xEE);
+    larger = copied;
+    EXPECT_EQ(larger, plain);
+    mesk::PixelBytes smaller(10, 0xEE);
+    smaller = plain;
+    EXPECT_EQ(smaller, plain);
+    smaller = mesk::PixelBytes{};
+    EXPECT_TRUE(smaller.empty());
+    EXPECT_EQ(mesk::pixel_bytes_of(plain), plain);
+
+    // Zeros asked for are zeros, also where the storage held other bytes.
+    larger.resize(10);
+    larger.resize(3000, 0);
+    EXPECT_TRUE(std::all_of(larger.begin() + 10, larger.end(), [](std::uint8_t b) { return b == 0; }));
 }

@@ -24,7 +24,7 @@ struct Decoded {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     SampleLayout layout = SampleLayout::Rgba8;
-    std::vector<std::uint8_t> samples;
+    PixelBytes samples;
 };
 
 using DecodeResult = std::expected<Decoded, ImageError>;

@@ -210,7 +210,7 @@ EncodeResult encode_png(const std::uint8_t* rgba, std::uint32_t width, std::uint
     try {
         const std::size_t stride = static_cast<std::size_t>(width) * 4;
         const std::size_t line = stride + 1;
-        std::vector<std::uint8_t> filtered = large_buffer::make_for_overwrite(line * height);
+        large_buffer::Bytes filtered = large_buffer::make_for_overwrite(line * height);
         constexpr std::uint32_t kRows = 64;
         parallel::parallel_for_each(0, (height + kRows - 1) / kRows, [&](std::size_t b) {
             std::vector<std::uint8_t> scratch(stride);

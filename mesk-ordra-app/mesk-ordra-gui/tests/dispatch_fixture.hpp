@@ -16,7 +16,7 @@ namespace mesk::ordra_gui::test {
 using engine_api::Tool;
 using engine_api::ToolKind;
 
-using Pixels = std::vector<std::uint8_t>;
+using Pixels = PixelBytes;
 
 // An App whose only document is a w x h canvas with one opaque layer whose
 // pixel (x, y) is (x, y, 100, 255).
@@ -69,7 +69,7 @@ inline std::string last_entry(App& app) {
 inline const Pixels& layer_pixels(App& app, std::size_t i = 0) {
     return app.active_tab().engine.document.layers.at(i).pixels;
 }
-inline std::array<std::uint8_t, 4> pixel(const Pixels& p, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
+inline std::array<std::uint8_t, 4> pixel(std::span<const std::uint8_t> p, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t(y) * w + x) * 4;
     return {p[i], p[i + 1], p[i + 2], p[i + 3]};
 }

@@ -5,19 +5,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::brush_engine {
 
-using Bytes = std::vector<std::uint8_t>;
+// Layer-sized buffers (pixels, coverage, maps), stored as a layer's are.
+using Bytes = PixelBytes;
+
+// A selection to clip to, one byte per pixel, or none (everything selected).
+// Read like a pointer to the bytes; made from the selection's byte vector,
+// whichever kind holds it.
+class Selection {
+public:
+    Selection() = default;
+    Selection(std::nullptr_t) {}
+    template <typename Buffer>
+    Selection(const Buffer* bytes) : present_(bytes != nullptr) {
+        if (bytes) bytes_ = std::span<const std::uint8_t>(*bytes);
+    }
+    explicit operator bool() const { return present_; }
+    const std::span<const std::uint8_t>& operator*() const { return bytes_; }
+    const std::span<const std::uint8_t>* operator->() const { return &bytes_; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    bool present_ = false;
+};
 
 struct Canvas {
     std::span<std::uint8_t> pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    const Bytes* selection = nullptr;  // one byte per pixel; absent selects everything
+    Selection selection;
 
     std::size_t pixel_count() const { return static_cast<std::size_t>(width) * height; }
     // Holds width x height pixels and both sizes are non-zero.

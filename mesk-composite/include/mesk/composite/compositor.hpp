@@ -24,9 +24,8 @@ namespace mesk::composite {
 // from (mid grey without it).
 
 // The composite of `layers` on a new, initially transparent canvas.
-std::vector<std::uint8_t> composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width,
-                                                    std::uint32_t height,
-                                                    std::span<const protocol::Pattern> patterns = {});
+PixelBytes composite_layers_parallel(std::span<const protocol::Layer> layers, std::uint32_t width, std::uint32_t height,
+                                     std::span<const protocol::Pattern> patterns = {});
 
 // Composites `layers` over `canvas` (width x height x 4 bytes), touching only
 // the rectangle.

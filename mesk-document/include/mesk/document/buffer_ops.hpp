@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::document {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = PixelBytes;
 
 // The buffer turned or mirrored; the output is height x width for the two
 // quarter turns, else width x height. bytes_per_pixel is 1 or 4.

@@ -13,7 +13,8 @@ namespace mesk::document {
 
 using protocol::Layer;
 using LayerList = std::vector<Layer>;
-using Bytes = std::vector<std::uint8_t>;
+// Pixel, mask and snapshot buffers, kept in the same storage as a layer's.
+using Bytes = PixelBytes;
 
 using HistoryCommand = history::Command<LayerList>;
 using History = history::History<LayerList>;

@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
+
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::engine_api {
 
@@ -58,7 +61,7 @@ struct CloneStampState {
     std::optional<std::uint64_t> stroke_layer;  // present while a clone stroke is active
     std::optional<PointF2> last_point;
     float last_pressure = 0.0f;
-    std::shared_ptr<const std::vector<std::uint8_t>> source_snapshot;  // RGBA8 composite
+    std::shared_ptr<const PixelBytes> source_snapshot;  // RGBA8 composite
     std::uint64_t stroke_count = 0;
     std::uint64_t dab_count = 0;
     std::optional<PointF2> source_point;
@@ -73,7 +76,7 @@ struct CloneStampState {
 };
 
 // Colour helpers of the clone stamp, on packed RGBA8 values (red lowest).
-std::uint32_t sample_average_color(const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height,
+std::uint32_t sample_average_color(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height,
                                    float x, float y);
 HslOffsets color_match_offsets(std::uint32_t source, std::uint32_t target);
 std::uint32_t shift_hsl(std::uint32_t color, const HslOffsets& offsets);

@@ -193,7 +193,7 @@ public:
     void create_selection_lasso(std::span<const std::pair<std::uint32_t, std::uint32_t>> points);
     void create_selection_polygon(std::span<const std::pair<std::uint32_t, std::uint32_t>> vertices);
     void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance);
-    void set_selection_mask(Bytes mask);
+    void set_selection_mask(selection::SelectionMask mask);
     void grow_selection(std::uint32_t n);
     void shrink_selection(std::uint32_t n);
     void border_selection(std::uint32_t n);
@@ -312,7 +312,8 @@ public:
     // Shape" entry whose undo brings the earlier active layer back.
     void add_vector_shape_in_new_layer(protocol::VectorShape shape);
     std::uint64_t add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
-                                   std::vector<protocol::VectorShape> shapes, std::optional<Bytes> source);
+                                   std::vector<protocol::VectorShape> shapes,
+                                   std::optional<std::vector<std::uint8_t>> source);
     void set_vector_shapes(std::uint64_t id, std::vector<protocol::VectorShape> shapes);
     std::optional<std::vector<protocol::VectorShape>> active_layer_vector_shapes() const;
     void delete_vector_shape(std::uint64_t id, std::size_t index);
@@ -439,7 +440,7 @@ private:
     std::vector<std::uint8_t> stroke_before_tiles;
     std::optional<Bytes> mask_before_buf;
     std::vector<std::optional<tile::TiledLayer>> tile_layers;
-    std::unordered_map<std::uint64_t, Bytes> layer_source_map;
+    std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> layer_source_map;  // SVG text of vector layers
     std::optional<std::vector<protocol::LayerEffect>> held_effects;
     std::optional<std::vector<protocol::LayerStyle>> held_styles;
     std::optional<Bytes> stroke_mask;

@@ -18,14 +18,14 @@
 namespace mesk::engine_api {
 
 struct FinishedStroke {
-    std::vector<std::uint8_t> before;  // region rows, or the whole buffer in whole mode
-    std::vector<std::uint8_t> after;   // region rows; empty in whole mode
+    document::Bytes before;  // region rows, or the whole buffer in whole mode
+    document::Bytes after;   // region rows; empty in whole mode
     std::string label;
     std::optional<std::vector<protocol::VectorShape>> shapes_before;
-    std::optional<std::vector<std::uint8_t>> reuse_pixels_before;
-    std::optional<std::vector<std::uint8_t>> reuse_mask_before;
-    std::optional<std::vector<std::uint8_t>> reuse_wetness_before;
-    std::optional<std::vector<std::uint8_t>> reuse_heightmap_before;
+    std::optional<document::Bytes> reuse_pixels_before;
+    std::optional<document::Bytes> reuse_mask_before;
+    std::optional<document::Bytes> reuse_wetness_before;
+    std::optional<document::Bytes> reuse_heightmap_before;
     std::optional<document::MapPair> wetness_change;
     std::optional<document::MapPair> heightmap_change;
     std::uint64_t layer_id = 0;

@@ -18,8 +18,8 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& settings);
 // Dabs every clamp(spacing, 0.01, 5) x size pixels (one point, one dab);
 // sets the layer's dirty flag.
 void paint_dabs_with_brush(protocol::Layer& layer, std::span<const protocol::DabPoint> points, std::uint32_t color,
-                           const BrushSettings& settings, bool erase, const std::vector<std::uint8_t>* mask,
-                           std::vector<std::uint8_t>* coverage, const std::vector<std::uint8_t>* before);
+                           const BrushSettings& settings, bool erase, const PixelBytes* mask,
+                           PixelBytes* coverage, const PixelBytes* before);
 
 // One stroke of the given brush painted into a throw-away transparent canvas;
 // the composite, width x height x 4 bytes (empty when the canvas cannot be

@@ -9,10 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::filter {
 
 struct Image {
-    std::vector<std::uint8_t>& pixels;
+    PixelBytes& pixels;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };

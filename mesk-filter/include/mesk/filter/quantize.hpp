@@ -43,7 +43,7 @@ std::optional<Palette> build_palette(std::string_view name, std::span<const Hist
 std::uint64_t color_distance(Rgb a, Rgb b, bool perceptual);
 
 // Both need a non-empty palette; they return whether an R, G or B byte changed.
-bool map_to_palette(std::vector<std::uint8_t>& pixels, Mask mask, const Palette& palette);
+bool map_to_palette(PixelBytes& pixels, Mask mask, const Palette& palette);
 bool dither_to_palette(Image image, Mask mask, const Palette& palette);
 
 // The options shared by reduce_colors and indexed: "colors" (2..256),

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::io {
 
 struct RgbaImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 }  // namespace mesk::io

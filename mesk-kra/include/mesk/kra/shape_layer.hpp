@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::kra::kra_import {
 
 // The SVG drawn into a width x height straight RGBA buffer, its view box
 // fitted to the canvas the same way shape coordinates are read.
-std::expected<std::vector<std::uint8_t>, std::string> rasterize_svg(std::span<const std::uint8_t> svg,
+std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> svg,
                                                                     std::uint32_t width, std::uint32_t height);
 
 }  // namespace mesk::kra::kra_import

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::kra {
 
 class ZipReader;
@@ -24,7 +26,7 @@ namespace kra_import {
 // lowest byte) fills every place no stored tile covers. Damaged data is an
 // error naming the tile: a record cut short by the end of the file, or tile
 // data that decodes to more or fewer bytes than a tile holds.
-std::expected<std::vector<std::uint8_t>, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
                                                                        std::uint32_t width, std::uint32_t height,
                                                                        std::int32_t x_offset, std::int32_t y_offset,
                                                                        std::optional<std::uint32_t> default_pixel);

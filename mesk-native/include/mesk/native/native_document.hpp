@@ -69,8 +69,8 @@ std::expected<NativeDocument, std::string> decode_native_document(std::span<cons
 // Decodes one zlib stream; bytes after its end are ignored, and a stream that
 // is cut short gives what was decoded. Fails with "MESK pixel decompression
 // failed: {}" for a corrupt stream or one that decodes to more than `max_bytes`.
-std::expected<std::vector<std::uint8_t>, std::string> inflate_layer_data(std::span<const std::uint8_t> bytes,
-                                                                         std::uint64_t max_bytes = kMaxBufferBytes);
+std::expected<PixelBytes, std::string> inflate_layer_data(std::span<const std::uint8_t> bytes,
+                                                          std::uint64_t max_bytes = kMaxBufferBytes);
 
 // "{message} at line {line} column {column}", or the message alone.
 std::string json_error_message(const json::Error& error);

@@ -75,7 +75,7 @@ WindowIcon window_icon() {
     if (image->pixels.size() % 4 != 0 ||
         image->pixels.size() / 4 != static_cast<std::uint64_t>(image->width) * image->height)
         die("embedded MESK window icon must have valid RGBA dimensions");
-    return WindowIcon{std::move(image->pixels), image->width, image->height};
+    return WindowIcon{{image->pixels.begin(), image->pixels.end()}, image->width, image->height};
 }
 
 }  // namespace mesk::ordra_gui

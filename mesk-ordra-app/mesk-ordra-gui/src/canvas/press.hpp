@@ -40,7 +40,7 @@ ui::Task set_clone_source(App& app, const msg::CanvasPressed& m);
 // retouch.cpp: one red-eye or spot dab at a point; true when it changed the
 // layer. The press records the dab in the history, the drag repeats it
 // without a record.
-bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before);
+bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before);
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
 
 // canvas/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,

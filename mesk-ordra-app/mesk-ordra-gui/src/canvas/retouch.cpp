@@ -11,7 +11,7 @@ using engine_api::ToolKind;
 
 // One retouch dab at a point; true when it changed the layer. The press
 // records the dab in the history, the drag repeats it without a record.
-bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint8_t>>* before) {
+bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before) {
     const ToolSettings& s = app.settings.tool_settings;
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
@@ -29,7 +29,7 @@ bool retouch_dab(App& app, float x, float y, std::optional<std::vector<std::uint
 }
 
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
-    std::optional<std::vector<std::uint8_t>> before;
+    std::optional<PixelBytes> before;
     if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;

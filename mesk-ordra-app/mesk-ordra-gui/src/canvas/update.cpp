@@ -756,7 +756,7 @@ ui::Task drags(App& app, msg::GradientDragEnd&) {
     auto& engine = tab.engine;
     const auto mask = selection_copy(tab);
     if (auto pixels = engine.active_layer_pixels()) {
-        std::vector<std::uint8_t> before = *pixels;
+        PixelBytes before = *pixels;
         std::optional<std::span<const std::uint8_t>> mask_span;
         if (mask) mask_span = std::span<const std::uint8_t>(*mask);
         raster::fill_gradient(*pixels, engine.document.width, engine.document.height, drag->start.first,

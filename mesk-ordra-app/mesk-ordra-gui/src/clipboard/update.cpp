@@ -67,7 +67,7 @@ void add_pasted_layer(App& app, std::vector<std::uint8_t> buffer) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const std::uint64_t id =
-        engine.add_layer_with_pixels("Pasted Layer", std::move(buffer), engine.document.width, engine.document.height);
+        engine.add_layer_with_pixels("Pasted Layer", buffer, engine.document.width, engine.document.height);
     if (id != 0) engine.set_active_layer(id);
     tab.unsaved = true;
     app.invalidate_composite();
@@ -99,7 +99,7 @@ bool accept_paste_request(App& app) {
 
 // The pixels of a copy: the active layer's, or the composite without one.
 std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
-    if (auto pixels = tab.engine.active_layer_pixels()) return std::move(*pixels);
+    if (auto pixels = tab.engine.active_layer_pixels()) return {pixels->begin(), pixels->end()};
     return tab.composite;
 }
 

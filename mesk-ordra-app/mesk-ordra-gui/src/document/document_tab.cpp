@@ -22,7 +22,8 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     // without that font.
     if (!engine.has_font(text::kDefaultFontName)) (void)engine.load_font(text::kDefaultFontName, text::default_font_bytes());
     DocumentTab tab(std::move(engine));
-    tab.composite = tab.engine.get_composite_pixels();
+    const auto composite = tab.engine.get_composite_pixels();
+    tab.composite.assign(composite.begin(), composite.end());
     tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);
     tab.name = std::move(name);
     tab.path = std::move(path);

@@ -121,7 +121,7 @@ struct DocumentTab {
     // the selection from before and the composite the preview is drawn over.
     std::optional<TransformBox> floating_paste;
     std::optional<std::uint64_t> transform_layer;
-    std::optional<std::vector<std::uint8_t>> layer_before_transform;
+    std::optional<PixelBytes> layer_before_transform;
     std::optional<std::vector<std::uint8_t>> selection_before_transform;
     std::optional<std::vector<std::uint8_t>> composite_before_transform;
     // The last region copied or cut with a selection, at its place; a paste

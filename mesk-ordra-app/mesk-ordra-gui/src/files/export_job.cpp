@@ -12,7 +12,7 @@
 
 namespace mesk::ordra_gui::files {
 
-std::expected<void, std::string> export_image_job(std::vector<std::uint8_t> pixels, std::uint32_t width,
+std::expected<void, std::string> export_image_job(PixelBytes pixels, std::uint32_t width,
                                                   std::uint32_t height, const std::filesystem::path& path,
                                                   std::string_view extension) {
     auto engine = engine_api::Engine::create("Untitled", width, height, true);
@@ -21,7 +21,7 @@ std::expected<void, std::string> export_image_job(std::vector<std::uint8_t> pixe
     return engine->save_flattened_image(path, extension);
 }
 
-ui::Task export_task(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+ui::Task export_task(PixelBytes pixels, std::uint32_t width, std::uint32_t height,
                      std::filesystem::path path, std::string extension) {
     return ui::Task::perform([pixels = std::move(pixels), width, height, path = std::move(path),
                               extension = std::move(extension)]() mutable {

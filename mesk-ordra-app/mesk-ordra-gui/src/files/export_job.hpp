@@ -4,6 +4,8 @@
 
 #include <mesk/ui/fwd.hpp>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -15,7 +17,7 @@ namespace mesk::ordra_gui::files {
 
 // Writes width x height RGBA8 pixels to `path` in the format of the
 // lower-case `extension`; the writer's error text on failure.
-std::expected<void, std::string> export_image_job(std::vector<std::uint8_t> pixels, std::uint32_t width,
+std::expected<void, std::string> export_image_job(PixelBytes pixels, std::uint32_t width,
                                                   std::uint32_t height, const std::filesystem::path& path,
                                                   std::string_view extension);
 // The name the export status uses for a path without a file name.
@@ -23,7 +25,7 @@ inline std::string_view export_name_fallback() { return "document"; }
 
 // Runs export_image_job on the worker pool; answers with msg::ExportFinished
 // ("Export task failed: {}" when the job threw).
-ui::Task export_task(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+ui::Task export_task(PixelBytes pixels, std::uint32_t width, std::uint32_t height,
                      std::filesystem::path path, std::string extension);
 
 }  // namespace mesk::ordra_gui::files

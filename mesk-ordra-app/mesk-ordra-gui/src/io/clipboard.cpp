@@ -115,7 +115,7 @@ std::optional<RgbaPicture> fallback_image(ProcessRunner& runner, bool wayland) {
                   mesk::io::image_error_message(decoded.error()));
         return std::nullopt;
     }
-    return RgbaPicture{std::move(decoded->pixels), decoded->width, decoded->height};
+    return RgbaPicture{{decoded->pixels.begin(), decoded->pixels.end()}, decoded->width, decoded->height};
 }
 
 std::optional<RgbaPicture> get_image(ui::Clipboard& clipboard, ProcessRunner& runner, bool wayland) {

@@ -89,7 +89,7 @@ ui::Task fill(App& app) {
     if (!old) return app.finish_update();
     const PackedColor c = app.primary_color;
     const std::uint8_t rgba[4] = {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)};
-    Bytes filled = *old;
+    PixelBytes filled = *old;
     const auto mask = selection_mask(tab);
     const std::size_t pixels = filled.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
@@ -172,7 +172,7 @@ ui::Task free_transform(App& app) {
     auto before = engine.active_layer_pixels();
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
-    Bytes cut = *before;
+    PixelBytes cut = *before;
     selection::clipboard::leave_unselected_share(cut, *mask);
     float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
     return handlers::render_now(app);

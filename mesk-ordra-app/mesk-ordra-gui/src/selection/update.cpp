@@ -128,7 +128,7 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
         return l.id == target && l.mask.has_value();
     });
     if (!had_mask) engine.add_layer_mask(target);
-    engine.set_layer_mask(target, std::move(*mask),
+    engine.set_layer_mask(target, *mask,
                           protocol::MaskBounds{0, 0, std::int32_t(std::min<std::uint32_t>(doc.height, INT32_MAX)),
                                                std::int32_t(std::min<std::uint32_t>(doc.width, INT32_MAX))});
     engine.set_editing_mask(doc.active_layer < doc.layers.size() && doc.layers[doc.active_layer].mask.has_value());

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,7 +21,7 @@ namespace mesk::ordra_gui {
 
 // The pixels of one layer (by tab index and layer id) from before a preview.
 struct LayerPreviewStash {
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
     std::size_t document = 0;
     std::uint64_t layer_id = 0;
 };

@@ -3,6 +3,7 @@
 // pixels it recolours from, and a preview waiting to be shown.
 
 #include <mesk/recolor/recolor.hpp>
+#include <mesk/support/pixel_bytes.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,8 @@ struct Recolor {
     std::optional<recolor::SampledColor> recolor_source;
     std::optional<recolor::RecolorSession> recolor_session;
     std::optional<RecolorSessionKey> recolor_session_key;
-    std::optional<std::vector<std::uint8_t>> recolor_base_pixels;
-    std::optional<std::vector<std::uint8_t>> recolor_before;  // the layer as the session began
+    std::optional<PixelBytes> recolor_base_pixels;
+    std::optional<PixelBytes> recolor_before;  // the layer as the session began
     bool recolor_preview_pending = false;
 };
 

@@ -135,7 +135,7 @@ void DocumentTab::normalize_text_layer(engine_api::Engine& engine, std::uint64_t
     auto& layers = engine.document.layers;
     const auto index = document::find_layer_index(layers, layer_id);
     if (!index) return;
-    std::vector<std::uint8_t> pixels = layers[*index].pixels;
+    PixelBytes pixels = layers[*index].pixels;
     if (pixels.size() == expected) return;
     log::debug(kAppTarget, "Normalizing live text layer {} raster from {} to {} bytes", layer_id, pixels.size(),
                expected);
@@ -151,7 +151,8 @@ std::optional<TextLayerSnapshot> text_layer_data(const engine_api::Engine& engin
     auto data = engine.text_layer_data(layer_id);
     const auto info = engine.document.layer_info(layer_id);
     if (!data || !info) return std::nullopt;
-    return TextLayerSnapshot{layers[*index].pixels, std::move(*data), info->width, info->height};
+    const auto& pixels = layers[*index].pixels;
+    return TextLayerSnapshot{{pixels.begin(), pixels.end()}, std::move(*data), info->width, info->height};
 }
 
 void DocumentTab::commit_text_layer(const TextLayerSnapshot& snapshot, engine_api::Engine& engine,

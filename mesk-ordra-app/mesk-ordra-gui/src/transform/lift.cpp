@@ -7,7 +7,7 @@
 namespace mesk::ordra_gui {
 
 void float_lifted_pixels(App& app, DocumentTab& tab, std::vector<std::uint8_t> mask, TransformBox lifted,
-                         std::vector<std::uint8_t> before, std::vector<std::uint8_t> cut) {
+                         PixelBytes before, PixelBytes cut) {
     auto& engine = tab.engine;
     const auto layer_id = engine.document.active_layer_id();
     engine.set_active_layer_pixels(std::move(cut));

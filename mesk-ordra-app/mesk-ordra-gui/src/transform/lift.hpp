@@ -4,6 +4,8 @@
 
 #include "transform/transform_box.hpp"
 
+#include <mesk/support/pixel_bytes.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +19,6 @@ struct DocumentTab;
 // `lifted` floats over the composite with the hole, with no handle held.
 // Cancel puts `before` and `mask` back.
 void float_lifted_pixels(App& app, DocumentTab& tab, std::vector<std::uint8_t> mask, TransformBox lifted,
-                         std::vector<std::uint8_t> before, std::vector<std::uint8_t> cut);
+                         PixelBytes before, PixelBytes cut);
 
 }  // namespace mesk::ordra_gui

@@ -35,7 +35,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     auto before = engine.active_layer_pixels();
     if (!before) return app.finish_update();
     app.end_layer_preview_before_edit();
-    std::vector<std::uint8_t> cut = *before;
+    PixelBytes cut = *before;
     selection::clipboard::leave_unselected_share(cut, *mask);
     const DirtyRect b = lifted.canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",

@@ -68,7 +68,7 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
 }
 
 void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
-                     std::uint32_t canvas_height, std::vector<std::uint8_t> before, const std::string& history_name,
+                     std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
                      std::optional<std::uint64_t> layer) {
     const auto t0 = Clock::now();
     auto& doc = engine.document;
@@ -81,7 +81,7 @@ void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
     if (box.pixels.empty() || canvas_width == 0 || canvas_height == 0 || box.source_width == 0 ||
         box.source_height == 0 || index >= doc.layers.size())
         return;
-    std::vector<std::uint8_t> result = doc.layers[index].pixels;
+    PixelBytes result = doc.layers[index].pixels;
     const auto covered = TransformBox::render_into(result, canvas_width, canvas_height, box);
     log::debug(kAppLogTarget, "[TransformApply] begin history_name={}, active_layer={}, bounds={}", history_name,
                index, rect_text(covered));

@@ -5,6 +5,8 @@
 
 #include "transform/transform_box.hpp"
 
+#include <mesk/support/pixel_bytes.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +32,7 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
 // differs from `before`. Nothing happens for a box without pixels or size,
 // an empty canvas or a missing layer.
 void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
-                     std::uint32_t canvas_height, std::vector<std::uint8_t> before, const std::string& history_name,
+                     std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
                      std::optional<std::uint64_t> layer = std::nullopt);
 
 }  // namespace mesk::ordra_gui

@@ -37,7 +37,7 @@ bool apply_transform(DocumentTab& tab) {
     auto& engine = tab.engine;
     const TransformBox box = *tab.transform;
     const std::string label = tab.floating_paste ? "Move Selection" : "Transform Apply";
-    std::optional<std::vector<std::uint8_t>> before = std::exchange(tab.layer_before_transform, std::nullopt);
+    std::optional<PixelBytes> before = std::exchange(tab.layer_before_transform, std::nullopt);
     if (!before) {
         if (tab.transform_layer) before = engine.layer_pixels(*tab.transform_layer);
         else before = engine.active_layer_pixels();

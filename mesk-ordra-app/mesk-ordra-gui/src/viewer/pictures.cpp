@@ -50,7 +50,7 @@ std::vector<AxisSample> axis_samples(std::uint32_t from, std::uint32_t to) {
 // One pass along rows (horizontal) or columns; channels stay as floats between
 // the two passes so that a pixel is rounded once.
 template <class Sample>
-std::vector<float> resample_axis(const std::vector<Sample>& src, std::uint32_t width, std::uint32_t height,
+std::vector<float> resample_axis(std::span<const Sample> src, std::uint32_t width, std::uint32_t height,
                                  std::uint32_t to, bool horizontal) {
     const std::uint32_t from = horizontal ? width : height;
     const std::uint32_t across = horizontal ? height : width;
@@ -99,12 +99,12 @@ std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std:
     return {side(width), side(height)};
 }
 
-std::vector<std::uint8_t> resample_rgba(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height) {
     // Rows first, straight from the bytes: the wide intermediate is only as
     // wide as the result.
-    const std::vector<float> rows = resample_axis(pixels, width, height, new_width, true);
-    const std::vector<float> work = resample_axis(rows, new_width, height, new_height, false);
+    const std::vector<float> rows = resample_axis<std::uint8_t>(pixels, width, height, new_width, true);
+    const std::vector<float> work = resample_axis<float>(rows, new_width, height, new_height, false);
     std::vector<std::uint8_t> out(work.size());
     for (std::size_t i = 0; i < work.size(); ++i)
         out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(work[i]), 0l, 255l));
@@ -122,7 +122,7 @@ void ViewerState::load_full_preview() {
         preview_error = std::move(decoded.error());
         return;
     }
-    preview = handle_of(decoded->width, decoded->height, std::move(decoded->pixels));
+    preview = handle_of(decoded->width, decoded->height, {decoded->pixels.begin(), decoded->pixels.end()});
     preview_error.reset();
 }
 

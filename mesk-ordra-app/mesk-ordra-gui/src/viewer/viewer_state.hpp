@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -118,7 +119,7 @@ std::pair<std::uint32_t, std::uint32_t> thumbnail_size(std::uint32_t width, std:
 // Resamples straight RGBA pixels to the given size: each target pixel is the
 // mean of the source pixels that fall into it along an axis that shrinks,
 // and a linear mix of the two nearest along an axis that grows.
-std::vector<std::uint8_t> resample_rgba(const std::vector<std::uint8_t>& pixels, std::uint32_t width,
+std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, std::uint32_t width,
                                         std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height);
 
 }  // namespace mesk::ordra_gui::viewer

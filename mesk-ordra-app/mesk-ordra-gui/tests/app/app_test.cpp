@@ -119,7 +119,7 @@ TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
 TEST(AppBoot, LayeredFilesGivenAtStartOpenWithTheirLayers) {
     auto dir = test::scratch_dir("boot-layered");
     auto engine = mesk::engine_api::Engine::create("layered", 30, 20, true);
-    engine->add_layer_with_pixels("Top", std::vector<std::uint8_t>(30 * 20 * 4, 200), 30, 20);
+    engine->add_layer_with_pixels("Top", mesk::PixelBytes(30 * 20 * 4, 200), 30, 20);
     ASSERT_TRUE(engine->export_psd((dir / "art.psd").string()));
     ASSERT_TRUE(engine->export_kra(dir / "art.kra"));
     for (const char* name : {"art.psd", "art.kra"}) {

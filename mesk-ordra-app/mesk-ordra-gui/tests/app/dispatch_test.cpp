@@ -116,7 +116,7 @@ TEST(LayerSelection, SelectsByIdAndRefusesMissingLayersAndMasks) {
 
     // A layer with a mask: the mask target edits the mask.
     for (auto& layer : engine.document.layers)
-        if (layer.id == second) layer.mask = std::vector<std::uint8_t>(layer.width * layer.height, 255);
+        if (layer.id == second) layer.mask = mesk::PixelBytes(layer.width * layer.height, 255);
     app.update(msg::LayerTargetSelect{second, LayerEditTarget::Mask});
     EXPECT_EQ(engine.document.layers.at(engine.document.active_layer).id, second);
     EXPECT_TRUE(engine.editing_mask());

@@ -30,7 +30,7 @@ App boot_picture() {
     return app;
 }
 
-const std::vector<std::uint8_t>& layer_pixels(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
+const mesk::PixelBytes& layer_pixels(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
 
 std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 
@@ -92,7 +92,7 @@ std::vector<std::pair<float, float>> horizontal(float x0, float x1, float y, flo
 
 std::uint8_t alpha_at(App& app, std::uint32_t x, std::uint32_t y) { return layer_pixels(app)[(y * 64 + x) * 4 + 3]; }
 
-bool pixel_changed(App& app, const std::vector<std::uint8_t>& before, std::uint32_t x, std::uint32_t y) {
+bool pixel_changed(App& app, std::span<const std::uint8_t> before, std::uint32_t x, std::uint32_t y) {
     const std::size_t i = (std::size_t(y) * 64 + x) * 4;
     return !std::equal(before.begin() + i, before.begin() + i + 4, layer_pixels(app).begin() + i);
 }

@@ -34,14 +34,14 @@ App boot(std::optional<std::filesystem::path> file = std::nullopt) {
 App boot_filled(std::array<std::uint8_t, 4> rgba) {
     App app = boot(test::write_png(test::scratch_dir("tools") / "picture.png", W, H));
     canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
-    std::vector<std::uint8_t> px(std::size_t(W) * H * 4);
+    mesk::PixelBytes px(std::size_t(W) * H * 4);
     for (std::size_t i = 0; i < px.size(); i += 4) std::copy(rgba.begin(), rgba.end(), px.begin() + std::ptrdiff_t(i));
     app.active_tab().engine.set_active_layer_pixels(std::move(px));
     app.active_tab().render_composite_region();
     return app;
 }
 
-const std::vector<std::uint8_t>& pixels_of(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
+const mesk::PixelBytes& pixels_of(App& app) { return app.active_tab().engine.document.layers[0].pixels; }
 std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 std::string last_entry(App& app) {
     const auto& h = app.active_tab().engine.document.history;
@@ -250,7 +250,7 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     // Ctrl+Alt picks the source; the next press paints from it.
     press(app, 10, 10, kModControl | kModAlt);
     EXPECT_FALSE(app.tool_state.stroke_active);
-    const Pixels before = pixels_of(app);
+    const auto before = pixels_of(app);
     const std::size_t entries = history_size(app);
     press(app, 40, 30);
     EXPECT_TRUE(app.tool_state.stroke_active);
@@ -297,7 +297,7 @@ TEST(BrushResize, ShiftDragSetsTheToolSizeAndTheReleaseKeepsIt) {
     App app = boot_filled({255, 255, 255, 255});
     select(app, ToolKind::Spray);
     app.tool_state.brush.size = 20;
-    const Pixels before = pixels_of(app);
+    const auto before = pixels_of(app);
     press(app, 100, 10, kModShift);
     app.modifiers = kModShift;
     drag(app, 150, 10);
@@ -484,7 +484,7 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     App app = boot_filled({10, 20, 30, 255});
     auto& doc = app.active_tab().engine.document;
     doc.layers[0].locked = true;
-    const std::vector<std::uint8_t> before = doc.layers[0].pixels;
+    const mesk::PixelBytes before = doc.layers[0].pixels;
     for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill}) {
         app.status_message.reset();
         app.update(msg::SelectTool{Tool{tool}});

@@ -58,7 +58,7 @@ TEST(FilterDialogKind, UnsharpMaskRunsTheFilterItsSlidersSet) {
     ASSERT_EQ(filter_id(FilterDialogKind::UnsharpMask), "unsharp_mask");
     const auto run = [](const nlohmann::json& params) {
         // A vertical edge: dark left half, light right half.
-        std::vector<std::uint8_t> px;
+        mesk::PixelBytes px;
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 12; ++x) px.insert(px.end(), {std::uint8_t(x < 6 ? 60 : 190), 100, 140, 255});
         bool dirty = false;

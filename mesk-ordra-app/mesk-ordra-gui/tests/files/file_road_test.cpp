@@ -56,7 +56,7 @@ std::vector<std::string> filter_names(const ui::FileDialogRequest& r) {
 template <class Write>
 fs::path layered_file(const fs::path& path, Write write) {
     auto engine = mesk::engine_api::Engine::create("layered", 30, 20, true);
-    std::vector<std::uint8_t> px(30 * 20 * 4, 0);
+    mesk::PixelBytes px(30 * 20 * 4, 0);
     for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 220, px[i + 3] = 255;
     engine->add_layer_with_pixels("Top", std::move(px), 30, 20);
     EXPECT_TRUE(write(*engine, path));

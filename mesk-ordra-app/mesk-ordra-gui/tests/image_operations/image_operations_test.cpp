@@ -22,7 +22,7 @@ namespace {
 Engine ramp_document() {
     auto engine = Engine::create("ops", 4, 4, false);
     EXPECT_TRUE(engine);
-    std::vector<std::uint8_t> px(4 * 4 * 4);
+    mesk::PixelBytes px(4 * 4 * 4);
     for (std::size_t i = 0; i < 16; ++i) {
         px[i * 4] = std::uint8_t(40 + i * 8);
         px[i * 4 + 1] = std::uint8_t(30 + i * 5);

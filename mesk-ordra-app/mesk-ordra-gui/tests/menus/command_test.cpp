@@ -27,7 +27,7 @@ ui::Task run(App& app, MenuAction action) { return app.update(msg::MenuCommand{s
 void select_rect(App& app, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
     auto& engine = app.active_tab().engine;
     const std::uint32_t w = engine.document.width, h = engine.document.height;
-    Pixels mask(std::size_t(w) * h, 0);
+    std::vector<std::uint8_t> mask(std::size_t(w) * h, 0);
     for (std::uint32_t y = y0; y < y1; ++y)
         for (std::uint32_t x = x0; x < x1; ++x) mask[std::size_t(y) * w + x] = 255;
     engine.set_selection_mask(mask);
@@ -228,7 +228,7 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
     // fixture mixes the colours, half over a clear layer gives half alpha.
     App feathered = app_with_canvas(6, 4);
     feathered.set_primary_color(red);
-    Pixels mask(6 * 4, 0);
+    std::vector<std::uint8_t> mask(6 * 4, 0);
     mask[0] = 128, mask[1] = 255;
     feathered.active_tab().engine.set_selection_mask(mask);
     run(feathered, K::Fill);
@@ -419,7 +419,7 @@ TEST(MenuCommand, AFailedCommandSaysWhyInTheWindow) {
          "Duplicate document failed: Layer 'Background' has an invalid pixel buffer"},
         {"turning a cut-short mask",
          [](auto& d) {
-             d.layers[0].mask = Pixels(1, 255);
+             d.layers[0].mask = mesk::PixelBytes(1, 255);
              d.layers[0].mask_bounds = mesk::protocol::MaskBounds{0, 0, 3, 6};
          },
          K::Rotate90Cw, "Image transform failed: layer mask buffer is shorter than its bounds"},
@@ -505,7 +505,7 @@ TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
     run(sel, K::Inverse);
     EXPECT_EQ(selected_count(sel), 12u);
     // Reselect applies the newest entry of the selection history.
-    sel.active_tab().selection_history.push_back(Pixels(16, 255));
+    sel.active_tab().selection_history.push_back(std::vector<std::uint8_t>(16, 255));
     run(sel, K::Reselect);
     EXPECT_EQ(selected_count(sel), 16u);
     sel.active_tab().selection_history.push_back(std::nullopt);

@@ -57,7 +57,7 @@ TEST(CopyFromActiveLayer, ScalesAlphaByTheMask) {
     auto doc = mesk::document::Document::create("copy", w, h);
     ASSERT_TRUE(doc);
     ASSERT_TRUE(doc->add_layer("Layer"));
-    doc->layers[doc->active_layer].pixels = gradient(w, h);
+    doc->layers[doc->active_layer].pixels = mesk::pixel_bytes_of(gradient(w, h));
     Pixels mask(w * h, 0);
     mask[1 * w + 1] = 128;
     mask[2 * w + 2] = 255;

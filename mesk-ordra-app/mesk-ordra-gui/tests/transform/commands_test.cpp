@@ -281,7 +281,7 @@ TEST(Clipboard, ASecondPasteWithinASecondIsIgnored) {
 
 TEST(Clipboard, AForeignPictureIsCentredAndAnOversizedOneAsksToExpand) {
     App app = app_with_canvas(W, H);
-    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(4 * 2 * 4, 200), 4, 2})});
     ASSERT_TRUE(app.active_tab().transform);
     EXPECT_EQ(app.active_tab().transform->x, 30.0f);
     EXPECT_EQ(app.active_tab().transform->y, 23.0f);
@@ -290,7 +290,7 @@ TEST(Clipboard, AForeignPictureIsCentredAndAnOversizedOneAsksToExpand) {
     EXPECT_EQ(last_entry(app), "Transform Apply");
 
     App big = app_with_canvas(800, 600);
-    big.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2000 * 1000 * 4, 1), 2000, 1000})});
+    big.update(msg::PasteResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(2000 * 1000 * 4, 1), 2000, 1000})});
     EXPECT_EQ(big.open_dialog.kind, DialogKind::ExpandCanvas);
     EXPECT_EQ(big.open_dialog.expand_sizes(), (ExpandCanvasSizes{2000, 1000, 800, 600}));
     ASSERT_TRUE(big.active_tab().pending_paste);
@@ -302,7 +302,7 @@ TEST(Clipboard, APasteWhileABoxFloatsAppliesTheBoxFirst) {
     App app = lifted();
     drag(app, 42, 12);
     app.update(msg::CanvasReleased{});
-    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2 * 2 * 4, 200), 2, 2})});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(2 * 2 * 4, 200), 2, 2})});
     EXPECT_EQ(last_entry(app), "Move Selection");
     EXPECT_EQ(pixel(layer_pixels(app), W, 42, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
     ASSERT_TRUE(app.active_tab().transform);
@@ -316,7 +316,7 @@ TEST(Clipboard, ExpandingForAnOversizedPasteAppliesTheFloatingBoxFirst) {
     App app = lifted();
     drag(app, 42, 12);
     app.update(msg::CanvasReleased{});
-    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(100 * 10 * 4, 200), 100, 10})});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(100 * 10 * 4, 200), 100, 10})});
     ASSERT_EQ(app.open_dialog, DialogKind::ExpandCanvas);
     ASSERT_TRUE(app.active_tab().transform);
     app.update(msg::DialogConfirm{});
@@ -333,7 +333,7 @@ TEST(MovePress, BesideAFloatingPasteAppliesItInsteadOfLiftingAgain) {
     app.update(msg::SelectRectStart{0, 0});
     app.update(msg::SelectRectDrag{40, 40});
     app.update(msg::SelectRectEnd{});
-    app.update(msg::PasteResult{std::optional(RgbaPicture{Pixels(2 * 2 * 4, 255), 2, 2})});
+    app.update(msg::PasteResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(2 * 2 * 4, 255), 2, 2})});
     ASSERT_TRUE(app.active_tab().transform);
     app.update(msg::SelectTool{Tool{ToolKind::Move}});
     press(app, 5, 5);  // inside the selection, away from the box
@@ -346,7 +346,7 @@ TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);
     EXPECT_TRUE(rendered_now(app, [&] {
-        return app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{Pixels(4 * 2 * 4, 200), 4, 2})});
+        return app.update(msg::PasteAsNewLayerResult{std::optional(RgbaPicture{std::vector<std::uint8_t>(4 * 2 * 4, 200), 4, 2})});
     }));
     const auto& doc = app.active_tab().engine.document;
     ASSERT_EQ(doc.layers.size(), 2u);
@@ -408,17 +408,17 @@ TEST(Clipboard, CutClearsTheSelectionAndPasteFallsBackOnTheCut) {
 TEST(Clipboard, AFeatheredCutTakesEachPixelByItsStrengthAndLeavesTheRest) {
     App app = app_with_canvas(W, H);
     auto& engine = app.active_tab().engine;
-    engine.set_active_layer_pixels(std::vector<std::uint8_t>(std::size_t(W) * H * 4, 200));
+    engine.set_active_layer_pixels(mesk::PixelBytes(std::size_t(W) * H * 4, 200));
     std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
     mask[0] = 255, mask[1] = 128, mask[2] = 64;  // a feathered edge along the first row
     engine.set_selection_mask(mask);
-    const std::vector<std::uint8_t> before = layer_pixels(app);
+    const Pixels before = layer_pixels(app);
     RefusingClipboard refusing;
     (void)run_clipboard_step(app.update(msg::Cut{}), refusing);
     ASSERT_TRUE(app.active_tab().copied_region);
     const TransformBox& cut = *app.active_tab().copied_region;
     ASSERT_EQ(cut.source_width, 3u);
-    const std::vector<std::uint8_t>& left = layer_pixels(app);
+    const Pixels& left = layer_pixels(app);
     for (std::uint32_t x = 0; x < 3; ++x) {
         SCOPED_TRACE(x);
         const std::uint8_t taken = cut.pixels[x * 4 + 3], kept = pixel(left, W, x, 0)[3];

@@ -17,6 +17,7 @@
 #include "mesk/protocol/layer_data.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::protocol {
 
@@ -114,7 +115,7 @@ public:
     std::string name{};
     LayerType layer_type = LayerType::Raster;
     LayerData data;
-    std::vector<std::uint8_t> pixels{};  // RGBA8, straight alpha, row-major, width x height x 4
+    PixelBytes pixels{};  // RGBA8, straight alpha, row-major, width x height x 4
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool visible = true;
@@ -127,18 +128,18 @@ public:
     bool clipping_mask = false;
     bool collapsed = false;
     std::optional<Adjustment> adjustment{};  // present exactly for adjustment layers
-    std::optional<std::vector<std::uint8_t>> mask{};  // one byte per pixel of mask_bounds
+    std::optional<PixelBytes> mask{};  // one byte per pixel of mask_bounds
     std::optional<MaskBounds> mask_bounds{};
     std::uint8_t mask_default_color = 0;
     std::vector<CurvePoint> curve_points{};
     float fill_opacity = 1.0f;
     std::optional<AdjustmentRaw> adjustment_raw{};
     bool is_section_divider = false;
-    std::optional<std::vector<std::uint8_t>> heightmap{};
+    std::optional<PixelBytes> heightmap{};
     float impasto_depth = 0.0f;
     float impasto_angle = 45.0f;
     float impasto_altitude = 45.0f;
-    std::optional<std::vector<std::uint8_t>> wetness_map{};
+    std::optional<PixelBytes> wetness_map{};
     std::int64_t wetness_updated_unix_ms = 0;
     float drying_half_life_secs = 0.0f;
     std::vector<LayerEffect> effects;  // include layer_effect.hpp to use

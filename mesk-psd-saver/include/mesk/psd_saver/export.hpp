@@ -29,7 +29,7 @@ std::expected<void, std::string> export_psd(std::span<const protocol::Layer> lay
                                             float resolution_ppi = 72.0f);
 
 // The same file as bytes, without touching the disk.
-std::expected<Bytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
+std::expected<PixelBytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode,
                                             std::span<const protocol::Pattern> patterns = {},

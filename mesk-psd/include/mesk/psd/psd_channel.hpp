@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mesk/psd/blend_keys.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::psd {
 
@@ -38,7 +39,7 @@ std::string_view channel_kind_name(PsdChannelKind kind);
 struct ChannelBytes {
     enum class Form : std::uint8_t { Raw, Rle, Zip };
     Form form = Form::Raw;
-    std::vector<std::uint8_t> bytes{};
+    PixelBytes bytes{};
     std::span<const std::uint8_t> stored{};
     // What inflating a Zip channel needs: its compression code (2, or 3 with
     // prediction) and its samples.
@@ -98,16 +99,16 @@ struct PsdLayer {
 // the high byte is kept. Without a transparency channel the layer is opaque
 // inside its own rectangle and transparent elsewhere. Bands of rows are placed
 // side by side. Zip channels must have been inflated (inflate_channels).
-std::vector<std::uint8_t> layer_rgba(const PsdLayer& layer);
+PixelBytes layer_rgba(const PsdLayer& layer);
 // The same for a layer whose Zip channels are still compressed: they are
 // inflated side by side, a piece at a time placed as it comes, so no channel
 // is ever held whole; Zip masks are only inflated to check them. The first
 // Zip channel that fails, in channel order, gives "Layer '{name}': {why}".
-std::expected<std::vector<std::uint8_t>, std::string> decode_layer_rgba(const PsdLayer& layer);
+std::expected<PixelBytes, std::string> decode_layer_rgba(const PsdLayer& layer);
 
 // Row-oriented PackBits: `data` is the row byte-count table followed by the
 // packets; returns width x height bytes.
-std::expected<std::vector<std::uint8_t>, std::string> unpack_bits(std::span<const std::uint8_t> data,
+std::expected<PixelBytes, std::string> unpack_bits(std::span<const std::uint8_t> data,
                                                                   std::uint32_t width, std::uint32_t height);
 
 }  // namespace mesk::psd

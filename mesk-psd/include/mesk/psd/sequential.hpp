@@ -39,7 +39,7 @@ struct SequentialLayer {
     std::optional<protocol::AdjustmentRaw> adjustment_raw;
     bool is_text = false;
     std::optional<protocol::LayerData> text;
-    std::optional<std::vector<std::uint8_t>> mask;
+    std::optional<PixelBytes> mask;
     std::optional<protocol::MaskBounds> mask_bounds;  // top, left, bottom, right as stored
     std::uint8_t mask_default_color = 0;
     std::optional<std::vector<std::uint8_t>> vector_mask;  // the "vmsk" or "vsms" block body

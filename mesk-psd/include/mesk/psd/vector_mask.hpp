@@ -7,11 +7,13 @@
 #include <span>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::psd {
 
 // The mask as width x height coverage bytes (255 inside), or nothing when the
 // block is switched off or holds no readable path data.
-std::optional<std::vector<std::uint8_t>> rasterize_vector_mask(std::span<const std::uint8_t> block,
+std::optional<PixelBytes> rasterize_vector_mask(std::span<const std::uint8_t> block,
                                                                std::uint32_t width, std::uint32_t height);
 
 }  // namespace mesk::psd

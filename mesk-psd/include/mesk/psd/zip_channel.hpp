@@ -21,7 +21,7 @@ namespace mesk::psd {
 // difference to the one before it). An error text names what went wrong. The
 // buffer follows the data: a short stream never costs the declared size.
 // With a budget, the buffer is booked there first (and stays booked).
-std::expected<std::vector<std::uint8_t>, std::string> inflate_channel(std::span<const std::uint8_t> body,
+std::expected<PixelBytes, std::string> inflate_channel(std::span<const std::uint8_t> body,
                                                                       std::uint16_t code, std::uint64_t columns,
                                                                       std::uint64_t rows,
                                                                       std::uint32_t bytes_per_sample,

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "mesk/recolor/oklab.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::recolor {
 
-using Bytes = std::vector<std::uint8_t>;
+// Pixel buffers, stored as a layer's are; selections stay plain byte vectors.
+using Bytes = PixelBytes;
+using Mask = std::vector<std::uint8_t>;
 
 struct SampledColor {
     std::array<std::uint8_t, 4> rgba{};
@@ -40,7 +43,7 @@ struct RecolorSession {
     Bytes initial;
     Bytes output;
     Bytes coverage;
-    std::optional<Bytes> mask;
+    std::optional<Mask> mask;
     std::optional<RecolorParams> params;
     std::array<float, 2> last_point{};
     Lab source{};
@@ -49,7 +52,7 @@ struct RecolorSession {
     std::uint32_t width = 0, height = 0;
     bool changed = false;
 
-    static std::optional<RecolorSession> create(Bytes pixels, std::optional<Bytes> mask, std::uint32_t width,
+    static std::optional<RecolorSession> create(Bytes pixels, std::optional<Mask> mask, std::uint32_t width,
                                                 std::uint32_t height, float start_x, float start_y,
                                                 std::uint32_t sample_size, std::uint32_t target_color,
                                                 std::optional<SampledColor> source);
@@ -57,14 +60,14 @@ struct RecolorSession {
                    float tolerance, float opacity, bool preserve_alpha, bool complete_partial);
     void apply_dab(float x, float y, float size, float hardness, float tolerance, float opacity, bool preserve_alpha,
                    bool complete_partial);
-    bool can_continue(const Bytes& pixels, const std::optional<Bytes>& mask, std::uint32_t width,
+    bool can_continue(const Bytes& pixels, const std::optional<Mask>& mask, std::uint32_t width,
                       std::uint32_t height, const SampledColor& source, std::uint32_t target_color, float hardness,
                       float tolerance, float opacity, bool preserve_alpha, bool complete_partial) const;
 };
 
 // The recoloured pixels, or nothing when no pixel changed or the input is
 // unusable (seed outside, wrong buffer or mask size, no source colour).
-std::optional<Bytes> flood_recolor(const Bytes& pixels, const std::optional<Bytes>& mask, std::uint32_t width,
+std::optional<Bytes> flood_recolor(const Bytes& pixels, const std::optional<Mask>& mask, std::uint32_t width,
                                    std::uint32_t height, std::uint32_t seed_x, std::uint32_t seed_y,
                                    std::uint32_t sample_size, std::optional<SampledColor> source,
                                    std::uint32_t target_color, float hardness, float tolerance, float opacity,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::inflate {
 
 enum class Wrapper : std::uint8_t { Zlib, Gzip, Raw };
@@ -21,7 +23,7 @@ inline constexpr std::uint64_t kMaxRatio = 1032;
 std::uint64_t max_output(std::uint64_t input_bytes);
 
 struct Inflated {
-    std::vector<std::uint8_t> bytes;
+    PixelBytes bytes;
     bool complete = false;  // the stream reached its end marker
     bool more = false;      // the stream goes on past the limit
 };

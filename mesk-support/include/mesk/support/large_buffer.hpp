@@ -16,9 +16,11 @@
 #include <span>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::large_buffer {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = PixelBytes;
 
 // From this size on a buffer counts as large.
 inline constexpr std::size_t kLargeBytes = std::size_t{4} << 20;
@@ -31,7 +33,7 @@ void advise(void* data, std::size_t bytes) noexcept;
 // buffers when one fits, else fresh with huge pages advised.
 Bytes make(std::size_t n, std::uint8_t fill);
 // n bytes whose contents do not matter to the caller (it overwrites them all):
-// a buffer from the pool keeps what it held, a fresh one is zero.
+// a buffer from the pool keeps what it held, a fresh one is left unset.
 Bytes make_for_overwrite(std::size_t n);
 // A copy of `src` made with the same policy.
 Bytes copy_of(std::span<const std::uint8_t> src);
@@ -45,6 +47,8 @@ void assign(Bytes& v, std::span<const std::uint8_t> src);
 // Keeps the storage of `v` for a later request (only large buffers are kept,
 // within a bounded total; the rest is freed). `v` is left empty.
 void give_back(Bytes&& v) noexcept;
+// A plain vector's storage cannot join the pool: keep such bytes as Bytes.
+void give_back(std::vector<std::uint8_t>&& v) = delete;
 // Frees every kept buffer.
 void trim() noexcept;
 // Bytes currently kept in the pool.

@@ -20,7 +20,7 @@ namespace mesk::text {
 inline constexpr float kMaxTextSize = 2000.0f;
 
 struct RenderedText {
-    std::vector<std::uint8_t> pixels;  // RGBA8, straight alpha; empty when nothing is drawn
+    PixelBytes pixels;  // RGBA8, straight alpha; empty when nothing is drawn
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float offset_x = 0.0f;  // the anchor inside the image
