@@ -394,8 +394,10 @@ public:
                                                  std::uint8_t blend_mode, float opacity, bool invert);
     // Moves a raster layer's content to an edge (0 left, 1 right, 2 top,
     // 3 bottom) or the centre (4, 5) of a canvas-sized buffer.
-    void align_layer(std::uint64_t id, std::uint8_t mode);
-    void align_active_layer(std::uint8_t mode);
+    // Moves the layer's visible content to a canvas edge or the centre as one
+    // history step; false when nothing moved.
+    std::expected<bool, std::string> align_layer(std::uint64_t id, std::uint8_t mode);
+    std::expected<bool, std::string> align_active_layer(std::uint8_t mode);
 
     // --- KRA files (engine_kra.cpp) ---------------------------------------------------
     // Reads the whole archive first: a failure leaves the document as it was.
@@ -429,6 +431,9 @@ private:
     // through the operations above (the library's sources and tests use
     // EngineInternals).
     friend struct EngineInternals;
+
+    // A layer's own pixels, before its effects are drawn.
+    const Bytes& starting_pixels(const protocol::Layer& layer) const;
 
     std::vector<std::uint32_t> sketch_state;
     std::optional<StrokeBefore> stroke_before;
