@@ -280,7 +280,12 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         if (doc.active_layer < doc.layers.size() &&
             doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {
             // Paint on a vector or text layer lands on a new raster layer above it.
-            engine.set_active_layer(engine.add_layer("Layer"));
+            const std::uint64_t added = engine.add_layer("Layer");
+            if (added == 0) {
+                show_failure(app, std::string(kNoNewLayerText));
+                return app.finish_update();
+            }
+            engine.set_active_layer(added);
             app.invalidate_composite();
             app.invalidate_panels();
         }

@@ -6,7 +6,10 @@
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
 #include "canvas/clone_stamp_messages.hpp"
+#include "app/status.hpp"
 #include "canvas/red_eye_tool.hpp"
+
+#include <mesk/protocol/layer_id.hpp>
 
 #include <cmath>
 #include <functional>
@@ -495,6 +498,24 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
         EXPECT_EQ(doc.layers[0].pixels, before);
     }
+}
+
+TEST(CanvasInput, PaintOnAVectorLayerWithNoIdLeftForItsNewLayerSaysWhy) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t vec = engine.add_vector_layer("Shapes", Pixels(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
+    engine.set_active_layer(vec);
+    engine.document.layers.back().id = mesk::protocol::kLayerIdExhausted - 1;
+    const auto layers = engine.document.layers.size();
+    const Pixels before = engine.document.layers.back().pixels;
+    select(app, ToolKind::Brush);
+    press(app, 5, 5);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(engine.document.layers.size(), layers);
+    EXPECT_EQ(engine.document.layers.back().pixels, before);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, kNoNewLayerText);
 }
 
 }  // namespace
