@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace mesk::ordra_gui::menus {
@@ -92,8 +93,22 @@ ui::Task fill(App& app) {
     const auto mask = selection_mask(tab);
     const std::size_t pixels = filled.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
-        if (mask && (i >= mask->size() || (*mask)[i] == 0)) continue;
-        std::copy(rgba, rgba + 4, filled.begin() + std::ptrdiff_t(i * 4));
+        const std::uint32_t m = !mask ? 255u : i < mask->size() ? (*mask)[i] : 0u;
+        if (m == 0) continue;
+        std::uint8_t* p = filled.data() + i * 4;
+        if (m == 255) {
+            std::copy(rgba, rgba + 4, p);
+            continue;
+        }
+        // A partly selected pixel takes the colour by the selection's
+        // strength, mixed with what it held (alpha-weighted), so a feathered
+        // edge fades instead of ending hard.
+        const float t = float(m) / 255.0f;
+        const float old_a = float(p[3]) * (1.0f - t), new_a = float(rgba[3]) * t;
+        const float a = old_a + new_a;
+        for (int k = 0; k < 3; ++k)
+            p[k] = a > 0.0f ? std::uint8_t(std::lround((float(p[k]) * old_a + float(rgba[k]) * new_a) / a)) : rgba[k];
+        p[3] = std::uint8_t(std::lround(a));
     }
     if (filled == *old) return app.finish_update();
     engine.set_active_layer_pixels(std::move(filled));
