@@ -224,6 +224,22 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
     // Undo brings the layer back.
     partial.update(msg::Undo{});
     EXPECT_EQ(pixel(layer_pixels(partial), 6, 2, 1), (std::array<std::uint8_t, 4>{2, 1, 100, 255}));
+
+    // A feathered selection fills by its strength: half over the opaque
+    // fixture mixes the colours, half over a clear layer gives half alpha.
+    App feathered = app_with_canvas(6, 4);
+    feathered.set_primary_color(red);
+    Pixels mask(6 * 4, 0);
+    mask[0] = 128, mask[1] = 255;
+    feathered.active_tab().engine.set_selection_mask(mask);
+    run(feathered, K::Fill);
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 0, 0), (std::array<std::uint8_t, 4>{128, 0, 50, 255}));
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 1, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(layer_pixels(feathered), 6, 2, 0), (std::array<std::uint8_t, 4>{2, 0, 100, 255}));
+    add_transparent_layer(feathered);
+    feathered.active_tab().engine.set_selection_mask(mask);
+    run(feathered, K::Fill);
+    EXPECT_EQ(pixel(layer_pixels(feathered, 1), 6, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 128}));
 }
 
 TEST(MenuCommand, PixelCommandsRefuseALockedLayerAndSaySo) {
