@@ -16,6 +16,7 @@ namespace {
 namespace d = descriptor;
 
 constexpr std::uint32_t kMaxItems = 1000;
+constexpr std::uint32_t kMaxIdName = 64;
 
 class Reader {
 public:
@@ -87,6 +88,20 @@ private:
         std::memcpy(key.data(), buf_.data() + p + 4, std::min<std::uint64_t>(size, 4));
         p += 4 + size;
         return key;
+    }
+
+    // An enum id at p, with p moved past it: the code (its first 4 bytes,
+    // padded with zeros) and, when stored with a length, its bytes as a name
+    // (at most kMaxIdName of them; longer names match nothing). False, p at
+    // the field that did not fit, when it does not fit.
+    bool read_id(std::uint64_t& p, FourCC& id, std::string& name) const {
+        const std::uint64_t start = p;
+        const auto key = read_key(p);
+        if (!key) return false;
+        id = *key;
+        const std::uint32_t n = u32(start);
+        name.assign(reinterpret_cast<const char*>(buf_.data() + start + 4), n == 0 ? 0 : std::min(n, kMaxIdName));
+        return true;
     }
 
     // Decodes n big-endian UTF-16 code units at p (known to fit).
@@ -270,15 +285,14 @@ private:
             return true;
         }
         if (tag == fourcc("enum")) {
-            // Both length fields are read past: the ids are always 4 bytes.
-            for (int field = 0; field < 4; ++field) {
-                if (!fits(p + 4 * static_cast<std::uint64_t>(field), 4)) {
-                    p += 4 * static_cast<std::uint64_t>(field);
-                    return false;
-                }
-            }
-            out = d::Enum{code(p + 4), code(p + 12)};
-            p += 16;
+            // Each id is stored as a key is: length 0 for a 4-byte code, else
+            // that many bytes ("linearBurn"); reading them as 4 bytes would
+            // shift every later item of the descriptor.
+            d::Enum e;
+            std::string name;
+            if (!read_id(p, e.type_id, name) || !read_id(p, e.value_id, name)) return false;
+            e.value_name = std::move(name);
+            out = std::move(e);
             return true;
         }
         if (tag == fourcc("Objc") || tag == fourcc("GlbO")) {

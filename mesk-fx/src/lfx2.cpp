@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <string_view>
 
 #include "mesk/support/numeric.hpp"
 
@@ -22,7 +23,24 @@ std::uint32_t blend_mode_from_key(const FourCC& key) {
     };
     for (const auto& [k, mode] : kKeys)
         if (k == key) return mode;
+    // Difference as other writers code it.
+    if (key == fourcc("Dfrn")) return 19;
     return 0;
+}
+
+std::uint32_t blend_mode_from_enum(const descriptor::Enum& e) {
+    // The modes without a 4-byte code are stored as string ids.
+    static constexpr std::pair<std::string_view, std::uint32_t> kNames[] = {
+        {"linearBurn", 5},   {"darkerColor", 6},  {"linearDodge", 10},      {"lighterColor", 11},
+        {"vividLight", 15},  {"linearLight", 16}, {"pinLight", 17},         {"hardMix", 18},
+        {"blendSubtraction", 21}, {"blendDivide", 22},
+    };
+    if (e.value_name.size() > 4) {
+        for (const auto& [name, mode] : kNames)
+            if (e.value_name == name) return mode;
+        return 0;
+    }
+    return blend_mode_from_key(e.value_id);
 }
 
 std::optional<float> find_number(std::span<const DescriptorItem> items, const FourCC& key) {
@@ -44,10 +62,20 @@ const d::Object* find_object(std::span<const DescriptorItem> items, const FourCC
     return nullptr;
 }
 
-std::optional<FourCC> find_enum(std::span<const DescriptorItem> items, const FourCC& key) {
+const d::Enum* find_enum_value(std::span<const DescriptorItem> items, const FourCC& key) {
     for (const auto& item : items)
         if (item.key == key)
-            if (const auto* e = std::get_if<d::Enum>(&item.value)) return e->value_id;
+            if (const auto* e = std::get_if<d::Enum>(&item.value)) return e;
+    return nullptr;
+}
+
+std::optional<FourCC> find_enum(std::span<const DescriptorItem> items, const FourCC& key) {
+    if (const d::Enum* e = find_enum_value(items, key)) return e->value_id;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> find_blend(std::span<const DescriptorItem> items, const FourCC& key) {
+    if (const d::Enum* e = find_enum_value(items, key)) return blend_mode_from_enum(*e);
     return std::nullopt;
 }
 
@@ -108,14 +136,12 @@ pr::Color color_chain(std::span<const DescriptorItem> items, pr::Color fallback)
 }
 
 std::uint32_t mode_of(std::span<const DescriptorItem> items, std::uint32_t fallback) {
-    if (auto e = find_enum(items, fourcc("Md  "))) return blend_mode_from_key(*e);
-    return fallback;
+    return find_blend(items, fourcc("Md  ")).value_or(fallback);
 }
 
 std::uint32_t shadow_mode_of(std::span<const DescriptorItem> items) {
-    if (auto e = find_enum(items, fourcc("Md  "))) return blend_mode_from_key(*e);
-    if (auto e = find_enum(items, fourcc("Glbl"))) return blend_mode_from_key(*e);
-    return 0;
+    if (auto mode = find_blend(items, fourcc("Md  "))) return *mode;
+    return find_blend(items, fourcc("Glbl")).value_or(0);
 }
 
 pr::BevelStyle bevel_style(std::span<const DescriptorItem> items) {
@@ -295,12 +321,10 @@ pr::FxEffect effect_from_descriptor(pr::EffectKind kind, std::span<const Descrip
             e.soften = number_or(items, "Sftn", "soft", 0.0f);
             e.angle = number_or(items, "lagl", "Angl", 120.0f);
             e.altitude = number_or(items, "Lald", "Altd", 30.0f);
-            const auto hm = find_enum(items, fourcc("hglM"));
-            e.highlight_blend = hm ? blend_mode_from_key(*hm) : 8;
+            e.highlight_blend = find_blend(items, fourcc("hglM")).value_or(8);
             e.highlight_color = find_color(items, fourcc("hglC")).value_or(pr::Color{255, 255, 255, 255});
             e.highlight_opacity = percent_or(items, "hglO", 0.75f);
-            const auto sm = find_enum(items, fourcc("sdwM"));
-            e.shadow_blend = sm ? blend_mode_from_key(*sm) : 3;
+            e.shadow_blend = find_blend(items, fourcc("sdwM")).value_or(3);
             e.shadow_color = find_color(items, fourcc("sdwC")).value_or(pr::Color{0, 0, 0, 255});
             e.shadow_opacity = percent_or(items, "sdwO", 0.75f);
             return e;

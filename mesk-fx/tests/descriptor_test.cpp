@@ -97,12 +97,26 @@ TEST(Descriptor, KeysOddTagsAndShiftedEnums) {
     EXPECT_EQ(desc->items[2].value, DescriptorValue{d::Other{}});
     EXPECT_EQ(desc->items[3].key, fourcc("next"));
 
-    // An enum with a non-zero type id length is still read as 16 bytes.
+    // Enum ids are stored as keys are: length 0 for a 4-byte code, else that
+    // many bytes, so a string id leaves the items after it in place.
     Bytes e;
-    e.header(1).key("Md  ").raw("enum").u32(4).raw("BlnM").u32(0).raw("Dffc");
+    e.header(3).key("Md  ").raw("enum").u32(4).raw("BlnM").u32(0).raw("Dfrn");
+    e.key("Md2 ").raw("enum").u32(0).raw("BlnM").u32(10).raw("linearBurn");
+    e.lng("Opct", 40);
     const auto en = read_descriptor(e.b, 0, false);
     ASSERT_TRUE(en);
-    EXPECT_EQ(en->items[0].value, (DescriptorValue{d::Enum{fourcc("BlnM"), fourcc("Dffc")}}));
+    ASSERT_EQ(en->items.size(), 3u);
+    EXPECT_EQ(en->end, e.size());
+    EXPECT_EQ(en->items[0].value, (DescriptorValue{d::Enum{fourcc("BlnM"), fourcc("Dfrn"), ""}}));
+    EXPECT_EQ(en->items[1].value, (DescriptorValue{d::Enum{fourcc("BlnM"), fourcc("line"), "linearBurn"}}));
+    EXPECT_EQ(en->items[2].value, DescriptorValue{d::Long{40}});
+
+    // A value id running past the end ends the items there.
+    Bytes cut;
+    cut.header(2).lng("one ", 1).key("Md  ").raw("enum").u32(0).raw("BlnM").u32(10).raw("line");
+    const auto short_id = read_descriptor(cut.b, 0, false);
+    ASSERT_TRUE(short_id);
+    EXPECT_EQ(short_id->items.size(), 1u);
 }
 
 TEST(Descriptor, TextDecoding) {

@@ -46,6 +46,35 @@ TEST(Lfx2, FindsTheDescriptorAndItsEffects) {
     EXPECT_EQ(at16->size(), 2u);
 }
 
+// Blend modes without a 4-byte code are stored as string ids; the effect that
+// holds one keeps its other values, and so do the effects after it.
+TEST(Lfx2, StringBlendIdsAndTheValuesAfterThem) {
+    struct Case {
+        std::string_view id;
+        std::uint32_t mode;
+    };
+    for (const Case c : {Case{"linearBurn", 5}, Case{"darkerColor", 6}, Case{"linearDodge", 10},
+                         Case{"lighterColor", 11}, Case{"vividLight", 15}, Case{"linearLight", 16},
+                         Case{"pinLight", 17}, Case{"hardMix", 18}, Case{"blendSubtraction", 21},
+                         Case{"blendDivide", 22}, Case{"someFutureMode", 0}, Case{"Dfrn", 19}}) {
+        SCOPED_TRACE(c.id);
+        Bytes items;
+        items.obj("DrSh", 3).key("Md  ").raw("enum").u32(0).raw("BlnM");
+        if (c.id.size() == 4) items.u32(0).raw(c.id);
+        else items.u32(static_cast<std::uint32_t>(c.id.size())).raw(c.id);
+        items.untf("Opct", 40).untf("Dstn", 9);
+        items.obj("SoFi", 1).untf("Opct", 25);
+        const auto effects = parse_lfx2(test::lfx2_payload(items, 2).b);
+        ASSERT_TRUE(effects);
+        ASSERT_EQ(effects->size(), 2u);
+        const auto& shadow = std::get<pr::fx::DropShadow>((*effects)[0]);
+        EXPECT_EQ(shadow.blend_mode, c.mode);
+        EXPECT_EQ(shadow.opacity, 0.4f);
+        EXPECT_EQ(shadow.distance, 9.0f);
+        EXPECT_EQ(std::get<pr::fx::ColorOverlay>((*effects)[1]).opacity, 0.25f);
+    }
+}
+
 TEST(Lfx2, DefaultsOfEachKind) {
     Bytes b;
     b.header(1).obj("DrSh", 1).boolean("enab", false);

@@ -32,7 +32,10 @@ struct Bool {
 };
 struct Enum {
     FourCC type_id{};
-    FourCC value_id{};
+    FourCC value_id{};  // an id stored with a length: its first 4 bytes
+    // The value id as stored when it was stored with a length (a string id
+    // such as "linearBurn"); empty for a 4-byte code.
+    std::string value_name;
     bool operator==(const Enum&) const = default;
 };
 struct UnitFloat {

@@ -20,6 +20,10 @@ namespace mesk::fx {
 // A blend-mode enum value id ("Mltp", "Dffc", ...) as a blend-mode number;
 // anything else, "Nrml" included, gives 0.
 std::uint32_t blend_mode_from_key(const FourCC& key);
+// A blend-mode enum as a blend-mode number: a 4-byte code by the table above,
+// or one of the string ids ("linearBurn", "blendDivide", ...) of the modes
+// that have no code.
+std::uint32_t blend_mode_from_enum(const descriptor::Enum& e);
 
 // The first item with `key` whose value is a Long (unsigned), a Double or a
 // UnitFloat, as a float.

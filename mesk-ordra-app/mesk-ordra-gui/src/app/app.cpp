@@ -64,7 +64,7 @@ void App::set_primary_color(PackedColor c) {
     }
     push_recent_color(c);
     colors_dirty = true;
-    shape_sync::push_tool_settings_to_shape(*this);
+    shape_sync::push_tool_settings_to_shape(*this, shape_sync::ShapeSetting::StrokeColor);
     invalidate_composite();
     invalidate_panels();
 }

@@ -62,7 +62,7 @@ void pull_shape_into_tool_settings(App& app) {
     s.vector_fill = shape.fill_flag();
 }
 
-void push_tool_settings_to_shape(App& app) {
+void push_tool_settings_to_shape(App& app, ShapeSetting setting) {
     if (app.tool_state.tool.kind != engine_api::ToolKind::VectorSelect) return;
     const auto selected = selected_shape(app);
     if (!selected) return;
@@ -75,16 +75,18 @@ void push_tool_settings_to_shape(App& app) {
 
     const ToolSettings& s = app.settings.tool_settings;
     engine_api::Engine& engine = selected->tab.engine;
-    engine.set_vector_shape_stroke_width(id, index, s.vector_stroke_width);
-    // The engine leaves a Line's or a FreePath's fill alone.
-    if (!without_fill(kind) || s.vector_fill) engine.toggle_vector_shape_fill(id, index, s.vector_fill);
+    switch (setting) {
+    case ShapeSetting::StrokeWidth: engine.set_vector_shape_stroke_width(id, index, s.vector_stroke_width); break;
+    case ShapeSetting::Fill:
+        // The engine leaves a Line's or a FreePath's fill alone.
+        if (!without_fill(kind) || s.vector_fill) engine.toggle_vector_shape_fill(id, index, s.vector_fill);
+        break;
+    case ShapeSetting::Opacity: engine.set_vector_shape_opacity(id, index, s.vector_opacity); break;
+    case ShapeSetting::Angle: engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree); break;
+    case ShapeSetting::StrokeColor: engine.set_vector_shape_stroke_color(id, index, app.primary_color); break;
+    }
     selected->tab.unsaved = true;
     engine.document.composite_dirty = true;
-    engine.set_vector_shape_opacity(id, index, s.vector_opacity);
-    engine.set_vector_shape_hardness(id, index, s.brush.hardness);
-    engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree);
-    engine.set_vector_shape_stroke_color(id, index, app.primary_color);
-    if (!without_fill(kind)) engine.set_vector_shape_fill_color(id, index, app.secondary_color);
     app.invalidate_composite();
     app.invalidate_panels();
 }

@@ -242,11 +242,19 @@ TEST_F(AppSettingsFile, DockProfilesAreSavedRenamedDeletedAndApplied) {
     app.update(msg::RenameDockProfile{"Other", "\xC2\xA0"});
     EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
 
-    // A rename onto another profile's name leaves two of that name; the mark follows.
+    // A rename onto another profile's name is refused with a word, so that
+    // deleting that name later cannot take both; its own name is no clash.
     app.update(msg::RenameDockProfile{"My Layout", " Other"});
-    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "Other"}));
-    EXPECT_EQ(app.active_dock_profile, "Other");
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
+    EXPECT_EQ(app.active_dock_profile, "My Layout");
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "A dock profile named Other already exists");
+    EXPECT_TRUE(app.status_message->warning);
+    app.update(msg::RenameDockProfile{"My Layout", "My Layout "});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"Other", "My Layout"}));
     app.update(msg::DeleteDockProfile{"Other"});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"My Layout"}));
+    app.update(msg::DeleteDockProfile{"My Layout"});
     EXPECT_TRUE(saved().dock_profiles.empty());
     EXPECT_FALSE(app.active_dock_profile);
 
@@ -276,7 +284,13 @@ TEST_F(AppSettingsFile, RenameFieldAndDialogState) {
     app.update(msg::ConfirmDockProfileRename{});  // blank: unchanged, rename over
     EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(app.dock_profile_rename);
+    // The other profile's name is refused and stays in the open field.
     app.update(msg::StartDockProfileRename{"B"});
+    app.update(msg::SetDockProfileRenameText{"A"});
+    app.update(msg::ConfirmDockProfileRename{});
+    EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(app.dock_profile_rename, 1u);
+    EXPECT_EQ(app.dock_profile_rename_text, "A");
     app.update(msg::SetDockProfileRenameText{" C "});
     app.update(msg::ConfirmDockProfileRename{});
     EXPECT_EQ(profile_names(saved()), (std::vector<std::string>{"A", "C"}));

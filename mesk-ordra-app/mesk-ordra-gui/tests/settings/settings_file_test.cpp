@@ -253,6 +253,9 @@ TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
     s.tool_settings.brush.opacity = -3.0f;
     s.tool_settings.brush.angle = 100.0f;
     s.tool_settings.text_size = 0.0f;
+    // The retouch sizes their sliders and [ ] keys reach come back as saved.
+    s.tool_settings.red_eye_size = 350.0f;
+    s.tool_settings.spot_size = 1e9f;
     s.window = {1e9f, 1.0f, false};
     s.ui_font_size = 400.0f;
     s.canvas_bg = 9;
@@ -270,6 +273,8 @@ TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
     EXPECT_EQ(r.tool_settings.brush.opacity, 0.0f);
     EXPECT_FLOAT_EQ(r.tool_settings.brush.angle, 3.14159265f);
     EXPECT_EQ(r.tool_settings.text_size, 4.0f);
+    EXPECT_EQ(r.tool_settings.red_eye_size, 350.0f);
+    EXPECT_EQ(r.tool_settings.spot_size, 500.0f);
     EXPECT_EQ(r.window, (WindowSettings{16384.0f, 150.0f, false}));
     EXPECT_EQ(r.ui_font_size, 18.0f);
     EXPECT_EQ(r.canvas_bg, 3);

@@ -66,7 +66,8 @@ TEST(ShapeSyncPull, CopiesTheShapesPropertiesIntoTheSettings) {
     EXPECT_EQ(app.settings.tool_settings.vector_stroke_width, 42.0f);
 }
 
-TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
+TEST(ShapeSyncPush, EachSettingChangesOnlyItsOwnPropertyAsOneEntry) {
+    using shape_sync::ShapeSetting;
     App app = boot_with_shapes();
     app.active_tab().selected_shape = 0;
     const std::vector<VectorShape> before = shapes_of(app);
@@ -76,27 +77,31 @@ TEST(ShapeSyncPush, SendsEverySettingInOrderAsHistoryEntries) {
     app.primary_color = pack_rgba(10, 20, 30, 255);
     app.secondary_color = pack_rgba(200, 100, 50, 255);
     app.active_tab().unsaved = false;
-    const std::size_t from = app.active_tab().engine.document.history.size();
 
-    shape_sync::push_tool_settings_to_shape(app);
-    EXPECT_EQ(entries_since(app, from),
-              (std::vector<std::string>{"Set Stroke Width (Rect)", "Toggle Fill (Rect)", "Set Shape Opacity (Rect)",
-                                        "Set Shape Hardness (Rect)", "Rotate Vector Shape (Rect)",
-                                        "Set Stroke Color (Rect)", "Set Fill Color (Rect)"}));
+    struct Case {
+        ShapeSetting setting;
+        const char* entry;
+    };
+    for (const Case c : {Case{ShapeSetting::StrokeWidth, "Set Stroke Width (Rect)"},
+                         Case{ShapeSetting::Fill, "Toggle Fill (Rect)"},
+                         Case{ShapeSetting::Opacity, "Set Shape Opacity (Rect)"},
+                         Case{ShapeSetting::Angle, "Rotate Vector Shape (Rect)"},
+                         Case{ShapeSetting::StrokeColor, "Set Stroke Color (Rect)"}}) {
+        const std::size_t from = app.active_tab().engine.document.history.size();
+        shape_sync::push_tool_settings_to_shape(app, c.setting);
+        EXPECT_EQ(entries_since(app, from), std::vector<std::string>{c.entry});
+    }
     const auto& rect = std::get<shape::Rect>(shapes_of(app)[0]);
-    EXPECT_EQ(std::tuple(rect.stroke, rect.fill, rect.opacity, rect.hardness), std::tuple(4.0f, false, 0.9f, 0.3f));
+    EXPECT_EQ(std::tuple(rect.stroke, rect.fill, rect.opacity), std::tuple(4.0f, false, 0.9f));
     EXPECT_FLOAT_EQ(rect.angle, 90 * 0.017453292f);
     EXPECT_EQ(rect.color, mesk::protocol::unpack_color(app.primary_color));
-    EXPECT_EQ(rect.fill_color, mesk::protocol::unpack_color(app.secondary_color));
+    // Neither pushed: the shape keeps its hardness and its fill colour.
+    const auto& old_rect = std::get<shape::Rect>(before[0]);
+    EXPECT_EQ(rect.hardness, old_rect.hardness);
+    EXPECT_EQ(rect.fill_color, old_rect.fill_color);
     EXPECT_TRUE(app.active_tab().unsaved);
     ASSERT_TRUE(app.shape_edit_snapshot);
     EXPECT_EQ(app.shape_edit_snapshot->layer_id, app.active_tab().engine.document.active_layer_id());
-    EXPECT_EQ(app.shape_edit_snapshot->shapes, before);
-
-    // The same values again still send every operation; the snapshot stays the first one.
-    const std::size_t again = app.active_tab().engine.document.history.size();
-    shape_sync::push_tool_settings_to_shape(app);
-    EXPECT_EQ(entries_since(app, again).size(), 7u);
     EXPECT_EQ(app.shape_edit_snapshot->shapes, before);
 }
 
@@ -105,16 +110,13 @@ TEST(ShapeSyncPush, ALineIsNeverFilled) {
     app.active_tab().selected_shape = 2;
     app.settings.tool_settings.vector_fill = true;
     std::size_t from = app.active_tab().engine.document.history.size();
-    shape_sync::push_tool_settings_to_shape(app);
-    EXPECT_EQ(entries_since(app, from),
-              (std::vector<std::string>{"Set Stroke Width (Line)", "Toggle Fill (Line)", "Set Shape Opacity (Line)",
-                                        "Set Shape Hardness (Line)", "Rotate Vector Shape (Line)",
-                                        "Set Stroke Color (Line)"}));
+    shape_sync::push_tool_settings_to_shape(app, shape_sync::ShapeSetting::Fill);
+    EXPECT_EQ(entries_since(app, from), std::vector<std::string>{"Toggle Fill (Line)"});
     EXPECT_FALSE(shapes_of(app)[2].fill_flag());
     app.settings.tool_settings.vector_fill = false;
     from = app.active_tab().engine.document.history.size();
-    shape_sync::push_tool_settings_to_shape(app);
-    EXPECT_EQ(entries_since(app, from).size(), 5u);  // no fill switch, no fill colour
+    shape_sync::push_tool_settings_to_shape(app, shape_sync::ShapeSetting::Fill);
+    EXPECT_TRUE(entries_since(app, from).empty());  // no fill switch
 }
 
 TEST(ShapeSyncPush, OnlyWithVectorSelectAndASelectedShape) {
@@ -133,14 +135,14 @@ TEST(ShapeSyncPush, OnlyWithVectorSelectAndASelectedShape) {
     // Without a selection, or on a stale index: nothing either.
     app.tool_state.tool = Tool{ToolKind::VectorSelect};
     app.active_tab().selected_shape.reset();
-    shape_sync::push_tool_settings_to_shape(app);
+    shape_sync::push_tool_settings_to_shape(app, shape_sync::ShapeSetting::Opacity);
     app.active_tab().selected_shape = 5;
-    shape_sync::push_tool_settings_to_shape(app);
+    shape_sync::push_tool_settings_to_shape(app, shape_sync::ShapeSetting::Opacity);
     EXPECT_EQ(app.active_tab().engine.document.history.size(), from);
 
     // With VectorSelect the primary colour reaches the selected shape.
     app.active_tab().selected_shape = 1;
     app.set_primary_color(pack_rgba(4, 5, 6, 255));
     EXPECT_EQ(std::get<shape::Star>(shapes_of(app)[1]).color, (mesk::protocol::Color{4, 5, 6, 255}));
-    EXPECT_EQ(entries_since(app, from).size(), 7u);
+    EXPECT_EQ(entries_since(app, from), std::vector<std::string>{"Set Stroke Color (Star)"});
 }

@@ -2,10 +2,13 @@
 // panels are docked; applying it rebuilds the default dock with those panels
 // shown. The profiles live in the settings and are saved with them.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "dialogs/dock_profiles/view.hpp"
 #include "messages/dock_profiles.hpp"
 
 #include <mesk/support/text.hpp>
+
+#include <fmt/format.h>
 
 
 namespace mesk::ordra_gui::handlers {
@@ -35,13 +38,23 @@ std::string trimmed(std::string_view name) {
     return started ? std::string(name.substr(begin, end - begin)) : std::string();
 }
 
-// Renames the profile at `index`; the mark follows it.
-void rename_profile(App& app, std::size_t index, std::string name) {
+// Renames the profile at `index`; the mark follows it. A name that another
+// profile has is refused: two profiles of one name could no longer be told
+// apart, and deleting either would delete both.
+bool rename_profile(App& app, std::size_t index, std::string name) {
+    const auto& profiles = app.settings.dock_profiles;
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        if (i != index && profiles[i].name == name) {
+            show_status(app, fmt::format("A dock profile named {} already exists", name), std::chrono::seconds(6),
+                        true);
+            return false;
+        }
     DockProfile& profile = app.settings.dock_profiles[index];
     log::info(kAppLogTarget, "Dock profile renamed: {} -> {}", profile.name, name);
     if (app.active_dock_profile == profile.name) app.active_dock_profile = name;
     profile.name = std::move(name);
     app.save_settings();
+    return true;
 }
 
 void end_rename(App& app) {
@@ -118,7 +131,9 @@ ui::Task profiles(App& app, msg::StartDockProfileRename& m) {
 ui::Task profiles(App& app, msg::ConfirmDockProfileRename&) {
     if (app.dock_profile_rename && *app.dock_profile_rename < app.settings.dock_profiles.size()) {
         std::string name = trimmed(app.dock_profile_rename_text);
-        if (!name.empty()) rename_profile(app, *app.dock_profile_rename, std::move(name));
+        // A refused name stays in the field, to be changed.
+        if (!name.empty() && !rename_profile(app, *app.dock_profile_rename, std::move(name)))
+            return app.finish_update();
     }
     end_rename(app);
     return app.finish_update();

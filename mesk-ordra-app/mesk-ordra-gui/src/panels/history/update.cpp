@@ -74,6 +74,15 @@ ui::Task history(App& app, msg::SelectLayer& m) {
 // as many entries as it takes.
 ui::Task history(App& app, msg::JumpToHistory& m) {
     app.finish_inline_text_edit();
+    // As for Undo: a Recolor session still open is dropped, and a floating
+    // box's lifted pixels go back to their layer first; a jump under them
+    // would leave the box holding pixels of a state the history has left.
+    app.drop_recolor_session();
+    if (app.documents.empty()) return app.finish_update();
+    if (app.active_tab().transform) {
+        group::Transform cancel = msg::TransformCancel{};
+        handle(app, cancel);
+    }
     DocumentTab& tab = app.active_tab();
     tab.engine.jump_to_history(m.cursor);
     // Selection changes recorded after the new cursor no longer apply.

@@ -1,20 +1,25 @@
 // The vector-shape tool settings: each stores its value as sent, then pushes
-// the shape settings onto the shape selected with VectorSelect, so the panel
-// edits that shape; the settings file is written at once.
+// that setting onto the shape selected with VectorSelect, so the panel edits
+// that shape; the settings file is written at once.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
 #include "messages/vector_settings.hpp"
 #include "shapes/shape_sync.hpp"
 
+#include <optional>
+
 namespace mesk::ordra_gui::handlers {
 
 namespace {
 
+using shape_sync::ShapeSetting;
+
+// The corner radius, the points and the sides are the next shape's only.
 template <class T>
-ui::Task store_and_push(App& app, T ToolSettings::*field, T value) {
+ui::Task store_and_push(App& app, T ToolSettings::*field, T value, std::optional<ShapeSetting> pushed) {
     app.settings.tool_settings.*field = value;
-    shape_sync::push_tool_settings_to_shape(app);
+    if (pushed) shape_sync::push_tool_settings_to_shape(app, *pushed);
     app.invalidate_composite();
     app.invalidate_panels();
     app.save_settings();
@@ -22,23 +27,25 @@ ui::Task store_and_push(App& app, T ToolSettings::*field, T value) {
 }
 
 ui::Task vector_setting(App& app, msg::SetVectorStrokeWidth& m) {
-    return store_and_push(app, &ToolSettings::vector_stroke_width, m.value);
+    return store_and_push(app, &ToolSettings::vector_stroke_width, m.value, {ShapeSetting::StrokeWidth});
 }
 ui::Task vector_setting(App& app, msg::SetVectorOpacity& m) {
-    return store_and_push(app, &ToolSettings::vector_opacity, m.value);
+    return store_and_push(app, &ToolSettings::vector_opacity, m.value, {ShapeSetting::Opacity});
 }
-ui::Task vector_setting(App& app, msg::SetVectorFill& m) { return store_and_push(app, &ToolSettings::vector_fill, m.value); }
+ui::Task vector_setting(App& app, msg::SetVectorFill& m) {
+    return store_and_push(app, &ToolSettings::vector_fill, m.value, {ShapeSetting::Fill});
+}
 ui::Task vector_setting(App& app, msg::SetVectorRadius& m) {
-    return store_and_push(app, &ToolSettings::vector_radius, m.value);
+    return store_and_push(app, &ToolSettings::vector_radius, m.value, {});
 }
 ui::Task vector_setting(App& app, msg::SetVectorPoints& m) {
-    return store_and_push(app, &ToolSettings::vector_points, m.value);
+    return store_and_push(app, &ToolSettings::vector_points, m.value, {});
 }
 ui::Task vector_setting(App& app, msg::SetVectorSides& m) {
-    return store_and_push(app, &ToolSettings::vector_sides, m.value);
+    return store_and_push(app, &ToolSettings::vector_sides, m.value, {});
 }
 ui::Task vector_setting(App& app, msg::SetVectorAngle& m) {
-    return store_and_push(app, &ToolSettings::vector_angle, m.degrees);
+    return store_and_push(app, &ToolSettings::vector_angle, m.degrees, {ShapeSetting::Angle});
 }
 
 }  // namespace

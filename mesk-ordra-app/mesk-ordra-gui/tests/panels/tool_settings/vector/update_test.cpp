@@ -63,12 +63,11 @@ TEST(VectorSettings, WithVectorSelectTheSelectedShapeFollows) {
     EXPECT_EQ(star_of(app).angle, 90 * 0.017453292f);
     EXPECT_TRUE(app.active_tab().unsaved);
 
-    // Points are not pushed, but every pushed value is applied again.
+    // Points are the next star's: the selected one is left alone.
     const std::size_t entries = history_size(app);
     app.update(msg::SetVectorPoints{7});
     EXPECT_EQ(star_of(app).points, 5u);
-    EXPECT_EQ(history_size(app) - entries, 7u);
-    EXPECT_EQ(last_entry(app), "Set Fill Color (Star)");
+    EXPECT_EQ(history_size(app), entries);
 
     // The next star drawn has the new points.
     app.tool_state.tool = Tool{ToolKind::VectorStar};
@@ -77,4 +76,38 @@ TEST(VectorSettings, WithVectorSelectTheSelectedShapeFollows) {
     app.update(msg::ShapeDragEnd{});
     const auto drawn = std::get<shape::SvgShape>(app.active_tab().engine.active_layer_vector_shapes()->back());
     EXPECT_EQ(drawn.svg, mesk::vector::preset_shape_svg("star", {{"points", 7.0f}, {"inner_radius", 0.5f}}));
+}
+
+// A selected shape that is turned and coloured: each slider changes its own
+// property, as one step, and the angle and colours the shape had stay,
+// whatever the tool settings and the primary and secondary colours hold.
+TEST(VectorSettings, ASliderKeepsTheSelectedShapesAngleAndColours) {
+    App app = app_with_star(ToolKind::VectorSelect);
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t layer = engine.document.active_layer_id().value();
+    engine.rotate_vector_shape(layer, 0, 0.5f);
+    engine.set_vector_shape_stroke_color(layer, 0, pack_rgba(200, 0, 0, 255));
+    engine.set_vector_shape_fill_color(layer, 0, pack_rgba(0, 0, 200, 255));
+    app.primary_color = pack_rgba(0, 0, 0, 255);
+    app.secondary_color = pack_rgba(255, 255, 255, 255);
+    app.settings.tool_settings.vector_angle = 0;
+    app.update(msg::SelectShape{0});
+    const shape::Star before = star_of(app);
+
+    std::size_t entries = history_size(app);
+    app.update(msg::SetVectorOpacity{0.25f});
+    EXPECT_EQ(last_entry(app), "Set Shape Opacity (Star)");
+    app.update(msg::SetVectorStrokeWidth{9});
+    EXPECT_EQ(last_entry(app), "Set Stroke Width (Star)");
+    EXPECT_EQ(history_size(app) - entries, 2u);
+    shape::Star now = star_of(app);
+    EXPECT_EQ(std::tuple(now.opacity, now.stroke), std::tuple(0.25f, 9.0f));
+    EXPECT_EQ(std::tuple(now.angle, now.color, now.fill_color), std::tuple(before.angle, before.color, before.fill_color));
+
+    entries = history_size(app);
+    app.update(msg::SetVectorAngle{-90});
+    EXPECT_EQ(history_size(app) - entries, 1u);
+    now = star_of(app);
+    EXPECT_EQ(now.angle, -90 * 0.017453292f);
+    EXPECT_EQ(std::tuple(now.color, now.fill_color, now.opacity), std::tuple(before.color, before.fill_color, 0.25f));
 }
