@@ -480,6 +480,39 @@ TEST(SelectionCommit, PolygonClicksAndSmartSelectCombineAndUndoLikeTheOtherTools
     }
 }
 
+// The Contiguous switch of the Magic Wand and Flood Fill: off, the press
+// reaches the same colour beyond a stripe that parts the picture.
+TEST(SelectionCommit, ContiguousOffReachesTheSameColourEverywhere) {
+    for (const bool contiguous : {true, false}) {
+        SCOPED_TRACE(contiguous);
+        App app = boot_filled({10, 20, 30, 255});
+        auto& engine = app.active_tab().engine;
+        std::vector<std::uint8_t> px = engine.active_layer_pixels().value();
+        for (std::uint32_t y = 0; y < H; ++y) px[(y * W + 32) * 4] = 200;  // a red-ish stripe at x = 32
+        engine.set_active_layer_pixels(px);
+        app.settings.tool_settings.selection_contiguous = contiguous;
+        app.settings.tool_settings.magic_wand_tolerance = 0;
+        app.settings.tool_settings.flood_fill_tolerance = 0;
+
+        app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+        press(app, 5, 5);
+        const auto& mask = engine.document.selection_mask;
+        ASSERT_TRUE(mask);
+        EXPECT_EQ((*mask)[5 * W + 5], 255);
+        EXPECT_EQ((*mask)[5 * W + 32], 0);
+        EXPECT_EQ((*mask)[5 * W + 50], contiguous ? 0 : 255);
+
+        app.update(msg::Deselect{});
+        app.primary_color = pack_rgba(0, 255, 0, 255);
+        app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+        press(app, 5, 5);
+        const auto& filled = engine.document.layers[0].pixels;
+        EXPECT_EQ(filled[(5 * W + 5) * 4 + 1], 255);
+        EXPECT_EQ(filled[(5 * W + 32) * 4 + 1], 20);
+        EXPECT_EQ(filled[(5 * W + 50) * 4 + 1], contiguous ? 20 : 255);
+    }
+}
+
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     App app = boot_filled({10, 20, 30, 255});
     auto& doc = app.active_tab().engine.document;
