@@ -104,8 +104,9 @@ void App::apply_clone_settings_to_document() {
 
 float App::stroke_pressure(Instant t, std::pair<float, float> point) {
     ToolState& ts = tool_state;
+    // A real pen pressure, unless "Pressure sensitivity" is switched off.
     const float pen = tablet_input->pressure();
-    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
+    if (settings.pressure_sensitivity && std::abs(pen - 1.0f) >= 1e-6f) return pen;
     if (!settings.tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
     const float a = std::clamp(settings.tool_settings.brush_velocity_amount, 0.0f, 1.0f);
     if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;

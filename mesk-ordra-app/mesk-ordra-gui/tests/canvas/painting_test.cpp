@@ -469,4 +469,20 @@ TEST(PenInput, VelocityPressureFallsWithSpeed) {
     EXPECT_FLOAT_EQ(app.stroke_pressure(t0 + 100ms, {10, 0}), 1.0f);
 }
 
+// A pen's pressure drives the stroke while "Pressure sensitivity" is on; off,
+// the stroke takes what a mouse would give.
+TEST(PenInput, PressureSensitivityOffIgnoresThePen) {
+    App app = boot();
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        app.tablet_input->state.contact = true;
+        app.tablet_input->state.pressure = 0.3f;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_FLOAT_EQ(app.stroke_pressure(now, {5, 5}), 0.3f);
+    app.update(msg::TogglePressureSensitivity{});
+    ASSERT_FALSE(app.settings.pressure_sensitivity);
+    EXPECT_FLOAT_EQ(app.stroke_pressure(now, {5, 5}), 1.0f);
+}
+
 }  // namespace
