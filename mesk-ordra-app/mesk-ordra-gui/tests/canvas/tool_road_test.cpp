@@ -569,28 +569,22 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
         EXPECT_EQ(partly_selected(*mask) > 0, c.soft);
     }
 
-    // A feather of 4 reaches two pixels past the rectangle, not six.
+    // A feather of 4 reaches two pixels past the rectangle, not six, and the
+    // hard selection the feathered one is added to keeps its hard edge.
     App app = boot_filled({10, 20, 30, 255});
+    app.update(msg::SelectRectStart{0, 0});
+    app.update(msg::SelectRectDrag{8, 8});
+    app.update(msg::SelectRectEnd{});
+    app.active_tab().selection_mode = SelectionCombineMode::Add;
     app.settings.tool_settings.select_feather = 4.0f;
     rectangle(app);
     const auto& mask = *app.active_tab().engine.document.selection_mask;
+    EXPECT_EQ(mask[4 * W + 4], 255);
+    EXPECT_EQ(mask[4 * W + 10], 0);
     EXPECT_EQ(mask[25 * W + 30], 255);
     EXPECT_GT(mask[25 * W + 42], 0);
     EXPECT_LT(mask[25 * W + 42], 255);
     EXPECT_EQ(mask[25 * W + 46], 0);
-
-    // Added to a hard selection, a feathered one leaves its edges hard.
-    App added = boot_filled({10, 20, 30, 255});
-    added.update(msg::SelectRectStart{0, 0});
-    added.update(msg::SelectRectDrag{8, 8});
-    added.update(msg::SelectRectEnd{});
-    added.active_tab().selection_mode = SelectionCombineMode::Add;
-    added.settings.tool_settings.select_feather = 4.0f;
-    rectangle(added);
-    const auto& both = *added.active_tab().engine.document.selection_mask;
-    EXPECT_EQ(both[4 * W + 4], 255);
-    EXPECT_EQ(both[4 * W + 10], 0);
-    EXPECT_GT(both[25 * W + 42], 0);
 }
 
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
