@@ -192,7 +192,9 @@ public:
     void select_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
     void create_selection_lasso(std::span<const std::pair<std::uint32_t, std::uint32_t>> points);
     void create_selection_polygon(std::span<const std::pair<std::uint32_t, std::uint32_t>> vertices);
-    void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance);
+    // Not `contiguous`: every pixel of the seed's colour, connected or not.
+    void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance,
+                                     bool contiguous = true);
     void set_selection_mask(Bytes mask);
     void grow_selection(std::uint32_t n);
     void shrink_selection(std::uint32_t n);
@@ -262,7 +264,7 @@ public:
     // A line of the brush colour with no history entry.
     void paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure);
     bool dry_paint_layer();
-    void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance);
+    void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance, bool contiguous = true);
 
     // --- batch commands (engine_batch.cpp, types in batch.hpp) ---------------------
     // Runs the commands in order; file commands touch only what `policy`

@@ -48,7 +48,8 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     case engine_api::ToolKind::MagicWand:
     case engine_api::ToolKind::SmartSelect: {
         auto previous = selection_copy(tab);
-        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance),
+                                               app.settings.tool_settings.selection_contiguous);
         app.commit_selection_mask(std::move(previous));
         app.invalidate_composite();
         app.invalidate_panels();

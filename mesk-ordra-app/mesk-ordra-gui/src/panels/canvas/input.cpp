@@ -159,6 +159,7 @@ PanelInput panel_input(const App& app) {
     }
     o.stroke_active = st.stroke_active;
     o.corner_hint = tab.shape_aspect_lock;
+    o.wheel_inverted = app.settings.scroll_invert;
     in.inline_editor = inline_editor_input(tab);
     in.mask_notice = app.tool_notice;
     in.palette = current_theme_palette(app.theme);

@@ -105,6 +105,7 @@ struct CanvasProgram {
     bool stroke_active = false;
     bool rotate_hint = false;
     bool corner_hint = false;
+    bool wheel_inverted = false;  // the "Invert scroll direction" preference
     SelectionCombineMode selection_mode = SelectionCombineMode::Replace;
     TransformHandle active_shape_handle = TransformHandle::None;
     // The view size the document tab holds; a different widget size is
@@ -113,7 +114,8 @@ struct CanvasProgram {
 
     // Where the canvas image lies in the widget: (x, y, width, height).
     std::array<float, 4> canvas_rect(float view_width, float view_height) const;
-    // Wheel zoom about the pointer: the new pan and zoom, none for a zero delta.
+    // Wheel zoom about the pointer: the new pan and zoom, none for a zero delta;
+    // turning the wheel away zooms in, or out when the wheel is inverted.
     std::optional<std::pair<Point2, float>> wheel_zoom(const ui::mouse::WheelScrolled& wheel, ui::Point pointer,
                                                        const ui::Rect& bounds) const;
     std::pair<ui::Status, std::optional<ui::Msg>> update(State& state, const ui::Event& event, const ui::Rect& bounds,
