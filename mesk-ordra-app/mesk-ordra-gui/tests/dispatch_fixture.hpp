@@ -47,7 +47,7 @@ inline void select_square(App& app) {
 }
 inline void lift(App& app) {
     select_square(app);
-    app.update(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Move}});
+    app.update(msg::SelectTool{protocol::Tool{protocol::ToolKind::Move}});
     press(app, 12, 12);
     app.update(msg::CanvasReleased{});
 }

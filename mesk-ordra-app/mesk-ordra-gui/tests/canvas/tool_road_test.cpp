@@ -14,8 +14,8 @@
 using namespace mesk::ordra_gui;
 using namespace std::chrono_literals;
 using mesk::engine_api::CloneStampError;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {

@@ -3,8 +3,8 @@
 #include "plugins/built_in/debug_logger.hpp"
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 using mesk::protocol::ShapeBox;
 using mesk::protocol::TransformHandle;
 using mesk::protocol::VectorShape;

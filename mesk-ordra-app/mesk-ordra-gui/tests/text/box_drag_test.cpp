@@ -11,8 +11,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {

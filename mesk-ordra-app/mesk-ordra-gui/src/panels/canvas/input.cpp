@@ -111,9 +111,9 @@ PanelInput panel_input(const App& app) {
     PanelInput in = panel_input(tab, app.selection_phase, app.modifiers, app.tool_state.space_held);
     in.selection_turns = app.selection_phase_turns;
     CanvasProgram& o = in.overlay;
-    const engine_api::Tool tool = app.tool_state.tool;
+    const protocol::Tool tool = app.tool_state.tool;
     o.tool = tool;
-    in.tool_name = engine_api::tool_name(tool);
+    in.tool_name = protocol::tool_name(tool);
 
     // The frame of the text layer being edited in place.
     if (tab.text_edit) {
@@ -138,7 +138,7 @@ PanelInput panel_input(const App& app) {
     o.clone_settings = cs;
     o.clone_sampling = app.clone_pick_armed;
     const auto& clone = tab.engine.clone_stamp;
-    if (tool.kind == engine_api::ToolKind::CloneStamp && !app.clone_pick_armed && clone.source_point &&
+    if (tool.kind == protocol::ToolKind::CloneStamp && !app.clone_pick_armed && clone.source_point &&
         clone.source_snapshot)
         o.clone_source_snapshot = CloneSourceSnapshot{tab.composite_pixels, tab.engine.document.width,
                                                       tab.engine.document.height};
@@ -152,9 +152,9 @@ PanelInput panel_input(const App& app) {
     o.polygon_sides = ts.vector_sides;
     o.rect_radius = ts.vector_radius;
     switch (tool.kind) {
-        case engine_api::ToolKind::SpotRemoval: o.brush_size = ts.spot_size; break;
-        case engine_api::ToolKind::RedEyeRemoval: o.brush_size = ts.red_eye_size; break;
-        case engine_api::ToolKind::Recolor: o.brush_size = ts.recolor_size; break;
+        case protocol::ToolKind::SpotRemoval: o.brush_size = ts.spot_size; break;
+        case protocol::ToolKind::RedEyeRemoval: o.brush_size = ts.red_eye_size; break;
+        case protocol::ToolKind::Recolor: o.brush_size = ts.recolor_size; break;
         default: o.brush_size = st.brush.size; break;
     }
     o.stroke_active = st.stroke_active;

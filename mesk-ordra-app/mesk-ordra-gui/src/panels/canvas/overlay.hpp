@@ -12,7 +12,7 @@
 #include "transform/transform_box.hpp"
 
 #include <mesk/engine_api/clone_stamp.hpp>
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/transform_handle.hpp>
 #include <mesk/protocol/vector_shape.hpp>
@@ -79,7 +79,7 @@ struct CanvasProgram {
     std::optional<protocol::VectorShape> pending_shape;
     std::optional<Quad> crop_rect;  // (x, y, width, height)
     bool crop_visible = false;
-    engine_api::Tool tool;
+    protocol::Tool tool;
     std::optional<TextBox> text_box;
     Point2 pan{0.0f, 0.0f};
     std::optional<CloneSourceSnapshot> clone_source_snapshot;

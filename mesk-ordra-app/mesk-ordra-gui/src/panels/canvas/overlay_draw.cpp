@@ -16,7 +16,7 @@ namespace mesk::ordra_gui::canvas {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 using ui::Color;
 using ui::Path;
 using ui::Point;

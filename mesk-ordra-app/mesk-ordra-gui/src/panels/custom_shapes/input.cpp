@@ -10,7 +10,7 @@ Input input(const App& app) {
     Input in;
     in.palette = current_theme_palette(app.theme);
     in.folder = shapes_folder();
-    if (app.tool_state.tool.kind == engine_api::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
+    if (app.tool_state.tool.kind == protocol::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
     if (app.documents.empty()) return in;
     const auto& library = app.active_tab().engine.custom_shapes.shapes;
     in.entries.reserve(library.size());

@@ -52,7 +52,7 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
         .height(ui::Length::fixed(kTileHeight))
         .padding(ui::Padding(0.0f))
         .style(plain_button_style)
-        .on_press(msg::SelectTool{engine_api::Tool::custom(e.index)});
+        .on_press(msg::SelectTool{protocol::Tool::custom(e.index)});
     return b;
 }
 

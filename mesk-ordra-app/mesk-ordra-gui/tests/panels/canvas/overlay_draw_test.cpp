@@ -14,7 +14,7 @@
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::canvas;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
 

@@ -16,8 +16,8 @@
 #include <mesk/ui/text_editor_content.hpp>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
 

@@ -59,7 +59,7 @@ TEST(CustomShapesView, GridRowsArePaddedToFullWidth) {
     EXPECT_TRUE(rows[1]->child_elements()[2].as<ui::Space>());
     const auto t = tiles(grid);
     ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[4]->message()->as<msg::SelectTool>()->tool, mesk::engine_api::Tool::custom(4));
+    EXPECT_EQ(t[4]->message()->as<msg::SelectTool>()->tool, mesk::protocol::Tool::custom(4));
     const std::string text = ui::text_content(grid);
     EXPECT_EQ(text, "star my round star Gear heart bolt");
 }

@@ -10,8 +10,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 using mesk::protocol::VectorShape;
 namespace shape = mesk::protocol::shape;
 
