@@ -124,18 +124,7 @@ PanelInput panel_input(const App& app) {
         }
     }
 
-    engine_api::CloneStampSettings cs;
-    cs.size = ts.clone_size;
-    cs.opacity = ts.clone_opacity;
-    cs.hardness = 1.0f;
-    cs.smooth = ts.clone_smooth;
-    cs.color_variation_amount = ts.clone_color_variation ? ts.clone_color_variation_amount : 0.0f;
-    cs.aligned = ts.clone_aligned;
-    cs.mirror_x = ts.clone_mirror_x;
-    cs.mirror_y = ts.clone_mirror_y;
-    cs.color_match = ts.clone_color_match;
-    cs.snapshot_on_ctrl_alt_only = ts.clone_snapshot_on_ctrl_alt_only;
-    o.clone_settings = cs;
+    o.clone_settings = {ts.clone_size, ts.clone_smooth, ts.clone_mirror_x, ts.clone_mirror_y};
     o.clone_sampling = app.clone_pick_armed;
     const auto& clone = tab.engine.clone_stamp;
     if (tool.kind == protocol::ToolKind::CloneStamp && !app.clone_pick_armed && clone.source_point &&

@@ -4,7 +4,15 @@
 #include "document/document_tab.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <mesk/engine_api/custom_shapes.hpp>
+#include <mesk/support/known_folders.hpp>
+
 namespace mesk::ordra_gui::panels::custom_shapes {
+
+std::string shapes_folder() {
+    if (!known_folders::get(known_folders::Folder::LocalAppData)) return "~/.local/share/mesk/shapes";
+    return engine_api::default_custom_shapes_folder().string();
+}
 
 Input input(const App& app) {
     Input in;

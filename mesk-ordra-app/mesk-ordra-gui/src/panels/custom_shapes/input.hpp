@@ -4,6 +4,8 @@
 
 #include "panels/custom_shapes/view.hpp"
 
+#include <string>
+
 namespace mesk::ordra_gui {
 class App;
 }
@@ -11,5 +13,8 @@ class App;
 namespace mesk::ordra_gui::panels::custom_shapes {
 
 Input input(const App& app);
+// The folder the library scans, as text; "~/.local/share/mesk/shapes" when no
+// data folder is known.
+std::string shapes_folder();
 
 }  // namespace mesk::ordra_gui::panels::custom_shapes
