@@ -27,23 +27,6 @@ inline std::optional<ui::Msg> message_of(const ui::Msg& carried) {
     return carried;
 }
 
-// Whether the update that returned `task` rendered its change itself: it
-// leaves no render request for a second update, and RenderRequested is the
-// plug-ins' latest event. The event logs are emptied, so that the next
-// check sees only what came after.
-inline bool rendered_now(App& app, const ui::Task& task) {
-    bool told = false;
-    for (auto& [name, log] : app.plugins.event_logs) {
-        told = told || (!log.empty() && log.back() == "RenderRequested");
-        log.clear();
-    }
-    for (const auto& entry : task.entries())
-        if (const auto* ready = std::get_if<ui::Task::Ready>(&entry.action);
-            ready && ready->message.as<msg::RequestRender>())
-            return false;
-    return told;
-}
-
 // A canvas press at (x, y) with the given modifier bits, and a drag step to
 // (x, y), as the canvas sends them.
 inline ui::Task press(App& app, float x, float y, std::uint32_t mods = 0) {
