@@ -68,6 +68,16 @@ Bytes gif_sized(std::uint16_t screen_w, std::uint16_t screen_h, std::uint16_t le
     return b;
 }
 
+// The reference picture as an OpenEXR file whose data window is one row of
+// `width` pixels.
+Bytes exr_wide(std::uint32_t width) {
+    Bytes b = encoded(ImageFormat::OpenExr);
+    const std::size_t box = find(b, std::string("dataWindow\0box2i\0", 17)) + 17 + 4;
+    le32(b, box + 8, width - 1);
+    le32(b, box + 12, 0);
+    return b;
+}
+
 // The 8 x 8 reference picture as each format writes it, its header changed to
 // declare about 8000 x 8000 pixels (256 MB as 8-bit RGBA, within the decoding
 // limit) while the data stays that of 64 pixels.
@@ -174,6 +184,9 @@ const Case kCases[] = {
          }
          return b;
      }},
+    // A window one row of a million pixels high: small in area, but its four
+    // float channels need 16 MB.
+    {"exr-wide", ImageFormat::OpenExr, [] { return exr_wide(1'000'000); }},
 };
 
 TEST(DeclaredSize, SmallFilesDeclaringHugePicturesFailBeforeAllocatingThem) {

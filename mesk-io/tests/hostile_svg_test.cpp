@@ -10,6 +10,7 @@
 #include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 #include "mesk/io/svg_import.hpp"
+#include "svg_bombs.hpp"
 
 namespace mesk::io {
 namespace {
@@ -22,22 +23,7 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes gzipped(const std::string& s) { return testing::deflate_stream(s, 16 + MAX_WBITS); }
 
-std::string svg(const std::string& body, const std::string& size = "width=\"100\" height=\"100\"") {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>";
-}
-
-// A path of 20,000 segments, repeated a million times through nested references.
-std::string use_bomb() {
-    std::string d = "M0 0";
-    for (int i = 0; i < 20000; ++i) d += " L1 1";
-    std::string body = "<defs><path id=\"u0\" d=\"" + d + "\" stroke=\"red\"/>";
-    for (int level = 1; level <= 6; ++level) {
-        body += "<g id=\"u" + std::to_string(level) + "\">";
-        for (int k = 0; k < 10; ++k) body += "<use href=\"#u" + std::to_string(level - 1) + "\"/>";
-        body += "</g>";
-    }
-    return svg(body + "</defs><use href=\"#u6\"/>");
-}
+using testing::svg_document;
 
 TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
     const struct {
@@ -46,22 +32,18 @@ TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
         const char* error;  // the whole text, or its start
     } cases[] = {
         {"canvas-32000.svg",
-         text(svg("<path d=\"M0 0 L10 10\" stroke=\"red\"/>", "width=\"32000\" height=\"32000\"")),
+         text(svg_document("<path d=\"M0 0 L10 10\" stroke=\"red\"/>", "width=\"32000\" height=\"32000\"")),
          "32000 × 32000 pixels need 3.8 GiB; this machine allows 2.9 GiB for one picture"},
-        {"million-empty-elements.svgz", gzipped(svg([] {
-             std::string many;
-             for (int i = 0; i < 1'100'000; ++i) many += "<a/>";
-             return many;
-         }())),
+        {"million-empty-elements.svgz", gzipped(testing::svg_many_elements()),
          "the maximum number of SVG elements has been reached"},
-        {"huge-numbers-in-a-path.svg", text(svg("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),
+        {"huge-numbers-in-a-path.svg", text(svg_document("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),
          "SVG data parsing failed cause a path holds a number out of range"},
-        {"stroke-width-1e30.svg", text(svg("<path d=\"M0 0 L50 50\" stroke=\"red\" stroke-width=\"1e30\"/>")),
+        {"stroke-width-1e30.svg", text(svg_document("<path d=\"M0 0 L50 50\" stroke=\"red\" stroke-width=\"1e30\"/>")),
          "SVG data parsing failed cause the stroke width 1e30 is out of range"},
-        {"use-expands-a-path-a-million-times.svgz", gzipped(use_bomb()),
+        {"use-expands-a-path-a-million-times.svgz", gzipped(testing::svg_use_bomb()),
          "the maximum number of SVG path segments has been reached"},
         // Each stroke covers the whole canvas, a hundred times over.
-        {"strokes-wider-than-the-canvas.svg", text(svg([] {
+        {"strokes-wider-than-the-canvas.svg", text(svg_document([] {
              std::string d = "M0 0";
              for (int i = 1; i <= 100; ++i) d += i % 2 ? " L4000 4000" : " L0 0";
              return "<path d=\"" + d + "\" stroke=\"red\" stroke-width=\"50000\"/>";

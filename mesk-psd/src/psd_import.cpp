@@ -159,6 +159,21 @@ std::span<const std::uint8_t> channel_span(const PsdLayer& layer) {
     return {lo, static_cast<std::size_t>(hi - lo)};
 }
 
+// A layer whose rectangle holds pixels while none of its colour and alpha
+// channels holds a byte is damaged: every writer stores samples (or RLE rows)
+// for such a rectangle. It is refused before its canvas-sized buffer is made,
+// so a few bytes cannot declare gigabytes of an empty layer.
+std::optional<std::string> missing_pixels(const PsdLayer& layer) {
+    if (!layer.has_area) return std::nullopt;
+    for (const auto& [kind, c] : layer.channel_data) {
+        const bool lane = kind == PsdChannelKind::Red || kind == PsdChannelKind::Green ||
+                          kind == PsdChannelKind::Blue || kind == PsdChannelKind::TransparencyMask;
+        if (lane && !c.data().empty()) return std::nullopt;
+    }
+    const std::int64_t w = std::int64_t{layer.right} - layer.left + 1, h = std::int64_t{layer.bottom} - layer.top + 1;
+    return fmt::format("Layer '{}' has no pixel data for its {} × {} pixels", layer.name, w, h);
+}
+
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits,
                                                    const DoneWith& done_with) {
     memory::Budget budget(limits.max_total_bytes);
@@ -271,6 +286,8 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     // and its other rows placed on all threads; its stored samples are let go
     // as soon as it is done, so the file's bytes give way to the pixels made
     // from them.
+    for (const PsdLayer& layer : s.layers)
+        if (auto why = missing_pixels(layer)) return std::unexpected(PsdError{PsdError::Kind::LayerParse, *why}.message());
     std::vector<std::vector<std::uint8_t>> decoded(s.layers.size());
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         PsdLayer& layer = s.layers[i];

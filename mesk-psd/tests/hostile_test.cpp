@@ -61,6 +61,10 @@ TEST(PsdHostile, FilesThatDeclareMoreThanTheyHoldFailWithTheirSizeBeforeAllocati
         // A ZIP layer that declares 20000 × 20000 samples and holds 64 KiB of them.
         {"zip-layer-cut-short.psd", one_layer(64, 20000, 2, deflated(Bytes(64 << 10, 7))),
          "Failed to parse PSD layer: 'Layer 'declared': ZIP channel data is too short'."},
+        // A raw layer larger than its 8192 x 8192 canvas whose channels hold no
+        // sample: within the budget, but nothing to make its buffer from.
+        {"raw-layer-without-data.psd", one_layer(8192, 30000, 0, {}),
+         "Failed to parse PSD layer: 'Layer 'declared' has no pixel data for its 30000 × 30000 pixels'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,9 +10,12 @@
 #include <ImfOutputFile.h>
 #include <ImfRgbaFile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "codecs/byte_reader.hpp"
 #include "codecs/codecs.hpp"
@@ -74,6 +77,13 @@ struct HeaderSizes {
     std::int64_t width = 0, height = 0;
     std::uint64_t tile_w = 0, tile_h = 0;
     int compression = -1;
+    // Each channel's sample size and sampling, as the channel list declares them.
+    struct Channel {
+        std::uint32_t bytes = 0;
+        std::int32_t x_sampling = 1, y_sampling = 1;
+    };
+    std::vector<Channel> channels;
+    std::uint64_t header_end = 0;
 };
 
 // What one stored byte can give at most, by compression (none, RLE, ZIPS,
@@ -91,6 +101,20 @@ std::uint64_t exr_expansion(int compression) {
         case 7: return 11;
         default: return 0;
     }
+}
+
+// The fewest sample bytes the channel list asks for over the data window;
+// at least a quarter byte a pixel (one half-float channel sampled every other
+// row and column), so an empty channel list cannot make a picture from nothing.
+std::uint64_t exr_sample_floor(const HeaderSizes& s) {
+    const auto w = static_cast<std::uint64_t>(s.width), h = static_cast<std::uint64_t>(s.height);
+    std::uint64_t bytes = 0;
+    for (const auto& c : s.channels) {
+        if (c.x_sampling < 1 || c.y_sampling < 1) continue;
+        bytes += std::uint64_t{c.bytes} * (w / static_cast<std::uint64_t>(c.x_sampling)) *
+                 (h / static_cast<std::uint64_t>(c.y_sampling));
+    }
+    return std::max(bytes, w * h / 4);
 }
 
 // Reads the data window (and tile size) of the first header ourselves, so a
@@ -130,6 +154,21 @@ std::optional<HeaderSizes> peek_header(Bytes data) {
             auto c = r.u8();
             if (!c) return std::nullopt;
             sizes.compression = *c;
+        } else if (name == "channels" && type == "chlist") {
+            // Name, pixel type, linear flag and three reserved bytes, x and y
+            // sampling; an empty name ends the list.
+            const std::uint64_t end = static_cast<std::uint64_t>(start) + *size;
+            std::string channel;
+            for (;;) {
+                if (!read_cstring(channel) || r.pos() > end) return std::nullopt;
+                if (channel.empty()) break;
+                auto kind = r.i32le();
+                auto skipped = r.skip(4);
+                auto xs = r.i32le(), ys = r.i32le();
+                if (!kind || !skipped || !xs || !ys || r.pos() > end) return std::nullopt;
+                const std::uint32_t bytes = *kind == 1 ? 2 : (*kind == 0 || *kind == 2) ? 4 : 0;
+                sizes.channels.push_back({bytes, *xs, *ys});
+            }
         } else if (name == "tiles" && type == "tiledesc" && *size >= 8) {
             auto tw = r.u32le(), th = r.u32le();
             if (!tw || !th) return std::nullopt;
@@ -139,6 +178,7 @@ std::optional<HeaderSizes> peek_header(Bytes data) {
         if (!r.seek(static_cast<std::uint64_t>(start) + *size)) return std::nullopt;
     }
     if (!have_window) return std::nullopt;
+    sizes.header_end = r.pos();
     return sizes;
 }
 
@@ -154,12 +194,12 @@ DecodeResult decode_exr(Bytes data) {
         return std::unexpected(s.error());
     if (sizes->tile_w || sizes->tile_h)
         if (auto s = decode_buffer_size(sizes->tile_w, sizes->tile_h, 16); !s) return std::unexpected(s.error());
-    // Every pixel holds at least a quarter byte (one half-float channel sampled
-    // every other row and column): a file too short for its picture is refused
-    // before the library fills the missing lines.
+    // A file too short for its samples, at the most its compression can give,
+    // is refused before the library sizes its line buffers from the header and
+    // fills the missing lines.
+    const std::uint64_t stored = data.size() - sizes->header_end;
     if (const std::uint64_t expansion = exr_expansion(sizes->compression);
-        expansion != 0 && static_cast<std::uint64_t>(sizes->width) * static_cast<std::uint64_t>(sizes->height) / 4 >
-                              static_cast<std::uint64_t>(data.size()) * expansion + 65536)
+        expansion != 0 && exr_sample_floor(*sizes) > stored * expansion + 65536)
         return std::unexpected(ImageError::decoding(ImageFormat::OpenExr, "the file is too short for its picture"));
 
     try {
