@@ -30,7 +30,7 @@
 #include "mesk/engine_api/custom_shapes.hpp"
 #include "mesk/engine_api/hooks.hpp"
 #include "mesk/engine_api/layer_style_lists.hpp"
-#include "mesk/engine_api/tool.hpp"
+#include "mesk/protocol/tool.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
@@ -122,7 +122,7 @@ public:
     Engine& operator=(Engine&&) noexcept;
     ~Engine();
 
-    void set_active_tool(const Tool& tool);
+    void set_active_tool(const protocol::Tool& tool);
 
     // --- composites, tiles and caches -------------------------------------
     // Recomposites the dirty rectangle; nothing when nothing is dirty.

@@ -35,7 +35,7 @@ namespace mesk::ordra_gui::handlers {
 
 using namespace std::chrono_literals;
 using engine_api::CloneStampError;
-using engine_api::ToolKind;
+using protocol::ToolKind;
 namespace perf = ordra_canvas_core::perf;
 
 std::uint64_t active_layer_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id().value_or(0); }
@@ -246,7 +246,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     ts.last_press_point = std::pair{m.x, m.y};
     auto& engine = app.active_tab().engine;
     if (engine.editing_mask() && tool_traits(k).refused_on_mask) {
-        app.tool_notice = engine_api::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
+        app.tool_notice = protocol::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
         return app.finish_update();
     }
     app.tool_notice.reset();
@@ -321,7 +321,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
-        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
+        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", protocol::tool_name(ts.tool));
         return app.finish_update();
     }
 }
@@ -748,7 +748,7 @@ ui::Task drags(App& app, msg::GradientDrag& m) {
     DocumentTab& tab = app.active_tab();
     if (tab.gradient_drag) tab.gradient_drag->current = {m.x, m.y};
     // The VisionSelect drag reuses this message for its region.
-    if (app.tool_state.tool.kind == engine_api::ToolKind::VisionSelect && tab.region_drag)
+    if (app.tool_state.tool.kind == protocol::ToolKind::VisionSelect && tab.region_drag)
         tab.region_drag->current = {m.x, m.y};
     return app.finish_update();
 }

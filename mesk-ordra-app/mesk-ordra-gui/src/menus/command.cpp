@@ -35,8 +35,8 @@ namespace mesk::ordra_gui::menus {
 namespace {
 
 using K = MenuAction::Kind;
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 template <class M>
 ui::Task ready(M message) {

@@ -12,7 +12,7 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 

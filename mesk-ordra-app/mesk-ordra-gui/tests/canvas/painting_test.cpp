@@ -13,8 +13,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace std::chrono_literals;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
@@ -148,7 +148,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
     };
     for (const Case c : {Case{ToolKind::Brush, true}, Case{ToolKind::Pen, true}, Case{ToolKind::Eraser, true},
                          Case{ToolKind::Spray, true}}) {
-        SCOPED_TRACE(mesk::engine_api::tool_name(Tool{c.tool}));
+        SCOPED_TRACE(mesk::protocol::tool_name(Tool{c.tool}));
         App app = boot_picture();
         app.primary_color = pack_rgba(255, 0, 0, 255);
         app.tool_state.brush.size = 6;

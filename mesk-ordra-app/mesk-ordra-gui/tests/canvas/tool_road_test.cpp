@@ -18,8 +18,8 @@
 using namespace mesk::ordra_gui;
 using namespace std::chrono_literals;
 using mesk::engine_api::CloneStampError;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
@@ -279,19 +279,12 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     EXPECT_FALSE(app.clone_pick_armed);
 }
 
-TEST(CloneTool, MessagesAndStatus) {
+// The status line's texts are checked with the settings section's view.
+TEST(CloneTool, ErrorMessages) {
     using E = CloneStampError;
     EXPECT_EQ(clone_stamp::error_message(E::SourceOutsideCanvas), "Source point is outside the canvas");
     EXPECT_EQ(clone_stamp::error_message(E::EngineFailure, 3), "Engine library failure (code 3)");
     EXPECT_EQ(clone_stamp::error_message(E::Ok), "Select a source before painting");
-    clone_stamp::StatusState st;
-    EXPECT_EQ(clone_stamp::status_text(st), "No source selected");
-    st.source = std::pair{10.6f, 20.4f};
-    EXPECT_EQ(clone_stamp::status_text(st), "Source: 11, 20 (Merged Visible)");
-    st.awaiting_source = true;
-    EXPECT_EQ(clone_stamp::status_text(st), "Select a source on the canvas");
-    st.last_message = "Clone Stamp stroke is not active";
-    EXPECT_EQ(clone_stamp::status_text(st), "Clone Stamp stroke is not active");
 }
 
 // --- brush resize, blocked input, tool choice --------------------------------

@@ -11,8 +11,7 @@
 #include "transform/box_handle.hpp"
 #include "transform/transform_box.hpp"
 
-#include <mesk/engine_api/clone_stamp.hpp>
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/transform_handle.hpp>
 #include <mesk/protocol/vector_shape.hpp>
@@ -60,6 +59,16 @@ struct CanvasInteractionState {
     TransformHandle hovered_shape_handle = TransformHandle::None;
 };
 
+// What the clone-stamp aids draw with: the dab diameter, the share of its
+// radius that fades, and the mirroring of the sample.
+struct CloneAidSettings {
+    float size = 40.0f;
+    float smooth = 0.0f;
+    bool mirror_x = false;
+    bool mirror_y = false;
+    bool operator==(const CloneAidSettings&) const = default;
+};
+
 // The composite the clone preview samples, with the document size.
 struct CloneSourceSnapshot {
     ordra_canvas_core::SharedComposite pixels;
@@ -79,7 +88,7 @@ struct CanvasProgram {
     std::optional<protocol::VectorShape> pending_shape;
     std::optional<Quad> crop_rect;  // (x, y, width, height)
     bool crop_visible = false;
-    engine_api::Tool tool;
+    protocol::Tool tool;
     std::optional<TextBox> text_box;
     Point2 pan{0.0f, 0.0f};
     std::optional<CloneSourceSnapshot> clone_source_snapshot;
@@ -89,7 +98,7 @@ struct CanvasProgram {
     std::optional<Point2> clone_offset;
     std::optional<Quad> shape_box;
     std::optional<Point2> brush_point;
-    engine_api::CloneStampSettings clone_settings;
+    CloneAidSettings clone_settings;
     std::optional<Point2> clone_source;
     std::uint32_t canvas_width = 0;
     std::uint32_t canvas_height = 0;
@@ -144,7 +153,7 @@ void draw_pressure_bar(ui::Frame& frame, const ui::Rect& bounds, float fraction)
 // sampled from an RGBA8 composite of the given size.
 ui::RgbaPixels clone_preview_pixels(std::span<const std::uint8_t> composite, std::uint32_t width,
                                     std::uint32_t height, std::int32_t rx, std::int32_t ry,
-                                    const engine_api::CloneStampSettings& settings);
+                                    const CloneAidSettings& settings);
 // The content hash of the area around a sample point (one pixel in 49).
 std::uint64_t clone_preview_hash(std::span<const std::uint8_t> composite, std::uint32_t width, std::uint32_t height,
                                  std::int32_t rx, std::int32_t ry, float size);
