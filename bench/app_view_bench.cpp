@@ -95,7 +95,7 @@ void BM_TransformDragStep(benchmark::State& state) {
     app.update(msg::SelectRectStart{1000.0f, 1000.0f});
     app.update(msg::SelectRectDrag{2023.0f, 2023.0f});
     app.update(msg::SelectRectEnd{});
-    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::Move}});
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::Move}});
     app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 1500.0f, 1500.0f, 0});
     if (!app.active_tab().transform) std::abort();
     float x = 1500.0f;
@@ -175,7 +175,7 @@ void BM_PropertiesPanelVectorSelect(benchmark::State& state) {
     layer.layer_type = mesk::protocol::LayerType::Vector;
     layer.data = mesk::protocol::LayerData{std::move(vector)};
     tab.panel_cache_refresh();
-    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::VectorSelect}});
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::VectorSelect}});
     bool flip = false;
     for (auto _ : state) {
         tab.selected_shape = (flip = !flip) ? 120 : 380;
@@ -189,7 +189,7 @@ BENCHMARK(BM_PropertiesPanelVectorSelect)->Unit(benchmark::kMicrosecond);
 // the application and the view), which runs after every message.
 void BM_ToolSettingsPanelBrush(benchmark::State& state) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
-    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::Brush}});
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::Brush}});
     const ThemePalette palette = current_theme_palette(app.theme);
     for (auto _ : state) benchmark::DoNotOptimize(panels::tool_settings::panel(app, palette));
 }
@@ -203,7 +203,7 @@ static void BM_OverlayDrawBusyFrame(benchmark::State& state) {
     p.canvas_width = 2000;
     p.canvas_height = 1500;
     p.zoom = 64;
-    p.tool.kind = mesk::engine_api::ToolKind::VectorCircle;
+    p.tool.kind = mesk::protocol::ToolKind::VectorCircle;
     p.shape_drag = canvas::Quad{1000, 750, 1006, 754};
     p.shape_box = canvas::Quad{995, 745, 1010, 760};
     p.shape_angle = 0.3f;

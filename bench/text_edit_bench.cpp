@@ -38,7 +38,7 @@ void BM_InlineTextKeystroke(benchmark::State& state) {
     std::filesystem::create_directories(home);
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
-    app.update(msg::SelectTool{mesk::engine_api::Tool{mesk::engine_api::ToolKind::Text}});
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::Text}});
     app.update(msg::SetTextSize{24.0f});
     app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 20.0f, 20.0f, 0});
     app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{long_text()}});

@@ -141,7 +141,10 @@ void dab_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         place(pts[0].x, pts[0].y, pts[0].pressure, a, ox, oy);
         return;
     }
-    const float step = std::max(std::clamp(q.spacing, 0.01f, 5.0f) * q.size, 0.1f);
+    // A spacing that is not a number takes the usual quarter of the size: a
+    // NaN step would give no count of dabs to place.
+    const float spacing = std::isnan(q.spacing) ? 0.25f : std::clamp(q.spacing, 0.01f, 5.0f);
+    const float step = std::max(spacing * q.size, 0.1f);
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         const auto& p0 = pts[i];
         const auto& p1 = pts[i + 1];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
@@ -90,7 +91,9 @@ TEST_F(Models, SpacingIsClamped) {
         float spacing, size;
         std::size_t dabs;
     };
-    for (const Case c : {Case{0.0f, 10, 1000}, Case{7.0f, 10, 2}, Case{0.01f, 0.5f, 1000}}) {
+    // A NaN spacing takes the usual quarter of the size: 2.5 px steps.
+    for (const Case c : {Case{0.0f, 10, 1000}, Case{7.0f, 10, 2}, Case{0.01f, 0.5f, 1000},
+                         Case{std::numeric_limits<float>::quiet_NaN(), 10, 40}}) {
         hits().clear();
         auto q = airbrush(c.spacing);
         q.size = c.size;

@@ -97,6 +97,15 @@ void ToggleVisibilityCommand::redo(LayerList& layers) {
     layers[index_].dirty = true;
 }
 
+void LayerBufferCommand::apply(LayerList& layers, const LayerBufferState& state) const {
+    if (index_ >= layers.size()) return;
+    Layer& layer = layers[index_];
+    layer.width = state.width;
+    layer.height = state.height;
+    layer.pixels = state.pixels;
+    layer.dirty = true;
+}
+
 ImpastoState ImpastoState::of(const Layer& layer) {
     return {layer.wetness_updated_unix_ms, layer.impasto_depth, layer.impasto_angle, layer.impasto_altitude,
             layer.drying_half_life_secs};

@@ -402,6 +402,15 @@ void Document::record_pixel_edit(std::size_t index, Bytes before_pixels, std::op
                                                     std::nullopt, std::nullopt, index, std::nullopt));
 }
 
+void Document::record_layer_buffer_edit(std::size_t index, LayerBufferState before, std::string label) {
+    if (index >= layers.size()) return;
+    const Layer& layer = layers[index];
+    if (before.width == layer.width && before.height == layer.height && before.pixels == layer.pixels) return;
+    LayerBufferState after{layer.width, layer.height, layer.pixels};
+    modified = true;
+    history.push(std::make_unique<LayerBufferCommand>(std::move(before), std::move(after), std::move(label), index));
+}
+
 void Document::record_shape_edit(std::size_t index, std::optional<Shapes> before_shapes, std::string label) {
     if (index >= layers.size()) return;
     const Layer& layer = layers[index];

@@ -56,6 +56,11 @@ std::uint32_t blend_pixel_by_mode(std::uint32_t backdrop, std::uint32_t source, 
     return blend::blend_pixel(backdrop, source, index, opacity);
 }
 
+const Bytes& Engine::starting_pixels(const Layer& layer) const {
+    auto it = effect_source_map.find(layer.id);
+    return it != effect_source_map.end() ? it->second : layer.pixels;
+}
+
 std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, std::uint8_t channel,
                                                      std::uint8_t blend_mode, float opacity, bool invert) {
     auto fail = [](const char* text) { return std::unexpected(std::string(text)); };
@@ -75,12 +80,8 @@ std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, st
         return fail("Source and target layer dimensions must match");
     const std::uint64_t count = std::uint64_t{target.width} * target.height;
     if (count > (std::uint64_t{1} << 62) - 1) return fail("Layer dimensions overflow addressable memory");
-    auto starting = [this](const Layer& l) -> const Bytes& {
-        auto it = effect_source_map.find(l.id);
-        return it != effect_source_map.end() ? it->second : l.pixels;
-    };
-    const Bytes& src_px = starting(source);
-    const Bytes& tgt_px = starting(target);
+    const Bytes& src_px = starting_pixels(source);
+    const Bytes& tgt_px = starting_pixels(target);
     if (src_px.size() / 4 != count || src_px.size() % 4 != 0 || tgt_px.size() / 4 != count || tgt_px.size() % 4 != 0)
         return fail("Source or target pixel buffer is invalid");
     if (document.selection_mask && document.selection_mask->size() != count)
@@ -114,47 +115,69 @@ std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, st
     return true;
 }
 
-void Engine::align_layer(std::uint64_t id, std::uint8_t mode) {
+std::expected<bool, std::string> Engine::align_layer(std::uint64_t id, std::uint8_t mode) {
+    auto fail = [](const char* text) { return std::unexpected(std::string(text)); };
     const std::optional<std::size_t> index = find_layer(id);
-    if (!index) return;
+    if (!index) return fail("The layer no longer exists");
     Layer& layer = document.layers[*index];
-    if (layer.layer_type != LayerType::Raster) return;
+    if (layer.layer_type != LayerType::Raster) return fail("Only a raster layer can be aligned");
+    if (layer.locked) return fail("The layer is locked");
     const std::int64_t cw = document.width, ch = document.height, lw = layer.width, lh = layer.height;
-    std::int64_t ox = (cw - lw) / 2, oy = (ch - lh) / 2;
+    const Bytes& px = starting_pixels(layer);
+    if (px.size() / 4 < static_cast<std::uint64_t>(lw * lh)) return fail("The layer's pixel buffer is invalid");
+
+    // The content is what is not fully transparent, so a canvas-sized layer
+    // moves too, and aligning again to another edge works.
+    std::int64_t bx0 = lw, by0 = lh, bx1 = 0, by1 = 0;
+    for (std::int64_t y = 0; y < lh; ++y)
+        for (std::int64_t x = 0; x < lw; ++x)
+            if (px[static_cast<std::size_t>((y * lw + x) * 4 + 3)] != 0) {
+                bx0 = std::min(bx0, x);
+                by0 = std::min(by0, y);
+                bx1 = std::max(bx1, x + 1);
+                by1 = std::max(by1, y + 1);
+            }
+    if (bx1 <= bx0) return false;
+    const std::int64_t w = bx1 - bx0, h = by1 - by0;
+    // Each edge moves the content along one axis only; it keeps its place on
+    // the other.
+    std::int64_t ox = bx0, oy = by0;
     switch (mode) {
     case 0: ox = 0; break;
-    case 1: ox = cw - lw; break;
+    case 1: ox = cw - w; break;
     case 2: oy = 0; break;
-    case 3: oy = ch - lh; break;
-    default: break;
+    case 3: oy = ch - h; break;
+    case 4: ox = (cw - w) / 2; break;
+    case 5: oy = (ch - h) / 2; break;
+    default:
+        ox = (cw - w) / 2;
+        oy = (ch - h) / 2;
+        break;
     }
+    // Content larger than the canvas keeps its top-left part.
     ox = std::max<std::int64_t>(ox, 0);
     oy = std::max<std::int64_t>(oy, 0);
     Bytes out(static_cast<std::size_t>(cw * ch * 4), 0);
-    const std::int64_t rows = std::min(ch, lh), cols = std::min(cw, lw);
-    for (std::int64_t j = 0; j < rows; ++j) {
-        const std::int64_t y = oy + j;
-        if (y >= ch) break;
-        for (std::int64_t k = 0; k < cols; ++k) {
-            const std::int64_t x = ox + k;
-            if (x >= cw) break;
-            const auto from = static_cast<std::size_t>((j * lw + k) * 4);
-            if (from + 4 > layer.pixels.size()) continue;
-            std::memcpy(out.data() + (y * cw + x) * 4, layer.pixels.data() + from, 4);
-        }
+    const std::int64_t rows = std::min(h, ch - oy), cols = std::min(w, cw - ox);
+    for (std::int64_t j = 0; j < rows && cols > 0; ++j) {
+        const auto from = static_cast<std::size_t>(((by0 + j) * lw + bx0) * 4);
+        std::memcpy(out.data() + ((oy + j) * cw + ox) * 4, px.data() + from, static_cast<std::size_t>(cols * 4));
     }
+    if (layer.width == document.width && layer.height == document.height && px == out) return false;
+    document::LayerBufferState before{layer.width, layer.height, px};
     layer.width = document.width;
     layer.height = document.height;
     layer.pixels = std::move(out);
     layer.dirty = true;
-    document.modified = true;
+    document.record_layer_buffer_edit(*index, std::move(before), "Align Layer");
+    invalidate_layer(*index);
     document.composite_dirty = true;
+    return true;
 }
 
-void Engine::align_active_layer(std::uint8_t mode) {
-    if (document.active_layer >= document.layers.size()) return;
-    const std::uint64_t id = document.layers[document.active_layer].id;
-    if (id != 0) align_layer(id, mode);
+std::expected<bool, std::string> Engine::align_active_layer(std::uint8_t mode) {
+    if (document.active_layer >= document.layers.size()) return std::unexpected(std::string("No active layer"));
+    return align_layer(document.layers[document.active_layer].id, mode);
 }
 
 }  // namespace mesk::engine_api

@@ -18,21 +18,6 @@ EngineHooks& engine_hooks() {
     return hooks;
 }
 
-std::string tool_name(const Tool& tool) {
-    static constexpr std::array<const char*, 39> kNames = {
-        "Pen",           "Brush",          "Eraser",         "Spray",         "Recolor",         "FloodFill",
-        "Eyedropper",    "VectorLine",     "VectorRect",     "VectorCircle",  "VectorArrow",     "VectorStar",
-        "VectorPolygon", "VectorRhombus",  "VectorCylinder", "VectorHeart",   "VectorBubble",    "VectorGear",
-        "VectorCross",   "VectorCrescent", "VectorBolt",     "VectorArrow4",  "VectorSelect",    "Text",
-        "Select",        "MagicWand",      "Lasso",          "PolygonSelect", "Gradient",        "Move",
-        "Crop",          "RedEyeRemoval",  "SpotRemoval",    "SmartPatch",    "AiObjectRemoval", "SmartSelect",
-        "VisionSelect",  "CloneStamp",     "CustomShape"};
-    const auto i = static_cast<std::size_t>(tool.kind);
-    std::string name = i < kNames.size() ? kNames[i] : "Unknown";
-    if (tool.kind == ToolKind::CustomShape) name += "(" + std::to_string(tool.custom_shape) + ")";
-    return name;
-}
-
 void log_dispatch(std::string_view message, std::string_view target, std::string_view module_path,
                   std::string_view file, std::uint32_t line) {
     if (!log::enabled(log::Level::Trace, target)) return;
@@ -83,8 +68,8 @@ Engine::~Engine() {
         if (*buffer) large_buffer::give_back(std::move(**buffer));
 }
 
-void Engine::set_active_tool(const Tool& tool) {
-    log::info(kLogTarget, "[engine] active tool changed to {}", tool_name(tool));
+void Engine::set_active_tool(const protocol::Tool& tool) {
+    log::info(kLogTarget, "[engine] active tool changed to {}", protocol::tool_name(tool));
 }
 
 // --- helpers shared by the operation groups ------------------------------------

@@ -6,6 +6,7 @@
 
 #include "mesk/filter/color_mode.hpp"
 #include "mesk/filter/filter.hpp"
+#include "mesk/filter/selection_blend.hpp"
 #include "mesk/protocol/layer.hpp"
 
 #include <fmt/format.h>
@@ -34,14 +35,14 @@ void copy_back(const Bytes& from, Bytes& to) {
     std::memcpy(to.data(), from.data(), std::min(from.size(), to.size()));
 }
 
-// Puts back the pixels outside the selection; a mask that does not fit the
-// layer is ignored, so the whole layer stays filtered.
+// Puts back the pixels outside the selection and fades a feathered edge; a
+// mask that does not fit the layer is ignored, so the whole layer stays
+// filtered.
 void restore_unselected(Layer& layer, const Bytes& before, const std::optional<Bytes>& mask) {
     if (!mask || layer.height == 0) return;
     const std::uint64_t count = std::uint64_t{layer.width} * layer.height;
     if (mask->size() != count || before.size() < count * 4 || layer.pixels.size() < count * 4) return;
-    for (std::size_t i = 0; i < count; ++i)
-        if ((*mask)[i] == 0) std::memcpy(layer.pixels.data() + i * 4, before.data() + i * 4, 4);
+    filter::blend_by_selection(layer.pixels, before, *mask);
 }
 
 }  // namespace

@@ -252,13 +252,13 @@ bool Engine::dry_paint_layer() {
     return true;
 }
 
-void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance) {
+void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance, bool contiguous) {
     auto& doc = document;
     if (doc.active_layer >= doc.layers.size()) return;
     Layer& l = doc.layers[doc.active_layer];
     if (l.locked) return;  // a locked layer refuses edits
     Bytes before = l.pixels;
-    protocol::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask));
+    protocol::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous);
     EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;

@@ -70,7 +70,8 @@ void Engine::create_selection_polygon(std::span<const std::pair<std::uint32_t, s
                document.height);
 }
 
-void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance) {
+void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance,
+                                         bool contiguous) {
     auto& doc = document;
     if (doc.active_layer >= doc.layers.size()) {
         log::warn(kLogTarget, "create_selection_magic_wand: no active layer");
@@ -79,7 +80,7 @@ void Engine::create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t see
     const Bytes& pixels = doc.layers[doc.active_layer].pixels;
     log::trace(kLogTarget, "create_selection_magic_wand: seed=({},{}) tol={} canvas={}x{}", seed_x, seed_y, tolerance,
                doc.width, doc.height);
-    auto mask = selection::magic_wand_mask(pixels, doc.width, doc.height, seed_x, seed_y, tolerance);
+    auto mask = selection::magic_wand_mask(pixels, doc.width, doc.height, seed_x, seed_y, tolerance, contiguous);
     if (!mask) return;
     doc.selection_mask = std::move(*mask);
     doc.selection_active = true;

@@ -83,26 +83,80 @@ TEST(ApplyImage, OpaqueLayerOntoItselfChangesNothing) {
     EXPECT_GT(e.document.layers[0].pixels[3], 128);
 }
 
-TEST(AlignLayer, PlacesContentOnTheCanvas) {
+TEST(AlignLayer, MovesTheVisibleContentAlongOneAxis) {
     struct Case {
-        std::uint32_t w, h;
+        const char* what;
+        std::uint32_t w, h;          // the layer's buffer
+        std::uint32_t bx, by;        // where a 10 x 5 opaque block sits in it
         std::uint8_t mode;
-        std::uint32_t at_x, at_y;  // where the layer's first pixel lands
+        std::uint32_t at_x, at_y;    // where the block's first pixel lands on the 200 x 100 canvas
     };
-    const Case cases[] = {{100, 50, 0, 0, 25}, {100, 50, 1, 100, 25}, {100, 50, 2, 50, 0},
-                          {100, 50, 3, 50, 50}, {100, 50, 4, 50, 25}, {300, 50, 0, 0, 25}};
+    const Case cases[] = {
+        {"smaller layer, left", 100, 50, 0, 0, 0, 0, 0},
+        {"smaller layer, right", 100, 50, 0, 0, 1, 190, 0},
+        {"canvas-sized layer, left", 200, 100, 30, 40, 0, 0, 40},
+        {"canvas-sized layer, right", 200, 100, 30, 40, 1, 190, 40},
+        {"canvas-sized layer, top", 200, 100, 30, 40, 2, 30, 0},
+        {"canvas-sized layer, bottom", 200, 100, 30, 40, 3, 30, 95},
+        {"canvas-sized layer, centre", 200, 100, 30, 40, 4, 95, 40},
+        {"canvas-sized layer, middle", 200, 100, 30, 40, 5, 30, 47},
+        {"canvas-sized layer, both ways", 200, 100, 30, 40, 9, 95, 47},
+        {"wider layer, bottom", 300, 50, 195, 0, 3, 195, 95},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Engine e = make_engine(200, 100);
-        Bytes px = solid(c.w, c.h, 1, 2, 3, 255);
-        put_pixel(px, c.w, 0, 0, 0xFF0000FFu);
+        Bytes px(static_cast<std::size_t>(c.w) * c.h * 4, 0);
+        for (std::uint32_t y = 0; y < 5; ++y)
+            for (std::uint32_t x = 0; x < 10; ++x) put_pixel(px, c.w, c.bx + x, c.by + y, 0xFF030201u);
+        put_pixel(px, c.w, c.bx, c.by, 0xFF0000FFu);
         const std::uint64_t id = e.add_layer_with_pixels("l", px, c.w, c.h);
-        e.align_layer(id, c.mode);
+        const auto moved = e.align_layer(id, c.mode);
+        ASSERT_TRUE(moved && *moved);
         const auto& l = e.document.layers[1];
         ASSERT_EQ(l.width, 200u);
         ASSERT_EQ(l.height, 100u);
+        std::size_t opaque = 0;
+        for (std::size_t i = 3; i < l.pixels.size(); i += 4) opaque += l.pixels[i] != 0;
+        // A block pushed past the right edge keeps its left part.
+        EXPECT_EQ(opaque, std::min<std::uint32_t>(10, 200 - c.at_x) * 5u);
         const std::size_t o = (static_cast<std::size_t>(c.at_y) * 200 + c.at_x) * 4;
-        EXPECT_EQ(l.pixels[o], 0xFF) << int(c.mode);
+        EXPECT_EQ(l.pixels[o], 0xFF);
         EXPECT_EQ(l.pixels[o + 3], 0xFF);
-        if (c.at_x > 0) EXPECT_EQ(l.pixels[o - 1], 0) << int(c.mode);  // left of the content is empty
     }
+}
+
+TEST(AlignLayer, IsOneUndoableStepAndRefusesWhatItCannotMove) {
+    Engine e = make_engine(8, 6);
+    Bytes px(4 * 3 * 4, 0);
+    put_pixel(px, 4, 1, 1, 0xFF0000FFu);
+    const std::uint64_t id = e.add_layer_with_pixels("l", px, 4, 3);
+    const auto steps = e.document.history.cursor();
+    ASSERT_TRUE(e.align_layer(id, 1).value());
+    EXPECT_EQ(e.document.history.cursor(), steps + 1);
+    EXPECT_EQ(e.document.layers[1].pixels[(1 * 8 + 7) * 4 + 3], 0xFF);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(e.document.layers[1].width, 4u);
+    EXPECT_EQ(e.document.layers[1].height, 3u);
+    EXPECT_EQ(e.document.layers[1].pixels, px);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(e.document.layers[1].width, 8u);
+    EXPECT_EQ(e.document.layers[1].pixels[(1 * 8 + 7) * 4 + 3], 0xFF);
+
+    // Already at the edge, or empty: nothing moves and nothing is recorded.
+    const auto after = e.document.history.cursor();
+    EXPECT_FALSE(e.align_layer(id, 1).value());
+    EXPECT_EQ(e.document.history.cursor(), after);
+    const std::uint64_t empty = e.add_layer_with_pixels("e", Bytes(8 * 6 * 4, 0), 8, 6);
+    const auto with_empty = e.document.history.cursor();
+    EXPECT_FALSE(e.align_layer(empty, 0).value());
+    EXPECT_EQ(e.document.history.cursor(), with_empty);
+
+    e.document.layers[1].locked = true;
+    EXPECT_EQ(e.align_layer(id, 0).error(), "The layer is locked");
+    EXPECT_EQ(e.document.layers[1].pixels[(1 * 8 + 7) * 4 + 3], 0xFF);
+    e.document.layers[1].locked = false;
+    e.document.layers[1].layer_type = LayerType::Vector;
+    EXPECT_EQ(e.align_layer(id, 0).error(), "Only a raster layer can be aligned");
+    EXPECT_EQ(e.align_layer(999, 0).error(), "The layer no longer exists");
 }

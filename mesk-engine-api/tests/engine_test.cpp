@@ -49,15 +49,15 @@ TEST(EngineCreate, RefusesCanvasesTooLargeToHold) {
 }
 
 TEST(EngineTool, NamesAndLogRecord) {
-    EXPECT_EQ(tool_name({ToolKind::Pen}), "Pen");
-    EXPECT_EQ(tool_name({ToolKind::AiObjectRemoval}), "AiObjectRemoval");
-    EXPECT_EQ(tool_name({ToolKind::CloneStamp}), "CloneStamp");
-    EXPECT_EQ(tool_name(Tool::custom(3)), "CustomShape(3)");
+    EXPECT_EQ(protocol::tool_name({protocol::ToolKind::Pen}), "Pen");
+    EXPECT_EQ(protocol::tool_name({protocol::ToolKind::AiObjectRemoval}), "AiObjectRemoval");
+    EXPECT_EQ(protocol::tool_name({protocol::ToolKind::CloneStamp}), "CloneStamp");
+    EXPECT_EQ(protocol::tool_name(protocol::Tool::custom(3)), "CustomShape(3)");
 
     Engine e = make_engine();
     const auto before = e.document.layers[0].pixels;
     log::Capture capture;
-    e.set_active_tool(Tool::custom(3));
+    e.set_active_tool(protocol::Tool::custom(3));
     const auto records = capture.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, log::Level::Info);

@@ -60,18 +60,24 @@ TEST(EngineFilters, TryApplyRecordsOnlyChanges) {
     EXPECT_EQ(e.document.layers[0].pixels, before);
 }
 
-TEST(EngineFilters, SelectionLimitsTheFilterWhenItFits) {
+// The selection limits the filter and a partly selected pixel (a feathered
+// edge) takes the filtered colour in proportion: mask 1 keeps nearly the old
+// one, 128 about half of each.
+TEST(EngineFilters, SelectionLimitsTheFilterByItsStrengthWhenItFits) {
     Engine e = engine_with_pixels();
     const Bytes before = e.document.layers[0].pixels;
     std::vector<std::uint8_t> mask(12, 0);
     mask[1] = 1;
     mask[2] = 255;
+    mask[3] = 128;
     e.document.selection_mask = mask;
     e.apply_filter_to_active_layer("invert", {});
     const Bytes& px = e.document.layers[0].pixels;
     for (std::size_t i = 0; i < 12; ++i)
-        for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(px[i * 4 + c], mask[i] ? 255 - before[i * 4 + c] : before[i * 4 + c]) << i;
+        for (int c = 0; c < 3; ++c) {
+            const double old = before[i * 4 + c], inverted = 255 - old;
+            ASSERT_NEAR(px[i * 4 + c], (old * (255 - mask[i]) + inverted * mask[i]) / 255.0, 1.0) << i;
+        }
     EXPECT_EQ(e.document.history.names().back(), "Filter: invert");
 
     // A mask of another length is ignored: the whole layer is filtered.

@@ -188,6 +188,7 @@ float CoherentNoise::single(std::int32_t seed, float x, float y) const {
             case CellularDistance::EuclideanSq: d = dx * dx + dy * dy; break;
             case CellularDistance::Manhattan: d = std::fabs(dx) + std::fabs(dy); break;
             case CellularDistance::Hybrid: d = (std::fabs(dx) + std::fabs(dy)) + (dx * dx + dy * dy); break;
+            case CellularDistance::Chebyshev: d = std::max(std::fabs(dx), std::fabs(dy)); break;
             }
             if (d < d0) {
                 d1 = d0;

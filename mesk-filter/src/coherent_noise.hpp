@@ -9,7 +9,7 @@ namespace mesk::filter::detail {
 
 enum class NoiseType { OpenSimplex2, OpenSimplex2S, Cellular, Perlin, ValueCubic, Value };
 enum class FractalType { None, FBm, Ridged, PingPong, DomainWarpProgressive, DomainWarpIndependent };
-enum class CellularDistance { Euclidean, EuclideanSq, Manhattan, Hybrid };
+enum class CellularDistance { Euclidean, EuclideanSq, Manhattan, Hybrid, Chebyshev };
 enum class CellularReturn { CellValue, Distance, Distance2, Distance2Add, Distance2Sub, Distance2Mul, Distance2Div };
 enum class WarpType { OpenSimplex2, OpenSimplex2Reduced, BasicGrid };
 

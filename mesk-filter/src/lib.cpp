@@ -8,6 +8,7 @@
 #include "mesk/filter/color_adj.hpp"
 #include "mesk/filter/curves.hpp"
 #include "mesk/filter/gradient_map.hpp"
+#include "mesk/filter/selection_blend.hpp"
 #include "mesk/filter/unsharp.hpp"
 #include "mesk/filter/color_mode.hpp"
 #include "mesk/filter/dehaze.hpp"
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <variant>
 #include <vector>
@@ -152,14 +154,23 @@ const Entry* find_filter(std::string_view id) {
     return nullptr;
 }
 
-void restore_unselected(std::span<std::uint8_t> pixels, std::span<const std::uint8_t> before,
+}  // namespace
+
+void blend_by_selection(std::span<std::uint8_t> pixels, std::span<const std::uint8_t> before,
                         std::span<const std::uint8_t> mask) {
     const std::size_t count = std::min({pixels.size() / 4, before.size() / 4, mask.size()});
-    for (std::size_t i = 0; i < count; ++i)
-        if (mask[i] == 0) std::memcpy(pixels.data() + i * 4, before.data() + i * 4, 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned m = mask[i];
+        if (m == 255) continue;
+        std::uint8_t* p = pixels.data() + i * 4;
+        const std::uint8_t* b = before.data() + i * 4;
+        if (m == 0) {
+            std::memcpy(p, b, 4);
+            continue;
+        }
+        for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>((b[c] * (255 - m) + p[c] * m + 127) / 255);
+    }
 }
-
-}  // namespace
 
 std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::string_view id, const Json& params,
                                               Mask mask) {
@@ -168,7 +179,12 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
     if (!entry) return std::unexpected(fmt::format("Unknown filter: {}", id));
 
     if (const auto* self = std::get_if<SelfMasking>(&entry->op)) {
+        // These read only the selected pixels; a feathered edge is then faded
+        // as for every other filter.
+        std::optional<detail::Scratch<std::uint8_t>> before;
+        if (mask) before.emplace(detail::copy_of(image.pixels));
         Result r = self->run(image, params, mask);
+        if (r && *r && before) blend_by_selection(image.pixels, before->view(), *mask);
         if (r && *r) dirty = true;
         return r;
     }
@@ -186,7 +202,7 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
         if (!r) return r;
     }
 
-    if (mask) restore_unselected(image.pixels, before.view(), *mask);
+    if (mask) blend_by_selection(image.pixels, before.view(), *mask);
     const bool changed = image.pixels.size() != before.size() ||
                          (!before.view().empty() && std::memcmp(image.pixels.data(), before.data(), before.size()) != 0);
     if (changed) dirty = true;

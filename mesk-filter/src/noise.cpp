@@ -46,7 +46,10 @@ void noise_pattern(Image image, const nlohmann::json& p) {
     const std::size_t count = px.size() / 4;
     const std::string type = text_or(p, "noise_type", "perlin");
     NoiseType nt;
-    if (type == "open_simplex2") nt = NoiseType::OpenSimplex2;
+    // The Filters panel offers the short names "simplex", "domain_warp",
+    // "basic", "general", "chebyshev", "second", "distance" and "sum"; each
+    // reads as the setting it names.
+    if (type == "open_simplex2" || type == "simplex") nt = NoiseType::OpenSimplex2;
     else if (type == "open_simplex2s") nt = NoiseType::OpenSimplex2S;
     else if (type == "cellular") nt = NoiseType::Cellular;
     else if (type == "perlin") nt = NoiseType::Perlin;
@@ -70,7 +73,7 @@ void noise_pattern(Image image, const nlohmann::json& p) {
     s.fractal = fractal == "fbm"                       ? FractalType::FBm
                 : fractal == "ridged"                  ? FractalType::Ridged
                 : fractal == "ping_pong"               ? FractalType::PingPong
-                : fractal == "domain_warp_progressive" ? FractalType::DomainWarpProgressive
+                : fractal == "domain_warp_progressive" || fractal == "domain_warp" ? FractalType::DomainWarpProgressive
                 : fractal == "domain_warp_independent" ? FractalType::DomainWarpIndependent
                                                        : FractalType::None;
     s.octaves = static_cast<std::int32_t>(static_cast<std::uint32_t>(params::get_unsigned(p, "fractal_octaves", 3)));
@@ -80,20 +83,21 @@ void noise_pattern(Image image, const nlohmann::json& p) {
     s.ping_pong_strength = params::get_f32(p, "fractal_ping_pong_strength", 2.0f);
     const std::string warp = text_or(p, "domain_warp_type", "none");
     bool warping = true;
-    if (warp == "open_simplex2") s.warp = WarpType::OpenSimplex2;
+    if (warp == "open_simplex2" || warp == "general") s.warp = WarpType::OpenSimplex2;
     else if (warp == "open_simplex2_reduced") s.warp = WarpType::OpenSimplex2Reduced;
-    else if (warp == "basic_grid") s.warp = WarpType::BasicGrid;
+    else if (warp == "basic_grid" || warp == "basic") s.warp = WarpType::BasicGrid;
     else warping = false;
     s.warp_amplitude = params::get_f32(p, "domain_warp_amplitude", 100.0f);
     const std::string dist = text_or(p, "cellular_distance_function", "euclidean");
     s.cellular_distance = dist == "euclidean_sq" ? CellularDistance::EuclideanSq
                           : dist == "manhattan"  ? CellularDistance::Manhattan
                           : dist == "hybrid"     ? CellularDistance::Hybrid
+                          : dist == "chebyshev"  ? CellularDistance::Chebyshev
                                                  : CellularDistance::Euclidean;
     const std::string ret = text_or(p, "cellular_return_type", "nearest");
     s.cellular_return = ret == "cell_value"     ? CellularReturn::CellValue
-                        : ret == "next_nearest" ? CellularReturn::Distance2
-                        : ret == "average"      ? CellularReturn::Distance2Add
+                        : ret == "next_nearest" || ret == "second" ? CellularReturn::Distance2
+                        : ret == "average" || ret == "sum" ? CellularReturn::Distance2Add
                         : ret == "difference"   ? CellularReturn::Distance2Sub
                         : ret == "product"      ? CellularReturn::Distance2Mul
                         : ret == "division"     ? CellularReturn::Distance2Div

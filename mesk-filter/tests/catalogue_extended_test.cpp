@@ -115,23 +115,35 @@ TEST(CatalogueExtended, SerialAndParallelRunsGiveTheSameBytes) {
     }
 }
 
-TEST(CatalogueExtended, EveryFilterHonoursTheSelection) {
+// Unselected pixels stay; a partly selected one (a feathered edge) mixes the
+// filtered and the old pixel by the selection's strength, so a mask byte of 1
+// changes almost nothing.
+TEST(CatalogueExtended, EveryFilterHonoursTheSelectionByItsStrength) {
     const TestImage src = sample();
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(src.width) * src.height);
-    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = (i / 5 + i / src.width) % 3 == 0 ? 0 : (i % 4 == 0 ? 1 : 90);
+    const std::uint8_t strengths[] = {0, 1, 90, 255};
+    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = strengths[(i / 5 + i / src.width) % 4];
     for (const Call& c : calls()) {
         TestImage whole = src, masked = src;
         seeded_run(whole, c);
         auto r = seeded_run(masked, c, mask);
         ASSERT_TRUE(r) << c.id;
         EXPECT_TRUE(masked.dirty) << c.id;
-        const bool self_masking = std::string_view(c.id) == "reduce_colors";
+        // Its palette comes from the selected pixels alone, so the whole
+        // layer's result is no reference for it.
+        const bool own_palette = std::string_view(c.id) == "reduce_colors";
         for (std::size_t i = 0; i < mask.size(); ++i) {
             const auto* got = masked.pixels.data() + i * 4;
+            const auto* old = src.pixels.data() + i * 4;
             if (mask[i] == 0) {
-                ASSERT_TRUE(std::equal(got, got + 4, src.pixels.data() + i * 4)) << c.id << " pixel " << i;
-            } else if (!self_masking) {
-                ASSERT_TRUE(std::equal(got, got + 4, whole.pixels.data() + i * 4)) << c.id << " pixel " << i;
+                ASSERT_TRUE(std::equal(got, got + 4, old)) << c.id << " pixel " << i;
+                continue;
+            }
+            if (own_palette) continue;
+            const auto* filtered = whole.pixels.data() + i * 4;
+            for (int k = 0; k < 4; ++k) {
+                const double mixed = (old[k] * (255.0 - mask[i]) + filtered[k] * double(mask[i])) / 255.0;
+                ASSERT_NEAR(got[k], mixed, 1.0) << c.id << " pixel " << i << " mask " << int(mask[i]);
             }
         }
     }

@@ -88,8 +88,13 @@ TEST(Catalogue, EveryFilterHonoursTheSelection) {
             if (mask[i] == 0) {
                 ASSERT_TRUE(std::equal(got, got + 4, src.pixels.data() + i * 4)) << c.id << " pixel " << i;
             } else if (!self_masking) {
-                // Selected pixels are the filter's own result, whatever the mask value.
-                ASSERT_TRUE(std::equal(got, got + 4, whole.pixels.data() + i * 4)) << c.id << " pixel " << i;
+                // Selected pixels take the filter's own result by the
+                // selection's strength: mask 1 nearly none of it, 200 most.
+                for (int k = 0; k < 4; ++k) {
+                    const double old = src.pixels[i * 4 + k], filtered = whole.pixels[i * 4 + k];
+                    ASSERT_NEAR(got[k], (old * (255 - mask[i]) + filtered * mask[i]) / 255.0, 1.0)
+                        << c.id << " pixel " << i;
+                }
             }
         }
     }

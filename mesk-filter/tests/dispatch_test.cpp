@@ -36,7 +36,9 @@ TEST(Dispatch, MaskOfTheWrongLengthIsRefusedBeforeTheIdIsLookedAt) {
     EXPECT_EQ(run(img, "invert", Json::object(), mask).error(), "malformed filter mask: expected 12 bytes, got 13");
 }
 
-TEST(Dispatch, UnselectedPixelsComeBackAndAnyNonZeroByteSelectsFully) {
+// Unselected pixels come back whole, fully selected ones are the filter's,
+// and a partly selected one mixes the two by the mask byte.
+TEST(Dispatch, UnselectedPixelsComeBackAndPartlySelectedOnesMix) {
     TestImage plain = noise(4, 3, 3);
     TestImage masked = plain;
     const auto before = plain.pixels;
@@ -45,10 +47,10 @@ TEST(Dispatch, UnselectedPixelsComeBackAndAnyNonZeroByteSelectsFully) {
     auto r = run(masked, "invert", Json::object(), mask);
     ASSERT_TRUE(r.value());
     EXPECT_TRUE(masked.dirty);
-    for (std::size_t i = 0; i < 12; ++i) {
-        const auto& source = mask[i] ? plain.pixels : before;
-        EXPECT_TRUE(std::equal(source.begin() + i * 4, source.begin() + i * 4 + 4, masked.pixels.begin() + i * 4))
-            << "pixel " << i;
+    for (std::size_t i = 0; i < 12 * 4; ++i) {
+        const unsigned m = mask[i / 4];
+        EXPECT_NEAR(masked.pixels[i], (before[i] * (255.0 - m) + plain.pixels[i] * double(m)) / 255.0, 0.5)
+            << "byte " << i;
     }
 }
 

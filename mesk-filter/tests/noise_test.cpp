@@ -75,8 +75,44 @@ TEST(NoisePattern, ParametersReadAsDocumented) {
     EXPECT_FALSE(pattern({{"fractal_type", "ridged"}, {"fractal_octaves", 2000000000}}).empty());
 }
 
+// The Filters panel writes short names; each reads as the setting it names,
+// not as white noise or as no setting at all.
+TEST(NoisePattern, ThePanelsNamesReadAsTheSettingsTheyName) {
+    struct Case {
+        const char* key;
+        const char* panel;
+        const char* same_as;
+        bool differs_from_none;  // "distance" is the default return type
+    };
+    const Case cases[] = {
+        {"noise_type", "simplex", "open_simplex2", true},
+        {"fractal_type", "domain_warp", "domain_warp_progressive", true},
+        {"domain_warp_type", "basic", "basic_grid", true},
+        {"domain_warp_type", "general", "open_simplex2", true},
+        {"cellular_return_type", "second", "next_nearest", true},
+        {"cellular_return_type", "sum", "average", true},
+        {"cellular_return_type", "distance", "nearest", false},
+    };
+    const Json base{{"noise_type", "cellular"}, {"domain_warp_type", "basic_grid"}, {"seed", 3}, {"scale", 6}};
+    auto with = [&](const char* key, const char* value) {
+        Json p = base;
+        p[key] = value;
+        return pattern(p);
+    };
+    for (const Case& c : cases) {
+        const auto panel = with(c.key, c.panel);
+        EXPECT_EQ(panel, with(c.key, c.same_as)) << c.panel;
+        if (c.differs_from_none) EXPECT_NE(panel, with(c.key, "none")) << c.panel;
+    }
+    // Chebyshev distance is a distance of its own.
+    const auto chebyshev = with("cellular_distance_function", "chebyshev");
+    EXPECT_EQ(chebyshev, with("cellular_distance_function", "chebyshev"));
+    for (const char* other : {"euclidean", "euclidean_sq", "manhattan", "hybrid"})
+        EXPECT_NE(chebyshev, with("cellular_distance_function", other)) << other;
+}
+
 TEST(NoisePattern, UnknownTypesGiveWhiteNoise) {
-    for (const char* t : {"simplex", "Perlin"}) {
+    for (const char* t : {"open_simplex", "Perlin"}) {
         const TestImage src = noise(30, 20, 1);
         TestImage a = src, b = src;
         run(a, "noise_pattern", {{"noise_type", t}});

@@ -23,8 +23,9 @@ std::uint32_t blend_mode_from_key(const FourCC& key) {
     };
     for (const auto& [k, mode] : kKeys)
         if (k == key) return mode;
-    // Difference as other writers code it.
+    // Difference and Subtract as other writers (and this one now) code them.
     if (key == fourcc("Dfrn")) return 19;
+    if (key == fourcc("Sbtr")) return 21;
     return 0;
 }
 

@@ -56,7 +56,8 @@ TEST(Lfx2, StringBlendIdsAndTheValuesAfterThem) {
     for (const Case c : {Case{"linearBurn", 5}, Case{"darkerColor", 6}, Case{"linearDodge", 10},
                          Case{"lighterColor", 11}, Case{"vividLight", 15}, Case{"linearLight", 16},
                          Case{"pinLight", 17}, Case{"hardMix", 18}, Case{"blendSubtraction", 21},
-                         Case{"blendDivide", 22}, Case{"someFutureMode", 0}, Case{"Dfrn", 19}}) {
+                         Case{"blendDivide", 22}, Case{"someFutureMode", 0}, Case{"Dfrn", 19},
+                         Case{"Sbtr", 21}, Case{"LBrn", 5}, Case{"Dffc", 19}, Case{"Subt", 21}}) {
         SCOPED_TRACE(c.id);
         Bytes items;
         items.obj("DrSh", 3).key("Md  ").raw("enum").u32(0).raw("BlnM");

@@ -218,15 +218,15 @@ TEST(Abr, CandidateWithoutImageIsDroppedAndScanGoesOn) {
     EXPECT_EQ(presets[0].tip.bitmap_pixels, Bytes{99});
 }
 
-TEST(Abr, TwoThousandByOneBecomesAnEmptyBitmap) {
+TEST(Abr, AThinBrushScaledDownKeepsOnePixelOnItsShortSide) {
     Bytes data = samp_brush(0, 0, 1, 2000, repeat_runs(2000, 50));
     const auto presets = parse_abr(section("samp", data));
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].style, BrushStyle::Bitmap);
     EXPECT_EQ(presets[0].tip.bitmap_w, 1024u);
-    EXPECT_EQ(presets[0].tip.bitmap_h, 0u);
-    EXPECT_TRUE(presets[0].tip.bitmap_pixels.empty());
-    EXPECT_EQ(presets[0].name, "Brush 1024x0");
+    EXPECT_EQ(presets[0].tip.bitmap_h, 1u);
+    EXPECT_EQ(presets[0].tip.bitmap_pixels, Bytes(1024, 50));
+    EXPECT_EQ(presets[0].name, "Brush 1024x1");
 }
 
 TEST(Abr, ComputedBrushesReadTheirDescriptorNumbers) {
@@ -246,6 +246,7 @@ TEST(Abr, ComputedBrushesReadTheirDescriptorNumbers) {
         {"zero diameter", {{"Dmtr", 0.0}}, false, 0, 0, 0},
         {"diameter 5000", {{"Dmtr", 5000.0}}, false, 0, 0, 0},
         {"NaN diameter", {{"Dmtr", nan}}, false, 0, 0, 0},
+        {"NaN hardness and spacing count as absent", {{"Hrdn", nan}, {"Spcn", nan}}, true, 10.0f, 1.0f, 0.25f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,9 +262,6 @@ TEST(Abr, ComputedBrushesReadTheirDescriptorNumbers) {
         EXPECT_EQ(p.tip.spacing, c.spacing);
         EXPECT_TRUE(p.tip.bitmap_pixels.empty());
     }
-    const auto nan_hardness = parse_abr(computed(std::nullopt, {{"Hrdn", nan}}));
-    ASSERT_EQ(nan_hardness.size(), 1u);
-    EXPECT_TRUE(std::isnan(nan_hardness[0].tip.hardness));
 }
 
 TEST(Abr, ComputedKeysBeyondTheWindowAreIgnored) {

@@ -61,7 +61,7 @@ float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a 
 }  // namespace
 
 void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
-                brush_engine::Selection mask) {
+                brush_engine::Selection mask, bool contiguous) {
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= layer.width || static_cast<std::uint32_t>(y) >= layer.height)
         return;
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
@@ -70,6 +70,16 @@ void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t colo
     if (!seed_px) return;
     const std::uint32_t seed = read(seed_px);
     if (within(color, seed, tolerance)) return;
+    if (!contiguous) {
+        for (std::uint32_t py = 0; py < layer.height; ++py)
+            for (std::uint32_t px = 0; px < layer.width; ++px) {
+                std::uint8_t* p = pixel(layer, px, py);
+                if (!p || !within(read(p), seed, tolerance) || !selected(layer, mask, px, py)) continue;
+                store(p, color);
+                layer.dirty = true;
+            }
+        return;
+    }
     std::vector<std::array<std::uint32_t, 2>> stack;
     stack.reserve(1);
     stack.push_back({ux, uy});

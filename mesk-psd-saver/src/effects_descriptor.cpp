@@ -17,9 +17,6 @@ using namespace protocol;
 
 namespace {
 
-std::string_view key_view(const std::array<std::uint8_t, 4>& k) {
-    return {reinterpret_cast<const char*>(k.data()), 4};
-}
 
 void key(Bytes& out, std::string_view k) { write_id(out, k); }
 
@@ -60,9 +57,9 @@ void color_item(Bytes& out, std::string_view k, const Color& c) {
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void blend_item(Bytes& out, std::string_view k, std::uint32_t mode) {
-    static const std::array<std::uint8_t, 4> normal{'N', 'r', 'm', 'l'};
-    const auto value = mode < 28 ? psd::psd_descriptor_blend_value(static_cast<blend::BlendMode>(mode)) : normal;
-    enum_item(out, k, "BlnM", key_view(value));
+    const std::string_view value =
+        psd::psd_descriptor_blend_value(mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal);
+    enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {
     unit_item(out, k, "#Prc", static_cast<double>(clampf(v, 0.0f, 1.0f) * 100.0f));
@@ -458,7 +455,7 @@ Bytes build_shmd_content(const Layer& layer) {
     key(data, "blendOptions");
     put_chars(data, "Objc");
     write_descriptor_header(data, "null", 3);
-    enum_item(data, "Md  ", "BlnM", key_view(psd::psd_descriptor_blend_value(layer.blend_mode)));
+    enum_item(data, "Md  ", "BlnM", psd::psd_descriptor_blend_value(layer.blend_mode));
     unit_item(data, "Opct", "#Prc", static_cast<double>(layer.opacity * 100.0f));
     unit_item(data, "fillOpacity", "#Prc", 100.0);
     if (!effects.empty()) {

@@ -156,10 +156,10 @@ TEST(GradientMapPayload, HasFixedSizeStopsAndReadsBack) {
     auto back = psd::parse_grdm_block(p->bytes);
     ASSERT_TRUE(back) << back.error();
     const auto& map = std::get<adj::GradientMap>(*back);
-    // The reader samples entry 255 between the last two stops.
-    EXPECT_TRUE(std::equal(r.begin(), r.end() - 1, map.lut_r.begin()));
-    EXPECT_TRUE(std::equal(g.begin(), g.end() - 1, map.lut_g.begin()));
-    EXPECT_TRUE(std::equal(b.begin(), b.end() - 1, map.lut_b.begin()));
+    // Every entry comes back, the last one (a jump from 242 to 249) included.
+    EXPECT_EQ(map.lut_r, r);
+    EXPECT_EQ(map.lut_g, g);
+    EXPECT_EQ(map.lut_b, b);
 }
 
 TEST(HueSaturationPayload, WritesSigned16BitValuesOrRefuses) {

@@ -213,7 +213,7 @@ TEST(ShmdBlock, CarriesBlendOpacityAndTheEffectsOnce) {
     EXPECT_EQ(len, shmd.size() - 20);
     EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 13}), chars("layerSettingsVlLs"), bytes({0, 0, 0, 1}), chars("Objc"),
                                     bytes({0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), chars("null"), bytes({0, 0, 0, 5})})));
-    EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 0}), chars("BlnM"), bytes({0, 0, 0, 0}), chars("Psth")})));
+    EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 0}), chars("BlnM"), bytes({0, 0, 0, 11}), chars("passThrough")})));
     EXPECT_TRUE(contains(shmd, unit_item("Opct", "#Prc", 50.0)));
     EXPECT_TRUE(contains(shmd, cat({bytes({0, 0, 0, 11}), chars("fillOpacityUntF#Prc"), f64(100.0)})));
     EXPECT_FALSE(contains(shmd, chars("Lefx")));

@@ -585,8 +585,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         ASSERT_TRUE(bytes) << bytes.error();
         got.push_back(fnv1a(*bytes));
     }
-    // The sample's half-opaque layer is written as 128 (rounded), not 127.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{7270290067722931745ULL, 1651233167783433849ULL}));
+    // The sample's half-opaque layer is written as 128 (rounded), not 127;
+    // its effects' blend modes as the ids other readers know.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{14025811091809127751ULL, 1651233167783433849ULL}));
 }
 
 }  // namespace

@@ -198,7 +198,10 @@ std::array<Lut, 3> gradient_map_luts(std::vector<PsdColorStop> stops) {
         out[2][i] = s.blue;
     };
     for (std::size_t i = 0; i < 256; ++i) {
-        const auto g = static_cast<std::uint32_t>(static_cast<float>(i) * 16.0627f);
+        // Entry 255 samples the gradient's end (4096), where the writer puts
+        // the last entry's stop; a scale of 16.0627 would stop at 4095 and
+        // blend that entry with the one before.
+        const auto g = static_cast<std::uint32_t>(i * 4096 / 255);
         if (g <= stops.front().location) {
             set(i, stops.front());
             continue;

@@ -16,19 +16,22 @@ constexpr Key4 k(const char (&s)[5]) {
 
 struct Row {
     Key4 key;
-    Key4 descriptor;
+    std::string_view descriptor;
 };
 
 // In BlendMode order. Every mode has a descriptor value of its own, the one the
 // effect reader takes back, so that no mode turns into Normal on a round trip.
+// The modes without a 4-byte code are written as the string ids other
+// programs read ("linearBurn"); the reader still takes the 4-byte forms
+// earlier files hold.
 constexpr std::array<Row, blend::kBlendModeCount> kRows = {{
-    {k("norm"), k("Nrml")}, {k("diss"), k("Dslv")}, {k("dark"), k("Drkn")}, {k("mul "), k("Mltp")},
-    {k("idiv"), k("CBrn")}, {k("lbrn"), k("LBrn")}, {k("dkCl"), k("DKrC")}, {k("lite"), k("Lghn")},
-    {k("scrn"), k("Scrn")}, {k("div "), k("CDdg")}, {k("lddg"), k("LDdg")}, {k("lgCl"), k("LtCl")},
-    {k("over"), k("Ovrl")}, {k("sLit"), k("SftL")}, {k("hLit"), k("HrdL")}, {k("vLit"), k("VvdL")},
-    {k("lLit"), k("LnrL")}, {k("pLit"), k("PnLt")}, {k("hMix"), k("HrdM")}, {k("diff"), k("Dffc")},
-    {k("smud"), k("Xclu")}, {k("fsub"), k("Subt")}, {k("fdiv"), k("ClcD")}, {k("hue "), k("H   ")},
-    {k("sat "), k("Strt")}, {k("colr"), k("Clr ")}, {k("lum "), k("Lmns")}, {k("pass"), k("Psth")},
+    {k("norm"), "Nrml"},        {k("diss"), "Dslv"},        {k("dark"), "Drkn"},       {k("mul "), "Mltp"},
+    {k("idiv"), "CBrn"},        {k("lbrn"), "linearBurn"},  {k("dkCl"), "darkerColor"}, {k("lite"), "Lghn"},
+    {k("scrn"), "Scrn"},        {k("div "), "CDdg"},        {k("lddg"), "linearDodge"}, {k("lgCl"), "lighterColor"},
+    {k("over"), "Ovrl"},        {k("sLit"), "SftL"},        {k("hLit"), "HrdL"},       {k("vLit"), "vividLight"},
+    {k("lLit"), "linearLight"}, {k("pLit"), "pinLight"},    {k("hMix"), "hardMix"},    {k("diff"), "Dfrn"},
+    {k("smud"), "Xclu"},        {k("fsub"), "Sbtr"}, {k("fdiv"), "blendDivide"}, {k("hue "), "H   "},
+    {k("sat "), "Strt"},        {k("colr"), "Clr "},        {k("lum "), "Lmns"},       {k("pass"), "passThrough"},
 }};
 
 PsdBlendMode to_psd(BlendMode m) {
@@ -89,9 +92,9 @@ Key4 psd_blend_key(BlendMode mode) {
     return i < kRows.size() ? kRows[i].key : kRows[0].key;
 }
 
-Key4 psd_descriptor_blend_value(BlendMode mode) {
+std::string_view psd_descriptor_blend_value(BlendMode mode) {
     const auto i = static_cast<std::size_t>(mode);
-    return i < kRows.size() ? kRows[i].descriptor : k("Nrml");
+    return i < kRows.size() ? kRows[i].descriptor : kRows[0].descriptor;
 }
 
 }  // namespace mesk::psd

@@ -131,10 +131,10 @@ TEST(Grdm, TablesAndErrors) {
     }
     EXPECT_EQ(g.lut_r[255], 255);
     EXPECT_EQ(std::get<GradientMap>(*parse_grdm_block(grdm({{0, 25, 0}, {4096, 50, 65535}}))).lut_g[64], 128);
-    // Entry 255 samples 4095; stops out of order are sorted; no "Perc" marker.
+    // Entry 255 samples the end (4096); stops out of order are sorted; no "Perc" marker.
     const auto h = std::get<GradientMap>(*parse_grdm_block(grdm({{4096, 50, 65535}, {0, 50, 0}, {4079, 50, 0}}, false)));
     EXPECT_EQ(h.lut_b[254], 0);
-    EXPECT_EQ(h.lut_b[255], 240);
+    EXPECT_EQ(h.lut_b[255], 255);
 
     EXPECT_EQ(parse_grdm_block(grdm({{4097, 50, 0}, {0, 50, 0}})).error(),
               "Malformed PSD Gradient Map stop location or midpoint");

@@ -8,7 +8,8 @@ namespace mesk::selection {
 
 std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                           std::uint32_t height, std::uint32_t seed_x,
-                                                          std::uint32_t seed_y, std::uint8_t tolerance) {
+                                                          std::uint32_t seed_y, std::uint8_t tolerance,
+                                                          bool contiguous) {
     auto mask = new_mask(width, height);
     if (!mask) return mask;
     const auto pixel_at = [&](std::uint32_t x, std::uint32_t y) -> const std::uint8_t* {
@@ -26,6 +27,13 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
     };
 
     std::uint8_t* m = mask->data();
+    if (!contiguous) {
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                if (const std::uint8_t* p = pixel_at(x, y); p && matches(p))
+                    m[static_cast<std::uint64_t>(y) * width + x] = 255;
+        return mask;
+    }
     // Every pixel is compared with the seed's colour, so visiting order does not
     // change the region; a pixel is marked when queued and so queued once. The
     // queue only ever holds the current front, so it stays small.

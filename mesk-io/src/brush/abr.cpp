@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,11 +58,15 @@ std::optional<std::vector<std::uint8_t>> decode_tip(std::span<const std::uint8_t
                                                     std::uint64_t source_h, std::uint32_t target_w,
                                                     std::uint32_t target_h, Budget& budget);
 
-// Sampled tips are stored at most 1024 pixels a side.
+// Sampled tips are stored at most 1024 pixels a side. A side scaled below one
+// pixel keeps one, so a thin brush still has a tip to paint with.
 TipSize target_size(std::uint64_t w, std::uint64_t h) {
     if (w <= kMaxTipSide && h <= kMaxTipSide) return {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
     const float f = 1024.0f / static_cast<float>(std::max(w, h));
-    return {static_cast<std::uint32_t>(static_cast<float>(w) * f), static_cast<std::uint32_t>(static_cast<float>(h) * f)};
+    const auto side = [f](std::uint64_t n) {
+        return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(static_cast<float>(n) * f));
+    };
+    return {side(w), side(h)};
 }
 
 BrushPreset make_preset(std::string id, std::string name) {
@@ -263,8 +268,10 @@ void computed_pass(Bytes data, std::vector<BrushPreset>& out) {
         if (diameter > 0.0 && diameter < 5000.0) {
             const auto hrdn = number(hrdn_key);
             const auto spcn = number(spcn_key);
-            const double hardness = hrdn ? std::clamp(*hrdn / 100.0, 0.0, 1.0) : 1.0;
-            const double spacing = spcn ? std::clamp(*spcn / 100.0, 0.01, 5.0) : 0.25;
+            // A value that is not a number counts as absent: a NaN spacing
+            // would leave the stroke no step between dabs.
+            const double hardness = hrdn && !std::isnan(*hrdn) ? std::clamp(*hrdn / 100.0, 0.0, 1.0) : 1.0;
+            const double spacing = spcn && !std::isnan(*spcn) ? std::clamp(*spcn / 100.0, 0.01, 5.0) : 0.25;
             BrushPreset p = make_preset(fmt::format("abr_comp_{}", q), std::move(name));
             p.style = BrushStyle::Round;
             p.tip.style = BrushStyle::Round;

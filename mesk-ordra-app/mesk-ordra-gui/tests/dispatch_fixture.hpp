@@ -13,8 +13,8 @@
 namespace mesk::ordra_gui::test {
 
 // The tool names every driven test selects tools by.
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 using Pixels = PixelBytes;
 
@@ -51,7 +51,7 @@ inline void select_square(App& app) {
 }
 inline void lift(App& app) {
     select_square(app);
-    app.update(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Move}});
+    app.update(msg::SelectTool{protocol::Tool{protocol::ToolKind::Move}});
     press(app, 12, 12);
     app.update(msg::CanvasReleased{});
 }

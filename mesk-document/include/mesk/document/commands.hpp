@@ -93,6 +93,30 @@ private:
     bool new_;
 };
 
+// A layer's buffer and its size, for edits that change both at once.
+struct LayerBufferState {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Bytes pixels;
+};
+
+class LayerBufferCommand final : public HistoryCommand {
+public:
+    LayerBufferCommand(LayerBufferState before, LayerBufferState after, std::string label, std::size_t index)
+        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), index_(index) {}
+    void undo(LayerList& layers) override { apply(layers, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_); }
+    std::string name() const override { return label_; }
+
+private:
+    void apply(LayerList& layers, const LayerBufferState& state) const;
+
+    LayerBufferState before_;
+    LayerBufferState after_;
+    std::string label_;
+    std::size_t index_;
+};
+
 // A layer's impasto floats and wetness time, in the order they are stored.
 struct ImpastoState {
     std::int64_t wetness_updated_unix_ms = 0;

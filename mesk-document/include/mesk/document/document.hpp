@@ -126,6 +126,9 @@ public:
     void record_open_image(const std::string& label);
     void record_pixel_edit(std::size_t index, Bytes before_pixels, std::optional<Shapes> before_shapes,
                            std::string label);
+    // A step that replaced the layer's buffer and size (from `before` to what
+    // the layer holds now). Nothing is recorded when both are unchanged.
+    void record_layer_buffer_edit(std::size_t index, LayerBufferState before, std::string label);
     void record_shape_edit(std::size_t index, std::optional<Shapes> before_shapes, std::string label);
     void record_paint_edit(std::size_t index, Bytes before, Bytes after, Rect region, std::string label,
                            std::optional<MapPair> wetness, std::optional<MapPair> heightmap,

@@ -30,7 +30,7 @@
 #include "mesk/engine_api/custom_shapes.hpp"
 #include "mesk/engine_api/hooks.hpp"
 #include "mesk/engine_api/layer_style_lists.hpp"
-#include "mesk/engine_api/tool.hpp"
+#include "mesk/protocol/tool.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
@@ -122,7 +122,7 @@ public:
     Engine& operator=(Engine&&) noexcept;
     ~Engine();
 
-    void set_active_tool(const Tool& tool);
+    void set_active_tool(const protocol::Tool& tool);
 
     // --- composites, tiles and caches -------------------------------------
     // Recomposites the dirty rectangle; nothing when nothing is dirty.
@@ -192,7 +192,9 @@ public:
     void select_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
     void create_selection_lasso(std::span<const std::pair<std::uint32_t, std::uint32_t>> points);
     void create_selection_polygon(std::span<const std::pair<std::uint32_t, std::uint32_t>> vertices);
-    void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance);
+    // Not `contiguous`: every pixel of the seed's colour, connected or not.
+    void create_selection_magic_wand(std::uint32_t seed_x, std::uint32_t seed_y, std::uint8_t tolerance,
+                                     bool contiguous = true);
     void set_selection_mask(selection::SelectionMask mask);
     void grow_selection(std::uint32_t n);
     void shrink_selection(std::uint32_t n);
@@ -262,7 +264,7 @@ public:
     // A line of the brush colour with no history entry.
     void paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, float x1, float y1, float pressure);
     bool dry_paint_layer();
-    void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance);
+    void flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance, bool contiguous = true);
 
     // --- batch commands (engine_batch.cpp, types in batch.hpp) ---------------------
     // Runs the commands in order; file commands touch only what `policy`
@@ -395,8 +397,10 @@ public:
                                                  std::uint8_t blend_mode, float opacity, bool invert);
     // Moves a raster layer's content to an edge (0 left, 1 right, 2 top,
     // 3 bottom) or the centre (4, 5) of a canvas-sized buffer.
-    void align_layer(std::uint64_t id, std::uint8_t mode);
-    void align_active_layer(std::uint8_t mode);
+    // Moves the layer's visible content to a canvas edge or the centre as one
+    // history step; false when nothing moved.
+    std::expected<bool, std::string> align_layer(std::uint64_t id, std::uint8_t mode);
+    std::expected<bool, std::string> align_active_layer(std::uint8_t mode);
 
     // --- KRA files (engine_kra.cpp) ---------------------------------------------------
     // Reads the whole archive first: a failure leaves the document as it was.
@@ -430,6 +434,9 @@ private:
     // through the operations above (the library's sources and tests use
     // EngineInternals).
     friend struct EngineInternals;
+
+    // A layer's own pixels, before its effects are drawn.
+    const Bytes& starting_pixels(const protocol::Layer& layer) const;
 
     std::vector<std::uint32_t> sketch_state;
     std::optional<StrokeBefore> stroke_before;

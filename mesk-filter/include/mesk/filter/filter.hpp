@@ -15,7 +15,8 @@
 namespace mesk::filter {
 
 // Runs filter `id` on the layer's pixels. Pixels whose mask byte is 0 are put
-// back as they were. Returns whether any byte changed and sets the layer's
+// back as they were and partly selected ones mixed by the mask
+// (blend_by_selection). Returns whether any byte changed and sets the layer's
 // `dirty` flag when one did, or returns "malformed filter mask: expected {}
 // bytes, got {}", "Unknown filter: {}" or the filter's own error text.
 std::expected<bool, std::string> apply_filter(protocol::Layer& layer, std::string_view id,

@@ -23,8 +23,8 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 std::optional<ui::Msg> named_key_message(ui::NamedKey key, bool shift, bool command) {
     switch (key) {

@@ -16,6 +16,9 @@ class App;
 void show_status(App& app, std::string text, std::chrono::seconds lasts, bool warning);
 // A command that failed: `text` as a warning for 10 seconds.
 void show_failure(App& app, std::string text);
+// The engine made no new layer (it answered id 0).
+inline constexpr std::string_view kNoNewLayerText =
+    "No layer was added: the document has no layer id left to give or no room for another layer";
 // "Could not open {file name}: {why}", as a warning.
 void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why);
 std::string open_failure_text(const std::filesystem::path& path, std::string_view why);

@@ -32,7 +32,7 @@ ui::Subscription key_press_listener(std::string identity, F f) {
 ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
     ListenerConditions conditions;
-    conditions.text_tool = tool_state.tool.kind == engine_api::ToolKind::Text;
+    conditions.text_tool = tool_state.tool.kind == protocol::ToolKind::Text;
     conditions.text_editing = !documents.empty() && active_tab().text_edit.has_value();
     conditions.palette_open = palette_open;
     conditions.dialog = open_dialog.kind;

@@ -7,7 +7,7 @@
 
 namespace mesk::ordra_gui::handlers {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 // One retouch dab at a point; true when it changed the layer. The press
 // records the dab in the history, the drag repeats it without a record.

@@ -45,21 +45,22 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     DocumentTab& tab = app.active_tab();
     const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
     switch (app.tool_state.tool.kind) {
-    case engine_api::ToolKind::MagicWand:
-    case engine_api::ToolKind::SmartSelect: {
+    case protocol::ToolKind::MagicWand:
+    case protocol::ToolKind::SmartSelect: {
         auto previous = selection_copy(tab);
-        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance));
+        tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance),
+                                               app.settings.tool_settings.selection_contiguous);
         app.commit_selection_mask(std::move(previous));
         app.invalidate_composite();
         app.invalidate_panels();
         break;
     }
-    case engine_api::ToolKind::Lasso:
+    case protocol::ToolKind::Lasso:
         tab.lasso_points.assign(1, {px, py});
         app.tool_state.stroke_active = true;
         break;
-    case engine_api::ToolKind::PolygonSelect: press_polygon(app, px, py); break;
-    case engine_api::ToolKind::VisionSelect:
+    case protocol::ToolKind::PolygonSelect: press_polygon(app, px, py); break;
+    case protocol::ToolKind::VisionSelect:
         app.tool_state.stroke_active = true;
         tab.region_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
         break;

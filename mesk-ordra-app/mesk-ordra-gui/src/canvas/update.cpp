@@ -35,7 +35,7 @@ namespace mesk::ordra_gui::handlers {
 
 using namespace std::chrono_literals;
 using engine_api::CloneStampError;
-using engine_api::ToolKind;
+using protocol::ToolKind;
 namespace perf = ordra_canvas_core::perf;
 
 std::uint64_t active_layer_id(const DocumentTab& tab) { return tab.engine.document.active_layer_id().value_or(0); }
@@ -214,7 +214,7 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     engine.apply_all_finished_strokes();
     engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
                       std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
-                      tolerance);
+                      tolerance, app.settings.tool_settings.selection_contiguous);
     app.active_tab().unsaved = true;
     app.invalidate_composite();
     app.invalidate_panels();
@@ -246,7 +246,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     ts.last_press_point = std::pair{m.x, m.y};
     auto& engine = app.active_tab().engine;
     if (engine.editing_mask() && tool_traits(k).refused_on_mask) {
-        app.tool_notice = engine_api::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
+        app.tool_notice = protocol::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
         return app.finish_update();
     }
     app.tool_notice.reset();
@@ -280,7 +280,12 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
         if (doc.active_layer < doc.layers.size() &&
             doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {
             // Paint on a vector or text layer lands on a new raster layer above it.
-            engine.set_active_layer(engine.add_layer("Layer"));
+            const std::uint64_t added = engine.add_layer("Layer");
+            if (added == 0) {
+                show_failure(app, std::string(kNoNewLayerText));
+                return app.finish_update();
+            }
+            engine.set_active_layer(added);
             app.invalidate_composite();
             app.invalidate_panels();
         }
@@ -316,7 +321,7 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
-        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", engine_api::tool_name(ts.tool));
+        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", protocol::tool_name(ts.tool));
         return app.finish_update();
     }
 }
@@ -743,7 +748,7 @@ ui::Task drags(App& app, msg::GradientDrag& m) {
     DocumentTab& tab = app.active_tab();
     if (tab.gradient_drag) tab.gradient_drag->current = {m.x, m.y};
     // The VisionSelect drag reuses this message for its region.
-    if (app.tool_state.tool.kind == engine_api::ToolKind::VisionSelect && tab.region_drag)
+    if (app.tool_state.tool.kind == protocol::ToolKind::VisionSelect && tab.region_drag)
         tab.region_drag->current = {m.x, m.y};
     return app.finish_update();
 }

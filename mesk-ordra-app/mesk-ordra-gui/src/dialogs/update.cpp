@@ -20,6 +20,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -29,6 +30,14 @@ namespace mesk::ordra_gui::dialogs {
 
 void follow_pointer(App& app, ui::Point point) {
     if (!app.dialog_dragging) return;
+    // The pointer counts as stopped at the window's edge: the grabbed spot of
+    // the title bar stays inside the window, so the card can be grabbed again
+    // (and the dialogs that open where the last one was left stay reachable).
+    const auto& window = app.settings.window;
+    if (window.width > 0 && window.height > 0) {
+        point.x = std::clamp(point.x, 0.0f, window.width);
+        point.y = std::clamp(point.y, 0.0f, window.height);
+    }
     if (app.dialog_drag_anchor) {
         app.dialog_offset.first += point.x - app.dialog_drag_anchor->first;
         app.dialog_offset.second += point.y - app.dialog_drag_anchor->second;

@@ -35,8 +35,8 @@ namespace mesk::ordra_gui::menus {
 namespace {
 
 using K = MenuAction::Kind;
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 template <class M>
 ui::Task ready(M message) {
@@ -149,7 +149,10 @@ ui::Task document_action(App& app, const MenuAction& action) {
         return handled_as<group::Layers>(app, msg::GroupLayer{doc.layers[doc.active_layer].id});
     }
     case K::AlignLayer:
-        tab.engine.align_active_layer(align_kind(action.text()));
+        if (auto moved = tab.engine.align_active_layer(align_kind(action.text())); !moved) {
+            show_failure(app, "Align Layer failed: " + moved.error());
+            return app.finish_update();
+        }
         return refresh(app);
     case K::SelectAll: return handled_as<group::Selection>(app, msg::SelectAll{});
     case K::Deselect: return handled_as<group::Selection>(app, msg::Deselect{});

@@ -233,9 +233,9 @@ ui::Task crop(App& app) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const auto mask = selection_mask(tab);
-    if (!mask) return ui::Task::done(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Crop}});
+    if (!mask) return ui::Task::done(msg::SelectTool{protocol::Tool{protocol::ToolKind::Crop}});
     const auto rect = mask_bounds(*mask, engine.document.width);
-    if (!rect) return ui::Task::done(msg::SelectTool{engine_api::Tool{engine_api::ToolKind::Crop}});
+    if (!rect) return ui::Task::done(msg::SelectTool{protocol::Tool{protocol::ToolKind::Crop}});
     engine.crop(rect->x, rect->y, rect->width, rect->height);
     engine.deselect();
     tab.set_selection(std::nullopt);

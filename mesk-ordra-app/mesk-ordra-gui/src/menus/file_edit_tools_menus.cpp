@@ -62,9 +62,9 @@ std::vector<MenuItem> edit_menu() {
 
 // 17 of the tools, in the menu's own order; no item marks the current tool.
 std::vector<MenuItem> tools_menu() {
-    using engine_api::ToolKind;
+    using protocol::ToolKind;
     const auto tool = [](std::string_view label, std::string_view shortcut, ToolKind kind) {
-        return MenuItem::action(label, shortcut, MenuAction::tool(engine_api::Tool{kind, 0}));
+        return MenuItem::action(label, shortcut, MenuAction::tool(protocol::Tool{kind, 0}));
     };
     return {
         tool("Eyedropper", "I", ToolKind::Eyedropper),

@@ -16,7 +16,7 @@ MenuAction MenuAction::auto_adjust(std::uint8_t mode) { return {AutoAdjust, mode
 MenuAction MenuAction::align_layer(std::string edge) { return {AlignLayer, std::move(edge)}; }
 MenuAction MenuAction::selection_mode(SelectionCombineMode mode) { return {SelectionMode, mode}; }
 MenuAction MenuAction::toggle_panel(PanelId panel) { return {TogglePanel, panel}; }
-MenuAction MenuAction::tool(engine_api::Tool tool) { return {Tool, tool}; }
+MenuAction MenuAction::tool(protocol::Tool tool) { return {Tool, tool}; }
 MenuAction MenuAction::theme(ThemePreset preset) { return {Theme, preset}; }
 
 MenuAction MenuAction::filter(Kind kind, std::string filter_id) {
@@ -48,9 +48,9 @@ std::string_view MenuAction::text() const {
     return value ? std::string_view(*value) : std::string_view{};
 }
 
-engine_api::Tool MenuAction::chosen_tool() const {
-    const auto* value = std::get_if<engine_api::Tool>(&payload_);
-    return value ? *value : engine_api::Tool{};
+protocol::Tool MenuAction::chosen_tool() const {
+    const auto* value = std::get_if<protocol::Tool>(&payload_);
+    return value ? *value : protocol::Tool{};
 }
 
 namespace {
@@ -171,7 +171,7 @@ std::string menu_action_text(const MenuAction& action) {
     switch (MenuAction::payload_form(action.kind())) {
     case MenuAction::PayloadForm::None: return std::string(name);
     case MenuAction::PayloadForm::Byte: return fmt::format("{}({})", name, action.payload_number());
-    case MenuAction::PayloadForm::Tool: return fmt::format("{}({})", name, engine_api::tool_name(action.chosen_tool()));
+    case MenuAction::PayloadForm::Tool: return fmt::format("{}({})", name, protocol::tool_name(action.chosen_tool()));
     case MenuAction::PayloadForm::Text: return fmt::format("{}({})", name, quoted(action.text()));
     }
     return std::string(name);

@@ -10,7 +10,7 @@
 #include "selection/combine_mode.hpp"
 #include "theme/theme_preset.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <cstdint>
 #include <string>
@@ -135,7 +135,7 @@ public:
     // is a programming error and stops the program.
     static MenuAction filter(Kind kind, std::string filter_id);
     static MenuAction toggle_panel(PanelId panel);
-    static MenuAction tool(engine_api::Tool tool);
+    static MenuAction tool(protocol::Tool tool);
     static MenuAction theme(ThemePreset preset);
 
     Kind kind() const { return kind_; }
@@ -152,14 +152,14 @@ public:
     // other kinds.
     std::string_view text() const;
     // The tool of kind 88; the default tool for other kinds.
-    engine_api::Tool chosen_tool() const;
+    protocol::Tool chosen_tool() const;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;
     friend std::string menu_action_text(const MenuAction& action);
 
 private:
     using Payload = std::variant<std::monostate, std::uint8_t, FilterDialogKind, SelectionCombineMode,
-                                 PanelId, ThemePreset, engine_api::Tool, std::string>;
+                                 PanelId, ThemePreset, protocol::Tool, std::string>;
     template <class T>
     T payload_or_first() const {
         const T* value = std::get_if<T>(&payload_);

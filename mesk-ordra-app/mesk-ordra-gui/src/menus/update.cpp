@@ -43,7 +43,7 @@ ui::Task menus_message(App& app, msg::ToggleMenu& m) {
 ui::Task menus_message(App& app, msg::Dismiss&) {
     if (!app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
-        if (app.tool_state.tool.kind == engine_api::ToolKind::Crop && tab.crop.rect) {
+        if (app.tool_state.tool.kind == protocol::ToolKind::Crop && tab.crop.rect) {
             tab.crop = SelectionDrag{};
             return app.finish_update();
         }

@@ -2,7 +2,7 @@
 // Messages of one handler group: tool choice (handled in tools/update.cpp).
 
 #include "messages/common.hpp"
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 namespace mesk::ordra_gui {
 
@@ -10,15 +10,15 @@ namespace msg {
 
 struct SelectTool {
     MESK_MESSAGE(0, SelectTool);
-    engine_api::Tool tool;
+    protocol::Tool tool;
 };
 struct ToolShortcut {
     MESK_MESSAGE(1, ToolShortcut);
-    engine_api::Tool tool;
+    protocol::Tool tool;
 };
 struct SelectToolGroup {
     MESK_MESSAGE(2, SelectToolGroup);
-    engine_api::Tool tool;
+    protocol::Tool tool;
     std::size_t group = 0;
 };
 struct ToggleToolFlyout {

@@ -33,7 +33,7 @@ std::string debug_fmt_plugin_event(const PluginEvent& event) {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, e::ToolChanged>) return with("ToolChanged", engine_api::tool_name(v.tool));
+            if constexpr (std::is_same_v<T, e::ToolChanged>) return with("ToolChanged", protocol::tool_name(v.tool));
             else if constexpr (std::is_same_v<T, e::LayerAdded>) return with("LayerAdded", std::to_string(v.value));
             else if constexpr (std::is_same_v<T, e::LayerDeleted>) return with("LayerDeleted", std::to_string(v.id));
             else if constexpr (std::is_same_v<T, e::LayerSelected>) return with("LayerSelected", std::to_string(v.id));

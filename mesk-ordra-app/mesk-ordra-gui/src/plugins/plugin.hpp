@@ -2,7 +2,7 @@
 // In-process plug-ins that observe the editor: the events they are told,
 // the interface they implement and the registry that owns them.
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace mesk::ordra_gui {
 struct ToolState;
 
 namespace plugin_event {
-struct ToolChanged { engine_api::Tool tool; };
+struct ToolChanged { protocol::Tool tool; };
 struct LayerAdded { std::uint64_t value = 0; };
 struct LayerDeleted { std::uint64_t id = 0; };
 struct LayerSelected { std::uint64_t id = 0; };

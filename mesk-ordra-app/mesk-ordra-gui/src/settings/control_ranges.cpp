@@ -136,6 +136,9 @@ void clamp_to_controls(AppSettings& settings) {
     clamp_floats(tools, kToolFloats);
     clamp_floats(tools.brush, kBrushFloats, ToolSettings{}.brush);
     for (const auto& [field, min, max] : kToolCounts) tools.*field = std::clamp(tools.*field, min, max);
+    // The sample is a square around the pressed pixel: an even size would be
+    // shown as such and sampled one larger, as the panel's slider never gives.
+    tools.recolor_sample_size |= 1u;
     tools.brush_stabilizer_samples = std::min<std::uint8_t>(tools.brush_stabilizer_samples, 64);
     clamp_floats(settings, kAppFloats);
     clamp_floats(settings.window, kWindowFloats);

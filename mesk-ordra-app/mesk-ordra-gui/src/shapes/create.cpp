@@ -14,7 +14,7 @@ namespace mesk::ordra_gui::shapes {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 using protocol::VectorShape;
 namespace shape = protocol::shape;
 
@@ -66,7 +66,7 @@ std::optional<VectorShape> build_shape(const App& app, const engine_api::Engine&
     const ToolSettings& t = app.settings.tool_settings;
     const protocol::ShapeBox box{std::min(raw.x1, raw.x2), std::min(raw.y1, raw.y2), std::max(raw.x1, raw.x2),
                                  std::max(raw.y1, raw.y2)};
-    const engine_api::Tool tool = app.tool_state.tool;
+    const protocol::Tool tool = app.tool_state.tool;
     switch (tool.kind) {
     case ToolKind::VectorLine: {
         auto line = with_common(shape::Line{}, app, raw);

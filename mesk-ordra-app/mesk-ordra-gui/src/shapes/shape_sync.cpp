@@ -63,7 +63,7 @@ void pull_shape_into_tool_settings(App& app) {
 }
 
 void push_tool_settings_to_shape(App& app, ShapeSetting setting) {
-    if (app.tool_state.tool.kind != engine_api::ToolKind::VectorSelect) return;
+    if (app.tool_state.tool.kind != protocol::ToolKind::VectorSelect) return;
     const auto selected = selected_shape(app);
     if (!selected) return;
     const ShapeKind kind = selected->shapes[selected->index].kind();

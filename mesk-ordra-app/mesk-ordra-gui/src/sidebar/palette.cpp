@@ -18,7 +18,7 @@
 
 namespace mesk::ordra_gui::sidebar {
 
-using engine_api::Tool;
+using protocol::Tool;
 using ui::ButtonStatus;
 using ui::Length;
 
@@ -28,7 +28,7 @@ constexpr float kIcon = 22.0f;
 
 // Same tool; a custom shape also needs the same shape index.
 bool same_tool(const Tool& a, const Tool& b) {
-    return a.kind == b.kind && (a.kind != engine_api::ToolKind::CustomShape || a.custom_shape == b.custom_shape);
+    return a.kind == b.kind && (a.kind != protocol::ToolKind::CustomShape || a.custom_shape == b.custom_shape);
 }
 
 ui::Element icon(const Tool& tool, ui::Color tint, float box_w, float box_h) {

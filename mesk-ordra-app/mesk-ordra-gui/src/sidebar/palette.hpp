@@ -21,12 +21,12 @@ inline constexpr float kCellWidth = 34.0f;
 inline constexpr float kCellHeight = 28.0f;
 inline constexpr float kFlyoutWidth = 68.0f;
 
-ui::Element tool_palette(const ToolGroup& group, std::size_t index, const engine_api::Tool& current,
+ui::Element tool_palette(const ToolGroup& group, std::size_t index, const protocol::Tool& current,
                          std::optional<std::size_t> flyout, std::span<const std::size_t> memory,
                          const ThemePalette& palette);
 
 // The tool a group's button shows: the remembered position, else the first.
-const engine_api::Tool& shown_tool(const ToolGroup& group, std::size_t index, std::span<const std::size_t> memory);
+const protocol::Tool& shown_tool(const ToolGroup& group, std::size_t index, std::span<const std::size_t> memory);
 // Whether the flyout of the group at `index` is open.
 bool flyout_open(const ToolGroup& group, std::size_t index, std::optional<std::size_t> flyout);
 

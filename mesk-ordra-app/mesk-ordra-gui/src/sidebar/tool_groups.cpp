@@ -2,8 +2,8 @@
 
 namespace mesk::ordra_gui::sidebar {
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 namespace {
 

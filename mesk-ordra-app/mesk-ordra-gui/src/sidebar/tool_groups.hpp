@@ -3,7 +3,7 @@
 // icon and hint letter. One table; the tool choice handlers and the sidebar
 // read it.
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <array>
 #include <cstddef>
@@ -14,7 +14,7 @@
 namespace mesk::ordra_gui::sidebar {
 
 struct ToolGroup {
-    std::span<const engine_api::Tool> tools;
+    std::span<const protocol::Tool> tools;
     std::string_view label;
 };
 
@@ -25,16 +25,16 @@ const std::array<ToolGroup, kToolGroupCount>& tool_groups();
 
 // The group of a tool, or nothing (the smart tools, and custom shapes other
 // than the palette's own).
-std::optional<std::size_t> tool_group_of(const engine_api::Tool& tool);
+std::optional<std::size_t> tool_group_of(const protocol::Tool& tool);
 
 // The group the palette marks when the current tool belongs to none.
 inline constexpr std::size_t kFallbackToolGroup = 7;
 
 // "Flood Fill", "Speech Bubble", ...
-std::string_view tool_label(engine_api::ToolKind kind);
+std::string_view tool_label(protocol::ToolKind kind);
 // The embedded icon's path, "icons/bucket.svg".
-std::string_view tool_icon_path(engine_api::ToolKind kind);
+std::string_view tool_icon_path(protocol::ToolKind kind);
 // The one-letter hint shown beside the label in a flyout, or empty.
-std::string_view tool_hint_letter(engine_api::ToolKind kind);
+std::string_view tool_hint_letter(protocol::ToolKind kind);
 
 }  // namespace mesk::ordra_gui::sidebar

@@ -7,7 +7,7 @@
 #include "messages/types.hpp"
 #include "theme/theme_palette.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
@@ -23,7 +23,7 @@ struct UiMetrics;
 namespace mesk::ordra_gui::sidebar {
 
 struct Input {
-    engine_api::Tool current_tool;
+    protocol::Tool current_tool;
     PackedColor primary_color = 0;
     PackedColor secondary_color = 0;
     std::optional<std::size_t> tool_flyout;

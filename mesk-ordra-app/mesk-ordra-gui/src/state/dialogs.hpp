@@ -8,7 +8,7 @@
 
 #include "dialogs/dialog_kind.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <array>
 #include <cstddef>
@@ -58,7 +58,7 @@ struct Dialogs {
     // Why the last Curves Apply failed; shown in the dialog until it closes.
     std::string curves_error;
     float selection_modify_amount = 5.0f;
-    std::optional<engine_api::Tool> tool_before_dialog;
+    std::optional<protocol::Tool> tool_before_dialog;
     std::optional<LayerRename> layer_rename;
     // The brush editor's page (0 Brush Tip .. 3 Texture; others show Brush
     // Tip), kept while the editor is closed.

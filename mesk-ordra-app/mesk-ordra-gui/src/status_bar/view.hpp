@@ -5,7 +5,7 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
@@ -21,7 +21,7 @@ struct Message {
 };
 
 struct Input {
-    engine_api::ToolKind tool = engine_api::ToolKind::Brush;
+    protocol::ToolKind tool = protocol::ToolKind::Brush;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> cursor;  // image pixels
     float zoom = 1;
     std::uint32_t width = 0, height = 0;

@@ -107,7 +107,7 @@ ui::Task text_edit(App& app, msg::EditTextLayer& m) {
     const float size = edit.size, angle = edit.angle;
     tab.text_edit = std::move(edit);
     tab.text_box_drag.reset();
-    app.tool_state.tool = engine_api::Tool{engine_api::ToolKind::Text};
+    app.tool_state.tool = protocol::Tool{protocol::ToolKind::Text};
     app.text_size_input = format_trimmed_number(size);
     app.text_angle_input = format_trimmed_number(angle);
     app.invalidate_composite();

@@ -22,7 +22,7 @@ namespace mesk::ordra_gui::toolbar {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 constexpr float kButtonSize = 28.0f;
 constexpr float kIconSize = 20.0f;

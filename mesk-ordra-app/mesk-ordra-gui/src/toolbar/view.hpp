@@ -6,7 +6,7 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ui/fwd.hpp>
 #include <mesk/ui/message.hpp>
 
@@ -19,7 +19,7 @@ struct ToolSettings;
 namespace mesk::ordra_gui::toolbar {
 
 struct Input {
-    engine_api::ToolKind tool = engine_api::ToolKind::Brush;
+    protocol::ToolKind tool = protocol::ToolKind::Brush;
     float brush_size = 10;     // the live size and opacity of the painting tools
     float brush_opacity = 1;
     float clone_size = 40, clone_opacity = 1;
@@ -30,7 +30,7 @@ struct Input {
 };
 
 // Copies the stored sizes and opacities of the four special tools.
-Input input_from(engine_api::ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& settings,
+Input input_from(protocol::ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& settings,
                  const ThemePalette& palette);
 
 // Whether the tool is clone stamp, recolour, red-eye removal, spot removal.

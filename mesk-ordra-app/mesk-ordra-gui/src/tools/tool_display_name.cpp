@@ -16,11 +16,11 @@ constexpr std::array<std::string_view, 39> kNames{
     "Crop",         "Red-eye Removal", "Spot Removal", "Smart Patch", "AI Object Removal", "Smart Select",
     "Vision Tools", "Clone Stamp", "Custom Shape",
 };
-static_assert(static_cast<std::size_t>(engine_api::ToolKind::CustomShape) + 1 == kNames.size());
+static_assert(static_cast<std::size_t>(protocol::ToolKind::CustomShape) + 1 == kNames.size());
 
 }  // namespace
 
-std::string_view tool_display_name(engine_api::ToolKind kind) {
+std::string_view tool_display_name(protocol::ToolKind kind) {
     const auto i = static_cast<std::size_t>(kind);
     return i < kNames.size() ? kNames[i] : std::string_view{};
 }

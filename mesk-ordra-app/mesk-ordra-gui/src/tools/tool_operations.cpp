@@ -12,9 +12,22 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+// The edge settings of the tool that made a selection, on that selection
+// alone (before it meets the previous one). The feather of the outline tools
+// fades the edge out over its radius; without one, anti-aliasing softens the
+// stair steps of a traced outline or a wand's region by one pixel (a
+// rectangle's edges lie on pixel edges and stay hard).
+void shape_new_selection(engine_api::Engine& engine, ToolKind tool, const ToolSettings& s) {
+    const bool traced = tool == ToolKind::Lasso || tool == ToolKind::PolygonSelect;
+    if ((traced || tool == ToolKind::Select) && s.select_feather > 0.0f)
+        engine.feather_selection(std::min(s.select_feather, 250.0f));
+    else if (s.selection_anti_alias && (traced || tool == ToolKind::MagicWand || tool == ToolKind::SmartSelect))
+        engine.smooth_selection(1);
+}
 
 }  // namespace
 
@@ -91,8 +104,9 @@ void App::apply_clone_settings_to_document() {
 
 float App::stroke_pressure(Instant t, std::pair<float, float> point) {
     ToolState& ts = tool_state;
+    // A real pen pressure, unless "Pressure sensitivity" is switched off.
     const float pen = tablet_input->pressure();
-    if (std::abs(pen - 1.0f) >= 1e-6f) return pen;  // a real pen pressure
+    if (settings.pressure_sensitivity && std::abs(pen - 1.0f) >= 1e-6f) return pen;
     if (!settings.tool_settings.brush_velocity_pressure) return ts.velocity_pressure = 1.0f;
     const float a = std::clamp(settings.tool_settings.brush_velocity_amount, 0.0f, 1.0f);
     if (!(a > 0.001f)) return ts.velocity_pressure = 1.0f;
@@ -122,6 +136,7 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
         tab.set_selection(std::nullopt);
         return;
     }
+    shape_new_selection(engine, tool_state.tool.kind, settings.tool_settings);
     if (previous) {
         std::vector<std::uint8_t> combined = selection::combine_masks(*previous, *engine.document.selection_mask, mode);
         if (combined.size() == engine.document.selection_mask->size()) engine.set_selection_mask(std::move(combined));

@@ -4,7 +4,7 @@
 #include "tools/tool_state.hpp"
 #include "tools/tool_traits.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -15,8 +15,8 @@ namespace mesk::ordra_gui {
 
 namespace {
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 // The application's brush dynamics, with a live copy in ToolState under the
 // same name.
@@ -64,7 +64,7 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
     // A custom shape is not matched: its number may name no shape any more.
     for (auto k = static_cast<int>(ToolKind::Pen); k <= static_cast<int>(ToolKind::CloneStamp); ++k) {
         const Tool tool{static_cast<ToolKind>(k)};
-        if (engine_api::tool_name(tool) == settings.last_active_tool) {
+        if (protocol::tool_name(tool) == settings.last_active_tool) {
             state.tool = remembered_tool(tool);
             break;
         }
@@ -85,7 +85,7 @@ void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
     if (tool_traits(state.tool.kind).own_size) settings.brush.size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
     settings.brush_cyclic_color = state.brush_cyclic_color;
-    settings.last_active_tool = engine_api::tool_name(remembered_tool(state.tool));
+    settings.last_active_tool = protocol::tool_name(remembered_tool(state.tool));
 }
 
 }  // namespace mesk::ordra_gui

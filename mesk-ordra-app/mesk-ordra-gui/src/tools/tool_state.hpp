@@ -4,7 +4,7 @@
 
 #include <mesk/brush_engine/brush_params.hpp>
 #include <mesk/brush_engine/brush_style.hpp>
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include "messages/types.hpp"
 #include "tools/stroke_path.hpp"
 
@@ -19,7 +19,7 @@ namespace mesk::ordra_gui {
 using Instant = std::chrono::steady_clock::time_point;
 
 struct ToolState {
-    engine_api::Tool tool;  // Brush
+    protocol::Tool tool;  // Brush
     bool stroke_active = false;
     bool space_held = false;
     std::optional<Instant> last_stroke_time;

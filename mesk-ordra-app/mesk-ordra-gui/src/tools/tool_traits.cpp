@@ -6,7 +6,7 @@
 
 namespace mesk::ordra_gui {
 
-const float* tool_size_field(const ToolSettings& s, engine_api::ToolKind kind) {
+const float* tool_size_field(const ToolSettings& s, protocol::ToolKind kind) {
     switch (tool_traits(kind).size_setting) {
     case SizeSetting::Pen: return &s.pen_size;
     case SizeSetting::Brush: return &s.brush.size;
@@ -21,7 +21,7 @@ const float* tool_size_field(const ToolSettings& s, engine_api::ToolKind kind) {
     return nullptr;
 }
 
-float* tool_size_field(ToolSettings& s, engine_api::ToolKind kind) {
+float* tool_size_field(ToolSettings& s, protocol::ToolKind kind) {
     return const_cast<float*>(tool_size_field(std::as_const(s), kind));
 }
 

@@ -4,7 +4,7 @@
 // while a layer mask is being edited, which size setting it has, and whether
 // the 16 ms stroke timer runs while it strokes.
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 
 #include <array>
 #include <cstddef>
@@ -50,7 +50,7 @@ struct ToolTraits {
 };
 
 namespace detail {
-using engine_api::ToolKind;
+using protocol::ToolKind;
 constexpr std::size_t kToolKindCount = static_cast<std::size_t>(ToolKind::CustomShape) + 1;
 
 constexpr ToolTraits traits_of(ToolKind k) {
@@ -94,19 +94,19 @@ constexpr std::array<ToolTraits, kToolKindCount> make_traits_table() {
 inline constexpr auto kToolTraits = make_traits_table();
 }  // namespace detail
 
-constexpr const ToolTraits& tool_traits(engine_api::ToolKind kind) {
+constexpr const ToolTraits& tool_traits(protocol::ToolKind kind) {
     return detail::kToolTraits[static_cast<std::size_t>(kind)];
 }
-constexpr const ToolTraits& tool_traits(const engine_api::Tool& tool) { return tool_traits(tool.kind); }
-constexpr bool is_family(engine_api::ToolKind kind, ToolFamily family) { return tool_traits(kind).family == family; }
+constexpr const ToolTraits& tool_traits(const protocol::Tool& tool) { return tool_traits(tool.kind); }
+constexpr bool is_family(protocol::ToolKind kind, ToolFamily family) { return tool_traits(kind).family == family; }
 // The fifteen vector shape tools, VectorLine to VectorArrow4 (the Shape family
 // but for CustomShape).
-constexpr bool is_vector_shape_tool(engine_api::ToolKind kind) {
-    return kind >= engine_api::ToolKind::VectorLine && kind <= engine_api::ToolKind::VectorArrow4;
+constexpr bool is_vector_shape_tool(protocol::ToolKind kind) {
+    return kind >= protocol::ToolKind::VectorLine && kind <= protocol::ToolKind::VectorArrow4;
 }
 
 // The field of `settings` that holds a tool's size; null for tools without one.
-float* tool_size_field(ToolSettings& settings, engine_api::ToolKind kind);
-const float* tool_size_field(const ToolSettings& settings, engine_api::ToolKind kind);
+float* tool_size_field(ToolSettings& settings, protocol::ToolKind kind);
+const float* tool_size_field(const ToolSettings& settings, protocol::ToolKind kind);
 
 }  // namespace mesk::ordra_gui

@@ -13,8 +13,8 @@
 namespace mesk::ordra_gui::handlers {
 
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 using sidebar::tool_group_of;
 
 namespace {
@@ -73,7 +73,7 @@ bool tool_locked(const App& app, bool adjustment_edit_too) {
 
 ui::Task tools(App& app, msg::SelectTool& m) {
     if (tool_locked(app, true)) return app.finish_update();
-    log::info(kAppLogTarget, "Tool selected: {}", engine_api::tool_name(m.tool));
+    log::info(kAppLogTarget, "Tool selected: {}", protocol::tool_name(m.tool));
     const ToolKind previous = app.tool_state.tool.kind;
     leave_tool(app, m.tool, false);
     take_tool_size(app, previous);

@@ -51,7 +51,7 @@ TEST(AppBoot, FreshStateHasOneUntitledDocument) {
     EXPECT_EQ(app.primary_color, 0xFF000000u);
     EXPECT_EQ(app.secondary_color, 0xFFFFFFFFu);
     EXPECT_EQ(app.version_text, "3.0.0-alpha.1+build.32690");
-    EXPECT_EQ(app.tool_state.tool.kind, mesk::engine_api::ToolKind::Brush);
+    EXPECT_EQ(app.tool_state.tool.kind, mesk::protocol::ToolKind::Brush);
     EXPECT_EQ(app.tool_state.velocity_pressure, 1.0f);
     EXPECT_FALSE(app.screenshot);
     // The start-up task asks for the window's identifier.
@@ -281,7 +281,7 @@ TEST(AppSubscription, TimersFollowSelectionAndStrokes) {
     app.tool_state.stroke_active = true;  // a Brush stroke: the stroke tick replaces the selection tick
     EXPECT_FALSE(has("every:50"));
     EXPECT_TRUE(has("every:16"));
-    app.tool_state.tool.kind = mesk::engine_api::ToolKind::Eyedropper;
+    app.tool_state.tool.kind = mesk::protocol::ToolKind::Eyedropper;
     EXPECT_FALSE(has("every:16"));
     // The pen poll runs only while a pen driver's channel is attached.
     EXPECT_FALSE(has("every:8"));

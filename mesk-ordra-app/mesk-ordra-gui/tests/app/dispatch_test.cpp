@@ -18,8 +18,8 @@ using test::boot;
 using test::single_message;
 namespace ui = mesk::ui;
 using namespace std::chrono_literals;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 namespace {
 

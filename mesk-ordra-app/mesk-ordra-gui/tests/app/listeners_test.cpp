@@ -18,8 +18,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 namespace {
 

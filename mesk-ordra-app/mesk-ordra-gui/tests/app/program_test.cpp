@@ -100,7 +100,12 @@ TEST(Program, EndsWhenItsWindowIsDestroyedFromOutside) {
     std::vector<xcb_window_t> windows;
     mesk::eventually([&] { return !(windows = windows_of(c, pid)).empty(); }, kProgramPatience,
                      std::chrono::milliseconds(20));
-    ASSERT_FALSE(windows.empty()) << "the window never appeared";
+    if (windows.empty()) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        xcb_disconnect(c);
+        FAIL() << "the window never appeared";
+    }
     for (xcb_window_t w : windows) xcb_destroy_window(c, w);
     xcb_flush(c);
     int status = 0;

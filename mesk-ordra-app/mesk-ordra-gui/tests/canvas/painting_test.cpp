@@ -13,8 +13,8 @@
 
 using namespace mesk::ordra_gui;
 using namespace std::chrono_literals;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
@@ -148,7 +148,7 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
     };
     for (const Case c : {Case{ToolKind::Brush, true}, Case{ToolKind::Pen, true}, Case{ToolKind::Eraser, true},
                          Case{ToolKind::Spray, true}}) {
-        SCOPED_TRACE(mesk::engine_api::tool_name(Tool{c.tool}));
+        SCOPED_TRACE(mesk::protocol::tool_name(Tool{c.tool}));
         App app = boot_picture();
         app.primary_color = pack_rgba(255, 0, 0, 255);
         app.tool_state.brush.size = 6;
@@ -467,6 +467,38 @@ TEST(PenInput, VelocityPressureFallsWithSpeed) {
     ts.velocity_pressure = 1.0f;
     // Slow moves keep full pressure.
     EXPECT_FLOAT_EQ(app.stroke_pressure(t0 + 100ms, {10, 0}), 1.0f);
+}
+
+// "Invert scroll direction" turns the wheel's zoom the other way.
+TEST(CanvasWheel, TheInvertScrollPreferenceTurnsTheZoomDirection) {
+    App app = boot();
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted);
+        if (inverted) app.update(msg::ToggleScrollInvert{});
+        ASSERT_EQ(app.settings.scroll_invert, inverted);
+        const canvas::PanelInput in = canvas::panel_input(app);
+        canvas::CanvasInteractionState state;
+        const ui::Event away = ui::mouse::Event(ui::mouse::WheelScrolled{ui::mouse::WheelScrolled::Unit::Lines, {0, 1}});
+        const auto m = in.overlay.update(state, away, ui::Rect{0, 0, 1000, 700}, ui::Cursor::at({500, 350})).second;
+        ASSERT_TRUE(m && m->as<msg::CanvasWheelZoom>());
+        EXPECT_EQ(m->as<msg::CanvasWheelZoom>()->zoom > in.overlay.zoom, !inverted);
+    }
+}
+
+// A pen's pressure drives the stroke while "Pressure sensitivity" is on; off,
+// the stroke takes what a mouse would give.
+TEST(PenInput, PressureSensitivityOffIgnoresThePen) {
+    App app = boot();
+    {
+        std::lock_guard lock(app.tablet_input->mutex);
+        app.tablet_input->state.contact = true;
+        app.tablet_input->state.pressure = 0.3f;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_FLOAT_EQ(app.stroke_pressure(now, {5, 5}), 0.3f);
+    app.update(msg::TogglePressureSensitivity{});
+    ASSERT_FALSE(app.settings.pressure_sensitivity);
+    EXPECT_FLOAT_EQ(app.stroke_pressure(now, {5, 5}), 1.0f);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
 #include "canvas/clone_stamp_messages.hpp"
+#include "app/status.hpp"
 #include "canvas/red_eye_tool.hpp"
+
+#include <mesk/protocol/layer_id.hpp>
 
 #include <cmath>
 #include <functional>
@@ -15,8 +18,8 @@
 using namespace mesk::ordra_gui;
 using namespace std::chrono_literals;
 using mesk::engine_api::CloneStampError;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 namespace {
@@ -276,19 +279,12 @@ TEST(CloneTool, ErrorsSourceStrokeAndThePollAfterTheRelease) {
     EXPECT_FALSE(app.clone_pick_armed);
 }
 
-TEST(CloneTool, MessagesAndStatus) {
+// The status line's texts are checked with the settings section's view.
+TEST(CloneTool, ErrorMessages) {
     using E = CloneStampError;
     EXPECT_EQ(clone_stamp::error_message(E::SourceOutsideCanvas), "Source point is outside the canvas");
     EXPECT_EQ(clone_stamp::error_message(E::EngineFailure, 3), "Engine library failure (code 3)");
     EXPECT_EQ(clone_stamp::error_message(E::Ok), "Select a source before painting");
-    clone_stamp::StatusState st;
-    EXPECT_EQ(clone_stamp::status_text(st), "No source selected");
-    st.source = std::pair{10.6f, 20.4f};
-    EXPECT_EQ(clone_stamp::status_text(st), "Source: 11, 20 (Merged Visible)");
-    st.awaiting_source = true;
-    EXPECT_EQ(clone_stamp::status_text(st), "Select a source on the canvas");
-    st.last_message = "Clone Stamp stroke is not active";
-    EXPECT_EQ(clone_stamp::status_text(st), "Clone Stamp stroke is not active");
 }
 
 // --- brush resize, blocked input, tool choice --------------------------------
@@ -480,6 +476,113 @@ TEST(SelectionCommit, PolygonClicksAndSmartSelectCombineAndUndoLikeTheOtherTools
     }
 }
 
+// The Contiguous switch of the Magic Wand and Flood Fill: off, the press
+// reaches the same colour beyond a stripe that parts the picture.
+TEST(SelectionCommit, ContiguousOffReachesTheSameColourEverywhere) {
+    for (const bool contiguous : {true, false}) {
+        SCOPED_TRACE(contiguous);
+        App app = boot_filled({10, 20, 30, 255});
+        auto& engine = app.active_tab().engine;
+        std::vector<std::uint8_t> px = engine.active_layer_pixels().value();
+        for (std::uint32_t y = 0; y < H; ++y) px[(y * W + 32) * 4] = 200;  // a red-ish stripe at x = 32
+        engine.set_active_layer_pixels(px);
+        app.settings.tool_settings.selection_contiguous = contiguous;
+        app.settings.tool_settings.selection_anti_alias = false;
+        app.settings.tool_settings.magic_wand_tolerance = 0;
+        app.settings.tool_settings.flood_fill_tolerance = 0;
+
+        app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+        press(app, 5, 5);
+        const auto& mask = engine.document.selection_mask;
+        ASSERT_TRUE(mask);
+        EXPECT_EQ((*mask)[5 * W + 5], 255);
+        EXPECT_EQ((*mask)[5 * W + 32], 0);
+        EXPECT_EQ((*mask)[5 * W + 50], contiguous ? 0 : 255);
+
+        app.update(msg::Deselect{});
+        app.primary_color = pack_rgba(0, 255, 0, 255);
+        app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+        press(app, 5, 5);
+        const auto& filled = engine.document.layers[0].pixels;
+        EXPECT_EQ(filled[(5 * W + 5) * 4 + 1], 255);
+        EXPECT_EQ(filled[(5 * W + 32) * 4 + 1], 20);
+        EXPECT_EQ(filled[(5 * W + 50) * 4 + 1], contiguous ? 20 : 255);
+    }
+}
+
+// The tool's Anti-alias and Feather settings shape the selection it makes:
+// anti-aliasing softens a traced or wand edge by one pixel (a rectangle stays
+// hard), the feather fades the outline tools' edge over its radius, and
+// neither touches the selection the new one is added to.
+TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
+    const auto partly_selected = [](const std::vector<std::uint8_t>& mask) {
+        return std::ranges::count_if(mask, [](std::uint8_t v) { return v != 0 && v != 255; });
+    };
+    const auto polygon = [](App& app) {
+        select(app, ToolKind::PolygonSelect);
+        for (const auto [x, y] : {std::pair{10, 10}, {50, 10}, {50, 40}, {10, 10}}) press(app, float(x), float(y));
+    };
+    const auto wand = [](App& app) {
+        // The wand takes the left part, which a stripe at x = 32 bounds.
+        auto& engine = app.active_tab().engine;
+        std::vector<std::uint8_t> px = engine.active_layer_pixels().value();
+        for (std::uint32_t y = 0; y < H; ++y) px[(y * W + 32) * 4] = 200;
+        engine.set_active_layer_pixels(px);
+        app.settings.tool_settings.magic_wand_tolerance = 0;
+        select(app, ToolKind::MagicWand);
+        press(app, 5, 5);
+    };
+    const auto rectangle = [](App& app) {
+        select(app, ToolKind::Select);
+        app.update(msg::SelectRectStart{20, 20});
+        app.update(msg::SelectRectDrag{40, 30});
+        app.update(msg::SelectRectEnd{});
+    };
+    struct Case {
+        const char* what;
+        std::function<void(App&)> make;
+        bool anti_alias;
+        float feather;
+        bool soft;
+    };
+    const Case cases[] = {
+        {"polygon, anti-aliased", polygon, true, 0.0f, true},
+        {"polygon, hard", polygon, false, 0.0f, false},
+        {"wand, anti-aliased", wand, true, 0.0f, true},
+        {"wand, hard", wand, false, 0.0f, false},
+        {"rectangle, anti-aliased", rectangle, true, 0.0f, false},
+        {"rectangle, feathered", rectangle, false, 4.0f, true},
+        {"wand, feather not its setting", wand, false, 4.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = boot_filled({10, 20, 30, 255});
+        app.settings.tool_settings.selection_anti_alias = c.anti_alias;
+        app.settings.tool_settings.select_feather = c.feather;
+        c.make(app);
+        const auto& mask = app.active_tab().engine.document.selection_mask;
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(partly_selected(*mask) > 0, c.soft);
+    }
+
+    // A feather of 4 reaches two pixels past the rectangle, not six, and the
+    // hard selection the feathered one is added to keeps its hard edge.
+    App app = boot_filled({10, 20, 30, 255});
+    app.update(msg::SelectRectStart{0, 0});
+    app.update(msg::SelectRectDrag{8, 8});
+    app.update(msg::SelectRectEnd{});
+    app.active_tab().selection_mode = SelectionCombineMode::Add;
+    app.settings.tool_settings.select_feather = 4.0f;
+    rectangle(app);
+    const auto& mask = *app.active_tab().engine.document.selection_mask;
+    EXPECT_EQ(mask[4 * W + 4], 255);
+    EXPECT_EQ(mask[4 * W + 10], 0);
+    EXPECT_EQ(mask[25 * W + 30], 255);
+    EXPECT_GT(mask[25 * W + 42], 0);
+    EXPECT_LT(mask[25 * W + 42], 255);
+    EXPECT_EQ(mask[25 * W + 46], 0);
+}
+
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     App app = boot_filled({10, 20, 30, 255});
     auto& doc = app.active_tab().engine.document;
@@ -495,6 +598,24 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
         EXPECT_EQ(doc.layers[0].pixels, before);
     }
+}
+
+TEST(CanvasInput, PaintOnAVectorLayerWithNoIdLeftForItsNewLayerSaysWhy) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t vec = engine.add_vector_layer("Shapes", Pixels(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
+    engine.set_active_layer(vec);
+    engine.document.layers.back().id = mesk::protocol::kLayerIdExhausted - 1;
+    const auto layers = engine.document.layers.size();
+    const Pixels before = engine.document.layers.back().pixels;
+    select(app, ToolKind::Brush);
+    press(app, 5, 5);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(engine.document.layers.size(), layers);
+    EXPECT_EQ(engine.document.layers.back().pixels, before);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, kNoNewLayerText);
 }
 
 }  // namespace

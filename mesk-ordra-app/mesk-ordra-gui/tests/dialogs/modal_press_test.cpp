@@ -34,7 +34,7 @@ TEST(ModalDialogs, APressOrRightPressUnderADialogLeavesTheDocumentAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         App app = boot();
-        ASSERT_EQ(app.tool_state.tool.kind, mesk::engine_api::ToolKind::Brush);
+        ASSERT_EQ(app.tool_state.tool.kind, mesk::protocol::ToolKind::Brush);
         c.open(app);
         app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 120.0f, 80.0f, 0});
         EXPECT_FALSE(app.tool_state.stroke_active);

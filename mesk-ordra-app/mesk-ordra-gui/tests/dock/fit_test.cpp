@@ -78,9 +78,9 @@ std::vector<ui::LayoutFault> audit_pane(App& app, PanelId panel, ui::Size size) 
 std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(PanelId panel) {
     std::vector<std::pair<std::string, std::function<void(App&)>>> out;
     if (panel == PanelId::ToolSettings || panel == PanelId::Properties) {
-        for (std::uint8_t k = 0; k <= static_cast<std::uint8_t>(engine_api::ToolKind::CustomShape); ++k) {
-            const auto kind = static_cast<engine_api::ToolKind>(k);
-            out.emplace_back("tool " + std::to_string(k), [kind](App& a) { a.tool_state.tool = engine_api::Tool{kind}; });
+        for (std::uint8_t k = 0; k <= static_cast<std::uint8_t>(protocol::ToolKind::CustomShape); ++k) {
+            const auto kind = static_cast<protocol::ToolKind>(k);
+            out.emplace_back("tool " + std::to_string(k), [kind](App& a) { a.tool_state.tool = protocol::Tool{kind}; });
         }
     } else if (panel == PanelId::Filters) {
         // Each filter's form, then a layer that takes no filter.

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 extern char** environ;
@@ -122,6 +123,16 @@ std::optional<unsigned long> window_pid(::Display* d, ::Window w) {
     return pid;
 }
 
+// Ends an X server: asks, then kills it when it lingers.
+void end_server(pid_t server) {
+    if (server <= 0) return;
+    ::kill(server, SIGTERM);
+    if (!reap(server, 10s)) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, nullptr, 0);
+    }
+}
+
 // X errors (a window that vanished between two calls) are expected here.
 int ignore_x_errors(::Display*, XErrorEvent*) { return 0; }
 
@@ -210,15 +221,9 @@ void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t
 Display::Display() {
     trace("starting the X server");
     const char* server = "/usr/bin/Xvfb";
-    if (::access(server, X_OK) != 0) {
-        ADD_FAILURE() << "Xvfb is missing (scripts/install-deps installs it)";
-        return;
-    }
+    if (::access(server, X_OK) != 0) throw Stopped("Xvfb is missing (scripts/install-deps installs it)");
     int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "no pipe for the X server's display number";
-        return;
-    }
+    if (::pipe(fds) != 0) throw Stopped("no pipe for the X server's display number");
     // A screen larger than the window, so file dialogs can sit beside it;
     // the server picks a free display number and writes it to the pipe.
     server_ = spawn({server, "-displayfd", std::to_string(fds[1]), "-screen", "0", "2560x1600x24", "+extension", "GLX",
@@ -236,31 +241,25 @@ Display::Display() {
         number.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        ADD_FAILURE() << "the X server gave no display number";
-        return;
-    }
+    // The destructor does not run for a constructor that throws.
+    const auto give_up = [&](const std::string& why) {
+        if (x_) XCloseDisplay(x(x_));
+        end_server(server_);
+        throw Stopped(why);
+    };
+    if (number.find('\n') == std::string::npos) give_up("the X server gave no display number");
     name_ = ":" + number.substr(0, number.find('\n'));
     x_ = XOpenDisplay(name_.c_str());
-    if (!x_) {
-        ADD_FAILURE() << "cannot connect to the X server " << name_;
-        return;
-    }
+    if (!x_) give_up("cannot connect to the X server " + name_);
     trace("the X server is up");
     XSetErrorHandler(ignore_x_errors);
     int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(x(x_), &event, &error, &major, &minor)) ADD_FAILURE() << "the X server lacks XTest";
+    if (!XTestQueryExtension(x(x_), &event, &error, &major, &minor)) give_up("the X server lacks XTest");
 }
 
 Display::~Display() {
     if (x_) XCloseDisplay(x(x_));
-    if (server_ > 0) {
-        ::kill(server_, SIGTERM);
-        if (!reap(server_, 10s)) {
-            ::kill(server_, SIGKILL);
-            ::waitpid(server_, nullptr, 0);
-        }
-    }
+    end_server(server_);
 }
 
 // --- the program ----------------------------------------------------------
@@ -271,7 +270,6 @@ Mesk::Mesk(Display& display, std::string_view test_name, Options options) : disp
     for (const char* sub : {"config", "data", "cache", "runtime"}) std::filesystem::create_directories(home_ / sub);
     std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
     if (options.prepare) options.prepare(home_);
-    if (!display.connection()) return;
 
     std::vector<std::string> env;
     // The surrounding environment, without what would lead the program to
@@ -297,33 +295,45 @@ Mesk::Mesk(Display& display, std::string_view test_name, Options options) : disp
     pid_ = spawn(argv, env, home_);
     trace("the program started");
 
-    std::optional<Window> found;
-    const bool shown = wait_for([&] {
-        if (!running()) return false;
-        for (const Window& w : windows())
-            if (w.title.starts_with("MESK")) found = w;
-        return found.has_value();
-    });
-    if (!shown) {
-        ADD_FAILURE() << "the main window never appeared; log:\n" << log();
-        return;
+    // The destructor does not run for a constructor that throws.
+    try {
+        std::optional<Window> found;
+        // A program that ended shows no window: stop waiting at once.
+        wait_for([&] {
+            if (!running()) return true;
+            for (const Window& w : windows())
+                if (w.title.starts_with("MESK")) found = w;
+            return found.has_value();
+        });
+        if (!found) {
+            const std::string how =
+                exit_status_ ? "the program ended with status " + std::to_string(*exit_status_) : "the program runs on";
+            throw Stopped("the main window never appeared (" + how + "); log:\n" + log());
+        }
+        main_ = *found;
+        trace("the main window is mapped");
+        // The editor is drawn once the title bar's mark shows in the accent colour.
+        wait_picture(
+            [](const Picture& p) { return p.count({0, 0, 28, 28}, [](Rgb c) { return c.b > 170 && c.r < 120; }) > 10; },
+            "the editor's first frame");
+    } catch (...) {
+        end(true);
+        throw;
     }
-    main_ = *found;
-    trace("the main window is mapped");
-    // The editor is drawn once the title bar's mark shows in the accent colour.
-    wait_picture([](const Picture& p) { return p.count({0, 0, 28, 28}, [](Rgb c) { return c.b > 170 && c.r < 120; }) > 10; },
-                 "the editor's first frame");
     trace("the editor is drawn");
     focus(main_);
 }
 
-Mesk::~Mesk() {
+// While a Stopped unwinds the test it is not yet counted as a failure.
+Mesk::~Mesk() { end(::testing::Test::HasFailure() || std::uncaught_exceptions() > 0); }
+
+void Mesk::end(bool failed) {
     if (pid_ > 0 && !exit_status_) {
         ::kill(pid_, SIGKILL);
         reap(pid_, 10s);
     }
     // A failed test keeps its folder (log, pictures) for a look.
-    if (!::testing::Test::HasFailure()) {
+    if (!failed) {
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     } else {
@@ -378,8 +388,7 @@ Window Mesk::wait_window_titled(std::string_view title) {
     if (!wait_for([&] { return (found = window_titled(title)).has_value(); })) {
         std::string titles;
         for (const Window& w : windows()) titles += " \"" + w.title + "\"";
-        ADD_FAILURE() << "no window \"" << title << "\" appeared; windows:" << titles;
-        return {};
+        throw Stopped("no window \"" + std::string(title) + "\" appeared; windows:" + titles);
     }
     return *found;
 }
@@ -420,8 +429,17 @@ Picture Mesk::wait_picture(const std::function<bool(const Picture&)>& test, std:
                            std::chrono::milliseconds limit) {
     Picture last;
     bool held = false;
-    // An ended program shows nothing more: stop waiting at once.
-    wait_for([&] { return !running() || (held = test(last = capture())); }, limit);
+    // An ended program shows nothing more: stop waiting at once. A window
+    // that cannot be read (gone meanwhile) gives no picture to test.
+    wait_for(
+        [&] {
+            if (!running()) return true;
+            Picture now = capture();
+            if (now.pixels.empty()) return false;
+            last = std::move(now);
+            return held = test(last);
+        },
+        limit);
     if (held) {
         trace(what);
         return last;
@@ -430,10 +448,8 @@ Picture Mesk::wait_picture(const std::function<bool(const Picture&)>& test, std:
     std::ranges::replace_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
     const auto kept = home_ / ("failed-" + name + ".png");
     last.save(kept);
-    ADD_FAILURE() << "waited in vain for " << what << (running() ? "" : " (the program has ended)")
-                  << "; the window is kept in " << kept << "\nlog:\n"
-                  << log();
-    return last;
+    throw Stopped("waited in vain for " + std::string(what) + (running() ? "" : " (the program has ended)") +
+                  "; the window is kept in " + kept.string() + "\nlog:\n" + log());
 }
 
 void Mesk::sync() { XSync(x(display_.connection()), False); }
@@ -545,11 +561,10 @@ void Mesk::answer_file_dialog(std::string_view title, const std::filesystem::pat
                     if (w.id != main_.id) dialog = w;
                 return dialog.id != 0;
             }))
-            ADD_FAILURE() << "no file dialog appeared";
+            throw Stopped("no file dialog appeared");
     } else {
         dialog = wait_window_titled(title);
     }
-    if (!dialog.id) return;
     // Beside the main window, so the editor stays in sight.
     move_window(dialog, {main_.frame.x + main_.frame.width + 10, 0});
     focus(dialog);

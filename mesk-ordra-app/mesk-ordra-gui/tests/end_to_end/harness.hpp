@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -23,6 +24,13 @@ using namespace std::chrono_literals;
 // many jobs as cores beside other work) before it counts as failed. Generous:
 // a passing run never waits for it.
 inline constexpr std::chrono::milliseconds kPatience = 120s;
+
+// A step the rest of a test cannot go on without failed (no X server, no
+// main window, a picture or window waited for in vain): the test stops there
+// with this message, instead of acting on a window that is not there.
+struct Stopped : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Polls `done` until it holds or `limit` passes; true when it held.
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
@@ -68,6 +76,7 @@ struct Window {
 };
 
 // A private X server with the XTest extension, ended with this object.
+// Throws Stopped when the server cannot be started.
 class Display {
 public:
     Display();
@@ -103,7 +112,8 @@ public:
         std::string log = "error";
     };
 
-    // Starts the program and waits until its main window shows the editor.
+    // Starts the program and waits until its main window shows the editor;
+    // throws Stopped (the program ended) when it never does.
     Mesk(Display& display, std::string_view test_name, Options options);
     ~Mesk();
     Mesk(const Mesk&) = delete;
@@ -120,14 +130,16 @@ public:
     // of the process by their title.
     const Window& main_window() const { return main_; }
     std::optional<Window> window_titled(std::string_view title);
+    // Stops the test when no such window appears.
     Window wait_window_titled(std::string_view title);
     bool window_gone(unsigned long id);
 
     // The main window's pixels (window coordinates).
     Picture capture();
     Picture capture(const Window& window);
-    // Waits until the main window's pixels satisfy `test`; fails the test
-    // (with the last picture saved beside the log) at the deadline.
+    // Waits until the main window's pixels satisfy `test`; stops the test
+    // (with the last picture saved beside the log) at the deadline or when
+    // the program ends.
     Picture wait_picture(const std::function<bool(const Picture&)>& test, std::string_view what,
                          std::chrono::milliseconds limit = kPatience);
 
@@ -159,6 +171,8 @@ public:
     std::filesystem::path keep_picture(std::string_view name);
 
 private:
+    // Ends the program and removes its folder, or keeps it after a failure.
+    void end(bool failed);
     std::vector<Window> windows();
     void sync();
 

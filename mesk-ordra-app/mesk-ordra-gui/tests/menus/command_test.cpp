@@ -342,13 +342,26 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
         std::uint32_t x;  // where the block's left column lands
     };
     for (const Case& c : {Case{"right", 4}, Case{"left", 0}, Case{"sideways", 0}, Case{"center", 2}}) {
-        // A 2 x 2 opaque layer in a 6 x 6 canvas.
+        // A 2 x 2 opaque block at (1, 3) of a 6 x 6 layer.
         App app = app_with_canvas(6, 6);
         auto& engine = app.active_tab().engine;
-        engine.set_active_layer(engine.add_layer_with_pixels("Block", Pixels(16, 255), 2, 2));
+        Pixels block(6 * 6 * 4, 0);
+        for (std::size_t y = 3; y < 5; ++y)
+            for (std::size_t x = 1; x < 3; ++x) block[(y * 6 + x) * 4 + 3] = 255;
+        engine.set_active_layer(engine.add_layer_with_pixels("Block", block, 6, 6));
         EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::align_layer(c.word)); }));
         EXPECT_TRUE(app.active_tab().unsaved) << c.word;
-        EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 2)[3], 255) << c.word;
+        EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 3)[3], 255) << c.word;
+        EXPECT_TRUE(engine.undo()) << c.word;
+        EXPECT_EQ(layer_pixels(app, 1), block) << c.word;
+    }
+    {
+        App app = app_with_canvas(6, 6);
+        app.active_tab().engine.document.layers[0].locked = true;
+        run(app, MenuAction::align_layer("left"));
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "Align Layer failed: The layer is locked");
     }
 
     App app = app_with_canvas(12, 12);

@@ -7,8 +7,8 @@
 #include <set>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 TEST(MenuAction, KindNumbersKeepTheirGaps) {
     const std::set<int> gaps{29, 32, 33, 34, 41, 42, 46, 69, 70, 71};

@@ -104,7 +104,7 @@ TEST(MenuMessages, DismissClosesTheInnermostThing) {
     app.open_menu = MenuId::File;
     app.open_dialog = DialogKind::About;
     // A crop rectangle of the Crop tool goes first.
-    app.tool_state.tool.kind = engine_api::ToolKind::Crop;
+    app.tool_state.tool.kind = protocol::ToolKind::Crop;
     app.active_tab().crop.rect = SelectionRect{1, 1, 4, 4};
     app.update(msg::Dismiss{});
     EXPECT_FALSE(app.active_tab().crop.rect);

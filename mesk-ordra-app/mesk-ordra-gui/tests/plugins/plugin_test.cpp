@@ -4,8 +4,8 @@
 
 using namespace mesk::ordra_gui;
 using test::boot;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 namespace {
 

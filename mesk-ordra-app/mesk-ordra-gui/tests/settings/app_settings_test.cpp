@@ -16,7 +16,7 @@
 using namespace mesk;
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_F(AppSettingsFile, ToolAndDockChangesAreSavedAsTheyHappen) {
     App app = make_app();
     app.update(msg::WindowResized{1200.0f, 800.0f});
     EXPECT_FALSE(std::filesystem::exists(settings_file()));  // a resize alone saves nothing
-    app.update(msg::SelectTool{engine_api::Tool{ToolKind::Spray}});
+    app.update(msg::SelectTool{protocol::Tool{ToolKind::Spray}});
     EXPECT_EQ(saved().tool_settings.last_active_tool, "Spray");
     EXPECT_EQ(saved().window, (WindowSettings{1200.0f, 800.0f, false}));
 

@@ -238,6 +238,15 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
 }
 
+TEST(ControlRanges, ARecolorSampleSizeIsOddAsThePanelMakesIt) {
+    for (const auto& [stored, kept] : {std::pair{4u, 5u}, {0u, 1u}, {30u, 31u}, {1000u, 31u}, {9u, 9u}}) {
+        AppSettings s;
+        s.tool_settings.recolor_sample_size = stored;
+        clamp_to_controls(s);
+        EXPECT_EQ(s.tool_settings.recolor_sample_size, kept) << stored;
+    }
+}
+
 TEST_F(SettingsFile, NumbersPastTheirControlsAreBroughtWithinThemWhenRead) {
     AppSettings defaults;
     clamp_to_controls(defaults);

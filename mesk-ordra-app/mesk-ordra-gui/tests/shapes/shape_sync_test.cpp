@@ -7,8 +7,8 @@
 
 using namespace mesk::ordra_gui;
 using mesk::ordra_gui::test::entries_since;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 using mesk::protocol::VectorShape;
 namespace shape = mesk::protocol::shape;
 

@@ -21,8 +21,8 @@
 namespace mesk::ordra_gui {
 namespace {
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 const ThemePalette kPalette = ThemePalette::for_preset(std::uint8_t{0});
 
@@ -86,7 +86,7 @@ TEST(ToolGroups, TableAndLookup) {
         {{ToolKind::RedEyeRemoval}, 19}, {Tool::custom(0), 20},          {Tool::custom(5), std::nullopt},
         {{ToolKind::SmartPatch}, std::nullopt}, {{ToolKind::VisionSelect}, std::nullopt},
     };
-    for (const auto& [tool, group] : cases) EXPECT_EQ(sidebar::tool_group_of(tool), group) << engine_api::tool_name(tool);
+    for (const auto& [tool, group] : cases) EXPECT_EQ(sidebar::tool_group_of(tool), group) << protocol::tool_name(tool);
     EXPECT_EQ(sidebar::tool_label(ToolKind::VectorBubble), "Speech Bubble");
     EXPECT_EQ(sidebar::tool_icon_path(ToolKind::PolygonSelect), "icons/lasso.svg");
     // Every icon is an embedded file.

@@ -13,7 +13,7 @@
 namespace mesk::ordra_gui::panels::status_bar {
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 Input input() {
     Input in;

@@ -13,8 +13,8 @@
 #include <chrono>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 TEST(TextEditPicture, CanvasPanelWithARunningTextEdit) {

@@ -17,7 +17,7 @@
 namespace mesk::ordra_gui::toolbar {
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 Input input(ToolKind tool) {
     ToolSettings s;

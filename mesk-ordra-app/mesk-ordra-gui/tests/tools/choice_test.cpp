@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 using namespace mesk;
 using namespace mesk::ordra_gui;
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 using Ordered = nlohmann::ordered_json;
 
 namespace {

@@ -37,6 +37,6 @@ blend::BlendMode blend_mode_from_psd_name(std::string_view name);
 
 // What the writer puts in a layer record and in a descriptor for a mode.
 Key4 psd_blend_key(blend::BlendMode mode);
-Key4 psd_descriptor_blend_value(blend::BlendMode mode);
+std::string_view psd_descriptor_blend_value(blend::BlendMode mode);
 
 }  // namespace mesk::psd

@@ -1,6 +1,7 @@
 #pragma once
 // The magic wand: the four-connected region around a seed whose pixels lie
-// within a tolerance of the seed's colour.
+// within a tolerance of the seed's colour, or, not `contiguous`, every such
+// pixel of the image.
 
 #include <cstdint>
 #include <expected>
@@ -17,6 +18,7 @@ namespace mesk::selection {
 // a seed outside the image gives an empty (all-zero) mask.
 std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                           std::uint32_t height, std::uint32_t seed_x,
-                                                          std::uint32_t seed_y, std::uint8_t tolerance);
+                                                          std::uint32_t seed_y, std::uint8_t tolerance,
+                                                          bool contiguous = true);
 
 }  // namespace mesk::selection

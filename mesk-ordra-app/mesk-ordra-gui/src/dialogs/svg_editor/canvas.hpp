@@ -7,7 +7,7 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <mesk/engine_api/svg_editor.hpp>
+#include <mesk/vector/svg_editor.hpp>
 #include <mesk/ui/canvas.hpp>
 #include <mesk/ui/event.hpp>
 #include <mesk/ui/interaction.hpp>
@@ -40,7 +40,7 @@ struct SvgEditorCanvas {
     using State = SvgEditorCanvasState;
 
     std::optional<std::size_t> selected_node;  // a node of the shown path
-    std::vector<std::vector<engine_api::SvgNode>> paths;
+    std::vector<std::vector<mesk::vector::SvgNode>> paths;
     std::array<float, 4> view_box{0.0f, 0.0f, 1.0f, 1.0f};
     std::size_t selected_path = 0;  // the shown path
     std::pair<float, float> pan{0.0f, 0.0f};

@@ -15,7 +15,7 @@ namespace mesk::ordra_gui::panels::svg_editor {
 
 namespace {
 
-using engine_api::SvgNode;
+using mesk::vector::SvgNode;
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
@@ -127,11 +127,11 @@ std::array<float, 4> read_view_box(std::string_view text) {
     return {numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
-std::expected<engine_api::SvgEditorDocument, std::string> open_svg(std::string_view text) {
-    if (auto doc = engine_api::svg_editor::parse_svg(text); doc && !doc->paths.empty()) return std::move(*doc);
+std::expected<mesk::vector::SvgEditorDocument, std::string> open_svg(std::string_view text) {
+    if (auto doc = mesk::vector::svg_editor::parse_svg(text); doc && !doc->paths.empty()) return std::move(*doc);
     auto tree = svg::parse(text);
     if (!tree) return std::unexpected(tree.error());
-    engine_api::SvgEditorDocument doc;
+    mesk::vector::SvgEditorDocument doc;
     flatten(tree->root, doc.paths, &*tree);
     if (doc.paths.empty()) return std::unexpected(std::string("SVG does not contain an editable path"));
     // Without a view box the coordinates are document pixels, as the shape draws them.

@@ -2,7 +2,7 @@
 // How SVG text becomes the node editor's document of closed straight-line
 // paths, and how its coordinates are written in the fields.
 
-#include <mesk/engine_api/svg_editor.hpp>
+#include <mesk/vector/svg_editor.hpp>
 #include <mesk/svg/tree.hpp>
 
 #include <array>
@@ -18,11 +18,11 @@ namespace mesk::ordra_gui::panels::svg_editor {
 // no path, the SVG library's tree flattened into polygons with the view box
 // read by `read_view_box`. Errors: the library's text, or "SVG does not
 // contain an editable path".
-std::expected<engine_api::SvgEditorDocument, std::string> open_svg(std::string_view text);
+std::expected<mesk::vector::SvgEditorDocument, std::string> open_svg(std::string_view text);
 
 // Appends every polygon of three or more points found below `group`, in
 // order: quadratic segments as 12 points, cubic ones as 16, no transform.
-void flatten_path(const svg::Group& group, std::vector<std::vector<engine_api::SvgNode>>& out);
+void flatten_path(const svg::Group& group, std::vector<std::vector<mesk::vector::SvgNode>>& out);
 
 // The viewBox attribute in any letter case, quoted with ' or ", its numbers
 // split at commas and white space; (0, 0, 1, 1) unless exactly four numbers.

@@ -5,7 +5,7 @@
 // `shape_index` of the vector layer `layer_id` in the document whose
 // DocumentTab::serial is `document_serial`.
 
-#include <mesk/engine_api/svg_editor.hpp>
+#include <mesk/vector/svg_editor.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace mesk::ordra_gui::panels::svg_editor {
 struct SvgEditorState {
     std::optional<std::size_t> selected_node;
     std::string svg_at_open;  // the shape's text when the editor opened
-    engine_api::SvgEditorDocument document;
+    mesk::vector::SvgEditorDocument document;
     std::string x_text;
     std::string y_text;
     std::string grid_text = "0.05";

@@ -67,7 +67,7 @@ void close_editor(App& app) {
 }  // namespace
 
 void App::apply_svg_editor_shape() {
-    if (svg_editor) write_shape(*this, engine_api::svg_editor::to_svg(svg_editor->document));
+    if (svg_editor) write_shape(*this, mesk::vector::svg_editor::to_svg(svg_editor->document));
 }
 
 namespace svg_editor_handlers {

@@ -11,7 +11,7 @@
 
 namespace mesk::ordra_gui::handlers {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 namespace {
 
@@ -32,7 +32,7 @@ void capture_and_save(App& app) {
 // Painting from the Brushes panel always paints with the Brush.
 void ensure_brush(App& app) {
     if (app.tool_state.tool.kind == ToolKind::Brush) return;
-    group::ToolChoice choice = msg::SelectTool{engine_api::Tool{ToolKind::Brush}};
+    group::ToolChoice choice = msg::SelectTool{protocol::Tool{ToolKind::Brush}};
     (void)handle(app, choice);
 }
 

@@ -111,9 +111,9 @@ PanelInput panel_input(const App& app) {
     PanelInput in = panel_input(tab, app.selection_phase, app.modifiers, app.tool_state.space_held);
     in.selection_turns = app.selection_phase_turns;
     CanvasProgram& o = in.overlay;
-    const engine_api::Tool tool = app.tool_state.tool;
+    const protocol::Tool tool = app.tool_state.tool;
     o.tool = tool;
-    in.tool_name = engine_api::tool_name(tool);
+    in.tool_name = protocol::tool_name(tool);
 
     // The frame of the text layer being edited in place.
     if (tab.text_edit) {
@@ -124,21 +124,10 @@ PanelInput panel_input(const App& app) {
         }
     }
 
-    engine_api::CloneStampSettings cs;
-    cs.size = ts.clone_size;
-    cs.opacity = ts.clone_opacity;
-    cs.hardness = 1.0f;
-    cs.smooth = ts.clone_smooth;
-    cs.color_variation_amount = ts.clone_color_variation ? ts.clone_color_variation_amount : 0.0f;
-    cs.aligned = ts.clone_aligned;
-    cs.mirror_x = ts.clone_mirror_x;
-    cs.mirror_y = ts.clone_mirror_y;
-    cs.color_match = ts.clone_color_match;
-    cs.snapshot_on_ctrl_alt_only = ts.clone_snapshot_on_ctrl_alt_only;
-    o.clone_settings = cs;
+    o.clone_settings = {ts.clone_size, ts.clone_smooth, ts.clone_mirror_x, ts.clone_mirror_y};
     o.clone_sampling = app.clone_pick_armed;
     const auto& clone = tab.engine.clone_stamp;
-    if (tool.kind == engine_api::ToolKind::CloneStamp && !app.clone_pick_armed && clone.source_point &&
+    if (tool.kind == protocol::ToolKind::CloneStamp && !app.clone_pick_armed && clone.source_point &&
         clone.source_snapshot)
         o.clone_source_snapshot = CloneSourceSnapshot{tab.composite_pixels, tab.engine.document.width,
                                                       tab.engine.document.height};
@@ -152,13 +141,14 @@ PanelInput panel_input(const App& app) {
     o.polygon_sides = ts.vector_sides;
     o.rect_radius = ts.vector_radius;
     switch (tool.kind) {
-        case engine_api::ToolKind::SpotRemoval: o.brush_size = ts.spot_size; break;
-        case engine_api::ToolKind::RedEyeRemoval: o.brush_size = ts.red_eye_size; break;
-        case engine_api::ToolKind::Recolor: o.brush_size = ts.recolor_size; break;
+        case protocol::ToolKind::SpotRemoval: o.brush_size = ts.spot_size; break;
+        case protocol::ToolKind::RedEyeRemoval: o.brush_size = ts.red_eye_size; break;
+        case protocol::ToolKind::Recolor: o.brush_size = ts.recolor_size; break;
         default: o.brush_size = st.brush.size; break;
     }
     o.stroke_active = st.stroke_active;
     o.corner_hint = tab.shape_aspect_lock;
+    o.wheel_inverted = app.settings.scroll_invert;
     in.inline_editor = inline_editor_input(tab);
     in.mask_notice = app.tool_notice;
     in.palette = current_theme_palette(app.theme);

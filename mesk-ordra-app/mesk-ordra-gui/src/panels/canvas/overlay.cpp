@@ -74,6 +74,7 @@ std::optional<std::pair<Point2, float>> CanvasProgram::wheel_zoom(const ui::mous
     float d = wheel.delta.y;
     if (wheel.unit == ui::mouse::WheelScrolled::Unit::Pixels) d /= 50.0f;
     if (d == 0.0f || std::isnan(d)) return std::nullopt;
+    if (wheel_inverted) d = -d;
     const float z0 = std::max(zoom, 0.0001f);
     const float z1 = std::clamp(z0 * (d > 0 ? 1.1f : 0.9090909f), 0.01f, 64.0f);
     const float cw = static_cast<float>(canvas_width);

@@ -11,8 +11,7 @@
 #include "transform/box_handle.hpp"
 #include "transform/transform_box.hpp"
 
-#include <mesk/engine_api/clone_stamp.hpp>
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/transform_handle.hpp>
 #include <mesk/protocol/vector_shape.hpp>
@@ -60,6 +59,16 @@ struct CanvasInteractionState {
     TransformHandle hovered_shape_handle = TransformHandle::None;
 };
 
+// What the clone-stamp aids draw with: the dab diameter, the share of its
+// radius that fades, and the mirroring of the sample.
+struct CloneAidSettings {
+    float size = 40.0f;
+    float smooth = 0.0f;
+    bool mirror_x = false;
+    bool mirror_y = false;
+    bool operator==(const CloneAidSettings&) const = default;
+};
+
 // The composite the clone preview samples, with the document size.
 struct CloneSourceSnapshot {
     ordra_canvas_core::SharedComposite pixels;
@@ -79,7 +88,7 @@ struct CanvasProgram {
     std::optional<protocol::VectorShape> pending_shape;
     std::optional<Quad> crop_rect;  // (x, y, width, height)
     bool crop_visible = false;
-    engine_api::Tool tool;
+    protocol::Tool tool;
     std::optional<TextBox> text_box;
     Point2 pan{0.0f, 0.0f};
     std::optional<CloneSourceSnapshot> clone_source_snapshot;
@@ -89,7 +98,7 @@ struct CanvasProgram {
     std::optional<Point2> clone_offset;
     std::optional<Quad> shape_box;
     std::optional<Point2> brush_point;
-    engine_api::CloneStampSettings clone_settings;
+    CloneAidSettings clone_settings;
     std::optional<Point2> clone_source;
     std::uint32_t canvas_width = 0;
     std::uint32_t canvas_height = 0;
@@ -105,6 +114,7 @@ struct CanvasProgram {
     bool stroke_active = false;
     bool rotate_hint = false;
     bool corner_hint = false;
+    bool wheel_inverted = false;  // the "Invert scroll direction" preference
     SelectionCombineMode selection_mode = SelectionCombineMode::Replace;
     TransformHandle active_shape_handle = TransformHandle::None;
     // The view size the document tab holds; a different widget size is
@@ -113,7 +123,8 @@ struct CanvasProgram {
 
     // Where the canvas image lies in the widget: (x, y, width, height).
     std::array<float, 4> canvas_rect(float view_width, float view_height) const;
-    // Wheel zoom about the pointer: the new pan and zoom, none for a zero delta.
+    // Wheel zoom about the pointer: the new pan and zoom, none for a zero delta;
+    // turning the wheel away zooms in, or out when the wheel is inverted.
     std::optional<std::pair<Point2, float>> wheel_zoom(const ui::mouse::WheelScrolled& wheel, ui::Point pointer,
                                                        const ui::Rect& bounds) const;
     std::pair<ui::Status, std::optional<ui::Msg>> update(State& state, const ui::Event& event, const ui::Rect& bounds,
@@ -142,7 +153,7 @@ void draw_pressure_bar(ui::Frame& frame, const ui::Rect& bounds, float fraction)
 // sampled from an RGBA8 composite of the given size.
 ui::RgbaPixels clone_preview_pixels(std::span<const std::uint8_t> composite, std::uint32_t width,
                                     std::uint32_t height, std::int32_t rx, std::int32_t ry,
-                                    const engine_api::CloneStampSettings& settings);
+                                    const CloneAidSettings& settings);
 // The content hash of the area around a sample point (one pixel in 49).
 std::uint64_t clone_preview_hash(std::span<const std::uint8_t> composite, std::uint32_t width, std::uint32_t height,
                                  std::int32_t rx, std::int32_t ry, float size);

@@ -16,7 +16,7 @@ namespace mesk::ordra_gui::canvas {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 using ui::Color;
 using ui::Path;
 using ui::Point;
@@ -617,7 +617,7 @@ std::uint64_t clone_preview_hash(std::span<const std::uint8_t> px, std::uint32_t
 }
 
 ui::RgbaPixels clone_preview_pixels(std::span<const std::uint8_t> px, std::uint32_t width, std::uint32_t height,
-                                    std::int32_t rx, std::int32_t ry, const engine_api::CloneStampSettings& cs) {
+                                    std::int32_t rx, std::int32_t ry, const CloneAidSettings& cs) {
     const float size = std::max(cs.size, 1.0f);
     const std::uint32_t c = ceil_u32(size);
     const std::uint32_t D = c < 3 ? 2 : std::min<std::uint32_t>(c, 256);

@@ -4,13 +4,21 @@
 #include "document/document_tab.hpp"
 #include "theme/shared_theme.hpp"
 
+#include <mesk/engine_api/custom_shapes.hpp>
+#include <mesk/support/known_folders.hpp>
+
 namespace mesk::ordra_gui::panels::custom_shapes {
+
+std::string shapes_folder() {
+    if (!known_folders::get(known_folders::Folder::LocalAppData)) return "~/.local/share/mesk/shapes";
+    return engine_api::default_custom_shapes_folder().string();
+}
 
 Input input(const App& app) {
     Input in;
     in.palette = current_theme_palette(app.theme);
     in.folder = shapes_folder();
-    if (app.tool_state.tool.kind == engine_api::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
+    if (app.tool_state.tool.kind == protocol::ToolKind::CustomShape) in.selected = app.tool_state.tool.custom_shape;
     if (app.documents.empty()) return in;
     const auto& library = app.active_tab().engine.custom_shapes.shapes;
     in.entries.reserve(library.size());

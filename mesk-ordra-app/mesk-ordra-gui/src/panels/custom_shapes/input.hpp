@@ -5,8 +5,13 @@
 #include "app/fwd.hpp"
 #include "panels/custom_shapes/view.hpp"
 
+#include <string>
+
 namespace mesk::ordra_gui::panels::custom_shapes {
 
 Input input(const App& app);
+// The folder the library scans, as text; "~/.local/share/mesk/shapes" when no
+// data folder is known.
+std::string shapes_folder();
 
 }  // namespace mesk::ordra_gui::panels::custom_shapes

@@ -5,8 +5,6 @@
 #include "panels/panel_style.hpp"
 #include "widgets/tooltips.hpp"
 
-#include <mesk/engine_api/custom_shapes.hpp>
-#include <mesk/support/known_folders.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/font.hpp>
@@ -52,7 +50,7 @@ ui::Element tile(const Entry& e, bool selected, const ThemePalette& p) {
         .height(ui::Length::fixed(kTileHeight))
         .padding(ui::Padding(0.0f))
         .style(plain_button_style)
-        .on_press(msg::SelectTool{engine_api::Tool::custom(e.index)});
+        .on_press(msg::SelectTool{protocol::Tool::custom(e.index)});
     return b;
 }
 
@@ -71,11 +69,6 @@ std::string tile_label(const std::string& key) {
     std::string out = key;
     std::ranges::replace(out, '_', ' ');
     return out;
-}
-
-std::string shapes_folder() {
-    if (!known_folders::get(known_folders::Folder::LocalAppData)) return "~/.local/share/mesk/shapes";
-    return engine_api::default_custom_shapes_folder().string();
 }
 
 ui::ButtonStyle refresh_button_style(const ThemePalette& p, ui::ButtonStatus status) {

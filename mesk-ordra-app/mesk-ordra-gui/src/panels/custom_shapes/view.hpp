@@ -39,9 +39,6 @@ ui::Element shape_grid(const std::vector<Entry>& entries, std::optional<std::uin
 std::size_t column_count(float width);
 // The key with underscores shown as spaces.
 std::string tile_label(const std::string& key);
-// The folder the library scans, as text; "~/.local/share/mesk/shapes" when no
-// data folder is known.
-std::string shapes_folder();
 
 ui::ButtonStyle refresh_button_style(const ThemePalette& palette, ui::ButtonStatus status);
 ui::BoxStyle tile_style(const ThemePalette& palette, bool selected);

@@ -148,7 +148,7 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
         app.stash_layer_preview();
         // The tone dialogs lend the Eyedropper; closing them gives the tool back.
         app.tool_before_dialog = app.tool_state.tool;
-        app.tool_state.tool = engine_api::Tool{engine_api::ToolKind::Eyedropper};
+        app.tool_state.tool = protocol::Tool{protocol::ToolKind::Eyedropper};
     } else if (kind == DialogKind::Curves) {
         app.curves_dialog_points = {{0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
         app.curves_preview_on = true;

@@ -107,7 +107,10 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
 
 ui::Task layers(App& app, msg::AddLayer&) {
     DocumentTab& tab = app.active_tab();
-    tab.engine.add_layer(numbered("Layer", tab));
+    if (tab.engine.add_layer(numbered("Layer", tab)) == 0) {
+        show_failure(app, std::string(kNoNewLayerText));
+        return app.finish_update();
+    }
     tab.unsaved = true;
     return refresh_tail(app);
 }

@@ -89,15 +89,15 @@ ui::Element vector_shape_section(const Input& in) {
     else c.push(label("", m.panel_text_size));
     c.push(swatch_button(in.primary_color, "Stroke Color", ColorPickerTarget::Foreground));
     switch (in.tool.kind) {
-        case engine_api::ToolKind::VectorRect:
+        case protocol::ToolKind::VectorRect:
             c.push(plain_slider("Radius", ts.vector_radius, {0.0f, 100.0f}, 1.0f, "px", 1, p,
                                 [](float v) { return msg::SetVectorRadius{.value = v}; }));
             break;
-        case engine_api::ToolKind::VectorStar:
+        case protocol::ToolKind::VectorStar:
             c.push(plain_slider("Points", static_cast<float>(ts.vector_points), {3.0f, 20.0f}, 1.0f, "", 0, p,
                                 [](float v) { return msg::SetVectorPoints{.value = saturating_cast<std::uint32_t>(v)}; }));
             break;
-        case engine_api::ToolKind::VectorPolygon:
+        case protocol::ToolKind::VectorPolygon:
             c.push(plain_slider("Sides", static_cast<float>(ts.vector_sides), {3.0f, 12.0f}, 1.0f, "", 0, p,
                                 [](float v) { return msg::SetVectorSides{.value = saturating_cast<std::uint32_t>(v)}; }));
             break;

@@ -18,7 +18,7 @@ namespace mesk::ordra_gui::panels::properties {
 
 namespace {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 
 ui::Element tool_section(const Input& in) {
     if (is_vector_shape_tool(in.tool.kind)) return sections::vector_shape_section(in);
@@ -42,7 +42,7 @@ ui::Element tool_section(const Input& in) {
         default: break;
     }
     // Tools without options here show their name.
-    return sections::label(engine_api::tool_name(in.tool), 14.0f);
+    return sections::label(protocol::tool_name(in.tool), 14.0f);
 }
 
 }  // namespace

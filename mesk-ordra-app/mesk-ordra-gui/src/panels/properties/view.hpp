@@ -17,7 +17,7 @@
 #include "tools/tool_settings.hpp"
 
 #include <mesk/blend/blend_mode.hpp>
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/protocol/layer.hpp>
 #include <mesk/protocol/text_effect.hpp>
 #include <mesk/protocol/vector_shape.hpp>
@@ -76,7 +76,7 @@ struct TextEditSummary {
 };
 
 struct Input {
-    engine_api::Tool tool;
+    protocol::Tool tool;
     BrushValues brush;
     LayerSummary layer;
     // The stored tool options (vector, spray, flood fill, selection, text).

@@ -19,7 +19,7 @@
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 using ui::Length;
 
 namespace {
@@ -104,7 +104,7 @@ ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
     return c;
 }
 
-ui::Element vector_section(const engine_api::Tool& tool, const ToolSettings& s, const ThemePalette& p) {
+ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Vector Settings", p);
     c.push(fine("Stroke Width", s.vector_stroke_width, 0.0f, 50.0f, p,
                 [](float v) { return msg::SetVectorStrokeWidth{v}; }));

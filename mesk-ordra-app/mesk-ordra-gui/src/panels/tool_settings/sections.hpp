@@ -6,7 +6,7 @@
 
 #include "theme/theme_palette.hpp"
 
-#include <mesk/engine_api/tool.hpp>
+#include <mesk/protocol/tool.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <cstdint>
@@ -22,7 +22,7 @@ ui::Element no_settings_section();
 ui::Element spray_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette);
 ui::Element red_eye_section(const ToolSettings& settings, const ThemePalette& palette);
 ui::Element spot_removal_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element vector_section(const engine_api::Tool& tool, const ToolSettings& settings, const ThemePalette& palette);
+ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& settings, const ThemePalette& palette);
 ui::Element gradient_section(const ToolSettings& settings, const ThemePalette& palette);
 ui::Element selection_section(const ToolSettings& settings, const ThemePalette& palette);
 ui::Element magic_wand_section(const ToolSettings& settings, const ThemePalette& palette);

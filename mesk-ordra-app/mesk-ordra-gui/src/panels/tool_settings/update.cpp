@@ -200,7 +200,7 @@ ui::Task setting(App& app, msg::ClearRecolorSource&) {
 
 ui::Task setting(App& app, msg::SetRedEyeSize& m) {
     const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
-    if (app.tool_state.tool.kind == engine_api::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
+    if (app.tool_state.tool.kind == protocol::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::red_eye_size, v);
 }
 ui::Task setting(App& app, msg::SetRedEyeOpacity& m) {
@@ -211,7 +211,7 @@ ui::Task setting(App& app, msg::SetRedEyeTolerance& m) {
 }
 ui::Task setting(App& app, msg::SetSpotSize& m) {
     const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
-    if (app.tool_state.tool.kind == engine_api::ToolKind::SpotRemoval) app.tool_state.brush.size = v;
+    if (app.tool_state.tool.kind == protocol::ToolKind::SpotRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::spot_size, v);
 }
 ui::Task setting(App& app, msg::SetSpotOpacity& m) {

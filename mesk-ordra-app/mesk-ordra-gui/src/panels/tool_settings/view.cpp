@@ -18,7 +18,7 @@
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
-using engine_api::ToolKind;
+using protocol::ToolKind;
 using ui::Length;
 
 ui::Element section_for_tool(ToolSettingsPanelInput& in) {

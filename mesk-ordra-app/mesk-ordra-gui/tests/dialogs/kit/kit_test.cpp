@@ -136,6 +136,23 @@ TEST(DialogKit, DraggingTheTitleBarMovesTheCardByExactlyThePointerMovement) {
     EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{0.0f, 0.0f}));
 }
 
+// A drag past the window's edge stops the card where the pointer left the
+// window, so its title bar stays within reach.
+TEST(DialogKit, ADragPastTheWindowsEdgeKeepsTheTitleBarInside) {
+    App app = boot();
+    const float w = app.settings.window.width, h = app.settings.window.height;
+    ASSERT_GT(w, 100.0f);
+    ASSERT_GT(h, 100.0f);
+    app.update(msg::OpenDialog{DialogKind::About});
+    app.update(msg::DockFloatingDragged{100.0f, 50.0f});
+    app.update(msg::DialogDragStart{});
+    app.update(msg::DockFloatingDragged{-4000.0f, h + 4000.0f});
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{-100.0f, h - 50.0f}));
+    app.update(msg::DockFloatingDragged{w + 10.0f, 60.0f});
+    EXPECT_EQ(app.dialog_offset, (std::pair<float, float>{w - 100.0f, 10.0f}));
+    app.update(msg::DockFloatingDropped{});
+}
+
 TEST(DialogKit, CloseDialogEndsTheDialogTheDragAndThePendingClose) {
     App app = boot();
     app.update(msg::OpenDialog{DialogKind::UnsavedChanges});

@@ -7,7 +7,7 @@
 #include <array>
 
 using namespace mesk::ordra_gui::panels::svg_editor;
-using mesk::engine_api::SvgNode;
+using mesk::vector::SvgNode;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "dialogs/svg_editor/model.hpp"
 #include "rendered_now.hpp"
 
-#include <mesk/engine_api/svg_editor.hpp>
+#include <mesk/vector/svg_editor.hpp>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::SvgNode;
+using mesk::vector::SvgNode;
 namespace shape = mesk::protocol::shape;
-namespace svg_editor = mesk::engine_api::svg_editor;
+namespace svg_editor = mesk::vector::svg_editor;
 namespace ui = mesk::ui;
 
 namespace {

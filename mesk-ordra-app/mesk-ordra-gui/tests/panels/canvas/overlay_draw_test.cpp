@@ -14,7 +14,7 @@
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::canvas;
 using namespace mesk::ordra_gui::test;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
 
@@ -289,7 +289,7 @@ TEST(OverlayClonePreview, SizeMirrorAndCache) {
             auto* q = &px[(y * 20 + x) * 4];
             q[0] = std::uint8_t(x), q[1] = std::uint8_t(y), q[2] = 7, q[3] = 255;
         }
-    mesk::engine_api::CloneStampSettings cs;
+    CloneAidSettings cs;
     cs.size = 1.5f;
     EXPECT_EQ(clone_preview_pixels(px, 20, 10, 5, 5, cs).width, 2u);
     cs.size = 300;

@@ -11,8 +11,8 @@
 #include <mesk/ui/inspect.hpp>
 
 using namespace mesk::ordra_gui;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 
 TEST(CanvasPanelShapes, PictureOfASelectedStarWithItsActionBar) {

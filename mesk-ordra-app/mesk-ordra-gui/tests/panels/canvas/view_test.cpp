@@ -17,8 +17,8 @@
 
 using namespace mesk::ordra_gui;
 using test::boot;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
 

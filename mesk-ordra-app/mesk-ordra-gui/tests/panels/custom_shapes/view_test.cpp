@@ -5,7 +5,6 @@
 #include "panels/custom_shapes/view.hpp"
 #include "panels/panel_picture.hpp"
 
-#include <mesk/support/known_folders.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/inspect.hpp>
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::panels;
@@ -59,7 +57,7 @@ TEST(CustomShapesView, GridRowsArePaddedToFullWidth) {
     EXPECT_TRUE(rows[1]->child_elements()[2].as<ui::Space>());
     const auto t = tiles(grid);
     ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[4]->message()->as<msg::SelectTool>()->tool, mesk::engine_api::Tool::custom(4));
+    EXPECT_EQ(t[4]->message()->as<msg::SelectTool>()->tool, mesk::protocol::Tool::custom(4));
     const std::string text = ui::text_content(grid);
     EXPECT_EQ(text, "star my round star Gear heart bolt");
 }
@@ -110,21 +108,6 @@ TEST(CustomShapesView, HeaderFolderAndEmptyLibrary) {
     EXPECT_TRUE(refresh->message()->as<msg::RefreshCustomShapes>());
     EXPECT_NE(ui::text_content(full).find("/data/mesk/shapes"), std::string::npos);
     test::write_panel_picture(full, {240, 360}, "custom-shapes-panel");
-}
-
-TEST(CustomShapesView, FolderTextWithoutADataFolder) {
-    const char* home = std::getenv("HOME");
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const std::string saved_home = home ? home : "", saved_data = data ? data : "";
-    ::unsetenv("HOME");
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(custom_shapes::shapes_folder(), "~/.local/share/mesk/shapes");
-    if (home) ::setenv("HOME", saved_home.c_str(), 1);
-    if (data) ::setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", "/tmp/mesk-data", 1);
-    EXPECT_EQ(custom_shapes::shapes_folder(), "/tmp/mesk-data/mesk/shapes");
-    if (data) ::setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

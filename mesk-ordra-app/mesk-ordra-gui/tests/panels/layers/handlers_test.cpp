@@ -1,4 +1,5 @@
 // The layer, mask, rename and history-jump handlers through App::update.
+#include "app/status.hpp"
 #include "dispatch_fixture.hpp"
 #include "rendered_now.hpp"
 
@@ -6,6 +7,7 @@
 
 #include <functional>
 
+#include <mesk/protocol/layer_id.hpp>
 #include <mesk/support/log.hpp>
 
 using namespace mesk::ordra_gui;
@@ -46,6 +48,21 @@ TEST(LayerCommands, AddNamesFromTheRecordCountAndDeleteClosesTheMenu) {
     EXPECT_EQ(tab.layer_rows.size(), 3u);
     app.update(msg::AddLayer{});
     EXPECT_EQ(tab.layer_rows.back().name, "Layer 4");
+}
+
+TEST(LayerCommands, NewLayerWithNoIdLeftSaysSoAndChangesNothing) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    auto& doc = tab.engine.document;
+    doc.layers.at(0).id = mesk::protocol::kLayerIdExhausted - 1;
+    const auto steps = doc.history.size();
+    app.update(msg::AddLayer{});
+    EXPECT_EQ(doc.layers.size(), 1u);
+    EXPECT_EQ(doc.history.size(), steps);
+    EXPECT_FALSE(tab.unsaved);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, kNoNewLayerText);
 }
 
 TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {

@@ -33,8 +33,8 @@ using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::panels;
 namespace ui = mesk::ui;
 namespace shape = mesk::protocol::shape;
-using mesk::engine_api::Tool;
-using mesk::engine_api::ToolKind;
+using mesk::protocol::Tool;
+using mesk::protocol::ToolKind;
 using mesk::protocol::TextEffect;
 using mesk::protocol::VectorShape;
 

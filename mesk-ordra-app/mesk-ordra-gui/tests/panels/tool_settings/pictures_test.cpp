@@ -63,7 +63,7 @@ TEST(ToolPictures, BrushPanelShowsItsSlidersAndTheFooter) {
 TEST(ToolPictures, SidebarMarksTheCurrentGroup) {
     const std::vector<std::size_t> memory(21, 0);
     sidebar::Input in;
-    in.current_tool = engine_api::Tool{engine_api::ToolKind::Move};
+    in.current_tool = protocol::Tool{protocol::ToolKind::Move};
     in.primary_color = 0xFF0000FFu;  // opaque red
     in.secondary_color = 0xFFFFFFFFu;
     in.tool_group_memory = memory;

@@ -17,8 +17,8 @@ namespace mesk::ordra_gui {
 namespace {
 
 using test::boot;
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 using test::drag;
 using test::press;
 using namespace std::string_view_literals;

@@ -24,8 +24,8 @@
 namespace mesk::ordra_gui::panels::tool_settings {
 namespace {
 
-using engine_api::Tool;
-using engine_api::ToolKind;
+using protocol::Tool;
+using protocol::ToolKind;
 
 const ThemePalette kPalette = ThemePalette::for_preset(std::uint8_t{0});
 
@@ -94,7 +94,7 @@ TEST(ToolSettingsPanel, EachToolShowsItsSection) {
         p.state.tool = tool;
         const ui::Element root = p.build();
         const std::string text = ui::text_content(root);
-        EXPECT_NE(text.find(title), std::string::npos) << engine_api::tool_name(tool) << ": " << text.substr(0, 60);
+        EXPECT_NE(text.find(title), std::string::npos) << protocol::tool_name(tool) << ": " << text.substr(0, 60);
         const ui::Button* reset = ui::find_button(root, "Reset to Defaults");
         ASSERT_TRUE(reset);
         EXPECT_TRUE(reset->message()->as<msg::ResetToolSettings>());

@@ -1,6 +1,5 @@
 #include "panels/tool_settings/clone/view.hpp"
 
-#include "canvas/clone_stamp_messages.hpp"
 #include "messages/clone.hpp"
 #include "widgets/plain_slider.hpp"
 
@@ -10,6 +9,10 @@
 #include <mesk/ui/font.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/wrap.hpp>
+
+#include <cmath>
+
+#include <fmt/format.h>
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
@@ -35,10 +38,20 @@ ui::Element slider(std::string text, std::string unit, float value, float min, f
     return plain_slider(std::move(text), value, {min, max}, step, std::move(unit), 0, p, std::move(on_change));
 }
 
+// The status line: the last message first, then the pick in progress, then
+// the source point.
+std::string status_text(const CloneStampPanelState& s) {
+    if (s.message) return *s.message;
+    if (s.picking_source) return "Select a source on the canvas";
+    if (!s.source) return "No source selected";
+    return fmt::format("Source: {:.0f}, {:.0f} (Merged Visible)", std::round(s.source->first),
+                       std::round(s.source->second));
+}
+
 }  // namespace
 
 ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePalette& p) {
-    const std::string status = clone_stamp::status_text({s.message, s.source, s.picking_source});
+    const std::string status = status_text(s);
     ui::Column column = ui::column(
         label("Object Removal", 15.0f), label("Ctrl+Alt+Click a clean area, then paint over the object.", 14.0f),
         label(status, 13.0f),

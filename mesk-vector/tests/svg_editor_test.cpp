@@ -1,8 +1,8 @@
-#include "mesk/engine_api/svg_editor.hpp"
+#include "mesk/vector/svg_editor.hpp"
 
 #include <gtest/gtest.h>
 
-namespace mesk::engine_api {
+namespace mesk::vector {
 namespace {
 
 using svg_editor::parse_svg;
@@ -71,4 +71,4 @@ TEST(SvgEditor, InsertMidpoint) {
 }
 
 }  // namespace
-}  // namespace mesk::engine_api
+}  // namespace mesk::vector

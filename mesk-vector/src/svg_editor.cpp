@@ -1,11 +1,11 @@
-#include "mesk/engine_api/svg_editor.hpp"
+#include "mesk/vector/svg_editor.hpp"
 
 #include <charconv>
 
 #include "mesk/svg/parse.hpp"
 #include "mesk/vector/svg_render.hpp"
 
-namespace mesk::engine_api {
+namespace mesk::vector {
 
 void SvgEditorDocument::insert_midpoint(std::size_t path, std::size_t node) {
     if (path >= paths.size()) return;
@@ -108,4 +108,4 @@ std::string to_svg(const SvgEditorDocument& doc) {
 }
 
 }  // namespace svg_editor
-}  // namespace mesk::engine_api
+}  // namespace mesk::vector

@@ -11,7 +11,7 @@
 
 #include "mesk/svg/tree.hpp"
 
-namespace mesk::engine_api {
+namespace mesk::vector {
 
 struct SvgNode {
     float x = 0.0f;
@@ -43,4 +43,4 @@ std::expected<void, std::string> collect_paths(const svg::Group& group, std::vec
 std::string to_svg(const SvgEditorDocument& doc);
 
 }  // namespace svg_editor
-}  // namespace mesk::engine_api
+}  // namespace mesk::vector

@@ -1,10 +1,10 @@
 #pragma once
-// The editing tools the application reports to the engine.
+// The editing tools: the application chooses one and reports it to the engine.
 
 #include <cstdint>
 #include <string>
 
-namespace mesk::engine_api {
+namespace mesk::protocol {
 
 enum class ToolKind : std::uint8_t {
     Pen,
@@ -60,4 +60,4 @@ struct Tool {
 // "Brush", "VectorArrow4", "CustomShape(3)", ...
 std::string tool_name(const Tool& tool);
 
-}  // namespace mesk::engine_api
+}  // namespace mesk::protocol
