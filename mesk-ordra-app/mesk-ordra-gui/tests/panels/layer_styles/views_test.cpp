@@ -80,7 +80,8 @@ TEST(EffectEditor, EachKindShowsItsOwnSlidersWithTheirDefaults) {
     EXPECT_EQ(slider(editor(7, {}), "Scale")->step(), 1.0f);
     // Overlay scales are percents: an imported 100 shows as it is and stays in range.
     for (const std::size_t kind : {7u, 8u}) {
-        const ui::ValueSlider* scale = slider(editor(kind, {}), "Scale");
+        const ui::Element overlay = editor(kind, {});  // the slider lives in this tree
+        const ui::ValueSlider* scale = slider(overlay, "Scale");
         EXPECT_EQ(scale->value(), 100.0f) << kind;
         EXPECT_GE(scale->max(), 150.0f) << kind;
         EXPECT_GT(scale->min(), 0.0f) << kind;
