@@ -483,7 +483,7 @@ TEST(SelectionCommit, ContiguousOffReachesTheSameColourEverywhere) {
         SCOPED_TRACE(contiguous);
         App app = boot_filled({10, 20, 30, 255});
         auto& engine = app.active_tab().engine;
-        std::vector<std::uint8_t> px = engine.active_layer_pixels().value();
+        auto px = engine.active_layer_pixels().value();
         for (std::uint32_t y = 0; y < H; ++y) px[(y * W + 32) * 4] = 200;  // a red-ish stripe at x = 32
         engine.set_active_layer_pixels(px);
         app.settings.tool_settings.selection_contiguous = contiguous;
@@ -525,7 +525,7 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
     const auto wand = [](App& app) {
         // The wand takes the left part, which a stripe at x = 32 bounds.
         auto& engine = app.active_tab().engine;
-        std::vector<std::uint8_t> px = engine.active_layer_pixels().value();
+        auto px = engine.active_layer_pixels().value();
         for (std::uint32_t y = 0; y < H; ++y) px[(y * W + 32) * 4] = 200;
         engine.set_active_layer_pixels(px);
         app.settings.tool_settings.magic_wand_tolerance = 0;
@@ -603,11 +603,11 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
 TEST(CanvasInput, PaintOnAVectorLayerWithNoIdLeftForItsNewLayerSaysWhy) {
     App app = boot_filled({10, 20, 30, 255});
     auto& engine = app.active_tab().engine;
-    const std::uint64_t vec = engine.add_vector_layer("Shapes", Pixels(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
+    const std::uint64_t vec = engine.add_vector_layer("Shapes", mesk::PixelBytes(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
     engine.set_active_layer(vec);
     engine.document.layers.back().id = mesk::protocol::kLayerIdExhausted - 1;
     const auto layers = engine.document.layers.size();
-    const Pixels before = engine.document.layers.back().pixels;
+    const auto before = engine.document.layers.back().pixels;
     select(app, ToolKind::Brush);
     press(app, 5, 5);
     app.update(msg::CanvasReleased{});
