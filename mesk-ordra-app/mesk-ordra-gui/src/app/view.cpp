@@ -151,28 +151,24 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
         }
     }
     if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette);
-    const float dx = app.dialog_offset.first;
-    const float dy = app.dialog_offset.second;
+    const dialogs::Frame frame = dialogs::dialog_frame_of(app);
     if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
-        out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, dx, dy);
+        out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, frame.dx, frame.dy);
     if (app.dock_profiles_open) {
         std::vector<std::string> names;
         names.reserve(app.settings.dock_profiles.size());
         for (const DockProfile& profile : app.settings.dock_profiles) names.push_back(profile.name);
-        dialogs::dock_profiles::Input in;
+        dialogs::dock_profiles::Input in{frame};
         in.names = names;
         if (app.active_dock_profile) in.applied = *app.active_dock_profile;
         in.new_name = app.new_dock_profile_name;
         in.renaming = app.dock_profile_rename;
         in.rename_text = app.dock_profile_rename_text;
-        in.palette = palette;
-        in.dx = dx;
-        in.dy = dy;
         out.dock_profiles = dialogs::dock_profiles::view(in);
     }
     // A native file dialog is open: the window takes no clicks until it answers.
     out.file_dialog_pending = app.pending_file_op.has_value();
-    if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({app.layer_rename->text, palette, dx, dy});
+    if (app.layer_rename) out.rename_layer = dialogs::rename_layer::view({frame, app.layer_rename->text});
     if (const auto [target, style_kind] = app.color_selector_target; target != ColorPickerTarget::None) {
         color_picker::SelectorInput selector;
         selector.color = app.color_selector_color;

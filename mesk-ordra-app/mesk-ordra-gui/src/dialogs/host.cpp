@@ -45,7 +45,7 @@ std::vector<image_menu::SourceLayerChoice> raster_sources(const App& app) {
     return sources;
 }
 
-std::optional<ui::Element> image_menu_layer(const App& app, const image_menu::Frame& frame) {
+std::optional<ui::Element> image_menu_layer(const App& app, const Frame& frame) {
     const ImageMenuDialogState& s = app.image_menu_dialogs;
     switch (app.open_dialog.kind) {
     case DialogKind::Trim: return image_menu::trim_view(s, frame);
@@ -62,40 +62,43 @@ std::optional<ui::Element> image_menu_layer(const App& app, const image_menu::Fr
 
 }  // namespace
 
+Frame dialog_frame_of(const App& app) {
+    return {current_theme_palette(app.theme), app.dialog_offset.first, app.dialog_offset.second};
+}
+
 bool modal_dialog_open(const App& app) {
     return app.open_dialog.is_open() || app.layer_rename.has_value() || app.dock_profiles_open;
 }
 
 std::optional<ui::Element> dialog_layer(const App& app) {
     if (!app.open_dialog.is_open()) return std::nullopt;
-    const ThemePalette palette = current_theme_palette(app.theme);
-    const float dx = app.dialog_offset.first;
-    const float dy = app.dialog_offset.second;
+    const Frame frame = dialog_frame_of(app);
+    const ThemePalette& palette = frame.palette;
     switch (app.open_dialog.kind) {
     case DialogKind::NewImage:
-        return new_image::view({app.new_image_name, app.new_image_width, app.new_image_height,
-                                app.new_image_transparent, palette, dx, dy});
+        return new_image::view({frame, app.new_image_name, app.new_image_width, app.new_image_height,
+                                app.new_image_transparent});
     case DialogKind::UnsavedChanges: {
         if (app.documents.empty()) return std::nullopt;
-        return unsaved_changes::view({app.active_tab().name, palette, dx, dy});
+        return unsaved_changes::view({frame, app.active_tab().name});
     }
     case DialogKind::BrightnessContrast: {
         const auto& v = app.tone_dialog_values;
-        return tone::brightness_contrast_view({v.brightness, v.contrast, app.tone_preview_on, palette, dx, dy});
+        return tone::brightness_contrast_view({frame, v.brightness, v.contrast, app.tone_preview_on});
     }
     case DialogKind::HueSaturation: {
         const auto& v = app.tone_dialog_values;
-        return tone::hue_saturation_view({v.hue, v.saturation, v.lightness, app.tone_preview_on, palette, dx, dy});
+        return tone::hue_saturation_view({frame, v.hue, v.saturation, v.lightness, app.tone_preview_on});
     }
     case DialogKind::SelectionModify:
-        return selection_modify::view({app.open_dialog.operation(), app.selection_modify_amount, palette, dx, dy});
+        return selection_modify::view({frame, app.open_dialog.operation(), app.selection_modify_amount});
     case DialogKind::LiveFilter:
-        return levels::view({app.filter_params.get(), app.filter_preview_on,
-                             panels::filters::active_layer_can_apply(app), palette, dx, dy});
+        return levels::view({frame, app.filter_params.get(), app.filter_preview_on,
+                             panels::filters::active_layer_can_apply(app)});
     case DialogKind::Curves:
-        return curves::view({app.curves_dialog_points, app.curves_histogram, app.curves_preview_on,
-                             panels::filters::active_layer_can_apply(app), app.curves_error, palette, dx, dy});
-    case DialogKind::About: return about::view({app.version_text, palette, dx, dy});
+        return curves::view({frame, app.curves_dialog_points, app.curves_histogram, app.curves_preview_on,
+                             panels::filters::active_layer_can_apply(app), app.curves_error});
+    case DialogKind::About: return about::view({frame, app.version_text});
     case DialogKind::BrushEditor: {
         const auto& preset = app.tool_state.selected_preset;
         const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -108,7 +111,7 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         const SaveFailure& f = *app.save_failure;
         const std::string target = text::from_utf8_lossy(std::string_view(f.path.native()));
         const std::string suggested = text::from_utf8_lossy(std::string_view(f.suggested_path.native()));
-        return save_error::view({target, f.error, suggested, palette, dx, dy});
+        return save_error::view({frame, target, f.error, suggested});
     }
     case DialogKind::AdjustmentLayer: {
         if (!app.adjustment_session) return std::nullopt;
@@ -117,29 +120,28 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         if (tab == app.documents.end()) return std::nullopt;
         const auto& layers = tab->engine.document.layers;
         const auto layer = std::ranges::find(layers, s.layer_id, &protocol::Layer::id);
-        return adjustment_layer::view({s, layer != layers.end() && layer->locked, palette, dx, dy});
+        return adjustment_layer::view({frame, s, layer != layers.end() && layer->locked});
     }
     case DialogKind::LayerStyle: return layer_style::view(layer_style::input(app));
     case DialogKind::OpenDocuments: {
         std::vector<open_documents::Entry> entries;
         entries.reserve(app.documents.size());
         for (const DocumentTab& tab : app.documents) entries.push_back({tab.name, tab.unsaved});
-        return open_documents::view({entries, app.active_document, palette, dx, dy});
+        return open_documents::view({frame, entries, app.active_document});
     }
     case DialogKind::ImageResize:
-        return image_size::view({app.image_size_width, app.image_size_height,
+        return image_size::view({frame, app.image_size_width, app.image_size_height,
                                  app.image_menu_dialogs.image_size_resolution, app.image_size_constrain,
-                                 app.image_menu_dialogs.image_size_resample, app.image_menu_dialogs.error, palette,
-                                 dx, dy});
+                                 app.image_menu_dialogs.image_size_resample, app.image_menu_dialogs.error});
     case DialogKind::CanvasSize:
-        return canvas_size::view({app.canvas_size_width, app.canvas_size_height,
+        return canvas_size::view({frame, app.canvas_size_width, app.canvas_size_height,
                                   app.image_menu_dialogs.canvas_size_relative, app.canvas_size_anchor.first,
-                                  app.canvas_size_anchor.second, app.image_menu_dialogs.error, palette, dx, dy});
+                                  app.canvas_size_anchor.second, app.image_menu_dialogs.error});
     case DialogKind::Preferences:
-        return preferences::view({app.settings, palette, app.preferences_tab, dx, dy, registered_ui_family(),
+        return preferences::view({app.settings, palette, app.preferences_tab, frame.dx, frame.dy, registered_ui_family(),
                                   draws_with_opengl()});
-    case DialogKind::ExpandCanvas: return expand_canvas::view({app.open_dialog.expand_sizes(), palette, dx, dy});
-    default: return image_menu_layer(app, {palette, dx, dy});
+    case DialogKind::ExpandCanvas: return expand_canvas::view({frame, app.open_dialog.expand_sizes()});
+    default: return image_menu_layer(app, frame);
     }
 }
 

@@ -16,6 +16,8 @@
 
 namespace mesk::ordra_gui::dialogs {
 
+struct Frame;
+
 // A pointer move while the card is dragged: the offset follows the movement
 // since the last move. Nothing when no drag is running.
 void follow_pointer(App& app, ui::Point point);
@@ -35,6 +37,9 @@ ui::Task refresh_live_preview(App& app);
 // (the tool overlay above it keeps it from knowing what lies higher), so
 // its press handlers ask this.
 bool modal_dialog_open(const App& app);
+
+// The palette and the drag offset every dialog's Input starts with.
+Frame dialog_frame_of(const App& app);
 
 // The open dialog as one layer of the window's root stack, or none.
 std::optional<ui::Element> dialog_layer(const App& app);

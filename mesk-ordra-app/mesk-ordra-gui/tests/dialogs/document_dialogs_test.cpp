@@ -18,19 +18,19 @@ namespace {
 const ThemePalette kPalette = ThemePalette::for_preset(std::uint8_t{0});
 
 TEST(AboutDialog, ShowsNameVersionCreditAndAnOkThatCloses) {
-    const ui::Element view = dialogs::about::view({"3.0.0-alpha.1+build.32690", kPalette, 0, 0});
+    const ui::Element view = dialogs::about::view({{kPalette, 0, 0}, "3.0.0-alpha.1+build.32690"});
     EXPECT_EQ(ui::text_content(view),
               "About MESK Version 3.0.0-alpha.1+build.32690 Powered by ORDRA and the MESK engine. OK");
     ASSERT_TRUE(ui::find_button(view, "OK"));
     EXPECT_TRUE(ui::find_button(view, "OK")->message()->as<msg::CloseDialog>());
     test::write_dialog_picture(view, {800, 500}, "about");
     // The light palette draws the same dialog in its colours.
-    test::write_dialog_picture(dialogs::about::view({"3.0.0", ThemePalette::for_preset(std::uint8_t{4}), 0, 0}),
+    test::write_dialog_picture(dialogs::about::view({{ThemePalette::for_preset(std::uint8_t{4}), 0, 0}, "3.0.0"}),
                                {800, 500}, "about-light");
 }
 
 TEST(UnsavedChangesDialog, NamesTheDocumentAndOffersSaveDiscardCancel) {
-    const ui::Element view = dialogs::unsaved_changes::view({"My \"best\" sketch", kPalette, 0, 0});
+    const ui::Element view = dialogs::unsaved_changes::view({{kPalette, 0, 0}, "My \"best\" sketch"});
     EXPECT_EQ(ui::text_content(view),
               "Unsaved Changes \"My \"best\" sketch\" has unsaved changes. Save Discard Cancel");
     EXPECT_TRUE(ui::find_button(view, "Save")->message()->as<msg::DialogConfirm>());
@@ -41,7 +41,7 @@ TEST(UnsavedChangesDialog, NamesTheDocumentAndOffersSaveDiscardCancel) {
 
 TEST(SaveErrorDialog, ShowsTargetErrorAndSuggestionWithItsThreeAnswers) {
     const ui::Element view = dialogs::save_error::view(
-        {"/art/locked/poster.psd", "Permission denied", "/home/me/poster_copy.psd", kPalette, 0, 0});
+        {{kPalette, 0, 0}, "/art/locked/poster.psd", "Permission denied", "/home/me/poster_copy.psd"});
     EXPECT_EQ(ui::text_content(view),
               "Save Error Target path: /art/locked/poster.psd Error: Permission denied Suggested action: "
               "/home/me/poster_copy.psd Save to Suggested Path Try Again Close");
@@ -74,7 +74,7 @@ TEST(OpenDocumentsDialog, RowLabelsMarkTheActiveAndTheUnsaved) {
 
 TEST(OpenDocumentsDialog, EachRowSelectsItsDocument) {
     const std::vector<dialogs::open_documents::Entry> entries{{"Sketch", false}, {"Poster", true}, {"Logo", false}};
-    const ui::Element view = dialogs::open_documents::view({entries, 1, kPalette, 0, 0});
+    const ui::Element view = dialogs::open_documents::view({{kPalette, 0, 0}, entries, 1});
     const ui::Button* poster = ui::find_button(view, "\u25cf Poster *");
     ASSERT_TRUE(poster);
     EXPECT_EQ(poster->message()->as<msg::SwitchDocument>()->index, 1u);

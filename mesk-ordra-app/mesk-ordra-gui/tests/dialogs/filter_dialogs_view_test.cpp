@@ -27,7 +27,7 @@ TEST(LevelsDialogView, FormPreviewAndButtonsByTheActiveLayer) {
     const nlohmann::json params = {{"shadows_adjust", 12.0}};
     for (const bool can : {true, false}) {
         SCOPED_TRACE(can);
-        const ui::Element v = levels::view({&params, true, can, kPalette, 0, 0});
+        const ui::Element v = levels::view({{kPalette, 0, 0}, &params, true, can});
         const auto sliders = ui::find_all<ui::ValueSlider>(v);
         ASSERT_EQ(sliders.size(), 5u);
         EXPECT_EQ(sliders[0]->value_text(), "Shadows: 12.0");
@@ -62,7 +62,7 @@ TEST(SelectionModifyView, SliderFollowsTheOperationsRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        const ui::Element v = selection_modify::view({c.op, c.value, kPalette, 0, 0});
+        const ui::Element v = selection_modify::view({{kPalette, 0, 0}, c.op, c.value});
         const auto sliders = ui::find_all<ui::ValueSlider>(v);
         ASSERT_EQ(sliders.size(), 1u);
         const ui::ValueSlider& s = *sliders[0];
@@ -75,13 +75,13 @@ TEST(SelectionModifyView, SliderFollowsTheOperationsRow) {
         EXPECT_NE(ui::text_content(v).find(c.op), std::string::npos);
         EXPECT_TRUE(ui::find_button(v, "Apply")->message()->as<msg::ApplySelectionModify>());
     }
-    test::write_dialog_picture(selection_modify::view({"Feather", 10, kPalette, 0, 0}), kWindow,
+    test::write_dialog_picture(selection_modify::view({{kPalette, 0, 0}, "Feather", 10}), kWindow,
                                "selection-modify-dialog");
 }
 
 TEST(CurvesDialogView, GraphTextsAndButtons) {
     const std::vector<std::pair<float, float>> points{{0, 0}, {64, 64}, {128, 180}, {192, 192}, {255, 255}};
-    const ui::Element v = curves::view({points, nullptr, true, true, "", kPalette, 0, 0});
+    const ui::Element v = curves::view({{kPalette, 0, 0}, points, nullptr, true, true, ""});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("Channel: RGB"), std::string::npos);
     EXPECT_NE(text.find("Click to add a point. Drag a point vertically to shape the curve."), std::string::npos);
@@ -89,12 +89,12 @@ TEST(CurvesDialogView, GraphTextsAndButtons) {
     EXPECT_TRUE(ui::find_button(v, "Reset")->message()->as<msg::CurvesDialogReset>());
     EXPECT_TRUE(ui::find_all<ui::Checkbox>(v)[0]->toggle_message()->as<msg::CurvesDialogPreview>());
     test::write_dialog_picture(v, kWindow, "curves-dialog");
-    const ui::Element failed = curves::view({points, nullptr, false, true, "layer refused", kPalette, 0, 0});
+    const ui::Element failed = curves::view({{kPalette, 0, 0}, points, nullptr, false, true, "layer refused"});
     EXPECT_NE(ui::text_content(failed).find("layer refused"), std::string::npos);
 }
 
 TEST(ToneDialogViews, SlidersSendTheirValuesUnchanged) {
-    const ui::Element bc = tone::brightness_contrast_view({10, -20, true, kPalette, 0, 0});
+    const ui::Element bc = tone::brightness_contrast_view({{kPalette, 0, 0}, 10, -20, true});
     auto s = ui::find_all<ui::ValueSlider>(bc);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0]->value_text(), "Brightness: 10");
@@ -105,7 +105,7 @@ TEST(ToneDialogViews, SlidersSendTheirValuesUnchanged) {
     EXPECT_FALSE(ui::find_all<ui::Checkbox>(bc)[0]->toggle_message()->as<msg::SetTonePreview>()->value);
     test::write_dialog_picture(bc, kWindow, "brightness-contrast-dialog");
 
-    const ui::Element hs = tone::hue_saturation_view({-30, 50, 0, false, kPalette, 0, 0});
+    const ui::Element hs = tone::hue_saturation_view({{kPalette, 0, 0}, -30, 50, 0, false});
     s = ui::find_all<ui::ValueSlider>(hs);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0]->min(), -180.0f);

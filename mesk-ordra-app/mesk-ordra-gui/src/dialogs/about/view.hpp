@@ -1,7 +1,7 @@
 #pragma once
 // The About dialog: the product name, the build version and a credit line.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -9,11 +9,8 @@
 
 namespace mesk::ordra_gui::dialogs::about {
 
-struct Input {
+struct Input : Frame {
     std::string_view version;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

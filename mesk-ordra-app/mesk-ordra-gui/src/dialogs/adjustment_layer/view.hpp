@@ -4,7 +4,7 @@
 // handlers write each accepted change to the layer, so the canvas previews it.
 
 #include "dialogs/adjustment_layer/session.hpp"
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -12,13 +12,10 @@
 
 namespace mesk::ordra_gui::dialogs::adjustment_layer {
 
-struct Input {
+struct Input : Frame {
     const AdjustmentSession& session;
     // The session's layer is locked: a notice, and an Apply that does nothing.
     bool locked = false;
-    ThemePalette palette;
-    float dx = 0.0f;
-    float dy = 0.0f;
 };
 
 ui::Element view(const Input& input);

@@ -3,7 +3,7 @@
 // the change of each), and the 3 x 3 anchor grid that decides where the old
 // image sits on the new canvas.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -22,16 +22,13 @@ inline constexpr std::array<std::array<std::string_view, 3>, 3> kAnchorLabels{{
     {"BL", "BC", "BR"},
 }};
 
-struct Input {
+struct Input : Frame {
     std::int32_t width = 0;
     std::int32_t height = 0;
     bool relative = false;
     std::uint64_t anchor_row = 1;
     std::uint64_t anchor_column = 1;
     const std::optional<std::string>& error;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

@@ -2,7 +2,7 @@
 // The Curves dialog: one tone curve for every channel of the active layer,
 // shaped on the curves graph, with a live preview, Reset, Cancel and Apply.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -18,15 +18,12 @@ namespace mesk::ordra_gui::dialogs::curves {
 inline constexpr float kCardWidth = 520.0f;
 inline constexpr float kCardHeight = 540.0f;
 
-struct Input {
+struct Input : Frame {
     std::span<const std::pair<float, float>> points;
     std::shared_ptr<const std::array<float, 256>> histogram;  // the layer's tones; none for an empty layer
     bool preview = false;
     bool can_apply = false;
     std::string_view error;  // why the last Apply failed; empty when it did not
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

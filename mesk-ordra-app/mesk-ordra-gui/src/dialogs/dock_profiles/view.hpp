@@ -3,7 +3,7 @@
 // delete, a field to save the current dock under a new name, and Close.
 // Not a DialogKind: App stacks it while the profiles dialog is open.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -18,7 +18,7 @@ namespace mesk::ordra_gui::dialogs::dock_profiles {
 // The rename field's widget id, for focusing it when a rename starts.
 inline constexpr std::string_view kRenameFieldId = "dock-profile-rename";
 
-struct Input {
+struct Input : Frame {
     // The profile names, in settings order.
     std::span<const std::string> names;
     // The name applied or saved last: every row of that name reads "✓ Applied".
@@ -28,9 +28,6 @@ struct Input {
     // the name.
     std::optional<std::size_t> renaming;
     std::string_view rename_text;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

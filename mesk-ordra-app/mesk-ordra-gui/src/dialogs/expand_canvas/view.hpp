@@ -3,17 +3,14 @@
 // Expand grows the canvas to fit it, Cancel pastes onto the canvas as it is.
 
 #include "dialogs/dialog_kind.hpp"
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui::dialogs::expand_canvas {
 
-struct Input {
+struct Input : Frame {
     ExpandCanvasSizes sizes;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

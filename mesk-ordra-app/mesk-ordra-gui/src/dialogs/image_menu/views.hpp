@@ -7,7 +7,7 @@
 // sits in the frame with Cancel and Apply.
 
 #include "dialogs/image_menu/state.hpp"
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -16,12 +16,6 @@
 #include <string>
 
 namespace mesk::ordra_gui::dialogs::image_menu {
-
-struct Frame {
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
-};
 
 // One raster layer Apply Image can take its source from.
 struct SourceLayerChoice {

@@ -4,7 +4,7 @@
 // read as a number and the field is drawn again from it.
 
 #include "dialogs/image_menu/state.hpp"
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -14,16 +14,13 @@
 
 namespace mesk::ordra_gui::dialogs::image_size {
 
-struct Input {
+struct Input : Frame {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     float resolution = 72.0f;
     bool constrain = true;
     ResampleFilter resample = ResampleFilter::Bicubic;
     const std::optional<std::string>& error;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 // The resolution as the field shows it: one decimal.

@@ -2,13 +2,13 @@
 #include "app/app.hpp"
 #include "dialogs/layer_style/view.hpp"
 #include "panels/layer_styles/input.hpp"
-#include "theme/shared_theme.hpp"
+#include "dialogs/hosting.hpp"
+#include "dialogs/kit/frame.hpp"
 
 namespace mesk::ordra_gui::dialogs::layer_style {
 
 Input input(const App& app) {
-    return Input{panels::layer_styles::active_layer_styles(app), app.selected_style_kind,
-                 current_theme_palette(app.theme), app.dialog_offset.first, app.dialog_offset.second};
+    return Input{dialog_frame_of(app), panels::layer_styles::active_layer_styles(app), app.selected_style_kind};
 }
 
 }  // namespace mesk::ordra_gui::dialogs::layer_style

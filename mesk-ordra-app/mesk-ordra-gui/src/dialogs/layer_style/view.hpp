@@ -4,7 +4,7 @@
 // keeps what was done; Cancel puts the layer's styles back as they were when
 // the dialog opened.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/fwd.hpp>
@@ -18,12 +18,9 @@ class App;
 
 namespace mesk::ordra_gui::dialogs::layer_style {
 
-struct Input {
+struct Input : Frame {
     std::vector<protocol::LayerStyle> styles;
     std::size_t selected = 0;
-    ThemePalette palette;
-    float dx = 0.0f;
-    float dy = 0.0f;
 };
 
 ui::Element view(const Input& input);

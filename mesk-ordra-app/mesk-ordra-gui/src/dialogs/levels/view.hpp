@@ -2,7 +2,7 @@
 // The Levels dialog: the Levels form of the live filter over Preview,
 // Reset, Cancel and Apply.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -10,13 +10,10 @@
 
 namespace mesk::ordra_gui::dialogs::levels {
 
-struct Input {
+struct Input : Frame {
     const nlohmann::json* params = nullptr;
     bool preview = false;
     bool can_apply = false;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

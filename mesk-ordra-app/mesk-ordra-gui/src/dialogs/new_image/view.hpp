@@ -2,7 +2,7 @@
 // The New Image dialog: name, size (sliders or a preset), background, Create.
 // A pure function of the four New Image fields, the palette and the offset.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -29,14 +29,11 @@ inline constexpr std::array<Preset, 7> kPresets{{
     {"640\u00d7480", 640, 480},
 }};
 
-struct Input {
+struct Input : Frame {
     std::string_view name;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool transparent = false;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

@@ -2,7 +2,7 @@
 // The Open Documents list: one row per open document, the active one marked,
 // unsaved ones starred; a row makes its document active.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -18,12 +18,9 @@ struct Entry {
     bool unsaved = false;
 };
 
-struct Input {
+struct Input : Frame {
     std::span<const Entry> entries;
     std::size_t active = 0;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 // "● name" for the active entry, "  name" otherwise; " *" when unsaved.

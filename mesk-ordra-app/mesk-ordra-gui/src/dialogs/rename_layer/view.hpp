@@ -2,7 +2,7 @@
 // The Rename Layer dialog: one field with the layer's name, Rename and Cancel.
 // Not a DialogKind: App stacks it while a layer rename is open.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -13,11 +13,8 @@ namespace mesk::ordra_gui::dialogs::rename_layer {
 // The name field's widget id, for focusing it when the dialog opens.
 inline constexpr std::string_view kNameFieldId = "rename-layer-name";
 
-struct Input {
+struct Input : Frame {
     std::string_view text;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

@@ -2,7 +2,7 @@
 // The Save Error dialog: the path a save could not write, the error and the
 // suggested copy path, with "Save to Suggested Path", "Try Again" and "Close".
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <string_view>
 
@@ -13,14 +13,11 @@ struct BoxStyle;
 
 namespace mesk::ordra_gui::dialogs::save_error {
 
-struct Input {
+struct Input : Frame {
     // The paths as text (invalid sequences replaced).
     std::string_view target_path;
     std::string_view error;
     std::string_view suggested_path;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::BoxStyle path_box_style();

@@ -2,7 +2,7 @@
 // The Select > Modify dialog: one amount for the named operation (grow,
 // shrink, feather, border, erode, fade or smooth the selection), then Apply.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -28,12 +28,9 @@ struct Operation {
 // "other" row (1 to 100 px, no call).
 const Operation& operation(std::string_view name);
 
-struct Input {
+struct Input : Frame {
     std::string_view operation;
     float value = 0;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

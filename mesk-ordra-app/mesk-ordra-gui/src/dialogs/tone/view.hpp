@@ -2,29 +2,23 @@
 // The Brightness / Contrast and Hue / Saturation / Lightness dialogs: the
 // dialog's sliders, Preview, Apply and Cancel.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
 namespace mesk::ordra_gui::dialogs::tone {
 
-struct BrightnessContrastInput {
+struct BrightnessContrastInput : Frame {
     float brightness = 0;
     float contrast = 0;
     bool preview = false;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
-struct HueSaturationInput {
+struct HueSaturationInput : Frame {
     float hue = 0;
     float saturation = 0;
     float lightness = 0;
     bool preview = false;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element brightness_contrast_view(const BrightnessContrastInput& input);

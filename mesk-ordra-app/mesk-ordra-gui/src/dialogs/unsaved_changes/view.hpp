@@ -1,7 +1,7 @@
 #pragma once
 // The Unsaved Changes prompt: Save, Discard or Cancel for the named document.
 
-#include "theme/theme_palette.hpp"
+#include "dialogs/kit/frame.hpp"
 
 #include <mesk/ui/fwd.hpp>
 
@@ -9,11 +9,8 @@
 
 namespace mesk::ordra_gui::dialogs::unsaved_changes {
 
-struct Input {
+struct Input : Frame {
     std::string_view name;
-    ThemePalette palette;
-    float dx = 0;
-    float dy = 0;
 };
 
 ui::Element view(const Input& input);

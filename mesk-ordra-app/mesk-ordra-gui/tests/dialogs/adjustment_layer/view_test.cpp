@@ -37,7 +37,7 @@ void picture(const ui::Element& v, const std::string& name) { test::write_dialog
 
 TEST(AdjustmentEditor, HueSaturationSlidersShowAndSendWholeValues) {
     const auto s = session_of(pa::HueSaturation{12, -40, 5});
-    const ui::Element v = view({s, false, palette()});
+    const ui::Element v = view({{palette()}, s, false});
     EXPECT_NE(ui::text_content(v).find("Hue / Saturation Adjustment"), std::string::npos);
     const auto* hue = slider(v, "Hue");
     ASSERT_TRUE(hue);
@@ -57,7 +57,7 @@ TEST(AdjustmentEditor, HueSaturationSlidersShowAndSendWholeValues) {
 
 TEST(AdjustmentEditor, BrightnessContrastSendsValuesUnchanged) {
     const auto s = session_of(pa::BrightnessContrast{-20.0f, 35.0f});
-    const ui::Element v = view({s, false, palette()});
+    const ui::Element v = view({{palette()}, s, false});
     EXPECT_EQ(slider(v, "Contrast")->value(), 35.0f);
     EXPECT_EQ(slider(v, "Brightness")->message_for(12.4f).as<msg::SetAdjustmentBrightness>()->value, 12.4f);
     picture(v, "adjustment-brightness-contrast");
@@ -65,7 +65,7 @@ TEST(AdjustmentEditor, BrightnessContrastSendsValuesUnchanged) {
 
 TEST(AdjustmentEditor, LockedLayerShowsTheNoticeAndAnInertApply) {
     const auto s = session_of(pa::BrightnessContrast{});
-    const ui::Element v = view({s, true, palette()});
+    const ui::Element v = view({{palette()}, s, true});
     const std::string text = ui::text_content(v);
     EXPECT_NE(text.find("Layer is locked. Unlock it to edit this adjustment."), std::string::npos);
     EXPECT_NE(text.find("Apply"), std::string::npos);
@@ -89,7 +89,7 @@ TEST(AdjustmentEditor, GradientMapChipsSelectStopsAndContrastTheirText) {
     s.gradient_stops = {{0.125f, {128, 128, 128}}, {1.0f, {129, 128, 128}}};
     s.selected_stop = 1;
     s.sort_gradient_stops();
-    const ui::Element v = view({s, false, palette()});
+    const ui::Element v = view({{palette()}, s, false});
     const ui::Button* grey = ui::find_button(v, " 13%");
     const ui::Button* light = ui::find_button(v, "100%");
     ASSERT_TRUE(grey && light);
@@ -108,7 +108,7 @@ TEST(AdjustmentEditor, GradientMapChipsSelectStopsAndContrastTheirText) {
     picture(v, "adjustment-gradient-map");
 
     s.selected_stop = 9;  // out of range: the stop sliders read 0
-    const ui::Element none = view({s, false, palette()});
+    const ui::Element none = view({{palette()}, s, false});
     EXPECT_EQ(slider(none, "Red")->value(), 0.0f);
     EXPECT_EQ(slider(none, "Position")->value(), 0.0f);
 }
@@ -116,7 +116,7 @@ TEST(AdjustmentEditor, GradientMapChipsSelectStopsAndContrastTheirText) {
 TEST(AdjustmentEditor, CurvesChannelButtonsMarkTheSelectedChannel) {
     auto s = session_of(as::default_adjustment(1));
     s.select_curve_channel(1);
-    const ui::Element v = view({s, false, palette()});
+    const ui::Element v = view({{palette()}, s, false});
     const ThemePalette p = palette();
     const ui::Button* green = ui::find_button(v, "Green");
     const ui::Button* red = ui::find_button(v, "Red");

@@ -21,7 +21,7 @@ TEST(RenameLayerDialog, RenameIsPressableOnlyForANameThatIsNotBlank) {
     };
     for (const Case& c : {Case{"Sky", true}, Case{"  Sky layer  ", true}, Case{"", false}, Case{"   ", false},
                           Case{"\u3000\t", false}}) {
-        const ui::Element view = dialogs::rename_layer::view({c.text, kPalette, 0, 0});
+        const ui::Element view = dialogs::rename_layer::view({{kPalette, 0, 0}, c.text});
         SCOPED_TRACE(c.text);
         const ui::Button* rename = ui::find_button(view, "Rename");
         EXPECT_EQ(rename != nullptr, c.pressable);
@@ -32,7 +32,7 @@ TEST(RenameLayerDialog, RenameIsPressableOnlyForANameThatIsNotBlank) {
 }
 
 TEST(RenameLayerDialog, TheFieldShowsTheNameAndSendsEveryEditUnchanged) {
-    const ui::Element view = dialogs::rename_layer::view({"Background", kPalette, 0, 0});
+    const ui::Element view = dialogs::rename_layer::view({{kPalette, 0, 0}, "Background"});
     const auto inputs = ui::find_all<ui::TextInput>(view);
     ASSERT_EQ(inputs.size(), 1u);
     EXPECT_EQ(inputs[0]->value(), "Background");
@@ -42,7 +42,7 @@ TEST(RenameLayerDialog, TheFieldShowsTheNameAndSendsEveryEditUnchanged) {
     ASSERT_TRUE(inputs[0]->submit_message());
     EXPECT_TRUE(inputs[0]->submit_message()->as<msg::LayerRenameConfirm>());
     test::write_dialog_picture(view, {800, 500}, "rename-layer");
-    test::write_dialog_picture(dialogs::rename_layer::view({"  ", kPalette, 0, 0}), {800, 500}, "rename-layer-blank");
+    test::write_dialog_picture(dialogs::rename_layer::view({{kPalette, 0, 0}, "  "}), {800, 500}, "rename-layer-blank");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(LayerStylesPanel, RowsFollowTheFirstEntryOfEachKind) {
 }
 
 TEST(LayerStyleDialog, ListsKindsWithOnOffAndEditsTheSelectedOne) {
-    dialogs::layer_style::Input in{{layer_styles::default_entry(4), layer_styles::default_entry(6)}, 4, palette()};
+    dialogs::layer_style::Input in{{palette()}, {layer_styles::default_entry(4), layer_styles::default_entry(6)}, 4};
     const ui::Element v = dialogs::layer_style::view(in);
     const ui::Button* on = ui::find_button(v, "ON");
     ASSERT_TRUE(on);
