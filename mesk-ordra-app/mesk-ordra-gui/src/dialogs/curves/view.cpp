@@ -29,15 +29,7 @@ ui::Element view(const Input& in) {
         [](float x, float y) { return msg::CurvesDialogAddPoint{x, y}; }, [] { return msg::CurvesDialogRefresh{}; });
     graph.histogram = in.histogram;
 
-    ui::Row buttons;
-    buttons.spacing(8.0f);
-    buttons.push(dialog_secondary_button("Reset", msg::CurvesDialogReset{}, p));
-    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, p));
-    if (in.can_apply)
-        buttons.push(dialog_primary_button("Apply", msg::CurvesDialogApply{}, p));
-    else
-        buttons.push(ui::container(ui::text("Apply (layer locked)").font(kSans).size(12.0f))
-                         .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
+    ui::Element buttons = reset_cancel_apply(msg::CurvesDialogReset{}, msg::CurvesDialogApply{}, in.can_apply, p);
 
     ui::Column col;
     col.spacing(8.0f).padding(ui::Padding(16.0f)).width(ui::Length::fixed(kCardWidth));

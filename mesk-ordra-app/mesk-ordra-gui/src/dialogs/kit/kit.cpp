@@ -218,6 +218,30 @@ ui::Element dialog_primary_button(const std::string& label, ui::Msg message, con
         .style([accent](ui::ButtonStatus s) { return dialog_primary_button_style(accent, s); });
 }
 
+ui::Element reset_cancel_apply(ui::Msg reset, ui::Msg apply, bool can_apply, const ThemePalette& palette) {
+    ui::Row buttons;
+    buttons.spacing(8.0f);
+    buttons.push(dialog_secondary_button("Reset", std::move(reset), palette));
+    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, palette));
+    if (can_apply)
+        buttons.push(dialog_primary_button("Apply", std::move(apply), palette));
+    else
+        buttons.push(ui::container(ui::text("Apply (layer locked)")
+                                       .font(ui::Font::generic(ui::Font::Family::SansSerif))
+                                       .size(12.0f))
+                         .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
+    return buttons;
+}
+
+ui::Element dialog_inert_button(const std::string& label, const ThemePalette& palette) {
+    ui::BoxStyle inert;
+    inert.background = palette.hover_bg;
+    inert.border.radius = ui::Radius(6.0f);
+    return ui::container(ui::text(label).size(12.0f).color(palette.text_muted))
+        .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
+        .style(inert);
+}
+
 ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
     const ui::Color control_bg = palette.hover_bg;
     const ui::Color border = palette.border;

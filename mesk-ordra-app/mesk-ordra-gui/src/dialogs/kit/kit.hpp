@@ -70,5 +70,12 @@ ui::Element image_menu_dialog_frame(const std::string& title, ui::Element conten
                                     float dx, float dy);
 ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const ThemePalette& palette);
 ui::Element dialog_secondary_button(const std::string& label, ui::Msg message, const ThemePalette& palette);
+// Reset, Cancel and Apply of a dialog that previews on the active layer; a
+// layer that cannot take the change shows "Apply (layer locked)" in place of
+// Apply.
+ui::Element reset_cancel_apply(ui::Msg reset, ui::Msg apply, bool can_apply, const ThemePalette& palette);
+// An inert look-alike of the primary button, for an action that cannot be
+// taken yet: the label muted on the control colour, nothing to press.
+ui::Element dialog_inert_button(const std::string& label, const ThemePalette& palette);
 
 }  // namespace mesk::ordra_gui::dialogs

@@ -19,17 +19,7 @@ namespace mesk::ordra_gui::dialogs::levels {
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
     static const nlohmann::json kEmpty = nlohmann::json::object();
-    ui::Row buttons;
-    buttons.spacing(8.0f);
-    buttons.push(dialog_secondary_button("Reset", msg::ResetFilterParams{}, p));
-    buttons.push(dialog_secondary_button("Cancel", msg::CloseDialog{}, p));
-    if (in.can_apply)
-        buttons.push(dialog_primary_button("Apply", msg::ApplyFilter{}, p));
-    else
-        buttons.push(ui::container(ui::text("Apply (layer locked)")
-                                       .font(ui::Font::generic(ui::Font::Family::SansSerif))
-                                       .size(12.0f))
-                         .padding(ui::Padding(8.0f, 12.0f, 8.0f, 12.0f)));
+    ui::Element buttons = reset_cancel_apply(msg::ResetFilterParams{}, msg::ApplyFilter{}, in.can_apply, p);
     ui::Element form = ui::container(
                            ui::scrollable(filter_params::form(FilterDialogKind::Levels, in.params ? *in.params : kEmpty, p))
                                .height(ui::Length::fixed(190.0f)))

@@ -69,13 +69,8 @@ ui::Element preset_button(std::string_view label, ui::Msg message, const ThemePa
 
 ui::Element create_control(const Input& in) {
     if (in.width != 0 && in.height != 0) return dialog_primary_button("Create", msg::CreateNewImage{}, in.palette);
-    // An inert look-alike: nothing to press until both sizes are set.
-    ui::BoxStyle inert;
-    inert.background = in.palette.hover_bg;
-    inert.border.radius = ui::Radius(6.0f);
-    return ui::container(ui::text("Create").size(12.0f).color(in.palette.text_muted))
-        .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
-        .style(inert);
+    // Nothing to press until both sizes are set.
+    return dialog_inert_button("Create", in.palette);
 }
 
 }  // namespace

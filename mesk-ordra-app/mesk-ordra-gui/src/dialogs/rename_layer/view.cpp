@@ -18,13 +18,8 @@ namespace {
 
 ui::Element rename_control(const Input& in) {
     if (!text::trim(in.text).empty()) return dialog_primary_button("Rename", msg::LayerRenameConfirm{}, in.palette);
-    // A blank name cannot be confirmed: an inert look-alike.
-    ui::BoxStyle inert;
-    inert.background = in.palette.hover_bg;
-    inert.border.radius = ui::Radius(6.0f);
-    return ui::container(ui::text("Rename").size(12.0f).color(in.palette.text_muted))
-        .padding(ui::Padding(8.0f, 16.0f, 8.0f, 16.0f))
-        .style(inert);
+    // A blank name cannot be confirmed.
+    return dialog_inert_button("Rename", in.palette);
 }
 
 }  // namespace
