@@ -2,7 +2,6 @@
 
 #include "dialogs/image_menu/controls.hpp"
 #include "dialogs/kit/kit.hpp"
-#include "messages/dialogs.hpp"
 #include "messages/image_dialogs.hpp"
 #include "widget_messages/converters.hpp"
 
@@ -45,33 +44,15 @@ ui::Element anchor_grid(const Input& in) {
 
 ui::Element view(const Input& in) {
     using image_menu::label;
-    using image_menu::number_field;
-    ui::Element size_row =
-        ui::row(ui::column(label("Width:"), number_field("Width", std::to_string(in.width),
-                                                         widget_messages::canvas_size_width_message))
-                    .spacing(4.0f),
-                ui::text("\u00d7").size(12.0f),
-                ui::column(label("Height:"), number_field("Height", std::to_string(in.height),
-                                                          widget_messages::canvas_size_height_message))
-                    .spacing(4.0f))
-            .spacing(8.0f)
-            .align_y(ui::Alignment::Center);
+    ui::Element size_row = image_menu::width_height_row(std::to_string(in.width), std::to_string(in.height),
+                                                        widget_messages::canvas_size_width_message,
+                                                        widget_messages::canvas_size_height_message);
     ui::Column body = ui::column(std::move(size_row),
                                  ui::checkbox("Relative size", in.relative).on_toggle([](bool on) {
                                      return msg::SetImageDialogField{ImageDialogField{ImageDialogFieldIndex::CanvasSizeRelative, on}};
                                  }),
                                  label("Anchor:"), anchor_grid(in));
-    if (auto error = image_menu::error_line(in.error)) std::move(body).push(std::move(*error));
-    ui::Element column =
-        std::move(body)
-            .push(ui::Rule::horizontal(1.0f))
-            .push(ui::row(dialog_secondary_button("Cancel", msg::CloseDialog{}, in.palette),
-                          dialog_primary_button("Apply", msg::ApplyCanvasSize{}, in.palette))
-                      .spacing(12.0f))
-            .spacing(8.0f)
-            .width(ui::Length::fixed(360.0f))
-            .padding(ui::Padding(16.0f));
-    return dialog_frame("Canvas Size", std::move(column), in.palette, in.dx, in.dy);
+    return image_menu::size_dialog_card("Canvas Size", std::move(body), in.error, msg::ApplyCanvasSize{}, 360.0f, in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::canvas_size

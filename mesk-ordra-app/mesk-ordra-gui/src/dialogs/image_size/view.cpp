@@ -2,7 +2,6 @@
 
 #include "dialogs/image_menu/controls.hpp"
 #include "dialogs/kit/kit.hpp"
-#include "messages/dialogs.hpp"
 #include "messages/image_dialogs.hpp"
 #include "widget_messages/converters.hpp"
 
@@ -20,16 +19,9 @@ std::string resolution_text(float resolution) { return fmt::format("{:.1f}", res
 ui::Element view(const Input& in) {
     using image_menu::label;
     using image_menu::number_field;
-    ui::Element size_row =
-        ui::row(ui::column(label("Width:"), number_field("Width", std::to_string(in.width),
-                                                         widget_messages::image_size_width_message))
-                    .spacing(4.0f),
-                ui::text("\u00d7").size(12.0f),
-                ui::column(label("Height:"), number_field("Height", std::to_string(in.height),
-                                                          widget_messages::image_size_height_message))
-                    .spacing(4.0f))
-            .spacing(8.0f)
-            .align_y(ui::Alignment::Center);
+    ui::Element size_row = image_menu::width_height_row(std::to_string(in.width), std::to_string(in.height),
+                                                        widget_messages::image_size_width_message,
+                                                        widget_messages::image_size_height_message);
     ui::Element resample = image_menu::choice_list(kResampleFilterLabels, static_cast<std::size_t>(in.resample),
                                                    [](std::size_t i) -> ui::Msg {
                                                        return msg::SetImageDialogField{
@@ -46,17 +38,7 @@ ui::Element view(const Input& in) {
                                  ui::checkbox("Constrain proportions", in.constrain).on_toggle([](bool on) {
                                      return msg::SetImageSizeConstrain{on};
                                  }));
-    if (auto error = image_menu::error_line(in.error)) std::move(body).push(std::move(*error));
-    ui::Element column =
-        std::move(body)
-            .push(ui::Rule::horizontal(1.0f))
-            .push(ui::row(dialog_secondary_button("Cancel", msg::CloseDialog{}, in.palette),
-                          dialog_primary_button("Apply", msg::ApplyImageSize{}, in.palette))
-                      .spacing(12.0f))
-            .spacing(8.0f)
-            .width(ui::Length::fixed(410.0f))
-            .padding(ui::Padding(16.0f));
-    return dialog_frame("Image Size", std::move(column), in.palette, in.dx, in.dy);
+    return image_menu::size_dialog_card("Image Size", std::move(body), in.error, msg::ApplyImageSize{}, 410.0f, in);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::image_size
