@@ -10,7 +10,6 @@
 #include "layer_ui/layer_ui.hpp"
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
-#include "selection/clipboard.hpp"
 #include "selection/outline.hpp"
 #include "transform/lift.hpp"
 
@@ -161,20 +160,10 @@ ui::Task free_transform(App& app) {
         return app.finish_update();
     }
     app.apply_running_transform();
-    auto& engine = tab.engine;
-    const auto& doc = engine.document;
     const protocol::Layer* layer = active_layer(tab);
     if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
         return refuse_unpaintable(app, "Free Transform");
-    const std::uint32_t w = doc.width, h = doc.height;
-    TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
-    if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
-    auto before = engine.active_layer_pixels();
-    if (!before) return app.finish_update();
-    app.end_layer_preview_before_edit();
-    PixelBytes cut = *before;
-    selection::clipboard::leave_unselected_share(cut, *mask);
-    float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
+    if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
     return handlers::render_now(app);
 }
 

@@ -5,7 +5,6 @@
 #include "canvas/press.hpp"
 
 #include "document/document_tab.hpp"
-#include "selection/clipboard.hpp"
 #include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
@@ -30,18 +29,11 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     if (doc.active_layer >= doc.layers.size()) return app.finish_update();
     const auto& layer = doc.layers[doc.active_layer];
     if (layer.locked || layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
-    TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, *mask, w, h);
-    if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return app.finish_update();
-    auto before = engine.active_layer_pixels();
-    if (!before) return app.finish_update();
-    app.end_layer_preview_before_edit();
-    PixelBytes cut = *before;
-    selection::clipboard::leave_unselected_share(cut, *mask);
-    const DirtyRect b = lifted.canvas_bounds(w, h).value_or(DirtyRect{});
+    const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
+    if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
+    const DirtyRect b = tab.transform->canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
-               b.x0, b.y0, b.x1, b.y1, std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; }));
-
-    float_lifted_pixels(app, tab, std::move(*mask), std::move(lifted), std::move(*before), std::move(cut));
+               b.x0, b.y0, b.x1, b.y1, selected);
     // The box follows the pointer from this press on.
     tab.transform_handle = BoxHandle::Move;
     tab.transform_drag_point = std::pair{m.x, m.y};
