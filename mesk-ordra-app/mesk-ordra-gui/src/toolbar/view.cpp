@@ -1,12 +1,10 @@
 #include "toolbar/view.hpp"
 
 #include "assets/assets.hpp"
-#include "messages/clone.hpp"
-#include "messages/brushes.hpp"
 #include "messages/history.hpp"
 #include "messages/menus.hpp"
-#include "messages/tool_settings.hpp"
 #include "tools/tool_settings.hpp"
+#include "widget_messages/converters.hpp"
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 #include "widgets/tooltips.hpp"
@@ -92,22 +90,6 @@ Input input_from(ToolKind tool, float brush_size, float brush_opacity, const Too
     return in;
 }
 
-ui::Msg size_message(ToolFlags f, float v) {
-    if (f.clone) return msg::SetCloneSize{v};
-    if (f.recolor) return msg::SetRecolorSize{v};
-    if (f.red_eye) return msg::SetRedEyeSize{v};
-    if (f.spot) return msg::SetSpotSize{v};
-    return msg::SetToolSize{v};
-}
-
-ui::Msg opacity_message(ToolFlags f, float v) {
-    if (f.clone) return msg::SetCloneOpacity{v};
-    if (f.recolor) return msg::SetRecolorOpacity{v};
-    if (f.red_eye) return msg::SetRedEyeOpacity{v};
-    if (f.spot) return msg::SetSpotOpacity{v};
-    return msg::SetBrushOpacity{v};
-}
-
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
     auto left = ui::row(icon_button("icons/new_file.svg", "New", msg::MenuCommand{MenuAction{MenuAction::New}}, p),
@@ -118,19 +100,19 @@ ui::Element view(const Input& in) {
                     .spacing(0)
                     .align_y(ui::Alignment::Center);
 
-    const ToolFlags flags{in.tool == ToolKind::CloneStamp, in.tool == ToolKind::Recolor,
-                          in.tool == ToolKind::RedEyeRemoval, in.tool == ToolKind::SpotRemoval};
+    const widget_messages::ToolSliderRoute route{in.tool == ToolKind::CloneStamp, in.tool == ToolKind::Recolor,
+                                                 in.tool == ToolKind::RedEyeRemoval, in.tool == ToolKind::SpotRemoval};
     float size = in.brush_size, opacity = in.brush_opacity;
-    if (flags.clone) size = in.clone_size, opacity = in.clone_opacity;
-    else if (flags.recolor) size = in.recolor_size, opacity = in.recolor_opacity;
-    else if (flags.red_eye) size = in.red_eye_size, opacity = in.red_eye_opacity;
-    else if (flags.spot) size = in.spot_size, opacity = in.spot_opacity;
+    if (route.clone_stamp) size = in.clone_size, opacity = in.clone_opacity;
+    else if (route.recolor) size = in.recolor_size, opacity = in.recolor_opacity;
+    else if (route.red_eye) size = in.red_eye_size, opacity = in.red_eye_opacity;
+    else if (route.spot) size = in.spot_size, opacity = in.spot_opacity;
 
     auto size_box = ui::container(plain_slider("Size", size, {1.0f, 500.0f}, 1.0f, "px", 0, p,
-                                               [flags](float v) { return size_message(flags, v); }))
+                                               [route](float v) { return widget_messages::tool_size_message(route, v); }))
                         .width(ui::Length::fixed(kSliderBoxWidth));
     auto opacity_box = ui::container(plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
-                                                  [flags](float v) { return opacity_message(flags, v); }))
+                                                  [route](float v) { return widget_messages::tool_opacity_message(route, v); }))
                            .width(ui::Length::fixed(kSliderBoxWidth));
     auto right = ui::row(std::move(size_box), separator(p), std::move(opacity_box))
                      .spacing(4)

@@ -33,14 +33,6 @@ struct Input {
 Input input_from(protocol::ToolKind tool, float brush_size, float brush_opacity, const ToolSettings& settings,
                  const ThemePalette& palette);
 
-// Whether the tool is clone stamp, recolour, red-eye removal, spot removal.
-struct ToolFlags {
-    bool clone = false, recolor = false, red_eye = false, spot = false;
-};
-
-ui::Msg size_message(ToolFlags flags, float value);
-ui::Msg opacity_message(ToolFlags flags, float value);
-
 ui::Element view(const Input& input);
 
 }  // namespace mesk::ordra_gui::toolbar
