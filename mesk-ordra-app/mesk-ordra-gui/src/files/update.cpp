@@ -56,8 +56,17 @@ void settle_transform(App& app) {
     if (app.active_tab().transform) app.apply_running_transform();
 }
 
-SaveFailure failure(std::string operation, const std::filesystem::path& path, std::string error) {
-    return SaveFailure{std::move(operation), path, std::move(error), suggested_copy_path(path)};
+// Places a floating box and saves the active document to `path`; a failure
+// opens the Save Error dialog for `operation` ("Save", "Save As"). True when
+// the file was written.
+bool save_active_document(App& app, const std::filesystem::path& path, std::string operation) {
+    settle_transform(app);
+    auto saved = save_document_to_path(app.documents, app.active_document, path);
+    if (saved) return true;
+    log::error(kAppLogTarget, "Failed to save: {}", saved.error());
+    app.save_failure = SaveFailure{std::move(operation), path, saved.error(), suggested_copy_path(path)};
+    app.open_dialog = DialogKind::SaveError;
+    return false;
 }
 
 ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_save) {
@@ -67,14 +76,7 @@ ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_s
             if (auto own = file_extension(*current); own && !own->empty() && text::is_valid_utf8(*own)) ext = *own;
         path += "." + ext;
     }
-    settle_transform(app);
-    auto saved = save_document_to_path(app.documents, app.active_document, path);
-    if (!saved) {
-        log::error(kAppLogTarget, "Failed to save: {}", saved.error());
-        app.save_failure = failure("Save As", path, saved.error());
-        app.open_dialog = DialogKind::SaveError;
-        return app.finish_update();
-    }
+    if (!save_active_document(app, path, "Save As")) return app.finish_update();
     log::info(kAppLogTarget, "Saved to {}", path_text(path));
     mark_document_saved(app, app.active_document, path);
     if (close_after_save) {
@@ -315,14 +317,7 @@ ui::Task handle(App& app, msg::Save&) {
         return handle(app, save_as);
     }
     const std::filesystem::path path = *app.active_tab().path;
-    settle_transform(app);
-    auto saved = save_document_to_path(app.documents, app.active_document, path);
-    if (!saved) {
-        log::error(kAppLogTarget, "Failed to save: {}", saved.error());
-        app.save_failure = failure("Save", path, saved.error());
-        app.open_dialog = DialogKind::SaveError;
-        return app.finish_update();
-    }
+    if (!save_active_document(app, path, "Save")) return app.finish_update();
     mark_document_saved(app, app.active_document, path);
     return app.finish_update();
 }
