@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace mesk::ordra_canvas_core::canvas_shader {
 
-// GLSL 3.30: the uniform block matches Uniforms (std140 packs twelve floats
-// without gaps). `tile_rect` places one texture tile of a canvas that is
-// larger than the GPU's largest texture: its origin and size as fractions of
-// the canvas. Positions of the unit quad become canvas coordinates first.
-const std::string_view kVertexShader = R"(#version 330 core
+namespace {
+
+// GLSL 3.30, and the uniform block both stages read: it matches Uniforms
+// (std140 packs twelve floats without gaps).
+constexpr std::string_view kPrologue = R"(#version 330 core
 layout(std140) uniform Uniforms {
     float scale_x; float scale_y; float translate_x; float translate_y;
     float canvas_w; float canvas_h; float viewport_w; float viewport_h;
     float checker_size; float anim_time; float has_selection; float quick_mask;
 } uniforms;
-uniform vec4 tile_rect;
+)";
+
+// `tile_rect` places one texture tile of a canvas that is larger than the
+// GPU's largest texture: its origin and size as fractions of the canvas.
+// Positions of the unit quad become canvas coordinates first.
+constexpr std::string_view kVertexMain = R"(uniform vec4 tile_rect;
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec2 uv;
 out vec2 v_uv;
@@ -32,13 +38,7 @@ void main() {
 }
 )";
 
-const std::string_view kFragmentShader = R"(#version 330 core
-layout(std140) uniform Uniforms {
-    float scale_x; float scale_y; float translate_x; float translate_y;
-    float canvas_w; float canvas_h; float viewport_w; float viewport_h;
-    float checker_size; float anim_time; float has_selection; float quick_mask;
-} uniforms;
-uniform sampler2D composite_texture;
+constexpr std::string_view kFragmentMain = R"(uniform sampler2D composite_texture;
 uniform sampler2D selection_texture;
 in vec2 v_uv;
 in vec2 v_tile_uv;
@@ -102,6 +102,14 @@ void main() {
     frag_color = color;
 }
 )";
+
+const std::string kVertexSource = std::string(kPrologue) + std::string(kVertexMain);
+const std::string kFragmentSource = std::string(kPrologue) + std::string(kFragmentMain);
+
+}  // namespace
+
+const std::string_view kVertexShader = kVertexSource;
+const std::string_view kFragmentShader = kFragmentSource;
 
 int footprint_samples(float canvas_pixels) {
     if (!(canvas_pixels > 1.0f + kFootprintSlack)) return 1;
