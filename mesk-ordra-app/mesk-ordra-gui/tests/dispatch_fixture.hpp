@@ -2,6 +2,7 @@
 // A running App on one blank document of a chosen size, for tests that drive
 // the tool and command messages through App::update.
 
+#include "rgba_pixels.hpp"
 #include "test_support.hpp"
 
 #include <mesk/ui/clipboard.hpp>
@@ -68,10 +69,6 @@ inline std::string last_entry(App& app) {
 }
 inline const Pixels& layer_pixels(App& app, std::size_t i = 0) {
     return app.active_tab().engine.document.layers.at(i).pixels;
-}
-inline std::array<std::uint8_t, 4> pixel(std::span<const std::uint8_t> p, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t(y) * w + x) * 4;
-    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
 }
 // The number of selected bytes of the engine's mask (0 without one).
 inline std::size_t selected_count(App& app) {

@@ -1,6 +1,7 @@
 // The canvas tools beyond the brush stroke: retouching, the Recolor session,
 // the clone stamp, the brush resize, tool choice, what the tools hand to the
 // engine, and how a new selection combines with the one before.
+#include "rgba_pixels.hpp"
 #include "test_support.hpp"
 
 #include "panels/canvas/canvas_view.hpp"
@@ -26,6 +27,7 @@ namespace {
 
 using test::drag;
 using test::press;
+using test::solid;
 
 constexpr std::uint32_t W = 64, H = 48;
 
@@ -56,12 +58,6 @@ void select(App& app, ToolKind kind) { app.update(msg::SelectTool{Tool{kind}}); 
 // --- retouching ---------------------------------------------------------------
 
 using Pixels = std::vector<std::uint8_t>;
-
-Pixels solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> c) {
-    Pixels p(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < p.size(); i += 4) std::copy(c.begin(), c.end(), p.begin() + std::ptrdiff_t(i));
-    return p;
-}
 
 TEST(Retouch, RedEyeTreatsOnlyClearlyRedPixels) {
     struct Case {
@@ -176,9 +172,15 @@ TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
 
 // --- Recolor ------------------------------------------------------------------
 
-TEST(RecolorTool, AStrokeBecomesOneRecolorEntry) {
+// A red picture with the Recolor tool chosen.
+App recolor_app() {
     App app = boot_filled({200, 40, 40, 255});
     select(app, ToolKind::Recolor);
+    return app;
+}
+
+TEST(RecolorTool, AStrokeBecomesOneRecolorEntry) {
+    App app = recolor_app();
     app.primary_color = pack_rgba(40, 40, 200, 255);
     const std::size_t entries = history_size(app);
     press(app, 20, 20);
@@ -200,8 +202,7 @@ TEST(RecolorTool, AStrokeBecomesOneRecolorEntry) {
 }
 
 TEST(RecolorTool, UndoDuringAStrokeDropsTheSessionUnrecorded) {
-    App app = boot_filled({200, 40, 40, 255});
-    select(app, ToolKind::Recolor);
+    App app = recolor_app();
     app.primary_color = pack_rgba(40, 40, 200, 255);
     const std::size_t entries = history_size(app);
     press(app, 20, 20);
@@ -212,8 +213,7 @@ TEST(RecolorTool, UndoDuringAStrokeDropsTheSessionUnrecorded) {
 }
 
 TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
-    App app = boot_filled({200, 40, 40, 255});
-    select(app, ToolKind::Recolor);
+    App app = recolor_app();
     press(app, 5, 5, kModAlt);
     ASSERT_TRUE(app.recolor_source);
     EXPECT_EQ(app.recolor_source->rgba[0], 200);
@@ -231,8 +231,7 @@ TEST(RecolorTool, AltPicksTheSourceAndFloodModeRecoloursAtOnce) {
 }
 
 TEST(RecolorTool, MaskEditingShowsTheNotice) {
-    App app = boot_filled({200, 40, 40, 255});
-    select(app, ToolKind::Recolor);
+    App app = recolor_app();
     app.active_tab().engine.set_editing_mask(true);
     press(app, 10, 10);
     EXPECT_EQ(app.tool_notice, "Recolor is unavailable while MASK EDITING is active");

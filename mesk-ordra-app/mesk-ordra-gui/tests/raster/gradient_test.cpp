@@ -1,27 +1,21 @@
 // The Gradient tool's fill.
 #include "raster/gradient.hpp"
 
+#include "rgba_pixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using mesk::ordra_gui::raster::fill_gradient;
+using mesk::ordra_gui::test::pixel;
+using mesk::ordra_gui::test::solid;
 
 namespace {
 
 using Pixels = std::vector<std::uint8_t>;
 constexpr std::uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kClearRed = 0x000000FF;
 
-Pixels solid(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> c) {
-    Pixels px(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) std::copy(c.begin(), c.end(), px.begin() + std::ptrdiff_t(i));
-    return px;
-}
-
-std::array<std::uint8_t, 4> at(const Pixels& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t(y) * w + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
 
 }  // namespace
 
@@ -29,13 +23,13 @@ TEST(FillGradient, LinearAlongTheDrag) {
     Pixels px = solid(10, 3, {9, 9, 9, 9});
     fill_gradient(px, 10, 3, 5, 1, 8, 1, false, kBlack, kWhite, 1.0f, std::nullopt);
     for (std::uint32_t y = 0; y < 3; ++y) {  // constant across the drag
-        for (std::uint32_t x = 0; x < 5; ++x) EXPECT_EQ(at(px, 10, x, y), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+        for (std::uint32_t x = 0; x < 5; ++x) EXPECT_EQ(pixel(px, 10, x, y), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
         for (std::uint32_t x = 8; x < 10; ++x)
-            EXPECT_EQ(at(px, 10, x, y), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+            EXPECT_EQ(pixel(px, 10, x, y), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
         // Pixel centres 5.5, 6.5 and 7.5 lie 1/6, 1/2 and 5/6 along the line.
-        EXPECT_EQ(at(px, 10, 5, y)[0], 43);
-        EXPECT_EQ(at(px, 10, 6, y)[0], 128);
-        EXPECT_EQ(at(px, 10, 7, y)[0], 213);
+        EXPECT_EQ(pixel(px, 10, 5, y)[0], 43);
+        EXPECT_EQ(pixel(px, 10, 6, y)[0], 128);
+        EXPECT_EQ(pixel(px, 10, 7, y)[0], 213);
     }
 }
 
@@ -43,12 +37,12 @@ TEST(FillGradient, RadialAroundTheStart) {
     Pixels px = solid(12, 12, {9, 9, 9, 9});
     fill_gradient(px, 12, 12, 5, 5, 8, 9, true, kBlack, kWhite, 1.0f, std::nullopt);  // radius 5
     // The centre pixel (5.5, 5.5) lies 0.707 px out: 0.1414 of the way.
-    EXPECT_EQ(at(px, 12, 5, 5)[0], 36);
+    EXPECT_EQ(pixel(px, 12, 5, 5)[0], 36);
     // On and outside the circle through the end point: the end colour.
-    EXPECT_EQ(at(px, 12, 9, 8)[0], 255);  // centre (9.5, 8.5): distance 5.7
-    EXPECT_EQ(at(px, 12, 11, 11)[0], 255);
-    EXPECT_EQ(at(px, 12, 0, 0)[0], 255);
-    EXPECT_LT(at(px, 12, 7, 5)[0], 255);
+    EXPECT_EQ(pixel(px, 12, 9, 8)[0], 255);  // centre (9.5, 8.5): distance 5.7
+    EXPECT_EQ(pixel(px, 12, 11, 11)[0], 255);
+    EXPECT_EQ(pixel(px, 12, 0, 0)[0], 255);
+    EXPECT_LT(pixel(px, 12, 7, 5)[0], 255);
 }
 
 TEST(FillGradient, OpacityAndMask) {
@@ -63,15 +57,15 @@ TEST(FillGradient, OpacityAndMask) {
     // Half opacity mixes by coverage: the faint pixel below adds little colour.
     Pixels half = before;
     fill_gradient(half, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 0.5f, std::nullopt);
-    EXPECT_EQ(at(half, 4, 0, 0), (std::array<std::uint8_t, 4>{1, 3, 4, 148}));
+    EXPECT_EQ(pixel(half, 4, 0, 0), (std::array<std::uint8_t, 4>{1, 3, 4, 148}));
     // A mask byte of 1 paints as fully as 255; 0 and bytes beyond the mask do not.
     Pixels masked = before;
     const Pixels mask{1, 0, 255};
     fill_gradient(masked, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 1.0f, std::span<const std::uint8_t>(mask));
-    EXPECT_EQ(at(masked, 4, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
-    EXPECT_EQ(at(masked, 4, 1, 0), at(before, 4, 1, 0));
-    EXPECT_EQ(at(masked, 4, 2, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
-    EXPECT_EQ(at(masked, 4, 3, 0), at(before, 4, 3, 0));
+    EXPECT_EQ(pixel(masked, 4, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(masked, 4, 1, 0), pixel(before, 4, 1, 0));
+    EXPECT_EQ(pixel(masked, 4, 2, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(masked, 4, 3, 0), pixel(before, 4, 3, 0));
 }
 
 TEST(FillGradient, TranslucentColoursAndClearPixelsAddCoverageNotBlack) {
@@ -88,7 +82,7 @@ TEST(FillGradient, TranslucentColoursAndClearPixelsAddCoverageNotBlack) {
     for (const auto& e : cases) {
         Pixels px = solid(4, 1, {0, 0, 0, 0});
         fill_gradient(px, 4, 1, 0, 0, 4, 0, false, e.start, e.end, e.opacity, std::nullopt);
-        EXPECT_EQ(at(px, 4, e.x, 0), e.want) << e.start << " " << e.end << " " << e.opacity;
+        EXPECT_EQ(pixel(px, 4, e.x, 0), e.want) << e.start << " " << e.end << " " << e.opacity;
     }
 }
 

@@ -1,12 +1,15 @@
 // The pixel copies behind copy, paste and lifting a selection.
 #include "selection/clipboard.hpp"
 
+#include "rgba_pixels.hpp"
+
 #include <mesk/document/document.hpp>
 
 #include <gtest/gtest.h>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::selection::clipboard;
+using mesk::ordra_gui::test::pixel;
 
 namespace {
 
@@ -23,10 +26,6 @@ Pixels gradient(std::uint32_t w, std::uint32_t h) {
     return px;
 }
 
-std::array<std::uint8_t, 4> at(const Pixels& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t(y) * w + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
 
 }  // namespace
 
@@ -39,9 +38,9 @@ TEST(CopyMaskedPixels, CropsToTheMaskAndScalesAlphaByIt) {
     ASSERT_TRUE(box);
     EXPECT_EQ(std::tuple(box->x, box->y, box->width, box->height), std::tuple(2.0f, 1.0f, 3.0f, 3.0f));
     EXPECT_EQ(std::pair(box->source_width, box->source_height), std::pair(3u, 3u));
-    EXPECT_EQ(at(box->pixels, 3, 0, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 128}));
-    EXPECT_EQ(at(box->pixels, 3, 2, 2), (std::array<std::uint8_t, 4>{4, 3, 7, 255}));
-    EXPECT_EQ(at(box->pixels, 3, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));  // unselected: transparent
+    EXPECT_EQ(pixel(box->pixels, 3, 0, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 128}));
+    EXPECT_EQ(pixel(box->pixels, 3, 2, 2), (std::array<std::uint8_t, 4>{4, 3, 7, 255}));
+    EXPECT_EQ(pixel(box->pixels, 3, 1, 1), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));  // unselected: transparent
 
     EXPECT_FALSE(copy_masked_pixels(gradient(w, h), Pixels(w * h, 0), w, h));
     EXPECT_FALSE(copy_masked_pixels(gradient(w, h), {}, w, h));
@@ -49,7 +48,7 @@ TEST(CopyMaskedPixels, CropsToTheMaskAndScalesAlphaByIt) {
     // Source pixels beyond a short buffer stay transparent.
     const auto partial = copy_masked_pixels(Pixels(4 * (w + 2)), mask, w, h);
     ASSERT_TRUE(partial);
-    EXPECT_EQ(at(partial->pixels, 3, 2, 2)[3], 0);
+    EXPECT_EQ(pixel(partial->pixels, 3, 2, 2)[3], 0);
 }
 
 TEST(CopyFromActiveLayer, ScalesAlphaByTheMask) {
@@ -64,9 +63,9 @@ TEST(CopyFromActiveLayer, ScalesAlphaByTheMask) {
     const TransformBox box = copy_from_active_layer(*doc, mask, w, h);
     EXPECT_EQ(std::tuple(box.x, box.y, box.source_width, box.source_height), std::tuple(1.0f, 1.0f, 2u, 2u));
     // 128 over an opaque pixel gives alpha 128, as in copy_masked_pixels.
-    EXPECT_EQ(at(box.pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{1, 1, 7, 128}));
-    EXPECT_EQ(at(box.pixels, 2, 1, 1), (std::array<std::uint8_t, 4>{2, 2, 7, 255}));
-    EXPECT_EQ(at(box.pixels, 2, 1, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 0}));  // colour kept, alpha 0
+    EXPECT_EQ(pixel(box.pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{1, 1, 7, 128}));
+    EXPECT_EQ(pixel(box.pixels, 2, 1, 1), (std::array<std::uint8_t, 4>{2, 2, 7, 255}));
+    EXPECT_EQ(pixel(box.pixels, 2, 1, 0), (std::array<std::uint8_t, 4>{2, 1, 7, 0}));  // colour kept, alpha 0
     EXPECT_EQ(copy_masked_pixels(gradient(w, h), mask, w, h)->pixels[3], 128);
 
     const TransformBox none = copy_from_active_layer(*doc, Pixels(w * h, 0), w, h);
@@ -82,27 +81,27 @@ TEST(PasteOnCanvas, CentredOrPlacedAndClipped) {
     const Pixels big = gradient(300, 300);
     const Pixels centred_big = center_on_canvas(big, 300, 300, 200, 200);
     ASSERT_EQ(centred_big.size(), 200u * 200 * 4);
-    EXPECT_EQ(at(centred_big, 200, 0, 0), at(big, 300, 0, 0));
-    EXPECT_EQ(at(centred_big, 200, 199, 199), at(big, 300, 199, 199));
+    EXPECT_EQ(pixel(centred_big, 200, 0, 0), pixel(big, 300, 0, 0));
+    EXPECT_EQ(pixel(centred_big, 200, 199, 199), pixel(big, 300, 199, 199));
 
     const Pixels small = gradient(2, 2);
     const Pixels centred = center_on_canvas(small, 2, 2, 5, 4);  // offset (1, 1)
-    EXPECT_EQ(at(centred, 5, 1, 1), at(small, 2, 0, 0));
-    EXPECT_EQ(at(centred, 5, 2, 2), at(small, 2, 1, 1));
-    EXPECT_EQ(at(centred, 5, 0, 0)[3], 0);
-    EXPECT_EQ(at(centred, 5, 3, 1)[3], 0);
+    EXPECT_EQ(pixel(centred, 5, 1, 1), pixel(small, 2, 0, 0));
+    EXPECT_EQ(pixel(centred, 5, 2, 2), pixel(small, 2, 1, 1));
+    EXPECT_EQ(pixel(centred, 5, 0, 0)[3], 0);
+    EXPECT_EQ(pixel(centred, 5, 3, 1)[3], 0);
 
     // Offset (-10, -10) drops the first 10 rows and columns.
     const Pixels placed = place_on_canvas(big, 300, 300, 50, 40, -10, -10);
     ASSERT_EQ(placed.size(), 50u * 40 * 4);
-    EXPECT_EQ(at(placed, 50, 0, 0), at(big, 300, 10, 10));
-    EXPECT_EQ(at(placed, 50, 49, 39), at(big, 300, 59, 49));
+    EXPECT_EQ(pixel(placed, 50, 0, 0), pixel(big, 300, 10, 10));
+    EXPECT_EQ(pixel(placed, 50, 49, 39), pixel(big, 300, 59, 49));
     const Pixels shifted = place_on_canvas(small, 2, 2, 4, 4, 3, 3);  // only one pixel fits
-    EXPECT_EQ(at(shifted, 4, 3, 3), at(small, 2, 0, 0));
+    EXPECT_EQ(pixel(shifted, 4, 3, 3), pixel(small, 2, 0, 0));
     EXPECT_EQ(std::count(shifted.begin(), shifted.end(), 0), 4 * 4 * 4 - 4 + 2);  // (0, 0, 7, 255)
     EXPECT_EQ(place_on_canvas(small, 2, 2, 4, 4, 10, 0), Pixels(4 * 4 * 4, 0));
     // A short picture buffer skips the rows it cannot fill.
     const Pixels partial = place_on_canvas(Pixels(2 * 4, 9), 2, 2, 2, 2, 0, 0);
-    EXPECT_EQ(at(partial, 2, 0, 0)[0], 9);
-    EXPECT_EQ(at(partial, 2, 0, 1)[0], 0);
+    EXPECT_EQ(pixel(partial, 2, 0, 0)[0], 9);
+    EXPECT_EQ(pixel(partial, 2, 0, 1)[0], 0);
 }

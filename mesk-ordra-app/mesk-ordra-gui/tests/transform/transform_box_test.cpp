@@ -2,6 +2,8 @@
 // covered rectangle and drawing into the canvas.
 #include "transform/transform_box.hpp"
 
+#include "rgba_pixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,17 +27,8 @@ TransformBox box_at(float x, float y, float w, float h, float angle = 0) {
 }
 
 using Rgba = std::array<std::uint8_t, 4>;
-
-std::vector<std::uint8_t> filled(std::uint32_t w, std::uint32_t h, Rgba c) {
-    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
-    for (std::size_t i = 0; i < px.size(); i += 4) std::copy(c.begin(), c.end(), px.begin() + std::ptrdiff_t(i));
-    return px;
-}
-
-Rgba at(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t x, std::uint32_t y) {
-    const std::size_t i = (std::size_t(y) * w + x) * 4;
-    return {px[i], px[i + 1], px[i + 2], px[i + 3]};
-}
+using test::pixel;
+using test::solid;
 
 }  // namespace
 
@@ -142,14 +135,14 @@ TEST(TransformBoxRender, StraightAlphaSourceOverAgainstAHandComputedImage) {
     for (const auto& [dst, expected_blue] : {std::pair{Rgba{100, 100, 100, 255}, Rgba{50, 50, 178, 255}},
                                              std::pair{Rgba{0, 0, 0, 0}, Rgba{0, 0, 255, 128}},
                                              std::pair{Rgba{200, 10, 10, 128}, Rgba{66, 3, 174, 192}}}) {
-        auto canvas = filled(4, 3, dst);
+        auto canvas = solid(4, 3, dst);
         const auto covered = TransformBox::render_into(canvas, 4, 3, b);
         ASSERT_TRUE(covered);
         EXPECT_EQ(*covered, (DirtyRect{1, 1, 3, 2}));
-        EXPECT_EQ(at(canvas, 4, 1, 1), (Rgba{255, 0, 0, 255}));
-        EXPECT_EQ(at(canvas, 4, 2, 1), expected_blue);
-        EXPECT_EQ(at(canvas, 4, 0, 1), dst);
-        EXPECT_EQ(at(canvas, 4, 1, 0), dst);
+        EXPECT_EQ(pixel(canvas, 4, 1, 1), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(pixel(canvas, 4, 2, 1), expected_blue);
+        EXPECT_EQ(pixel(canvas, 4, 0, 1), dst);
+        EXPECT_EQ(pixel(canvas, 4, 1, 0), dst);
     }
 }
 
@@ -159,44 +152,44 @@ TEST(TransformBoxRender, ATurnedBoxHasSmoothEdges) {
     TransformBox b = box_at(10, 10, 10, 10, kPi / 6);
     b.pixels.assign(10 * 10 * 4, 0);
     for (std::size_t i = 0; i < b.pixels.size(); i += 4) b.pixels[i] = 200, b.pixels[i + 3] = 255;
-    auto canvas = filled(30, 30, {0, 0, 0, 0});
+    auto canvas = solid(30, 30, {0, 0, 0, 0});
     ASSERT_TRUE(TransformBox::render_into(canvas, 30, 30, b));
     double coverage = 0;
     std::size_t partial = 0;
     for (std::uint32_t y = 0; y < 30; ++y)
         for (std::uint32_t x = 0; x < 30; ++x) {
-            const auto px = at(canvas, 30, x, y);
+            const auto px = pixel(canvas, 30, x, y);
             coverage += px[3] / 255.0;
             if (px[3] > 0 && px[3] < 255) ++partial;
             if (px[3] > 0) EXPECT_EQ(px[0], 200) << x << "," << y;  // no dark fringe
         }
     EXPECT_GT(partial, 20u);              // every edge pixel is partly covered
     EXPECT_NEAR(coverage, 100.0, 2.0);    // the box's area, 10 x 10
-    EXPECT_EQ(at(canvas, 30, 15, 15)[3], 255);
+    EXPECT_EQ(pixel(canvas, 30, 15, 15)[3], 255);
 }
 
 TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
     TransformBox b = box_at(0, 0, 4, 2);  // 2 x 1 source stretched to 4 x 2
     b.pixels = {10, 0, 0, 255, 20, 0, 0, 255};
-    auto canvas = filled(4, 2, {0, 0, 0, 0});
+    auto canvas = solid(4, 2, {0, 0, 0, 0});
     TransformBox::render_into(canvas, 4, 2, b);
     // Between the two source pixels the colour is blended; the edges repeat.
     for (std::uint32_t y = 0; y < 2; ++y)
         for (std::uint32_t x = 0; x < 4; ++x) {
-            EXPECT_EQ(at(canvas, 4, x, y)[0], (std::array<int, 4>{10, 13, 18, 20}[x])) << x << "," << y;
-            EXPECT_EQ(at(canvas, 4, x, y)[3], 255) << x << "," << y;
+            EXPECT_EQ(pixel(canvas, 4, x, y)[0], (std::array<int, 4>{10, 13, 18, 20}[x])) << x << "," << y;
+            EXPECT_EQ(pixel(canvas, 4, x, y)[3], 255) << x << "," << y;
         }
 
     // Half a turn swaps the two pixels.
     TransformBox turned = box_at(0, 0, 2, 1, kPi);
     turned.pixels = {10, 0, 0, 255, 20, 0, 0, 255};
-    auto flipped = filled(2, 1, {0, 0, 0, 0});
+    auto flipped = solid(2, 1, {0, 0, 0, 0});
     TransformBox::render_into(flipped, 2, 1, turned);
-    EXPECT_EQ(at(flipped, 2, 0, 0)[0], 20);
-    EXPECT_EQ(at(flipped, 2, 1, 0)[0], 10);
+    EXPECT_EQ(pixel(flipped, 2, 0, 0)[0], 20);
+    EXPECT_EQ(pixel(flipped, 2, 1, 0)[0], 10);
 
     // Nothing is drawn left of the canvas or into a short buffer.
-    auto untouched = filled(4, 2, {1, 2, 3, 4});
+    auto untouched = solid(4, 2, {1, 2, 3, 4});
     const auto before = untouched;
     EXPECT_FALSE(TransformBox::render_into(untouched, 4, 2, box_at(-50, 0, 20, 2)));
     std::vector<std::uint8_t> short_buffer(4 * 2 * 4 - 1, 7);
@@ -205,8 +198,8 @@ TEST(TransformBoxRender, StretchesRotatesAndLeavesTheRestAlone) {
     // A source buffer shorter than its size leaves those pixels alone.
     TransformBox truncated = box_at(0, 0, 2, 1);
     truncated.pixels = {9, 9, 9, 255};
-    auto partial = filled(2, 1, {1, 2, 3, 4});
+    auto partial = solid(2, 1, {1, 2, 3, 4});
     TransformBox::render_into(partial, 2, 1, truncated);
-    EXPECT_EQ(at(partial, 2, 0, 0), (Rgba{9, 9, 9, 255}));
-    EXPECT_EQ(at(partial, 2, 1, 0), (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(pixel(partial, 2, 0, 0), (Rgba{9, 9, 9, 255}));
+    EXPECT_EQ(pixel(partial, 2, 1, 0), (Rgba{1, 2, 3, 4}));
 }

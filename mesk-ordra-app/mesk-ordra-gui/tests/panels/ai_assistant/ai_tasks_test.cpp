@@ -2,6 +2,8 @@
 // server on the loopback interface.
 #include "panels/ai_assistant/ai_tasks.hpp"
 
+#include "headless_window.hpp"
+
 #include "../../../mesk-assistant/tests/fake_server.hpp"
 
 #include <mesk/ui/flex.hpp>
@@ -49,12 +51,7 @@ struct ChatApp {
 struct AiTasks : ::testing::Test {
     ChatApp app;
     ui::ProgramAdapter<ChatApp> program{app};
-    ui::Runtime runtime{program, [] {
-                            ui::WindowSettings s;
-                            s.size = {100, 100};
-                            s.headless = true;
-                            return s;
-                        }()};
+    ui::Runtime runtime{program, ordra_gui::test::headless_window({100, 100})};
 
     ordra_gui::ChatMessageMap map() {
         return {[](std::string t) { return ui::Msg(ChatApp::Message(ChatApp::Piece{std::move(t)})); },

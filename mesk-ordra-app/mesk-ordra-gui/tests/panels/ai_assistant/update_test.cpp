@@ -1,5 +1,6 @@
 // The chat tab's messages through App::update, with requests to a scripted
 // server on the loopback interface run by a headless runtime.
+#include "headless_window.hpp"
 #include "test_support.hpp"
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
@@ -28,12 +29,7 @@ std::string line(const std::string& content, const std::string& thinking = "") {
 struct Chat : ::testing::Test {
     App app = test::boot();
     ui::ProgramAdapter<App> program{app};
-    ui::Runtime runtime{program, [] {
-                            ui::WindowSettings s;
-                            s.size = {200, 200};
-                            s.headless = true;
-                            return s;
-                        }()};
+    ui::Runtime runtime{program, test::headless_window({200, 200})};
 
     template <class M>
     void send(M m) {

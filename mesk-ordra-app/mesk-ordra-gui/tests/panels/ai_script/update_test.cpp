@@ -1,6 +1,7 @@
 // The AI Script Generator's messages through App::update: provider
 // defaults, the one generation at a time, its result, and what the panel
 // does with the script.
+#include "headless_window.hpp"
 #include "test_support.hpp"
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
@@ -108,10 +109,7 @@ TEST(ScriptGenerator, ClearDuringAGenerationDropsItsLateResult) {
     mesk::assistant::testing::FakeServer server(reply);
     App app = test::boot();
     ui::ProgramAdapter<App> program(app);
-    ui::WindowSettings settings;
-    settings.size = {200, 200};
-    settings.headless = true;
-    ui::Runtime runtime(program, settings);
+    ui::Runtime runtime(program, test::headless_window({200, 200}));
     mesk::log::Capture capture;
 
     runtime.push_message(ui::Msg(msg::ScriptGenUrlChanged{server.base_url()}));
@@ -154,10 +152,7 @@ TEST(ScriptGenerator, OnlyTheResultOfTheRunningGenerationShows) {
 TEST(ScriptGenerator, CopyOutputPutsTheScriptOnTheClipboard) {
     App app = test::boot();
     ui::ProgramAdapter<App> program(app);
-    ui::WindowSettings settings;
-    settings.size = {200, 200};
-    settings.headless = true;
-    ui::Runtime runtime(program, settings);
+    ui::Runtime runtime(program, test::headless_window({200, 200}));
     runtime.clipboard().write("before");
     runtime.push_message(ui::Msg(msg::CopyGeneratedScript{}));  // nothing to copy yet
     runtime.process();
