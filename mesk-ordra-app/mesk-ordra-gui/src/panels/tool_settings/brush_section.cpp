@@ -2,6 +2,7 @@
 
 #include "messages/brushes.hpp"
 #include "messages/tool_settings.hpp"
+#include "panels/tool_settings/section_controls.hpp"
 #include "panels/tool_settings/widgets.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
@@ -19,47 +20,27 @@ namespace mesk::ordra_gui::panels::tool_settings {
 
 using brush_engine::BrushStyle;
 
-namespace {
-
-template <class F>
-ui::Element slider(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
-    return plain_slider(std::move(label), value, {min, max}, 0.1f, "", 1, p, std::move(on_change));
-}
-
-// A 0..1 value shown on a 0..100 slider; the message carries the fraction.
-template <class M>
-ui::Element percent(std::string label, float value, const ThemePalette& p) {
-    return slider(std::move(label), value * 100.0f, 0.0f, 100.0f, p, [](float v) { return M{v / 100.0f}; });
-}
-
-template <class M>
-ui::Element check(std::string label, bool on) {
-    return ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).on_toggle([](bool v) { return M{v}; });
-}
-
-}  // namespace
-
 ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
     ui::Column column = ui::column(
         settings_section_header("Brush Settings", p),
-        slider("Size", t.brush.size, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }),
-        slider("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
+        fine("Size", t.brush.size, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }),
+        fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
                [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
         check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
         percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
         percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
         percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p),
         percent<msg::SetBrushFlow>("Flow", s.brush.flow, p),
-        slider("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
+        fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
         percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p),
         percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p));
     if (brush_engine::lays_thick_paint(style)) {
         column.push(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p));
         column.push(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p));
-        column.push(slider("Impasto Angle", t.brush.impasto_angle, 0.0f, 360.0f, p,
+        column.push(fine("Impasto Angle", t.brush.impasto_angle, 0.0f, 360.0f, p,
                            [](float v) { return msg::SetBrushImpastoAngle{v}; }));
-        column.push(slider("Impasto Altitude", t.brush.impasto_altitude, 0.0f, 90.0f, p,
+        column.push(fine("Impasto Altitude", t.brush.impasto_altitude, 0.0f, 90.0f, p,
                            [](float v) { return msg::SetBrushImpastoAltitude{v}; }));
     }
     if (brush_engine::is_wet_brush(style)) {
@@ -67,7 +48,7 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
         column.push(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p));
         column.push(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p));
         column.push(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p));
-        column.push(slider("Drying Time", t.brush.drying_half_life_secs, 0.0f, 120.0f, p,
+        column.push(fine("Drying Time", t.brush.drying_half_life_secs, 0.0f, 120.0f, p,
                            [](float v) { return msg::SetBrushDryingHalfLife{v}; }));
         column.push(ui::button(ui::text("Dry Layer Now").size(13.0f))
                         .padding(ui::Padding(4.0f, 8.0f))
@@ -76,7 +57,7 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
     column.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
     column.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
     column.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
-    column.push(slider("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
+    column.push(fine("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
                        [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
     return std::move(column).spacing(0.0f);
 }

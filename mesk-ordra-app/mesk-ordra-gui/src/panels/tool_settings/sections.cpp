@@ -4,6 +4,7 @@
 #include "messages/text_settings.hpp"
 #include "messages/tool_settings.hpp"
 #include "messages/vector_settings.hpp"
+#include "panels/tool_settings/section_controls.hpp"
 #include "panels/tool_settings/widgets.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
@@ -30,23 +31,6 @@ template <class F>
 ui::Element slider(std::string label, float value, float min, float max, float step, std::uint16_t decimals,
                    std::string unit, const ThemePalette& p, F on_change) {
     return plain_slider(std::move(label), value, {min, max}, step, std::move(unit), decimals, p, std::move(on_change));
-}
-
-// The one-decimal, 0.1-step slider most sections use.
-template <class F>
-ui::Element fine(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
-    return slider(std::move(label), value, min, max, 0.1f, 1, "", p, std::move(on_change));
-}
-
-// A 0..1 value shown on a 0..100 slider; the message carries the fraction.
-template <class M>
-ui::Element percent(std::string label, float value, const ThemePalette& p) {
-    return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, [](float v) { return M{v / 100.0f}; });
-}
-
-template <class M>
-ui::Element check(std::string label, bool on) {
-    return ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f).on_toggle([](bool v) { return M{v}; });
 }
 
 ui::Column section(std::string_view title, const ThemePalette& p) {
