@@ -25,6 +25,11 @@ ui::Task poll_finished_strokes(App& app);
 // render request message would do without a second pass through App::update.
 ui::Task render_now(App& app);
 
+// The end of a handler that opens a text field: the update finishes, then
+// the field takes the keyboard with its text selected, so that typing
+// replaces it.
+ui::Task finish_with_field_selected(App& app, std::string_view field_id);
+
 // The whole handler of a message that only sets one App field to what it
 // carries (a member of App or of one of its state parts).
 template <class Field, class V>

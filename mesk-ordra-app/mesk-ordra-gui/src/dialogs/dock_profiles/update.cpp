@@ -116,14 +116,8 @@ ui::Task profiles(App& app, msg::StartDockProfileRename& m) {
     if (auto index = position_of_dock_profile_named(app.settings.dock_profiles, m.name)) {
         app.dock_profile_rename = *index;
         app.dock_profile_rename_text = m.name;
-        // The row's rename field takes the keyboard at once, its name
-        // selected so that typing replaces it.
-        std::vector<ui::Task> tasks;
-        tasks.push_back(app.finish_update());
-        const ui::WidgetId field{std::string(dialogs::dock_profiles::kRenameFieldId)};
-        tasks.push_back(ui::widget_ops::focus(field));
-        tasks.push_back(ui::widget_ops::select_all(field));
-        return ui::Task::batch(std::move(tasks));
+        // The row's rename field takes the keyboard at once.
+        return handlers::finish_with_field_selected(app, dialogs::dock_profiles::kRenameFieldId);
     }
     return app.finish_update();
 }

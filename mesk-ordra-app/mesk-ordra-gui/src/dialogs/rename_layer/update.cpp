@@ -28,14 +28,8 @@ ui::Task rename(App& app, msg::LayerRenameStart& m) {
         log::warn(kAppLogTarget, "LayerRenameStart({}): layer no longer exists", m.layer_id);
         return app.finish_update();
     }
-    // The name field takes the keyboard at once, its name
-    // selected so that typing replaces it.
-    std::vector<ui::Task> tasks;
-    tasks.push_back(app.finish_update());
-    const ui::WidgetId field{std::string(dialogs::rename_layer::kNameFieldId)};
-    tasks.push_back(ui::widget_ops::focus(field));
-    tasks.push_back(ui::widget_ops::select_all(field));
-    return ui::Task::batch(std::move(tasks));
+    // The name field takes the keyboard at once.
+    return handlers::finish_with_field_selected(app, dialogs::rename_layer::kNameFieldId);
 }
 
 ui::Task rename(App& app, msg::LayerRenameInput& m) {

@@ -1,0 +1,17 @@
+#include "app/handlers.hpp"
+
+#include <string>
+#include <vector>
+
+namespace mesk::ordra_gui::handlers {
+
+ui::Task finish_with_field_selected(App& app, std::string_view field_id) {
+    std::vector<ui::Task> tasks;
+    tasks.push_back(app.finish_update());
+    const ui::WidgetId field{std::string(field_id)};
+    tasks.push_back(ui::widget_ops::focus(field));
+    tasks.push_back(ui::widget_ops::select_all(field));
+    return ui::Task::batch(std::move(tasks));
+}
+
+}  // namespace mesk::ordra_gui::handlers
