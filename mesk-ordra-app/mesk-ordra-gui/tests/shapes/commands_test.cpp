@@ -29,11 +29,6 @@ App app_with_shapes(std::vector<VectorShape> shapes, std::optional<std::size_t> 
     return app;
 }
 
-const std::vector<VectorShape>& shapes_of(App& app) {
-    const auto& doc = app.active_tab().engine.document;
-    return *doc.layers[doc.active_layer].data.shapes();
-}
-
 }  // namespace
 
 TEST(ShapeProperties, ValuesReachTheSelectedShapeWithOneEntryEach) {

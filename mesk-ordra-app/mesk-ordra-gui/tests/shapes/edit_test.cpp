@@ -21,11 +21,6 @@ App app_with_three_boxes() {
     return app;
 }
 
-const std::vector<VectorShape>& shapes_of(App& app) {
-    const auto& doc = app.active_tab().engine.document;
-    return *doc.layers[doc.active_layer].data.shapes();
-}
-
 void click(App& app, float x, float y) {
     app.update(msg::VectorSelectPress{x, y});
     app.update(msg::VectorSelectRelease{});

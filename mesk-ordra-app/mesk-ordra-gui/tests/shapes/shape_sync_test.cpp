@@ -1,5 +1,5 @@
 // The vector-shape tool settings and the selected shape mirror each other.
-#include "test_support.hpp"
+#include "shapes/shape_fixture.hpp"
 
 #include "shapes/shape_sync.hpp"
 
@@ -7,6 +7,7 @@
 
 using namespace mesk::ordra_gui;
 using mesk::ordra_gui::test::entries_since;
+using mesk::ordra_gui::test::shapes_of;
 using mesk::protocol::Tool;
 using mesk::protocol::ToolKind;
 using mesk::protocol::VectorShape;
@@ -26,11 +27,6 @@ App boot_with_shapes() {
     engine.add_vector_shape(shape::Line{.x1 = 0, .y1 = 100, .x2 = 50, .y2 = 60, .stroke = 2, .opacity = 1, .hardness = 1});
     app.tool_state.tool = Tool{ToolKind::VectorSelect};
     return app;
-}
-
-const std::vector<VectorShape>& shapes_of(App& app) {
-    const auto& doc = app.active_tab().engine.document;
-    return *doc.layers[doc.active_layer].data.shapes();
 }
 
 }  // namespace

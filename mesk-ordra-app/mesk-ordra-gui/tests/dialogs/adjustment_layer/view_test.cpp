@@ -1,5 +1,6 @@
 // The adjustment-layer editor as data, and pictures of its four editors.
 #include "../dialog_picture.hpp"
+#include "view_finders.hpp"
 #include "curves_graph/curves_graph.hpp"
 #include "dialogs/adjustment_layer/view.hpp"
 #include "messages/adjustments.hpp"
@@ -23,11 +24,7 @@ AdjustmentSession session_of(mesk::protocol::Adjustment a) {
     return AdjustmentSession::from_layer_adjustment(1, 2, std::nullopt, std::nullopt, std::move(a), false);
 }
 
-const ui::ValueSlider* slider(const ui::Element& v, std::string_view label) {
-    for (const auto* s : ui::find_all<ui::ValueSlider>(v))
-        if (s->label() == label) return s;
-    return nullptr;
-}
+using mesk::ordra_gui::test::slider;
 
 ThemePalette palette() { return ThemePalette::for_preset(std::uint8_t{0}); }
 

@@ -1,6 +1,7 @@
 // The Preferences dialog's view: the tabs and pages, which option each
 // stored value selects, the text sizes, the notes and the preview line.
 #include "../dialog_picture.hpp"
+#include "view_finders.hpp"
 #include "dialogs/preferences/view.hpp"
 #include "messages/dialogs.hpp"
 #include "messages/preferences.hpp"
@@ -42,11 +43,7 @@ std::vector<std::string> selected(const ui::Element& view) {
     return out;
 }
 
-const ui::Text* text_named(const ui::Element& view, std::string_view content) {
-    for (const ui::Text* t : ui::find_all<ui::Text>(view))
-        if (t->content() == content) return t;
-    return nullptr;
-}
+using mesk::ordra_gui::test::text_named;
 
 bool shows(const ui::Element& view, std::string_view content) { return text_named(view, content) != nullptr; }
 

@@ -1,6 +1,7 @@
 // The AI Assistant panel's view as data: the tabs, the chat tab's controls
 // and which are enabled when, the message list, and the server tab.
 #include "panels/ai_assistant/view.hpp"
+#include "view_finders.hpp"
 
 #include "messages/chat.hpp"
 #include "settings/app_settings.hpp"
@@ -44,11 +45,7 @@ bool enabled(const ui::Element& v, std::string_view label) {
     return b && b->is_enabled();
 }
 
-const ui::Text* text_named(const ui::Element& v, std::string_view content) {
-    for (const auto* t : ui::find_all<ui::Text>(v))
-        if (t->content() == content) return t;
-    return nullptr;
-}
+using mesk::ordra_gui::test::text_named;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The colour views as data: the selector popup, the Color Palette panel, the
 // grid and the swatch widgets, each control checked for the message it sends.
 #include "panels/color_picker/grid.hpp"
+#include "view_finders.hpp"
 #include "panels/color_picker/view.hpp"
 #include "panels/color_picker/selector_view.hpp"
 #include "panels/color_picker/styles.hpp"
@@ -46,11 +47,7 @@ SelectorInput selector(std::size_t mode, ColorPickerTarget target = ColorPickerT
     return in;
 }
 
-const ui::ValueSlider* slider(const ui::Element& root, std::string_view label) {
-    for (const auto* s : ui::find_all<ui::ValueSlider>(root))
-        if (s->label() == label) return s;
-    return nullptr;
-}
+using mesk::ordra_gui::test::slider;
 
 TEST(ColourSelectorView, TargetRowOnlyForForegroundAndBackground) {
     for (const auto target : {ColorPickerTarget::Foreground, ColorPickerTarget::Background}) {

@@ -1,4 +1,5 @@
 #include "messages/live_filters.hpp"
+#include "view_finders.hpp"
 #include "panels/filters/view.hpp"
 #include "panels/panel_picture.hpp"
 
@@ -47,11 +48,7 @@ std::vector<std::string> highlighted(const ui::Element& view) {
     return out;
 }
 
-const ui::Text* text_named(const ui::Element& view, std::string_view content) {
-    for (const auto* t : ui::find_all<ui::Text>(view))
-        if (t->content() == content) return t;
-    return nullptr;
-}
+using mesk::ordra_gui::test::text_named;
 
 TEST(FiltersPanel, GroupsListEveryKindOnceInTheirOrder) {
     std::set<FilterDialogKind> seen;

@@ -1,5 +1,6 @@
 // The Layer Styles panel, the Layer Style dialog and the effect editor as data, with pictures.
 #include "dialogs/dialog_picture.hpp"
+#include "view_finders.hpp"
 #include "panels/panel_picture.hpp"
 #include "dialogs/layer_style/view.hpp"
 #include "panels/layer_styles/effect_editor.hpp"
@@ -29,17 +30,8 @@ ui::Element editor(std::size_t kind, const std::vector<LayerStyle>& list) {
     return layer_styles::effect_editor(kind, list, palette(), default_ui_metrics());
 }
 
-const ui::ValueSlider* slider(const ui::Element& v, std::string_view label) {
-    for (const auto* s : ui::find_all<ui::ValueSlider>(v))
-        if (s->label() == label) return s;
-    return nullptr;
-}
-
-std::vector<std::string> slider_labels(const ui::Element& v) {
-    std::vector<std::string> out;
-    for (const auto* s : ui::find_all<ui::ValueSlider>(v)) out.push_back(s->label());
-    return out;
-}
+using mesk::ordra_gui::test::slider;
+using mesk::ordra_gui::test::slider_labels;
 
 // The pick list shown after a label text, by its shown text.
 std::string shown(const ui::PickList& p) {

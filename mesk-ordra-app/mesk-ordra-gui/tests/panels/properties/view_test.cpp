@@ -1,6 +1,7 @@
 // The Properties panel as data: the frame, the section chosen by the tool,
 // and every control's message and payload.
 #include "messages/brushes.hpp"
+#include "view_finders.hpp"
 #include "messages/colour_picker.hpp"
 #include "messages/layers.hpp"
 #include "messages/shapes.hpp"
@@ -52,17 +53,8 @@ bool contains(const std::string& haystack, std::string_view needle) {
     return haystack.find(needle) != std::string::npos;
 }
 
-const ui::ValueSlider* slider(const ui::Element& root, std::string_view label) {
-    for (const auto* s : ui::find_all<ui::ValueSlider>(root))
-        if (s->label() == label) return s;
-    return nullptr;
-}
-
-std::vector<std::string> slider_labels(const ui::Element& root) {
-    std::vector<std::string> out;
-    for (const auto* s : ui::find_all<ui::ValueSlider>(root)) out.push_back(s->label());
-    return out;
-}
+using mesk::ordra_gui::test::slider;
+using mesk::ordra_gui::test::slider_labels;
 
 template <class M>
 M slider_message(const ui::Element& root, std::string_view label, float value) {
