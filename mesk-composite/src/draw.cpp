@@ -14,6 +14,7 @@
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/blend/span.hpp"
 #include "mesk/fx/impasto.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::composite::detail {
 
@@ -191,9 +192,10 @@ private:
 };
 
 // Group buffers and snapshots of one band, one per nesting level, kept per
-// thread so bands reuse them.
-std::vector<std::uint8_t>& band_buffer(std::size_t level, std::size_t bytes) {
-    thread_local std::vector<std::vector<std::uint8_t>> buffers;
+// thread so bands reuse them. Their bytes are whatever an earlier band left:
+// every user clears or copies over the band before reading it.
+PixelBytes& band_buffer(std::size_t level, std::size_t bytes) {
+    thread_local std::vector<PixelBytes> buffers;
     if (buffers.size() <= level) buffers.resize(level + 1);
     auto& b = buffers[level];
     if (b.size() < bytes) b.resize(bytes);
@@ -362,7 +364,7 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
         const std::uint32_t wy0 = cy0 > 0 ? cy0 - 1 : 0, wy1 = std::min(cy1 + 1, h);
         const std::uint32_t ww = wx1 - wx0, wh = wy1 - wy0;
         d.lit.assign(std::size_t{ww} * wh * 4, 0);
-        std::vector<std::uint8_t> heights(std::size_t{ww} * wh);
+        PixelBytes heights(std::size_t{ww} * wh);  // every row copied below
         for (std::uint32_t y = 0; y < wh; ++y) {
             const std::uint64_t row = std::uint64_t{wy0 + y} * w + wx0;
             std::memcpy(heights.data() + std::size_t{y} * ww, layer.heightmap->data() + row, ww);

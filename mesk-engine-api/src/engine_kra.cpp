@@ -8,7 +8,7 @@
 
 namespace mesk::engine_api {
 
-std::expected<void, std::string> Engine::import_kra(const std::filesystem::path& path) {
+std::expected<std::vector<std::string>, std::string> Engine::import_kra(const std::filesystem::path& path) {
     // The whole archive is read before anything changes, so a file that
     // cannot be read leaves the open document as it was.
     auto read = kra::kra_import::open_kra_document(path);
@@ -37,7 +37,7 @@ std::expected<void, std::string> Engine::import_kra(const std::filesystem::path&
     for (const auto& layer : document.layers)
         if (!layer.styles.empty() || !layer.effects.empty()) layer_effects_present = true;
     pre_tile_all_layers();
-    return {};
+    return std::move(read->warnings);
 }
 
 std::expected<void, std::string> Engine::export_kra(const std::filesystem::path& path) {

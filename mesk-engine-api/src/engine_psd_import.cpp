@@ -5,6 +5,7 @@
 
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/psd/psd_import.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 
 namespace mesk::engine_api {
@@ -19,6 +20,12 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
     // document, so the old layers are never resized to it.
     const std::uint32_t width = layers.empty() ? doc.width : layers.front().width;
     const std::uint32_t height = layers.empty() ? doc.height : layers.front().height;
+    // Every layer of the document owns a canvas-sized buffer; the reader
+    // leaves a layer that holds no pixel without one. Made before the reset,
+    // so running out of memory leaves the document as it was.
+    for (auto& layer : layers)
+        if (layer.pixels.empty())
+            layer.pixels = large_buffer::make(static_cast<std::size_t>(std::uint64_t{width} * height * 4), 0);
     reset_document();
     doc.width = width;
     doc.height = height;

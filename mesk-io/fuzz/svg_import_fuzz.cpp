@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc) return 0;
     std::vector<mesk::protocol::VectorShape> shapes;
     mesk::io::collect_svg_shapes(doc->root, shapes);
-    // The import makes a canvas of the size the file declares, within the
-    // budget a picture gets (fuzz_budget.hpp).
+    // The import books a canvas of the size the file declares, within the
+    // budget a picture gets (fuzz_budget.hpp), and leaves making it to the
+    // drawing.
     auto layers = mesk::io::import_svg(bytes, mesk::fuzz::picture_budget());
-    if (layers && (layers->size() != 1 || (*layers)[0].pixels.size() !=
-                                              std::size_t{(*layers)[0].width} * (*layers)[0].height * 4))
+    if (layers && (layers->size() != 1 || !(*layers)[0].pixels.empty() ||
+                   std::uint64_t{(*layers)[0].width} * (*layers)[0].height * 4 > mesk::fuzz::picture_budget()))
         __builtin_trap();
     return 0;
 }

@@ -48,7 +48,10 @@ std::expected<std::size_t, ImageError> decode_buffer_size(std::uint64_t width, s
     return static_cast<std::size_t>(*bytes);
 }
 
-std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64_t height, SampleLayout layout) {
+namespace {
+
+std::expected<Decoded, ImageError> make_sized(std::uint64_t width, std::uint64_t height, SampleLayout layout,
+                                              bool zeroed) {
     const auto size =
         decode_buffer_size(width, height, static_cast<std::uint64_t>(channel_count(layout) * bytes_per_sample(layout)));
     if (!size) return std::unexpected(size.error());
@@ -57,11 +60,23 @@ std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64
     d.height = static_cast<std::uint32_t>(height);
     d.layout = layout;
     try {
-        d.samples.resize(*size, 0);
+        if (zeroed) d.samples.resize(*size, 0);
+        else d.samples.resize(*size);
     } catch (const std::bad_alloc&) {
         return std::unexpected(ImageError::limits());
     }
     return d;
+}
+
+}  // namespace
+
+std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64_t height, SampleLayout layout) {
+    return make_sized(width, height, layout, true);
+}
+
+std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t width, std::uint64_t height,
+                                                              SampleLayout layout) {
+    return make_sized(width, height, layout, false);
 }
 
 namespace {

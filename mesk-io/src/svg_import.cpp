@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/svg/parse.hpp"
@@ -113,7 +112,7 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
     std::vector<protocol::VectorShape> shapes;
     collect_svg_shapes(doc->root, shapes);
     if (shapes.empty()) return std::unexpected(std::string("SVG contains no convertible path elements"));
-    // The layer's pixel buffer is allocated here: refuse sizes no buffer can hold.
+    // The layer's buffer is made where it is drawn: refuse sizes no buffer can hold.
     const auto bytes_needed = checked_buffer_size(width, height, 4);
     if (!bytes_needed) return std::unexpected(std::string("SVG has an invalid size"));
     memory::Budget budget(picture_budget);
@@ -133,7 +132,6 @@ std::expected<std::vector<protocol::Layer>, std::string> import(std::span<const 
         if (auto excess = weigh.excess(); !excess.empty())
             return std::unexpected(fmt::format("SVG cannot be drawn: {}", excess));
     }
-    layer.pixels = large_buffer::make(static_cast<std::size_t>(*bytes_needed), 0);
     std::vector<protocol::Layer> out;
     out.push_back(std::move(layer));
     return out;

@@ -63,5 +63,22 @@ TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
     }
 }
 
+TEST(SvgHostile, ALargeCanvasThatDrawsLittleCostsNothingBeforeItIsDrawn) {
+    // 2.85 GB of canvas within the picture budget, holding one short line:
+    // the reader books the canvas and makes none of it.
+    const Bytes file =
+        text(svg_document("<path d=\"M0 0 L10 10\" stroke=\"red\"/>", "width=\"22266\" height=\"32000\""));
+    testing::keep_seed("fuzz/corpus/svg", "canvas-22266-by-32000.svg", file);
+    allocation_watch::start();
+    const auto layers = import_svg(file, kThisMachine);
+    allocation_watch::stop();
+    ASSERT_TRUE(layers) << layers.error();
+    ASSERT_EQ(layers->size(), 1u);
+    EXPECT_EQ(layers->front().width, 22266u);
+    EXPECT_EQ(layers->front().height, 32000u);
+    EXPECT_TRUE(layers->front().pixels.empty());
+    EXPECT_LT(allocation_watch::total(), 1u << 20);
+}
+
 }  // namespace
 }  // namespace mesk::io

@@ -36,7 +36,7 @@ TEST(SvgImport, RectBecomesOneClosedPathOnACeiledCanvas) {
     EXPECT_EQ(layer.layer_type, mesk::protocol::LayerType::Vector);
     EXPECT_EQ(layer.width, 101u);
     EXPECT_EQ(layer.height, 50u);
-    EXPECT_EQ(layer.pixels.size(), 101u * 50u * 4u);
+    EXPECT_TRUE(layer.pixels.empty());  // made where it is drawn
     auto p = paths(*r);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_TRUE(p[0].closed);

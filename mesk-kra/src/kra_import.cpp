@@ -210,21 +210,26 @@ void place_picture(protocol::Layer& layer, const io::RgbaImage& img, std::int32_
 }
 
 std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraImportContext& ctx,
-                                                                      const KraLayerNode& node) {
+                                                                      const KraLayerNode& node, std::string* warning) {
     auto entry = find_layer_entry(*ctx.archive, node.filename, node.node_type);
     if (!entry) {
         log::warn(kLogTarget, "KRA import: layer file not found for '{}' (filename={}, type={})", node.name,
                   node.filename, node.node_type);
+        if (warning) *warning = fmt::format("layer '{}' was left out: the file holds no data for it", node.name);
         return std::nullopt;
     }
-    // Data that is there but cannot be used is damage the user must hear of:
-    // opening the layer empty would lose it at the next save.
-    const auto damaged = [&](std::string_view why) {
-        return std::unexpected(fmt::format("KRA layer '{}' has damaged pixel data: {}", node.name, why));
+    protocol::Layer layer = fresh_layer(ctx, node);
+    // Data that is there but cannot be used leaves the layer transparent (the
+    // canvas it gets with the groups), and the user must hear of it: saved
+    // so, the layer's content would be lost.
+    const auto damaged = [&](std::string_view what, std::string_view why) -> std::optional<protocol::Layer> {
+        log::warn(kLogTarget, "KRA import: {} failed for layer '{}': {}", what, node.name, why);
+        if (warning) *warning = fmt::format("layer '{}' opened empty: its pixel data could not be read ({})", node.name, why);
+        apply_style(ctx, node, layer);
+        return std::move(layer);
     };
     auto bytes = ctx.archive->read(*entry, ctx.max_layer_entry_bytes);
-    if (!bytes) return damaged(bytes.error());
-    protocol::Layer layer = fresh_layer(ctx, node);
+    if (!bytes) return damaged("reading the layer data", bytes.error());
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
@@ -255,11 +260,11 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
                                    read_default_pixel(*ctx.archive, node.filename));
-        if (!px) return damaged(px.error());
+        if (!px) return damaged("VERS tile parse", px.error());
         layer.pixels = std::move(*px);
     } else {
         auto img = io::decode_picture_guessed(*bytes);
-        if (!img) return damaged(io::image_error_message(img.error()));
+        if (!img) return damaged("image decode", io::image_error_message(img.error()));
         layer.pixels = large_buffer::make(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
         place_picture(layer, *img, node.x, node.y);
     }
@@ -427,7 +432,8 @@ std::optional<std::string> find_layer_entry(const ZipReader& archive, std::strin
 }
 
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& ctx,
-                                                                           const KraLayerNode& node) {
+                                                                           const KraLayerNode& node,
+                                                                           std::string* warning) {
     if (node.node_type == "grouplayer") {
         protocol::Layer layer = fresh_layer(ctx, node);
         layer.layer_type = protocol::LayerType::Group;
@@ -440,7 +446,7 @@ std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const
         return std::move(*layer);
     }
     if (node.node_type == "transparencymask") return std::nullopt;
-    return data_layer(ctx, node);
+    return data_layer(ctx, node, warning);
 }
 
 namespace {
@@ -543,6 +549,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
         // handle of its own; the first failure in document order is the error.
         const std::size_t n = walk->nodes.size();
         std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
+        std::vector<std::string> warnings(n);
         Handles handles(ctx);
         parallel::parallel_for_each(0, n, [&](std::size_t k) {
             auto handle = handles.take();
@@ -551,7 +558,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
                 return;
             }
             try {
-                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k]);
+                read[k] = layer_from_node(**handle, walk->nodes[n - 1 - k], &warnings[k]);
             } catch (const std::bad_alloc&) {
                 read[k] = std::unexpected(std::string("Not enough memory to open the KRA file"));
             }
@@ -562,10 +569,13 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
             if (!read[k]) return std::unexpected(read[k].error());
             if (*read[k]) pairs.emplace_back(walk->nodes[n - 1 - k].filename, std::move(*read[k].value()));
         }
+        // In document order, top first, as the layers panel lists them.
+        for (std::size_t k = n; k-- > 0;)
+            if (!warnings[k].empty()) out.warnings.push_back(std::move(warnings[k]));
         if (auto masks = attach_transparency_masks(ctx, walk->nodes, pairs); !masks)
             return std::unexpected(masks.error());
-        // Groups and adjustment layers get their empty canvas last, once the
-        // whole file has been read.
+        // Groups, adjustment layers and layers whose data could not be read
+        // get their empty canvas last, once the whole file has been read.
         for (auto& [filename, layer] : pairs)
             if (layer.pixels.empty()) layer.pixels = large_buffer::make(static_cast<std::size_t>(*canvas), 0);
     } catch (const std::bad_alloc&) {
@@ -649,13 +659,18 @@ std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::fil
     return std::move(read->layers);
 }
 
-std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
-                                                                        const KraLoadLimits& limits) {
-    auto read = guarded([&]() -> std::expected<KraDocument, std::string> {
+std::expected<KraDocument, std::string> open_kra_document_memory(std::span<const std::uint8_t> bytes,
+                                                                const KraLoadLimits& limits) {
+    return guarded([&]() -> std::expected<KraDocument, std::string> {
         auto archive = ZipReader::open_memory(bytes);
         if (!archive) return std::unexpected(archive.error());
         return open_archive(*archive, limits);
     });
+}
+
+std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
+                                                                        const KraLoadLimits& limits) {
+    auto read = open_kra_document_memory(bytes, limits);
     if (!read) return std::unexpected(read.error());
     return std::move(read->layers);
 }

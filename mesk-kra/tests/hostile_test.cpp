@@ -94,6 +94,7 @@ Bytes empty_layers(int count, std::uint32_t side) {
 
 struct Outcome {
     std::expected<std::vector<mesk::protocol::Layer>, std::string> layers;
+    std::vector<std::string> warnings;
     std::size_t largest = 0;
 };
 
@@ -101,9 +102,16 @@ Outcome open_watched(const Bytes& file, std::uint64_t budget) {
     kra::kra_import::KraLoadLimits limits;
     limits.max_total_bytes = budget;
     mesk::allocation_watch::start();
-    Outcome o{kra::kra_import::open_kra_memory(file, limits)};
+    auto read = kra::kra_import::open_kra_document_memory(file, limits);
     mesk::allocation_watch::stop();
+    Outcome o;
     o.largest = mesk::allocation_watch::largest();
+    if (!read) {
+        o.layers = std::unexpected(read.error());
+    } else {
+        o.layers = std::move(read->layers);
+        o.warnings = std::move(read->warnings);
+    }
     return o;
 }
 
@@ -149,16 +157,21 @@ TEST(KraHostile, ALayerEntryInflatesNoFurtherThanItsCanvasCanUse) {
     Bytes file = archive({{"maindoc.xml", maindoc(64, 64, paint_layer("l", "P"))},
                           {"d/layers/l", kNoTiles + std::string(6 << 20, '\n')}});
     EXPECT_LT(file.size(), 8192u);
+    // The layer opens transparent, and the document says why.
     auto o = open_watched(file, kThisMachine);
-    ASSERT_FALSE(o.layers);
-    EXPECT_EQ(o.layers.error(), "KRA layer 'P' has damaged pixel data: Archive entry 'd/layers/l' is too large (6291512 bytes)");
+    ASSERT_TRUE(o.layers) << o.layers.error();
+    ASSERT_EQ(o.layers->size(), 1u);
+    EXPECT_EQ(o.layers->front().pixels, Bytes(64 * 64 * 4, 0));
+    EXPECT_EQ(o.warnings, std::vector<std::string>{"layer 'P' opened empty: its pixel data could not be read (Archive "
+                                                   "entry 'd/layers/l' is too large (6291512 bytes))"});
     EXPECT_LT(o.largest, 1u << 20);
 
     declare_size(file, "d/layers/l", 100);
     mesk::testing::keep_seed("tests/data/archive_corpus", "tile-entry-bomb.kra", file);
     o = open_watched(file, kThisMachine);
-    ASSERT_FALSE(o.layers);
-    EXPECT_EQ(o.layers.error(), "KRA layer 'P' has damaged pixel data: Archive entry 'd/layers/l' is too large");
+    ASSERT_TRUE(o.layers) << o.layers.error();
+    EXPECT_EQ(o.warnings, std::vector<std::string>{"layer 'P' opened empty: its pixel data could not be read (Archive "
+                                                   "entry 'd/layers/l' is too large)"});
     EXPECT_LT(o.largest, 8u << 20);
 }
 

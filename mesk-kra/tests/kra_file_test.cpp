@@ -10,6 +10,7 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/log.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/vector/rasterize.hpp"
 #include "save_checks.hpp"
@@ -204,13 +205,35 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
     r = kra::kra_import::open_kra(two, budget);
     ASSERT_TRUE(r) << r.error();
     for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
-    // Damaged tile data is an error naming the layer: opened empty, it would
-    // be lost at the next save.
-    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"",
-                                                                     "<layer filename=\"l1\" name=\"P\" nodetype=\"paintlayer\"/>")},
-                                            {"d/layers/l1", "VERSION 2\nTILEWIDTH 64\nnonsense"}}));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "KRA layer 'P' has damaged pixel data: DATA marker not found");
+}
+
+TEST_F(KraFiles, LayersWhoseDataCannotBeReadOpenEmptyAndAreNamed) {
+    // Damaged tiles, a picture that does not decode and a missing entry,
+    // beside a layer that reads: the document opens, the damaged layers
+    // transparent and the missing one left out, each named with its reason.
+    const std::string layers = "<layer filename=\"t\" name=\"Tiles\" nodetype=\"paintlayer\"/>"
+                               "<layer filename=\"p\" name=\"Picture\" nodetype=\"paintlayer\"/>"
+                               "<layer filename=\"m\" name=\"Missing\" nodetype=\"paintlayer\"/>"
+                               "<layer filename=\"g\" name=\"Good\" nodetype=\"paintlayer\"/>";
+    mesk::log::Capture capture;
+    const auto r = kra::kra_import::open_kra_document(make_zip({{"maindoc.xml", maindoc("width=\"4\" height=\"4\"", layers)},
+                                                               {"d/layers/t", "VERSION 2\nTILEWIDTH 64\nnonsense"},
+                                                               {"d/layers/p.png", "\x89PNG\r\n\x1a\n cut short"},
+                                                               {"d/layers/g.png", png_of(4, 4, 0xFF0000FFu)}}));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 3u);
+    EXPECT_EQ(r->layers[0].name, "Good");
+    EXPECT_EQ(r->layers[0].get_pixel(3, 3), 0xFF0000FFu);
+    for (const auto* l : {&r->layers[1], &r->layers[2]}) {
+        SCOPED_TRACE(l->name);
+        EXPECT_EQ(l->pixels, std::vector<std::uint8_t>(4 * 4 * 4, 0));
+    }
+    ASSERT_EQ(r->warnings.size(), 3u);
+    EXPECT_EQ(r->warnings[0], "layer 'Tiles' opened empty: its pixel data could not be read (DATA marker not found)");
+    EXPECT_TRUE(r->warnings[1].starts_with("layer 'Picture' opened empty: its pixel data could not be read ("))
+        << r->warnings[1];
+    EXPECT_EQ(r->warnings[2], "layer 'Missing' was left out: the file holds no data for it");
+    EXPECT_TRUE(capture.contains("KRA import: VERS tile parse failed for layer 'Tiles': DATA marker not found"));
 }
 
 TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {

@@ -1,12 +1,8 @@
 #include "mesk/native/native_document.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "container.hpp"
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/inflate.hpp"
@@ -22,7 +19,6 @@
 #include "mesk/support/memory.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
-#include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::native {
 
@@ -31,55 +27,7 @@ namespace p = mesk::protocol;
 namespace {
 
 constexpr std::string_view kTarget = "mesk_native";
-constexpr char kMagic[4] = {'M', 'E', 'S', 'K'};
-constexpr std::uint32_t kWriteVersion = 4;
 constexpr std::string_view kShortRead = "failed to fill whole buffer";
-
-std::uint32_t read_u32le(const std::uint8_t* b) {
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-}
-
-void put_u32le(std::uint8_t* b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// ---------------------------------------------------------------------------
-// zlib
-
-std::expected<std::vector<std::uint8_t>, std::string> deflate_buffer(std::span<const std::uint8_t> in) {
-    z_stream zs{};
-    if (deflateInit(&zs, 6) != Z_OK) return std::unexpected(std::string("failed to start compression"));
-    std::vector<std::uint8_t> out(deflateBound(&zs, static_cast<uLong>(in.size())));
-    // zlib counts in 32-bit units: feed and drain in steps that fit.
-    constexpr std::size_t kStep = 1u << 30;
-    std::size_t in_done = 0;
-    std::size_t out_done = 0;
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        const std::size_t in_now = std::min(kStep, in.size() - in_done);
-        zs.next_in = const_cast<Bytef*>(in.data() + in_done);
-        zs.avail_in = static_cast<uInt>(in_now);
-        if (out.size() - out_done < 64) out.resize(out.size() * 2 + 64);
-        zs.next_out = out.data() + out_done;
-        zs.avail_out = static_cast<uInt>(std::min(kStep, out.size() - out_done));
-        const bool last = in_done + in_now == in.size();
-        rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-        in_done += in_now - zs.avail_in;
-        out_done = static_cast<std::size_t>(zs.next_out - out.data());
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-            deflateEnd(&zs);
-            return std::unexpected(fmt::format("compression failed: {}", zs.msg ? zs.msg : "zlib error"));
-        }
-    }
-    deflateEnd(&zs);
-    out.resize(out_done);
-    return out;
-}
-
-// Buffers larger than one piece are compressed in pieces side by side
-// (zlib_pieces); a buffer of one piece is compressed exactly as before.
-using zlib_pieces::piece_count;
 
 // Decodes at most `limit` bytes; the buffer grows with the data, so a short
 // stream never costs the size its layer declares.
@@ -88,182 +36,6 @@ std::expected<inflate::Inflated, std::string> inflate_limited(std::span<const st
     auto z = inflate::inflate_at_most(in, limit, inflate::Wrapper::Zlib, expected);
     if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
     return z;
-}
-
-// ---------------------------------------------------------------------------
-// Writing
-
-// One compressed buffer as the parts it is written from, in order: a large
-// buffer's pieces go to the file as they are, never joined into one copy.
-struct Chunks {
-    std::vector<std::vector<std::uint8_t>> parts;
-    std::uint64_t size() const {
-        std::uint64_t n = 0;
-        for (const auto& p : parts) n += p.size();
-        return n;
-    }
-};
-
-struct LayerStreams {
-    Chunks pixels;
-    std::optional<Chunks> mask, heightmap, wetness;
-    // Every part of the layer's streams in file order.
-    template <typename F>
-    void each_part(F&& f) const {
-        for (const auto& p : pixels.parts) f(p);
-        for (const auto* o : {&mask, &heightmap, &wetness})
-            if (*o)
-                for (const auto& p : (*o)->parts) f(p);
-    }
-};
-
-MeskLayerMeta layer_meta(const p::Layer& l) {
-    MeskLayerMeta m;
-    m.id = l.id;
-    m.name = l.name;
-    m.layer_type = l.layer_type;
-    m.data = l.data;
-    m.width = l.width;
-    m.height = l.height;
-    m.visible = l.visible;
-    m.opacity = l.opacity;
-    m.blend_mode = l.blend_mode;
-    m.locked = l.locked;
-    m.parent_id = l.parent_id;
-    m.styles = l.styles;
-    m.clipping_mask = l.clipping_mask;
-    m.collapsed = l.collapsed;
-    m.effects = l.effects;
-    m.fill_opacity = l.fill_opacity;
-    m.mask_bounds = l.mask_bounds;
-    m.mask_default_color = l.mask_default_color;
-    m.adjustment = l.adjustment;
-    m.adjustment_raw = l.adjustment_raw;
-    m.curve_points = l.curve_points;
-    m.is_section_divider = l.is_section_divider;
-    m.impasto_depth = l.impasto_depth;
-    m.impasto_angle = l.impasto_angle;
-    m.impasto_altitude = l.impasto_altitude;
-    m.wetness_updated_unix_ms = l.wetness_updated_unix_ms;
-    m.drying_half_life_secs = l.drying_half_life_secs;
-    return m;
-}
-
-struct Encoded {
-    std::string header;
-    std::vector<LayerStreams> streams;
-    std::vector<std::vector<std::uint8_t>> patterns;  // after the layers' streams
-};
-
-// Patterns whose pixels hold their size; the others cannot be drawn.
-bool storable(const p::Pattern& pattern) {
-    return p::find_pattern(std::span(&pattern, 1), pattern.id) == &pattern;
-}
-
-std::expected<Encoded, std::string> encode_parts(const NativeDocument& doc, const std::optional<NativePreview>& preview) {
-    Encoded enc;
-    enc.streams.resize(doc.layers.size());
-    // Every buffer is compressed on its own, large ones in pieces; all pieces
-    // of all buffers are made side by side.
-    struct Job {
-        std::span<const std::uint8_t> src;
-        Chunks* dst;
-        std::vector<zlib_pieces::Piece> pieces;
-        std::string error;
-    };
-    std::vector<Job> jobs;
-    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
-        const auto& l = doc.layers[i];
-        auto& s = enc.streams[i];
-        jobs.push_back({l.pixels, &s.pixels, {}, {}});
-        const auto add = [&](const std::optional<PixelBytes>& src, std::optional<Chunks>& dst) {
-            if (!src) return;
-            dst.emplace();
-            jobs.push_back({*src, &*dst, {}, {}});
-        };
-        add(l.mask, s.mask);
-        add(l.heightmap, s.heightmap);
-        add(l.wetness_map, s.wetness);
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> work;  // job, piece
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-        const std::size_t n = piece_count(jobs[j].src.size());
-        if (n > 1) jobs[j].pieces.resize(n);
-        for (std::size_t k = 0; k < n; ++k) work.emplace_back(j, k);
-    }
-    std::vector<std::string> errors(work.size());
-    mesk::parallel::parallel_for_each(0, work.size(), [&](std::size_t w) {
-        auto& job = jobs[work[w].first];
-        const std::size_t k = work[w].second;
-        try {
-            if (job.pieces.empty()) {
-                auto z = deflate_buffer(job.src);
-                if (!z) errors[w] = std::move(z.error());
-                else job.dst->parts.push_back(std::move(*z));
-                return;
-            }
-            auto piece = zlib_pieces::compress_piece(job.src, k, 6);
-            if (!piece) errors[w] = std::move(piece.error());
-            else job.pieces[k] = std::move(*piece);
-        } catch (const std::bad_alloc&) {
-            errors[w] = "out of memory";
-        }
-    });
-    for (auto& e : errors)
-        if (!e.empty()) return std::unexpected(std::move(e));
-    for (auto& job : jobs)
-        if (!job.pieces.empty()) job.dst->parts = zlib_pieces::stream_parts(job.src, job.pieces, 6);
-
-    MeskDocumentMeta meta;
-    meta.name = doc.name;
-    meta.canvas_width = doc.canvas_width;
-    meta.canvas_height = doc.canvas_height;
-    meta.resolution_ppi = doc.resolution_ppi;
-    meta.active_layer_id = doc.active_layer_id;
-    meta.color_mode = doc.color_mode;
-    meta.bits_per_channel = doc.bits_per_channel;
-    meta.palette = doc.palette;
-    meta.layers.reserve(doc.layers.size());
-    std::uint64_t offset = 0;
-    const auto place = [&offset](const Chunks& bytes, std::optional<std::uint64_t>& off,
-                                 std::optional<std::uint64_t>& len) {
-        off = offset;
-        len = bytes.size();
-        offset += bytes.size();
-    };
-    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
-        auto m = layer_meta(doc.layers[i]);
-        const auto& s = enc.streams[i];
-        m.pixel_offset = offset;
-        m.pixel_len = s.pixels.size();
-        offset += s.pixels.size();
-        if (s.mask) place(*s.mask, m.mask_offset, m.mask_len);
-        if (s.heightmap) place(*s.heightmap, m.heightmap_offset, m.heightmap_len);
-        if (s.wetness) place(*s.wetness, m.wetness_map_offset, m.wetness_map_len);
-        meta.layers.push_back(std::move(m));
-    }
-    for (const auto& pattern : doc.patterns) {
-        if (!storable(pattern)) continue;
-        auto z = deflate_buffer(pattern.pixels);
-        if (!z) return std::unexpected(std::move(z.error()));
-        meta.patterns.push_back({pattern.id, pattern.name, pattern.width, pattern.height, offset, z->size()});
-        offset += z->size();
-        enc.patterns.push_back(std::move(*z));
-    }
-    if (preview) meta.preview = MeskPreviewMeta{preview->width, preview->height, offset, preview->bytes.size()};
-    meta.pixel_compression = "zlib";
-    enc.header = write_document_meta_json(meta);
-    if (enc.header.size() > 0xFFFFFFFFull)
-        return std::unexpected(fmt::format("The document header is too large to save ({} bytes)", enc.header.size()));
-    return enc;
-}
-
-std::array<std::uint8_t, 12> file_head(std::size_t header_len) {
-    std::array<std::uint8_t, 12> head{};
-    std::memcpy(head.data(), kMagic, 4);
-    put_u32le(head.data() + 4, kWriteVersion);
-    put_u32le(head.data() + 8, static_cast<std::uint32_t>(header_len));
-    return head;
 }
 
 // ---------------------------------------------------------------------------
@@ -570,62 +342,6 @@ std::expected<PixelBytes, std::string> inflate_layer_data(std::span<const std::u
         return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
     } catch (const std::length_error&) {
         return std::unexpected(std::string("MESK pixel decompression failed: out of memory"));
-    }
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> encode_native_document(const NativeDocument& document,
-                                                                            const std::optional<NativePreview>& preview) {
-    try {
-        auto enc = encode_parts(document, preview);
-        if (!enc) return std::unexpected(enc.error());
-        std::vector<std::uint8_t> out;
-        const auto head = file_head(enc->header.size());
-        out.insert(out.end(), head.begin(), head.end());
-        out.insert(out.end(), enc->header.begin(), enc->header.end());
-        for (const auto& s : enc->streams)
-            s.each_part([&](const std::vector<std::uint8_t>& p) { out.insert(out.end(), p.begin(), p.end()); });
-        for (const auto& z : enc->patterns) out.insert(out.end(), z.begin(), z.end());
-        if (preview) out.insert(out.end(), preview->bytes.begin(), preview->bytes.end());
-        return out;
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to save the document"));
-    }
-}
-
-std::expected<void, std::string> save_native_document(const NativeDocument& document,
-                                                      const std::optional<NativePreview>& preview,
-                                                      const std::filesystem::path& path) {
-    try {
-        auto enc = encode_parts(document, preview);
-        if (!enc) return std::unexpected(enc.error());
-        // Every part goes to its place in the file on its own thread, so
-        // writing costs no more than the slowest piece instead of the sum.
-        const auto head = file_head(enc->header.size());
-        std::vector<std::span<const std::uint8_t>> parts{
-            head, {reinterpret_cast<const std::uint8_t*>(enc->header.data()), enc->header.size()}};
-        for (const auto& s : enc->streams) s.each_part([&](const std::vector<std::uint8_t>& p) { parts.emplace_back(p); });
-        for (const auto& z : enc->patterns) parts.emplace_back(z);
-        if (preview) parts.emplace_back(preview->bytes);
-        std::vector<std::uint64_t> at(parts.size() + 1, 0);
-        for (std::size_t i = 0; i < parts.size(); ++i) at[i + 1] = at[i] + parts[i].size();
-        return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
-            const int fd = ::fileno(f);
-            std::atomic<int> error{0};
-            mesk::parallel::parallel_for_each(0, parts.size(), [&](std::size_t i) {
-                std::size_t done = 0;
-                while (done < parts[i].size() && error.load(std::memory_order_relaxed) == 0) {
-                    const ssize_t n = ::pwrite(fd, parts[i].data() + done, parts[i].size() - done,
-                                               static_cast<off_t>(at[i] + done));
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) error = n < 0 ? errno : EIO;
-                    else done += static_cast<std::size_t>(n);
-                }
-            });
-            if (error != 0) return std::unexpected(io_error_message(std::error_code(error, std::generic_category())));
-            return {};
-        });
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("Not enough memory to save the document"));
     }
 }
 

@@ -474,6 +474,14 @@ TEST(NativeDocument, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
     native::NativePreview big{3, 2, std::vector<std::uint8_t>(200000, 7)};
     mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
         [&](const fs::path& p) { return native::save_native_document(doc, big, p); }, "big.mesk");
+    // A layer compressed in pieces is written while the pieces are made: the
+    // limit stops the writing part-way, and the save still fails cleanly.
+    native::NativeDocument large;
+    large.layers.push_back(raster(1, 1100, 1000));
+    std::uint32_t x = 1;
+    for (auto& b : large.layers[0].pixels) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return native::save_native_document(large, std::nullopt, p); }, "large.mesk");
 }
 
 TEST(NativeDocument, SavesAreAtomic) {

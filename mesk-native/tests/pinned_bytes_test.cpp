@@ -78,9 +78,15 @@ TEST(NativePinnedBytes, LargeBuffersStayOneZlibStreamEach) {
     ASSERT_TRUE(bytes.has_value()) << bytes.error();
     const std::uint32_t header_len =
         (*bytes)[8] | (*bytes)[9] << 8 | (*bytes)[10] << 16 | static_cast<std::uint32_t>((*bytes)[11]) << 24;
-    auto meta = native::parse_document_meta(
-        std::string_view(reinterpret_cast<const char*>(bytes->data() + 12), header_len));
+    const std::string_view header(reinterpret_cast<const char*>(bytes->data() + 12), header_len);
+    auto meta = native::parse_document_meta(header);
     ASSERT_TRUE(meta.has_value());
+    // Such a document is written as its pieces finish, behind a header given
+    // room for the largest places: the compact text, then only spaces.
+    const std::string compact = native::write_document_meta_json(*meta);
+    ASSERT_LE(compact.size(), header.size());
+    EXPECT_EQ(header.substr(0, compact.size()), compact);
+    EXPECT_EQ(header.find_first_not_of(' ', compact.size()), std::string_view::npos);
     const std::uint8_t* area = bytes->data() + 12 + header_len;
     for (std::size_t i = 0; i < doc.layers.size(); ++i) {
         const auto& m = meta->layers[i];

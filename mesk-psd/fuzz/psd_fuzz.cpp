@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.max_total_bytes = mesk::fuzz::picture_budget();
     auto r = mesk::psd::import_psd({data, size}, limits);
     if (r) {
+        // Canvas-sized, or no pixels for a layer that holds none.
         for (const auto& l : r->layers)
-            if (l.pixels.size() != static_cast<std::size_t>(l.width) * l.height * 4) __builtin_trap();
+            if (!l.pixels.empty() && l.pixels.size() != static_cast<std::size_t>(l.width) * l.height * 4)
+                __builtin_trap();
     }
     return 0;
 }

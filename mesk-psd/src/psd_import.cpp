@@ -292,9 +292,13 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
         PsdLayer& layer = s.layers[i];
         const auto stored = channel_span(layer);
-        auto rgba = decode_layer_rgba(layer);
-        if (!rgba) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(rgba.error())}.message());
-        decoded[i] = std::move(*rgba);
+        // A layer whose rectangle is empty or inverted holds no pixel: it
+        // comes without a buffer instead of a canvas of zeros.
+        if (layer.has_area) {
+            auto rgba = decode_layer_rgba(layer);
+            if (!rgba) return std::unexpected(PsdError{PsdError::Kind::LayerParse, std::move(rgba.error())}.message());
+            decoded[i] = std::move(*rgba);
+        }
         layer.channel_data.clear();
         if (!stored.empty()) done_with(stored);
     }

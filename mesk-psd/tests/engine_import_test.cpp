@@ -8,6 +8,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/log.hpp"
+#include "psd_builder.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -55,6 +56,7 @@ TEST_F(EngineImportPsd, ReplacesTheDocumentAndRendersTextLayers) {
     EXPECT_FALSE(doc.modified);
     EXPECT_TRUE(EngineInternals::layer_effects_present(engine));
     EXPECT_EQ(EngineInternals::tile_layers(engine).size(), doc.layers.size());
+    for (const auto& l : doc.layers) EXPECT_EQ(l.pixels.size(), 8u * 6u * 4u) << l.name;
     EXPECT_EQ(rendered, 1);
     EXPECT_TRUE(capture.contains("Failed to refresh imported PSD text layer: no fonts"));
     // The layer with effects keeps a copy of its own pixels as the effect source.
@@ -79,6 +81,37 @@ TEST_F(EngineImportPsd, AFailureLeavesTheDocumentAsItWas) {
     EXPECT_EQ(engine.document.width, 20u);
     EXPECT_EQ(engine.document.layers.size(), before);
     EXPECT_EQ(engine.document.layers.front().id, id);
+}
+
+TEST_F(EngineImportPsd, ALayerWithoutARectangleGetsATransparentCanvas) {
+    // The reader hands such a layer over without pixels; in the document it
+    // is a layer like the others, to be painted on and saved.
+    psd::test::BFile f;
+    f.width = 6;
+    f.height = 4;
+    f.image_data = psd::test::Bytes{0, 1};
+    psd::test::BLayer painted;
+    painted.name = "painted";
+    painted.bottom = painted.right = 2;
+    for (std::int16_t id : {-1, 0, 1, 2}) painted.channels.push_back(psd::test::raw_channel(id, psd::test::Bytes(4, 9)));
+    psd::test::BLayer inverted;
+    inverted.name = "inverted";
+    inverted.top = inverted.left = 5;
+    inverted.bottom = inverted.right = 1;
+    for (std::int16_t id : {-1, 0, 1, 2}) inverted.channels.push_back({id, 1, {}});
+    f.layers = {painted, inverted};
+    const auto path = home_ / "inverted.psd";
+    ASSERT_TRUE(files::atomic_write(path, psd::test::build_psd(f)));
+    auto made = Engine::create("doc", 20, 10, false);
+    ASSERT_TRUE(made);
+    Engine engine = std::move(*made);
+    ASSERT_TRUE(engine.import_psd(path.string()));
+    const auto& layers = engine.document.layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[1].name, "inverted");
+    EXPECT_EQ(layers[1].pixels, std::vector<std::uint8_t>(6 * 4 * 4, 0));
+    EXPECT_EQ(layers[0].pixels.size(), 6u * 4u * 4u);
+    EXPECT_EQ(layers[0].get_pixel(1, 1), 0x09090909u);
 }
 
 TEST_F(EngineImportPsd, ColourModeComesFromTheFile) {

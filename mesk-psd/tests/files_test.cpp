@@ -149,7 +149,12 @@ TEST(PsdFiles, FeaturesOfALayeredDocument) {
     for (const auto& e : fx.effects) kinds.push_back(e.kind());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), protocol::EffectKind::DropShadow), kinds.end());
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), protocol::EffectKind::Stroke), kinds.end());
-    for (const auto& l : r->layers) ASSERT_EQ(l.pixels.size(), 8u * 6u * 4u);
+    // The adjustment layers hold no pixel of their own: the document gives
+    // them their canvas (EngineImportPsd).
+    for (const auto& l : r->layers) {
+        SCOPED_TRACE(l.name);
+        EXPECT_EQ(l.pixels.size(), l.adjustment ? 0u : 8u * 6u * 4u);
+    }
 }
 
 }  // namespace

@@ -127,5 +127,39 @@ TEST(PsdHostile, AMaskWithoutTheDataForItsRectangleIsLeftOutBeforeItIsMade) {
     }
 }
 
+TEST(PsdHostile, ALayerWithoutARectangleComesWithoutACanvasOfZeros) {
+    // Two layers holding no pixel on an 8192 x 8192 picture, one with an
+    // empty rectangle and one with an inverted one: 256 MiB of zeros each,
+    // were their canvases made here. The document makes them when the layers
+    // join it.
+    BFile f;
+    f.width = f.height = 8192;
+    f.image_data = Bytes{0, 1};
+    BLayer empty;
+    empty.name = "empty";
+    BLayer inverted;
+    inverted.name = "inverted";
+    inverted.top = inverted.left = 30000;
+    inverted.bottom = inverted.right = 10;
+    for (BLayer* l : {&empty, &inverted}) {
+        for (std::int16_t id : {-1, 0, 1, 2}) l->channels.push_back({id, 1, {}});
+        f.layers.push_back(*l);
+    }
+    const Bytes file = build_psd(f);
+    EXPECT_LT(file.size(), 1024u);
+    mesk::testing::keep_seed("tests/data/fuzz", "layers-without-rectangle.psd", file);
+    const auto o = import_watched(file, kThisMachine);
+    ASSERT_TRUE(o.result) << o.result.error();
+    const auto& layers = o.result->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    for (const auto& l : layers) {
+        SCOPED_TRACE(l.name);
+        EXPECT_TRUE(l.pixels.empty());
+        EXPECT_EQ(l.width, 8192u);
+        EXPECT_EQ(l.height, 8192u);
+    }
+    EXPECT_LT(allocation_watch::total(), 1u << 20);
+}
+
 }  // namespace
 }  // namespace mesk::psd

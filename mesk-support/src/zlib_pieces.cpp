@@ -63,35 +63,35 @@ std::expected<Piece, std::string> compress_piece(std::span<const std::uint8_t> i
     return piece;
 }
 
-std::vector<std::vector<std::uint8_t>> stream_parts(std::span<const std::uint8_t> in, std::vector<Piece>& pieces,
-                                                    int level) {
-    std::vector<std::vector<std::uint8_t>> parts;
-    parts.reserve(pieces.size() + 2);
+std::array<std::uint8_t, 2> stream_head(int level) {
     const std::uint16_t h = header(level);
-    parts.push_back({static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h)});
+    return {static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h)};
+}
+
+std::array<std::uint8_t, 4> stream_tail(std::size_t bytes, std::span<const Piece> pieces) {
     uLong adler = 1;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const std::size_t from = std::min(in.size(), k * kPiece), to = std::min(in.size(), from + kPiece);
+        const std::size_t from = std::min(bytes, k * kPiece), to = std::min(bytes, from + kPiece);
         adler = k == 0 ? pieces[k].adler : adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(to - from));
-        parts.push_back(std::move(pieces[k].bytes));
-        pieces[k].bytes = {};
     }
-    std::vector<std::uint8_t> tail;
-    for (int shift = 24; shift >= 0; shift -= 8) tail.push_back(static_cast<std::uint8_t>(adler >> shift));
-    parts.push_back(std::move(tail));
-    return parts;
+    std::array<std::uint8_t, 4> tail{};
+    for (int i = 0; i < 4; ++i) tail[i] = static_cast<std::uint8_t>(adler >> (24 - 8 * i));
+    return tail;
 }
 
 std::vector<std::uint8_t> join(std::span<const std::uint8_t> in, std::vector<Piece>& pieces, int level) {
-    auto parts = stream_parts(in, pieces, level);
-    std::size_t total = 0;
-    for (const auto& p : parts) total += p.size();
+    const auto head = stream_head(level);
+    const auto tail = stream_tail(in.size(), pieces);
+    std::size_t total = head.size() + tail.size();
+    for (const auto& p : pieces) total += p.bytes.size();
     std::vector<std::uint8_t> out;
     out.reserve(total);
-    for (auto& p : parts) {
-        out.insert(out.end(), p.begin(), p.end());
-        std::vector<std::uint8_t>().swap(p);
+    out.insert(out.end(), head.begin(), head.end());
+    for (auto& p : pieces) {
+        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+        std::vector<std::uint8_t>().swap(p.bytes);
     }
+    out.insert(out.end(), tail.begin(), tail.end());
     return out;
 }
 

@@ -38,6 +38,10 @@ std::expected<std::size_t, ImageError> decode_buffer_size(std::uint64_t width, s
 
 // Allocates the sample buffer after decode_buffer_size; bad_alloc becomes the limit error.
 std::expected<Decoded, ImageError> make_decoded(std::uint64_t width, std::uint64_t height, SampleLayout layout);
+// The same with the samples left unset, for a decoder that writes every one
+// (or drops the buffer when it cannot).
+std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t width, std::uint64_t height,
+                                                              SampleLayout layout);
 
 RgbaImage to_rgba8(Decoded&& decoded);
 

@@ -404,7 +404,8 @@ public:
 
     // --- KRA files (engine_kra.cpp) ---------------------------------------------------
     // Reads the whole archive first: a failure leaves the document as it was.
-    std::expected<void, std::string> import_kra(const std::filesystem::path& path);
+    // Opened, it gives one line for each layer whose data could not be read.
+    std::expected<std::vector<std::string>, std::string> import_kra(const std::filesystem::path& path);
     // Writes the layers atomically; the document is not changed.
     std::expected<void, std::string> export_kra(const std::filesystem::path& path);
 

@@ -73,6 +73,10 @@ struct KraDocument {
     std::vector<protocol::Layer> layers;
     std::vector<protocol::Pattern> patterns;
     std::optional<float> resolution_ppi;
+    // One line for each layer whose data could not be read, top layer first
+    // ("layer 'P' opened empty: its pixel data could not be read (...)"), for
+    // the window: the rest of the document opens.
+    std::vector<std::string> warnings;
 };
 
 std::expected<KraDocument, std::string> open_kra_document(const std::filesystem::path& path,
@@ -84,6 +88,8 @@ std::expected<std::vector<protocol::Layer>, std::string> open_kra(const std::fil
 // The same over an archive in memory (used by tests and fuzzing).
 std::expected<std::vector<protocol::Layer>, std::string> open_kra_memory(std::span<const std::uint8_t> bytes,
                                                                         const KraLoadLimits& limits = {});
+std::expected<KraDocument, std::string> open_kra_document_memory(std::span<const std::uint8_t> bytes,
+                                                                const KraLoadLimits& limits = {});
 
 // The layers of an open archive; empty when it has no document entry.
 std::expected<std::vector<protocol::Layer>, std::string> import_kra_archive(ZipReader& archive,
@@ -97,9 +103,11 @@ std::optional<std::string> find_layer_entry(const ZipReader& archive, std::strin
 
 // One node's layer. Its pixels are filled only when the node carries picture
 // data; import_kra_archive gives every other layer its empty canvas at the end.
-// Data that is there but damaged or unreadable is an error naming the layer.
+// A data layer whose data is damaged or unreadable comes without pixels, and
+// one whose data is missing not at all; `warning`, when given, then says so.
 std::expected<std::optional<protocol::Layer>, std::string> layer_from_node(const KraImportContext& context,
-                                                                           const KraLayerNode& node);
+                                                                           const KraLayerNode& node,
+                                                                           std::string* warning = nullptr);
 
 }  // namespace kra_import
 }  // namespace mesk::kra

@@ -75,14 +75,15 @@ AppSettings load_settings(App& app) {
 
 // Loads the command-line FILE into the first document.
 void open_startup_file(App& app, const std::filesystem::path& path) {
-    auto engine = open_document_file(path);
-    if (!engine) {
-        log::error(kAppLogTarget, "Failed to open file on startup: {}", engine.error());
-        startup_notice(app, open_failure_text(path, engine.error()));
+    auto opened = open_document_file(path);
+    if (!opened) {
+        log::error(kAppLogTarget, "Failed to open file on startup: {}", opened.error());
+        startup_notice(app, open_failure_text(path, opened.error()));
         return;
     }
+    if (!opened->warnings.empty()) startup_notice(app, open_warning_text(path, opened->warnings));
     std::string name = path.has_filename() ? path.filename().string() : std::string("Untitled");
-    DocumentTab tab = DocumentTab::from_document(std::move(*engine), std::move(name), path, false);
+    DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
     const auto& doc = tab.engine.document;
     if (log::enabled(log::Level::Info, kAppLogTarget))
         log::info(kAppLogTarget, "[startup] composite pixels: {} bytes ({}x{})", tab.composite.size(), doc.width,

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,11 @@ inline constexpr std::string_view kNoNewLayerText =
 // "Could not open {file name}: {why}", as a warning.
 void show_open_failure(App& app, const std::filesystem::path& path, std::string_view why);
 std::string open_failure_text(const std::filesystem::path& path, std::string_view why);
+// "Opened {file name}, but not all of it could be read: {warning}; ..." (the
+// first three, then how many more).
+std::string open_warning_text(const std::filesystem::path& path, std::span<const std::string> warnings);
+// A file opened with parts it could not read: the text above as a warning,
+// left up for 30 seconds.
+void show_open_warnings(App& app, const std::filesystem::path& path, std::span<const std::string> warnings);
 
 }  // namespace mesk::ordra_gui

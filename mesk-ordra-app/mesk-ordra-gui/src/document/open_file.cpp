@@ -14,20 +14,28 @@ std::optional<std::string> file_extension(const std::filesystem::path& path) {
     return lowercase_ascii(name.substr(dot + 1));
 }
 
-std::expected<engine_api::Engine, std::string> open_document_file(const std::filesystem::path& path) {
+std::expected<OpenedDocument, std::string> open_document_file(const std::filesystem::path& path) {
     try {
         // A fresh engine takes the file through the loader of its extension;
         // the engine is dropped again when that fails.
         auto engine = engine_api::Engine::create("Untitled", 1, 1, true);
         if (!engine) return std::unexpected(engine.error());
         const auto ext = file_extension(path);
+        std::vector<std::string> warnings;
         std::expected<void, std::string> loaded;
-        if (ext == "psd") loaded = engine->import_psd(path.string());
-        else if (ext == "kra") loaded = engine->import_kra(path);
-        else if (ext == "mesk") loaded = engine->open_native(path);
-        else loaded = engine->open_image(path);
+        if (ext == "psd") {
+            loaded = engine->import_psd(path.string());
+        } else if (ext == "kra") {
+            auto read = engine->import_kra(path);
+            if (read) warnings = std::move(*read);
+            else loaded = std::unexpected(std::move(read.error()));
+        } else if (ext == "mesk") {
+            loaded = engine->open_native(path);
+        } else {
+            loaded = engine->open_image(path);
+        }
         if (!loaded) return std::unexpected(std::move(loaded.error()));
-        return engine;
+        return OpenedDocument{std::move(*engine), std::move(warnings)};
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("not enough memory to open the file"));
     }

@@ -7,12 +7,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mesk::ordra_gui {
 
+// A file opened into an engine, with what its loader could not read of it
+// (one line each, such as the layers of a KRA file whose data is damaged).
+struct OpenedDocument {
+    engine_api::Engine engine;
+    std::vector<std::string> warnings;
+};
+
 // Opens a file into an engine by its extension; the loader's error text on
 // failure.
-std::expected<engine_api::Engine, std::string> open_document_file(const std::filesystem::path& path);
+std::expected<OpenedDocument, std::string> open_document_file(const std::filesystem::path& path);
 // The extension as the openers see it: after the file name's last dot,
 // lower-cased; none for dot-files, ".." or a name without a dot.
 std::optional<std::string> file_extension(const std::filesystem::path& path);

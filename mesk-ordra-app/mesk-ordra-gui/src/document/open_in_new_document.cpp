@@ -1,5 +1,6 @@
 // Opening a file as a new document tab.
 #include "app/app.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 
@@ -10,11 +11,11 @@ namespace mesk::ordra_gui {
 std::expected<std::size_t, std::string> App::open_file_in_new_document(const std::filesystem::path& path) {
     // The file is read before a tab exists, so a failure leaves the tabs and
     // the active one as they were.
-    auto engine = open_document_file(path);
-    if (!engine) return std::unexpected(std::move(engine.error()));
+    auto opened = open_document_file(path);
+    if (!opened) return std::unexpected(std::move(opened.error()));
     std::string name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
                                            : std::string("Untitled");
-    DocumentTab tab = DocumentTab::from_document(std::move(*engine), std::move(name), path, false);
+    DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
     std::optional<std::vector<std::uint8_t>> mask;
     if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
     tab.set_selection(std::move(mask));
@@ -26,6 +27,7 @@ std::expected<std::size_t, std::string> App::open_file_in_new_document(const std
     sync_brush_to_document();
     active_tab().engine.set_brush_color(primary_color);
     add_recent_file(path);
+    if (!opened->warnings.empty()) show_open_warnings(*this, path, opened->warnings);
     invalidate_panels();
     return active_document;
 }

@@ -18,6 +18,7 @@
 #include <mesk/io/svg_import.hpp>
 #include <mesk/vector/rasterize.hpp>
 #include <mesk/support/files.hpp>
+#include <mesk/support/large_buffer.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
@@ -169,7 +170,9 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
         const auto* shapes = layer.data.shapes();
         if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
         total += shapes->size();
-        // The reader leaves the pixels transparent: the layer comes in drawn.
+        // The reader makes no pixels (it has booked them against the picture
+        // budget): the layer comes in drawn on a transparent buffer of its size.
+        layer.pixels = large_buffer::make(static_cast<std::size_t>(std::uint64_t{layer.width} * layer.height * 4), 0);
         vector::rasterize_vector_shapes(layer);
         const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
                                                              layer.height, *shapes, *bytes);

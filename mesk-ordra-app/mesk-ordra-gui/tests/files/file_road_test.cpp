@@ -143,6 +143,64 @@ TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWereAndSaysWhy) {
     EXPECT_LT(started.status_message->expiry, std::chrono::steady_clock::now() + std::chrono::minutes(1));
 }
 
+// Breaks the data of the archive entry whose name ends with `suffix`: its
+// first byte starts a deflate block of a type that does not exist (or, stored,
+// no longer begins its tile header).
+void damage_entry(const fs::path& kra, std::string_view suffix) {
+    std::ifstream in(kra, std::ios::binary);
+    std::vector<char> zip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    const auto le16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8);
+    };
+    std::size_t damaged = 0;
+    for (std::size_t at = 0; at + 30 <= zip.size(); ++at) {
+        if (std::string_view(zip.data() + at, 4) != std::string_view("PK\x03\x04", 4)) continue;
+        const std::size_t name_len = le16(at + 26), extra_len = le16(at + 28);
+        if (!std::string_view(zip.data() + at + 30, name_len).ends_with(suffix)) continue;
+        zip[at + 30 + name_len + extra_len] = static_cast<char>(0xff);
+        ++damaged;
+    }
+    ASSERT_EQ(damaged, 1u);
+    std::ofstream(kra, std::ios::binary | std::ios::trunc).write(zip.data(), static_cast<std::streamsize>(zip.size()));
+}
+
+TEST(FileRoad, AKraLayerWhoseDataCannotBeReadOpensEmptyAndTheWindowNamesIt) {
+    // A white background under a red layer, one of them damaged.
+    auto dir = scratch_dir("road-open-damaged");
+    const fs::path kra = dir / "art.kra";
+    {
+        auto engine = mesk::engine_api::Engine::create("layered", 30, 20, false);
+        mesk::PixelBytes px(30 * 20 * 4, 0);
+        for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 220, px[i + 3] = 255;
+        engine->add_layer_with_pixels("Top", std::move(px), 30, 20);
+        ASSERT_TRUE(engine->export_kra(kra));
+    }
+    damage_entry(kra, "/layers/layer1");
+    const auto transparent = [](const mesk::protocol::Layer& l) {
+        return std::all_of(l.pixels.begin(), l.pixels.end(), [](std::uint8_t b) { return b == 0; });
+    };
+    App app = fresh();
+    EXPECT_TRUE(rendered_now(app, [&] { return choose(app, msg::ShowOpenDialog{}, kra); }));
+    ASSERT_EQ(app.documents.size(), 2u);
+    const auto& layers = app.active_tab().engine.document.layers;
+    ASSERT_EQ(layers.size(), 2u);
+    const auto damaged = std::ranges::find_if(layers, transparent);
+    ASSERT_NE(damaged, layers.end());
+    EXPECT_EQ(std::ranges::count_if(layers, transparent), 1) << "the other layer keeps its pixels";
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    const std::string expected = "Opened art.kra, but not all of it could be read: layer '" + damaged->name +
+                                 "' opened empty: its pixel data could not be read (";
+    EXPECT_TRUE(app.status_message->text.starts_with(expected)) << app.status_message->text;
+
+    // The same on the command line, where the message waits for the window.
+    App started = std::move(App::create(kra, std::nullopt).first);
+    ASSERT_EQ(started.active_tab().engine.document.layers.size(), 2u);
+    ASSERT_TRUE(started.status_message);
+    EXPECT_TRUE(started.status_message->text.starts_with(expected)) << started.status_message->text;
+}
+
 TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {
     App app = fresh();
     ui::Task open = app.update(msg::ShowOpenDialog{});

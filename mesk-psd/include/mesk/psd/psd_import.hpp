@@ -18,6 +18,8 @@
 namespace mesk::psd {
 
 struct PsdImport {
+    // Canvas-sized, except that a layer whose rectangle is empty has no
+    // pixels at all (it holds none); the document makes its buffer.
     std::vector<protocol::Layer> layers;
     document::ColorMode color_mode = document::ColorMode::Rgb;
     std::vector<protocol::Pattern> patterns;  // the document's pattern blocks

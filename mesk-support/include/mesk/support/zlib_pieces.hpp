@@ -5,6 +5,7 @@
 // final block; joined behind one zlib header and followed by the Adler-32 of
 // the whole buffer, they form the one stream every reader expects.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -27,12 +28,11 @@ struct Piece {
 // Piece `index` of `in` at deflate `level`.
 std::expected<Piece, std::string> compress_piece(std::span<const std::uint8_t> in, std::size_t index, int level);
 
-// The zlib stream of `in` as the parts it is written from, in order: the
-// header, the pieces (moved out of `pieces`) and the Adler-32 of the whole.
-// Written one after the other they are join()'s bytes, with no copy into one
-// buffer on the way.
-std::vector<std::vector<std::uint8_t>> stream_parts(std::span<const std::uint8_t> in, std::vector<Piece>& pieces,
-                                                    int level);
+// The two bytes that open the stream, and the four that close it: the
+// Adler-32 of `bytes` input bytes compressed as `pieces` (whose bytes may
+// already be gone).
+std::array<std::uint8_t, 2> stream_head(int level);
+std::array<std::uint8_t, 4> stream_tail(std::size_t bytes, std::span<const Piece> pieces);
 
 // The zlib stream of `in` from all its pieces, in order (they are emptied).
 std::vector<std::uint8_t> join(std::span<const std::uint8_t> in, std::vector<Piece>& pieces, int level);
