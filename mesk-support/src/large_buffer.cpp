@@ -185,6 +185,7 @@ std::size_t pooled_bytes() noexcept {
 }
 
 void fill(std::span<std::uint8_t> dst, std::uint8_t value) {
+    if (dst.empty()) return;  // an empty span may hold no pointer, which memset must not get
     if (dst.size() < kLargeBytes) {
         std::memset(dst.data(), value, dst.size());
         return;

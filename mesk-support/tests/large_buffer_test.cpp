@@ -102,6 +102,10 @@ TEST(LargeBuffer, ParallelFillAndCopyCoverEveryByte) {
     v[v.size() - 1] = 1;
     lb::copy(w.data(), v.data(), v.size());
     EXPECT_EQ(w, v);
+    // A document of no pixels asks for an empty buffer: nothing to fill, and
+    // no null pointer reaches memset (the undefined-behaviour build catches it).
+    lb::fill({}, 0xAB);
+    EXPECT_TRUE(lb::make(0, 7).empty());
 }
 
 // Pixel buffers copy with memcpy instead of the library's element loop: every
