@@ -305,6 +305,9 @@ std::span<const std::uint8_t> DocumentWriter::bytes_of(const Part& part) const {
 }
 
 void DocumentWriter::release(const Part& part) {
+    // Only a layer's own streams are given back; a preview part names no stream
+    // (a document without layers has none to index).
+    if (part.kind != Part::Kind::Whole && part.kind != Part::Kind::Piece) return;
     Stream& s = streams_[part.stream];
     if (part.kind == Part::Kind::Whole) std::vector<std::uint8_t>().swap(s.bytes);
     if (part.kind == Part::Kind::Piece) std::vector<std::uint8_t>().swap(s.pieces[part.piece].bytes);
