@@ -3,6 +3,7 @@
 #include <mesk/support/numeric.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mesk::ordra_gui::red_eye_tool {
@@ -43,6 +44,38 @@ bool degenerate(std::uint32_t width, std::uint32_t height, float size, float str
     return width == 0 || height == 0 || !(size > 0.0f) || !(strength > 0.0f);
 }
 
+// Writes `out` over the pixel's first channels at byte `i`; tells whether that changed it.
+template <std::size_t N>
+bool store(std::span<std::uint8_t> pixels, std::uint64_t i, const std::array<std::uint8_t, N>& out) {
+    const auto at = pixels.begin() + std::ptrdiff_t(i);
+    if (std::equal(out.begin(), out.end(), at)) return false;
+    std::copy(out.begin(), out.end(), at);
+    return true;
+}
+
+// Calls `paint(i, t)` for each pixel of the disc that the buffer holds and the
+// mask lets through: `i` is its byte offset, `t` the strength fading from full
+// at the centre to nothing at the rim. Tells whether any call changed a pixel.
+template <class Paint>
+bool paint_disc(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t width, std::uint32_t height,
+                const Disc& d, float strength, Paint paint) {
+    const float r2 = d.r * d.r;
+    bool changed = false;
+    const auto [x0, x1] = span_of(d.ix, d.r, width);
+    const auto [y0, y1] = span_of(d.iy, d.r, height);
+    for (std::int64_t y = y0; y <= y1; ++y)
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            const float dd = dist2(d, x, y);
+            if (!(dd <= r2)) continue;
+            const std::uint64_t index = std::uint64_t(y) * width + std::uint64_t(x);
+            const std::uint64_t i = index * 4;
+            if (!inside_buffer(pixels, i) || masked_out(mask, index)) continue;
+            const float t = std::clamp(1.0f - std::sqrt(dd) / d.r, 0.0f, 1.0f) * strength;
+            if (paint(i, t)) changed = true;
+        }
+    return changed;
+}
+
 }  // namespace
 
 bool remove_spot(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t width, std::uint32_t height,
@@ -68,24 +101,11 @@ bool remove_spot(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t
     float average[4];
     for (int c = 0; c < 4; ++c) average[c] = float(sum[c] / count);
 
-    bool changed = false;
-    const auto [px0, px1] = span_of(d.ix, d.r, width);
-    const auto [py0, py1] = span_of(d.iy, d.r, height);
-    for (std::int64_t y = py0; y <= py1; ++y)
-        for (std::int64_t x = px0; x <= px1; ++x) {
-            const float dd = dist2(d, x, y);
-            if (!(dd <= r2)) continue;
-            const std::uint64_t index = std::uint64_t(y) * width + std::uint64_t(x);
-            const std::uint64_t i = index * 4;
-            if (!inside_buffer(pixels, i) || masked_out(mask, index)) continue;
-            const float t = std::clamp(1.0f - std::sqrt(dd) / d.r, 0.0f, 1.0f) * strength;
-            std::uint8_t out[4];
-            for (int c = 0; c < 4; ++c) out[c] = to_byte(t * average[c] + (1.0f - t) * float(pixels[i + c]));
-            if (std::equal(out, out + 4, pixels.begin() + std::ptrdiff_t(i))) continue;
-            std::copy(out, out + 4, pixels.begin() + std::ptrdiff_t(i));
-            changed = true;
-        }
-    return changed;
+    return paint_disc(pixels, mask, width, height, d, strength, [&](std::uint64_t i, float t) {
+        std::array<std::uint8_t, 4> out;
+        for (int c = 0; c < 4; ++c) out[c] = to_byte(t * average[c] + (1.0f - t) * float(pixels[i + c]));
+        return store(pixels, i, out);
+    });
 }
 
 bool remove_red_eye(std::span<std::uint8_t> pixels, const Mask& mask, std::uint32_t width, std::uint32_t height,
@@ -93,30 +113,16 @@ bool remove_red_eye(std::span<std::uint8_t> pixels, const Mask& mask, std::uint3
     if (degenerate(width, height, size, strength)) return false;
     const float k = std::clamp(tolerance, 0.01f, 1.0f) + 1.0f;
     const Disc d = disc_of(cx, cy, size);
-    const float r2 = d.r * d.r;
-
-    bool changed = false;
-    const auto [x0, x1] = span_of(d.ix, d.r, width);
-    const auto [y0, y1] = span_of(d.iy, d.r, height);
-    for (std::int64_t y = y0; y <= y1; ++y)
-        for (std::int64_t x = x0; x <= x1; ++x) {
-            const float dd = dist2(d, x, y);
-            if (!(dd <= r2)) continue;
-            const std::uint64_t index = std::uint64_t(y) * width + std::uint64_t(x);
-            const std::uint64_t i = index * 4;
-            if (!inside_buffer(pixels, i) || pixels[i + 3] == 0 || masked_out(mask, index)) continue;
-            const float R = pixels[i], G = pixels[i + 1], B = pixels[i + 2];
-            const float m = (G + B) / 2.0f;
-            if (!(R > G && R > B && R > 40.0f && R > k * m)) continue;
-            const float t = std::clamp(1.0f - std::sqrt(dd) / d.r, 0.0f, 1.0f) * strength;
-            const float c = std::min(m, R / 2.0f);
-            const std::uint8_t out[3] = {to_byte(c * 0.9f * t + R * (1.0f - t)), to_byte(G * (1.0f - t) + c * t),
-                                         to_byte(B * (1.0f - t) + c * t)};
-            if (std::equal(out, out + 3, pixels.begin() + std::ptrdiff_t(i))) continue;
-            std::copy(out, out + 3, pixels.begin() + std::ptrdiff_t(i));
-            changed = true;
-        }
-    return changed;
+    return paint_disc(pixels, mask, width, height, d, strength, [&](std::uint64_t i, float t) {
+        if (pixels[i + 3] == 0) return false;
+        const float R = pixels[i], G = pixels[i + 1], B = pixels[i + 2];
+        const float m = (G + B) / 2.0f;
+        if (!(R > G && R > B && R > 40.0f && R > k * m)) return false;
+        const float c = std::min(m, R / 2.0f);
+        return store(pixels, i, std::array<std::uint8_t, 3>{to_byte(c * 0.9f * t + R * (1.0f - t)),
+                                                            to_byte(G * (1.0f - t) + c * t),
+                                                            to_byte(B * (1.0f - t) + c * t)});
+    });
 }
 
 }  // namespace mesk::ordra_gui::red_eye_tool

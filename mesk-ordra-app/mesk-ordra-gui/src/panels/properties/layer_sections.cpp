@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
+#include <vector>
 
 namespace mesk::ordra_gui::panels::properties {
 
@@ -63,23 +64,24 @@ void push_variant_rows(ui::Column& c, const BrushValues& b, const ThemePalette& 
                         [](float v) { return msg::SetBrushCyclicSpeed{.value = v}; }));
 }
 
-// The range the size message keeps, as in Tool Settings and the toolbar: a
-// narrower one would pin a large brush at its end and shrink it when touched.
-ui::Element size_slider(float size, const ThemePalette& palette) {
-    return plain_slider("Size", size, {1.0f, 500.0f}, 1.0f, "px", 0, palette,
-                        [](float v) { return msg::SetToolSize{.size = v}; });
-}
-ui::Element opacity_slider(float opacity, const ThemePalette& palette) {
-    return plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, palette,
-                        [](float v) { return msg::SetBrushOpacity{.value = v}; });
-}
-ui::Element hardness_slider(float hardness, const ThemePalette& palette) {
-    return plain_slider("Hardness", hardness, {0.0f, 1.0f}, 0.01f, "%", 0, palette,
-                        [](float v) { return msg::SetBrushHardness{.value = v}; });
-}
-
-ui::Text section_title(std::string title, const UiMetrics& m) {
-    return sections::label(std::move(title), m.panel_text_size).font(m.font);
+// The Brush and Spray sections: the title and size, the tool's own sliders,
+// then opacity, hardness and the colour-variant rows. The size range is the one
+// the size message keeps, as in Tool Settings and the toolbar: a narrower one
+// would pin a large brush at its end and shrink it when touched.
+ui::Element painting_section(const Input& in, std::string title, std::vector<ui::Element> own) {
+    const BrushValues& b = in.brush;
+    ui::Column c;
+    c.spacing(4.0f);
+    c.push(sections::label(std::move(title), in.metrics.panel_text_size).font(in.metrics.font));
+    c.push(plain_slider("Size", b.size, {1.0f, 500.0f}, 1.0f, "px", 0, in.palette,
+                        [](float v) { return msg::SetToolSize{.size = v}; }));
+    for (ui::Element& e : own) c.push(std::move(e));
+    c.push(plain_slider("Opacity", b.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, in.palette,
+                        [](float v) { return msg::SetBrushOpacity{.value = v}; }));
+    c.push(plain_slider("Hardness", b.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, in.palette,
+                        [](float v) { return msg::SetBrushHardness{.value = v}; }));
+    push_variant_rows(c, b, in.palette);
+    return c;
 }
 
 }  // namespace
@@ -110,31 +112,17 @@ ui::Element layer_info(const Input& in) {
     return c;
 }
 
-ui::Element brush_section(const Input& in) {
-    ui::Column c;
-    c.spacing(4.0f);
-    c.push(section_title("Brush Properties", in.metrics));
-    c.push(size_slider(in.brush.size, in.palette));
-    c.push(opacity_slider(in.brush.opacity, in.palette));
-    c.push(hardness_slider(in.brush.hardness, in.palette));
-    push_variant_rows(c, in.brush, in.palette);
-    return c;
-}
+ui::Element brush_section(const Input& in) { return painting_section(in, "Brush Properties", {}); }
 
 ui::Element spray_section(const Input& in) {
-    ui::Column c;
-    c.spacing(4.0f);
-    c.push(section_title("Spray Properties", in.metrics));
-    c.push(size_slider(in.brush.size, in.palette));
-    c.push(plain_slider("Particle Size", in.settings.spray_particle_size, {1.0f, 20.0f}, 0.1f, "px", 1, in.palette,
-                        [](float v) { return msg::SetSprayParticleSize{.value = v}; }));
-    c.push(plain_slider("Density", static_cast<float>(in.settings.spray_density), {10.0f, 1000.0f}, 1.0f, "", 0,
-                        in.palette,
-                        [](float v) { return msg::SetSprayDensity{.value = saturating_cast<std::uint32_t>(v)}; }));
-    c.push(opacity_slider(in.brush.opacity, in.palette));
-    c.push(hardness_slider(in.brush.hardness, in.palette));
-    push_variant_rows(c, in.brush, in.palette);
-    return c;
+    std::vector<ui::Element> own;
+    own.push_back(plain_slider("Particle Size", in.settings.spray_particle_size, {1.0f, 20.0f}, 0.1f, "px", 1,
+                               in.palette, [](float v) { return msg::SetSprayParticleSize{.value = v}; }));
+    own.push_back(plain_slider("Density", static_cast<float>(in.settings.spray_density), {10.0f, 1000.0f}, 1.0f, "",
+                               0, in.palette, [](float v) {
+                                   return msg::SetSprayDensity{.value = saturating_cast<std::uint32_t>(v)};
+                               }));
+    return painting_section(in, "Spray Properties", std::move(own));
 }
 
 ui::Element flood_fill_section(const Input& in) {
