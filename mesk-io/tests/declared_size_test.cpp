@@ -214,8 +214,8 @@ TEST(DeclaredSize, SmallFilesDeclaringHugePicturesFailWithoutFillingThem) {
             EXPECT_FALSE(image_error_message(result.error()).empty());
         }
         // The declared picture needs at least 64 MB; the data describes 64
-        // pixels. Under the sanitizers a freed buffer of 256 MB also writes
-        // 32 MB of shadow memory.
+        // pixels. Under AddressSanitizer the shadow of an unfilled 256 MB
+        // buffer, written when it is made and when it is freed, adds 64 MB.
         if (!c.buffer_before_data) {
             EXPECT_LT(allocation_watch::largest(), 16u << 20) << c.name;
         }
