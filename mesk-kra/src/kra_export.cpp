@@ -26,6 +26,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -306,6 +307,8 @@ private:
         // The work on the entry: the bytes made, each piece and the CRC of its
         // input, what went wrong making them or in each piece.
         std::vector<std::uint8_t> made;
+        std::size_t input_size = 0;
+        std::atomic<std::size_t> pieces_left{0};  // the last one to finish drops the bytes made
         std::vector<zlib_pieces::Piece> pieces;
         std::vector<unsigned long> crcs;
         std::vector<std::string> piece_errors;
@@ -349,10 +352,16 @@ private:
                 }
                 const auto in = from.make ? std::span<const std::uint8_t>(e.made) : from.bytes();
                 const std::size_t n = zlib_pieces::piece_count(in.size());
+                e.input_size = in.size();
                 e.pieces.resize(n);
                 e.crcs.resize(n);
                 e.piece_errors.resize(n);
-                for (std::size_t k = 0; k < n; ++k) e.work->run([&e, in, k] { deflate_piece(e, in, k); });
+                e.pieces_left = n;
+                for (std::size_t k = 0; k < n; ++k)
+                    e.work->run([&e, in, k] {
+                        deflate_piece(e, in, k);
+                        if (e.pieces_left.fetch_sub(1) == 1) std::vector<std::uint8_t>().swap(e.made);
+                    });
             } catch (const std::bad_alloc&) {
                 e.make_error = "not enough memory";
             } catch (const std::exception& x) {
@@ -413,9 +422,8 @@ private:
         for (auto& err : e.piece_errors)
             if (why.empty() && !err.empty()) why = std::move(err);
         const auto in_size = [&](std::size_t k) {
-            const std::size_t size = source(e).make ? e.made.size() : source(e).bytes().size();
-            const std::size_t from = std::min(size, k * zlib_pieces::kPiece);
-            return std::min(size, from + zlib_pieces::kPiece) - from;
+            const std::size_t from = std::min(e.input_size, k * zlib_pieces::kPiece);
+            return std::min(e.input_size, from + zlib_pieces::kPiece) - from;
         };
         if (why.empty()) {
             Stats s;
