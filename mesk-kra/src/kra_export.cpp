@@ -26,12 +26,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace mesk::kra::kra_export {
@@ -226,125 +229,42 @@ void attr(std::string& out, std::string_view name, std::string_view value) {
     out += '"';
 }
 
-// Deflate data handed to libzip as it is: a source whose statistics name the
-// method, sizes and CRC is copied into the archive without being compressed
-// again. The data is made when libzip first asks for the entry, as it writes
-// the archive in order, and dropped once read, so only the entry being
-// written is held.
-struct Precompressed {
-    std::function<bool(Precompressed&)> prepare;   // fills the fields below; false on failure
-    std::vector<std::vector<std::uint8_t>> parts;  // raw deflate data, in order
-    std::uint64_t size = 0;                        // of the data they inflate to
-    std::uint64_t compressed = 0;
-    std::uint32_t crc = 0;
-    bool ready = false;  // the parts are there
-    bool known = false;  // the statistics are
-    std::size_t part = 0, at = 0;  // the read position
-    zip_error_t error{};
-
-    bool ensure() {
-        if (ready) return true;
-        if (!prepare(*this)) {
-            zip_error_set(&error, ZIP_ER_INTERNAL, 0);
-            return false;
-        }
-        ready = known = true;
-        return true;
-    }
-
-    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-        auto& p = *static_cast<Precompressed*>(self);
-        switch (cmd) {
-            case ZIP_SOURCE_OPEN:
-                if (!p.ensure()) return -1;
-                p.part = 0;
-                p.at = 0;
-                return 0;
-            case ZIP_SOURCE_READ: {
-                auto* out = static_cast<std::uint8_t*>(data);
-                zip_uint64_t done = 0;
-                while (done < len && p.part < p.parts.size()) {
-                    const auto& piece = p.parts[p.part];
-                    const std::size_t n = std::min<std::size_t>(piece.size() - p.at, len - done);
-                    std::memcpy(out + done, piece.data() + p.at, n);
-                    done += n;
-                    p.at += n;
-                    if (p.at == piece.size()) {
-                        ++p.part;
-                        p.at = 0;
-                    }
-                }
-                return static_cast<zip_int64_t>(done);
-            }
-            case ZIP_SOURCE_CLOSE:
-                // Read to its end, the entry is in the archive: its data goes
-                // (its statistics stay), and is made again if asked for again.
-                if (p.part == p.parts.size()) {
-                    std::vector<std::vector<std::uint8_t>>().swap(p.parts);
-                    p.ready = false;
-                }
-                return 0;
-            case ZIP_SOURCE_FREE:
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                if (!p.known && !p.ensure()) return -1;
-                auto* st = static_cast<zip_stat_t*>(data);
-                zip_stat_init(st);
-                st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                            ZIP_STAT_ENCRYPTION_METHOD;
-                st->size = p.size;
-                st->comp_size = p.compressed;
-                st->comp_method = ZIP_CM_DEFLATE;
-                st->crc = p.crc;
-                st->encryption_method = ZIP_EM_NONE;
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&p.error, data, len);
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                zip_error_set(&p.error, ZIP_ER_OPNOTSUPP, 0);
-                return -1;
-        }
-    }
-};
-
 // The entries of the archive, gathered first and written by libzip in order
-// when it closes. Each compressed entry is made (layer tiles packed row by
-// row on the pool's threads) and deflated in pieces (zlib_pieces) on all of
-// them only when libzip reaches it, and dropped once written: memory holds
-// one entry at a time, not the whole archive.
+// when it closes. A deflated entry reaches libzip as deflate data whose
+// statistics (method, sizes, CRC) are given, which libzip copies into the
+// archive without compressing it again. The entries are made (layer tiles
+// packed, the merged image encoded) and deflated in pieces (zlib_pieces) on
+// the pool's threads a few entries ahead of the one libzip writes, so the
+// compression of several entries and the writing overlap. Each entry's data
+// is dropped once written: memory holds a window of entries, not the archive.
 class ArchiveWriter {
 public:
+    using Made = std::expected<std::vector<std::uint8_t>, std::string>;
+
     explicit ArchiveWriter(zip_t* za) : za_(za) {}
     ~ArchiveWriter() {
         if (za_) zip_discard(za_);
+        // Work still in flight after a failure may read any entry: all of it
+        // ends before the first entry goes.
+        for (Entry& e : entries_) e.work.reset();
     }
     void add(const std::string& name, std::vector<std::uint8_t> bytes, bool stored) {
-        Entry& e = entries_.emplace_back();
-        e.name = name;
+        Entry& e = emplace(name);
         e.owned = std::move(bytes);
         e.stored = stored;
     }
     // An entry of bytes that outlive the archive (not copied).
-    void add_view(const std::string& name, std::span<const std::uint8_t> bytes) {
-        Entry& e = entries_.emplace_back();
-        e.name = name;
-        e.view = bytes;
+    void add_view(const std::string& name, std::span<const std::uint8_t> bytes) { emplace(name).view = bytes; }
+    // An entry whose bytes are made when it is about to be written.
+    void add_made(const std::string& name, std::function<Made()> make) { emplace(name).make = std::move(make); }
+    // An entry with the bytes of the one added just before it: they are made
+    // and deflated once for both.
+    void add_same(const std::string& name) {
+        const std::size_t source = entries_.size() - 1;
+        entries_[source].followers.push_back(entries_.size());
+        emplace(name).same_as = source;
     }
-    // An entry whose bytes are made when it is written.
-    void add_made(const std::string& name, std::function<std::vector<std::uint8_t>()> make) {
-        Entry& e = entries_.emplace_back();
-        e.name = name;
-        e.make = std::move(make);
-    }
-    void add_folder(const std::string& name) {
-        Entry& e = entries_.emplace_back();
-        e.name = name;
-        e.folder = true;
-    }
+    void add_folder(const std::string& name) { emplace(name).folder = true; }
     void add(const std::string& name, std::string_view text) {
         add(name, std::vector<std::uint8_t>(text.begin(), text.end()), false);
     }
@@ -362,60 +282,232 @@ public:
     }
 
 private:
+    // Entries larger than one piece, made or deflated ahead at most this many
+    // at a time (with the one being written): enough to keep every thread busy.
+    static constexpr std::size_t kAhead = 3;
+
+    struct Stats {
+        std::uint64_t size = 0;  // of the data the parts inflate to
+        std::uint64_t compressed = 0;
+        std::uint32_t crc = 0;
+    };
+    using Parts = std::vector<std::vector<std::uint8_t>>;  // raw deflate data, in order
+
     struct Entry {
+        ArchiveWriter* writer = nullptr;
+        std::size_t index = 0;
         std::string name;
         std::vector<std::uint8_t> owned;
         std::span<const std::uint8_t> view;
-        std::function<std::vector<std::uint8_t>()> make;
+        std::function<Made()> make;
+        std::optional<std::size_t> same_as;  // the entry whose bytes these are
+        std::vector<std::size_t> followers;  // the entries with these bytes
         bool stored = false;
         bool folder = false;
-        Precompressed deflated;
-        std::string error;
+        // The work on the entry: the bytes made, each piece and the CRC of its
+        // input, what went wrong making them or in each piece.
+        std::vector<std::uint8_t> made;
+        std::size_t input_size = 0;
+        std::atomic<std::size_t> pieces_left{0};  // the last one to finish drops the bytes made
+        std::vector<zlib_pieces::Piece> pieces;
+        std::vector<unsigned long> crcs;
+        std::vector<std::string> piece_errors;
+        std::string make_error;
+        // Its result: the statistics stay, the parts go once written (and are
+        // made again if libzip asks for them again).
+        std::optional<Stats> stats;
+        std::shared_ptr<const Parts> parts;
+        std::size_t part = 0, at = 0;  // libzip's read position
+        zip_error_t zip_error{};
+        std::string error;  // our reason, given before libzip's
+        std::unique_ptr<parallel::TaskGroup> work;  // last: ends before the rest is destroyed
+
         std::span<const std::uint8_t> bytes() const { return view.empty() ? std::span<const std::uint8_t>(owned) : view; }
+        bool heavy() const { return make || bytes().size() > zlib_pieces::kPiece; }
     };
 
-    // Makes the entry's bytes and deflates them in pieces on all threads.
-    static bool deflate(Entry& e, Precompressed& d) {
-        try {
-            std::vector<std::uint8_t> made;
-            if (e.make) made = e.make();
-            const auto in = e.make ? std::span<const std::uint8_t>(made) : e.bytes();
-            const std::size_t n = zlib_pieces::piece_count(in.size());
-            std::vector<zlib_pieces::Piece> pieces(n);
-            std::vector<unsigned long> crcs(n);  // of each piece's input
-            std::vector<std::string> errors(n);
-            parallel::parallel_for_each(0, n, [&](std::size_t k) {
-                const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
-                const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
-                try {
-                    auto piece = zlib_pieces::compress_piece(in, k, 6);
-                    if (!piece) errors[k] = std::move(piece.error());
-                    else pieces[k] = std::move(*piece);
-                } catch (const std::bad_alloc&) {
-                    errors[k] = "not enough memory";
+    Entry& emplace(const std::string& name) {
+        Entry& e = entries_.emplace_back();
+        e.writer = this;
+        e.index = entries_.size() - 1;
+        e.name = name;
+        return e;
+    }
+
+    const Entry& source(const Entry& e) const { return e.same_as ? entries_[*e.same_as] : e; }
+
+    // Makes the entry's bytes on the pool, then deflates them there in pieces.
+    void start(Entry& e) {
+        e.work = std::make_unique<parallel::TaskGroup>();
+        e.work->run([this, &e] {
+            try {
+                const Entry& from = source(e);
+                if (from.make) {
+                    auto made = from.make();
+                    if (!made) {
+                        e.make_error = std::move(made.error());
+                        return;
+                    }
+                    e.made = std::move(*made);
                 }
-                crcs[k] = crc32_z(0, in.data() + from, to - from);
-            });
-            for (auto& err : errors)
-                if (!err.empty()) {
-                    e.error = std::move(err);
-                    return false;
-                }
-            d.size = in.size();
-            d.compressed = 0;
-            d.parts.clear();
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
-                const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
-                d.crc = static_cast<std::uint32_t>(
-                    k == 0 ? crcs[k] : crc32_combine(d.crc, crcs[k], static_cast<z_off_t>(to - from)));
-                d.compressed += pieces[k].bytes.size();
-                d.parts.push_back(std::move(pieces[k].bytes));
+                const auto in = from.make ? std::span<const std::uint8_t>(e.made) : from.bytes();
+                const std::size_t n = zlib_pieces::piece_count(in.size());
+                e.input_size = in.size();
+                e.pieces.resize(n);
+                e.crcs.resize(n);
+                e.piece_errors.resize(n);
+                e.pieces_left = n;
+                for (std::size_t k = 0; k < n; ++k)
+                    e.work->run([&e, in, k] {
+                        deflate_piece(e, in, k);
+                        if (e.pieces_left.fetch_sub(1) == 1) std::vector<std::uint8_t>().swap(e.made);
+                    });
+            } catch (const std::bad_alloc&) {
+                e.make_error = "not enough memory";
+            } catch (const std::exception& x) {
+                e.make_error = x.what();
             }
-            return true;
+        });
+    }
+
+    static void deflate_piece(Entry& e, std::span<const std::uint8_t> in, std::size_t k) {
+        const std::size_t from = std::min(in.size(), k * zlib_pieces::kPiece);
+        const std::size_t to = std::min(in.size(), from + zlib_pieces::kPiece);
+        try {
+            auto piece = zlib_pieces::compress_piece(in, k, 6);
+            if (!piece) e.piece_errors[k] = std::move(piece.error());
+            else e.pieces[k] = std::move(*piece);
+        } catch (const std::bad_alloc&) {
+            e.piece_errors[k] = "not enough memory";
+        }
+        e.crcs[k] = crc32_z(0, in.data() + from, to - from);
+    }
+
+    // Starts the entries from the first not yet started up to kAhead large
+    // ones from `at` (the one libzip asks for) on.
+    void start_ahead(std::size_t at) {
+        std::size_t heavy = 0;
+        for (std::size_t k = at; k < next_; ++k) heavy += entries_[k].heavy() && (entries_[k].work || entries_[k].parts);
+        for (; next_ < entries_.size(); ++next_) {
+            Entry& n = entries_[next_];
+            if (n.stored || n.folder || n.same_as) continue;
+            if (n.heavy()) {
+                if (heavy >= kAhead && next_ > at) break;
+                ++heavy;
+            }
+            if (!n.work && !n.parts) start(n);
+        }
+    }
+
+    // The entry's statistics and parts, once its work has ended; false on failure.
+    bool ready(Entry& e) {
+        try {
+            if (e.parts) return true;
+            start_ahead(e.index);
+            if (e.parts) return true;  // given by the entry of the same bytes
+            if (!e.work) start(e);
+            e.work->wait();
+            e.work.reset();
+            return finish(e);
         } catch (const std::bad_alloc&) {
             e.error = "not enough memory";
-            return false;
+        } catch (const std::exception& x) {
+            e.error = x.what();
+        }
+        return false;
+    }
+
+    bool finish(Entry& e) {
+        std::string why = std::move(e.make_error);
+        for (auto& err : e.piece_errors)
+            if (why.empty() && !err.empty()) why = std::move(err);
+        const auto in_size = [&](std::size_t k) {
+            const std::size_t from = std::min(e.input_size, k * zlib_pieces::kPiece);
+            return std::min(e.input_size, from + zlib_pieces::kPiece) - from;
+        };
+        if (why.empty()) {
+            Stats s;
+            auto parts = std::make_shared<Parts>();
+            parts->reserve(e.pieces.size());
+            for (std::size_t k = 0; k < e.pieces.size(); ++k) {
+                const std::size_t n = in_size(k);
+                s.size += n;
+                s.crc = static_cast<std::uint32_t>(k == 0 ? e.crcs[k] : crc32_combine(s.crc, e.crcs[k], static_cast<z_off_t>(n)));
+                s.compressed += e.pieces[k].bytes.size();
+                parts->push_back(std::move(e.pieces[k].bytes));
+            }
+            e.stats = s;
+            e.parts = std::move(parts);
+            for (const std::size_t f : e.followers) {
+                entries_[f].stats = e.stats;
+                entries_[f].parts = e.parts;
+            }
+        }
+        std::vector<std::uint8_t>().swap(e.made);
+        std::vector<zlib_pieces::Piece>().swap(e.pieces);
+        e.crcs.clear();
+        e.piece_errors.clear();
+        if (why.empty()) return true;
+        e.error = std::move(why);
+        return false;
+    }
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto& e = *static_cast<Entry*>(self);
+        const auto fail = [&] {
+            zip_error_set(&e.zip_error, ZIP_ER_INTERNAL, 0);
+            return zip_int64_t{-1};
+        };
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                if (!e.writer->ready(e)) return fail();
+                e.part = 0;
+                e.at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                if (!e.parts) return fail();
+                auto* out = static_cast<std::uint8_t*>(data);
+                zip_uint64_t done = 0;
+                while (done < len && e.part < e.parts->size()) {
+                    const auto& piece = (*e.parts)[e.part];
+                    const std::size_t n = std::min<std::size_t>(piece.size() - e.at, len - done);
+                    std::memcpy(out + done, piece.data() + e.at, n);
+                    done += n;
+                    e.at += n;
+                    if (e.at == piece.size()) {
+                        ++e.part;
+                        e.at = 0;
+                    }
+                }
+                return static_cast<zip_int64_t>(done);
+            }
+            case ZIP_SOURCE_CLOSE:
+                // Read to its end, the entry is in the archive: its data goes.
+                if (e.parts && e.part == e.parts->size()) e.parts.reset();
+                return 0;
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (!e.stats && !e.writer->ready(e)) return fail();
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                            ZIP_STAT_ENCRYPTION_METHOD;
+                st->size = e.stats->size;
+                st->comp_size = e.stats->compressed;
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->crc = e.stats->crc;
+                st->encryption_method = ZIP_EM_NONE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&e.zip_error, data, len);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&e.zip_error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
         }
     }
 
@@ -431,10 +523,9 @@ private:
             const auto d = e.bytes();
             src = zip_source_buffer(za_, d.empty() ? nullptr : d.data(), d.size(), 0);
         } else {
-            e.deflated.prepare = [&e](Precompressed& d) { return deflate(e, d); };
             zip_error_t error;
             zip_error_init(&error);
-            src = zip_source_function_create(&Precompressed::callback, &e.deflated, &error);
+            src = zip_source_function_create(&ArchiveWriter::callback, &e, &error);
             zip_error_fini(&error);
         }
         if (!src) return std::unexpected(std::string(zip_strerror(za_)));
@@ -455,13 +546,14 @@ private:
     }
     zip_t* za_;
     std::deque<Entry> entries_;  // stable addresses: libzip reads them at close
+    std::size_t next_ = 0;       // the first entry not yet looked at for starting
 };
 
 std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
                                                std::span<const Layer* const> records,
                                                std::span<const std::optional<KraFilterConfig>> configs,
                                                const std::string& doc, const std::string& maindoc,
-                                               const std::string& info, std::vector<std::uint8_t> png,
+                                               const std::string& info, std::span<const std::uint8_t> composite,
                                                const std::vector<std::uint8_t>& style_library, std::uint32_t width,
                                                std::uint32_t height) {
     zip_error_t error;
@@ -485,8 +577,13 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
     w.add("mimetype", std::vector<std::uint8_t>(mime.begin(), mime.end()), true);
     w.add("maindoc.xml", maindoc);
     w.add("documentinfo.xml", info);
-    w.add("mergedimage.png", png, false);
-    w.add("preview.png", std::move(png), false);
+    // The merged image is encoded while the entries after it are made.
+    w.add_made("mergedimage.png", [composite, width, height]() -> ArchiveWriter::Made {
+        auto png = io::encode_picture(composite.data(), width, height, io::ImageFormat::Png);
+        if (!png) return std::unexpected(io::image_error_message(png.error()));
+        return std::move(*png);
+    });
+    w.add_same("preview.png");
     if (!style_library.empty()) w.add(doc + "/annotations/layerstyles.asl", style_library, false);
     for (std::size_t p = 0; p < records.size(); ++p) {
         const Layer& l = *records[p];
@@ -495,7 +592,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         if (configs[p]) {
             w.add(base + ".filterconfig", configs[p]->xml);
             if (l.mask) {
-                w.add_made(base + ".pixelselection", [&l] { return write_mask_tiles(l, *l.mask); });
+                w.add_made(base + ".pixelselection", [&l]() -> ArchiveWriter::Made { return write_mask_tiles(l, *l.mask); });
                 w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
             }
             continue;
@@ -503,7 +600,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         if (l.mask && !configs[p]) {
             // Transparency masks live in their own selection entries, for groups too.
             const std::string selection = fmt::format("{}/layers/{}.pixelselection", doc, mask_file_name(p));
-            w.add_made(selection, [&l] { return write_mask_tiles(l, *l.mask); });
+            w.add_made(selection, [&l]() -> ArchiveWriter::Made { return write_mask_tiles(l, *l.mask); });
             w.add(selection + ".defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
         }
         if (l.layer_type == LayerType::Group) continue;
@@ -514,7 +611,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
             w.add(base + ".shapelayer/content.svg", svg);
             continue;
         }
-        w.add_made(base, [&l] { return write_paint_layer_tiles(l); });
+        w.add_made(base, [&l]() -> ArchiveWriter::Made { return write_paint_layer_tiles(l); });
         w.add_view(base + ".icc", builtin_profile());
         w.add(base + ".defaultpixel", std::vector<std::uint8_t>(4, 0), false);
         if (!l.heightmap && !l.wetness_map) continue;
@@ -778,13 +875,11 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         const auto need = checked_mul(static_cast<std::uint64_t>(width) * 4, height);
         if (!need || *need > composite.size() || width == 0 || height == 0)
             return std::unexpected(std::string("Failed to create merged image for KRA"));
-        auto png = io::encode_picture(composite.data(), width, height, io::ImageFormat::Png);
-        if (!png) return std::unexpected(io::image_error_message(png.error()));
 
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, records, configs, doc, xml, info, std::move(*png), library, width, height);
+            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height);
         });
         if (!saved) return saved;
         return {};

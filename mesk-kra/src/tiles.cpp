@@ -258,7 +258,8 @@ std::vector<std::uint8_t> write_tiles(std::uint32_t width, std::uint32_t height,
         Row& out = rows[row];
         std::vector<std::uint8_t> tile(static_cast<std::size_t>(T) * T * planes);
         for (std::uint32_t tx = 0; tx < width; tx += T) {
-            std::fill(tile.begin(), tile.end(), 0);
+            // Only a tile past the right or bottom edge keeps bytes not written below.
+            if (width - tx < T || height - ty < T) std::fill(tile.begin(), tile.end(), 0);
             bool wanted = false;
             for (std::uint32_t r = 0; r < T && ty + r < height; ++r) {
                 for (std::uint32_t c = 0; c < T && tx + c < width; ++c) {

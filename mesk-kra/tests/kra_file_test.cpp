@@ -486,6 +486,16 @@ TEST_F(KraFiles, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
     const auto big_composite = big[0].pixels;
     mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
         [&](const fs::path& p) { return kra::kra_export::export_kra(big, 256, 256, big_composite, p); }, "big.kra");
+    // Layers made and deflated ahead of the one being written: the limit
+    // stops the writing while later ones are still in work.
+    std::vector<Layer> many;
+    for (std::uint64_t id = 1; id <= 6; ++id) {
+        many.push_back(paint(id, "noise", 512, 512, 0));
+        for (auto& b : many.back().pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    }
+    const auto many_composite = many[0].pixels;
+    mesk::save_checks::expect_save_fails_cleanly_over_size_limit(
+        [&](const fs::path& p) { return kra::kra_export::export_kra(many, 512, 512, many_composite, p); }, "many.kra");
     // The archive written into the helper's file reads back.
     const fs::path path = dir_ / "back.kra";
     ASSERT_TRUE(kra::kra_export::export_kra(big, 256, 256, big_composite, path));
@@ -605,19 +615,24 @@ TEST_F(KraFiles, SidecarsCarryPaintingDataThroughARoundTrip) {
 }
 
 // Entries larger than one compression piece (4 MiB) are deflated in pieces
-// on several threads and joined into one stream: every byte reads back, and
-// the stream is checked against its CRC by the reader.
+// on several threads and joined into one stream, several entries at a time
+// while earlier ones are written: every byte of every entry reads back in
+// its place, and each stream is checked against its CRC by the reader.
 TEST_F(KraFiles, EntriesOfManyPiecesReadBackExactly) {
     constexpr std::uint32_t W = 1200, H = 1000;  // 4.8 MB of pixels: the raw sidecar takes two pieces
-    Layer big = paint(7, "Big", W, H, 0);
     mesk::rng::Rng rng(5);
-    for (std::size_t i = 0; i < big.pixels.size(); ++i)
-        big.pixels[i] = static_cast<std::uint8_t>((i % 4 == 3 ? 255u : (i / 97) & 0xF0u) | (rng.next_u32() & 7u));
-    big.heightmap = mesk::PixelBytes(std::size_t{W} * H, 0);
-    for (std::size_t i = 0; i < big.heightmap->size(); ++i) (*big.heightmap)[i] = static_cast<std::uint8_t>(i >> 12);
     std::vector<Layer> layers;
-    layers.push_back(big.clone());
-    const std::vector<std::uint8_t> composite(std::size_t{W} * H * 4, 0);
+    for (std::uint64_t id = 7; id < 12; ++id) {
+        Layer big = paint(id, "Big " + std::to_string(id), W, H, 0);
+        for (std::size_t i = 0; i < big.pixels.size(); ++i)
+            big.pixels[i] = static_cast<std::uint8_t>((i % 4 == 3 ? 255u : ((i / 97) * id) & 0xF0u) | (rng.next_u32() & 7u));
+        layers.push_back(std::move(big));
+    }
+    Layer& first = layers.front();
+    first.heightmap = mesk::PixelBytes(std::size_t{W} * H, 0);
+    for (std::size_t i = 0; i < first.heightmap->size(); ++i) (*first.heightmap)[i] = static_cast<std::uint8_t>(i >> 12);
+    std::vector<std::uint8_t> composite(std::size_t{W} * H * 4);
+    for (auto& b : composite) b = static_cast<std::uint8_t>(rng.next_u32());
     const fs::path path = dir_ / "big.kra";
     ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path));
 
@@ -625,16 +640,25 @@ TEST_F(KraFiles, EntriesOfManyPiecesReadBackExactly) {
     ASSERT_TRUE(archive);
     auto raw = archive->read("big/layers/mesk_layer_7.meskraw", std::uint64_t{1} << 30);
     ASSERT_TRUE(raw) << raw.error();
-    EXPECT_EQ(*raw, big.pixels);
-    auto tiles = archive->read("big/layers/layer1", std::uint64_t{1} << 30);
-    ASSERT_TRUE(tiles) << tiles.error();
-    EXPECT_EQ(*tiles, kra::kra_export::write_paint_layer_tiles(big));
+    EXPECT_EQ(*raw, first.pixels);
+    for (std::size_t p = 0; p < layers.size(); ++p) {
+        auto tiles = archive->read("big/layers/layer" + std::to_string(p + 1), std::uint64_t{1} << 30);
+        ASSERT_TRUE(tiles) << tiles.error();
+        EXPECT_EQ(*tiles, kra::kra_export::write_paint_layer_tiles(layers[p])) << p;
+    }
+    const auto png = mesk::io::encode_picture(composite.data(), W, H, mesk::io::ImageFormat::Png);
+    ASSERT_TRUE(png);
+    for (const char* name : {"mergedimage.png", "preview.png"}) {
+        auto merged = archive->read(name, std::uint64_t{1} << 30);
+        ASSERT_TRUE(merged) << merged.error();
+        EXPECT_EQ(*merged, *png) << name;
+    }
 
     auto back = kra::kra_import::open_kra(path);
     ASSERT_TRUE(back) << back.error();
-    ASSERT_EQ(back->size(), 1u);
-    EXPECT_EQ((*back)[0].pixels, big.pixels);
-    EXPECT_EQ((*back)[0].heightmap, big.heightmap);
+    ASSERT_EQ(back->size(), layers.size());
+    for (std::size_t p = 0; p < layers.size(); ++p) EXPECT_EQ((*back)[p].pixels, layers[p].pixels) << p;
+    EXPECT_EQ((*back)[0].heightmap, first.heightmap);
 }
 
 TEST(KraSidecarManifest, StrictReading) {

@@ -64,6 +64,18 @@ TEST(KraTiles, PaintLayerRoundTrip) {
     EXPECT_EQ(*back, l.pixels);
     EXPECT_TRUE(std::string(file.begin(), file.begin() + 60).starts_with(
         "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 6\n"));
+    // The tile past the right edge, packed after full ones, holds zeros
+    // where the layer has no pixels.
+    const std::string text(file.begin(), file.end());
+    const std::size_t record = text.find("128,0,LZF,");
+    ASSERT_NE(record, std::string::npos);
+    const std::size_t line_end = text.find('\n', record);
+    const std::size_t n = std::stoul(text.substr(record + 10, line_end - record - 10));
+    Bytes tile(64 * 64 * 4);
+    ASSERT_TRUE(mesk::kra::lzf_decode_exact(std::span(file).subspan(line_end + 2, n - 1), tile));
+    for (std::size_t plane = 0; plane < 4; ++plane)
+        for (std::size_t r = 0; r < 64; ++r)
+            for (std::size_t c = 2; c < 64; ++c) ASSERT_EQ(tile[plane * 4096 + r * 64 + c], 0) << plane << "," << r << "," << c;
     // Rows of tiles are packed side by side and joined in order: the same
     // bytes as packing them one after another.
     const bool was = mesk::parallel::set_serial(true);

@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 namespace mesk::parallel {
 
@@ -25,6 +26,30 @@ void parallel_for_each(std::size_t begin, std::size_t end, const std::function<v
         for (std::size_t i = b; i < e; ++i) body(i);
     });
 }
+
+struct TaskGroup::Impl {
+    tbb::task_group group;
+};
+
+TaskGroup::TaskGroup() : impl_(std::make_unique<Impl>()) {}
+
+TaskGroup::~TaskGroup() {
+    try {
+        impl_->group.wait();
+    } catch (...) {  // its owner is going away: nobody is left to tell
+    }
+}
+
+void TaskGroup::run(std::function<void()> task) {
+    // Serial loops run their tasks in place, in the order they are handed over.
+    if (t_serial) {
+        task();
+        return;
+    }
+    impl_->group.run(std::move(task));
+}
+
+void TaskGroup::wait() { impl_->group.wait(); }
 
 std::size_t thread_count() { return static_cast<std::size_t>(tbb::info::default_concurrency()); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,32 @@ TEST(Parallel, EveryIndexRunsExactlyOnce) {
     }, 64);
     for (auto& h : hits) ASSERT_EQ(h.load(), 1);
     mesk::parallel::parallel_for(5, 5, [&](std::size_t, std::size_t) { FAIL(); });
+}
+
+TEST(Parallel, TaskGroupWaitsForTasksTheirTasksAdd) {
+    std::vector<std::atomic<int>> hits(64);
+    {
+        mesk::parallel::TaskGroup group;
+        for (std::size_t i = 0; i < 8; ++i)
+            group.run([&, i] {
+                for (std::size_t k = 0; k < 8; ++k) group.run([&, i, k] { hits[i * 8 + k]++; });
+            });
+        group.wait();
+        for (auto& h : hits) ASSERT_EQ(h.load(), 1);
+        group.run([] { throw std::runtime_error("task failed"); });
+        EXPECT_THROW(group.wait(), std::runtime_error);
+    }
+    // Serial, the tasks run in place, in the order they are handed over.
+    const bool was = mesk::parallel::set_serial(true);
+    std::vector<int> order;
+    mesk::parallel::TaskGroup group;
+    group.run([&] {
+        order.push_back(1);
+        group.run([&] { order.push_back(2); });
+        order.push_back(3);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    mesk::parallel::set_serial(was);
 }
 
 TEST(Rng, TestSeedMakesSequencesRepeatableAcrossThreads) {

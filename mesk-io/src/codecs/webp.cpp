@@ -52,36 +52,13 @@ DecodeResult decode_webp(Bytes data) {
         return std::move(*made);
     }
 
-    // WebP has no floor on the bytes a picture takes (one colour costs almost
-    // nothing), and only the decode itself tells a whole stream from one that
-    // ends early. A file that declares far more pixels than its size suggests
-    // is therefore decoded once into libwebp's own buffer, whose pages are
-    // only touched as rows arrive: a stream too short for its picture fails
-    // having cost what it held, and a whole one is copied into the picture.
-    if (static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height) * 4 >
-        static_cast<std::uint64_t>(data.size()) * 1024) {
-        WebPDecoderConfig config;
-        if (!WebPInitDecoderConfig(&config))
-            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "decoder version mismatch"));
-        config.output.colorspace = MODE_RGBA;
-        if (WebPDecode(data.data(), data.size(), &config) != VP8_STATUS_OK) {
-            WebPFreeDecBuffer(&config.output);
-            return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
-        }
-        const WebPRGBABuffer& rgba = config.output.u.RGBA;
-        auto made = make_decoded_for_overwrite(static_cast<std::uint32_t>(features.width),
-                                               static_cast<std::uint32_t>(features.height), SampleLayout::Rgba8);
-        if (made) {
-            const std::size_t row = static_cast<std::size_t>(features.width) * 4;
-            for (std::size_t y = 0; y < static_cast<std::size_t>(features.height); ++y)
-                std::memcpy(made->samples.data() + y * row, rgba.rgba + y * static_cast<std::size_t>(rgba.stride), row);
-        }
-        WebPFreeDecBuffer(&config.output);
-        return made;
-    }
-    // Straight into RGBA, opaque or not: libwebp writes 255 where the file has
-    // no alpha, and a tiny file may hold a picture of hundreds of megabytes,
-    // which must not be decoded once more into an RGB buffer and then widened.
+    // Straight into the picture's RGBA buffer, opaque or not: libwebp writes
+    // 255 where the file has no alpha. WebP has no floor on the bytes a
+    // picture takes (a tiny file of one colour may hold hundreds of
+    // megabytes), and only the decode itself tells a whole stream from one
+    // that ends early. The buffer is therefore made unfilled, so its pages are
+    // touched only as decoded rows arrive: a stream too short for its picture
+    // fails having cost what it held, and a whole one costs one buffer.
     auto made = make_decoded_for_overwrite(static_cast<std::uint32_t>(features.width),
                                            static_cast<std::uint32_t>(features.height), SampleLayout::Rgba8);
     if (!made) return std::unexpected(made.error());

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace mesk::parallel {
 
@@ -14,6 +15,24 @@ void parallel_for(std::size_t begin, std::size_t end, const RangeBody& body, std
 
 // Runs body(i) for every i in [begin, end), one index per work item.
 void parallel_for_each(std::size_t begin, std::size_t end, const std::function<void(std::size_t)>& body);
+
+// Work handed to the pool to run while the caller goes on, for pipelines
+// whose steps overlap. Tasks may add more tasks to their own group. wait()
+// runs pool work until every task of the group has finished; the group
+// waits for its tasks when destroyed. A task's exception reaches wait().
+class TaskGroup {
+public:
+    TaskGroup();
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+    void run(std::function<void()> task);
+    void wait();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Number of worker threads of the pool.
 std::size_t thread_count();
