@@ -31,6 +31,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
+#include "resident_memory.hpp"
 
 namespace {
 
@@ -99,16 +100,6 @@ fs::path folder() {
     return f.dir;
 }
 
-// Resident memory in KiB from /proc/self/status ("VmRSS" or "VmHWM").
-std::int64_t status_kib(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) return std::strtoll(line.c_str() + prefix.size(), nullptr, 10);
-    return 0;
-}
-
 // Runs `op` once per iteration and records the peak memory it added.
 void measure(benchmark::State& state, std::int64_t bytes, const std::function<void()>& op) {
     std::int64_t peak = 0;
@@ -117,16 +108,15 @@ void measure(benchmark::State& state, std::int64_t bytes, const std::function<vo
         // As in a fresh editor: no buffer kept from the set-up or an earlier
         // pass, so the peak counts every buffer the operation makes.
         mesk::large_buffer::trim();
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the high-water mark starts again from now
-        const std::int64_t base = status_kib("VmRSS");
+        mesk::resident_memory::start();  // the high-water mark starts again from now
         state.ResumeTiming();
         op();
         state.PauseTiming();
-        peak = std::max(peak, status_kib("VmHWM") - base);
+        peak = std::max(peak, mesk::resident_memory::peak_growth());
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
 }
 
 void file_size(benchmark::State& state, const fs::path& path) {
