@@ -1,4 +1,5 @@
 #include "mesk/support/files.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <fmt/format.h>
 
@@ -117,6 +118,9 @@ std::expected<void, std::string> atomic_write_with(
     }
     if (result && ::fsync(::fileno(f)) != 0) fail();
     if (std::fclose(f) != 0 && result) fail();
+    // A save stopped on request leaves the old file as it was: the rename is
+    // the point of no return.
+    if (result && progress::stop_requested()) result = std::unexpected(std::string(progress::kStoppedText));
     if (!result) {
         ::unlink(tmp.c_str());
         return result;
@@ -132,8 +136,16 @@ std::expected<void, std::string> atomic_write_with(
 
 std::expected<void, std::string> atomic_write(const fs::path& path, std::span<const std::uint8_t> bytes) {
     return atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-            return std::unexpected(fmt::format("Failed to write {}: {}", path.string(), errno_text()));
+        // In pieces, so that a watched save shows its progress and can stop.
+        constexpr std::size_t kPiece = std::size_t{4} << 20;
+        const progress::Handle watch = progress::here();
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+            if (watch.stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+            const std::size_t n = std::min(kPiece, bytes.size() - at);
+            if (std::fwrite(bytes.data() + at, 1, n, f) != n)
+                return std::unexpected(fmt::format("Failed to write {}: {}", path.string(), errno_text()));
+            watch.report(at + n, bytes.size());
+        }
         return {};
     });
 }

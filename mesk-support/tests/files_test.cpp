@@ -1,5 +1,6 @@
 #include "mesk/support/files.hpp"
 #include "mesk/support/known_folders.hpp"
+#include "mesk/support/progress.hpp"
 #include "save_checks.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,41 @@ TEST(Files, AtomicWriteReplacesAndFailedWriteKeepsOldFile) {
     // No temporary files are left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     EXPECT_FALSE(mesk::files::atomic_write(dir / "missing" / "x", std::string_view("x")));
+    fs::remove_all(dir);
+}
+
+TEST(Files, AStoppedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    auto dir = scratch("stopped");
+    auto target = dir / "doc.bin";
+    ASSERT_TRUE(mesk::files::atomic_write(target, std::string_view("old")));
+    const std::vector<std::uint8_t> big(9u << 20, 7);  // written in pieces
+    for (bool stop_while_writing : {true, false}) {
+        mesk::progress::Control control;
+        mesk::progress::Scope scope(control);
+        // Stopped between two pieces of the write, or after the writer is
+        // done and before the rename.
+        auto saved = mesk::files::atomic_write_with(target, [&](std::FILE* f) -> std::expected<void, std::string> {
+            std::fwrite(big.data(), 1, big.size() / 2, f);
+            control.request_stop();
+            if (!stop_while_writing) std::fwrite(big.data(), 1, big.size() / 2, f);
+            return {};
+        });
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error(), mesk::progress::kStoppedText);
+        mesk::progress::Control second;
+        mesk::progress::Scope again(second);
+        if (stop_while_writing) {
+            second.request_stop();
+            EXPECT_FALSE(mesk::files::atomic_write(target, big));
+        } else {
+            // A watched write that runs to the end reports all of it.
+            ASSERT_TRUE(mesk::files::atomic_write(dir / "other.bin", big));
+            EXPECT_DOUBLE_EQ(second.fraction(), 1.0);
+            fs::remove(dir / "other.bin");
+        }
+        EXPECT_EQ(*mesk::files::read_text_file(target, 100), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
     fs::remove_all(dir);
 }
 
