@@ -4,6 +4,7 @@
 #include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/rasterize.hpp"
@@ -139,6 +140,13 @@ std::uint64_t shape_work(const protocol::VectorShape& shape, std::uint32_t w, st
     return weigh.visits();
 }
 
+// "10 seconds", "1 second", "250 milliseconds".
+std::string duration_text(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    if (ms >= 1000 && ms % 1000 == 0) return fmt::format("{} second{}", ms / 1000, ms == 1000 ? "" : "s");
+    return fmt::format("{} millisecond{}", ms, ms == 1 ? "" : "s");
+}
+
 constexpr std::uint64_t kShapeCopyWork = 64;  // a shape copied into the undo history
 // A new layer and its undo copy are two fresh canvases; a change of the layer
 // list, or finding a layer by name, walks the list (its ids, its tiles, a free
@@ -169,6 +177,7 @@ private:
     engine_api::Engine& engine_;
     const RunLimits& limits_;
     std::uint64_t spent_ = 0;
+    std::uint64_t layers_added_ = 0;
 };
 
 std::expected<void, std::string> Run::command(const ScriptCommand& command) {
@@ -185,11 +194,18 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                     return std::unexpected(fmt::format(
                         "the script stopped: a new layer would pass the {} layers a script may build",
                         limits_.max_layers));
+                // The layers there, and this run's new ones a second time for
+                // the copies their undo steps keep.
                 memory::Budget budget(limits_.picture_budget);
-                if (auto room = budget.charge_layers(layers, w, h); !room)
-                    return std::unexpected("the script stopped: " + room.error());
+                const std::uint64_t copies = layers_added_ + 1;
+                const auto room =
+                    budget.charge(mul_sat(layers + copies, mul_sat(canvas, 4)),
+                                  fmt::format("{} layers of {} × {} pixels with {} undo {}", layers, w, h, copies,
+                                              copies == 1 ? "copy" : "copies"));
+                if (!room) return std::unexpected("the script stopped: " + room.error());
                 if (auto ok = spend_on_layers(mul_sat(kNewLayerCanvasWork, canvas), "a new layer"); !ok) return ok;
                 engine.add_layer(c.name);
+                ++layers_added_;
             } else if constexpr (std::is_same_v<T, DeleteLayer>) {
                 if (auto ok = spend_on_layers(canvas, "deleting a layer"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer)) engine.delete_layer(*id);
@@ -259,7 +275,15 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
 std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
                                                 const RunLimits& limits) {
     Run run(engine, limits);
-    for (const auto& command : commands) {
+    const auto started = std::chrono::steady_clock::now();
+    const progress::Handle watch = progress::here();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& command = commands[i];
+        if (watch.stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+        if (std::chrono::steady_clock::now() - started >= limits.max_time)
+            return std::unexpected(fmt::format("the script stopped: it ran past the {} a script may take",
+                                               duration_text(limits.max_time)));
+        watch.report(i, commands.size());
         try {
             if (auto ok = run.command(command); !ok) return ok;
         } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -148,10 +149,35 @@ TEST(ScriptExecutor, WorkAndMemoryStopARunBeforeTheCommandThatWouldPassThem) {
     Engine layered = engine(256, 256);
     limits = {};
     limits.picture_budget = 16ULL << 20;
+    // Each new layer counts twice: itself and the copy its undo step keeps.
     EXPECT_EQ(run_limited(layered, many_layers, limits),
-              "the script stopped: 65 layers of 256 × 256 pixels need 16 MiB; this machine allows 16 MiB for one "
-              "picture");
-    EXPECT_EQ(layered.document.layers.size(), 64u);
+              "the script stopped: 33 layers of 256 × 256 pixels with 32 undo copies need 16 MiB; this machine "
+              "allows 16 MiB for one picture");
+    EXPECT_EQ(layered.document.layers.size(), 32u);
+}
+
+TEST(ScriptExecutor, TimeAndAStopEndARunBetweenTwoCommands) {
+    const std::string three = "layer A\nlayer B\nlayer C\n";
+    // A run past its time runs no further command; a budget of nothing runs none.
+    executor::RunLimits limits;
+    limits.max_time = std::chrono::milliseconds(0);
+    Engine timed = engine(8, 8);
+    EXPECT_EQ(run_limited(timed, three, limits), "the script stopped: it ran past the 0 milliseconds a script may take");
+    EXPECT_EQ(timed.document.layers.size(), 1u);
+    limits.max_time = std::chrono::seconds(3);
+    EXPECT_EQ(run_limited(timed, three, limits), "");
+    EXPECT_EQ(timed.document.layers.size(), 4u);
+
+    // Watched, the run reports its commands as it goes and stops when asked.
+    mesk::progress::Control control;
+    mesk::progress::Scope scope(control);
+    Engine watched = engine(8, 8);
+    EXPECT_EQ(run_limited(watched, three, {}), "");
+    // Reported before each of the four commands (the parser closes the list with one).
+    EXPECT_NEAR(control.fraction(), 3.0 / 4.0, 1e-4);
+    control.request_stop();
+    EXPECT_EQ(run_limited(watched, three, {}), mesk::progress::kStoppedText);
+    EXPECT_EQ(watched.document.layers.size(), 4u);
 }
 
 TEST(ScriptExecutor, DabsAreChargedWhatTheirStyleAndSizeCost) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a parsed drawing script on the engine of the active document.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,15 +24,21 @@ namespace mesk::script::executor {
 // a stroke's undo copy passes over the whole canvas; a brush dab's pixel costs
 // tens of those, and a command on the layer list costs in proportion to the
 // layers there), the layers the document may reach, and their memory.
+// A new layer costs its memory twice: the layer, and the copy its undo step
+// keeps. The run also has a time budget besides its work: work counted in
+// pixel visits is an estimate, and a busy machine runs it slower.
 struct RunLimits {
     std::uint64_t max_work = std::uint64_t{1} << 32;  // some seconds, never hours
     std::uint64_t max_layers = 5'000;
     std::uint64_t picture_budget = memory::picture_budget_bytes();
+    std::chrono::milliseconds max_time{10'000};
 };
 
 // Every command once, in order. A command that would pass a limit is not run:
 // the run stops there with "the script stopped: {}" naming the limit, and what
-// the commands before it did stays. Running out of memory stops it the same way.
+// the commands before it did stays. Running out of memory stops it the same
+// way, and so does a stop asked for through mesk::progress (with its text),
+// to which the run reports how many of its commands have run.
 std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
                                                 const RunLimits& limits = {});
 
