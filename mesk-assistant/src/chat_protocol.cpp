@@ -80,8 +80,18 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 
 std::optional<std::string> ReplyReader::handle_line(std::string_view line, const EventSink& emit) {
     if (line.empty()) return std::nullopt;
+    // A piece is weighed before it is handed on: one that would take the
+    // reply past its limit ends it unseen.
+    bool over = false;
     auto send = [&](ChatStreamEvent e) {
-        if (const auto* r = std::get_if<ChatReasoning>(&e)) reasoning_bytes_ += r->text.size();
+        const bool reasoning = std::holds_alternative<ChatReasoning>(e);
+        const std::string& text = reasoning ? std::get<ChatReasoning>(e).text : std::get<ChatContent>(e).text;
+        if (over || text.size() > max_ - std::min(max_, reply_.size() + reasoning_bytes_)) {
+            over = true;
+            return;
+        }
+        if (reasoning) reasoning_bytes_ += text.size();
+        else reply_ += text;
         if (!sink_closed_ && !emit(std::move(e))) sink_closed_ = true;
     };
     json value;
@@ -100,15 +110,10 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
         }
         if (const json* c = delta ? string_member(*delta, "content") : nullptr) {
             const auto& text = c->get_ref<const std::string&>();
-            if (!text.empty()) {
-                reply_ += text;
-                send(ChatContent{text});
-            }
+            if (!text.empty()) send(ChatContent{text});
         } else if (const json* top_delta = member(value, "delta")) {
-            if (const json* t = string_member(*top_delta, "text"); t && !t->get_ref<const std::string&>().empty()) {
-                reply_ += t->get_ref<const std::string&>();
+            if (const json* t = string_member(*top_delta, "text"); t && !t->get_ref<const std::string&>().empty())
                 send(ChatContent{t->get<std::string>()});
-            }
         }
     } else {
         value = json::parse(line, nullptr, false);
@@ -116,13 +121,11 @@ std::optional<std::string> ReplyReader::handle_line(std::string_view line, const
         if (auto error = reported_error(value)) return error;
         if (const json* message = member(value, "message")) {
             if (const json* th = string_member(*message, "thinking")) send(ChatReasoning{th->get<std::string>()});
-            if (const json* c = string_member(*message, "content"); c && !c->get_ref<const std::string&>().empty()) {
-                reply_ += c->get_ref<const std::string&>();
+            if (const json* c = string_member(*message, "content"); c && !c->get_ref<const std::string&>().empty())
                 send(ChatContent{c->get<std::string>()});
-            }
         }
     }
-    if (reply_.size() + reasoning_bytes_ > max_) return limit_error();
+    if (over) return limit_error();
     return std::nullopt;
 }
 
@@ -149,6 +152,10 @@ std::optional<std::string> ReplyReader::feed(std::string_view piece, const Event
             continue;
         }
         shape_ = {};
+        // Every line counts, whatever it carries: a server that sends
+        // nothing but keep-alives, metadata or blank lines is cut off too.
+        read_bytes_ += i + 1 - start;
+        if (read_bytes_ > max_read_bytes()) return limit_error();
         const std::string decoded = mesk::text::from_utf8_lossy(std::string_view(pending_).substr(start, i - start));
         start = i + 1;
         if (auto err = handle_line(mesk::text::trim(decoded), emit)) {
@@ -167,6 +174,8 @@ std::optional<std::string> ReplyReader::feed(std::string_view piece, const Event
 
 std::optional<std::string> ReplyReader::finish(const EventSink& emit) {
     if (pending_.empty() || sink_closed_) return std::nullopt;
+    read_bytes_ += pending_.size();
+    if (read_bytes_ > max_read_bytes()) return limit_error();
     const std::string decoded = mesk::text::from_utf8_lossy(pending_);
     pending_.clear();
     shape_ = {};

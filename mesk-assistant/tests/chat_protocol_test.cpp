@@ -124,8 +124,49 @@ TEST(ChatProtocol, FourMebibyteLimitIsInclusive) {
         auto err = r.feed(line_of(1), c.sink());
         ASSERT_TRUE(err.has_value());
         EXPECT_EQ(*err, "AI response exceeded the 4 MiB safety limit");
-        EXPECT_EQ(c.events.size(), 2u);  // the crossing piece was emitted
+        EXPECT_EQ(c.events.size(), 1u);  // the crossing piece is not handed on
+        EXPECT_EQ(r.reply().size(), limit);
     }
+    {
+        // One piece of twice the limit never reaches the chat.
+        ReplyReader r;
+        Collected c;
+        auto err = r.feed(line_of(2 * limit), c.sink());
+        ASSERT_TRUE(err.has_value());
+        EXPECT_EQ(*err, "AI response exceeded the 4 MiB safety limit");
+        EXPECT_TRUE(c.events.empty());
+        EXPECT_TRUE(r.reply().empty());
+    }
+}
+
+TEST(ChatProtocol, EveryLineReadCountsWhateverItCarries) {
+    // Lines without text (keep-alives, metadata, blank lines) are read up to
+    // a bound too, instead of for as long as the server sends them.
+    const std::size_t limit = 64 * 1024;  // a small limit keeps the test short
+    for (const std::string line : {std::string("{\"done\":false,\"model\":\"m\"}\n"), std::string(": ping\n"),
+                                   std::string("\n")}) {
+        ReplyReader r(limit);
+        Collected c;
+        std::string piece;
+        while (piece.size() < 4096) piece += line;
+        std::size_t fed = 0;
+        std::optional<std::string> err;
+        while (!err && fed < limit * 32) {
+            err = r.feed(piece, c.sink());
+            fed += piece.size();
+        }
+        ASSERT_TRUE(err.has_value()) << line;
+        EXPECT_LE(fed, limit * ReplyReader::kReadFactor + piece.size());
+        EXPECT_GT(fed, limit * ReplyReader::kReadFactor - piece.size());
+        EXPECT_TRUE(c.events.empty());
+    }
+    // A reply a word a line, as servers send them, reads whole.
+    ReplyReader r(limit);
+    Collected c;
+    const std::string word = "{\"model\":\"qwen2.5:7b\",\"created_at\":\"2024-01-01T00:00:00Z\",\"message\":"
+                             "{\"role\":\"assistant\",\"content\":\"word \"},\"done\":false}\n";
+    for (int i = 0; i < 6000; ++i) ASSERT_FALSE(r.feed(word, c.sink()).has_value());
+    EXPECT_EQ(r.reply().size(), 5u * 6000);
 }
 
 TEST(ChatProtocol, ReasoningAndUnendedLinesCountTowardTheLimit) {

@@ -53,7 +53,10 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 // Everything a server sends is bounded by the reply limit: the reply text and
 // the reasoning text count together, and a line still open may hold no more
 // than a line carrying that much text could need (six bytes a byte, the
-// longest JSON escape, plus framing). A line is one small object whose text
+// longest JSON escape, plus framing), and all the lines read, whatever they
+// carry, no more than kReadFactor times the limit (room for the framing of
+// a reply sent a word a line). A piece that would pass the limit ends the
+// reply before it is handed on. A line is one small object whose text
 // lies in strings: one of more than kMaxLineValues values outside strings is
 // refused as it arrives, before millions of them are parsed. Each piece is
 // scanned once. A line whose object names an "error" (as servers report a
@@ -61,6 +64,7 @@ std::string request_body(AiProvider provider, std::string_view model, std::span<
 class ReplyReader {
 public:
     static constexpr std::size_t kMaxLineValues = 65536;
+    static constexpr std::size_t kReadFactor = 16;
 
     explicit ReplyReader(std::size_t max_reply_bytes = 4 * 1024 * 1024) : max_(max_reply_bytes) {}
     // Feeds one received piece; calls `emit` for each event. Returns an error
@@ -74,6 +78,7 @@ public:
 private:
     std::optional<std::string> handle_line(std::string_view line, const EventSink& emit);
     std::size_t max_line_bytes() const { return max_ * 6 + 65536; }
+    std::size_t max_read_bytes() const { return max_ * kReadFactor; }
     // The values of the open line so far: each comma, colon or opening
     // bracket outside a string starts one.
     struct LineShape {
@@ -86,6 +91,7 @@ private:
     std::string pending_;
     std::string reply_;
     std::size_t reasoning_bytes_ = 0;
+    std::size_t read_bytes_ = 0;
     std::size_t max_;
     bool sink_closed_ = false;
 };
