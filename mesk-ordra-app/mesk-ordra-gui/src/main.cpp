@@ -86,7 +86,9 @@ int run(const StartupOptions& options) {
     // documents before it closes the window.
     settings.exit_on_close_request = false;
 
-    auto [app, start] = App::create(options.file, options.screenshot);
+    // The window shows at once; a file of the command line comes in with its
+    // progress (a screenshot waits for it).
+    auto [app, start] = App::create(options.file, options.screenshot, !options.screenshot);
     ui::ProgramAdapter<App> program(app);
     ui::Runtime runtime(program, std::move(settings));
     register_drawing_path(runtime.uses_opengl());

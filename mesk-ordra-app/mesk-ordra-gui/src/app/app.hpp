@@ -29,6 +29,7 @@
 #include "state/settings.hpp"
 #include "state/shape_edit.hpp"
 #include "state/svg_editor.hpp"
+#include "state/tasks.hpp"
 #include "state/tools.hpp"
 #include "state/viewer.hpp"
 #include "state/window.hpp"
@@ -60,6 +61,7 @@ namespace mesk::ordra_gui {
 namespace dock {
 struct Chrome;
 }
+struct PreparedOpen;
 
 inline constexpr std::string_view kAppLogTarget = "mesk_ordra_gui::app";
 
@@ -85,15 +87,19 @@ class App : public state::Documents,
             public state::Assistant,
             public state::Panels,
             public state::Adjustments,
-            public state::LayerStyles {
+            public state::LayerStyles,
+            public state::Tasks {
 public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
     ~App();
 
-    // Builds the state and the start-up task (App::new).
+    // Builds the state and the start-up task (App::new). The file opens
+    // before this returns, or with `open_in_background` as a task of the
+    // start-up.
     static std::pair<App, ui::Task> create(std::optional<std::filesystem::path> file,
-                                           std::optional<ScreenshotRequest> screenshot);
+                                           std::optional<ScreenshotRequest> screenshot,
+                                           bool open_in_background = false);
 
     // Takes any message of this application: the bare struct a widget, timer
     // or task carries, or a Message. Dispatches it to its handler group, then
@@ -127,6 +133,10 @@ public:
     // active; the tab's index, or the loader's error text with the tabs as
     // they were.
     std::expected<std::size_t, std::string> open_file_in_new_document(const std::filesystem::path& path);
+    // Makes an opened file's tab the active one, after the others, or in
+    // place of the untouched document of the start when
+    // `into_start_document`; its index.
+    std::size_t adopt_opened(const std::filesystem::path& path, PreparedOpen opened, bool into_start_document);
     // Hands the current tool, colour and size to the active document's brush.
     void sync_brush_to_document();
     // Pressure of a stroke point: the pen's, or the velocity pressure when it

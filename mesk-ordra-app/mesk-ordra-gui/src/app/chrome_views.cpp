@@ -5,6 +5,7 @@
 #include "dock/panel_content.hpp"
 #include "dock/views.hpp"
 #include "status_bar/view.hpp"
+#include "tasks/run.hpp"
 #include "title_bar/view.hpp"
 #include "toolbar/view.hpp"
 
@@ -44,6 +45,7 @@ ui::Element status_bar(const App& app, const ThemePalette& palette) {
     in.width = tab.engine.document.width;
     in.height = tab.engine.document.height;
     if (app.status_message) in.message = panels::status_bar::Message{app.status_message->text, app.status_message->warning};
+    in.task = tasks::shown_progress(app);
     in.palette = palette;
     return panels::status_bar::view(in);
 }

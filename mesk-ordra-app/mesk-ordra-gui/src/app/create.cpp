@@ -4,6 +4,7 @@
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
+#include "document/open_task.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/window.hpp"
 #include "dialogs/svg_editor/model.hpp"
@@ -95,6 +96,13 @@ void open_startup_file(App& app, const std::filesystem::path& path) {
     app.documents.at(0) = std::move(tab);
 }
 
+// A file of the command line that could not be opened: said in the window.
+void open_startup_failed(App& app, const std::filesystem::path& path, const std::string& why) {
+    startup_notice(app, open_failure_text(path, why));
+    // Shown now for its time, if the window is there already.
+    if (app.main_window && app.status_message) app.status_message->expiry = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+}
+
 // What the loaded settings give the new state: the text tool's inputs, the
 // remembered tool and brush values (not for a screenshot, which shows the
 // start values), the dock and the custom brushes.
@@ -136,7 +144,7 @@ void prepare_screenshot_dock(App& app, const ScreenshotRequest& request) {
 }  // namespace
 
 std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
-                                     std::optional<ScreenshotRequest> screenshot) {
+                                     std::optional<ScreenshotRequest> screenshot, bool open_in_background) {
     // Engines draw vector and text layers through these hooks: install them
     // before the first document exists.
     engine_api::install_vector_text_hooks();
@@ -149,6 +157,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     }
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));
     app.active_document = 0;
+    app.start_document_serial = app.documents[0].serial;
     app.tool_state = ToolState::create();
     app.settings = load_settings(app);
     app.font_database = system_fonts();
@@ -206,12 +215,18 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     }
     app.recent_files = load_recent_files();
     app.viewer = viewer::ViewerState::default_value();
-    if (file) open_startup_file(app, *file);
+    // In the window the file comes in as a task, with its progress, and the
+    // window shows at once; else (a screenshot, the tests) it is there at once.
+    ui::Task open_file;
+    if (file && open_in_background) open_file = files::start_open(app, *file, true, open_startup_failed);
+    else if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
     app.active_tab().engine.set_brush_color(app.primary_color);
     app.active_tab().engine.set_active_tool(app.tool_state.tool);
-    ui::Task start = ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; });
-    return {std::move(app), std::move(start)};
+    std::vector<ui::Task> start;
+    start.push_back(ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; }));
+    start.push_back(std::move(open_file));
+    return {std::move(app), ui::Task::batch(std::move(start))};
 }
 
 }  // namespace mesk::ordra_gui

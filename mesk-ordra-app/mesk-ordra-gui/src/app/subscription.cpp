@@ -3,6 +3,7 @@
 #include "document/document_tab.hpp"
 #include "tools/tool_traits.hpp"
 #include "messages/ticks.hpp"
+#include "messages/tasks.hpp"
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"
@@ -58,6 +59,8 @@ ui::Subscription App::subscription() const {
         entries.push_back(ui::Subscription::every(50ms, msg::RenderTick{}, "selection"));
     if (tool_state.stroke_active && tool_traits(tool_state.tool).stroke_timer)
         entries.push_back(ui::Subscription::every(16ms, msg::RenderTick{}, "stroke"));
+    // Running work shows its progress (from half a second on) as it goes.
+    if (!running_tasks.empty()) entries.push_back(ui::Subscription::every(100ms, msg::TaskTick{}, "tasks"));
     // A pen driver's samples are polled while its channel is attached.
     if (pen_samples) entries.push_back(ui::Subscription::every(8ms, msg::TabletPoll{}, "pen"));
     return ui::Subscription::batch(std::move(entries));

@@ -6,6 +6,7 @@
 #include "document/document_tab.hpp"
 #include "messages/message.hpp"
 #include "shapes/shape_edit.hpp"
+#include "tasks/gate.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -72,6 +73,8 @@ ui::Task App::update(ui::Msg incoming) {
     // The pointer event the canvas handled itself, the layer row's no-op,
     // the consumed input and the SVG editor's release change nothing.
     if (message.changes_nothing()) return finish_update();
+    // A document that long work holds takes no edits until the work ends.
+    if (ui::Task held; tasks::stopped_by_task(*this, message, held)) return held;
     const std::uint64_t active_before = active_document < documents.size() ? active_tab().serial : 0;
     const std::int64_t history_before = active_document < documents.size() ? active_tab().engine.document.history.cursor() : 0;
     ui::Task task;

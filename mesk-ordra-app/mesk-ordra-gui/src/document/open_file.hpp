@@ -1,6 +1,8 @@
 #pragma once
 // Opening a file into an engine by its extension.
 
+#include "document/document_tab.hpp"
+
 #include <mesk/engine_api/engine.hpp>
 
 #include <expected>
@@ -17,6 +19,16 @@ struct OpenedDocument {
     engine_api::Engine engine;
     std::vector<std::string> warnings;
 };
+
+struct PreparedOpen {
+    DocumentTab tab;
+    std::vector<std::string> warnings;
+};
+
+// A file opened and made into a tab, ready to join the window: the work of
+// an open that may run off the window's thread.
+struct PreparedOpen;
+std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::path& path);
 
 // Opens a file into an engine by its extension; the loader's error text on
 // failure.

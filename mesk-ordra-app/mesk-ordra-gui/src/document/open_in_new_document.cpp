@@ -4,15 +4,19 @@
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 
+#include <mesk/support/log.hpp>
+#include <mesk/support/progress.hpp>
 #include <mesk/support/text.hpp>
 
 namespace mesk::ordra_gui {
 
-std::expected<std::size_t, std::string> App::open_file_in_new_document(const std::filesystem::path& path) {
-    // The file is read before a tab exists, so a failure leaves the tabs and
-    // the active one as they were.
-    auto opened = open_document_file(path);
+std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::path& path) {
+    auto opened = [&] {
+        progress::Stage reading(0.0, 0.85);
+        return open_document_file(path);
+    }();
     if (!opened) return std::unexpected(std::move(opened.error()));
+    if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
     std::string name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
                                            : std::string("Untitled");
     DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
@@ -20,16 +24,40 @@ std::expected<std::size_t, std::string> App::open_file_in_new_document(const std
     if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
     tab.set_selection(std::move(mask));
     ++tab.composite_generation;
-    documents.push_back(std::move(tab));
-    active_document = documents.size() - 1;
+    progress::report(1, 1);
+    return PreparedOpen{std::move(tab), std::move(opened->warnings)};
+}
+
+std::size_t App::adopt_opened(const std::filesystem::path& path, PreparedOpen opened, bool into_start_document) {
+    const bool replace = into_start_document && documents.size() == 1 && documents[0].serial == start_document_serial &&
+                         !documents[0].unsaved && !documents[0].path &&
+                         documents[0].engine.document.history.empty();
+    if (replace) {
+        documents[0] = std::move(opened.tab);
+        active_document = 0;
+    } else {
+        documents.push_back(std::move(opened.tab));
+        active_document = documents.size() - 1;
+    }
     show_welcome = false;
+    DocumentTab& tab = active_tab();
+    tab.full_upload = true;
+    tab.selection_dirty = true;
     // The new document paints with the current tool and colour.
     sync_brush_to_document();
-    active_tab().engine.set_brush_color(primary_color);
+    tab.engine.set_brush_color(primary_color);
     add_recent_file(path);
-    if (!opened->warnings.empty()) show_open_warnings(*this, path, opened->warnings);
+    if (!opened.warnings.empty()) show_open_warnings(*this, path, opened.warnings);
     invalidate_panels();
     return active_document;
+}
+
+std::expected<std::size_t, std::string> App::open_file_in_new_document(const std::filesystem::path& path) {
+    // The file is read before a tab exists, so a failure leaves the tabs and
+    // the active one as they were.
+    auto opened = prepare_open(path);
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return adopt_opened(path, std::move(*opened), false);
 }
 
 }  // namespace mesk::ordra_gui

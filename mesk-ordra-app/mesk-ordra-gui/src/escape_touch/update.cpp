@@ -20,12 +20,17 @@
 #include "messages/selection.hpp"
 #include "messages/shapes.hpp"
 #include "messages/svg_editor.hpp"
+#include "messages/tasks.hpp"
 #include "messages/text_edit.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
 #include "messages/viewer.hpp"
 
+#include "tasks/run.hpp"
+
 #include <mesk/ui/task.hpp>
+
+#include <chrono>
 
 #include <mutex>
 
@@ -95,6 +100,10 @@ ui::Task escape(App& app, bool shift) {
         return forward<group::Adjustments>(app, msg::CancelAdjustmentEdit{});
     if (app.open_dialog == DialogKind::SvgEditor) return forward<group::SvgEditor>(app, msg::SvgEditorCancel{});
     if (app.open_dialog.is_open()) return forward<group::Dialogs>(app, msg::CloseDialog{});
+    // Running work is cancelled before anything of the document is touched.
+    if (tasks::active_document_held(app) ||
+        tasks::shown_task(app, std::chrono::steady_clock::now() + tasks::kShowAfter))
+        return forward<group::Tasks>(app, msg::CancelTask{});
     if (app.documents.empty()) return open_viewer_on_shift(app, shift);
     return escape_in_document(app, shift);
 }

@@ -9,6 +9,7 @@
 #include "document/document_tab.hpp"
 #include "document/file_operations.hpp"
 #include "document/open_file.hpp"
+#include "document/open_task.hpp"
 #include "files/brush_import.hpp"
 #include "files/dialogs.hpp"
 #include "files/imports.hpp"
@@ -194,15 +195,8 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     return handlers::render_now(app);
 }
 
-ui::Task open_result(App& app, const std::filesystem::path& path, std::string_view prefix) {
-    auto opened = app.open_file_in_new_document(path);
-    if (!opened) {
-        log::error(kAppLogTarget, "{}{}", prefix, opened.error());
-        show_open_failure(app, path, opened.error());
-        return app.finish_update();
-    }
-    return handlers::render_now(app);
-}
+// The file opens off the window's thread; its tab joins when it is ready.
+ui::Task open_result(App& app, const std::filesystem::path& path) { return start_open(app, path); }
 
 // The document a bound answer is for, made active when another one is; false
 // (with a word in the window) when it has closed meanwhile.
@@ -293,7 +287,7 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
     }
     if (!reach_document(app, *op)) return app.finish_update();
     switch (op->kind) {
-    case Op::Open: return open_result(app, *m.path, "Failed to open: ");
+    case Op::Open: return open_result(app, *m.path);
     case Op::SaveAs: return save_as_result(app, std::move(*m.path), op->close_after_save);
     case Op::Export: return export_result(app, *m.path);
     case Op::ImportImage: return import_image_result(app, *m.path);
@@ -331,7 +325,7 @@ ui::Task handle(App& app, msg::OpenFile& m) {
         show_status(app, fmt::format("Could not open the file: {}", m.result.error()), 10s, true);
         return app.finish_update();
     }
-    return open_result(app, *m.result, "Failed to open file: ");
+    return open_result(app, *m.result);
 }
 
 ui::Task handle(App& app, msg::NewDocument& m) {

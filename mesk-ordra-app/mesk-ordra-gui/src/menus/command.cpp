@@ -7,6 +7,7 @@
 #include "app/handlers.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
+#include "document/open_task.hpp"
 #include "files/imports.hpp"
 #include "image_operations/image_operations.hpp"
 #include "menus/command_rows.hpp"
@@ -60,13 +61,7 @@ ui::Task open_recent(App& app, std::string_view path_text) {
         show_open_failure(app, path, "the file no longer exists");
         return app.finish_update();
     }
-    auto opened = app.open_file_in_new_document(path);
-    if (!opened) {
-        log::error(kAppLogTarget, "Failed to open recent file: {}", opened.error());
-        show_open_failure(app, path, opened.error());
-        return app.finish_update();
-    }
-    return handlers::render_now(app);
+    return files::start_open(app, path);
 }
 
 ui::Task selection_modify(App& app, std::string operation, float amount) {

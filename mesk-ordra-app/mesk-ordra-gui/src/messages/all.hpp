@@ -43,3 +43,4 @@
 #include "messages/dock.hpp"
 #include "messages/scripts.hpp"
 #include "messages/chat.hpp"
+#include "messages/tasks.hpp"

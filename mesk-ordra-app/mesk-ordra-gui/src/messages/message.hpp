@@ -15,7 +15,7 @@
 
 namespace mesk::ordra_gui {
 
-using MessageGroups = std::variant<group::ToolChoice, group::Colours, group::Painting, group::Ticks, group::History, group::CanvasView, group::ToolDrags, group::ScriptText, group::Layers, group::Masks, group::Rename, group::TextEdit, group::TextSettings, group::TextBox, group::Adjustments, group::LayerStyles, group::ColourPicker, group::LiveFilters, group::Viewer, group::Brushes, group::ToolSettings, group::CustomBrushes, group::Clone, group::VectorSettings, group::Preferences, group::DockProfiles, group::EscapeTouch, group::Selection, group::Transform, group::Dialogs, group::ImageDialogs, group::Shapes, group::SvgEditor, group::Files, group::Menus, group::Window, group::Clipboard, group::Dock, group::Scripts, group::Chat>;
+using MessageGroups = std::variant<group::ToolChoice, group::Colours, group::Painting, group::Ticks, group::History, group::CanvasView, group::ToolDrags, group::ScriptText, group::Layers, group::Masks, group::Rename, group::TextEdit, group::TextSettings, group::TextBox, group::Adjustments, group::LayerStyles, group::ColourPicker, group::LiveFilters, group::Viewer, group::Brushes, group::ToolSettings, group::CustomBrushes, group::Clone, group::VectorSettings, group::Preferences, group::DockProfiles, group::EscapeTouch, group::Selection, group::Transform, group::Dialogs, group::ImageDialogs, group::Shapes, group::SvgEditor, group::Files, group::Menus, group::Window, group::Clipboard, group::Dock, group::Scripts, group::Chat, group::Tasks>;
 namespace detail {
 template <class M, class V>
 struct in_variant : std::false_type {};

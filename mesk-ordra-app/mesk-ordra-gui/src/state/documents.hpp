@@ -5,6 +5,7 @@
 // document/document_tab.hpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace mesk::ordra_gui {
@@ -19,6 +20,9 @@ struct Documents {
     // Set once the last document was closed: the Canvas panel shows the
     // welcome card until a document is made or opened.
     bool show_welcome = false;
+    // The "Untitled" document the program started with, which a file of
+    // the command line replaces while it is untouched.
+    std::uint64_t start_document_serial = 0;
 };
 
 }  // namespace state

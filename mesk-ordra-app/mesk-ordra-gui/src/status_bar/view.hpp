@@ -4,6 +4,7 @@
 // as a percentage and the image size on the right.
 
 #include "theme/theme_palette.hpp"
+#include "widgets/task_progress.hpp"
 
 #include <mesk/protocol/tool.hpp>
 #include <mesk/ui/fwd.hpp>
@@ -26,6 +27,8 @@ struct Input {
     float zoom = 1;
     std::uint32_t width = 0, height = 0;
     std::optional<Message> message;
+    // Running work, with its bar and Cancel.
+    std::optional<TaskProgress> task;
     ThemePalette palette;
 };
 

@@ -3,6 +3,7 @@
 // decodes a few pending thumbnails while the viewer is open.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "document/open_task.hpp"
 #include "messages/shapes.hpp"
 #include "messages/text_edit.hpp"
 #include "messages/tool_drags.hpp"
@@ -101,14 +102,15 @@ ui::Task viewer_message(App& app, msg::ViewerSelectFile& m) {
 }
 
 ui::Task viewer_message(App& app, msg::ViewerOpenInEditor& m) {
-    auto opened = app.open_file_in_new_document(m.file);
-    if (!opened) {
-        log::error(kAppLogTarget, "Failed to open file from viewer: {}", opened.error());
-        app.viewer.preview_error = "Could not edit " + viewer::display_path(m.file) + ": " + opened.error();
-        return app.finish_update();
-    }
-    app.viewer_open = false;
-    return handlers::render_now(app);
+    // The file opens off the window's thread; the viewer closes once its
+    // tab is there, or shows why it could not open.
+    return files::start_open(
+        app, m.file, false,
+        [](App& a, const std::filesystem::path& path, const std::string& why) {
+            log::error(kAppLogTarget, "Failed to open file from viewer: {}", why);
+            a.viewer.preview_error = "Could not edit " + viewer::display_path(path) + ": " + why;
+        },
+        [](App& a) { a.viewer_open = false; });
 }
 
 ui::Task viewer_message(App& app, msg::ViewerRefresh&) {

@@ -110,6 +110,8 @@ public:
         std::function<void(const std::filesystem::path& home)> prepare;
         // The log filter (MESK_LOG).
         std::string log = "error";
+        // More of the program's environment ("NAME=value").
+        std::vector<std::string> environment;
     };
 
     // Starts the program and waits until its main window shows the editor;

@@ -2,6 +2,7 @@
 // save, Save As, export, import, the one pending dialog, the save failure
 // and the closing of documents.
 #include "dispatch_fixture.hpp"
+#include "finish_work.hpp"
 
 #include "document/file_operations.hpp"
 #include "files/dialogs.hpp"
@@ -84,7 +85,7 @@ TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
         EXPECT_EQ(request->title, "Open Image");
         EXPECT_EQ(filter_names(*request),
                   (std::vector<std::string>{"All Supported Types", "Images", "MESK Native", "Photoshop", "Krita"}));
-        EXPECT_TRUE(rendered_now(app, [&] { return answer(app, dialog, c.path); })) << c.path;
+        EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, answer(app, dialog, c.path)); })) << c.path;
         ASSERT_EQ(app.documents.size(), 2u) << c.path;
         EXPECT_EQ(app.active_document, 1u);
         const DocumentTab& tab = app.active_tab();
@@ -111,7 +112,7 @@ TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWereAndSaysWhy) {
         App app = fresh();
         app.update(msg::NewDocument{100, 50});
         app.update(msg::SwitchDocument{0});
-        EXPECT_TRUE(choose(app, msg::ShowOpenDialog{}, path).is_none());
+        EXPECT_TRUE(test::finish_work(app, choose(app, msg::ShowOpenDialog{}, path)).is_none());
         EXPECT_EQ(app.documents.size(), 2u) << path;
         EXPECT_EQ(app.active_document, 0u);
         EXPECT_FALSE(app.pending_file_op);
@@ -124,7 +125,7 @@ TEST(FileRoad, AFailedOpenLeavesTheTabsAsTheyWereAndSaysWhy) {
     // The same from the recent files, and from the command line, where the
     // message outlasts the wait for the window.
     App recent = fresh();
-    recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "broken.png").string())});
+    test::finish_work(recent, recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "broken.png").string())}));
     ASSERT_TRUE(recent.status_message);
     EXPECT_TRUE(recent.status_message->text.starts_with("Could not open broken.png: "));
     recent.update(msg::MenuCommand{MenuAction::open_recent((dir / "gone.png").string())});
@@ -181,7 +182,7 @@ TEST(FileRoad, AKraLayerWhoseDataCannotBeReadOpensEmptyAndTheWindowNamesIt) {
         return std::all_of(l.pixels.begin(), l.pixels.end(), [](std::uint8_t b) { return b == 0; });
     };
     App app = fresh();
-    EXPECT_TRUE(rendered_now(app, [&] { return choose(app, msg::ShowOpenDialog{}, kra); }));
+    EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, choose(app, msg::ShowOpenDialog{}, kra)); }));
     ASSERT_EQ(app.documents.size(), 2u);
     const auto& layers = app.active_tab().engine.document.layers;
     ASSERT_EQ(layers.size(), 2u);
@@ -272,8 +273,9 @@ TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOn
     }
     {
         App app = fresh();
-        choose(app, msg::ShowOpenDialog{},
-               layered_file(dir / "art.psd", [](auto& e, const fs::path& p) { return e.export_psd(p.string()); }));
+        test::finish_work(app, choose(app, msg::ShowOpenDialog{},
+                                      layered_file(dir / "art.psd",
+                                                   [](auto& e, const fs::path& p) { return e.export_psd(p.string()); })));
         choose(app, msg::SaveAs{}, dir / "second");
         EXPECT_EQ(app.active_tab().path, dir / "second.psd");
         auto reopened = mesk::engine_api::Engine::create("x", 1, 1, true);

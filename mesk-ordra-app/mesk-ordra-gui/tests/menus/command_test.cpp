@@ -2,6 +2,7 @@
 // start-screen guards, the actions that change the document themselves, and
 // the brush import they start.
 #include "dispatch_fixture.hpp"
+#include "finish_work.hpp"
 
 #include "files/brush_import.hpp"
 #include "messages/all.hpp"
@@ -300,7 +301,7 @@ TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {
 
     // A file that exists opens as the active tab.
     const fs::path there = write_png(scratch_dir("menu-recent") / "there.png", 5, 3);
-    EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::open_recent(there.string())); }));
+    EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, run(app, MenuAction::open_recent(there.string()))); }));
     ASSERT_EQ(app.documents.size(), 2u);
     EXPECT_EQ(app.active_document, 1u);
     EXPECT_EQ(app.active_tab().engine.document.width, 5u);

@@ -27,14 +27,15 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.name(), info.name);
     }
     // 432 is a number no message uses.
-    for (std::uint32_t n = 0; n <= 489; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
-    EXPECT_EQ(by_number.rbegin()->first, 489u);
+    for (std::uint32_t n = 0; n <= 492; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
+    EXPECT_EQ(by_number.rbegin()->first, 492u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");
     EXPECT_EQ(by_number.at(291), "ShapeDragEnd");
     EXPECT_EQ(by_number.at(487), "ToggleSidebar");
     EXPECT_EQ(by_number.at(488), "PaletteHexInput");
     EXPECT_EQ(by_number.at(489), "ImageServerStatusChecked");
+    EXPECT_EQ(by_number.at(492), "TaskFinished");
 
     const Message undo(msg::Undo{});
     EXPECT_TRUE(undo.holds<msg::Undo>());

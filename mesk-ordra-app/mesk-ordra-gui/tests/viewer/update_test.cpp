@@ -1,6 +1,7 @@
 // The viewer's messages through App::update: opening and closing, folders,
 // selection, the arrow keys, editing a picture, Enter and the thumbnail pump.
 #include "settings/app_settings.hpp"
+#include "finish_work.hpp"
 #include "test_support.hpp"
 #include "rendered_now.hpp"
 
@@ -138,7 +139,7 @@ TEST_F(ViewerUpdate, EditOpensTheFileAsANewDocumentAndClosesTheViewer) {
     const auto edited = single_message(app.update(msg::ViewerEditCurrent{}));
     ASSERT_TRUE(edited && edited->as<msg::ViewerOpenInEditor>());
 
-    EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(*sent); }));
+    EXPECT_TRUE(test::rendered_now(app, [&] { return test::finish_work(app, app.update(*sent)); }));
     EXPECT_FALSE(app.viewer_open);
     ASSERT_EQ(app.documents.size(), tabs + 1);
     EXPECT_EQ(app.active_document, tabs);
@@ -157,7 +158,7 @@ TEST_F(ViewerUpdate, AFileThatCannotBeOpenedKeepsTheViewerWithItsError) {
     const std::size_t tabs = app.documents.size();
     const std::size_t active = app.active_document;
     mesk::log::Capture capture;
-    EXPECT_TRUE(app.update(msg::ViewerOpenInEditor{dir / "bad.png"}).is_none());
+    EXPECT_TRUE(test::finish_work(app, app.update(msg::ViewerOpenInEditor{dir / "bad.png"})).is_none());
     EXPECT_TRUE(app.viewer_open);
     EXPECT_EQ(app.documents.size(), tabs);
     EXPECT_EQ(app.active_document, active);

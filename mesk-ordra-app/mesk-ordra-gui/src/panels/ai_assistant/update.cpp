@@ -12,6 +12,7 @@
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/ai_assistant/view.hpp"
 #include "settings/app_settings.hpp"
+#include "tasks/run.hpp"
 
 #include <mesk/assistant/chat_session.hpp>
 
@@ -145,6 +146,9 @@ ui::Task chat(App& app, msg::ChatFinished& m) {
     const std::optional<std::uint64_t> identity = std::exchange(app.ai_chat_document, std::nullopt);
     app.ai_chat_abort.reset();
     DocumentTab* tab = identity ? app.document_by_serial(*identity) : &app.active_tab();
+    // A document that long work holds takes no edits: the reply's actions
+    // find no document, as for one that closed.
+    if (tab && tasks::document_held(app, tab->serial)) tab = nullptr;
     const assistant::ChatDone done = m.result ? assistant::ChatDone{true, std::move(*m.result)}
                                               : assistant::ChatDone{false, std::move(m.result.error())};
     const auto work = ai_chat::on_finished(app.ai_chat, done, tab ? &tab->engine : nullptr);

@@ -98,12 +98,16 @@ ui::Task update(App& app, msg::RunGeneratedScript&) {
         return app.finish_update();
     }
     app.ai_script_error.reset();
-    app.ai_script_status = fmt::format("Executed {} validated script actions.", commands->size());
-    if (auto ran = panels::script::run_on_active_document(app, *commands); !ran) {
-        app.ai_script_status.reset();
-        app.ai_script_error = std::move(ran.error());
-    }
-    return app.finish_update();
+    const std::size_t count = commands->size();
+    return panels::script::start_on_active_document(
+        app, std::move(*commands), [count](App& a, const std::expected<void, std::string>& ran) {
+            if (ran) {
+                a.ai_script_status = fmt::format("Executed {} validated script actions.", count);
+            } else {
+                a.ai_script_status.reset();
+                a.ai_script_error = ran.error();
+            }
+        });
 }
 
 ui::Task update(App& app, msg::SendGeneratedScriptToPanel&) {

@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "tasks/run.hpp"
 #include "text/text_box.hpp"
 
 #include <mesk/engine_api/engine.hpp>
@@ -114,6 +115,7 @@ PanelInput panel_input(const App& app) {
     const protocol::Tool tool = app.tool_state.tool;
     o.tool = tool;
     in.tool_name = protocol::tool_name(tool);
+    in.held_by = tasks::document_progress(app, tab.serial);
 
     // The frame of the text layer being edited in place.
     if (tab.text_edit) {

@@ -188,6 +188,16 @@ ui::Element canvas_panel_view(const PanelInput& in) {
                        .spacing(4);
         area.push(ui::container(std::move(bar)).padding(ui::Padding(top, 0, 0, left)));
     }
+    if (in.held_by) {
+        // Over everything: the document takes no edits while its work runs.
+        ui::BoxStyle dim;
+        dim.background = ui::Color::rgba(0, 0, 0, 0.35f);
+        area.push(ui::container(task_progress_card(*in.held_by, in.palette))
+                      .width(ui::Length::fill())
+                      .height(ui::Length::fill())
+                      .center()
+                      .style(dim));
+    }
     return ui::column(ui::container(std::move(area)).width(ui::Length::fill()).height(ui::Length::fill()),
                       status_bar(in))
         .width(ui::Length::fill())

@@ -13,6 +13,7 @@
 
 #include "panels/canvas/overlay.hpp"
 #include "theme/theme_palette.hpp"
+#include "widgets/task_progress.hpp"
 
 #include <mesk/ordra_canvas_core/shader_canvas.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
@@ -88,6 +89,9 @@ struct PanelInput {
     std::string tool_name;
     bool editing_mask = false;
     std::optional<std::string> mask_notice;
+    // Work that holds this document: shown over the canvas, which takes no
+    // input meanwhile.
+    std::optional<TaskProgress> held_by;
     ThemePalette palette{};
 };
 

@@ -8,20 +8,66 @@
 #include "panels/script/run.hpp"
 #include "panels/script/view.hpp"
 #include "settings/app_settings.hpp"
+#include "tasks/run.hpp"
 
 #include <mesk/script/executor.hpp>
 #include <mesk/script/parser.hpp>
 
+#include <algorithm>
+#include <memory>
+
 namespace mesk::ordra_gui {
 
-std::expected<void, std::string> panels::script::run_on_active_document(
-    App& app, std::span<const mesk::script::ScriptCommand> commands) {
+ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::script::ScriptCommand> commands,
+                                                  ScriptDone done) {
     DocumentTab& tab = app.active_tab();
-    auto ran = mesk::script::executor::execute_script(tab.engine, commands);
-    tab.unsaved = true;
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return ran;
+    if (tasks::document_held(app, tab.serial)) {
+        if (const RunningTask* task = tasks::task_of_document(app, tab.serial)) tasks::show_busy(app, *task);
+        return app.finish_update();
+    }
+    // Strokes still finishing belong to the document before the run.
+    tab.engine.apply_all_finished_strokes();
+    auto copy = engine_api::Engine::duplicate_document(tab.engine);
+    if (!copy) {
+        done(app, std::unexpected("the script stopped: " + copy.error()));
+        return app.finish_update();
+    }
+    // What the script starts from: the document's layers and the active one,
+    // with the brush it paints with now.
+    copy->document.active_layer = tab.engine.document.active_layer;
+    copy->brush = tab.engine.brush;
+    copy->set_brush_color(tab.engine.brush_color());
+    copy->document.clear_history();
+    app.script_running = true;
+    auto work_on = std::make_shared<engine_api::Engine>(std::move(*copy));
+    tasks::TaskSpec spec{TaskKind::Script, "Running the script", tab.serial, true};
+    const std::uint64_t serial = tab.serial;
+    return tasks::start(app, std::move(spec), [work_on, commands = std::move(commands), serial, done = std::move(done)] {
+        auto ran = mesk::script::executor::execute_script(*work_on, commands);
+        return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
+            DocumentTab* target = a.document_by_serial(serial);
+            if (!target) return a.finish_update();
+            engine_api::Engine& live = target->engine;
+            engine_api::Engine& result = *work_on;
+            if (!result.document.history.empty()) {
+                // The run's layers take the place of the document's, as one
+                // step whose undo brings the layers before back.
+                const auto active_before = live.document.active_layer_id();
+                mesk::document::LayerList before = std::move(live.document.layers);
+                live.document.layers = std::move(result.document.layers);
+                live.document.active_layer = result.document.active_layer;
+                live.document.record_hierarchy_change(std::move(before), active_before,
+                                                      live.document.active_layer_id(), "Run Script");
+                live.rebuild_caches();
+                target->unsaved = true;
+            }
+            live.brush = result.brush;
+            live.set_brush_color(result.brush_color());
+            target->composite_marked = target->panels_marked = true;
+            done(a, ran);
+            return a.finish_update();
+        });
+    });
 }
 
 namespace handlers {
@@ -40,11 +86,10 @@ ui::Task scripts(App& app, msg::RunScript&) {
     }
     app.script_error.reset();
     app.script_error_line.reset();
-    // The run blocks the window; the script's limits keep it bounded.
-    app.script_running = true;
-    if (auto ran = panels::script::run_on_active_document(app, *commands); !ran) app.script_error = std::move(ran.error());
-    app.script_running = false;
-    return app.finish_update();
+    return panels::script::start_on_active_document(app, std::move(*commands),
+                                                    [](App& a, const std::expected<void, std::string>& ran) {
+                                                        if (!ran) a.script_error = ran.error();
+                                                    });
 }
 
 ui::Task scripts(App& app, msg::ClearScript&) {

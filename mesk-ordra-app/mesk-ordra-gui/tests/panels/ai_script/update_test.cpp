@@ -2,6 +2,7 @@
 // defaults, the one generation at a time, its result, and what the panel
 // does with the script.
 #include "headless_window.hpp"
+#include "finish_work.hpp"
 #include "test_support.hpp"
 
 #include "../../../mesk-assistant/tests/fake_server.hpp"
@@ -73,7 +74,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     EXPECT_FALSE(app.ai_script_generating);
     EXPECT_EQ(app.ai_script_error, "Provider returned an empty script");
     EXPECT_EQ(app.ai_script_output, "");
-    app.update(msg::RunGeneratedScript{});  // nothing to run
+    test::finish_work(app, app.update(msg::RunGeneratedScript{}));  // nothing to run
     app.update(msg::SendGeneratedScriptToPanel{});
     EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);
     EXPECT_FALSE(app.active_tab().unsaved);
@@ -82,7 +83,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     EXPECT_EQ(app.ai_script_output, "layer Sky");
     EXPECT_EQ(app.ai_script_status, "Generated script validated and is ready to run.");
 
-    app.update(msg::RunGeneratedScript{});
+    test::finish_work(app, app.update(msg::RunGeneratedScript{}));
     EXPECT_EQ(app.ai_script_status, "Executed 2 validated script actions.");  // the closing message counts
     EXPECT_EQ(last_layer_name(app), "Sky");
     EXPECT_TRUE(app.active_tab().unsaved);
@@ -94,11 +95,11 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     EXPECT_EQ(app.script_text, "layer Sky");
     EXPECT_EQ(app.script_editor.text(), "layer Sky");
     app.update(msg::ScriptGenerated{std::string("layer Tree\nrect 0,0 bad")});  // parses badly when run
-    app.update(msg::RunGeneratedScript{});
+    test::finish_work(app, app.update(msg::RunGeneratedScript{}));
     ASSERT_TRUE(app.ai_script_error);
     EXPECT_TRUE(app.ai_script_error->starts_with("Line 2")) << *app.ai_script_error;
     EXPECT_EQ(last_layer_name(app), "Sky");
-    app.update(msg::RunScript{});  // the Script panel runs what it was handed
+    test::finish_work(app, app.update(msg::RunScript{}));  // the Script panel runs what it was handed
     EXPECT_EQ(last_layer_name(app), "Sky");
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 3u);
 }

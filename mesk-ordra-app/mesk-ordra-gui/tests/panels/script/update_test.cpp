@@ -1,5 +1,6 @@
 // The Script panel's messages through App::update: editing, running the
 // script on the active document, errors and Clear.
+#include "finish_work.hpp"
 #include "test_support.hpp"
 
 #include <mesk/script/default_script.hpp>
@@ -44,7 +45,7 @@ TEST(ScriptPanel, StartsWithTheExampleAndRunsTheLandscape) {
     EXPECT_FALSE(app.active_tab().unsaved);
 
     const auto before = layer_names(app);
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_FALSE(app.script_error);
     EXPECT_FALSE(app.script_running);
     std::vector<std::string> expected = before;
@@ -64,7 +65,7 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
     const auto before = layer_names(app);
     type_script(app, "layer A\ncolor #FF0000\nrect 10,10\n");
     EXPECT_EQ(app.script_text, "layer A\ncolor #FF0000\nrect 10,10\n");
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     ASSERT_TRUE(app.script_error);
     EXPECT_TRUE(app.script_error->starts_with("Line 3")) << *app.script_error;
     EXPECT_EQ(app.script_error_line, 3u);
@@ -76,7 +77,7 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
     app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Backspace{}}});
     EXPECT_TRUE(app.script_error);
     type_script(app, "layer A\ncolor #FF0000\nrect 10,10 40,40\n");
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_FALSE(app.script_error);
     EXPECT_FALSE(app.script_error_line);
     EXPECT_TRUE(any_pixel_drawn(app, "A"));
@@ -85,7 +86,7 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
 TEST(ScriptPanel, ClearEmptiesTheEditorAndTheTextThatRuns) {
     App app = boot();
     type_script(app, "layer B\nbogus\n");
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     ASSERT_TRUE(app.script_error);
     const auto before = layer_names(app);
 
@@ -94,23 +95,26 @@ TEST(ScriptPanel, ClearEmptiesTheEditorAndTheTextThatRuns) {
     EXPECT_FALSE(app.script_error_line);
     EXPECT_EQ(app.script_text, "");
     EXPECT_EQ(app.script_editor.text(), "");
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_EQ(layer_names(app), before);
     EXPECT_FALSE(app.script_error);
 
     // What is typed next is all there is to run.
     app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Insert{"layer C"}}});
     EXPECT_EQ(app.script_text, "layer C");
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_EQ(layer_names(app).back(), "C");
 }
 
-TEST(ScriptPanel, ACommentOnlyRunStillMarksTheDocumentUnsaved) {
+TEST(ScriptPanel, ARunThatChangesNothingLeavesTheDocumentSaved) {
+    // The unsaved mark says whether the document differs from its file: a
+    // run of comments and colours adds no step and leaves it as it was.
     App app = boot();
-    type_script(app, "# nothing to draw\n");
-    app.update(msg::RunScript{});
+    type_script(app, "# nothing to draw\ncolor #ff0000\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_FALSE(app.script_error);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().engine.document.history.empty());
 }
 
 TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
@@ -118,6 +122,6 @@ TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
     app.update(msg::SetScriptText{"layer D"});
     EXPECT_EQ(app.script_text, "layer D");
     EXPECT_EQ(app.script_editor.text(), mesk::script::kDefaultScript);
-    app.update(msg::RunScript{});
+    test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_EQ(layer_names(app).back(), "D");
 }

@@ -1,0 +1,35 @@
+#pragma once
+// What finished work hands back to the window's thread: its result, applied
+// there by the road that started it, or dropped unread when the task was
+// cancelled. Made on the worker, so it owns everything it carries.
+
+#include <mesk/ui/task.hpp>
+
+#include <memory>
+#include <utility>
+
+namespace mesk::ordra_gui {
+
+class App;
+
+class TaskDone {
+public:
+    virtual ~TaskDone() = default;
+    virtual ui::Task apply(App& app) = 0;
+};
+
+namespace tasks {
+
+// A TaskDone that runs `apply(App&) -> ui::Task` (a lambda owning the result).
+template <class F>
+std::shared_ptr<TaskDone> done(F apply) {
+    struct Done final : TaskDone {
+        explicit Done(F f) : f_(std::move(f)) {}
+        ui::Task apply(App& app) override { return f_(app); }
+        F f_;
+    };
+    return std::make_shared<Done>(std::move(apply));
+}
+
+}  // namespace tasks
+}  // namespace mesk::ordra_gui
