@@ -7,6 +7,7 @@
 
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 
 #include <cmath>
@@ -47,7 +48,7 @@ ui::Element view(const Input& in) {
 
     auto bar = ui::row(label(std::string(tool_display_name(in.tool)), 13), label("  |  ", 12), label(position, 12),
                        label("  ", 12).width(ui::Length::fill()), std::move(message),
-                       in.task ? task_progress_row(*in.task, p) : ui::Element(label("", 12)),
+                       in.task ? task_progress_row(*in.task, p) : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
                        label("  ", 12).width(ui::Length::fill()), std::move(zoom_slider), label(percent(in.zoom), 12),
                        label("  |  ", 12),
                        label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), 12))
