@@ -33,16 +33,15 @@ Mesk::Options held_open(const std::string& hold_name) {
         write(home);
         std::ofstream(home / hold_name) << "hold";
     };
+    // The program runs in its home: the hook finds the file there.
+    options.environment.push_back("MESK_TASK_HOLD=" + hold_name);
+    options.log = "mesk_ordra_gui::app=info";
     return options;
 }
 
 TEST(EndToEndLongWork, AnOpenShowsTheWindowAtOnceAnswersClicksAndCancels) {
     Display display;
-    Mesk::Options options = held_open("hold");
-    // The home is made by the harness: the hook finds the file through HOME.
-    options.environment.push_back("MESK_TASK_HOLD=hold");
-    options.log = "mesk_ordra_gui::app=info";
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), held_open("hold"));
     // The window is up while the file is still being opened.
     mesk.wait_picture(progress_shown, "the open's progress in the status bar");
     EXPECT_FALSE(red_on_canvas(mesk.capture()));
@@ -67,10 +66,7 @@ TEST(EndToEndLongWork, AnOpenShowsTheWindowAtOnceAnswersClicksAndCancels) {
 
 TEST(EndToEndLongWork, AnOpenLetGoEndsWithItsPicture) {
     Display display;
-    Mesk::Options options = held_open("hold");
-    options.environment.push_back("MESK_TASK_HOLD=hold");
-    options.log = "mesk_ordra_gui::app=info";
-    Mesk mesk(display, test_name(), options);
+    Mesk mesk(display, test_name(), held_open("hold"));
     mesk.wait_picture(progress_shown, "the open's progress in the status bar");
     std::filesystem::remove(mesk.home() / "hold");
     mesk.wait_picture(red_on_canvas, "the picture on the canvas");
