@@ -280,7 +280,8 @@ std::expected<void, std::string> execute_script(engine_api::Engine& engine, std:
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const ScriptCommand& command = commands[i];
         if (watch.stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
-        if (std::chrono::steady_clock::now() - started >= limits.max_time)
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >=
+            limits.max_time)
             return std::unexpected(fmt::format("the script stopped: it ran past the {} a script may take",
                                                duration_text(limits.max_time)));
         watch.report(i, commands.size());

@@ -19,10 +19,18 @@ namespace {
 
 Engine engine(std::uint32_t w = 800, std::uint32_t h = 600) { return *Engine::create("Test", w, h, true); }
 
+// The default limits without the wall-time budget, which a loaded test machine
+// (or a sanitizer build) can pass on work the other budgets allow.
+executor::RunLimits untimed() {
+    executor::RunLimits limits;
+    limits.max_time = std::chrono::hours(24);
+    return limits;
+}
+
 void run(Engine& e, std::string_view script) {
     auto parsed = parser::parse_script(script);
     ASSERT_TRUE(parsed) << parsed.error();
-    executor::execute_script(e, *parsed);
+    executor::execute_script(e, *parsed, untimed());
 }
 
 std::size_t opaque_pixels(const mesk::protocol::Layer& l) {
@@ -37,7 +45,7 @@ TEST(ScriptExecutor, DefaultScriptPaintsItsLayers) {
     Engine e = engine();
     auto parsed = parser::parse_script(kDefaultScript);
     ASSERT_TRUE(parsed) << parsed.error();
-    executor::execute_script(e, *parsed);
+    ASSERT_TRUE(executor::execute_script(e, *parsed, untimed()));
     EXPECT_GT(e.document.layers.size(), 5u);
     std::size_t painted = 0;
     for (const auto& l : e.document.layers) painted += opaque_pixels(l);
@@ -256,7 +264,7 @@ TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
     Engine e = engine();
     auto parsed = parser::parse_script(kDefaultScript);
     ASSERT_TRUE(parsed);
-    executor::RunLimits limits;
+    executor::RunLimits limits = untimed();
     limits.max_work /= 2;
     EXPECT_TRUE(executor::execute_script(e, *parsed, limits));
 }

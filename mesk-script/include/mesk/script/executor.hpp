@@ -26,12 +26,14 @@ namespace mesk::script::executor {
 // layers there), the layers the document may reach, and their memory.
 // A new layer costs its memory twice: the layer, and the copy its undo step
 // keeps. The run also has a time budget besides its work: work counted in
-// pixel visits is an estimate, and a busy machine runs it slower.
+// pixel visits is an estimate, and a busy machine runs it slower. The time is
+// wall time, so it is generous: the example script takes a few seconds on a
+// slow, busy machine, and a run off the window's thread can be cancelled.
 struct RunLimits {
     std::uint64_t max_work = std::uint64_t{1} << 32;  // some seconds, never hours
     std::uint64_t max_layers = 5'000;
     std::uint64_t picture_budget = memory::picture_budget_bytes();
-    std::chrono::milliseconds max_time{10'000};
+    std::chrono::milliseconds max_time{30'000};
 };
 
 // Every command once, in order. A command that would pass a limit is not run:
