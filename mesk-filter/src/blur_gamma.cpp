@@ -2,6 +2,7 @@
 
 #include "mesk/filter/limits.hpp"
 #include "mesk/filter/util.hpp"
+#include "alpha.hpp"
 #include "kernels.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
@@ -120,11 +121,17 @@ void box_blur_gamma(Image image, const nlohmann::json& params) {
     unpremultiply_to_rgba8(horiz.view(), image);
 }
 
-void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
-    const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
+namespace detail {
+
+bool fully_opaque(std::span<const std::uint8_t> pixels) {
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
+Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sigma) {
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     const std::vector<float> w = gaussian_kernel(sigma);
     const std::int64_t r = static_cast<std::int64_t>(w.size() / 2);
     Planes src = premultiply(image);
@@ -151,9 +158,8 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
         1);
 
     // Vertical, back into the first buffer, which the horizontal pass no longer needs.
-    Planes& out = src;
     detail::for_each_row(height, [&](std::uint32_t y) {
-        float* acc = out[static_cast<std::size_t>(y) * width].data();
+        float* acc = src[static_cast<std::size_t>(y) * width].data();
         std::fill(acc, acc + stride, 0.0f);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const std::int64_t sy =
@@ -161,7 +167,33 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
             detail::add_scaled(acc, horiz[static_cast<std::size_t>(sy) * width].data(), w[i], stride);
         }
     });
+    return src;
+}
 
+void unpremultiply_keeping_hidden(std::span<const PremultipliedPixel> premultiplied, std::span<std::uint8_t> pixels) {
+    const std::size_t count = std::min(premultiplied.size(), pixels.size() / 4);
+    std::uint8_t* dst = pixels.data();
+    mesk::parallel::parallel_for(
+        0, count,
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) {
+                const PremultipliedPixel& v = premultiplied[i];
+                std::uint8_t* p = dst + i * 4;
+                p[3] = to_byte(v[3] * 255.0f);
+                if (p[3] == 0) continue;
+                const float inv = 1.0f / v[3];
+                for (int c = 0; c < 3; ++c) p[c] = to_byte((v[c] * inv) * 255.0f);
+            }
+        },
+        8192);
+}
+
+}  // namespace detail
+
+void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
+    const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
+    if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
+    Planes out = detail::gaussian_premultiplied(image, sigma);
     fit_buffer(image);
     unpremultiply_to_rgba8(out.view(), image);
 }
