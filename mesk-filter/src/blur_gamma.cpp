@@ -50,9 +50,14 @@ void fit_buffer(Image& image) {
 
 }  // namespace
 
-void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, Image image) {
-    const std::size_t count = std::min(premultiplied.size(), image.pixels.size() / 4);
-    std::uint8_t* dst = image.pixels.data();
+namespace {
+
+// Straight bytes of premultiplied pixels. A pixel whose alpha comes out 0
+// keeps the colour it had when `keep_hidden`, else gets colour 0.
+void unpremultiply_into(std::span<const PremultipliedPixel> premultiplied, std::span<std::uint8_t> pixels,
+                        bool keep_hidden) {
+    const std::size_t count = std::min(premultiplied.size(), pixels.size() / 4);
+    std::uint8_t* dst = pixels.data();
     mesk::parallel::parallel_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
@@ -60,16 +65,24 @@ void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, I
                 const PremultipliedPixel& v = premultiplied[i];
                 std::uint8_t* p = dst + i * 4;
                 const float a = v[3];
+                const std::uint8_t alpha = to_byte(a * 255.0f);
+                p[3] = alpha;
+                if (keep_hidden && alpha == 0) continue;
                 if (a > 0.0f) {
                     const float inv = 1.0f / a;
                     for (int c = 0; c < 3; ++c) p[c] = to_byte((v[c] * inv) * 255.0f);
                 } else {
                     p[0] = p[1] = p[2] = 0;
                 }
-                p[3] = to_byte(a * 255.0f);
             }
         },
         8192);
+}
+
+}  // namespace
+
+void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, Image image) {
+    unpremultiply_into(premultiplied, image.pixels, false);
 }
 
 void box_blur_gamma(Image image, const nlohmann::json& params) {
@@ -171,21 +184,7 @@ Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sig
 }
 
 void unpremultiply_keeping_hidden(std::span<const PremultipliedPixel> premultiplied, std::span<std::uint8_t> pixels) {
-    const std::size_t count = std::min(premultiplied.size(), pixels.size() / 4);
-    std::uint8_t* dst = pixels.data();
-    mesk::parallel::parallel_for(
-        0, count,
-        [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i) {
-                const PremultipliedPixel& v = premultiplied[i];
-                std::uint8_t* p = dst + i * 4;
-                p[3] = to_byte(v[3] * 255.0f);
-                if (p[3] == 0) continue;
-                const float inv = 1.0f / v[3];
-                for (int c = 0; c < 3; ++c) p[c] = to_byte((v[c] * inv) * 255.0f);
-            }
-        },
-        8192);
+    unpremultiply_into(premultiplied, pixels, true);
 }
 
 }  // namespace detail
