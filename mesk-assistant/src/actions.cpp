@@ -51,6 +51,30 @@ bool touches_files(const json& params) {
     return false;
 }
 
+// The instructions give the model brightness, contrast, saturation and
+// lightness as fractions from -1 to 1; the filters take brightness and
+// contrast in percent, saturation as a factor (1 keeps it) and lightness as
+// a shift on the 0..1 scale. A value beyond 1 is taken as the percent the
+// model meant.
+json filter_params_from_reply(std::string_view id, json params) {
+    if (!params.is_object()) return params;
+    auto fraction = [&](const char* key, auto&& to_filter) {
+        auto it = params.find(key);
+        if (it == params.end() || !it->is_number()) return;
+        double v = it->get<double>();
+        if (std::fabs(v) > 1.0) v /= 100.0;
+        *it = to_filter(v);
+    };
+    if (id == "brightness_contrast") {
+        fraction("brightness", [](double v) { return v * 100.0; });
+        fraction("contrast", [](double v) { return v * 100.0; });
+    } else if (id == "hue_saturation") {
+        fraction("saturation", [](double v) { return 1.0 + v; });
+        fraction("lightness", [](double v) { return v; });
+    }
+    return params;
+}
+
 float number_param(const json& params, const char* key, float fallback) {
     if (!params.is_object()) return fallback;
     auto it = params.find(key);
@@ -159,7 +183,8 @@ ToolResult execute_tool_call(engine_api::Engine& engine, std::string_view tool, 
         if (touches_files(filter_params)) return {false, "Filters that read files cannot be run from the assistant"};
         // An unknown filter, a failing one or a layer it may not change is
         // the call's error, not a success line over an unchanged canvas.
-        if (auto applied = engine.try_apply_filter_to_active_layer(id, filter_params); !applied)
+        if (auto applied = engine.try_apply_filter_to_active_layer(id, filter_params_from_reply(id, filter_params));
+            !applied)
             return {false, applied.error()};
         return {true, "Applied filter '" + id + "'"};
     }
@@ -300,7 +325,7 @@ std::vector<engine_api::EngineCommand> parse_action_script(std::string_view scri
             json params = tok.size() >= 3 ? json::parse(joined(2), nullptr, false) : json(nullptr);
             if (params.is_discarded()) params = nullptr;
             if (touches_files(params)) continue;  // never from a reply
-            out.push_back(cmd::ApplyFilter{std::string(tok[1]), std::move(params)});
+            out.push_back(cmd::ApplyFilter{std::string(tok[1]), filter_params_from_reply(tok[1], std::move(params))});
         }
     }
     return out;

@@ -4,6 +4,8 @@
 #include "mesk/engine_api/engine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <nlohmann/json.hpp>
 
 using namespace mesk::assistant::ai_chat;
@@ -82,6 +84,37 @@ TEST(ToolCalls, AFilterThatDidNotRunIsAToolError) {
     const auto before = e.document.history.size();
     EXPECT_FALSE(execute_tool_call(e, "apply_filter", nlohmann::json::parse(R"({"filter_id":"box_blur"})")).ok);
     EXPECT_EQ(e.document.history.size(), before);
+}
+
+// The instructions give brightness, contrast, saturation and lightness from
+// -1 to 1: a model asking for more saturation gets more, "0" changes
+// nothing, and +0.5 brightness is a visible step, in a tool call and in an
+// action script alike.
+TEST(ToolCalls, ColourFiltersTakeTheScaleTheInstructionsGive) {
+    auto run = [](const std::string& id, const std::string& params, bool script) {
+        Engine e = *Engine::create("Chat", 4, 4, true);
+        auto& px = e.document.layers[e.document.active_layer].pixels;
+        for (std::size_t i = 0; i < px.size(); i += 4) px[i] = 180, px[i + 1] = 120, px[i + 2] = 100, px[i + 3] = 255;
+        if (script) {
+            for (const auto& c : parse_action_script("filter " + id + " " + params, e)) execute_action(e, c);
+        } else {
+            EXPECT_TRUE(execute_tool_call(e, "apply_filter",
+                                          nlohmann::json::parse(R"({"filter_id":")" + id + R"(","params":)" + params + "}"))
+                            .ok);
+        }
+        const auto& p = e.document.layers[e.document.active_layer].pixels;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (const bool script : {false, true}) {
+        SCOPED_TRACE(script ? "action script" : "tool call");
+        const auto more = run("hue_saturation", R"({"saturation": 0.5})", script);
+        EXPECT_GT(more[0] - more[2], 80 + 10);
+        EXPECT_EQ(run("hue_saturation", R"({"saturation": 0, "lightness": 0})", script), (std::array<int, 3>{180, 120, 100}));
+        const auto grey = run("hue_saturation", R"({"saturation": -1})", script);
+        EXPECT_EQ(grey[0], grey[2]);
+        EXPECT_GT(run("brightness_contrast", R"({"brightness": 0.5})", script)[1], 120 + 20);
+        EXPECT_EQ(run("hue_saturation", R"({"saturation": 50})", script), run("hue_saturation", R"({"saturation": 0.5})", script));
+    }
 }
 
 TEST(ActionScripts, BlocksAndParsing) {

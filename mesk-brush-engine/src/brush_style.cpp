@@ -31,7 +31,7 @@ constexpr StylePaint kStylePaint[] = {
     {BrushStyle::Oil, Paint::Thick, true},      {BrushStyle::Watercolor, Paint::Wet},
     {BrushStyle::WetPaint, Paint::Wet, true},   {BrushStyle::Bristle, Paint::Thick},
     {BrushStyle::Mixer, Paint::Thick, true},    {BrushStyle::Blender, Paint::Wet, true},
-    {BrushStyle::Hairy, Paint::Thick},          {BrushStyle::Smudge, Paint::Thick},
+    {BrushStyle::Hairy, Paint::Thick},          {BrushStyle::Smudge, Paint::Thick, true},
     {BrushStyle::PaletteKnife, Paint::Thick},   {BrushStyle::DryBrush, Paint::Thick},
     {BrushStyle::RoundFan, Paint::Thick},       {BrushStyle::FlatBrush, Paint::Thick},
 };

@@ -43,6 +43,15 @@ BrushTip& body(BrushTip& t, float roundness, float density, float smudge, float 
 
 }  // namespace
 
+std::optional<BrushPreset> style_preset(BrushStyle style) {
+    if (style == S::Smudge) style = S::Oil;
+    for (auto* list : {&builtin_watercolor_presets, &builtin_dry_media_presets, &builtin_ink_presets,
+                       &builtin_paint_presets, &builtin_digital_presets})
+        for (BrushPreset& p : (*list)())
+            if (p.tip.style == style) return std::move(p);
+    return std::nullopt;
+}
+
 BrushPreset ink_preset(std::string id, std::string name, BrushTip t, bool pressure_size, bool pressure_opacity) {
     BrushPreset p = BrushPreset::make(std::move(id), std::move(name), "Inking Instruments", std::move(t));
     p.pressure_size = pressure_size;

@@ -18,8 +18,7 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 float unit() { return rng::thread_rng().next_f32(); }
 
 bool is_wet_style(std::uint32_t style) {
-    const auto s = static_cast<BrushStyle>(style);
-    return s == BrushStyle::Oil || s == BrushStyle::WetPaint || s == BrushStyle::Mixer || s == BrushStyle::Blender;
+    return style < kBrushStyleCount && always_paints_wet(static_cast<BrushStyle>(style));
 }
 
 void bristle_path(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q) {

@@ -95,11 +95,12 @@ float stroke_margin(const BrushSettings& b) {
 }
 
 // The round styles, the tip picture and the thick-paint styles from Hairy on
-// are stamped by the engine itself; the rest go through the renderer.
+// are stamped by the engine itself; the rest, and the styles that always
+// paint wet (the Oil Smudge smears), go through the renderer.
 bool uses_renderer(std::uint32_t t) {
     const BrushStyle style = brush_engine::style_for_type(t);
     if (style == BrushStyle::Round || style == BrushStyle::HardRound || style == BrushStyle::SoftRound) return false;
-    return style <= BrushStyle::Blender;
+    return style <= BrushStyle::Blender || brush_engine::always_paints_wet(style);
 }
 
 bool draws_sketch(const BrushSettings& b) { return brush_engine::style_for_type(b.brush_type) == BrushStyle::Sketch; }

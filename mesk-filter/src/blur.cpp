@@ -3,6 +3,7 @@
 #include "mesk/filter/limits.hpp"
 #include "mesk/filter/util.hpp"
 #include "mesk/support/numeric.hpp"
+#include "alpha.hpp"
 #include "params.hpp"
 #include "kernels.hpp"
 #include "pixel.hpp"
@@ -27,6 +28,19 @@ std::size_t row_block_height(std::uint32_t height) {
     return std::max<std::size_t>(16, (height + blocks - 1) / blocks);
 }
 
+// Adds (sign 1) or takes away (sign -1) one row of pixels to column sums of
+// colour x alpha and alpha.
+void add_weighted_row(std::uint64_t* sums, const std::uint8_t* row, std::size_t stride, int sign) {
+    for (std::size_t j = 0; j < stride; j += 4) {
+        const std::uint64_t a = row[j + 3];
+        for (int c = 0; c < 3; ++c) {
+            const std::uint64_t v = row[j + c] * a;
+            sums[j + c] = sign > 0 ? sums[j + c] + v : sums[j + c] - v;
+        }
+        sums[j + 3] = sign > 0 ? sums[j + 3] + a : sums[j + 3] - a;
+    }
+}
+
 }  // namespace
 
 void box_blur(Image image, const nlohmann::json& params) {
@@ -44,6 +58,7 @@ void box_blur(Image image, const nlohmann::json& params) {
 
     // Integer sums are exact, so sliding the window along columns and rows gives
     // the same means as summing every window afresh, at a cost independent of r.
+    // Colours are summed weighted by their alpha.
     const std::size_t block = row_block_height(height);
     const std::size_t block_count = (height + block - 1) / block;
     mesk::parallel::parallel_for(
@@ -56,21 +71,12 @@ void box_blur(Image image, const nlohmann::json& params) {
                 std::int64_t lo = std::max<std::int64_t>(0, y_begin - r);
                 std::int64_t hi = std::min<std::int64_t>(height, y_begin + r + 1);  // exclusive
                 std::fill(column.begin(), column.end(), 0);
-                for (std::int64_t yy = lo; yy < hi; ++yy) {
-                    const std::uint8_t* row = src + yy * stride;
-                    for (std::size_t j = 0; j < stride; ++j) column[j] += row[j];
-                }
+                for (std::int64_t yy = lo; yy < hi; ++yy) add_weighted_row(column.data(), src + yy * stride, stride, 1);
                 for (std::int64_t y = y_begin; y < y_end; ++y) {
                     const std::int64_t nlo = std::max<std::int64_t>(0, y - r);
                     const std::int64_t nhi = std::min<std::int64_t>(height, y + r + 1);
-                    for (; lo < nlo; ++lo) {
-                        const std::uint8_t* row = src + lo * stride;
-                        for (std::size_t j = 0; j < stride; ++j) column[j] -= row[j];
-                    }
-                    for (; hi < nhi; ++hi) {
-                        const std::uint8_t* row = src + hi * stride;
-                        for (std::size_t j = 0; j < stride; ++j) column[j] += row[j];
-                    }
+                    for (; lo < nlo; ++lo) add_weighted_row(column.data(), src + lo * stride, stride, -1);
+                    for (; hi < nhi; ++hi) add_weighted_row(column.data(), src + hi * stride, stride, 1);
                     const std::uint64_t rows = static_cast<std::uint64_t>(hi - lo);
                     std::array<std::uint64_t, 4> sum{};
                     std::int64_t xlo = 0;
@@ -84,7 +90,7 @@ void box_blur(Image image, const nlohmann::json& params) {
                         for (; xhi < nxhi; ++xhi)
                             for (int c = 0; c < 4; ++c) sum[c] += column[xhi * 4 + c];
                         const std::uint64_t n = rows * static_cast<std::uint64_t>(xhi - xlo);
-                        for (int c = 0; c < 4; ++c) dst[x * 4 + c] = static_cast<std::uint8_t>(sum[c] / n);
+                        detail::write_weighted_mean(dst + x * 4, src + y * stride + x * 4, sum.data(), n);
                     }
                 }
             }
@@ -95,6 +101,11 @@ void box_blur(Image image, const nlohmann::json& params) {
 void gaussian_blur(Image image, const nlohmann::json& params) {
     float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
+    if (!detail::fully_opaque(image.pixels)) {
+        const auto blurred = detail::gaussian_premultiplied(image, sigma);
+        detail::unpremultiply_keeping_hidden(blurred.view(), image.pixels);
+        return;
+    }
     detail::gaussian_blur_into(image.pixels.data(), image.pixels.data(), image.width, image.height, sigma);
 }
 
@@ -126,15 +137,15 @@ void motion_blur(Image image, const nlohmann::json& params) {
     detail::for_each_row(height, [&](std::uint32_t y) {
         std::uint8_t* dst = out + y * stride;
         for (std::int64_t x = 0; x < width; ++x) {
-            std::int32_t sum[4] = {0, 0, 0, 0};
+            std::uint64_t sum[4] = {0, 0, 0, 0};
             for (std::int32_t s = 0; s < samples; ++s) {
                 const std::int64_t sx = std::clamp<std::int64_t>(x + ox[s], 0, width - 1);
                 const std::int64_t sy = std::clamp<std::int64_t>(static_cast<std::int64_t>(y) + oy[s], 0, height - 1);
                 const std::uint8_t* p = src + sy * stride + sx * 4;
-                for (int ch = 0; ch < 4; ++ch) sum[ch] += p[ch];
+                for (int ch = 0; ch < 3; ++ch) sum[ch] += std::uint64_t{p[ch]} * p[3];
+                sum[3] += p[3];
             }
-            for (int ch = 0; ch < 4; ++ch)
-                dst[x * 4 + ch] = static_cast<std::uint8_t>(std::clamp(sum[ch] / samples, 0, 255));
+            detail::write_weighted_mean(dst + x * 4, src + y * stride + x * 4, sum, static_cast<std::uint64_t>(samples));
         }
     });
 }
@@ -170,10 +181,13 @@ void median_rows_by_lists(const std::uint8_t* src, std::uint8_t* out, std::uint3
             for (std::int64_t yy = y0; yy <= y1; ++yy)
                 for (std::int64_t xx = x0; xx <= x1; ++xx) {
                     const std::uint8_t* p = src + yy * stride + xx * 4;
-                    for (int c = 0; c < 4; ++c) lists[c].push_back(static_cast<float>(p[c]));
+                    lists[3].push_back(static_cast<float>(p[3]));
+                    if (p[3] == 0) continue;  // no colour where nothing shows
+                    for (int c = 0; c < 3; ++c) lists[c].push_back(static_cast<float>(p[c]));
                 }
+            const std::size_t at = y * stride + static_cast<std::size_t>(x) * 4;
             for (int c = 0; c < 4; ++c)
-                out[y * stride + x * 4 + c] = to_byte(select_median(lists[c], lists[c].size()));
+                out[at + c] = lists[c].empty() ? src[at + c] : to_byte(select_median(lists[c], lists[c].size()));
         }
     }
 }
@@ -186,10 +200,14 @@ void median_rows_by_histogram(const std::uint8_t* src, std::uint8_t* out, std::u
         const std::int64_t y0 = std::max<std::int64_t>(0, static_cast<std::int64_t>(y) - r);
         const std::int64_t y1 = std::min<std::int64_t>(height - 1, static_cast<std::int64_t>(y) + r);
         for (auto& h : hist) h.fill(0);
+        std::uint64_t shown = 0;  // pixels of the window that are not fully transparent
         auto add_column = [&](std::int64_t xx, int sign) {
             for (std::int64_t yy = y0; yy <= y1; ++yy) {
                 const std::uint8_t* p = src + yy * stride + xx * 4;
-                for (int c = 0; c < 4; ++c) hist[c][p[c]] += static_cast<std::uint32_t>(sign);
+                hist[3][p[3]] += static_cast<std::uint32_t>(sign);
+                if (p[3] == 0) continue;  // no colour where nothing shows
+                for (int c = 0; c < 3; ++c) hist[c][p[c]] += static_cast<std::uint32_t>(sign);
+                shown += static_cast<std::uint64_t>(static_cast<std::int64_t>(sign));
             }
         };
         std::int64_t xlo = 0;
@@ -200,8 +218,13 @@ void median_rows_by_histogram(const std::uint8_t* src, std::uint8_t* out, std::u
             for (; xhi < nhi; ++xhi) add_column(xhi, 1);
             for (; xlo < nlo; ++xlo) add_column(xlo, -1);
             const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0 + 1) * static_cast<std::uint64_t>(xhi - xlo);
-            const std::uint64_t rank = n / 2;
             for (int c = 0; c < 4; ++c) {
+                const std::uint64_t count = c == 3 ? n : shown;
+                if (count == 0) {
+                    out[y * stride + x * 4 + c] = src[y * stride + x * 4 + c];
+                    continue;
+                }
+                const std::uint64_t rank = count / 2;
                 std::uint64_t seen = 0;
                 int v = 0;
                 for (; v < 255; ++v) {

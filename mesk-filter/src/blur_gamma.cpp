@@ -2,6 +2,7 @@
 
 #include "mesk/filter/limits.hpp"
 #include "mesk/filter/util.hpp"
+#include "alpha.hpp"
 #include "kernels.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
@@ -49,9 +50,14 @@ void fit_buffer(Image& image) {
 
 }  // namespace
 
-void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, Image image) {
-    const std::size_t count = std::min(premultiplied.size(), image.pixels.size() / 4);
-    std::uint8_t* dst = image.pixels.data();
+namespace {
+
+// Straight bytes of premultiplied pixels. A pixel whose alpha comes out 0
+// keeps the colour it had when `keep_hidden`, else gets colour 0.
+void unpremultiply_into(std::span<const PremultipliedPixel> premultiplied, std::span<std::uint8_t> pixels,
+                        bool keep_hidden) {
+    const std::size_t count = std::min(premultiplied.size(), pixels.size() / 4);
+    std::uint8_t* dst = pixels.data();
     mesk::parallel::parallel_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
@@ -59,16 +65,24 @@ void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, I
                 const PremultipliedPixel& v = premultiplied[i];
                 std::uint8_t* p = dst + i * 4;
                 const float a = v[3];
+                const std::uint8_t alpha = to_byte(a * 255.0f);
+                p[3] = alpha;
+                if (keep_hidden && alpha == 0) continue;
                 if (a > 0.0f) {
                     const float inv = 1.0f / a;
                     for (int c = 0; c < 3; ++c) p[c] = to_byte((v[c] * inv) * 255.0f);
                 } else {
                     p[0] = p[1] = p[2] = 0;
                 }
-                p[3] = to_byte(a * 255.0f);
             }
         },
         8192);
+}
+
+}  // namespace
+
+void unpremultiply_to_rgba8(std::span<const PremultipliedPixel> premultiplied, Image image) {
+    unpremultiply_into(premultiplied, image.pixels, false);
 }
 
 void box_blur_gamma(Image image, const nlohmann::json& params) {
@@ -120,11 +134,17 @@ void box_blur_gamma(Image image, const nlohmann::json& params) {
     unpremultiply_to_rgba8(horiz.view(), image);
 }
 
-void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
-    const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
+namespace detail {
+
+bool fully_opaque(std::span<const std::uint8_t> pixels) {
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        if (pixels[i] != 255) return false;
+    return true;
+}
+
+Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sigma) {
     const std::uint32_t width = image.width;
     const std::uint32_t height = image.height;
-    if (!detail::has_pixels(image.pixels.size(), width, height)) return;
     const std::vector<float> w = gaussian_kernel(sigma);
     const std::int64_t r = static_cast<std::int64_t>(w.size() / 2);
     Planes src = premultiply(image);
@@ -151,9 +171,8 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
         1);
 
     // Vertical, back into the first buffer, which the horizontal pass no longer needs.
-    Planes& out = src;
     detail::for_each_row(height, [&](std::uint32_t y) {
-        float* acc = out[static_cast<std::size_t>(y) * width].data();
+        float* acc = src[static_cast<std::size_t>(y) * width].data();
         std::fill(acc, acc + stride, 0.0f);
         for (std::size_t i = 0; i < w.size(); ++i) {
             const std::int64_t sy =
@@ -161,7 +180,19 @@ void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
             detail::add_scaled(acc, horiz[static_cast<std::size_t>(sy) * width].data(), w[i], stride);
         }
     });
+    return src;
+}
 
+void unpremultiply_keeping_hidden(std::span<const PremultipliedPixel> premultiplied, std::span<std::uint8_t> pixels) {
+    unpremultiply_into(premultiplied, pixels, true);
+}
+
+}  // namespace detail
+
+void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
+    const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
+    if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
+    Planes out = detail::gaussian_premultiplied(image, sigma);
     fit_buffer(image);
     unpremultiply_to_rgba8(out.view(), image);
 }

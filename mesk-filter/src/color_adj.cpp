@@ -303,10 +303,11 @@ void extract_channel(Image image, const nlohmann::json& params) {
         else if (*t == "blue" || *t == "b") k = 2;
         else if (*t == "alpha" || *t == "a") k = 3;
     }
+    // Alpha stays: the channel of a transparent pixel is nothing anyone
+    // sees, and making it opaque would show the colour it hides.
     detail::for_each_pixel(image.pixels, [k](std::uint8_t* p) {
         const std::uint8_t v = p[k];
         p[0] = p[1] = p[2] = v;
-        if (k != 3) p[3] = 255;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "mesk/filter/dehaze.hpp"
 
+#include "alpha.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
 
@@ -69,17 +70,26 @@ void dehaze(Image image, const nlohmann::json& p) {
     if (!detail::has_pixels(image.pixels.size(), w, h)) return;
     const std::size_t n = static_cast<std::size_t>(w) * h;
     const std::uint8_t* src = image.pixels.data();
+    // Only the pixels that show take part: a fully transparent pixel adds
+    // nothing to the darkest channels, the haze colour or the guided means,
+    // whatever colour it hides, and keeps its bytes.
+    auto shows = [&](std::size_t i) { return src[i * 4 + 3] != 0; };
+    const bool opaque = detail::fully_opaque(image.pixels);
 
     std::vector<std::uint8_t> dark(n);
-    for (std::size_t i = 0; i < n; ++i) dark[i] = std::min({src[i * 4], src[i * 4 + 1], src[i * 4 + 2]});
+    for (std::size_t i = 0; i < n; ++i)
+        dark[i] = shows(i) ? std::min({src[i * 4], src[i * 4 + 1], src[i * 4 + 2]}) : std::uint8_t{255};
     const std::vector<std::uint8_t> dark_min = min_filter(dark, w, h);
     dark = {};
 
     // Atmospheric light: the mean colour of the haziest k pixels.
-    std::size_t k = static_cast<std::size_t>(std::ceil(static_cast<double>(n) * 0.00001));
-    k = std::clamp<std::size_t>(k, 1, n);
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (shows(i)) order.push_back(static_cast<std::uint32_t>(i));
+    if (order.empty()) return;
+    std::size_t k = static_cast<std::size_t>(std::ceil(static_cast<double>(order.size()) * 0.00001));
+    k = std::clamp<std::size_t>(k, 1, order.size());
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return dark_min[a] > dark_min[b]; });
     double sum[3] = {0, 0, 0};
@@ -89,18 +99,35 @@ void dehaze(Image image, const nlohmann::json& p) {
     float atm[3];
     for (int c = 0; c < 3; ++c) atm[c] = static_cast<float>(sum[c]) / static_cast<float>(k) / 255.0f;
 
+    // The box means of the guided filter, over the pixels that show.
+    std::vector<double> shown_share;
+    if (!opaque) {
+        std::vector<double> ones(n);
+        for (std::size_t i = 0; i < n; ++i) ones[i] = shows(i) ? 1.0 : 0.0;
+        shown_share = guided_box_mean(ones, w, h);
+    }
+    auto mean = [&](const std::vector<double>& v) {
+        if (opaque) return guided_box_mean(v, w, h);
+        std::vector<double> shown(v);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!shows(i)) shown[i] = 0.0;
+        std::vector<double> m = guided_box_mean(shown, w, h);
+        for (std::size_t i = 0; i < n; ++i) m[i] = shown_share[i] > 0.0 ? m[i] / shown_share[i] : 0.0;
+        return m;
+    };
+
     std::vector<double> guide(n), pl(n), tmp(n);
     for (std::size_t i = 0; i < n; ++i) {
         const float t_raw = 1.0f + (static_cast<float>(dark_min[i]) / -255.0f) * omega;
         pl[i] = t_raw;
         guide[i] = src[i * 4 + 2] * 0.114 / 255.0 + (src[i * 4 + 1] * 0.587 / 255.0 + src[i * 4] * 0.299 / 255.0);
     }
-    const std::vector<double> mean_i = guided_box_mean(guide, w, h);
-    const std::vector<double> mean_p = guided_box_mean(pl, w, h);
+    const std::vector<double> mean_i = mean(guide);
+    const std::vector<double> mean_p = mean(pl);
     for (std::size_t i = 0; i < n; ++i) tmp[i] = guide[i] * guide[i];
-    const std::vector<double> corr_ii = guided_box_mean(tmp, w, h);
+    const std::vector<double> corr_ii = mean(tmp);
     for (std::size_t i = 0; i < n; ++i) tmp[i] = guide[i] * pl[i];
-    const std::vector<double> corr_ip = guided_box_mean(tmp, w, h);
+    const std::vector<double> corr_ip = mean(tmp);
     // a goes into tmp, b into pl: both inputs are no longer needed.
     for (std::size_t i = 0; i < n; ++i) {
         const double var_i = corr_ii[i] - mean_i[i] * mean_i[i];
@@ -109,11 +136,15 @@ void dehaze(Image image, const nlohmann::json& p) {
         tmp[i] = a;
         pl[i] = mean_p[i] - a * mean_i[i];
     }
-    const std::vector<double> mean_a = guided_box_mean(tmp, w, h);
-    const std::vector<double> mean_b = guided_box_mean(pl, w, h);
+    const std::vector<double> mean_a = mean(tmp);
+    const std::vector<double> mean_b = mean(pl);
 
     PixelBytes out(image.pixels.size(), 0);
     for (std::size_t i = 0; i < n; ++i) {
+        if (!shows(i)) {
+            std::copy_n(src + i * 4, 4, out.data() + i * 4);
+            continue;
+        }
         float t = static_cast<float>(mean_a[i] * guide[i] + mean_b[i]);
         if (!(t >= 0.1f)) t = 0.1f;
         for (int c = 0; c < 3; ++c) {

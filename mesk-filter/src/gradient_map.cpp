@@ -54,12 +54,15 @@ void gradient_map(Image image, const nlohmann::json& params) {
     const std::vector<GradientMapStop> stops = read_stops(params);
     const bool reverse = params::get_bool(params, "reverse", false);
     const auto& dec = detail::srgb_decode_table();
+    const auto& unit = detail::unit_table();
     detail::for_each_pixel(image.pixels, [&](std::uint8_t* p) {
         const float y = detail::clamp01(0.2126f * dec[p[0]] + 0.7152f * dec[p[1]] + 0.0722f * dec[p[2]]);
         const float t = reverse ? 1.0f - y : y;
         const std::array<float, 4> c = colour_at(stops, t);
         for (int ch = 0; ch < 3; ++ch) p[ch] = detail::unit_to_byte(detail::srgb_encode(detail::clamp01(c[ch])));
-        p[3] = detail::unit_to_byte(c[3]);
+        // The gradient's opacity on top of the pixel's own: a transparent
+        // pixel stays transparent, whatever colour it hides.
+        p[3] = detail::unit_to_byte(c[3] * unit[p[3]]);
     });
 }
 

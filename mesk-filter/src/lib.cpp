@@ -168,7 +168,15 @@ void blend_by_selection(std::span<std::uint8_t> pixels, std::span<const std::uin
             std::memcpy(p, b, 4);
             continue;
         }
-        for (int c = 0; c < 4; ++c) p[c] = static_cast<std::uint8_t>((b[c] * (255 - m) + p[c] * m + 127) / 255);
+        const unsigned alpha = (b[3] * (255 - m) + p[3] * m + 127) / 255;
+        // Colours mix by their alpha, so a feathered edge never takes on the
+        // colour a transparent pixel hid before or after the filter.
+        const unsigned wb = b[3] * (255 - m), wp = p[3] * m;
+        const bool straight = b[3] == p[3] || alpha == 0;
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<std::uint8_t>(straight ? (b[c] * (255 - m) + p[c] * m + 127) / 255
+                                                      : (b[c] * wb + p[c] * wp + (wb + wp) / 2) / (wb + wp));
+        p[3] = static_cast<std::uint8_t>(alpha);
     }
 }
 

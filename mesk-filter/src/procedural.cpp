@@ -439,6 +439,8 @@ std::expected<bool, std::string> sky_replacement(Image image, const nlohmann::js
             else hue = 60.0f * ((r - g) / delta + 4.0f);
             if (hue < 0.0f) hue += 360.0f;
         }
+        // A transparent pixel shows no sky, whatever colour it hides.
+        if (px[i * 4 + 3] == 0) continue;
         if ((hue_lo <= hue && hue <= hue_hi && s > sat_min && v > v_min) || (s < sat_low && v > bright_min))
             cand[i] = 255;
     }
@@ -481,7 +483,7 @@ std::expected<bool, std::string> sky_replacement(Image image, const nlohmann::js
         double ss[3] = {0, 0, 0}, ls[3] = {0, 0, 0};
         std::uint64_t count = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (mask[i] < 128) continue;
+            if (mask[i] < 128 || px[i * 4 + 3] == 0) continue;
             for (int c = 0; c < 3; ++c) {
                 ss[c] += res[i * 4 + c];
                 ls[c] += px[i * 4 + c];

@@ -1,5 +1,6 @@
 #include "mesk/filter/stylize.hpp"
 
+#include "alpha.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
 #include "mesk/filter/util.hpp"
@@ -17,16 +18,65 @@ namespace {
 
 std::size_t at(std::uint32_t x, std::uint32_t y, std::uint32_t w) { return (static_cast<std::size_t>(y) * w + x) * 4; }
 
+// convolve_3x3 with the colour of each neighbour weighted by its alpha: a
+// neighbour lends its own colour as much as it is opaque and otherwise the
+// mean colour of the window's visible pixels, so a flat stroke stays flat
+// and no colour hidden under transparency comes in. Alpha is convolved as it
+// is. A layer without transparency takes the plain convolution.
+void convolve_weighted(Image image, const std::array<float, 9>& weights) {
+    if (detail::fully_opaque(image.pixels)) {
+        image.pixels = convolve_3x3(image.pixels, image.width, image.height, weights);
+        return;
+    }
+    const std::uint32_t w = image.width, h = image.height;
+    const std::uint8_t* src = image.pixels.data();
+    const auto& unit = detail::unit_table();
+    PixelBytes out(image.pixels.size(), 0);
+    detail::for_each_row(h, [&](std::uint32_t y) {
+        const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, h - 1)};
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t cols[3] = {x == 0 ? 0 : x - 1, x, std::min(x + 1, w - 1)};
+            const std::uint8_t* n[9];
+            std::uint32_t alpha_sum = 0;
+            float mean[3] = {0, 0, 0};
+            for (int k = 0; k < 9; ++k) {
+                n[k] = src + at(cols[k % 3], rows[k / 3], w);
+                alpha_sum += n[k][3];
+                for (int c = 0; c < 3; ++c) mean[c] += static_cast<float>(n[k][c]) * static_cast<float>(n[k][3]);
+            }
+            std::uint8_t* o = out.data() + at(x, y, w);
+            const std::uint8_t* own = src + at(x, y, w);
+            float a = 0.0f;
+            for (int k = 0; k < 9; ++k) a += static_cast<float>(n[k][3]) * weights[k];
+            o[3] = detail::to_byte(a);
+            for (int c = 0; c < 3; ++c) {
+                if (alpha_sum == 0) {
+                    o[c] = own[c];
+                    continue;
+                }
+                const float m = mean[c] / static_cast<float>(alpha_sum);
+                float sum = 0.0f;
+                for (int k = 0; k < 9; ++k) {
+                    const float v = static_cast<float>(n[k][c]);
+                    sum += (n[k][3] == 255 ? v : m + (v - m) * unit[n[k][3]]) * weights[k];
+                }
+                o[c] = detail::to_byte(sum);
+            }
+        }
+    });
+    image.pixels = std::move(out);
+}
+
 }  // namespace
 
 void emboss(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    image.pixels = convolve_3x3(image.pixels, image.width, image.height, {-2, -1, 0, -1, 1, 1, 0, 1, 2});
+    convolve_weighted(image, {-2, -1, 0, -1, 1, 1, 0, 1, 2});
 }
 
 void sharpen(Image image) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    image.pixels = convolve_3x3(image.pixels, image.width, image.height, {0, -1, 0, -1, 5, -1, 0, -1, 0});
+    convolve_weighted(image, {0, -1, 0, -1, 5, -1, 0, -1, 0});
 }
 
 void find_edges(Image image) {
@@ -35,7 +85,10 @@ void find_edges(Image image) {
     static constexpr float kGx[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
     static constexpr float kGy[9] = {-1, -2, -1, 0, 0, 0, 1, 2, 1};
     const std::uint8_t* src = image.pixels.data();
+    const auto& unit = detail::unit_table();
     PixelBytes out(image.pixels.size(), 0);
+    // The edges of the layer as it shows over black: each colour counts by its
+    // alpha (exactly its value where opaque), so transparent pixels add none.
     detail::for_each_row(h, [&](std::uint32_t y) {
         const std::uint32_t rows[3] = {y == 0 ? 0 : y - 1, y, std::min(y + 1, h - 1)};
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -44,7 +97,8 @@ void find_edges(Image image) {
             for (int c = 0; c < 3; ++c) {
                 float gx = 0, gy = 0;
                 for (int k = 0; k < 9; ++k) {
-                    const float v = src[at(cols[k % 3], rows[k / 3], w) + c];
+                    const std::uint8_t* q = src + at(cols[k % 3], rows[k / 3], w);
+                    const float v = static_cast<float>(q[c]) * unit[q[3]];
                     gx += v * kGx[k];
                     gy += v * kGy[k];
                 }
@@ -68,15 +122,18 @@ void mosaic(Image image, const nlohmann::json& p) {
         for (std::uint32_t bx = 0; bx < w; bx += std::min(s, w - bx)) {
             const std::uint32_t x1 = bx + std::min(s, w - bx);
             // 64-bit sums: a block may hold more pixels than 32 bits can sum.
+            // Colours count by their alpha.
             std::uint64_t sum[4] = {0, 0, 0, 0};
             for (std::uint32_t y = by; y < y1; ++y)
-                for (std::uint32_t x = bx; x < x1; ++x)
-                    for (int c = 0; c < 4; ++c) sum[c] += src[at(x, y, w) + c];
+                for (std::uint32_t x = bx; x < x1; ++x) {
+                    const std::uint8_t* q = src + at(x, y, w);
+                    for (int c = 0; c < 3; ++c) sum[c] += std::uint64_t{q[c]} * q[3];
+                    sum[3] += q[3];
+                }
             const std::uint64_t n = std::uint64_t{x1 - bx} * (y1 - by);
-            std::uint8_t avg[4];
-            for (int c = 0; c < 4; ++c) avg[c] = static_cast<std::uint8_t>(sum[c] / n);
             for (std::uint32_t y = by; y < y1; ++y)
-                for (std::uint32_t x = bx; x < x1; ++x) std::memcpy(out.data() + at(x, y, w), avg, 4);
+                for (std::uint32_t x = bx; x < x1; ++x)
+                    detail::write_weighted_mean(out.data() + at(x, y, w), src + at(x, y, w), sum, n);
         }
     }
     image.pixels = std::move(out);
@@ -111,10 +168,12 @@ void oil_paint(Image image, const nlohmann::json& p) {
                 const std::size_t i = static_cast<std::size_t>(yy) * w + xx;
                 const std::uint8_t* q = src + i * 4;
                 const std::uint8_t l = level[i];
-                sums[l][0] += static_cast<std::uint64_t>(sign * q[0]);
-                sums[l][1] += static_cast<std::uint64_t>(sign * q[1]);
-                sums[l][2] += static_cast<std::uint64_t>(sign * q[2]);
-                counts[l] += static_cast<std::uint64_t>(sign);
+                // Each pixel counts by its alpha, so transparent ones add nothing.
+                const std::int64_t a = sign * q[3];
+                sums[l][0] += static_cast<std::uint64_t>(a * q[0]);
+                sums[l][1] += static_cast<std::uint64_t>(a * q[1]);
+                sums[l][2] += static_cast<std::uint64_t>(a * q[2]);
+                counts[l] += static_cast<std::uint64_t>(a);
             }
         };
         for (std::int64_t dx = -r; dx <= r; ++dx) column(dx, 1);
@@ -127,8 +186,10 @@ void oil_paint(Image image, const nlohmann::json& p) {
             for (int l = 1; l < 16; ++l)
                 if (counts[l] > counts[best]) best = l;
             std::uint8_t* o = out.data() + at(x, y, w);
-            for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(sums[best][c] / counts[best]);
-            o[3] = src[at(x, y, w) + 3];
+            const std::uint8_t* own = src + at(x, y, w);
+            for (int c = 0; c < 3; ++c)
+                o[c] = counts[best] == 0 ? own[c] : static_cast<std::uint8_t>(sums[best][c] / counts[best]);
+            o[3] = own[3];
         }
     });
     image.pixels = std::move(out);

@@ -1,6 +1,7 @@
 #include "mesk/filter/unsharp.hpp"
 
 #include "mesk/filter/util.hpp"
+#include "alpha.hpp"
 #include "params.hpp"
 #include "kernels.hpp"
 #include "pixel.hpp"
@@ -16,7 +17,16 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
     PixelBytes& px = image.pixels;
     detail::Scratch<std::uint8_t> blurred(px.size());
-    detail::gaussian_blur_into(px.data(), blurred.data(), image.width, image.height, sigma);
+    if (detail::fully_opaque(px)) {
+        detail::gaussian_blur_into(px.data(), blurred.data(), image.width, image.height, sigma);
+    } else {
+        // The blurred colour is weighted by alpha, so the edge of a stroke on a
+        // transparent layer is sharpened against the stroke's own colour, not
+        // against the colour hidden under the transparent pixels around it.
+        const auto weighted = detail::gaussian_premultiplied(image, sigma);
+        std::copy(px.begin(), px.end(), blurred.data());
+        detail::unpremultiply_keeping_hidden(weighted.view(), blurred.span());
+    }
     const std::size_t count = px.size() / 4;
     mesk::parallel::parallel_for(
         0, count,

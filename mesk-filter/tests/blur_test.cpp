@@ -14,6 +14,19 @@ using namespace mesk::filter::testing;
 
 namespace {
 
+// The mean of n pixels from sums of colour x alpha and of alpha: colours
+// weighted by alpha, so a transparent pixel lends none; where nothing shows
+// the pixel keeps its own colour.
+void weighted_mean(std::uint8_t* out, const std::uint8_t* own, const unsigned long* sum, unsigned long n) {
+    out[3] = static_cast<std::uint8_t>(sum[3] / n);
+    for (int c = 0; c < 3; ++c) out[c] = sum[3] == 0 ? own[c] : static_cast<std::uint8_t>(sum[c] / sum[3]);
+}
+
+void add_weighted(unsigned long* sum, const std::uint8_t* p) {
+    for (int c = 0; c < 3; ++c) sum[c] += static_cast<unsigned long>(p[c]) * p[3];
+    sum[3] += p[3];
+}
+
 // Box mean of the clipped window, every window summed afresh.
 std::vector<std::uint8_t> reference_box(const TestImage& img, long r) {
     const long W = img.width, H = img.height;
@@ -23,12 +36,14 @@ std::vector<std::uint8_t> reference_box(const TestImage& img, long r) {
             unsigned long sum[4] = {}, n = 0;
             for (long yy = std::max(0L, y - r); yy < std::min(H, y + r + 1); ++yy)
                 for (long xx = std::max(0L, x - r); xx < std::min(W, x + r + 1); ++xx, ++n)
-                    for (int c = 0; c < 4; ++c) sum[c] += img.pixels[(yy * W + xx) * 4 + c];
-            for (int c = 0; c < 4; ++c) out[(y * W + x) * 4 + c] = static_cast<std::uint8_t>(sum[c] / n);
+                    add_weighted(sum, &img.pixels[(yy * W + xx) * 4]);
+            weighted_mean(&out[(y * W + x) * 4], &img.pixels[(y * W + x) * 4], sum, n);
         }
     return out;
 }
 
+// The median of each channel over the window; the colours only over the
+// pixels that show.
 std::vector<std::uint8_t> reference_median(const TestImage& img, long r) {
     const long W = img.width, H = img.height;
     std::vector<std::uint8_t> out(img.pixels.size());
@@ -38,11 +53,18 @@ std::vector<std::uint8_t> reference_median(const TestImage& img, long r) {
                 std::vector<int> v;
                 for (long yy = std::max(0L, y - r); yy <= std::min(H - 1, y + r); ++yy)
                     for (long xx = std::max(0L, x - r); xx <= std::min(W - 1, x + r); ++xx)
-                        v.push_back(img.pixels[(yy * W + xx) * 4 + c]);
+                        if (c == 3 || img.pixels[(yy * W + xx) * 4 + 3] != 0) v.push_back(img.pixels[(yy * W + xx) * 4 + c]);
                 std::sort(v.begin(), v.end());
-                out[(y * W + x) * 4 + c] = static_cast<std::uint8_t>(v[v.size() / 2]);
+                out[(y * W + x) * 4 + c] =
+                    v.empty() ? img.pixels[(y * W + x) * 4 + c] : static_cast<std::uint8_t>(v[v.size() / 2]);
             }
     return out;
+}
+
+// The noise picture made opaque.
+TestImage opaque(TestImage img) {
+    for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    return img;
 }
 
 }  // namespace
@@ -87,7 +109,7 @@ TEST(Blur, RedCentreOnTransparentBlack) {
     img.set(1, 1, {255, 0, 0, 255});
     TestImage box = img, gamma = img;
     run(box, "box_blur", {{"radius", 1}});
-    EXPECT_EQ(box.at(1, 1), (Rgba{28, 0, 0, 28}));  // transparent black bleeds in
+    EXPECT_EQ(box.at(1, 1), (Rgba{255, 0, 0, 28}));  // the red stays red: transparent black lends no colour
     run(gamma, "box_blur_gamma", {{"radius", 1}});
     EXPECT_EQ(gamma.at(1, 1), (Rgba{255, 0, 0, 28}));  // only alpha is averaged
     EXPECT_EQ(gamma.at(0, 0), (Rgba{255, 0, 0, 64}));  // corner window holds 4 pixels
@@ -145,21 +167,24 @@ TEST(Blur, MotionBlurSamplesAlongTheStreak) {
     TestImage h = noise(13, 3, 24);
     const TestImage src = h;
     run(h, "motion_blur", {{"angle", 0}, {"distance", 2}});
-    for (int x = 0; x < 13; ++x)
-        for (int c = 0; c < 4; ++c) {
-            int s = src.at(std::max(x - 2, 0), 1)[c] + src.at(x, 1)[c] + src.at(std::min(x + 2, 12), 1)[c];
-            EXPECT_EQ(h.at(x, 1)[c], s / 3) << x;
-        }
+    for (int x = 0; x < 13; ++x) {
+        unsigned long sum[4] = {};
+        for (int sx : {std::max(x - 2, 0), x, std::min(x + 2, 12)}) add_weighted(sum, src.at(sx, 1).data());
+        Rgba want;
+        weighted_mean(want.data(), src.at(x, 1).data(), sum, 3);
+        EXPECT_EQ(h.at(x, 1), want) << x;
+    }
 
     TestImage v = noise(3, 40, 25);
     const TestImage vsrc = v;
     run(v, "motion_blur", {{"angle", 90}, {"distance", 10}});
-    for (int y = 0; y < 40; ++y)
-        for (int c = 0; c < 4; ++c) {
-            int s = 0;
-            for (int k = -10; k <= 10; k += 2) s += vsrc.at(2, std::clamp(y + k, 0, 39))[c];
-            EXPECT_EQ(v.at(2, y)[c], s / 11) << y;
-        }
+    for (int y = 0; y < 40; ++y) {
+        unsigned long sum[4] = {};
+        for (int k = -10; k <= 10; k += 2) add_weighted(sum, vsrc.at(2, std::clamp(y + k, 0, 39)).data());
+        Rgba want;
+        weighted_mean(want.data(), vsrc.at(2, y).data(), sum, 11);
+        EXPECT_EQ(v.at(2, y), want) << y;
+    }
 
     // The distance is bounded, so a huge one still finishes.
     TestImage big = noise(6, 6, 26);
@@ -167,10 +192,23 @@ TEST(Blur, MotionBlurSamplesAlongTheStreak) {
 }
 
 TEST(Blur, GaussianUsesTheSharedKernelAndBoundsItsSigma) {
-    const TestImage img = noise(19, 14, 27);
+    // An opaque layer is blurred by the shared kernel itself.
+    const TestImage img = opaque(noise(19, 14, 27));
     TestImage t = img;
     run(t, "gaussian_blur", {{"radius", 2.5}});
     EXPECT_EQ(t.pixels, gaussian_blur_rgba(img.pixels, 19, 14, 2.5f));
+    // With transparency the colours are weighted by alpha, as the alpha-weighted
+    // Gaussian does; a pixel that stays fully transparent keeps its colour.
+    const TestImage clear = noise(19, 14, 27);
+    TestImage weighted = clear, reference = clear;
+    run(weighted, "gaussian_blur", {{"radius", 2.5}});
+    run(reference, "gaussian_blur_gamma", {{"radius", 2.5}});
+    for (std::uint32_t y = 0; y < 14; ++y)
+        for (std::uint32_t x = 0; x < 19; ++x) {
+            const Rgba want = reference.at(x, y)[3] == 0 ? Rgba{clear.at(x, y)[0], clear.at(x, y)[1], clear.at(x, y)[2], 0}
+                                                         : reference.at(x, y);
+            EXPECT_EQ(weighted.at(x, y), want) << x << "," << y;
+        }
     TestImage flat = solid(8, 8, {1, 2, 3, 4});
     EXPECT_FALSE(run(flat, "gaussian_blur", {{"radius", 1e300}}).value());
 }
@@ -179,7 +217,7 @@ TEST(Blur, UnsharpMaskKeepsAlphaAndFlatAreas) {
     TestImage flat = solid(6, 5, {90, 140, 10, 77});
     EXPECT_FALSE(run(flat, "unsharp_mask", {{"amount", 4}}).value());
 
-    const TestImage img = noise(16, 12, 28);
+    const TestImage img = opaque(noise(16, 12, 28));
     TestImage t = img;
     run(t, "unsharp_mask", {{"amount", 1.5}, {"radius", 2}});
     const auto blurred = gaussian_blur_rgba(img.pixels, 16, 12, 2.0f);

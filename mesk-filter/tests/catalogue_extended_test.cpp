@@ -140,11 +140,9 @@ TEST(CatalogueExtended, EveryFilterHonoursTheSelectionByItsStrength) {
                 continue;
             }
             if (own_palette) continue;
-            const auto* filtered = whole.pixels.data() + i * 4;
-            for (int k = 0; k < 4; ++k) {
-                const double mixed = (old[k] * (255.0 - mask[i]) + filtered[k] * double(mask[i])) / 255.0;
-                ASSERT_NEAR(got[k], mixed, 1.0) << c.id << " pixel " << i << " mask " << int(mask[i]);
-            }
+            const auto mixed = selection_mix(old, whole.pixels.data() + i * 4, mask[i]);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_NEAR(got[k], mixed[k], 1.0) << c.id << " pixel " << i << " mask " << int(mask[i]);
         }
     }
 }

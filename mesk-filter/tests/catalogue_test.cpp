@@ -90,11 +90,8 @@ TEST(Catalogue, EveryFilterHonoursTheSelection) {
             } else if (!self_masking) {
                 // Selected pixels take the filter's own result by the
                 // selection's strength: mask 1 nearly none of it, 200 most.
-                for (int k = 0; k < 4; ++k) {
-                    const double old = src.pixels[i * 4 + k], filtered = whole.pixels[i * 4 + k];
-                    ASSERT_NEAR(got[k], (old * (255 - mask[i]) + filtered * mask[i]) / 255.0, 1.0)
-                        << c.id << " pixel " << i;
-                }
+                const auto mixed = selection_mix(src.pixels.data() + i * 4, whole.pixels.data() + i * 4, mask[i]);
+                for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[k], mixed[k], 1.0) << c.id << " pixel " << i;
             }
         }
     }

@@ -82,11 +82,12 @@ TEST(BlackAndWhite, FamiliesAndTint) {
 TEST(ExtractChannel, ChoosesByNameOrLetter) {
     const Rgba c = rgb(10, 20, 30, 40);
     const std::vector<std::pair<Json, Rgba>> cases = {
-        {{{"channel", "g"}}, rgb(20, 20, 20, 255)},      {{{"channel", "green"}}, rgb(20, 20, 20, 255)},
-        {{{"channel", "blue"}}, rgb(30, 30, 30, 255)},   {{{"channel", "b"}}, rgb(30, 30, 30, 255)},
-        {{{"channel", "alpha"}}, rgb(40, 40, 40, 40)},   {{{"channel", "a"}}, rgb(40, 40, 40, 40)},
-        {{{"channel", "Red"}}, rgb(10, 10, 10, 255)},    {{{"channel", 5}}, rgb(10, 10, 10, 255)},
-        {Json::object(), rgb(10, 10, 10, 255)},          {{{"channel", "G"}}, rgb(10, 10, 10, 255)},
+        // Alpha stays: a transparent pixel's channels are not shown.
+        {{{"channel", "g"}}, rgb(20, 20, 20, 40)},      {{{"channel", "green"}}, rgb(20, 20, 20, 40)},
+        {{{"channel", "blue"}}, rgb(30, 30, 30, 40)},   {{{"channel", "b"}}, rgb(30, 30, 30, 40)},
+        {{{"channel", "alpha"}}, rgb(40, 40, 40, 40)},  {{{"channel", "a"}}, rgb(40, 40, 40, 40)},
+        {{{"channel", "Red"}}, rgb(10, 10, 10, 40)},    {{{"channel", 5}}, rgb(10, 10, 10, 40)},
+        {Json::object(), rgb(10, 10, 10, 40)},          {{{"channel", "G"}}, rgb(10, 10, 10, 40)},
     };
     for (const auto& [p, out] : cases) EXPECT_EQ(one("extract_channel", p, c), out) << p.dump();
 }
@@ -144,8 +145,11 @@ TEST(SelectiveColor, AdjustsOnlyTheRangesAPixelBelongsTo) {
 TEST(GradientMap, DefaultStopsGiveEncodedLuminance) {
     const std::vector<std::pair<Rgba, Rgba>> cases = {
         {rgb(255, 0, 0), rgb(127, 127, 127)}, {rgb(0, 255, 0), rgb(220, 220, 220)},
-        {rgb(0, 0, 255), rgb(76, 76, 76)},    {rgb(77, 77, 77, 0), rgb(77, 77, 77)},
-        {rgb(0, 0, 0, 3), rgb(0, 0, 0)},      {rgb(255, 255, 255, 100), rgb(255, 255, 255)},
+        {rgb(0, 0, 255), rgb(76, 76, 76)},
+        // The gradient's opacity rides on the pixel's own: what is transparent
+        // stays so, and no colour it hides comes to light.
+        {rgb(77, 77, 77, 0), rgb(77, 77, 77, 0)}, {rgb(0, 0, 0, 3), rgb(0, 0, 0, 3)},
+        {rgb(255, 255, 255, 100), rgb(255, 255, 255, 100)},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(one("gradient_map", Json::object(), in), out);
     for (int v = 0; v < 256; ++v) ASSERT_EQ(one("gradient_map", Json::object(), rgb(v, v, v)), rgb(v, v, v)) << v;
@@ -163,12 +167,17 @@ TEST(GradientMap, StopLists) {
     EXPECT_EQ(result({{"stops", "x"}}), defaults);
     EXPECT_EQ(result({{"stops", {{{"pos", 1}, {"r", 1}, {"g", 1}, {"b", 1}}, {{"pos", 0}}}}}), defaults);
 
-    TestImage black = noise(4, 4, 44);
+    auto opaque_noise = [](std::uint64_t seed) {
+        TestImage img = noise(4, 4, seed);
+        for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+        return img;
+    };
+    TestImage black = opaque_noise(44);
     run(black, "gradient_map", {{"stops", {1}}});
     EXPECT_EQ(black.pixels, solid(4, 4, rgb(0, 0, 0)).pixels);
 
     const Json single = {{"stops", {{{"pos", 5}, {"r", 1}, {"g", 0.5}, {"b", 0}, {"a", 0.5}}}}};
-    TestImage painted = noise(4, 4, 45);
+    TestImage painted = opaque_noise(45);
     run(painted, "gradient_map", single);
     EXPECT_EQ(painted.pixels, solid(4, 4, rgb(255, 188, 0, 128)).pixels);
 

@@ -59,6 +59,20 @@ inline std::expected<bool, std::string> run(TestImage& img, std::string_view id,
     return apply_filter(img.view(), img.dirty, id, params, mask);
 }
 
+// A pixel from before and the filter's result mixed by a selection strength
+// m: alpha by m, the colours by m and their alpha.
+inline std::array<double, 4> selection_mix(const std::uint8_t* old, const std::uint8_t* filtered, unsigned m) {
+    const double wb = old[3] * (255.0 - m), wp = filtered[3] * double(m);
+    std::array<double, 4> out{};
+    out[3] = (old[3] * (255.0 - m) + filtered[3] * double(m)) / 255.0;
+    // Where the mix comes out fully transparent its colour is nobody's: mixed plainly.
+    const bool plain = old[3] == filtered[3] || (old[3] * (255 - m) + filtered[3] * m + 127) / 255 == 0;
+    for (int k = 0; k < 3; ++k)
+        out[k] = plain ? (old[k] * (255.0 - m) + filtered[k] * double(m)) / 255.0
+                       : (old[k] * wb + filtered[k] * wp) / (wb + wp);
+    return out;
+}
+
 // The pixel a filter makes of one opaque colour.
 inline Rgba one(std::string_view id, const Json& params, Rgba c) {
     TestImage img = row({c});

@@ -56,15 +56,21 @@ TEST(Stylize, MosaicBlocksAndAverages) {
 
     TestImage half = row({{255, 0, 0, 255}, {0, 0, 0, 0}});
     run(half, "mosaic", {{"size", 8.0}});  // not an unsigned integer: default 8
-    EXPECT_EQ(half.at(0, 0), (Rgba{127, 0, 0, 127}));
-    EXPECT_EQ(half.at(1, 0), (Rgba{127, 0, 0, 127}));
+    // Alpha is averaged; the colour by alpha, so transparent black lends none.
+    EXPECT_EQ(half.at(0, 0), (Rgba{255, 0, 0, 127}));
+    EXPECT_EQ(half.at(1, 0), (Rgba{255, 0, 0, 127}));
 }
 
 TEST(Stylize, OilPaintTakesTheCommonestLevel) {
-    TestImage img = row({{200, 200, 200, 10}, {200, 200, 200, 20}, {10, 10, 10, 30}, {200, 200, 200, 40}});
+    TestImage img = row({{200, 200, 200, 100}, {200, 200, 200, 120}, {10, 10, 10, 30}, {200, 200, 200, 140}});
     run(img, "oil_paint", {{"radius", 1}});
-    EXPECT_EQ(img.at(1, 0), (Rgba{200, 200, 200, 20}));
+    EXPECT_EQ(img.at(1, 0), (Rgba{200, 200, 200, 120}));
     EXPECT_EQ(img.at(2, 0), (Rgba{200, 200, 200, 30}));  // its own alpha, the neighbours' colour
+    // Pixels count by their alpha: two transparent ones of another colour do
+    // not outvote one that shows.
+    TestImage clear = row({{0, 255, 0, 0}, {200, 10, 10, 255}, {0, 255, 0, 0}});
+    run(clear, "oil_paint", {{"radius", 1}});
+    EXPECT_EQ(clear.at(1, 0), (Rgba{200, 10, 10, 255}));
     TestImage same = noise(7, 5, 9);
     const auto before = same.pixels;
     run(same, "oil_paint", {{"radius", 0}});
@@ -81,14 +87,15 @@ TEST(Stylize, OilPaintTakesTheCommonestLevel) {
                     const Rgba q = src.at(std::clamp<int>(x + dx, 0, 22), std::clamp<int>(y + dy, 0, 10));
                     const float in = (0.587f * q[1] + 0.299f * q[0]) + 0.114f * q[2];
                     const unsigned l = std::min((static_cast<unsigned>(in) * 16) >> 8, 15u);
-                    for (int c = 0; c < 3; ++c) sums[l][c] += q[c];
-                    ++counts[l];
+                    for (int c = 0; c < 3; ++c) sums[l][c] += std::uint64_t{q[c]} * q[3];
+                    counts[l] += q[3];
                 }
             int best = 0;
             for (int l = 1; l < 16; ++l)
                 if (counts[l] > counts[best]) best = l;
-            const Rgba want{std::uint8_t(sums[best][0] / counts[best]), std::uint8_t(sums[best][1] / counts[best]),
-                            std::uint8_t(sums[best][2] / counts[best]), src.at(x, y)[3]};
+            const Rgba own = src.at(x, y);
+            auto mean = [&](int c) { return counts[best] ? std::uint8_t(sums[best][c] / counts[best]) : own[c]; };
+            const Rgba want{mean(0), mean(1), mean(2), own[3]};
             ASSERT_EQ(slid.at(x, y), want) << x << "," << y;
         }
     // A radius beyond the cap is used as the cap and finishes.

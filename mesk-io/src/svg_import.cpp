@@ -8,6 +8,7 @@
 #include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/rasterize.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -75,17 +76,16 @@ void add_path(const svg::Path& path, std::vector<protocol::VectorShape>& shapes)
     protocol::shape::FreePath shape;
     shape.pts = std::move(pts);
     shape.closed = closed;
-    shape.stroke = path.stroke ? path.stroke->width : 1.0f;
-    shape.color = {0, 0, 0, 255};
-    if (path.stroke && path.stroke->paint.color) {
-        const auto& c = *path.stroke->paint.color;
-        shape.color = {c.r, c.g, c.b, 255};
-    }
-    shape.fill_color = {0, 0, 0, 64};
-    if (path.fill) {
-        shape.fill_color = {0, 0, 0, 255};
-        if (path.fill->color) shape.fill_color = {path.fill->color->r, path.fill->color->g, path.fill->color->b, 255};
-    }
+    // Exactly the file's paint: no stroke where it has none (a transparent
+    // outline of width 0), and each paint's own opacity.
+    auto colour = [](const svg::Paint& p) {
+        const svg::Rgb c = p.color.value_or(svg::Rgb{0, 0, 0});
+        const float a = std::round(std::clamp(p.opacity, 0.0f, 1.0f) * 255.0f);
+        return protocol::Color{c.r, c.g, c.b, static_cast<std::uint8_t>(a)};
+    };
+    shape.stroke = path.stroke ? path.stroke->width : 0.0f;
+    shape.color = path.stroke ? colour(path.stroke->paint) : protocol::Color{0, 0, 0, 0};
+    shape.fill_color = path.fill ? colour(*path.fill) : protocol::Color{0, 0, 0, 64};
     shape.fill = path.fill.has_value();
     shape.opacity = 1.0f;
     shape.hardness = 1.0f;

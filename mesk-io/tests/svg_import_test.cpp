@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "mesk/vector/rasterize.hpp"
+
+#include <array>
+
 #include <string_view>
 
 using namespace mesk::io;
@@ -44,8 +48,64 @@ TEST(SvgImport, RectBecomesOneClosedPathOnACeiledCanvas) {
     EXPECT_EQ(p[0].pts.front(), p[0].pts.back());
     EXPECT_TRUE(p[0].fill);
     EXPECT_EQ(p[0].fill_color, (mesk::protocol::Color{0, 255, 0, 255}));
-    EXPECT_EQ(p[0].stroke, 1.0f);
-    EXPECT_EQ(p[0].color, (mesk::protocol::Color{0, 0, 0, 255}));
+    // The file gives it no outline, so it has none.
+    EXPECT_EQ(p[0].stroke, 0.0f);
+    EXPECT_EQ(p[0].color[3], 0);
+}
+
+// A fill-only icon is drawn with its fill alone: every pixel that shows has
+// the fill's colour (no darker outline along its edge), and nothing shows
+// more than a pixel beyond the rectangle.
+TEST(SvgImport, AFillOnlyShapeIsDrawnWithoutAnOutline) {
+    auto r = import_svg(bytes_of(svg("<rect x=\"4\" y=\"4\" width=\"12\" height=\"8\" fill=\"#40c040\"/>",
+                                     "width=\"20\" height=\"16\"")));
+    ASSERT_TRUE(r) << r.error();
+    auto& layer = r->front();
+    layer.pixels = mesk::PixelBytes(std::size_t{layer.width} * layer.height * 4, 0);
+    mesk::vector::rasterize_vector_shapes(layer);
+    std::size_t shown = 0;
+    for (std::uint32_t y = 0; y < layer.height; ++y)
+        for (std::uint32_t x = 0; x < layer.width; ++x) {
+            const std::uint8_t* px = &layer.pixels[(std::size_t{y} * layer.width + x) * 4];
+            if (px[3] == 0) continue;
+            ++shown;
+            EXPECT_TRUE(x >= 4 && x <= 16 && y >= 4 && y <= 12) << x << "," << y;
+            EXPECT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), (std::array<int, 3>{0x40, 0xc0, 0x40})) << x << "," << y;
+        }
+    EXPECT_GE(shown, 12u * 8u);
+}
+
+// Paint the shape model cannot hold comes in as the nearest plain paint: a
+// gradient as the mean of its stops (also stops it borrows from the gradient
+// it refers to), a reference to nothing as its fallback colour or as no
+// paint at all. Opacity comes with the colour.
+TEST(SvgImport, GradientsBecomeTheMeanOfTheirStopsAndOpacityIsKept) {
+    const std::string defs =
+        "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+        "<stop offset=\"1\" style=\"stop-color:#0000ff\"/></linearGradient>"
+        "<radialGradient id=\"r\" xlink:href=\"#g\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>"
+        "<pattern id=\"p\" width=\"2\" height=\"2\"/></defs>";
+    auto r = import_svg(bytes_of(svg(defs + "<rect width=\"4\" height=\"4\" fill=\"url(#g)\"/>"
+                                            "<rect width=\"4\" height=\"4\" fill=\"url(#r)\" stroke=\"url(#g)\"/>"
+                                            "<rect width=\"4\" height=\"4\" fill=\"url(#missing) #00ff00\"/>"
+                                            "<rect width=\"4\" height=\"4\" fill=\"url(#missing)\" stroke=\"red\"/>"
+                                            "<rect width=\"4\" height=\"4\" fill=\"#ffffff\" fill-opacity=\"0.5\" "
+                                            "stroke=\"#000000\" stroke-opacity=\"0.2\" stroke-width=\"2\"/>")));
+    ASSERT_TRUE(r) << r.error();
+    auto p = paths(*r);
+    ASSERT_EQ(p.size(), 5u);
+    using C = mesk::protocol::Color;
+    EXPECT_EQ(p[0].fill_color, (C{128, 0, 128, 255}));
+    EXPECT_EQ(p[1].fill_color, (C{128, 0, 128, 255}));
+    EXPECT_EQ(p[1].color, (C{128, 0, 128, 255}));
+    EXPECT_EQ(p[1].stroke, 1.0f);
+    EXPECT_TRUE(p[2].fill);
+    EXPECT_EQ(p[2].fill_color, (C{0, 255, 0, 255}));
+    EXPECT_FALSE(p[3].fill);
+    EXPECT_EQ(p[3].color, (C{255, 0, 0, 255}));
+    EXPECT_EQ(p[4].fill_color, (C{255, 255, 255, 128}));
+    EXPECT_EQ(p[4].color, (C{0, 0, 0, 51}));
+    EXPECT_EQ(p[4].stroke, 2.0f);
 }
 
 TEST(SvgImport, StrokesSubpathsCurvesAndGroups) {

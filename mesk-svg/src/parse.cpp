@@ -343,12 +343,61 @@ public:
         return true;
     }
 
-    static void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value, Rgb current) {
+    // The one colour a gradient stands for: the mean of its stops' colours,
+    // the stops taken from the gradients it refers to when it has none of
+    // its own. Nothing for other paint servers.
+    std::optional<Rgb> gradient_colour(pugi::xml_node g) const {
+        for (int hops = 0; hops < 16 && g; ++hops) {
+            const std::string_view kind = local_name(g);
+            if (kind != "linearGradient" && kind != "radialGradient") return std::nullopt;
+            unsigned sum[3] = {0, 0, 0}, count = 0;
+            for (pugi::xml_node stop : g.children()) {
+                if (stop.type() != pugi::node_element || local_name(stop) != "stop") continue;
+                Rgb c{0, 0, 0};  // a stop without a colour is black
+                if (auto text = property(stop, "stop-color"))
+                    if (auto parsed = parse_color(*text)) c = *parsed;
+                sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+                ++count;
+            }
+            if (count > 0) {
+                auto mean = [&](unsigned v) { return static_cast<std::uint8_t>((v + count / 2) / count); };
+                return Rgb{mean(sum[0]), mean(sum[1]), mean(sum[2])};
+            }
+            std::string_view href = g.attribute("href").value();
+            if (href.empty()) href = g.attribute("xlink:href").value();
+            if (!href.starts_with("#")) return std::nullopt;
+            const auto next = ids_.find(std::string(href.substr(1)));
+            g = next == ids_.end() ? pugi::xml_node() : next->second;
+        }
+        return std::nullopt;
+    }
+
+    // "url(#id) fallback": a gradient gives its mean colour; a reference to
+    // nothing gives the fallback colour or no paint; another paint server
+    // gives a paint without a colour.
+    std::optional<Paint> url_paint(std::string_view value, Rgb current) const {
+        const auto close = value.find(')');
+        std::string_view ref = mesk::text::trim(value.substr(4, close == std::string_view::npos ? value.npos : close - 4));
+        if (ref.size() >= 2 && (ref.front() == '"' || ref.front() == '\'') && ref.back() == ref.front())
+            ref = ref.substr(1, ref.size() - 2);
+        const std::string_view fallback =
+            close == std::string_view::npos ? std::string_view() : mesk::text::trim(value.substr(close + 1));
+        const auto target = ref.starts_with("#") ? ids_.find(std::string(ref.substr(1))) : ids_.end();
+        if (target != ids_.end()) {
+            if (auto c = gradient_colour(target->second)) return Paint{*c};
+            return Paint{};
+        }
+        if (fallback == "currentColor") return Paint{current};
+        if (auto c = parse_color(fallback)) return Paint{*c};
+        return std::nullopt;
+    }
+
+    void apply_paint(std::optional<Paint>& slot, const std::optional<std::string>& value, Rgb current) const {
         if (!value || *value == "inherit" || value->empty()) return;
         if (*value == "none") {
             slot.reset();
         } else if (value->starts_with("url(")) {
-            slot = Paint{};
+            slot = url_paint(*value, current);
         } else if (*value == "currentColor") {
             slot = Paint{current};
         } else if (auto c = parse_color(*value)) {

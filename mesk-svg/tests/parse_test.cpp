@@ -109,9 +109,11 @@ TEST(SvgParse, TransformsAreComposedIntoAbsoluteOnes) {
 }
 
 TEST(SvgParse, PaintsAndStrokeWidthsAreInherited) {
-    auto doc = parse(wrap("<g fill=\"none\" stroke=\"red\" stroke-width=\"3\"><path d=\"M0 0 L1 1\"/>"
+    auto doc = parse(wrap("<defs><pattern id=\"pat\" width=\"2\" height=\"2\"/></defs>"
+                          "<g fill=\"none\" stroke=\"red\" stroke-width=\"3\"><path d=\"M0 0 L1 1\"/>"
                           "<path style=\"fill: #0f0; stroke:none\" d=\"M0 0 L1 1\"/>"
-                          "<path fill=\"url(#grad)\" d=\"M0 0 L1 1\"/></g><path d=\"M0 0 L1 1\"/>"));
+                          "<path fill=\"url(#pat)\" d=\"M0 0 L1 1\"/>"
+                          "<path fill=\"url(#missing)\" d=\"M0 0 L1 1\"/></g><path d=\"M0 0 L1 1\"/>"));
     ASSERT_TRUE(doc);
     const auto& g = std::get<Group>(doc->root.children[0]);
     const auto& a = std::get<Path>(g.children[0]);
@@ -125,6 +127,7 @@ TEST(SvgParse, PaintsAndStrokeWidthsAreInherited) {
     const auto& c = std::get<Path>(g.children[2]);
     ASSERT_TRUE(c.fill);
     EXPECT_FALSE(c.fill->color);  // a paint server, no plain colour
+    EXPECT_FALSE(std::get<Path>(g.children[3]).fill);  // a reference to nothing paints nothing
     doc = parse(wrap("<g color=\"#102030\"><path stroke=\"currentColor\" d=\"M0 0 L1 1\"/></g>"));
     ASSERT_TRUE(doc);
     EXPECT_EQ(first_path(doc->root).stroke->paint.color, (Rgb{0x10, 0x20, 0x30}));

@@ -341,7 +341,7 @@ void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
 void draw_free_path(protocol::Layer& layer, const shape::FreePath& s) {
     if (s.fill) fill_polygon(layer, s.pts, shape_color(s.fill_color, s.opacity));
     const std::uint32_t sc = shape_color(s.color, s.opacity);
-    stroke_polyline(layer, s.pts, s.closed, sc, s.stroke);
+    if ((sc >> 24) != 0) stroke_polyline(layer, s.pts, s.closed, sc, s.stroke);  // a path without an outline
 }
 
 }  // namespace

@@ -61,11 +61,13 @@ std::optional<std::pair<std::string, nlohmann::json>> tone_filter(const App& app
     if (app.open_dialog.kind == DialogKind::BrightnessContrast)
         return std::pair{std::string("brightness_contrast"),
                          nlohmann::json{{"brightness", number(v.brightness)}, {"contrast", number(v.contrast)}}};
+    // The sliders read -100..100 percent; the filter takes a saturation
+    // factor and a lightness shift on the 0..1 scale.
     if (app.open_dialog.kind == DialogKind::HueSaturation)
         return std::pair{std::string("hue_saturation"),
                          nlohmann::json{{"hue", number(v.hue)},
                                         {"saturation", number(v.saturation / 100.0f + 1.0f)},
-                                        {"lightness", number(v.lightness)}}};
+                                        {"lightness", number(v.lightness / 100.0f)}}};
     return std::nullopt;
 }
 

@@ -58,6 +58,10 @@ ui::FileDialogRequest import_brushes_dialog_request() {
     return open_one(std::nullopt, {{"Brushes", {"abr", "kpp"}}});
 }
 
+ui::FileDialogRequest sky_picture_dialog_request() {
+    return open_one("Choose Sky Picture", {{"Images", picture_extensions()}});
+}
+
 ui::FileDialogRequest export_dialog_request() {
     ui::FileDialogRequest r;
     r.kind = FileDialogKind::SaveFile;

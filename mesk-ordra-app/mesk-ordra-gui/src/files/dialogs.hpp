@@ -1,5 +1,6 @@
 #pragma once
-// The six file dialogs: Open, Save As, Export and the three imports. Each
+// The file dialogs: Open, Save As, Export, the three imports and the sky
+// picture of Sky Replacement. Each
 // task yields one msg::FileDialogResult.
 
 #include <mesk/ui/file_dialog.hpp>
@@ -16,6 +17,8 @@ ui::FileDialogRequest open_dialog_request();
 ui::FileDialogRequest import_image_dialog_request();
 ui::FileDialogRequest import_svg_dialog_request();
 ui::FileDialogRequest import_brushes_dialog_request();
+// The picture Sky Replacement puts in place of the sky.
+ui::FileDialogRequest sky_picture_dialog_request();
 ui::FileDialogRequest export_dialog_request();
 // The document's own format first (by its lower-case extension; "MESK
 // Native" for anything unknown), then the other eleven formats, then "All

@@ -10,7 +10,7 @@
 
 namespace mesk::ordra_gui::files {
 
-// kind: ImportImage, ImportSvg or ImportBrushes.
+// kind: ImportImage, ImportSvg, ImportBrushes or SkyPicture.
 ui::Task begin_file_op(App& app, PendingFileOp::Kind kind);
 
 }  // namespace mesk::ordra_gui::files

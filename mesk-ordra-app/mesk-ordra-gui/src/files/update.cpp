@@ -14,6 +14,7 @@
 #include "files/dialogs.hpp"
 #include "files/imports.hpp"
 #include "files/export_job.hpp"
+#include "menus/command_rows.hpp"
 
 #include <mesk/io/layer_io.hpp>
 #include <mesk/io/svg_import.hpp>
@@ -207,6 +208,7 @@ bool reach_document(App& app, const PendingFileOp& op) {
     if (it == docs.end()) {
         const std::string_view nothing = op.kind == Op::SaveAs   ? "nothing was saved"
                                          : op.kind == Op::Export ? "nothing was exported"
+                                         : op.kind == Op::SkyPicture ? "nothing was changed"
                                                                  : "nothing was imported";
         log::warn(kAppLogTarget, "The file dialog's document has closed; {}", nothing);
         show_status(app, fmt::format("The document closed while the file dialog was open; {}", nothing), 8s, true);
@@ -240,6 +242,7 @@ ui::Task begin_file_op(App& app, PendingFileOp::Kind kind) {
     case Op::ImportBrushes:
         app.pending_file_op = PendingFileOp{kind};
         return dialog_task(import_brushes_dialog_request());
+    case Op::SkyPicture: app.pending_file_op = bound_op(app, kind); return dialog_task(sky_picture_dialog_request());
     default: return ui::Task::none();
     }
 }
@@ -293,6 +296,7 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
     case Op::ImportImage: return import_image_result(app, *m.path);
     case Op::ImportSvg: return import_svg_result(app, *m.path);
     case Op::ImportBrushes: return brush_import_task(*m.path, file_name_text(*m.path).value_or(std::string()));
+    case Op::SkyPicture: return menus::replace_sky(app, *m.path);
     }
     return app.finish_update();
 }

@@ -3,12 +3,19 @@
 #include "menus/command_rows.hpp"
 
 #include "app/app.hpp"
+#include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "dialogs/filter_presets.hpp"
 #include "document/document_tab.hpp"
+#include "files/imports.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/ticks.hpp"
 
 #include <mesk/support/log.hpp>
+
+#include <fmt/format.h>
+
+#include <chrono>
 
 namespace mesk::ordra_gui::menus {
 
@@ -30,12 +37,34 @@ ui::Task preset_filter(App& app, std::string_view id) {
 ui::Task texture_filter(App& app, std::string_view id) {
     const nlohmann::json params = texture_preset_params(id);
     if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Texture");
+    // The sky comes from a picture the user picks first.
+    if (id == "sky_replacement") return files::begin_file_op(app, PendingFileOp::Kind::SkyPicture);
     app.end_layer_preview_before_edit();
     app.active_tab().engine.apply_filter_to_active_layer(id, params);
     return refresh(app);
 }
 
 }  // namespace
+
+ui::Task replace_sky(App& app, const std::filesystem::path& picture) {
+    using namespace std::chrono_literals;
+    DocumentTab& tab = app.active_tab();
+    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Sky Replacement");
+    app.end_layer_preview_before_edit();
+    nlohmann::json params = texture_preset_params("sky_replacement");
+    params["sky_path"] = picture.native();  // the file's own bytes: the filter opens it by this name
+    const auto changed = tab.engine.try_apply_filter_to_active_layer("sky_replacement", params);
+    if (!changed) {
+        log::error(kAppLogTarget, "Sky Replacement failed: {}", changed.error());
+        show_status(app, fmt::format("Sky Replacement failed: {}", changed.error()), 8s, true);
+        return app.finish_update();
+    }
+    if (!*changed) {
+        show_status(app, "Sky Replacement found no sky along the top edge of the layer", 6s, true);
+        return app.finish_update();
+    }
+    return refresh(app);
+}
 
 ui::Task menu_filter(App& app, const MenuAction& action) {
     const std::string_view id = action.text();

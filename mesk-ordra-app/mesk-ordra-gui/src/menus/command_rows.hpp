@@ -9,6 +9,7 @@
 #include <mesk/ui/task.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 namespace mesk::ordra_gui::menus {
@@ -39,5 +40,9 @@ std::uint8_t align_kind(std::string_view word);
 
 // menus/command_filters.cpp: the filter rows (actions 72 to 78).
 ui::Task menu_filter(App& app, const MenuAction& action);
+// Sky Replacement with the chosen picture on the active layer: one history
+// entry when the sky changed; a failure is said in the status line and
+// changes nothing.
+ui::Task replace_sky(App& app, const std::filesystem::path& picture);
 
 }  // namespace mesk::ordra_gui::menus

@@ -22,9 +22,12 @@ struct RecentFileEntry {
 // Save As, Export and the imports belong to the document they were started
 // on (its DocumentTab::serial): the answer goes to that document, whichever
 // is active by then, and to none once it has closed. Open and the brush
-// import touch no open document.
+// import touch no open document. SkyPicture is the picture Sky Replacement
+// puts into the active layer of its document.
 struct PendingFileOp {
-    enum class Kind : std::uint8_t { SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6, ImportBrushes = 7 };
+    enum class Kind : std::uint8_t {
+        SaveAs = 0, Open = 2, Export = 4, ImportImage = 5, ImportSvg = 6, ImportBrushes = 7, SkyPicture = 8
+    };
     Kind kind = Kind::Open;
     bool close_after_save = false;
     std::optional<std::uint64_t> document_serial;

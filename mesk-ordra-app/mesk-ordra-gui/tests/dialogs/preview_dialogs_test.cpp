@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -107,10 +108,37 @@ TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
         app.update(msg::SetToneSaturation{value});
         EXPECT_EQ(dialogs::tone_filter(app)->second["saturation"], factor);
     }
-    app.update(msg::SetToneLightness{-100.0f});
-    EXPECT_EQ(dialogs::tone_filter(app)->second["lightness"], -100.0);
     app.update(msg::SetToneHue{std::numeric_limits<float>::infinity()});
     EXPECT_TRUE(dialogs::tone_filter(app)->second["hue"].is_null());
+}
+
+// The HSL lightness of a pixel, 0..1.
+float lightness_of(const Pixels& px, std::size_t i) {
+    const auto [lo, hi] = std::minmax({px[i * 4], px[i * 4 + 1], px[i * 4 + 2]});
+    return (static_cast<float>(lo) + static_cast<float>(hi)) / 510.0f;
+}
+
+// The Lightness slider moves lightness by its percentage, in the preview
+// and after Apply: +1 barely changes a gradient, +-20 moves every pixel by a
+// fifth of the scale, and only +-100 turn the layer white or black.
+TEST(ToneDialogs, LightnessMovesLightnessByItsPercentage) {
+    for (const float value : {1.0f, 20.0f, -20.0f, 100.0f, -100.0f}) {
+        SCOPED_TRACE(value);
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        app.update(msg::OpenDialog{DialogKind::HueSaturation});
+        app.update(msg::SetToneLightness{value});
+        release(app);
+        const Pixels preview = layer_pixels(app);
+        app.update(msg::ApplyToneDialog{});
+        EXPECT_EQ(layer_pixels(app), preview);
+        const Pixels& after = layer_pixels(app);
+        for (std::size_t i = 0; i < std::size_t{W} * H; ++i) {
+            const float want = std::clamp(lightness_of(original, i) + value / 100.0f, 0.0f, 1.0f);
+            ASSERT_NEAR(lightness_of(after, i), want, 1.5f / 255.0f) << "pixel " << i;
+            EXPECT_EQ(after[i * 4 + 3], 255);
+        }
+    }
 }
 
 // Types `text` and Enter into a copy of the slider labelled `label` under

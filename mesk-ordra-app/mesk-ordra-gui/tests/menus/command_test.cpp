@@ -539,6 +539,68 @@ TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {
     EXPECT_EQ(form->kind, FilterDialogKind::Levels);
 }
 
+// Sky Replacement asks for the sky picture first. Cancel does nothing; a
+// picture that cannot be read is said in the window and changes nothing,
+// not even the unsaved mark; a picture puts the sky in place, as one entry.
+TEST(MenuCommand, SkyReplacementAsksForThePictureAndSaysWhenItFails) {
+    constexpr std::uint32_t N = 16;
+    App app = app_with_canvas(N, N);
+    Pixels scene(std::size_t{N} * N * 4);
+    for (std::size_t i = 0; i < std::size_t{N} * N; ++i) {
+        const bool sky = i < std::size_t{N} * N / 2;
+        const std::uint8_t c[4] = {std::uint8_t(sky ? 100 : 90), std::uint8_t(sky ? 150 : 60),
+                                   std::uint8_t(sky ? 230 : 30), 255};
+        std::copy(c, c + 4, scene.begin() + static_cast<std::ptrdiff_t>(i * 4));
+    }
+    app.active_tab().engine.set_active_layer_pixels(scene);
+    const std::size_t entries = history_size(app);
+    const Pixels before = layer_pixels(app);
+    const fs::path dir = scratch_dir("menu-sky");
+    const fs::path picture = write_png(dir / "sky.png", 8, 8);
+    auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(layer_pixels(app), before);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.pending_file_op);
+    };
+    auto ask = [&] {
+        ui::Task dialog = run(app, MenuAction::filter(K::TextureFilter, "sky_replacement"));
+        const ui::FileDialogRequest* request = ui::file_dialog_request(dialog);
+        EXPECT_TRUE(request);
+        if (request) {
+            EXPECT_EQ(request->kind, ui::FileDialogKind::OpenFile);
+            EXPECT_EQ(request->filters.size(), 1u);
+            EXPECT_TRUE(!request->filters.empty() && request->filters[0].name == "Images");
+        }
+        EXPECT_TRUE(app.pending_file_op && app.pending_file_op->kind == PendingFileOp::Kind::SkyPicture);
+        EXPECT_EQ(layer_pixels(app), before);
+        return dialog;
+    };
+    auto answer = [&](const ui::Task& dialog, std::optional<fs::path> path) {
+        auto message = ui::answer_file_dialog(dialog, std::move(path));
+        ASSERT_TRUE(message);
+        app.update(std::move(*message));
+    };
+
+    answer(ask(), std::nullopt);
+    unchanged("cancel");
+    EXPECT_FALSE(app.status_message && app.status_message->warning);
+
+    answer(ask(), dir / "missing.png");
+    unchanged("missing picture");
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->text.starts_with("Sky Replacement failed: ")) << app.status_message->text;
+    EXPECT_TRUE(app.status_message->warning);
+
+    answer(ask(), picture);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(app.active_tab().unsaved);
+    const Pixels& after = layer_pixels(app);
+    EXPECT_EQ(after[2], 200);  // the picture's blue at the top left
+    EXPECT_TRUE(std::equal(after.end() - 4 * N, after.end(), before.end() - 4 * N));  // the ground stays
+}
+
 TEST(MenuCommand, PanelsThemesAndTheViewer) {
     App app = app_with_canvas(4, 4);
     const bool shown = app.dock.is_docked(PanelId::History);

@@ -6,6 +6,7 @@
 #include "tools/tool_traits.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/brush_engine/preset_catalogues.hpp>
 
 #include <algorithm>
 
@@ -36,17 +37,34 @@ void ensure_brush(App& app) {
     (void)handle(app, choice);
 }
 
+using brush_engine::BrushParams;
+
+// The paint a wet or thick style lays: what a brush chosen by its style
+// takes from the style's own preset, so that it mixes and smears from the
+// start. Its size, opacity and shape stay the user's.
+constexpr float BrushParams::*kPaintValues[] = {
+    &BrushParams::smudge_rate, &BrushParams::color_rate, &BrushParams::paint_thickness,
+    &BrushParams::impasto_depth, &BrushParams::impasto_angle, &BrushParams::impasto_altitude,
+    &BrushParams::wetness_deposit, &BrushParams::pickup_rate, &BrushParams::pigment_mix,
+    &BrushParams::streak_preservation, &BrushParams::drying_half_life_secs,
+};
+
 ui::Task brushes(App& app, msg::SelectBrushStyle& m) {
     log::info(kAppLogTarget, "Brush style selected: {}",
               brush_engine::brush_type_name(static_cast<std::uint32_t>(m.brush_type)));
     ensure_brush(app);
-    app.tool_state.brush_type = m.brush_type;
-    app.tool_state.selected_preset.reset();
+    ToolState& t = app.tool_state;
+    t.brush_type = m.brush_type;
+    t.selected_preset.reset();
+    const auto style = brush_engine::style_for_type(static_cast<std::uint32_t>(m.brush_type));
+    if (brush_engine::is_wet_brush(style))
+        if (const auto preset = brush_engine::style_preset(style)) {
+            for (float BrushParams::*value : kPaintValues) t.brush.*value = preset->tip.*value;
+            capture_and_save(app);
+        }
     app.sync_brush_to_document();
     return app.finish_update();
 }
-
-using brush_engine::BrushParams;
 
 // What choosing a preset takes from its tip. The roundness is the tip's, so
 // the Roundness control starts from it.

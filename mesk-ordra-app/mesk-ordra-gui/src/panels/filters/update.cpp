@@ -2,6 +2,7 @@
 // apply, cancel) and the opening of every modal dialog with what it shows
 // at first.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "curves_graph/curves_graph.hpp"
 #include "dialogs/curves/update.hpp"
 #include "dialogs/hosting.hpp"
@@ -64,6 +65,7 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     auto& engine = tab.engine;
     if (!active_layer_paintable(app)) {
         log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
+        show_status(app, "Filter needs an unlocked raster layer", std::chrono::seconds(6), true);
         return app.finish_update();
     }
     // One entry, from the unfiltered pixels: an Undo gives them back even

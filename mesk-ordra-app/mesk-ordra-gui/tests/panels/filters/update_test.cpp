@@ -45,6 +45,14 @@ TEST(SelectFilter, ALockedLayerLeavesThePreviewOff) {
     EXPECT_FALSE(app.filter_preview_on);
     EXPECT_FALSE(app.layer_preview_stash);
     EXPECT_TRUE(app.update(msg::SetFilterPreview{true}).is_none());
+    // Apply changes nothing and says why in the window.
+    const Pixels before = layer_pixels(app);
+    app.update(msg::ApplyFilter{});
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_FALSE(app.active_tab().unsaved);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Filter needs an unlocked raster layer");
+    EXPECT_TRUE(app.status_message->warning);
 }
 
 TEST(SetFilterParam, StoresValuesAndMergesObjects) {

@@ -232,6 +232,50 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     EXPECT_FALSE(app.brush_category_list_open);
 }
 
+// One stroke from (x0, y0) to (x1, y1) in the given colour, finished.
+void paint_line(App& app, PackedColor colour, float x0, float y0, float x1, float y1) {
+    app.update(msg::SetPrimaryColor{colour});
+    press(app, x0, y0);
+    for (int i = 1; i <= 40; ++i) drag(app, x0 + (x1 - x0) * i / 40.0f, y0 + (y1 - y0) * i / 40.0f);
+    ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(eventually([&] {
+        if (task.is_none()) return true;
+        task = app.update(msg::PollFinishedStrokes{});
+        return false;
+    }));
+}
+
+// Wet Paint, Mixer and Oil Smudge chosen by their tiles start with their
+// own preset's paint, so they mix at once: a blue stroke drawn through wet
+// red paint carries red on past the crossing, where a dry brush lays pure blue.
+TEST(BrushChoiceMessages, WetStylesMixOutOfTheBox) {
+    constexpr PackedColor red = 0xFF2020E0u, blue = 0xFFE02020u;
+    auto carried_red = [](std::uint32_t type) {
+        App app = boot();
+        canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+        app.update(msg::SelectBrushStyle{static_cast<BrushType>(type)});
+        app.update(msg::SetToolSize{30.0f});
+        paint_line(app, red, 300, 300, 500, 300);
+        paint_line(app, blue, 400, 240, 400, 380);
+        const auto& px = app.active_tab().engine.document.layers[0].pixels;
+        int most = 0;
+        for (std::uint32_t y = 322; y < 340; ++y) {
+            const std::uint8_t* p = &px[(std::size_t(y) * 800 + 400) * 4];
+            if (p[3] > 0) most = std::max(most, static_cast<int>(p[0]));
+        }
+        return most;
+    };
+    EXPECT_LT(carried_red(0), 0x30);  // Round: dry, the blue stays blue
+    for (const std::uint32_t type : {24u, 30u, 35u}) {
+        SCOPED_TRACE(brush_engine::brush_type_name(type));
+        App app = boot();
+        app.update(msg::SelectBrushStyle{static_cast<BrushType>(type)});
+        EXPECT_GT(app.tool_state.brush.wetness_deposit, 0.0f);
+        EXPECT_GT(app.tool_state.brush.pigment_mix, 0.0f);
+        EXPECT_GT(carried_red(type), 0x40);
+    }
+}
+
 // The bounding box of the painted pixels of a fresh 800 x 600 transparent
 // picture after one click with a Marker tip of the given roundness.
 std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> roundness,
