@@ -17,6 +17,8 @@
 #include <stdexcept>
 
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace mesk::script::executor {
@@ -24,6 +26,15 @@ namespace mesk::script::executor {
 using brush_engine::BrushStyle;
 
 namespace {
+
+// Processor time spent by the calling thread: what the script itself used,
+// whatever else the machine is doing.
+std::chrono::milliseconds thread_cpu_time() {
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec) +
+                                                                 std::chrono::nanoseconds(now.tv_nsec));
+}
 
 constexpr std::pair<std::string_view, BrushStyle> kBrushNames[] = {
     {"round", BrushStyle::Round},       {"default", BrushStyle::Round},     {"square", BrushStyle::Square},
@@ -275,13 +286,12 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
 std::expected<void, std::string> execute_script(engine_api::Engine& engine, std::span<const ScriptCommand> commands,
                                                 const RunLimits& limits) {
     Run run(engine, limits);
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = thread_cpu_time();
     const progress::Handle watch = progress::here();
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const ScriptCommand& command = commands[i];
         if (watch.stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started) >=
-            limits.max_time)
+        if (thread_cpu_time() - started >= limits.max_time)
             return std::unexpected(fmt::format("the script stopped: it ran past the {} a script may take",
                                                duration_text(limits.max_time)));
         watch.report(i, commands.size());

@@ -19,8 +19,8 @@ namespace {
 
 Engine engine(std::uint32_t w = 800, std::uint32_t h = 600) { return *Engine::create("Test", w, h, true); }
 
-// The default limits without the wall-time budget, which a loaded test machine
-// (or a sanitizer build) can pass on work the other budgets allow.
+// The default limits without the time budget, which a sanitizer build (many
+// times slower) can pass on work the other budgets allow.
 executor::RunLimits untimed() {
     executor::RunLimits limits;
     limits.max_time = std::chrono::hours(24);

@@ -26,9 +26,9 @@ namespace mesk::script::executor {
 // layers there), the layers the document may reach, and their memory.
 // A new layer costs its memory twice: the layer, and the copy its undo step
 // keeps. The run also has a time budget besides its work: work counted in
-// pixel visits is an estimate, and a busy machine runs it slower. The time is
-// wall time, so it is generous: the example script takes a few seconds on a
-// slow, busy machine, and a run off the window's thread can be cancelled.
+// pixel visits is an estimate. The time is the processor time of the thread
+// that runs the script, so other programs on a busy machine do not cut a run
+// short; it is generous, and a run off the window's thread can be cancelled.
 struct RunLimits {
     std::uint64_t max_work = std::uint64_t{1} << 32;  // some seconds, never hours
     std::uint64_t max_layers = 5'000;
