@@ -33,7 +33,7 @@ ui::Task save(App& app) {
 }
 
 ui::Task discard(App& app) {
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     return request_close(app);
 }
 
