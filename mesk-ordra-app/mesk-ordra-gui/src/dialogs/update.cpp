@@ -143,6 +143,8 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
     }
     app.open_dialog = DialogKind{};
     app.pending_close.reset();
+    // A cancelled quit: the documents discarded before it stay as they are.
+    app.discarded_in_quit.clear();
     return app.finish_update();
 }
 

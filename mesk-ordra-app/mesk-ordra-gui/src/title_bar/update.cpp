@@ -33,6 +33,8 @@ ui::Task window(App& app, msg::WindowToggleMaximize&) {
 
 ui::Task window(App& app, msg::CloseWindow&) {
     app.pending_close.reset();
+    // Each quit asks afresh about every unsaved document.
+    app.discarded_in_quit.clear();
     for (std::size_t i = 0; i < app.documents.size(); ++i) {
         if (!app.documents[i].unsaved()) continue;
         app.active_document = i;
