@@ -256,6 +256,7 @@ void Engine::set_line_caps(std::uint64_t id, std::size_t index, protocol::LineCa
     const auto* line = std::get_if<shape::Line>(&(*list)[index]);
     if (!line || (line->cap_start == start && line->cap_end == end)) {
         layer.dirty = true;
+        document.modified = true;
         document.composite_dirty = true;
         return;
     }
