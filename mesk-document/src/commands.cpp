@@ -197,6 +197,19 @@ void MaskStateCommand::apply(LayerList& layers, const MaskState& state) const {
     layer.effects_dirty = true;
 }
 
+LayerProperties LayerProperties::of(const Layer& layer) { return {layer.name, layer.opacity, layer.blend_mode}; }
+
+void LayerPropertiesCommand::apply(LayerList& layers, const LayerProperties& state) const {
+    for (Layer& layer : layers) {
+        if (layer.id != id_) continue;
+        layer.name = state.name;
+        layer.opacity = state.opacity;
+        layer.blend_mode = state.blend_mode;
+        layer.dirty = true;
+        return;
+    }
+}
+
 void TextEditCommand::apply(LayerList& layers, const Bytes& pixels, const protocol::LayerData& data) const {
     if (index_ >= layers.size()) return;
     Layer& layer = layers[index_];

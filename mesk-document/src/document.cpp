@@ -471,6 +471,30 @@ void Document::record_mask_change(std::size_t index, MaskState before, std::stri
                                                     index));
 }
 
+void Document::record_layer_properties(std::size_t index, LayerProperties before, std::string label, bool merge) {
+    if (index >= layers.size()) return;
+    const Layer& layer = layers[index];
+    LayerProperties after = LayerProperties::of(layer);
+    if (merge && history.can_undo() && !history.can_redo() && !history.at_saved()) {
+        const auto top = static_cast<std::size_t>(history.cursor());
+        if (const auto* last = dynamic_cast<const LayerPropertiesCommand*>(&history.entry(top));
+            last && last->layer_id() == layer.id && last->name() == label) {
+            before = last->before();
+            if (before == after) {
+                history.drop_newest();
+                return;
+            }
+            history.replace_newest(
+                std::make_unique<LayerPropertiesCommand>(layer.id, std::move(before), std::move(after), std::move(label)));
+            modified = true;
+            return;
+        }
+    }
+    if (before == after) return;
+    modified = true;
+    history.push(std::make_unique<LayerPropertiesCommand>(layer.id, std::move(before), std::move(after), std::move(label)));
+}
+
 void Document::record_mask_stroke(std::size_t index, Bytes before, Bytes after, Rect region, std::string label) {
     if (index >= layers.size() || before == after) return;
     modified = true;

@@ -54,6 +54,45 @@ TEST(ToggleVisibility, RecordsOnlyRealChanges) {
     EXPECT_FALSE(doc.layers[0].visible);
 }
 
+// Name, opacity and blend mode: one step per change, found by the layer's
+// id; a run of the same change on the same layer (a slider drag) is one
+// step, unless the document was saved in between; a run that ends where it
+// began leaves no step.
+TEST(LayerProperties, RecordsChangesAndMergesARunOfOne) {
+    Document doc = make_document(4, 4, {make_layer(1), make_layer(2)});
+    const auto set_opacity = [&](std::size_t index, float value, bool merge) {
+        auto before = LayerProperties::of(doc.layers[index]);
+        doc.layers[index].opacity = value;
+        doc.record_layer_properties(index, std::move(before), "Layer Opacity", merge);
+    };
+    set_opacity(1, 1.0f, true);  // unchanged
+    EXPECT_EQ(doc.history.size(), 0u);
+    set_opacity(1, 0.8f, true);
+    set_opacity(1, 0.5f, true);
+    ASSERT_EQ(doc.history.size(), 1u);
+    doc.history.mark_saved();
+    set_opacity(1, 0.4f, true);  // after a save: a step of its own
+    ASSERT_EQ(doc.history.size(), 2u);
+    set_opacity(1, 0.5f, true);  // back where the run began: the step goes
+    EXPECT_EQ(doc.history.size(), 1u);
+    EXPECT_TRUE(doc.history.at_saved());
+
+    auto before = LayerProperties::of(doc.layers[0]);
+    doc.layers[0].name = "Paper";
+    doc.layers[0].blend_mode = mesk::blend::BlendMode::Multiply;
+    doc.record_layer_properties(0, std::move(before), "Rename Layer", true);
+    ASSERT_EQ(doc.history.size(), 2u);
+    std::swap(doc.layers[0], doc.layers[1]);  // the step finds its layer by id
+    undo(doc);
+    EXPECT_EQ(doc.layers[1].name, "L1");
+    EXPECT_EQ(doc.layers[1].blend_mode, mesk::blend::BlendMode::Normal);
+    undo(doc);
+    EXPECT_EQ(doc.layers[0].opacity, 1.0f);
+    redo(doc);
+    redo(doc);
+    EXPECT_EQ(std::tuple(doc.layers[0].opacity, doc.layers[1].name), std::tuple(0.5f, std::string("Paper")));
+}
+
 TEST(PixelEdit, ComparesPixelsOnlyAndRestoresShapes) {
     Layer vec = make_layer(1, std::nullopt, proto::LayerType::Vector);
     proto::shape::Rect r;

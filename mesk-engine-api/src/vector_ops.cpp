@@ -90,6 +90,15 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
                                                                  doc.shared_active_layer, insert_index));
 }
 
+void Engine::record_added_layer(std::uint64_t id, std::optional<std::uint64_t> active_before, std::string label) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    auto& doc = document;
+    doc.modified = true;
+    doc.history.push(std::make_unique<document::AddLayerCommand>(doc.layers[*i].clone(), active_before, id,
+                                                                 std::move(label), doc.shared_active_layer, *i));
+}
+
 std::uint64_t Engine::add_vector_layer(std::string name, Bytes pixels, std::uint32_t width, std::uint32_t height,
                                        std::vector<VectorShape> shapes,
                                        std::optional<std::vector<std::uint8_t>> source) {
@@ -211,20 +220,6 @@ void Engine::set_vector_shape_svg(std::uint64_t id, std::size_t index, std::stri
     }
 }
 
-void Engine::set_line_caps(std::uint64_t id, std::size_t index, protocol::LineCap start, protocol::LineCap end) {
-    const auto i = find_layer(id);
-    if (!i) return;
-    Layer& layer = document.layers[*i];
-    auto* list = layer.data.shapes();
-    if (!list || index >= list->size()) return;
-    if (auto* line = std::get_if<shape::Line>(&(*list)[index])) {
-        line->cap_start = start;
-        line->cap_end = end;
-    }
-    layer.dirty = true;
-    document.modified = true;
-    document.composite_dirty = true;
-}
 
 namespace {
 
@@ -249,6 +244,28 @@ void edit_shape(Engine& engine, std::optional<std::size_t> i, std::size_t index,
 float clamp_unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 }  // namespace
+
+// A line's caps are drawn and stored like any other property: a change is one
+// history entry, so an undo or redo of another step never drops it.
+void Engine::set_line_caps(std::uint64_t id, std::size_t index, protocol::LineCap start, protocol::LineCap end) {
+    const auto i = find_layer(id);
+    if (!i) return;
+    Layer& layer = document.layers[*i];
+    auto* list = layer.data.shapes();
+    if (!list || index >= list->size()) return;
+    const auto* line = std::get_if<shape::Line>(&(*list)[index]);
+    if (!line || (line->cap_start == start && line->cap_end == end)) {
+        layer.dirty = true;
+        document.modified = true;
+        document.composite_dirty = true;
+        return;
+    }
+    edit_shape(*this, i, index, "Set Line Caps", [&](VectorShape& s) {
+        auto& l = std::get<shape::Line>(s);
+        l.cap_start = start;
+        l.cap_end = end;
+    });
+}
 
 void Engine::toggle_vector_shape_fill(std::uint64_t id, std::size_t index, bool fill) {
     edit_shape(*this, find_layer(id), index, "Toggle Fill", [&](VectorShape& s) {

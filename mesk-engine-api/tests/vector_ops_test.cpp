@@ -155,8 +155,22 @@ TEST(VectorOps, PropertySettersClampAndRecord) {
     e.set_vector_shape_stroke_color(id, 2, 0xFF0000FFu);
     EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).color, (protocol::Color{255, 0, 0, 255}));
 
+    // A cap change is an entry of its own: undo gives the caps back, and the
+    // opacity set before survives the undo and redo of the caps.
+    e.set_vector_shape_opacity(id, 2, 0.5f);
+    const auto caps_before = e.document.history.size();
     e.set_line_caps(id, 2, protocol::LineCap::Arrow, protocol::LineCap::Flat);
     EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).cap_end, protocol::LineCap::Flat);
+    EXPECT_EQ(e.document.history.size(), caps_before + 1);
+    EXPECT_EQ(last_entry(e), "Set Line Caps (Line)");
+    e.set_line_caps(id, 2, protocol::LineCap::Arrow, protocol::LineCap::Flat);  // the same caps: no step
+    EXPECT_EQ(e.document.history.size(), caps_before + 1);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).cap_end, protocol::LineCap::Round);
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).opacity, 0.5f);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).cap_start, protocol::LineCap::Arrow);
+    EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).opacity, 0.5f);
 
     // Missing layers and indices change and record nothing.
     const auto n = e.document.history.size();

@@ -128,3 +128,60 @@ TEST(History, ZeroLimitKeepsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved position against the truth: every pushed value is new, so two
+// lists are equal exactly when they are the same state of the history.
+TEST(HistorySaved, AtSavedSaysWhetherTheLayersAreTheSavedOnes) {
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{128}}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            History<Layers> h(limit);
+            Layers layers;
+            Layers saved = layers;
+            int next = 0;
+            unsigned state = seed;
+            const auto roll = [&state] {
+                state = state * 1103515245u + 12345u;
+                return (state >> 16) % 8;
+            };
+            for (int step = 0; step < 60; ++step) {
+                switch (roll()) {
+                case 0: case 1: case 2: apply_and_push(h, layers, next++, nullptr); break;
+                case 3: case 4: h.undo_step(layers); break;
+                case 5: h.redo_step(layers); break;
+                case 6: h.walk_to(static_cast<std::int32_t>(roll()) - 1, layers); break;
+                default:
+                    h.mark_saved();
+                    saved = layers;
+                }
+                ASSERT_EQ(h.at_saved(), layers == saved)
+                    << "limit " << limit << ", seed " << seed << ", step " << step;
+            }
+        }
+    }
+}
+
+TEST(HistorySaved, ClearLeavesTheSavedStateUntilMarkedAgain) {
+    History<Layers> h;
+    Layers layers;
+    EXPECT_TRUE(h.at_saved()) << "a new history stands on its saved start";
+    apply_and_push(h, layers, 1, nullptr);
+    h.mark_saved();
+    h.clear();
+    EXPECT_FALSE(h.at_saved());
+    h.mark_saved();
+    EXPECT_TRUE(h.at_saved());
+}
+
+TEST(HistorySaved, PushesCountEveryRecordedEntry) {
+    History<Layers> h(1);
+    Layers layers;
+    apply_and_push(h, layers, 1, nullptr);
+    apply_and_push(h, layers, 2, nullptr);  // evicts the first
+    h.undo_step(layers);
+    h.redo_step(layers);
+    EXPECT_EQ(h.pushes(), 2u);
+}
+
+}  // namespace

@@ -230,6 +230,37 @@ private:
     std::size_t index_;
 };
 
+// The plain properties of a layer record that the Layers panel sets: its
+// name, opacity and blend mode.
+struct LayerProperties {
+    std::string name;
+    float opacity = 1.0f;
+    blend::BlendMode blend_mode = blend::BlendMode::Normal;
+    bool operator==(const LayerProperties&) const = default;
+    static LayerProperties of(const Layer& layer);
+};
+
+// A change of one layer's properties; the layer is found by its id, so the
+// step holds across moves in the stack.
+class LayerPropertiesCommand final : public HistoryCommand {
+public:
+    LayerPropertiesCommand(std::uint64_t id, LayerProperties before, LayerProperties after, std::string label)
+        : id_(id), before_(std::move(before)), after_(std::move(after)), label_(std::move(label)) {}
+    void undo(LayerList& layers) override { apply(layers, before_); }
+    void redo(LayerList& layers) override { apply(layers, after_); }
+    std::string name() const override { return label_; }
+    std::uint64_t layer_id() const { return id_; }
+    const LayerProperties& before() const { return before_; }
+
+private:
+    void apply(LayerList& layers, const LayerProperties& state) const;
+
+    std::uint64_t id_;
+    LayerProperties before_;
+    LayerProperties after_;
+    std::string label_;
+};
+
 class TextEditCommand final : public HistoryCommand {
 public:
     TextEditCommand(Bytes before_pixels, Bytes after_pixels, std::string label, protocol::LayerData before,

@@ -141,6 +141,12 @@ public:
     // nothing changed, so the step is listed.
     void record_mask_change(std::size_t index, MaskState before, std::string label);
     void record_mask_stroke(std::size_t index, Bytes before, Bytes after, Rect region, std::string label);
+    // A change of the name, opacity or blend mode of the layer at `index`,
+    // from `before` to what it holds now; nothing when they are unchanged.
+    // With `merge`, a change that follows one of the same label on the same
+    // layer at the top of the history replaces that entry (a slider drag is
+    // one step), unless that entry is where the document was last saved.
+    void record_layer_properties(std::size_t index, LayerProperties before, std::string label, bool merge);
     void record_text_edit(std::size_t index, Bytes before_pixels, protocol::LayerData before_content,
                           std::string label);
     void replace_document_state(LayerList new_layers, std::uint32_t new_width, std::uint32_t new_height,

@@ -146,6 +146,10 @@ public:
     // Removes a layer that never entered the history (a new text left
     // empty) without recording an entry.
     void discard_layer(std::uint64_t id);
+    // Records a layer that entered the list without an entry (a new text,
+    // once its edit is committed) as added: undo takes it away again and
+    // makes `active_before` the active layer.
+    void record_added_layer(std::uint64_t id, std::optional<std::uint64_t> active_before, std::string label);
     std::expected<std::uint64_t, document::DocumentError> group_layer(std::uint64_t id, std::string group_name);
     std::expected<bool, document::DocumentError> ungroup_group(std::uint64_t group_id);
     std::expected<bool, document::DocumentError> remove_layer_from_group(std::uint64_t id);

@@ -2,7 +2,9 @@
 // The bounded undo stack: commands oldest first and a signed cursor on the
 // last applied one (-1 when nothing is applied). Entries above the cursor are
 // the redo tail; pushing drops them, and a push beyond the limit evicts the
-// oldest entry.
+// oldest entry. The history also keeps the position its document's file
+// holds (marked at each save and open), so whether the layers differ from
+// the file is computed, never guessed.
 
 #include "mesk/history/command.hpp"
 
@@ -34,7 +36,10 @@ public:
         // The position is computed in 32 bits like the cursor, then widened.
         const std::int64_t pos32 = static_cast<std::int64_t>(cursor_) + 1;
         std::size_t position = static_cast<std::size_t>(pos32 < 0 ? 0 : pos32);
+        ++pushes_;
         if (entries_.size() > position) {
+            // The file's state lay in the dropped tail: no position reaches it now.
+            if (saved_ >= static_cast<std::int64_t>(position)) saved_ = kUnreachable;
             // Drop the redo tail oldest first, as the entries were recorded.
             for (std::size_t i = position; i < entries_.size(); ++i) entries_[i].reset();
             entries_.resize(position);
@@ -48,6 +53,8 @@ public:
             entries_.erase(entries_.begin());
             oldest.reset();
             cursor_ = static_cast<std::int32_t>(position) - 1;
+            // The state before the evicted entry can no longer be reached.
+            if (saved_ != kUnreachable) saved_ = saved_ < 0 ? kUnreachable : saved_ - 1;
         }
     }
 
@@ -56,7 +63,37 @@ public:
         for (auto& e : entries_) e.reset();
         entries_.clear();
         cursor_ = -1;
+        // The layers that went with the entries may differ from the file.
+        saved_ = kUnreachable;
     }
+
+    // Replaces the newest entry, which the cursor stands on, by a command
+    // that already holds its change and the ones made since: the state of
+    // that position is new, so it counts as a push.
+    void replace_newest(CommandPtr command) {
+        if (!command || cursor_ < 0 || static_cast<std::size_t>(cursor_) + 1 != entries_.size()) return;
+        ++pushes_;
+        if (saved_ == cursor_) saved_ = kUnreachable;
+        entries_.back() = std::move(command);
+    }
+    // Drops the newest entry, which the cursor stands on, after its change
+    // was taken back by other means: the position before it holds the state.
+    void drop_newest() {
+        if (cursor_ < 0 || static_cast<std::size_t>(cursor_) + 1 != entries_.size()) return;
+        ++pushes_;
+        if (saved_ == cursor_) saved_ = kUnreachable;
+        entries_.pop_back();
+        --cursor_;
+    }
+
+    // The present position is the one the document's file holds (a save or
+    // an open).
+    void mark_saved() { saved_ = cursor_; }
+    // Whether the cursor stands where the last save or open left it.
+    bool at_saved() const { return saved_ == cursor_; }
+    // How many entries were ever pushed; a step that left it unchanged
+    // recorded nothing.
+    std::uint64_t pushes() const { return pushes_; }
 
     // Undoes the entry at the cursor and lowers the cursor; false when
     // nothing is applied.
@@ -110,6 +147,11 @@ private:
     std::vector<CommandPtr> entries_;
     std::size_t max_entries_;
     std::int32_t cursor_ = -1;
+    // The cursor of the last save or open; kUnreachable once its state has
+    // left the history. A new history stands on its saved, empty start.
+    static constexpr std::int64_t kUnreachable = -2;
+    std::int64_t saved_ = -1;
+    std::uint64_t pushes_ = 0;
 };
 
 }  // namespace mesk::history

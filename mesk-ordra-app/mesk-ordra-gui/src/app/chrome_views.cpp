@@ -19,7 +19,7 @@ ui::Element title_bar(const App& app, const ThemePalette& palette, const UiMetri
     title_bar::Input in;
     const DocumentTab& tab = app.active_tab();
     in.document_name = tab.name;
-    in.document_unsaved = tab.unsaved;
+    in.document_unsaved = tab.unsaved();
     in.palette = palette;
     in.open_menu = app.open_menu;
     in.palette_query = app.palette_query;

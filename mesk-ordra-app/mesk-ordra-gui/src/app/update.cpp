@@ -86,6 +86,8 @@ ui::Task App::update(ui::Msg incoming) {
         drop_failed_step(*this, active_before, history_before, e.what());
     }
     shapes::end_inactive_shape_edit(*this);
+    // A change this message made without a history entry stays marked.
+    for (DocumentTab& tab : documents) tab.settle_change_note();
     refresh_marked();
     // Whichever handler made another document active (a switch, a close, the
     // close prompt, an answer for a document), the canvas shows it whole.

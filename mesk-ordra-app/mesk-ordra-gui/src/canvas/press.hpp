@@ -42,6 +42,8 @@ ui::Task set_clone_source(App& app, const msg::CanvasPressed& m);
 // without a record.
 bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before);
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
+// Records the red-eye or spot drag that ends (nothing when none runs).
+void record_retouch(App& app, DocumentTab& tab);
 
 // canvas/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
 // PolygonSelect and VisionSelect.

@@ -31,7 +31,7 @@ ui::Task press_recolor(App& app, const msg::CanvasPressed& m) {
         if (recoloured) {
             engine.set_active_layer_pixels(std::move(*recoloured));
             engine.record_layer_pixel_edit(std::move(*pixels), engine.document.active_layer, "Flood Recolor");
-            tab.unsaved = true;
+            tab.note_change();
             app.drop_recolor_session();
             app.invalidate_composite();
             app.invalidate_panels();
@@ -141,7 +141,7 @@ void App::finish_recolor_session() {
         if (auto before = std::exchange(recolor_before, std::nullopt); before) {
             DocumentTab& tab = active_tab();
             tab.engine.record_layer_pixel_edit(std::move(*before), tab.engine.document.active_layer, "Recolor");
-            tab.unsaved = true;
+            tab.note_change();
             invalidate_composite();
             invalidate_panels();
         }

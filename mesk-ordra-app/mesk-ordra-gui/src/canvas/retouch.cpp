@@ -1,16 +1,19 @@
-// Red-eye and spot removal on the canvas: one dab per press, recorded as
-// one history entry; drags repeat the dab.
+// Red-eye and spot removal on the canvas: one dab per press, drags repeat
+// the dab, and the press with its drag is one history entry.
 #include "canvas/press.hpp"
 
 #include "document/document_tab.hpp"
 #include "canvas/red_eye_tool.hpp"
+
+#include <utility>
 
 namespace mesk::ordra_gui::handlers {
 
 using protocol::ToolKind;
 
 // One retouch dab at a point; true when it changed the layer. The press
-// records the dab in the history, the drag repeats it without a record.
+// keeps the layer's pixels from before; the drag repeats the dab, and its
+// end records the press and the drag as one history entry.
 bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before) {
     const ToolSettings& s = app.settings.tool_settings;
     DocumentTab& tab = app.active_tab();
@@ -28,14 +31,19 @@ bool retouch_dab(App& app, float x, float y, std::optional<PixelBytes>* before) 
     return changed;
 }
 
+void record_retouch(App& app, DocumentTab& tab) {
+    auto before = std::exchange(tab.retouch_before, std::nullopt);
+    if (!before) return;
+    const char* label = app.tool_state.tool.kind == ToolKind::RedEyeRemoval ? "Red-eye Removal" : "Spot Removal";
+    tab.engine.record_layer_pixel_edit(std::move(before->first), before->second, label);
+}
+
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
     std::optional<PixelBytes> before;
     if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
     DocumentTab& tab = app.active_tab();
-    auto& engine = tab.engine;
-    const char* label = app.tool_state.tool.kind == ToolKind::RedEyeRemoval ? "Red-eye Removal" : "Spot Removal";
-    engine.record_layer_pixel_edit(std::move(*before), engine.document.active_layer, label);
-    tab.unsaved = true;
+    // Recorded when the drag ends, with every dab the drag adds.
+    tab.retouch_before = std::pair{std::move(*before), tab.engine.document.active_layer};
     app.tool_state.stroke_active = true;
     record_point(app.tool_state, {m.x, m.y}, m.input_instant);
     app.invalidate_composite();

@@ -215,7 +215,7 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
                       std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
                       tolerance, app.settings.tool_settings.selection_contiguous);
-    app.active_tab().unsaved = true;
+    app.active_tab().note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();
@@ -357,7 +357,6 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     }
     if (is_retouch_tool(k)) {
         if (retouch_dab(app, m.x, m.y, nullptr)) {
-            tab.unsaved = true;
             app.invalidate_composite();
             app.invalidate_panels();
         }
@@ -435,6 +434,7 @@ ui::Task release_session_tool(App& app) {
         ts.stroke_active = false;
         return ui::Task::none();
     }
+    record_retouch(app, app.active_tab());
     ts.stroke_active = false;
     ts.last_stroke_point.reset();
     app.invalidate_composite();
@@ -459,7 +459,6 @@ ui::Task release_clone(App& app, DocumentTab& tab) {
     ts.stroke_active = false;
     ts.last_stroke_point.reset();
     if (result == CloneStampError::Ok) {
-        tab.unsaved = true;
         app.invalidate_composite();
         app.invalidate_panels();
         perf::end_stroke();
@@ -515,7 +514,8 @@ ui::Task release_painting(App& app, DocumentTab& tab) {
     engine.apply_finished_strokes();
     ts.stroke_active = false;
     ts.last_stroke_point.reset();
-    tab.unsaved = true;
+    // The stroke's entry is recorded once its finisher has queued it; until
+    // then the waiting stroke marks the document.
     app.invalidate_composite();
     app.invalidate_panels();
     perf::end_stroke();
@@ -771,7 +771,7 @@ ui::Task drags(App& app, msg::GradientDragEnd&) {
         engine.set_active_layer_pixels(std::move(*pixels));
         // Recorded, so that undoing an earlier entry cannot silently drop it.
         engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
-        tab.unsaved = true;
+        tab.note_change();
     }
     app.invalidate_composite();
     app.invalidate_panels();
@@ -806,7 +806,7 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     tab.engine.deselect();
     tab.set_selection(std::nullopt);
     tab.crop = SelectionDrag{};
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return render_now(app);

@@ -69,7 +69,7 @@ void add_pasted_layer(App& app, std::vector<std::uint8_t> buffer) {
     const std::uint64_t id =
         engine.add_layer_with_pixels("Pasted Layer", buffer, engine.document.width, engine.document.height);
     if (id != 0) engine.set_active_layer(id);
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
 }
@@ -181,7 +181,7 @@ ui::Task clip(App& app, msg::Cut&) {
     ui::Task put = put_image_task(part->pixels, part->source_width, part->source_height);
     tab.copied_region = std::move(*part);
     tab.engine.clear_selection_pixels();
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return put;

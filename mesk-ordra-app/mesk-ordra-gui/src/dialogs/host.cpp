@@ -126,7 +126,7 @@ std::optional<ui::Element> dialog_layer(const App& app) {
     case DialogKind::OpenDocuments: {
         std::vector<open_documents::Entry> entries;
         entries.reserve(app.documents.size());
-        for (const DocumentTab& tab : app.documents) entries.push_back({tab.name, tab.unsaved});
+        for (const DocumentTab& tab : app.documents) entries.push_back({tab.name, tab.unsaved()});
         return open_documents::view({frame, entries, app.active_document});
     }
     case DialogKind::ImageResize:

@@ -143,6 +143,8 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
     }
     app.open_dialog = DialogKind{};
     app.pending_close.reset();
+    // A cancelled quit: the documents discarded before it stay as they are.
+    app.discarded_in_quit.clear();
     return app.finish_update();
 }
 
@@ -192,7 +194,7 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
             DocumentTab& tab = app.active_tab();
             tab.engine.apply_filter_to_active_layer(run->first, run->second);
             app.layer_preview_stash.reset();
-            tab.unsaved = true;
+            tab.note_change();
         }
     }
     if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);

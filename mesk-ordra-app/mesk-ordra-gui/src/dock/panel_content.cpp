@@ -72,7 +72,7 @@ ui::Element panel_content(PanelId panel, const App& app, const ThemePalette& pal
     if (app.show_welcome || app.documents.empty()) return welcome_placeholder(palette);
     std::vector<DocumentLabel> labels;
     labels.reserve(app.documents.size());
-    for (const auto& tab : app.documents) labels.push_back({tab.name, tab.unsaved});
+    for (const auto& tab : app.documents) labels.push_back({tab.name, tab.unsaved()});
     return document_workspace(labels, app.active_document, canvas::canvas_panel_view(canvas::panel_input(app)), palette,
                               metrics);
 }

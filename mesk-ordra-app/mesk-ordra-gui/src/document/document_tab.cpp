@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace mesk::ordra_gui {
 
@@ -27,11 +28,32 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);
     tab.name = std::move(name);
     tab.path = std::move(path);
-    tab.unsaved = unsaved;
+    tab.mark_saved();
+    tab.unrecorded_change = unsaved;
     // Rows, thumbnails and history names: the first frame shows the layers
     // as they are, before any message refreshes the panels.
     tab.panel_cache_refresh();
     return tab;
+}
+
+bool DocumentTab::unsaved() const {
+    return unrecorded_change || change_noted || engine.has_finished_strokes() || !engine.document.history.at_saved();
+}
+
+void DocumentTab::mark_saved() {
+    engine.document.history.mark_saved();
+    unrecorded_change = false;
+    change_noted = false;
+    history_pushes_seen = engine.document.history.pushes();
+}
+
+void DocumentTab::settle_change_note() {
+    const std::uint64_t pushes = engine.document.history.pushes();
+    // A running inline text edit is recorded when it is committed, or put
+    // back when it is cancelled: until then its changes stay noted.
+    if (change_noted && pushes == history_pushes_seen && !text_edit) unrecorded_change = true;
+    if (!text_edit || pushes != history_pushes_seen) change_noted = false;
+    history_pushes_seen = pushes;
 }
 
 void DocumentTab::rebuild_history_names() {

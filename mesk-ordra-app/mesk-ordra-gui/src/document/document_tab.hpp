@@ -72,7 +72,22 @@ struct DocumentTab {
     MaskThumbnails mask_thumbnails;
     std::unordered_set<std::uint64_t> dirty_layers;
 
-    bool unsaved = false;
+    // Whether the document differs from its file (the " *" of its tab): a
+    // change no history entry holds, a stroke not yet recorded, or a history
+    // cursor away from where the last save or open left it.
+    bool unsaved() const;
+    // A handler changed the document. When the update that made the change
+    // records no history entry, the change is held outside the history and
+    // marks the document until the next save (settle_change_note).
+    void note_change() { change_noted = true; }
+    // The document is as its file holds it now (saved, or just opened).
+    void mark_saved();
+    // Called once at the end of every update: a change noted while no entry
+    // was pushed becomes an unrecorded change.
+    void settle_change_note();
+    bool unrecorded_change = false;
+    bool change_noted = false;
+    std::uint64_t history_pushes_seen = 0;
     // Cells the canvas view takes once per frame.
     mutable std::optional<DirtyRect> dirty_region;
     mutable bool full_upload = true;
@@ -122,6 +137,9 @@ struct DocumentTab {
     std::optional<TransformBox> floating_paste;
     std::optional<std::uint64_t> transform_layer;
     std::optional<PixelBytes> layer_before_transform;
+    // A red-eye or spot drag in progress: the layer (its index) and its
+    // pixels before the press, recorded as one entry when the drag ends.
+    std::optional<std::pair<PixelBytes, std::size_t>> retouch_before;
     std::optional<std::vector<std::uint8_t>> selection_before_transform;
     std::optional<std::vector<std::uint8_t>> composite_before_transform;
     // The last region copied or cut with a selection, at its place; a paste

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <system_error>
@@ -83,7 +84,7 @@ void mark_document_saved(App& app, std::size_t index, const std::filesystem::pat
     tab.name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
                                    : std::string("Untitled");
     tab.path = path;
-    tab.unsaved = false;
+    tab.mark_saved();
     app.add_recent_file(path);
     app.invalidate_panels();
 }
@@ -143,7 +144,9 @@ ui::Task request_close(App& app) {
         return ui::Task::none();
     }
     for (std::size_t i = 0; i < app.documents.size(); ++i) {
-        if (!app.documents[i].unsaved) continue;
+        const DocumentTab& tab = app.documents[i];
+        if (!tab.unsaved() || std::ranges::find(app.discarded_in_quit, tab.serial) != app.discarded_in_quit.end())
+            continue;
         app.active_document = i;
         app.active_tab().full_upload = true;
         app.active_tab().selection_dirty = true;

@@ -30,7 +30,7 @@ std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::pat
 
 std::size_t App::adopt_opened(const std::filesystem::path& path, PreparedOpen opened, bool into_start_document) {
     const bool replace = into_start_document && documents.size() == 1 && documents[0].serial == start_document_serial &&
-                         !documents[0].unsaved && !documents[0].path &&
+                         !documents[0].unsaved() && !documents[0].path &&
                          documents[0].engine.document.history.empty();
     if (replace) {
         documents[0] = std::move(opened.tab);

@@ -118,7 +118,7 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
     const std::string name = file_name_text(path).value_or(layer->name);
     const std::uint64_t id = tab.engine.add_layer_with_pixels(layer->name, std::move(layer->pixels), w, h);
     tab.engine.set_active_layer(id);
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     const auto& doc = tab.engine.document;
@@ -183,7 +183,7 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     library.refresh();
     app.custom_shape_list.clear();
     for (const auto& shape : library.shapes) app.custom_shape_list.emplace_back(shape.name, shape.svg);
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     if (total > 0)
@@ -367,7 +367,7 @@ ui::Task handle(App& app, msg::CloseDocument& m) {
     if (m.index >= app.documents.size()) return app.finish_update();
     if (app.layer_preview_stash && app.restore_layer_preview()) app.invalidate_composite();
     app.filter_preview_on = false;
-    if (app.documents[m.index].unsaved) {
+    if (app.documents[m.index].unsaved()) {
         app.active_document = m.index;
         app.active_tab().full_upload = true;
         app.active_tab().selection_dirty = true;

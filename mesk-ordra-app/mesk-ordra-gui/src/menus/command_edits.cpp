@@ -62,7 +62,7 @@ std::optional<MaskRect> mask_bounds(std::span<const std::uint8_t> mask, std::uin
 }  // namespace
 
 ui::Task refresh(App& app) {
-    app.active_tab().unsaved = true;
+    app.active_tab().note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return handlers::render_now(app);

@@ -137,7 +137,7 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
     if (before)
         for (std::size_t i = 0; i < doc.layers.size(); ++i)
             if (doc.layers[i].id == target) doc.record_mask_change(i, std::move(*before), "Selection to Layer Mask");
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();
@@ -153,7 +153,7 @@ ui::Task select(App& app, msg::ClearSelectedPixels&) {
     app.end_layer_preview_before_edit();
     DocumentTab& tab = app.active_tab();
     tab.engine.clear_selection_pixels();
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();

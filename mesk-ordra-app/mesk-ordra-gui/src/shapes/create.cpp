@@ -161,7 +161,7 @@ ui::Task finish_shape_drag(App& app) {
             s->set_angle(app.settings.tool_settings.vector_angle * kRadiansPerDegree);
         if (new_layer) engine.add_vector_shape_in_new_layer(std::move(*s));
         else engine.add_vector_shape(std::move(*s));
-        tab.unsaved = true;
+        tab.note_change();
         app.settings.tool_settings.vector_angle = 0;
     }
     app.invalidate_composite();

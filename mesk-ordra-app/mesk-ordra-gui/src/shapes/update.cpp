@@ -144,8 +144,8 @@ ui::Task shapes_message(App& app, msg::VectorSelectDrag& m) {
     app.shape_live_bounds = live.normalized_bounds();
     app.shape_live_angle = angle;
     app.settings.tool_settings.vector_angle = angle * kDegreesPerRadian;
+    // Only the preview moves; the release writes the shape as entries.
     tab.floating_shape = std::move(live);
-    tab.unsaved = true;
     tab.shape_rotation_snap = handle == TransformHandle::Rotate && shift;
     tab.shape_rotation = angle;
     tab.shape_aspect_lock = shift && is_corner(handle);
@@ -216,7 +216,7 @@ ui::Task shapes_message(App& app, msg::CancelShapeEdit&) {
 // The steps after every property change: unsaved, the settings follow the
 // shape, recomposite.
 ui::Task after_property_change(App& app) {
-    app.active_tab().unsaved = true;
+    app.active_tab().note_change();
     shape_sync::pull_shape_into_tool_settings(app);
     refresh(app);
     return app.finish_update();
@@ -241,7 +241,7 @@ ui::Task set_colour(App& app, ShapeSetter<std::uint32_t> setter, std::uint32_t r
     if (!tab.selected_shape) return app.finish_update();
     (tab.engine.*setter)(active_layer_id(tab), *tab.selected_shape, rgba);
     if (app.color_pick_live) {
-        tab.unsaved = true;
+        tab.note_change();
         return app.finish_update();
     }
     return after_property_change(app);
@@ -309,7 +309,7 @@ ui::Task shapes_message(App& app, msg::DeleteSelectedShape&) {
     }
     tab.engine.delete_vector_shape(active_layer_id(tab), *tab.selected_shape);
     shapes::reset_shape_edit(app, tab);
-    tab.unsaved = true;
+    tab.note_change();
     refresh(app);
     return handlers::render_now(app);
 }
@@ -318,7 +318,7 @@ ui::Task move_shape(App& app, std::size_t from, std::size_t to) {
     DocumentTab& tab = app.active_tab();
     tab.engine.reorder_vector_shape(active_layer_id(tab), from, to);
     tab.selected_shape = to;
-    tab.unsaved = true;
+    tab.note_change();
     refresh(app);
     return handlers::render_now(app);
 }
@@ -346,13 +346,15 @@ ui::Task shapes_message(App& app, msg::RenameShape& m) {
     const auto index = vector_layer_index(tab, layer);
     if (!index) return app.finish_update();
     auto& target = tab.engine.document.layers[*index];
+    const std::vector<VectorShape> before = *target.data.shapes();
+    if (m.shape >= before.size() || before[m.shape].name() == m.name) return app.finish_update();
+    std::vector<VectorShape> shapes = before;
+    shapes[m.shape].set_name(std::move(m.name));
     target.dirty = true;
-    std::vector<VectorShape> shapes = *target.data.shapes();
-    if (m.shape < shapes.size()) {
-        shapes[m.shape].set_name(std::move(m.name));
-        tab.unsaved = true;
-    }
     tab.engine.set_vector_shapes(layer, std::move(shapes));
+    // The name is stored with the shape: one entry, so an undo or redo of
+    // another shape edit keeps it.
+    tab.engine.document.record_shape_edit(*index, before, "Rename Shape");
     return app.finish_update();
 }
 
@@ -384,7 +386,7 @@ ui::Task flip_selected(App& app, bool horizontal) {
         std::string(horizontal ? "Flip Shape Horizontal (" : "Flip Shape Vertical (") + shapes::shape_label(s) + ")";
     tab.engine.set_vector_shapes(layer, std::move(after));
     doc.record_shape_edit(*index, before, label);
-    tab.unsaved = true;
+    tab.note_change();
     refresh(app);
     return app.finish_update();
 }
@@ -409,7 +411,7 @@ ui::Task shapes_message(App& app, msg::PathBoolean& m) {
     app.boolean_operand_a.reset();
     app.boolean_operand_b.reset();
     app.shape_edit_snapshot.reset();
-    tab.unsaved = true;
+    tab.note_change();
     shape_sync::pull_shape_into_tool_settings(app);
     refresh(app);
     return app.finish_update();

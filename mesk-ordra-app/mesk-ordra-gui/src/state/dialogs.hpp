@@ -1,10 +1,10 @@
 #pragma once
 // The open modal dialog, the document waiting to close once its unsaved
-// changes are settled, and what the dialogs show while they are open: where
-// the user dragged the dialog, the values of the tone and Curves dialogs
-// with their preview switches, and the tool to give back when a tone dialog
-// (which lends the Eyedropper) closes; a layer rename in progress; and the
-// New Image fields (kept between openings).
+// changes are settled, the documents a quit was told to discard, and what
+// the dialogs show while they are open: where the user dragged the dialog,
+// the values of the tone and Curves dialogs with their preview switches, the
+// tool to give back when a tone dialog (which lends the Eyedropper) closes;
+// a layer rename in progress; and the New Image fields (kept between openings).
 
 #include "dialogs/dialog_kind.hpp"
 
@@ -46,6 +46,10 @@ struct ToneValues {
 struct Dialogs {
     DialogKind open_dialog;
     std::optional<std::size_t> pending_close;
+    // The documents (DocumentTab::serial) answered Discard during the quit
+    // now being settled: the quit passes over them, and they keep their
+    // unsaved mark, since a Cancel of a later prompt leaves them open.
+    std::vector<std::uint64_t> discarded_in_quit;
     std::pair<float, float> dialog_offset{0.0f, 0.0f};
     std::optional<std::pair<float, float>> dialog_drag_anchor;
     bool dialog_dragging = false;

@@ -17,7 +17,8 @@ struct LayerStyleSnapshot {
     // The document (DocumentTab::serial) and the layer (0: none was active).
     std::uint64_t document_serial = 0;
     std::uint64_t layer_id = 0;
-    bool was_unsaved = false;
+    // Whether the document held a change outside its history at opening.
+    bool was_unrecorded = false;
     // An edit message arrived while the dialog was open.
     bool changed = false;
 };

@@ -81,7 +81,7 @@ void apply_running_text_edit(App& app) {
     DocumentTab& tab = app.active_tab();
     if (!tab.text_edit) return;
     resolve_text_font(*tab.text_edit, tab.engine);
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
 }

@@ -35,6 +35,7 @@ struct TextLayerSnapshot {
 struct InlineTextEdit {
     std::optional<std::uint64_t> editing_layer_id;  // an existing text layer being edited
     std::optional<std::uint64_t> new_layer_id;      // the layer created for this edit
+    std::optional<std::uint64_t> active_before;     // the active layer before it was created
     std::string text;
     std::string font = "default";
     std::vector<protocol::TextEffect> effects;

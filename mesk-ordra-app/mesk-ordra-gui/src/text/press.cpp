@@ -41,6 +41,7 @@ ui::Task press_new_text(App& app, float x, float y) {
     settings.text_angle = 0.0f;
     app.text_angle_input = format_trimmed_number(0.0f);
     app.save_settings();
+    const auto active_before = engine.document.active_layer_id();
     const std::uint64_t id = engine.create_text_layer({}, font, size, x, y, app.primary_color, 0.0f,
                                                       protocol::TextAlignment::Left,
                                                       protocol::TextOrientation::Horizontal, {});
@@ -48,6 +49,7 @@ ui::Task press_new_text(App& app, float x, float y) {
     DocumentTab::normalize_text_layer(engine, id);
     InlineTextEdit edit;
     edit.new_layer_id = id;
+    edit.active_before = active_before;
     edit.font = std::move(font);
     edit.color = app.primary_color;
     edit.size = size;
@@ -56,7 +58,7 @@ ui::Task press_new_text(App& app, float x, float y) {
     edit.angle = 0.0f;
     engine.set_active_layer(id);
     tab.text_edit = std::move(edit);
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return inline_text_editor_focus_task();

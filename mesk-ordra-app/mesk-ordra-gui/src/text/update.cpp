@@ -133,6 +133,7 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     std::string font = new_text_font(engine, settings.text_font);
     const float size = new_text_size(settings.text_size);
     const float x = float(engine.document.width) * 0.5f, y = float(engine.document.height) * 0.5f;
+    const auto active_before = engine.document.active_layer_id();
     const std::uint64_t id =
         engine.create_text_layer(m.text, font, size, x, y, app.primary_color, 0.0f, protocol::TextAlignment::Left,
                                  protocol::TextOrientation::Horizontal, {});
@@ -147,9 +148,10 @@ ui::Task text_edit(App& app, msg::TextContentInput& m) {
     edit.x = x;
     edit.y = y;
     edit.new_layer_id = id;
+    edit.active_before = active_before;
     engine.set_active_layer(id);
     tab.text_edit = std::move(edit);
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -180,25 +182,17 @@ ui::Task text_edit(App& app, msg::CommitInlineText&) {
     auto& engine = tab.engine;
     if (edit.new_layer_id && mesk::text::trim(edit.text).empty()) {
         engine.discard_layer(*edit.new_layer_id);
-        tab.unsaved = true;
+        // The empty text leaves the document as it was before the edit.
+        tab.change_noted = false;
         return refresh_tail(app);
     }
     if (edit.before) {
         engine.push_text_edit_snapshot(*layer, edit.before->pixels, edit.before->data, "Edit Text");
-    } else if (edit.new_layer_id) {
-        // The new text's entry goes back to the layer as it was created: no
-        // text and a clear raster. (Its current state as the before-state
-        // would make an unchanged edit, which the history drops.)
-        auto pixels = engine.layer_pixels(*layer);
-        auto data = engine.text_layer_data(*layer);
-        if (pixels && data) {
-            std::fill(pixels->begin(), pixels->end(), std::uint8_t{0});
-            data->text.clear();
-            engine.push_text_edit_snapshot(*layer, std::move(*pixels), std::move(*data), "Add Text");
-        }
     }
     resolve_text_font(edit, engine);
-    tab.unsaved = true;
+    // The new text's entry adds its layer: undo takes the layer away whole.
+    if (!edit.before && edit.new_layer_id) engine.record_added_layer(*layer, edit.active_before, "Add Text");
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -218,8 +212,9 @@ ui::Task text_edit(App& app, msg::CancelTextEdit&) {
         } else if (taken->before && taken->editing_layer_id) {
             DocumentTab::commit_text_layer(*taken->before, tab.engine, *taken->editing_layer_id);
         }
+        // The document is as it was before the edit.
+        tab.change_noted = false;
     }
-    tab.unsaved = true;
     return refresh_tail(app);
 }
 
@@ -341,7 +336,7 @@ ui::Task text_box(App& app, msg::TextBoxDragged& m) {
         settings.text_size = *size;
         app.text_size_input = format_trimmed_number(*size);
     }
-    tab.unsaved = true;
+    tab.note_change();
     refresh(app);
     return handlers::render_now(app);
 }

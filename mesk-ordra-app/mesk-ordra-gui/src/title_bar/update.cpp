@@ -33,8 +33,10 @@ ui::Task window(App& app, msg::WindowToggleMaximize&) {
 
 ui::Task window(App& app, msg::CloseWindow&) {
     app.pending_close.reset();
+    // Each quit asks afresh about every unsaved document.
+    app.discarded_in_quit.clear();
     for (std::size_t i = 0; i < app.documents.size(); ++i) {
-        if (!app.documents[i].unsaved) continue;
+        if (!app.documents[i].unsaved()) continue;
         app.active_document = i;
         app.open_dialog = DialogKind::UnsavedChanges;
         return ui::Task::none();

@@ -48,7 +48,7 @@ bool apply_transform(DocumentTab& tab) {
     transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before), label, layer);
     engine.deselect();
     tab.set_selection(std::nullopt);
-    tab.unsaved = true;
+    tab.note_change();
     return true;
 }
 

@@ -37,7 +37,7 @@ TEST(AppBoot, FreshStateHasOneUntitledDocument) {
     const DocumentTab& tab = app.documents[0];
     EXPECT_EQ(tab.name, "Untitled");
     EXPECT_FALSE(tab.path);
-    EXPECT_FALSE(tab.unsaved);
+    EXPECT_FALSE(tab.unsaved());
     EXPECT_EQ(tab.engine.document.width, 800u);
     EXPECT_EQ(tab.engine.document.height, 600u);
     ASSERT_EQ(tab.layer_rows.size(), 1u);
@@ -94,7 +94,7 @@ TEST(AppBoot, CommandLineFileIsOpenedByExtension) {
     const DocumentTab& tab = app.documents[0];
     EXPECT_EQ(tab.name, "picture.png");
     EXPECT_EQ(tab.path, dir / "picture.png");
-    EXPECT_FALSE(tab.unsaved);
+    EXPECT_FALSE(tab.unsaved());
     EXPECT_EQ(tab.engine.document.width, 40u);
     EXPECT_EQ(tab.layer_rows.size(), 1u);
     // The composite shows the picture: pixel (7, 5) is (7, 5, 200, 255).

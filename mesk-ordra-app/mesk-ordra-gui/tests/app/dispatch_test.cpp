@@ -31,7 +31,7 @@ TEST(UpdateFrame, TheNoOpMessagesLeaveTheStateAlone) {
                       ui::Msg(msg::SvgEditorDragEnd{})})
         EXPECT_TRUE(app.update(std::move(m)).is_none());
     EXPECT_EQ(app.active_tab().engine.document.layer_infos(), rows);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(UpdateFrame, AnExpiredStatusMessageIsDropped) {
@@ -189,7 +189,7 @@ TEST(WindowMessages, OperationsNeedTheWindowAndClosingAsksAboutUnsavedWork) {
     EXPECT_EQ(app.open_dialog.tag(), 4u);
     EXPECT_FALSE(app.pending_close);
 
-    for (auto& tab : app.documents) tab.unsaved = false;
+    for (auto& tab : app.documents) tab.mark_saved();
     ui::Task close = app.update(msg::CloseWindow{});
     ASSERT_EQ(close.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));

@@ -120,7 +120,7 @@ TEST(PaintingRoad, ScriptedBrushStrokePaintsRecordsAndUndoes) {
 
     release_and_settle(app);
     EXPECT_FALSE(app.tool_state.stroke_active);
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     ASSERT_EQ(history_size(app), entries + 1);
     EXPECT_TRUE(tab.engine.document.history.entry(entries).name().starts_with("Brush Stroke"));
     EXPECT_FALSE(tab.engine.has_finished_strokes());
@@ -306,7 +306,7 @@ TEST(CanvasView, ZoomCommandsClampAndFit) {
     app.update(msg::ZoomToFit{});
     EXPECT_FLOAT_EQ(tab.zoom, 1.24f);
     EXPECT_EQ(tab.pan_offset, (std::pair{0.0f, 0.0f}));
-    EXPECT_FALSE(tab.unsaved);
+    EXPECT_FALSE(tab.unsaved());
 }
 
 

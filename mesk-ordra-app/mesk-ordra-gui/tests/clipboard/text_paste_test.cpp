@@ -39,7 +39,7 @@ TEST(PasteText, ReadsTheClipboardAndStartsAnEditHoldingTheText) {
     EXPECT_EQ(edit->size, 24.0f);
     EXPECT_FALSE(edit->layer());
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(PasteText, AppendsToTheRunningEditAndRerendersItsLayer) {
@@ -57,7 +57,7 @@ TEST(PasteText, AppendsToTheRunningEditAndRerendersItsLayer) {
     EXPECT_EQ(tab.text_edit->content.text(), "abcdefgh");
     EXPECT_EQ(tab.engine.text_layer_data(id)->text, "abcdefgh");
     EXPECT_GT(tab.engine.document.layer_info(id)->width, before);
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
 }
 
 TEST(PasteText, AnEmptyClipboardOrAnErrorChangesNothing) {

@@ -41,7 +41,7 @@ TEST(ModalDialogs, APressOrRightPressUnderADialogLeavesTheDocumentAlone) {
         app.update(msg::CanvasReleased{});
         app.update(msg::OpenCanvasContextMenu{120.0f, 80.0f, 400.0f, 300.0f});
         EXPECT_FALSE(app.canvas_context_menu);
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
         // Once it is closed the same press strokes.
         c.close(app);
         app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 120.0f, 80.0f, 0});

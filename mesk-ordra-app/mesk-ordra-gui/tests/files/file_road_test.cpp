@@ -91,7 +91,7 @@ TEST(FileRoad, OpenShowsTheDialogAndOpensEachKindAsANewActiveTab) {
         const DocumentTab& tab = app.active_tab();
         EXPECT_EQ(tab.name, c.path.filename().string());
         EXPECT_EQ(tab.path, c.path);
-        EXPECT_FALSE(tab.unsaved);
+        EXPECT_FALSE(tab.unsaved());
         EXPECT_EQ(tab.engine.document.width, c.width) << c.path;
         EXPECT_EQ(tab.engine.document.layers.size(), c.layers) << c.path;
         EXPECT_EQ(tab.layer_rows.size(), c.layers) << c.path;
@@ -263,11 +263,11 @@ TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOn
     auto dir = scratch_dir("road-save-as");
     {
         App app = fresh();
-        app.active_tab().unsaved = true;
+        app.active_tab().unrecorded_change = true;
         choose(app, msg::SaveAs{}, dir / "first");
         EXPECT_EQ(app.active_tab().path, dir / "first.mesk");
         EXPECT_EQ(app.active_tab().name, "first.mesk");
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
         EXPECT_EQ(app.recent_files.front().path, (dir / "first.mesk").string());
         EXPECT_TRUE(mesk::engine_api::Engine::create("x", 1, 1, true)->open_native(dir / "first.mesk"));
     }
@@ -287,7 +287,7 @@ TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOn
 TEST(FileRoad, AFailedSaveOpensTheSaveErrorDialogWithAFreeCopyPath) {
     auto dir = scratch_dir("road-save-fail");
     App app = fresh();
-    app.active_tab().unsaved = true;
+    app.active_tab().unrecorded_change = true;
     choose(app, msg::SaveAs{}, dir / "picture.ico");
     EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveError);
     ASSERT_TRUE(app.save_failure);
@@ -295,7 +295,7 @@ TEST(FileRoad, AFailedSaveOpensTheSaveErrorDialogWithAFreeCopyPath) {
     EXPECT_EQ(app.save_failure->error, "Unsupported save extension: ico");
     EXPECT_EQ(app.save_failure->path, dir / "picture.ico");
     EXPECT_EQ(app.save_failure->suggested_path.filename(), "picture_copy.ico");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_FALSE(app.active_tab().path);
 
     // Close drops the record; the document stays unsaved.
@@ -319,7 +319,7 @@ TEST(FileRoad, AFailedSaveOpensTheSaveErrorDialogWithAFreeCopyPath) {
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_FALSE(app.save_failure);
     EXPECT_EQ(app.active_tab().path, copy);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_TRUE(mesk::io::load_image(copy));
     fs::remove(copy);
 }
@@ -376,7 +376,7 @@ TEST(FileRoad, ExportChecksTheExtensionThenWritesInTheBackground) {
     EXPECT_FALSE(app.status_message->warning);
     run_work(app, job);
     EXPECT_EQ(app.status_message->text, "Export complete");
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     QImage jpeg(QString::fromStdString((dir / "picture.JPG").string()), "JPEG");
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_EQ(jpeg.width(), 24);
@@ -412,7 +412,7 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
         EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::FileDialogResult{dir / "pic.png"}); }));
         EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
         EXPECT_EQ(app.active_tab().engine.document.active_layer, 1u);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
         ASSERT_TRUE(app.status_message);
         EXPECT_EQ(app.status_message->text, c.status);
         EXPECT_EQ(app.status_message->warning, c.warning);
@@ -564,10 +564,10 @@ TEST(FileRoad, SavingPutsAFloatingMoveBoxDownFirst) {
     ASSERT_TRUE(app.active_tab().transform);
     ASSERT_EQ(pixel(layer_pixels(app), 64, 12, 12)[3], 0);  // the lift's hole
     app.active_tab().path = dir / "moved.png";
-    app.active_tab().unsaved = true;
+    app.active_tab().unrecorded_change = true;
     app.update(msg::Save{});
     EXPECT_FALSE(app.active_tab().transform);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     auto saved = mesk::io::load_image(dir / "moved.png");
     ASSERT_TRUE(saved);
     EXPECT_EQ(pixel(saved->pixels, 64, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
@@ -609,7 +609,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
         App app = fresh();
         app.update(msg::NewDocument{10, 10});
         app.update(msg::SwitchDocument{1});
-        app.documents[0].unsaved = true;
+        app.documents[0].unrecorded_change = true;
         app.update(msg::CloseDocument{0});
         EXPECT_EQ(app.active_document, 0u);  // made active before the prompt
         EXPECT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
@@ -624,7 +624,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
     {
         App app = fresh();
         app.update(msg::NewDocument{10, 10});
-        app.active_tab().unsaved = true;
+        app.active_tab().unrecorded_change = true;
         app.update(msg::CloseDocument{1});
         ui::Task dialog = app.update(msg::DialogConfirm{});
         ASSERT_TRUE(ui::file_dialog_request(dialog));
@@ -632,7 +632,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
         answer(app, dialog, std::nullopt);
         EXPECT_FALSE(app.pending_close);
         EXPECT_EQ(app.documents.size(), 2u);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
         // Again, answered this time: saved, then closed.
         app.update(msg::CloseDocument{1});
         answer(app, app.update(msg::DialogConfirm{}), dir / "kept");

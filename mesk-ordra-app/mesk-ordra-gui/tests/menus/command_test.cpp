@@ -118,7 +118,7 @@ TEST(MenuCommand, ForwardingActionsSendTheirMessageAndCloseTheMenus) {
         // The canvas context menu runs its entries through here too.
         EXPECT_FALSE(app.canvas_context_menu) << menu_action_text(c.action);
         EXPECT_EQ(layer_pixels(app), before) << menu_action_text(c.action);
-        EXPECT_FALSE(app.active_tab().unsaved) << menu_action_text(c.action);
+        EXPECT_FALSE(app.active_tab().unsaved()) << menu_action_text(c.action);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(MenuCommand, StartScreenGuardsLeaveEverythingAlone) {
         EXPECT_FALSE(app.open_dialog.is_open()) << menu_action_text(action);
         EXPECT_EQ(app.active_tab().engine.document.width, 8u) << menu_action_text(action);
         EXPECT_EQ(app.active_tab().engine.document.history.size(), 0u) << menu_action_text(action);
-        EXPECT_FALSE(app.active_tab().unsaved) << menu_action_text(action);
+        EXPECT_FALSE(app.active_tab().unsaved()) << menu_action_text(action);
     }
 }
 
@@ -206,7 +206,7 @@ TEST(MenuCommand, FillPaintsTheSelectionOrTheWholeLayerAsOneEntry) {
         for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(pixel(all, 6, x, y), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
     EXPECT_EQ(history_size(app), entries + 1);
     EXPECT_EQ(last_entry(app), "Fill");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     // The same fill again changes nothing and records nothing.
     run(app, K::Fill);
     EXPECT_EQ(history_size(app), entries + 1);
@@ -265,7 +265,7 @@ TEST(MenuCommand, PixelCommandsRefuseALockedLayerAndSaySo) {
         EXPECT_EQ(app.status_message->text, std::string(c.name) + " needs an unlocked raster layer");
         EXPECT_EQ(layer_pixels(app), before) << c.name;
         EXPECT_EQ(history_size(app), entries) << c.name;
-        EXPECT_FALSE(app.active_tab().unsaved) << c.name;
+        EXPECT_FALSE(app.active_tab().unsaved()) << c.name;
     }
 }
 
@@ -284,7 +284,7 @@ TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
     EXPECT_FALSE(doc.selection_mask);
     EXPECT_FALSE(app.active_tab().selection_mask);
     EXPECT_EQ(pixel(layer_pixels(app), 4, 0, 0), (std::array<std::uint8_t, 4>{3, 2, 100, 255}));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 }
 
 TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {
@@ -334,7 +334,7 @@ TEST(MenuCommand, DeleteGoesThroughTheLayerCommandAndMarksTheDocument) {
     EXPECT_EQ(tab.engine.document.layers.size(), 1u);
     EXPECT_EQ(tab.layer_rows.size(), 1u);
     EXPECT_FALSE(tab.engine.editing_mask());
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
 }
 
 TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
@@ -351,7 +351,7 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
             for (std::size_t x = 1; x < 3; ++x) block[(y * 6 + x) * 4 + 3] = 255;
         engine.set_active_layer(engine.add_layer_with_pixels("Block", block, 6, 6));
         EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::align_layer(c.word)); }));
-        EXPECT_TRUE(app.active_tab().unsaved) << c.word;
+        EXPECT_TRUE(app.active_tab().unsaved()) << c.word;
         EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 3)[3], 255) << c.word;
         EXPECT_TRUE(engine.undo()) << c.word;
         EXPECT_EQ(layer_pixels(app, 1), block) << c.word;
@@ -370,7 +370,7 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     app.set_primary_color(pack_rgba(0, 0, 255, 255));
     select_rect(app, 3, 3, 9, 9);
     EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::Stroke); }));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     app.active_tab().engine.apply_all_finished_strokes();
     const Pixels& stroked = layer_pixels(app, 1);
     EXPECT_GT(pixel(stroked, 12, 3, 5)[3], 0);
@@ -384,7 +384,7 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     ASSERT_TRUE(none.status_message);
     EXPECT_TRUE(none.status_message->warning);
     EXPECT_EQ(none.status_message->text, "Stroke needs a selection to follow");
-    EXPECT_FALSE(none.active_tab().unsaved);
+    EXPECT_FALSE(none.active_tab().unsaved());
 }
 
 TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
@@ -399,7 +399,7 @@ TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
     EXPECT_EQ(doc.layers[1].pixels, source);
     EXPECT_FLOAT_EQ(doc.layers[1].opacity, 0.5f);
     EXPECT_EQ(doc.active_layer, 1u);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::Undo{});
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
     app.update(msg::Redo{});
@@ -512,7 +512,7 @@ TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {
     App app = app_with_canvas(6, 3);
     run(app, K::Rotate90Cw);
     EXPECT_EQ(app.active_tab().engine.document.width, 3u);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 
     App sel = app_with_canvas(4, 4);
     select_rect(sel, 0, 0, 2, 2);
@@ -532,7 +532,7 @@ TEST(MenuCommand, PresetAndTextureFiltersApplyAtOnce) {
     const std::size_t entries = history_size(app);
     EXPECT_TRUE(rendered_now(app, [&] { return run(app, MenuAction::filter(K::StylizeFilter, "emboss")); }));
     EXPECT_EQ(history_size(app), entries + 1);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     // A name without preset opens its form.
     auto form = ready_message<msg::SelectFilter>(run(app, MenuAction::filter(K::ColorFilter, "levels")));
     ASSERT_TRUE(form);
@@ -561,7 +561,7 @@ TEST(MenuCommand, SkyReplacementAsksForThePictureAndSaysWhenItFails) {
         SCOPED_TRACE(step);
         EXPECT_EQ(layer_pixels(app), before);
         EXPECT_EQ(history_size(app), entries);
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
         EXPECT_FALSE(app.pending_file_op);
     };
     auto ask = [&] {
@@ -595,7 +595,7 @@ TEST(MenuCommand, SkyReplacementAsksForThePictureAndSaysWhenItFails) {
 
     answer(ask(), picture);
     EXPECT_EQ(history_size(app), entries + 1);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     const Pixels& after = layer_pixels(app);
     EXPECT_EQ(after[2], 200);  // the picture's blue at the top left
     EXPECT_TRUE(std::equal(after.end() - 4 * N, after.end(), before.end() - 4 * N));  // the ground stays

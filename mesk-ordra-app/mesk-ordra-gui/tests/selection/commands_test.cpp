@@ -197,7 +197,7 @@ TEST(SelectionToLayerMask, TheMaskTakesTheSelectionAndUndoRestoresTheFormerMask)
     EXPECT_TRUE(app.active_tab().engine.editing_mask());
     EXPECT_EQ(history_size(app), entries + 1);
     EXPECT_EQ(last_entry(app), "Selection to Layer Mask");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 
     // The layer had no mask: after undo it has none again, and painting
     // goes to its pixels.
@@ -272,7 +272,7 @@ TEST(Gradient, TheFillIsOneUndoableEntry) {
     const std::size_t entries = history_size(app);
     app.update(msg::GradientDragEnd{});  // no drag: nothing at all
     EXPECT_EQ(history_size(app), entries);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 
     const Pixels before = layer_pixels(app);
     app.update(msg::GradientDragStart{0, 0});
@@ -281,7 +281,7 @@ TEST(Gradient, TheFillIsOneUndoableEntry) {
     app.update(msg::GradientDragEnd{});
     EXPECT_NE(layer_pixels(app), before);
     EXPECT_EQ(last_entry(app), "Gradient");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), before);
 }
@@ -308,7 +308,7 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     ASSERT_EQ(doc.width, 2u);
     ASSERT_EQ(doc.height, 2u);
     EXPECT_EQ(pixel(doc.layers[0].pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{10, 20, 100, 255}));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(app.active_tab().composite.size(), 2u * 2u * 4u);
     EXPECT_FALSE(app.active_tab().crop.rect);
 }

@@ -25,7 +25,7 @@ App app_with_shapes(std::vector<VectorShape> shapes, std::optional<std::size_t> 
     for (auto& s : shapes) engine.add_vector_shape(std::move(s));
     app.tool_state.tool = Tool{ToolKind::VectorSelect};
     if (selected) app.update(msg::SelectShape{selected});
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     return app;
 }
 
@@ -52,7 +52,7 @@ TEST(ShapeProperties, ValuesReachTheSelectedShapeWithOneEntryEach) {
     EXPECT_EQ(std::tuple(r.hardness, r.fill, r.color, r.fill_color),
               std::tuple(0.25f, false, mesk::protocol::Color{9, 8, 7, 255}, mesk::protocol::Color{1, 2, 3, 255}));
     EXPECT_EQ(history_size(app) - from, 8u);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(shapes_of(app)[0], VectorShape(rect(10, 10, 50, 50)));
 }
 
@@ -72,7 +72,7 @@ TEST(ShapeProperties, CapsChangeOnlyLines) {
     app.update(msg::SetShapeCapStart{LineCap::Arrow});
     EXPECT_EQ(shapes_of(app), before);
     EXPECT_EQ(history_size(app), entries);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 
     app.update(msg::SelectShape{1});
     app.update(msg::SetShapeCapEnd{LineCap::Square});
@@ -94,7 +94,7 @@ TEST(ShapeProperties, WithoutASelectionNothingChanges) {
     app.update(msg::MoveShapeDown{});
     EXPECT_EQ(shapes_of(app), before);
     EXPECT_EQ(history_size(app), entries);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_EQ(app.settings.tool_settings.vector_stroke_width, width);
 }
 
@@ -139,11 +139,11 @@ TEST(ShapeArrangement, RenameWritesTheListBackWithoutAnEntry) {
     const std::size_t entries = history_size(app);
     app.update(msg::RenameShape{0, "Door"});
     EXPECT_EQ(shapes_of(app)[0].name(), "Door");
-    EXPECT_TRUE(app.active_tab().unsaved);
-    app.active_tab().unsaved = false;
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.active_tab().mark_saved();
     app.update(msg::RenameShape{5, "Window"});
     EXPECT_EQ(shapes_of(app).size(), 1u);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_EQ(history_size(app), entries);
 }
 

@@ -78,7 +78,7 @@ TEST(ShapeCreation, EachToolBuildsItsKindInTheRightBox) {
             },
             static_cast<const VectorShape::variant&>(*s));
         EXPECT_EQ(last_entry(app), std::string("Add Vector Shape (") + c.label + ")");
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
     }
 }
 

@@ -72,7 +72,7 @@ TEST(ShapeSyncPush, EachSettingChangesOnlyItsOwnPropertyAsOneEntry) {
     s.vector_angle = 90;
     app.primary_color = pack_rgba(10, 20, 30, 255);
     app.secondary_color = pack_rgba(200, 100, 50, 255);
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
 
     struct Case {
         ShapeSetting setting;
@@ -95,7 +95,7 @@ TEST(ShapeSyncPush, EachSettingChangesOnlyItsOwnPropertyAsOneEntry) {
     const auto& old_rect = std::get<shape::Rect>(before[0]);
     EXPECT_EQ(rect.hardness, old_rect.hardness);
     EXPECT_EQ(rect.fill_color, old_rect.fill_color);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     ASSERT_TRUE(app.shape_edit_snapshot);
     EXPECT_EQ(app.shape_edit_snapshot->layer_id, app.active_tab().engine.document.active_layer_id());
     EXPECT_EQ(app.shape_edit_snapshot->shapes, before);

@@ -48,7 +48,7 @@ DocumentState state_of(const DocumentTab& tab) {
     s.active = doc.active_layer;
     s.history = doc.history.names();
     s.cursor = doc.history.cursor();
-    s.unsaved = tab.unsaved;
+    s.unsaved = tab.unsaved();
     return s;
 }
 
@@ -147,7 +147,7 @@ TEST(Tasks, AScriptIsOneStepThatUndoesExactly) {
     EXPECT_EQ(doc.layers.back().name, "B");
     EXPECT_EQ(doc.history.names().back(), "Run Script");
     EXPECT_EQ(doc.history.cursor() + 1, static_cast<std::int32_t>(doc.history.size()));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     const DocumentState after = state_of(app.active_tab());
     app.update(msg::Undo{});
     DocumentState undone = state_of(app.active_tab());

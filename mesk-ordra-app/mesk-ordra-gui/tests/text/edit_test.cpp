@@ -75,7 +75,7 @@ TEST(TextPress, OnEmptyCanvasStartsANewTextAtThePressPoint) {
     EXPECT_EQ(mesk::protocol::pack_color(data->color), pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.color, pack_rgba(10, 20, 30, 255));
     EXPECT_EQ(edit.font, "default");  // the setting names a family this document lacks
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     // The angle setting is back at 0, also in the settings file.
     EXPECT_EQ(app.settings.tool_settings.text_angle, 0.0f);
     EXPECT_EQ(app.text_angle_input, "0");
@@ -149,13 +149,14 @@ TEST(InlineEditing, TypingRendersTheLayerAndAcceptRecordsAddText) {
     EXPECT_FALSE(app.active_tab().text_edit);
     EXPECT_EQ(last_entry(app), "Add Text");
     const auto typed = *engine.layer_pixels(id);
-    // Undo takes the text out of the layer, redo puts it back.
+    // Undo takes the new text's layer away, as it was before the press;
+    // redo puts it back with its text.
+    const std::size_t with_text = engine.document.layers.size();
     app.update(msg::Undo{});
-    ASSERT_TRUE(engine.text_layer_data(id));
-    EXPECT_EQ(engine.text_layer_data(id)->text, "");
-    const auto undone = *engine.layer_pixels(id);
-    EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](auto b) { return b == 0; }));
+    EXPECT_FALSE(engine.document.layer_info(id));
+    EXPECT_EQ(engine.document.layers.size(), with_text - 1);
     app.update(msg::Redo{});
+    ASSERT_TRUE(engine.text_layer_data(id));
     EXPECT_EQ(engine.text_layer_data(id)->text, "Hell");
     EXPECT_EQ(*engine.layer_pixels(id), typed);
 }
@@ -325,9 +326,9 @@ TEST(InlineEditing, SelectingTheEditedLayerKeepsTheEditRunning) {
 
 TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
     App app = text_app();
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::CancelTextEdit{}); }));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_TRUE(app.update(msg::FocusInlineTextEditor{}).entries().empty());
     EXPECT_TRUE(app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"x"}}).entries().empty());
     EXPECT_FALSE(app.finish_inline_text_edit());

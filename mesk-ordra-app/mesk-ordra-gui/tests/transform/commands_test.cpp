@@ -153,7 +153,7 @@ TEST(TransformApply, RecordsTheMoveOnceAndNothingForAnUnchangedLayer) {
         EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 0);
         EXPECT_FALSE(app.active_tab().transform);
         EXPECT_FALSE(app.active_tab().selection_bounds);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
         // After Apply the composite follows the layer again.
         EXPECT_EQ(pixel(app.active_tab().composite, W, 12, 12)[3], 0);
         app.update(msg::Undo{});
@@ -354,7 +354,7 @@ TEST(Clipboard, PasteAsNewLayerAddsTheLayerWithItsPixelsInOneEntry) {
     EXPECT_EQ(doc.active_layer, 1u);
     EXPECT_EQ(pixel(doc.layers[1].pixels, W, 30, 23)[0], 200);
     EXPECT_EQ(history_size(app), entries + 1);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::Undo{});
     app.update(msg::Redo{});
     EXPECT_EQ(pixel(app.active_tab().engine.document.layers[1].pixels, W, 30, 23)[0], 200);

@@ -141,7 +141,7 @@ std::array<Lut, 3> gradient_map_luts(std::span<const GradientStop> given) {
 AdjustmentSession AdjustmentSession::from_layer_adjustment(std::uint64_t document_serial, std::uint64_t layer_id,
                                                            std::optional<std::uint64_t> previous_active_layer,
                                                            std::optional<protocol::Adjustment> initial,
-                                                           protocol::Adjustment working, bool was_unsaved) {
+                                                           protocol::Adjustment working, bool was_unrecorded) {
     AdjustmentSession s;
     if (const auto* g = std::get_if<pa::GradientMap>(&working)) {
         if (g->lut_r.size() == 256 && g->lut_g.size() == 256 && g->lut_b.size() == 256) {
@@ -161,7 +161,7 @@ AdjustmentSession AdjustmentSession::from_layer_adjustment(std::uint64_t documen
     s.document_serial = document_serial;
     s.layer_id = layer_id;
     s.previous_active_layer = previous_active_layer;
-    s.was_unsaved = was_unsaved;
+    s.was_unrecorded = was_unrecorded;
     return s;
 }
 

@@ -49,12 +49,12 @@ struct AdjustmentSession {
     std::optional<std::uint64_t> previous_active_layer;
     std::size_t curve_channel = 0;
     std::size_t selected_stop = 0;
-    bool was_unsaved = false;
+    bool was_unrecorded = false;
 
     static AdjustmentSession from_layer_adjustment(std::uint64_t document_serial, std::uint64_t layer_id,
                                                    std::optional<std::uint64_t> previous_active_layer,
                                                    std::optional<protocol::Adjustment> initial,
-                                                   protocol::Adjustment working, bool was_unsaved);
+                                                   protocol::Adjustment working, bool was_unrecorded);
 
     // Picks channel min(channel, 2) and loads its points (empty unless Curves);
     // unapplied point moves of the previous channel are dropped.

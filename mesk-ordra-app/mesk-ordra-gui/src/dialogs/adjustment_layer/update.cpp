@@ -101,7 +101,7 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
         return app.finish_update();
     }
     const auto previous = active_id(tab);
-    const bool was_unsaved = tab.unsaved;
+    const bool was_unrecorded = tab.unrecorded_change;
     protocol::Adjustment adjustment = adjustment_session::default_adjustment(m.kind);
     auto added = tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment);
     if (!added) {
@@ -116,10 +116,10 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     }
     tab.engine.set_active_layer(*added);
     app.adjustment_session = AdjustmentSession::from_layer_adjustment(tab.serial, *added, previous, std::nullopt,
-                                                                      std::move(adjustment), was_unsaved);
+                                                                      std::move(adjustment), was_unrecorded);
     app.open_dialog = DialogKind::AdjustmentLayer;
     app.dialog_offset = {0.0f, 0.0f};
-    tab.unsaved = true;
+    tab.note_change();
     mark(tab);
     return handlers::render_now(app);
 }
@@ -142,7 +142,7 @@ ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
     const auto previous = active_id(tab);
     tab.engine.set_active_layer(m.layer_id);
     app.adjustment_session =
-        AdjustmentSession::from_layer_adjustment(tab.serial, m.layer_id, previous, *adjustment, *adjustment, tab.unsaved);
+        AdjustmentSession::from_layer_adjustment(tab.serial, m.layer_id, previous, *adjustment, *adjustment, tab.unrecorded_change);
     app.open_dialog = DialogKind::AdjustmentLayer;
     app.dialog_offset = {0.0f, 0.0f};
     // The active layer changed: its row shows the selection.
@@ -257,10 +257,9 @@ ui::Task adjustments(App& app, msg::RemoveGradientStop&) {
     return push(app, *tab, "GradientAdd/Remove");
 }
 
-// Apply keeps what the layer already shows.
+// Apply keeps what the layer already shows; each change is in the history.
 ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
-        tab->unsaved = true;
         mark(*tab);
         app.adjustment_session.reset();
     }
@@ -271,7 +270,8 @@ ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
 }
 
 // Cancel deletes a layer the session added, or writes the opening adjustment
-// back; the active layer and the unsaved flag return to their earlier values.
+// back; the active layer and any change held outside the history return to
+// their earlier values.
 ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
         const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
@@ -283,7 +283,7 @@ ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
         }
         if (s.previous_active_layer && layer_exists(*tab, *s.previous_active_layer))
             tab->engine.set_active_layer(*s.previous_active_layer);
-        tab->unsaved = s.was_unsaved;
+        tab->unrecorded_change = s.was_unrecorded;
         mark(*tab);
     }
     app.open_dialog = DialogKind{};
@@ -299,7 +299,6 @@ ui::Task adjustments(App& app, msg::RemoveLayerAdjustment& m) {
     if (auto removed = tab.engine.try_set_layer_adjustment(m.layer_id, std::nullopt); !removed)
         log::warn(kAppLogTarget, "try_set_layer_adjustment(Remove, {}) rejected: {}", m.layer_id,
                   removed.error().message());
-    tab.unsaved = true;
     mark(tab);
     return handlers::render_now(app);
 }

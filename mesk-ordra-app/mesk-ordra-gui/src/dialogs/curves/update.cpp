@@ -121,7 +121,7 @@ ui::Task update(App& app, msg::CurvesDialogApply&) {
     app.layer_preview_stash.reset();
     app.curves_preview_on = false;
     app.curves_error.clear();
-    if (*applied) tab.unsaved = true;
+    if (*applied) tab.note_change();
     end_drag(app);
     app.open_dialog = DialogKind{};
     return render(app);

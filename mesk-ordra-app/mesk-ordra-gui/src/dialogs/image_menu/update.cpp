@@ -148,7 +148,7 @@ ui::Task finish_apply(App& app, const std::expected<bool, std::string>& result, 
     app.open_dialog = DialogKind{};
     if (!*result) return app.finish_update();
     DocumentTab& tab = app.active_tab();
-    tab.unsaved = true;
+    tab.note_change();
     if (whole_canvas) tab.full_upload = true;
     app.invalidate_composite();
     app.invalidate_panels();
@@ -230,7 +230,7 @@ bool open_color_mode(App& app, std::uint8_t mode) {
         return false;
     }
     if (!*result) return false;
-    app.active_tab().unsaved = true;
+    app.active_tab().note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return true;

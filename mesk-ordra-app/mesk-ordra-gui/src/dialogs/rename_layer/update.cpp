@@ -8,6 +8,7 @@
 #include "messages/rename.hpp"
 #include "panels/layers/commands.hpp"
 
+#include <mesk/document/commands.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
@@ -47,9 +48,17 @@ ui::Task rename(App& app, msg::LayerRenameConfirm&) {
         log::warn(kAppLogTarget, "LayerRenameConfirm({}): layer no longer exists", taken.layer_id);
         return ui::Task::none();
     }
-    tab->engine.rename_layer(taken.layer_id, std::move(name));
+    // The name is stored with the layer: one history step.
+    auto& doc = tab->engine.document;
+    for (std::size_t i = 0; i < doc.layers.size(); ++i) {
+        if (doc.layers[i].id != taken.layer_id) continue;
+        auto before = document::LayerProperties::of(doc.layers[i]);
+        tab->engine.rename_layer(taken.layer_id, std::move(name));
+        doc.record_layer_properties(i, std::move(before), "Rename Layer", false);
+        break;
+    }
     refresh_rows(*tab);
-    tab->unsaved = true;
+    app.invalidate_panels();
     return app.finish_update();
 }
 

@@ -225,7 +225,7 @@ ui::Task update(App& app, msg::SvgEditorApply&) {
     app.apply_svg_editor_shape();
     if (DocumentTab* tab = target_tab(app)) {
         record_svg_edit(app, *tab);
-        tab->unsaved = true;
+        tab->note_change();
     }
     close_editor(app);
     app.finish_update();

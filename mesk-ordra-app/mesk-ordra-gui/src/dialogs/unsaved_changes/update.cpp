@@ -32,8 +32,11 @@ ui::Task save(App& app) {
     return request_close(app);
 }
 
+// A Discard counts only once its document really closes: a tab that was
+// closing goes now; in a quit, the document is passed over, and a Cancel
+// later in the same quit leaves it as unsaved as it was.
 ui::Task discard(App& app) {
-    app.active_tab().unsaved = false;
+    if (!app.pending_close) app.discarded_in_quit.push_back(app.active_tab().serial);
     return request_close(app);
 }
 

@@ -153,7 +153,7 @@ ui::Task chat(App& app, msg::ChatFinished& m) {
                                               : assistant::ChatDone{false, std::move(m.result.error())};
     const auto work = ai_chat::on_finished(app.ai_chat, done, tab ? &tab->engine : nullptr);
     if (tab && work.changed_document()) {
-        tab->unsaved = true;
+        tab->note_change();
         tab->composite_marked = true;
         tab->panels_marked = true;
     }

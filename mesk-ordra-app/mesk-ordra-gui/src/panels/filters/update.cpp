@@ -73,7 +73,7 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     app.revert_layer_preview();
     engine.apply_filter_to_active_layer(filter_id(app.selected_filter), params_copy(app));
     app.layer_preview_stash.reset();
-    tab.unsaved = true;
+    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     clear_filter(app);

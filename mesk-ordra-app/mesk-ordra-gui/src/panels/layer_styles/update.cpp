@@ -1,8 +1,9 @@
 // Messages of the layer styles, from the Layer Styles panel and the Layer
 // Style dialog alike: switching the ten kinds on and off, editing the fields
 // of the active layer's first entry of a kind, and the dialog's opening, OK
-// and Cancel. Edits reach the layer at once and record no history; the
-// dialog's Cancel puts back the lists it saved when it opened.
+// and Cancel. Edits reach the layer at once. An edit from the panel is one
+// history entry; the dialog's edits are a preview until OK records them all
+// as one entry, or Cancel puts back the lists it saved when it opened.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "panels/layer_styles/effect_kinds.hpp"
@@ -19,10 +20,12 @@ namespace {
 
 namespace st = protocol::style;
 
+constexpr const char* kLayerStyleEntry = "Layer Style";
 
 // The edit step: the first entry of the kind on the active layer, changed by
 // `change` (which returns false to leave a missing entry missing) and written
-// back. Every edit that reaches a layer marks its document unsaved.
+// back. An edit while the dialog is open marks its document unsaved until
+// the dialog records or drops it; any other edit is one history entry.
 template <class Change>
 ui::Task edit_style(App& app, std::size_t kind, Change change) {
     if (app.layer_style_snapshot) app.layer_style_snapshot->changed = true;
@@ -33,8 +36,16 @@ ui::Task edit_style(App& app, std::size_t kind, Change change) {
             std::optional<protocol::LayerStyle> entry;
             if (const protocol::LayerStyle* first = layer_styles::first_entry_of(list, kind)) entry = *first;
             if (change(entry) && entry) {
+                auto before = tab.engine.layer_style_lists(*id);
                 tab.engine.set_layer_style(*id, std::move(*entry));
-                tab.unsaved = true;
+                const bool previewed = app.layer_style_snapshot &&
+                                       app.layer_style_snapshot->document_serial == tab.serial &&
+                                       app.layer_style_snapshot->layer_id == *id;
+                if (previewed)
+                    tab.note_change();
+                else if (before)
+                    tab.engine.record_layer_style_edit(*id, std::move(before->styles), std::move(before->effects),
+                                                       kLayerStyleEntry);
             }
         }
     }
@@ -116,7 +127,7 @@ ui::Task layer_styles_msg(App& app, msg::OpenLayerStyleDialog&) {
     snapshot.document_serial = tab.serial;
     snapshot.layer_id = tab.engine.document.active_layer_id().value_or(0);
     if (auto lists = tab.engine.layer_style_lists(snapshot.layer_id)) snapshot.lists = std::move(*lists);
-    snapshot.was_unsaved = tab.unsaved;
+    snapshot.was_unrecorded = tab.unrecorded_change;
     app.layer_style_snapshot = std::move(snapshot);
     app.open_dialog = DialogKind::LayerStyle;
     app.dialog_offset = {0.0f, 0.0f};
@@ -126,11 +137,14 @@ ui::Task layer_styles_msg(App& app, msg::OpenLayerStyleDialog&) {
     return app.finish_update();
 }
 
+// OK records what the dialog changed since it opened as one history entry.
 ui::Task layer_styles_msg(App& app, msg::ApplyLayerStyleDialog&) {
-    const auto snapshot = std::exchange(app.layer_style_snapshot, std::nullopt);
-    DocumentTab* tab = snapshot ? app.document_by_serial(snapshot->document_serial) : nullptr;
-    if (!snapshot && !app.documents.empty()) tab = &app.active_tab();
-    if (tab) tab->unsaved = true;
+    auto snapshot = std::exchange(app.layer_style_snapshot, std::nullopt);
+    if (DocumentTab* tab = snapshot ? app.document_by_serial(snapshot->document_serial) : nullptr) {
+        tab->unrecorded_change = snapshot->was_unrecorded;
+        tab->engine.record_layer_style_edit(snapshot->layer_id, std::move(snapshot->lists.styles),
+                                            std::move(snapshot->lists.effects), kLayerStyleEntry);
+    }
     app.open_dialog = DialogKind{};
     app.invalidate_composite();
     app.invalidate_panels();
@@ -143,7 +157,7 @@ ui::Task layer_styles_msg(App& app, msg::CancelLayerStyleDialog&) {
     if (auto snapshot = std::exchange(app.layer_style_snapshot, std::nullopt); snapshot && snapshot->changed) {
         if (DocumentTab* tab = app.document_by_serial(snapshot->document_serial)) {
             tab->engine.restore_layer_style_lists(snapshot->layer_id, std::move(snapshot->lists));
-            tab->unsaved = snapshot->was_unsaved;
+            tab->unrecorded_change = snapshot->was_unrecorded;
             app.active_document = static_cast<std::size_t>(tab - app.documents.data());
             app.invalidate_composite();
             app.invalidate_panels();

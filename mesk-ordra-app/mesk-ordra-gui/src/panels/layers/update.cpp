@@ -59,6 +59,13 @@ namespace {
 
 using namespace panels::layers;
 
+std::size_t layer_index(const engine_api::Engine& engine, std::uint64_t id) {
+    const auto& layers = engine.document.layers;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].id == id) return i;
+    return layers.size();
+}
+
 // "Layer {}" and "Group {}" count every layer record before the addition.
 std::string numbered(std::string_view word, const DocumentTab& tab) {
     return fmt::format("{} {}", word, tab.engine.document.layers.size() + 1);
@@ -111,7 +118,7 @@ ui::Task layers(App& app, msg::AddLayer&) {
         show_failure(app, std::string(kNoNewLayerText));
         return app.finish_update();
     }
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -120,7 +127,7 @@ ui::Task layers(App& app, msg::DeleteLayer& m) {
     DocumentTab& tab = app.active_tab();
     if (m.layer_id == active_layer_id(tab.engine)) tab.engine.set_editing_mask(false);
     tab.engine.delete_layer(m.layer_id);
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -129,7 +136,7 @@ ui::Task layers(App& app, msg::ToggleLayerVisibility& m) {
     DocumentTab& tab = app.active_tab();
     const auto info = tab.engine.document.layer_info(m.layer_id);
     tab.engine.set_layer_visible(m.layer_id, info ? !info->visible : true);
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -146,43 +153,53 @@ ui::Task layers(App& app, msg::ToggleLayerLock& m) {
             tab.engine.document.modified = true;
             break;
         }
-    tab.unsaved = true;
+    tab.note_change();
     refresh_rows(tab);
     return app.finish_update();
 }
 
-ui::Task layers(App& app, msg::SetLayerOpacity& m) {
+// Opacity and blend mode are history steps; the moves of one slider drag
+// make one step.
+template <class Set>
+ui::Task set_property(App& app, std::uint64_t id, const char* label, bool merge, Set set) {
     DocumentTab& tab = app.active_tab();
-    tab.engine.set_layer_opacity(m.layer_id, m.opacity);
-    tab.unsaved = true;
+    auto& doc = tab.engine.document;
+    const std::size_t index = layer_index(tab.engine, id);
+    std::optional<document::LayerProperties> before;
+    if (index < doc.layers.size()) before = document::LayerProperties::of(doc.layers[index]);
+    set(tab.engine);
+    if (before) doc.record_layer_properties(index, std::move(*before), label, merge);
     return refresh_tail(app);
+}
+
+ui::Task layers(App& app, msg::SetLayerOpacity& m) {
+    return set_property(app, m.layer_id, "Layer Opacity", true,
+                        [&](engine_api::Engine& e) { e.set_layer_opacity(m.layer_id, m.opacity); });
 }
 
 ui::Task layers(App& app, msg::MergeDown&) {
     DocumentTab& tab = app.active_tab();
     tab.engine.merge_down();
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
 ui::Task layers(App& app, msg::FlattenImage&) {
     DocumentTab& tab = app.active_tab();
     tab.engine.flatten();
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
 ui::Task layers(App& app, msg::SetLayerBlendMode& m) {
-    DocumentTab& tab = app.active_tab();
-    tab.engine.set_layer_blend_mode(m.layer_id, m.mode);
-    tab.unsaved = true;
-    return refresh_tail(app);
+    return set_property(app, m.layer_id, "Blend Mode", false,
+                        [&](engine_api::Engine& e) { e.set_layer_blend_mode(m.layer_id, m.mode); });
 }
 
 ui::Task layers(App& app, msg::ToggleLayerCollapsed& m) {
     DocumentTab& tab = app.active_tab();
     tab.engine.toggle_layer_collapsed(m.layer_id);
-    tab.unsaved = true;
+    tab.note_change();
     refresh_rows(tab);
     return app.finish_update();
 }
@@ -206,7 +223,7 @@ ui::Task tree_move(App& app, std::uint64_t id, std::string_view op_name, std::st
         return app.finish_update();
     }
     if (!*result) return app.finish_update();
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -237,7 +254,7 @@ ui::Task layers(App& app, msg::GroupLayer& m) {
         return app.finish_update();
     }
     tab.engine.set_active_layer(*group);
-    tab.unsaved = true;
+    tab.note_change();
     return refresh_tail(app);
 }
 
@@ -283,7 +300,7 @@ bool active_has_mask(const engine_api::Engine& engine) {
 
 ui::Task mask_tail(App& app, DocumentTab& tab) {
     app.tool_notice.reset();
-    tab.unsaved = true;
+    tab.note_change();
     refresh_rows(tab);
     return refresh_tail(app);
 }

@@ -59,7 +59,7 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
                 live.document.record_hierarchy_change(std::move(before), active_before,
                                                       live.document.active_layer_id(), "Run Script");
                 live.rebuild_caches();
-                target->unsaved = true;
+                target->note_change();
             }
             live.brush = result.brush;
             live.set_brush_color(result.brush_color());

@@ -150,7 +150,7 @@ ui::Task setting(App& app, msg::DryPaintLayer&) {
     if (!app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
         if (tab.engine.dry_paint_layer()) {
-            tab.unsaved = true;
+            tab.note_change();
             tab.render_composite_region();
             tab.panel_cache_refresh();
             app.invalidate_panels();

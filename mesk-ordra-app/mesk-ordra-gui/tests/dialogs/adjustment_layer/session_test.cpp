@@ -130,7 +130,7 @@ TEST(AdjustmentSession, OpeningAGradientMapSamplesNineStopsOrFallsBackToThePair)
     EXPECT_EQ(s.document_serial, 7u);
     EXPECT_EQ(s.layer_id, 8u);
     EXPECT_EQ(s.previous_active_layer, 3u);
-    EXPECT_TRUE(s.was_unsaved);
+    EXPECT_TRUE(s.was_unrecorded);
     // Opening alone leaves the stored tables as they were.
     EXPECT_EQ(red_of(s), r);
 

@@ -49,7 +49,7 @@ TEST(AdjustmentMessages, AddingOpensTheEditorOnANewActiveLayerAndMarksUnsaved) {
     EXPECT_EQ(doc.layer_info(id)->name, "Curves");
     EXPECT_EQ(stored(app, id), adjustment_session::default_adjustment(1));
     EXPECT_EQ(app.open_dialog, DialogKind::AdjustmentLayer);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_FALSE(app.adjustment_picker_target);
     EXPECT_EQ(app.adjustment_session->curve_points.size(), 17u);
     EXPECT_EQ(history_names(app).back(), "Add Adjustment Layer: Curves");
@@ -208,14 +208,14 @@ TEST(AdjustmentMessages, EditingALockedLayerOpensNoDialogAndSaysWhy) {
 TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresActiveLayerAndFlag) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t base = base_layer(app);
-    ASSERT_FALSE(app.active_tab().unsaved);
+    ASSERT_FALSE(app.active_tab().unsaved());
     const std::uint64_t id = add_adjustment(app, 0);
     app.update(msg::SetAdjustmentHue{30});
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::CancelAdjustmentEdit{}); }));
     auto& doc = app.active_tab().engine.document;
     EXPECT_FALSE(doc.layer_info(id));
     EXPECT_EQ(doc.active_layer_id(), base);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_FALSE(app.adjustment_session);
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 }
@@ -225,8 +225,8 @@ TEST(AdjustmentMessages, CancelOfAnEditWritesTheInitialAdjustmentBack) {
     const std::uint64_t id = add_adjustment(app, 3);
     app.update(msg::SetAdjustmentBrightness{40.0f});
     app.update(msg::ApplyAdjustmentEdit{});
-    EXPECT_TRUE(app.active_tab().unsaved);
-    app.active_tab().unsaved = false;
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.active_tab().mark_saved();
     app.active_tab().engine.set_active_layer(base_layer(app));
 
     app.update(msg::LayerAdjustmentEdit{id});
@@ -238,7 +238,7 @@ TEST(AdjustmentMessages, CancelOfAnEditWritesTheInitialAdjustmentBack) {
     app.update(msg::CloseDialog{});
     EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{40.0f, 0.0f}));
     EXPECT_EQ(app.active_tab().engine.document.active_layer_id(), base_layer(app));
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 
     app.update(msg::LayerAdjustmentEdit{base_layer(app)});  // no adjustment: nothing opens
@@ -263,15 +263,15 @@ TEST(AdjustmentMessages, ASessionWhoseDocumentClosedEndsWithoutWritingElsewhere)
     app.update(msg::ApplyAdjustmentEdit{});
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
     EXPECT_EQ(history_names(app).size(), entries);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(AdjustmentMessages, RemovingAnAdjustmentMarksUnsaved) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t id = add_adjustment(app, 0);
     app.update(msg::ApplyAdjustmentEdit{});
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::RemoveLayerAdjustment{id}); }));
     EXPECT_FALSE(app.active_tab().engine.layer_adjustment(id));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 }

@@ -99,7 +99,7 @@ TEST(CanvasSizeDialog, AnchorsPlaceTheOldImage) {
         EXPECT_EQ(p[0], mark_x) << c.to_w << " " << c.row << c.column;
         EXPECT_EQ(p[1], mark_y) << c.to_w << " " << c.row << c.column;
         EXPECT_EQ(last_entry(app), "Resize Canvas");
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
     }
 }
 
@@ -138,7 +138,7 @@ TEST(CanvasSizeDialog, RelativeLimitsAndRefusedSizes) {
         else EXPECT_FALSE(app.image_menu_dialogs.error->empty());
         EXPECT_NE(ui::text_content(dialog_of(app)).find(*app.image_menu_dialogs.error), std::string::npos);
         EXPECT_EQ(history_size(app), before);
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
     }
 }
 
@@ -149,7 +149,7 @@ TEST(CanvasSizeDialog, TheCurrentSizeClosesWithoutAnEntry) {
     press(app, "Apply");
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_EQ(history_size(app), before);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(ExpandCanvas, CancelAfterPasteAsNewLayerPlacesItCentredAndClipped) {
     EXPECT_EQ(pixel(pasted, 80, 39, 39)[3], 255);
     EXPECT_EQ(pixel(pasted, 80, 0, 19)[3], 0);
     EXPECT_EQ(pixel(pasted, 80, 0, 40)[3], 0);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 }
 
 TEST(ExpandCanvas, APictureThatFitsOpensNoDialog) {

@@ -109,7 +109,7 @@ TEST(ImageSizeDialog, ApplyResizesRecordsAndMarksTheDocument) {
     EXPECT_EQ(app.active_tab().engine.document.height, 1u);
     EXPECT_EQ(history_size(app), before + 1);
     EXPECT_EQ(last_entry(app), "Resize Image");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 
     // The document's own size and resolution: closed, nothing recorded.
     App same = app_with_canvas(800, 600);
@@ -118,7 +118,7 @@ TEST(ImageSizeDialog, ApplyResizesRecordsAndMarksTheDocument) {
     press(same, "Apply");
     EXPECT_FALSE(same.open_dialog.is_open());
     EXPECT_EQ(history_size(same), same_before);
-    EXPECT_FALSE(same.active_tab().unsaved);
+    EXPECT_FALSE(same.active_tab().unsaved());
 
     // Clearing the resolution applies 1 pixel per inch.
     App ppi = app_with_canvas(40, 30);
@@ -149,7 +149,7 @@ TEST(ImageSizeDialog, RefusedSizesShowTheEnginesTextAndChangeNothing) {
         EXPECT_NE(ui::text_content(dialog_of(app)).find(*app.image_menu_dialogs.error), std::string::npos);
         EXPECT_EQ(app.active_tab().engine.document.width, 80u);
         EXPECT_EQ(history_size(app), before);
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
         // The error stays while the user edits; the next opening clears it.
         app.update(msg::SetImageSizeWidth{10});
         EXPECT_TRUE(app.image_menu_dialogs.error);

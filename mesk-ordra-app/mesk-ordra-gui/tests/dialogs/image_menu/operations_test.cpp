@@ -141,7 +141,7 @@ TEST(ImageMenuApply, UnavailableOperationsWarnOnceEachAndStayOpen) {
         // The view shows the text at the foot of its column.
         EXPECT_NE(ui::text_content(dialog_of(app)).find(want), std::string::npos) << c.name;
         EXPECT_EQ(history_size(app), before);
-        EXPECT_FALSE(app.active_tab().unsaved);
+        EXPECT_FALSE(app.active_tab().unsaved());
     }
 }
 
@@ -205,7 +205,7 @@ TEST(ApplyImageDialog, ApplyWithoutASourceFailsAndBlendChoicesMapToBlendModes) {
         press(app, "Apply");
         EXPECT_FALSE(app.open_dialog.is_open());
         EXPECT_FALSE(state(app).error);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
         EXPECT_EQ(last_entry(app), "Apply Image");
         auto& same = direct.active_tab().engine;
         ASSERT_TRUE(same.apply_image(same.document.layers.at(0).id, 0, c.blend_mode, 0.5f, false));
@@ -240,7 +240,7 @@ TEST(ColourModeDialogs, BitmapAndIndexedChangeEveryUnlockedLayerReduceOnlyTheAct
         EXPECT_NE(layer_pixels(app, 1), top) << int(c.kind);
         EXPECT_EQ(layer_pixels(app, 0) != background, c.background_changes) << int(c.kind);
         EXPECT_EQ(layer_pixels(app, 2), background);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
     }
 }
 

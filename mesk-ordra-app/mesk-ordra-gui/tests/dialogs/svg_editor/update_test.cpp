@@ -99,7 +99,7 @@ TEST_F(SvgEditorUpdate, NodeEditsWriteTheShapeLiveWithoutHistory) {
     app.update(msg::SvgEditorMoveNode{3, 0, 5, 5});
     EXPECT_EQ(editor().document, before);
     EXPECT_EQ(test::history_size(app), history);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST_F(SvgEditorUpdate, InsertAndDelete) {
@@ -171,7 +171,7 @@ TEST_F(SvgEditorUpdate, CancelRestoresTheTextAndLeavesTheUnsavedFlag) {
     EXPECT_EQ(shape_svg(app), kSquare);
     EXPECT_FALSE(app.svg_editor);
     EXPECT_FALSE(app.open_dialog.is_open());
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 // The live writes leave no entries; Save records the whole edit as one, so
@@ -184,7 +184,7 @@ TEST_F(SvgEditorUpdate, SaveKeepsTheEditAsOneUndoableEntry) {
     const std::string edited = svg_editor::to_svg(editor().document);
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::SvgEditorApply{}); }));
     EXPECT_EQ(shape_svg(app), edited);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_FALSE(app.svg_editor);
     ASSERT_EQ(test::history_size(app), history + 1);
     EXPECT_EQ(test::last_entry(app), "Edit SVG (square)");
@@ -219,7 +219,7 @@ TEST_F(SvgEditorUpdate, DialogAnswersAndEscapeReachTheEditor) {
     app.update(msg::DialogConfirm{});
     EXPECT_FALSE(app.svg_editor);
     EXPECT_EQ(shape_svg(app), edited);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 }
 
 // A second document with the same layer id and shape layout: a switch must not
@@ -247,8 +247,8 @@ TEST_F(SvgEditorTwoDocuments, EditsSaveAndCancelStayInTheirDocument) {
     EXPECT_EQ(shape_svg(app, 0), svg_editor::to_svg(editor().document));
     app.update(msg::SvgEditorApply{});
     EXPECT_EQ(shape_svg(app, 1), kTriangle);
-    EXPECT_FALSE(app.documents[1].unsaved);
-    EXPECT_TRUE(app.documents[0].unsaved);
+    EXPECT_FALSE(app.documents[1].unsaved());
+    EXPECT_TRUE(app.documents[0].unsaved());
 }
 
 TEST_F(SvgEditorTwoDocuments, CancelRestoresTheFirstDocument) {
@@ -260,7 +260,7 @@ TEST_F(SvgEditorTwoDocuments, CancelRestoresTheFirstDocument) {
 
 TEST_F(SvgEditorTwoDocuments, ClosingTheDocumentClosesTheEditorWithoutWriting) {
     app.update(msg::SvgEditorMoveNode{0, 0, 3, 3});
-    app.documents[0].unsaved = false;
+    app.documents[0].mark_saved();
     app.update(msg::CloseDocument{0});
     EXPECT_FALSE(app.svg_editor);
     EXPECT_FALSE(app.open_dialog.is_open());

@@ -155,7 +155,7 @@ TEST_F(Chat, ARepliesToolsActionScriptThenTheReplyAndTheDocumentIsUnsaved) {
     EXPECT_EQ(m[4].role, "assistant");
     EXPECT_TRUE(m[4].content.starts_with("Here you go."));
     const DocumentTab& tab = app.active_tab();
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     std::vector<std::string> names;
     for (const auto& row : tab.layer_rows) names.push_back(row.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Background", "Sky", "Sea", "Sun"}));
@@ -170,18 +170,18 @@ TEST(ChatReply, ToolCallsAloneRefreshAndMarkTheDocument) {
     app.update(msg::ChatFinished{std::string(
         "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Only\"}}\n```")});
     const DocumentTab& tab = app.active_tab();
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     ASSERT_EQ(tab.layer_rows.size(), 2u);  // the layer panel's rows were rebuilt
     EXPECT_EQ(tab.layer_rows[1].name, "Only");
     EXPECT_FALSE(tab.engine.document.composite_dirty);
 
     // A plain answer changes nothing.
     DocumentTab& again = app.active_tab();
-    again.unsaved = false;
+    again.mark_saved();
     app.update(msg::ChatInputChanged{"thanks"});
     app.update(msg::SendChat{});
     app.update(msg::ChatFinished{std::string("You are welcome.")});
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
@@ -200,10 +200,10 @@ TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
     app.active_document = 1;
     app.update(msg::ChatFinished{reply});
     EXPECT_EQ(app.documents[0].engine.document.layers.back().name, "Asked");
-    EXPECT_TRUE(app.documents[0].unsaved);
+    EXPECT_TRUE(app.documents[0].unsaved());
     EXPECT_EQ(app.documents[0].layer_rows.size(), 2u);
     EXPECT_EQ(app.documents[1].engine.document.layers.size(), 1u);
-    EXPECT_FALSE(app.documents[1].unsaved);
+    EXPECT_FALSE(app.documents[1].unsaved());
 
     // Asked in the first document, which is closed before the reply comes.
     app.active_document = 0;
@@ -213,7 +213,7 @@ TEST(ChatReply, RunsOnTheDocumentItWasAskedAboutOrNowhere) {
     app.active_document = 0;
     app.update(msg::ChatFinished{reply});
     EXPECT_EQ(app.documents[0].engine.document.layers.size(), 1u);
-    EXPECT_FALSE(app.documents[0].unsaved);
+    EXPECT_FALSE(app.documents[0].unsaved());
     const auto& m = app.ai_chat.messages;
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m[m.size() - 2],

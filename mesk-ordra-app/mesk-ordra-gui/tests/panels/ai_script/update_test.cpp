@@ -77,7 +77,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     test::finish_work(app, app.update(msg::RunGeneratedScript{}));  // nothing to run
     app.update(msg::SendGeneratedScriptToPanel{});
     EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 
     app.update(msg::ScriptGenerated{std::string("layer Sky")});
     EXPECT_EQ(app.ai_script_output, "layer Sky");
@@ -86,7 +86,7 @@ TEST(ScriptGenerator, ResultsAndWhatTheScriptIsUsedFor) {
     test::finish_work(app, app.update(msg::RunGeneratedScript{}));
     EXPECT_EQ(app.ai_script_status, "Executed 2 validated script actions.");  // the closing message counts
     EXPECT_EQ(last_layer_name(app), "Sky");
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(app.active_tab().layer_rows.size(), app.active_tab().engine.document.layers.size());
     EXPECT_EQ(app.script_text, mesk::script::kDefaultScript);  // the Script panel is not touched
 

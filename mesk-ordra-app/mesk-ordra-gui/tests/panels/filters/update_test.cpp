@@ -49,7 +49,7 @@ TEST(SelectFilter, ALockedLayerLeavesThePreviewOff) {
     const Pixels before = layer_pixels(app);
     app.update(msg::ApplyFilter{});
     EXPECT_EQ(layer_pixels(app), before);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Filter needs an unlocked raster layer");
     EXPECT_TRUE(app.status_message->warning);
@@ -76,7 +76,7 @@ TEST(ApplyFilter, RecordsOneEntryFromTheUnfilteredPixels) {
         EXPECT_EQ(entries(app), (std::vector<std::string>{"Filter: box_blur"}));
         EXPECT_FALSE(app.layer_preview_stash);
         EXPECT_EQ(app.selected_filter, FilterDialogKind::None);
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
     }
     {
         App app = app_with_canvas(W, H);

@@ -25,7 +25,7 @@ TEST(LayerStyleMessages, SwitchingOnEachKindCreatesItsDefaultsAndSwitchingAgainD
         const auto list = styles(app);
         ASSERT_EQ(list.size(), 1u) << kind;
         EXPECT_EQ(list[0], layer_styles::default_entry(kind)) << kind;
-        EXPECT_TRUE(app.active_tab().unsaved) << "panel edits mark the document";
+        EXPECT_TRUE(app.active_tab().unsaved()) << "panel edits mark the document";
         app.update(msg::ToggleLayerStyle{kind});
         ASSERT_EQ(styles(app).size(), 1u);
         EXPECT_FALSE(styles(app)[0].enabled());
@@ -84,20 +84,58 @@ TEST(LayerStyleMessages, BevelMessagesAndTheColourPickersHsl) {
     EXPECT_EQ(app.style_color_hsl, (std::array<float, 3>{0.0f, 1.0f, 0.5f}));
 }
 
-TEST(LayerStyleMessages, OkKeepsAndMarksUnsavedCancelWithoutEditsLeavesAlone) {
+TEST(LayerStyleMessages, OkWithoutEditsAndCancelWithoutEditsLeaveTheDocumentAlone) {
     App app = test::app_with_canvas(8, 8);
     app.update(msg::SelectLayerStyleKind{4});
     app.update(msg::OpenLayerStyleDialog{});
     EXPECT_EQ(app.open_dialog, DialogKind::LayerStyle);
     app.update(msg::CancelLayerStyleDialog{});
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 
     app.update(msg::OpenLayerStyleDialog{});
     EXPECT_EQ(app.selected_style_kind, 4u);  // reopens on the kind chosen last
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::ApplyLayerStyleDialog{}); }));
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    EXPECT_EQ(test::history_size(app), 0u);
     EXPECT_FALSE(app.layer_style_snapshot);
+}
+
+// A stroke, then shadow, stroke and overlay in the dialog, OK: one entry, so
+// Undo takes the styles away and keeps the stroke, and Redo gives them back.
+// From the panel, each switch is an entry of its own.
+TEST(LayerStyleMessages, TheDialogsOkAndEachPanelEditAreOneHistoryEntry) {
+    App app = test::app_with_canvas(8, 8);
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::FloodFill}});
+    test::press(app, 2, 2);
+    app.update(msg::CanvasReleased{});
+    ASSERT_EQ(test::history_size(app), 1u);
+    const auto painted = test::layer_pixels(app);
+    app.active_tab().mark_saved();
+
+    app.update(msg::OpenLayerStyleDialog{});
+    for (std::uint32_t kind : {0u, 9u, 7u}) app.update(msg::ToggleLayerStyle{kind});
+    EXPECT_TRUE(app.active_tab().unsaved()) << "the preview differs from the file";
+    EXPECT_EQ(test::history_size(app), 1u);
+    app.update(msg::ApplyLayerStyleDialog{});
+    ASSERT_EQ(test::history_size(app), 2u);
+    EXPECT_EQ(test::last_entry(app), "Layer Style");
+    const auto applied = lists(app);
+    EXPECT_EQ(applied.styles.size(), 3u);
+
+    app.update(msg::Undo{});
+    EXPECT_TRUE(lists(app).styles.empty());
+    EXPECT_EQ(test::layer_pixels(app), painted);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    app.update(msg::Redo{});
+    EXPECT_EQ(lists(app), applied);
+
+    app.update(msg::ToggleLayerStyle{6});
+    app.update(msg::SetLayerStyleNumber{"opacity", 6, 0.5f});
+    EXPECT_EQ(test::history_size(app), 4u);
+    app.update(msg::Undo{});
+    app.update(msg::Undo{});
+    EXPECT_EQ(lists(app), applied);
 }
 
 TEST(LayerStyleMessages, CancelGivesBackExactlyTheOpeningListsAndTheFlag) {
@@ -113,10 +151,10 @@ TEST(LayerStyleMessages, CancelGivesBackExactlyTheOpeningListsAndTheFlag) {
     app.update(msg::SetLayerStyleNumber{"distance", 0, 1.0f});
     app.update(msg::ToggleLayerStyle{9});
     app.update(msg::ToggleLayerStyle{9});
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::CancelLayerStyleDialog{});
     EXPECT_EQ(lists(app), opening);  // both DropShadow entries, in order
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(LayerStyleMessages, CancelRestoresEffectsReadFromAFile) {
@@ -132,7 +170,7 @@ TEST(LayerStyleMessages, CancelRestoresEffectsReadFromAFile) {
         if (!l.effects.empty()) with_effects = l.id;
     ASSERT_TRUE(with_effects);
     engine.set_active_layer(*with_effects);
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     const auto opening = lists(app);
     ASSERT_FALSE(opening.effects.empty());
 
@@ -143,7 +181,7 @@ TEST(LayerStyleMessages, CancelRestoresEffectsReadFromAFile) {
     app.update(msg::CloseDialog{});  // Escape cancels too
     EXPECT_EQ(lists(app), opening);
     EXPECT_TRUE(lists(app).styles.empty() == opening.styles.empty());
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 }
 
 TEST(LayerStyleMessages, CancelAfterItsDocumentClosedWritesNothing) {
@@ -158,6 +196,6 @@ TEST(LayerStyleMessages, CancelAfterItsDocumentClosedWritesNothing) {
     const auto now = lists(app);
     app.update(msg::CancelLayerStyleDialog{});
     EXPECT_EQ(lists(app), now);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 }

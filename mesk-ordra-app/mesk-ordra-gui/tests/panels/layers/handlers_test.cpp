@@ -37,7 +37,7 @@ TEST(LayerCommands, AddNamesFromTheRecordCountAndDeleteClosesTheMenu) {
     tab.engine.add_layer("b");  // three records
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::AddLayer{}); }));
     EXPECT_EQ(tab.layer_rows.back().name, "Layer 4");
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     const std::uint64_t fourth = tab.layer_rows.back().id;
 
     app.layer_context_menu = LayerContextMenu{fourth, 1, 2, LayerEditTarget::Pixels};
@@ -59,7 +59,7 @@ TEST(LayerCommands, NewLayerWithNoIdLeftSaysSoAndChangesNothing) {
     app.update(msg::AddLayer{});
     EXPECT_EQ(doc.layers.size(), 1u);
     EXPECT_EQ(doc.history.size(), steps);
-    EXPECT_FALSE(tab.unsaved);
+    EXPECT_FALSE(tab.unsaved());
     ASSERT_TRUE(app.status_message);
     EXPECT_TRUE(app.status_message->warning);
     EXPECT_EQ(app.status_message->text, kNoNewLayerText);
@@ -122,9 +122,9 @@ TEST(LayerCommands, TreeMovesGroupsAndCollapse) {
     const std::uint64_t bottom = tab.layer_rows.at(0).id, top = tab.layer_rows.at(1).id;
 
     // The top layer cannot move up: unchanged, no task, still saved.
-    tab.unsaved = false;
+    tab.mark_saved();
     EXPECT_TRUE(app.update(msg::MoveLayerUp{top}).is_none());
-    EXPECT_FALSE(tab.unsaved);
+    EXPECT_FALSE(tab.unsaved());
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::MoveLayerDown{top}); }));
     EXPECT_EQ(tab.layer_rows.at(0).id, top);
     EXPECT_EQ(history(app).back(), "Move Layer Down");
@@ -403,7 +403,7 @@ TEST(LayerRename, TrimsKeepsBlankNamesAndWarnsForDeletedLayers) {
     app.update(msg::LayerRenameConfirm{});
     EXPECT_FALSE(app.layer_rename);
     EXPECT_EQ(tab.layer_rows.at(0).name, "Sky");
-    EXPECT_TRUE(tab.unsaved);
+    EXPECT_TRUE(tab.unsaved());
     EXPECT_EQ(tab.engine.document.history.cursor(), cursor);
 
     mesk::log::Capture capture;
@@ -437,9 +437,9 @@ TEST(LayerRename, KeepsItsDocumentAcrossASwitchAndEndsWithIt) {
     app.update(msg::LayerRenameInput{"Renamed"});
     app.update(msg::LayerRenameConfirm{});
     EXPECT_EQ(app.documents[0].layer_rows.at(0).name, "Renamed");
-    EXPECT_TRUE(app.documents[0].unsaved);
+    EXPECT_TRUE(app.documents[0].unsaved());
     EXPECT_EQ(app.documents[1].engine.document.layer_info(other_id)->name, "Background");
-    EXPECT_FALSE(app.documents[1].unsaved);
+    EXPECT_FALSE(app.documents[1].unsaved());
 
     // Its document closed: the confirm renames nothing anywhere.
     app.active_document = 0;

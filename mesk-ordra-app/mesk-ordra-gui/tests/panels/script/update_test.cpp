@@ -42,7 +42,7 @@ TEST(ScriptPanel, StartsWithTheExampleAndRunsTheLandscape) {
     EXPECT_EQ(app.script_text.size(), 1582u);
     EXPECT_EQ(std::ranges::count(app.script_text, '\n'), 113);
     EXPECT_FALSE(app.script_error);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 
     const auto before = layer_names(app);
     test::finish_work(app, app.update(msg::RunScript{}));
@@ -54,7 +54,7 @@ TEST(ScriptPanel, StartsWithTheExampleAndRunsTheLandscape) {
         EXPECT_TRUE(any_pixel_drawn(app, n)) << n;
     }
     EXPECT_EQ(layer_names(app), expected);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
     // The canvas and the layer rows were refreshed after the message.
     EXPECT_EQ(app.active_tab().layer_rows.size(), expected.size());
     EXPECT_FALSE(app.active_tab().engine.document.composite_dirty);
@@ -70,7 +70,7 @@ TEST(ScriptPanel, AnErrorRunsNothingAndStaysUntilTheNextRun) {
     EXPECT_TRUE(app.script_error->starts_with("Line 3")) << *app.script_error;
     EXPECT_EQ(app.script_error_line, 3u);
     EXPECT_EQ(layer_names(app), before);  // not even the first two lines ran
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
 
     // Editing keeps the error on show; the next good run clears it.
     app.update(msg::ScriptEditorAction{ui::EditorAction{ui::EditorAction::Move{ui::Motion::DocumentEnd}}});
@@ -113,7 +113,7 @@ TEST(ScriptPanel, ARunThatChangesNothingLeavesTheDocumentSaved) {
     type_script(app, "# nothing to draw\ncolor #ff0000\n");
     test::finish_work(app, app.update(msg::RunScript{}));
     EXPECT_FALSE(app.script_error);
-    EXPECT_FALSE(app.active_tab().unsaved);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_TRUE(app.active_tab().engine.document.history.empty());
 }
 

@@ -62,7 +62,7 @@ void anchored_update(App& app, Store store) {
             edit.y = moved->second;
         }
     }
-    tab.unsaved = true;
+    tab.note_change();
 }
 
 // The closing step of a settings change: a running edit is shown again.

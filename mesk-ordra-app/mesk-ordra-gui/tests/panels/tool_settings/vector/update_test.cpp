@@ -59,7 +59,7 @@ TEST(VectorSettings, WithVectorSelectTheSelectedShapeFollows) {
     App app = app_with_star(ToolKind::VectorSelect);
     app.update(msg::SetVectorAngle{90});
     EXPECT_EQ(star_of(app).angle, 90 * 0.017453292f);
-    EXPECT_TRUE(app.active_tab().unsaved);
+    EXPECT_TRUE(app.active_tab().unsaved());
 
     // Points are the next star's: the selected one is left alone.
     const std::size_t entries = history_size(app);

@@ -1,0 +1,337 @@
+// The two promises the history makes, tried on random sequences of the
+// steps that change a document, each sent through App::update as the window
+// sends it:
+// - every step that changes what the document draws or stores is a history
+//   entry: at every history position the document is exactly what it was
+//   when that position was first reached, whether it is reached again by
+//   undo, redo or a History jump;
+// - the unsaved mark says exactly whether the document differs from what the
+//   last save (or the start) left in its file.
+#include "dispatch_fixture.hpp"
+#include "finish_work.hpp"
+#include "menus/menu_action.hpp"
+
+#include <mesk/protocol/layer_style.hpp>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <string_view>
+
+using namespace mesk::ordra_gui;
+using namespace mesk::ordra_gui::test;
+
+namespace {
+
+using K = MenuAction::Kind;
+using mesk::protocol::LineCap;
+
+constexpr std::uint32_t W = 48, H = 40;
+
+// What one layer stores and draws. The effect cache and the dirty flags are
+// the engine's bookkeeping; `collapsed` is how the Layers panel shows a group.
+struct LayerState {
+    std::uint64_t id;
+    std::string name;
+    mesk::protocol::LayerType type;
+    mesk::protocol::LayerData data;
+    Pixels pixels;
+    std::uint32_t width, height;
+    bool visible;
+    float opacity;
+    mesk::blend::BlendMode blend_mode;
+    std::optional<std::uint64_t> parent_id;
+    std::vector<mesk::protocol::LayerStyle> styles;
+    std::vector<mesk::protocol::LayerEffect> effects;
+    bool clipping_mask;
+    std::optional<mesk::protocol::Adjustment> adjustment;
+    std::optional<Pixels> mask;
+    std::optional<mesk::protocol::MaskBounds> mask_bounds;
+    float fill_opacity;
+    bool operator==(const LayerState&) const = default;
+};
+
+struct DocumentState {
+    std::uint32_t width, height;
+    std::vector<LayerState> layers;
+    bool operator==(const DocumentState&) const = default;
+};
+
+DocumentState capture(App& app) {
+    auto& engine = app.active_tab().engine;
+    // Vector and text layers are drawn from their shapes and text first.
+    engine.sync_dirty_tiles();
+    DocumentState s{engine.document.width, engine.document.height, {}};
+    for (const auto& l : engine.document.layers)
+        s.layers.push_back({l.id, l.name, l.layer_type, l.data, l.pixels, l.width, l.height, l.visible, l.opacity,
+                            l.blend_mode, l.parent_id, l.styles, l.effects, l.clipping_mask, l.adjustment, l.mask,
+                            l.mask_bounds, l.fill_opacity});
+    return s;
+}
+
+// Strokes are recorded once their finisher has queued them: wait for that.
+void settle_strokes(App& app) {
+    while (app.active_tab().engine.has_finished_strokes()) app.update(msg::PollFinishedStrokes{});
+}
+
+std::uint64_t active_id(App& app) { return app.active_tab().engine.document.active_layer_id().value_or(0); }
+
+bool active_has_mask(App& app) {
+    const auto& doc = app.active_tab().engine.document;
+    return doc.active_layer < doc.layers.size() && doc.layers[doc.active_layer].mask.has_value();
+}
+
+bool active_line(App& app) {
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.active_layer >= doc.layers.size()) return false;
+    const auto* shapes = doc.layers[doc.active_layer].data.shapes();
+    return shapes && !shapes->empty() && std::holds_alternative<mesk::protocol::shape::Line>((*shapes)[0]);
+}
+
+using Rng = std::mt19937;
+float coord(Rng& rng, std::uint32_t size) { return float(std::uniform_int_distribution<std::uint32_t>(2, size - 3)(rng)); }
+std::size_t pick(Rng& rng, std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+
+void stroke(App& app, Rng& rng, ToolKind tool) {
+    app.update(msg::SelectTool{Tool{tool}});
+    press(app, coord(rng, W), coord(rng, H));
+    drag(app, coord(rng, W), coord(rng, H));
+    drag(app, coord(rng, W), coord(rng, H));
+    app.update(msg::CanvasReleased{});
+    settle_strokes(app);
+}
+
+void menu(App& app, MenuAction action) { finish_work(app, app.update(msg::MenuCommand{std::move(action)})); }
+
+struct Step {
+    std::string_view name;
+    std::function<void(App&, Rng&)> run;
+};
+
+// Every step that changes the document, as the window sends it.
+const std::vector<Step>& edits() {
+    static const std::vector<Step> steps = {
+        {"brush stroke", [](App& app, Rng& rng) { stroke(app, rng, ToolKind::Brush); }},
+        {"eraser stroke", [](App& app, Rng& rng) { stroke(app, rng, ToolKind::Eraser); }},
+        {"fill",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+             app.set_primary_color(pack_rgba(std::uint8_t(pick(rng, 256)), 40, 90, 255));
+             press(app, coord(rng, W), coord(rng, H));
+             app.update(msg::CanvasReleased{});
+         }},
+        {"spot removal",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::SpotRemoval}});
+             press(app, coord(rng, W), coord(rng, H));
+             drag(app, coord(rng, W), coord(rng, H));
+             app.update(msg::CanvasReleased{});
+         }},
+        {"filter", [](App& app, Rng&) { menu(app, MenuAction::filter(K::StylizeFilter, "emboss")); }},
+        {"invert", [](App& app, Rng&) { menu(app, K::InvertNegative); }},
+        {"flip", [](App& app, Rng&) { menu(app, K::FlipHorizontal); }},
+        {"rotate", [](App& app, Rng&) { menu(app, K::Rotate90Cw); }},
+        {"clear a selection",
+         [](App& app, Rng& rng) {
+             const float x = coord(rng, W), y = coord(rng, H);
+             app.update(msg::SelectRectStart{x, y});
+             app.update(msg::SelectRectDrag{x + 6, y + 5});
+             app.update(msg::SelectRectEnd{});
+             app.update(msg::ClearSelectedPixels{});
+             app.update(msg::Deselect{});
+         }},
+        {"opacity",
+         [](App& app, Rng& rng) { app.update(msg::SetLayerOpacity{active_id(app), 0.2f + 0.1f * float(pick(rng, 8))}); }},
+        {"visibility", [](App& app, Rng&) { app.update(msg::ToggleLayerVisibility{active_id(app)}); }},
+        {"blend mode",
+         [](App& app, Rng& rng) {
+             const mesk::blend::BlendMode modes[] = {mesk::blend::BlendMode::Multiply, mesk::blend::BlendMode::Screen,
+                                                     mesk::blend::BlendMode::Normal};
+             app.update(msg::SetLayerBlendMode{active_id(app), modes[pick(rng, 3)]});
+         }},
+        {"opacity slider drag",
+         [](App& app, Rng& rng) {
+             for (int i = 0; i < 3; ++i)
+                 app.update(msg::SetLayerOpacity{active_id(app), 0.3f + 0.2f * float(pick(rng, 4))});
+         }},
+        {"rename layer",
+         [](App& app, Rng& rng) {
+             app.update(msg::LayerRenameStart{active_id(app)});
+             app.update(msg::LayerRenameInput{"Name " + std::to_string(pick(rng, 4))});
+             app.update(msg::LayerRenameConfirm{});
+         }},
+        {"add layer", [](App& app, Rng&) { app.update(msg::AddLayer{}); }},
+        {"delete layer",
+         [](App& app, Rng&) {
+             if (app.active_tab().engine.document.layers.size() > 1) app.update(msg::DeleteLayer{active_id(app)});
+         }},
+        {"move layer", [](App& app, Rng& rng) {
+             if (pick(rng, 2)) app.update(msg::MoveLayerUp{active_id(app)});
+             else app.update(msg::MoveLayerDown{active_id(app)});
+         }},
+        {"layer style from the panel",
+         [](App& app, Rng& rng) { app.update(msg::ToggleLayerStyle{std::uint32_t(pick(rng, 10))}); }},
+        {"layer style from the dialog",
+         [](App& app, Rng& rng) {
+             app.update(msg::OpenLayerStyleDialog{});
+             app.update(msg::ToggleLayerStyle{std::uint32_t(pick(rng, 10))});
+             app.update(msg::ToggleLayerStyle{std::uint32_t(pick(rng, 10))});
+             app.update(msg::ApplyLayerStyleDialog{});
+         }},
+        {"layer style dialog cancelled",
+         [](App& app, Rng& rng) {
+             app.update(msg::OpenLayerStyleDialog{});
+             app.update(msg::ToggleLayerStyle{std::uint32_t(pick(rng, 10))});
+             app.update(msg::CancelLayerStyleDialog{});
+         }},
+        {"mask",
+         [](App& app, Rng& rng) {
+             const std::uint64_t id = active_id(app);
+             if (!active_has_mask(app)) {
+                 app.update(msg::AddLayerMask{id});
+                 return;
+             }
+             app.update(msg::LayerTargetSelect{id, LayerEditTarget::Mask});
+             stroke(app, rng, ToolKind::Brush);
+             app.update(msg::LayerTargetSelect{id, LayerEditTarget::Pixels});
+         }},
+        {"vector line",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::VectorLine}});
+             const float x = coord(rng, W), y = coord(rng, H);
+             app.update(msg::ShapeDragStart{x, y});
+             app.update(msg::ShapeDragUpdate{x + 9, y + 7});
+             app.update(msg::ShapeDragEnd{});
+         }},
+        {"line opacity and caps",
+         [](App& app, Rng& rng) {
+             if (!active_line(app)) return;
+             app.update(msg::SelectTool{Tool{ToolKind::VectorSelect}});
+             app.update(msg::SelectShape{0});
+             if (pick(rng, 2)) app.update(msg::SetShapeOpacity{0.25f * float(1 + pick(rng, 4))});
+             const LineCap caps[] = {LineCap::Arrow, LineCap::Flat, LineCap::Round};
+             app.update(msg::SetShapeCapEnd{caps[pick(rng, 3)]});
+             app.update(msg::SelectShape{std::nullopt});
+         }},
+        {"text",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::Text}});
+             press(app, coord(rng, W), coord(rng, H));
+             app.update(msg::CanvasReleased{});
+             app.update(msg::InlineTextEditorAction{mesk::ui::EditorAction::Insert{"Hi"}});
+             app.update(msg::AcceptTextEdit{});
+         }},
+    };
+    return steps;
+}
+
+// Messages that change the document on purpose without a history entry, and
+// why; none of them is among the steps above.
+// - ToggleLayerLock: the lock guards a layer against edits; it is a property
+//   of the record, not an edit, so it marks the document but records nothing.
+// - ToggleLayerCollapsed: how the Layers panel shows a group.
+// - The selection messages (SelectRect*, Lasso*, MagicWand, Deselect ...): the
+//   selection is not stored in the file and has its own undo steps.
+// - The previews of the filter, tone and Layer Style dialogs: they write to the
+//   layer until OK records one entry or Cancel puts the layer back.
+
+struct Checker {
+    App& app;
+    std::map<std::int32_t, std::optional<DocumentState>> at_position;
+    DocumentState saved;
+
+    std::int32_t cursor() { return app.active_tab().engine.document.history.cursor(); }
+
+    void expect_mark(const DocumentState& now, std::string_view after) {
+        EXPECT_EQ(app.active_tab().unsaved(), now != saved) << "the unsaved mark after " << after;
+    }
+
+    // A history move must land on the document as it was at that position.
+    void expect_history_state(std::string_view after) {
+        const DocumentState now = capture(app);
+        const auto& known = at_position[cursor()];
+        if (known) {
+            EXPECT_TRUE(now == *known) << "the document at position " << cursor() << " after " << after;
+        }
+        expect_mark(now, after);
+    }
+};
+
+TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkIsExact) {
+    const auto dir = scratch_dir("history-invariants");
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Rng rng(seed);
+        App app = app_with_canvas(W, H);
+        app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
+        finish_work(app, app.update(msg::Save{}));
+        ASSERT_FALSE(app.active_tab().unsaved());
+        Checker check{app, {}, capture(app)};
+        check.at_position[-1] = check.saved;
+        std::string trail;
+
+        for (int n = 0; n < 28; ++n) {
+            const std::size_t roll = pick(rng, 20);
+            if (roll < 3) {
+                trail += "undo; ";
+                app.update(msg::Undo{});
+                check.expect_history_state(trail);
+                continue;
+            }
+            if (roll < 5) {
+                trail += "redo; ";
+                app.update(msg::Redo{});
+                check.expect_history_state(trail);
+                continue;
+            }
+            if (roll == 5) {
+                const auto size = std::int32_t(app.active_tab().engine.document.history.size());
+                const std::int32_t to = std::int32_t(pick(rng, std::size_t(size) + 1)) - 1;
+                trail += "jump to " + std::to_string(to) + "; ";
+                app.update(msg::JumpToHistory{to});
+                check.expect_history_state(trail);
+                continue;
+            }
+            if (roll == 6) {
+                trail += "save; ";
+                finish_work(app, app.update(msg::Save{}));
+                check.saved = capture(app);
+                EXPECT_FALSE(app.active_tab().unsaved()) << trail;
+                continue;
+            }
+            const Step& step = edits()[pick(rng, edits().size())];
+            trail += std::string(step.name) + "; ";
+            const std::int32_t c0 = check.cursor();
+            const auto pushes = app.active_tab().engine.document.history.pushes();
+            const DocumentState before = capture(app);
+            step.run(app, rng);
+            const DocumentState after = capture(app);
+            const std::int32_t c1 = check.cursor();
+            if (app.active_tab().engine.document.history.pushes() == pushes) {
+                EXPECT_TRUE(after == before) << "a change without a history entry: " << trail;
+            } else {
+                // The redo tail is gone; positions a multi-entry step passed
+                // through are not known.
+                check.at_position.erase(check.at_position.upper_bound(c0), check.at_position.end());
+                for (std::int32_t c = c0 + 1; c < c1; ++c) check.at_position[c].reset();
+                check.at_position[c1] = after;
+            }
+            check.expect_mark(after, trail);
+        }
+
+        // Everything undone gives the start, everything redone the newest state.
+        while (app.active_tab().engine.document.history.can_undo()) {
+            app.update(msg::Undo{});
+            check.expect_history_state(trail + " / undo all");
+        }
+        EXPECT_TRUE(capture(app) == check.at_position[-1]) << trail;
+        while (app.active_tab().engine.document.history.can_redo()) {
+            app.update(msg::Redo{});
+            check.expect_history_state(trail + " / redo all");
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
