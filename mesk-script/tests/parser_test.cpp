@@ -73,8 +73,10 @@ TEST(Repeat, RunsTheBlockWithIAndN) {
 
     // The count may hold white space and variables.
     EXPECT_EQ(only<Stroke>(parse_ok("var k 2\nrepeat 1 0 {\ncircle 0,0\n}\nrepeat $k {\ncircle 0,0\n}")).size(), 12u);
-    // An expression that begins with "$" is one variable name.
-    EXPECT_EQ(parse_err("repeat 3 {\ncircle $i*100+50,300\n}"), "undefined variable 'i*100+50'");
+    // An expression may begin with a variable.
+    const auto first = only<Stroke>(parse_ok("repeat 3 {\ncircle $i*100+50,300\n}"));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FLOAT_EQ(first[2].points[0].x * 800, 250);
 }
 
 TEST(Repeat, IterationsStartFromTheStateBeforeTheLoop) {
