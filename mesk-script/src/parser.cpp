@@ -69,7 +69,12 @@ private:
 
     std::expected<void, std::string> run_line(ScriptState& state, const Line& line) {
         auto cmds = parse_line(state, line.text, line.number, limits_);
-        if (!cmds) return std::unexpected(std::move(cmds.error()));
+        // A fault inside a point or a colour comes back without its line;
+        // every error names the line, so the user can find it.
+        if (!cmds) {
+            if (!error_line_number(cmds.error())) return fail(line.number, cmds.error());
+            return std::unexpected(std::move(cmds.error()));
+        }
         for (auto& c : *cmds) {
             points_ += point_count(c);
             out_.push_back(std::move(c));

@@ -60,6 +60,28 @@ TEST(Script, StateCarriesAcrossLines) {
     EXPECT_EQ(fresh.size, 20.0f);
 }
 
+TEST(Parse, EveryErrorNamesItsLine) {
+    // Faults inside points and colours name their line as well, so the panel can
+    // point at it.
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"size 3\ndraw 0,0 $q,1", "Line 2: undefined variable 'q'"},
+        {"\n\ncircle 1/0,3", "Line 3: division by zero"},
+        {"bezier 0,0 1,1 2,2 3;3", "Line 1: invalid bezier point 3;3"},
+        {"# t\ntriangle 0,0 100,0 50;80", "Line 2: invalid triangle point 50;80"},
+        {"gradient 0,0 800,0 #12 #345678 4", "Line 1: invalid hex color '12'"},
+        {"scatter 3 x,1", "Line 1: unexpected character 'x' in expression"},
+        {"repeat 2 {\n\nline 0,0 5,$z\n}", "Line 3: undefined variable 'z'"},
+    };
+    for (const auto& c : cases) {
+        const auto error = parse_err(c.script);
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_TRUE(error_line_number(error).has_value()) << c.script;
+    }
+}
+
 TEST(Repeat, RunsTheBlockWithIAndN) {
     const auto strokes = only<Stroke>(parse_ok("repeat 3 {\n  circle 50+$i*100,300\n}"));
     ASSERT_EQ(strokes.size(), 3u);
@@ -86,7 +108,7 @@ TEST(Repeat, IterationsStartFromTheStateBeforeTheLoop) {
     EXPECT_EQ(strokes[1].size, 2.0f);
     EXPECT_EQ(strokes[2].color, "#000000");
     EXPECT_EQ(strokes[2].size, 20.0f);
-    EXPECT_EQ(parse_err("repeat 2 {\nvar x 5\n}\ncircle $x,10"), "undefined variable 'x'");
+    EXPECT_EQ(parse_err("repeat 2 {\nvar x 5\n}\ncircle $x,10"), "Line 4: undefined variable 'x'");
     // i and n inside the block shadow variables of those names only there.
     const auto shadow = only<Stroke>(parse_ok("var i 7\nrepeat 1 {\nsize 10+$i\ncircle 0,0\n}\nsize $i\ncircle 0,0"));
     EXPECT_EQ(shadow[0].size, 10.0f);
