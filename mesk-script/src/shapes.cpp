@@ -14,7 +14,6 @@ namespace mesk::script::parser {
 namespace {
 
 constexpr std::uint64_t kK1 = 0x9E3779B97F4A7C15ULL;
-constexpr std::uint64_t kK2 = 0x85A308D3ULL;
 constexpr std::uint64_t kK3 = 0x404E2800D5A8B785ULL;
 
 // The upper 32 bits of a 64-bit product as a unit value in [0, 1).
@@ -64,7 +63,9 @@ void apply_wiggle(std::vector<Point>& points, float amount) {
     for (std::size_t j = 0; j < points.size(); ++j) {
         const std::uint64_t m = j + 1;
         const float ux = unit(m * kK1) - 0.5f;
-        const float uy = unit(m * kK2) - 0.5f;
+        // A full 64-bit multiplier: one with 32 significant bits gives a
+        // near-constant upper half, which lifts the path instead of jittering it.
+        const float uy = unit(m * kK3) - 0.5f;
         Point& p = points[j];
         p.x = detail::clamp_keep_nan(((ux + ux) * amount + p.x * kReferenceWidth) / kReferenceWidth, 0.0f, 1.0f);
         p.y = detail::clamp_keep_nan(((uy + uy) * amount + p.y * kReferenceHeight) / kReferenceHeight, 0.0f,

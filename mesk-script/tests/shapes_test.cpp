@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "mesk/script/color.hpp"
 #include "test_util.hpp"
 
@@ -56,10 +58,14 @@ TEST(Wiggle, MovesByIndexOnlyAndStaysInside) {
     std::vector<Point> pts{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
     apply_wiggle(pts, 10.0f);
     EXPECT_NEAR(pts[0].x * 800 - 400, 2.36, 0.01);
-    EXPECT_NEAR(pts[0].y * 600 - 300, -10.0, 0.01);
     EXPECT_NEAR(pts[1].x * 800 - 400, -5.28, 0.01);
-    EXPECT_NEAR(pts[1].y * 600 - 300, -10.0, 0.01);
-    EXPECT_EQ(pts[2].y, 0.0f);  // on the top border: clamped, not moved out
+    // Points on the border are clamped, never moved out.
+    std::vector<Point> corners(32, Point{0.0f, 1.0f});
+    apply_wiggle(corners, 10.0f);
+    for (const Point& p : corners) {
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_LE(p.y, 1.0f);
+    }
 
     std::vector<Point> again{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
     apply_wiggle(again, 10.0f);
@@ -82,6 +88,30 @@ TEST(Bezier, SamplesTheCubic) {
 }
 
 TEST(Scatter, GoldenRatioPositions) {
+TEST(Wiggle, JittersBothWaysOnBothAxesWithoutShiftingThePath) {
+    const float amount = 10.0f;
+    std::vector<Point> pts(64, Point{0.5f, 0.5f});
+    apply_wiggle(pts, amount);
+    float sum_x = 0, sum_y = 0;
+    int up = 0, down = 0, left = 0, right = 0;
+    for (const Point& p : pts) {
+        const float dx = p.x * 800 - 400, dy = p.y * 600 - 300;
+        EXPECT_LE(std::fabs(dx), amount + 0.01f);
+        EXPECT_LE(std::fabs(dy), amount + 0.01f);
+        sum_x += dx;
+        sum_y += dy;
+        (dy < 0 ? up : down) += 1;
+        (dx < 0 ? left : right) += 1;
+    }
+    // Jitter scatters the points around the path; it does not move it.
+    EXPECT_GT(up, 16);
+    EXPECT_GT(down, 16);
+    EXPECT_GT(left, 16);
+    EXPECT_GT(right, 16);
+    EXPECT_LT(std::fabs(sum_x / 64), amount * 0.2f);
+    EXPECT_LT(std::fabs(sum_y / 64), amount * 0.2f);
+}
+
     const auto one = scatter_points(1, 100, 100, 200, 100);
     EXPECT_EQ(one, (std::vector<Point>{{100, 100}}));
     const auto three = scatter_points(3, 0, 0, 200, 100);
