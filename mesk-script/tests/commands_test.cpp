@@ -198,9 +198,9 @@ TEST(Commands, DrawAndLineMakePaths) {
     st.pressure_end = 1.0f;
     st.opacity = 0.5f;
     const auto ramp = only<Stroke>(line_ok(st, "draw 0,0 400,300 800,600"));
-    ASSERT_EQ(ramp.size(), 2u);
-    EXPECT_FLOAT_EQ(ramp[0].opacity, 0.1f);
-    EXPECT_FLOAT_EQ(ramp[1].opacity, 0.3f);
+    ASSERT_GT(ramp.size(), 2u);
+    EXPECT_FLOAT_EQ(ramp.front().opacity, 0.1f);
+    EXPECT_FLOAT_EQ(ramp.back().opacity, 0.5f);
 }
 
 TEST(Commands, RectCircleAndTriangle) {

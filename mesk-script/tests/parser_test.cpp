@@ -211,9 +211,9 @@ TEST(DefaultScript, ExpandsIntoTheLandscape) {
     EXPECT_EQ(rects[24], (FillRect{"#3A7CC3", 0.0f, 380.0f / 600.0f, 1.0f, 1.0f}));
 
     // Clouds (one path), the sun (one dab), four ramped bezier curves (30 + 30 + 32 + 28
-    // segments), the shore (4), the ground (1), the grass (4) and three flower scatters.
+    // segments), the ramped shore, ground and grass (16 pieces each) and three flower scatters.
     const auto strokes = only<Stroke>(cmds);
-    ASSERT_EQ(strokes.size(), 1u + 1u + 120u + 4u + 1u + 4u + 3u);
+    ASSERT_EQ(strokes.size(), 1u + 1u + 120u + 16u + 16u + 16u + 3u);
     const Stroke& clouds = strokes[0];
     EXPECT_EQ(clouds.brush, "clouds");
     EXPECT_EQ(clouds.points.size(), 4u);

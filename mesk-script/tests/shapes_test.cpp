@@ -11,32 +11,43 @@ using namespace mesk::script;
 using namespace mesk::script::parser;
 using mesk::script::testing::only;
 
-TEST(Paths, PressureRampGivesOneStrokePerSegment) {
+TEST(Paths, PressureRampRunsFromTheStartValueToTheEndValue) {
     ScriptState st;
     st.opacity = 0.5f;
+    st.pressure_start = 1.0f;
+    st.pressure_end = 0.0f;
+    // One straight line fades out: it is cut into pieces, the first at the
+    // start pressure and the last at the end pressure.
+    const auto line = only<Stroke>(strokes_from_points({{0, 0}, {1, 0.5f}}, st));
+    ASSERT_GE(line.size(), 8u);
+    EXPECT_FLOAT_EQ(line.front().opacity, 0.5f);
+    EXPECT_FLOAT_EQ(line.back().opacity, 0.0f);
+    EXPECT_EQ(line.front().points.front(), (Point{0, 0}));
+    EXPECT_EQ(line.back().points.back(), (Point{1, 0.5f}));
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        ASSERT_EQ(line[i].points.size(), 2u);
+        if (i == 0) continue;
+        EXPECT_LT(line[i].opacity, line[i - 1].opacity);
+        EXPECT_EQ(line[i].points.front(), line[i - 1].points.back());  // no gaps
+    }
+
+    // A long path keeps one stroke per segment, through its own points.
+    std::vector<Point> pts;
+    for (int i = 0; i <= 20; ++i) pts.push_back({i / 20.0f, 0.5f});
     st.pressure_start = 0.2f;
     st.pressure_end = 1.0f;
-    const std::vector<Point> pts{{0, 0}, {0.5f, 0.5f}, {1, 1}};
-    const auto strokes = only<Stroke>(strokes_from_points(pts, st));
-    ASSERT_EQ(strokes.size(), 2u);
-    EXPECT_FLOAT_EQ(strokes[0].opacity, 0.1f);
-    EXPECT_FLOAT_EQ(strokes[1].opacity, 0.3f);
-    EXPECT_EQ(strokes[0].points, (std::vector<Point>{{0, 0}, {0.5f, 0.5f}}));
-    EXPECT_EQ(strokes[1].points, (std::vector<Point>{{0.5f, 0.5f}, {1, 1}}));
+    const auto path = only<Stroke>(strokes_from_points(pts, st));
+    ASSERT_EQ(path.size(), 20u);
+    EXPECT_FLOAT_EQ(path.front().opacity, 0.1f);
+    EXPECT_FLOAT_EQ(path.back().opacity, 0.5f);
+    EXPECT_EQ(path[3].points, (std::vector<Point>{pts[3], pts[4]}));
 
+    // Without a ramp the whole path is one stroke.
     st.pressure_start = st.pressure_end = 0.4f;
     const auto one = only<Stroke>(strokes_from_points(pts, st));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].points, pts);
     EXPECT_FLOAT_EQ(one[0].opacity, 0.2f);
-
-    // A two-point path never reaches the end pressure.
-    st.opacity = 1.0f;
-    st.pressure_start = 0.2f;
-    st.pressure_end = 1.0f;
-    const auto two = only<Stroke>(strokes_from_points({{0, 0}, {1, 1}}, st));
-    ASSERT_EQ(two.size(), 1u);
-    EXPECT_FLOAT_EQ(two[0].opacity, 0.2f);
 }
 
 TEST(Paths, StrokesCarryTheBrushState) {
@@ -77,17 +88,6 @@ TEST(Wiggle, MovesByIndexOnlyAndStaysInside) {
     EXPECT_EQ(still, (std::vector<Point>{{0.25f, 0.75f}}));
 }
 
-TEST(Bezier, SamplesTheCubic) {
-    const auto pts = sample_bezier({0, 0}, {0, 0}, {1, 1}, {1, 1}, 4);
-    const std::vector<Point> expected{{0, 0}, {0.15625f, 0.15625f}, {0.5f, 0.5f}, {0.84375f, 0.84375f}, {1, 1}};
-    EXPECT_EQ(pts, expected);
-    const auto curve = sample_bezier({0.1f, 0.2f}, {0.9f, 0.0f}, {0.0f, 1.0f}, {0.7f, 0.6f}, 40);
-    ASSERT_EQ(curve.size(), 41u);
-    EXPECT_EQ(curve.front(), (Point{0.1f, 0.2f}));
-    EXPECT_EQ(curve.back(), (Point{0.7f, 0.6f}));
-}
-
-TEST(Scatter, GoldenRatioPositions) {
 TEST(Wiggle, JittersBothWaysOnBothAxesWithoutShiftingThePath) {
     const float amount = 10.0f;
     std::vector<Point> pts(64, Point{0.5f, 0.5f});
@@ -112,6 +112,17 @@ TEST(Wiggle, JittersBothWaysOnBothAxesWithoutShiftingThePath) {
     EXPECT_LT(std::fabs(sum_y / 64), amount * 0.2f);
 }
 
+TEST(Bezier, SamplesTheCubic) {
+    const auto pts = sample_bezier({0, 0}, {0, 0}, {1, 1}, {1, 1}, 4);
+    const std::vector<Point> expected{{0, 0}, {0.15625f, 0.15625f}, {0.5f, 0.5f}, {0.84375f, 0.84375f}, {1, 1}};
+    EXPECT_EQ(pts, expected);
+    const auto curve = sample_bezier({0.1f, 0.2f}, {0.9f, 0.0f}, {0.0f, 1.0f}, {0.7f, 0.6f}, 40);
+    ASSERT_EQ(curve.size(), 41u);
+    EXPECT_EQ(curve.front(), (Point{0.1f, 0.2f}));
+    EXPECT_EQ(curve.back(), (Point{0.7f, 0.6f}));
+}
+
+TEST(Scatter, GoldenRatioPositions) {
     const auto one = scatter_points(1, 100, 100, 200, 100);
     EXPECT_EQ(one, (std::vector<Point>{{100, 100}}));
     const auto three = scatter_points(3, 0, 0, 200, 100);
