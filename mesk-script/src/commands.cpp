@@ -326,7 +326,9 @@ private:
         if (args.size() < 4) return fail("triangle expects x1,y1 x2,y2 x3,y3");
         auto points = point_tokens(args, 3, "invalid triangle point {}");
         if (!points) return std::unexpected(std::move(points.error()));
-        return Commands{VectorTriangle{std::move(*points), st_.color, "#000000", 1.0f, true}};
+        // The outline takes the fill's colour: a triangle asked for in one
+        // colour gets no black edge the script never mentioned.
+        return Commands{VectorTriangle{std::move(*points), st_.color, st_.color, 1.0f, true}};
     }
 
     Result bezier(const Args& args) {

@@ -224,7 +224,7 @@ TEST(Commands, RectCircleAndTriangle) {
     EXPECT_FLOAT_EQ(dab.opacity, 0.25f);
 
     const auto tri = std::get<VectorTriangle>(line_ok(st, "triangle 0,0 800,0 400,600").at(0));
-    EXPECT_EQ(tri, (VectorTriangle{{{0, 0}, {1, 0}, {0.5f, 1}}, "#112233", "#000000", 1.0f, true}));
+    EXPECT_EQ(tri, (VectorTriangle{{{0, 0}, {1, 0}, {0.5f, 1}}, "#112233", "#112233", 1.0f, true}));
 }
 
 TEST(Commands, BezierStepsAndCurveAlias) {

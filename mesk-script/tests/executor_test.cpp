@@ -1,6 +1,7 @@
 #include "mesk/script/executor.hpp"
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/support/progress.hpp"
@@ -122,8 +123,20 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     const auto& shape = std::get<mesk::protocol::shape::FreePath>(v->shapes[0]);
     EXPECT_TRUE(shape.fill);
     EXPECT_EQ(shape.fill_color, (mesk::protocol::Color{0, 255, 0, 255}));
-    EXPECT_EQ(shape.color, (mesk::protocol::Color{0, 0, 0, 255}));
     EXPECT_FLOAT_EQ(shape.pts[1].x, 40.0f);
+    // Every painted pixel is the colour asked for: no dark outline around it.
+    mesk::engine_api::install_vector_text_hooks();
+    e.sync_dirty_tiles();  // draws the vector layer
+    const auto& composite = e.document.layers[e.document.active_layer].pixels;
+    std::size_t painted = 0;
+    for (std::size_t i = 0; i < composite.size(); i += 4) {
+        if (composite[i + 3] == 0) continue;
+        ++painted;
+        EXPECT_EQ(composite[i], 0) << i / 4;
+        EXPECT_EQ(composite[i + 1], 255) << i / 4;
+        EXPECT_EQ(composite[i + 2], 0) << i / 4;
+    }
+    EXPECT_GT(painted, 500u);
 }
 
 namespace {
