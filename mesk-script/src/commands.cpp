@@ -9,6 +9,7 @@
 #include "mesk/script/shapes.hpp"
 #include "mesk/support/text.hpp"
 #include "numbers.hpp"
+#include "mesk/support/numeric.hpp"
 #include "unicode.hpp"
 
 namespace mesk::script::parser {
@@ -291,7 +292,17 @@ private:
         if (!a) return std::unexpected(std::move(a.error()));
         auto b = normalised_pair(parts->second);
         if (!b) return std::unexpected(std::move(b.error()));
-        return Commands{FillRect{st_.color, a->x, a->y, b->x, b->y}};
+        return Commands{FillRect{fill_color(), a->x, a->y, b->x, b->y}};
+    }
+
+    // The colour of a filled rectangle: the current colour at the current
+    // opacity, as a gradient band has it.
+    std::string fill_color() const {
+        if (!(st_.opacity < 1.0f)) return st_.color;
+        const std::uint32_t c = executor::parse_hex_color(st_.color);
+        const float alpha = static_cast<float>(c >> 24) * st_.opacity;
+        return fmt::format("#{:02X}{:02X}{:02X}{:02X}", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu,
+                           mesk::saturating_cast<std::uint8_t>(alpha));
     }
 
     Result circle(const Args& args) {

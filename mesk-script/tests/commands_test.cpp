@@ -218,6 +218,14 @@ TEST(Commands, RectCircleAndTriangle) {
     st.opacity = 0.5f;
     st.pressure_start = 0.5f;
     st.wiggle = 20;  // circles take no jitter
+    // A rectangle is filled at the current opacity, as a gradient band is.
+    ScriptState faint;
+    faint.color = "##11223380";
+    faint.opacity = 0.5f;
+    EXPECT_EQ(std::get<FillRect>(line_ok(faint, "rect 0,0 10,10").at(0)).color, "#11223340");
+    faint.color = "#112233";
+    faint.opacity = 0.75f;
+    EXPECT_EQ(std::get<FillRect>(line_ok(faint, "fill 0,0 10,10").at(0)).color, "#112233BF");
     const auto dab = std::get<Stroke>(line_ok(st, "circle 400,300").at(0));
     EXPECT_EQ(dab.points, (std::vector<Point>{{0.5f, 0.5f}, {0.5f + 0.0001f, 0.5f}}));
     EXPECT_EQ(dab.spacing, 0.01f);

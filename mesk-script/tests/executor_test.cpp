@@ -106,6 +106,10 @@ TEST(ScriptExecutor, CoordinatesScaleWithTheDocument) {
         EXPECT_EQ(l.pixels[center + 3], 255) << scale;
         EXPECT_EQ(l.pixels[3], 0);
     }
+    // The opacity in force fills the rectangle see-through.
+    Engine faint = engine(80, 60);
+    run(faint, "color #FF0000\nopacity 0.5\nrect 0,0 800,600");
+    EXPECT_EQ(faint.document.layers[0].pixels[3], 127);
     // Reversed corners fill the same rectangle.
     Engine a = engine(80, 60), b = engine(80, 60);
     run(a, "rect 100,100 50,50");

@@ -208,7 +208,7 @@ TEST(DefaultScript, ExpandsIntoTheLandscape) {
         EXPECT_EQ(rects[i].color.size(), 9u);
         EXPECT_TRUE(rects[i].color.ends_with("FF"));
     }
-    EXPECT_EQ(rects[24], (FillRect{"#3A7CC3", 0.0f, 380.0f / 600.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(rects[24], (FillRect{"#3A7CC3BF", 0.0f, 380.0f / 600.0f, 1.0f, 1.0f}));  // the lake at opacity 0.75
 
     // Clouds (one path), the sun (one dab), four ramped bezier curves (30 + 30 + 32 + 28
     // segments), the ramped shore, ground and grass (16 pieces each) and three flower scatters.
