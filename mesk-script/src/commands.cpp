@@ -3,13 +3,15 @@
 #include <fmt/format.h>
 
 
+#include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
+#include "mesk/script/executor.hpp"
 #include "mesk/script/expression.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/script/shapes.hpp"
+#include "mesk/support/numeric.hpp"
 #include "mesk/support/text.hpp"
 #include "numbers.hpp"
-#include "mesk/support/numeric.hpp"
 #include "unicode.hpp"
 
 namespace mesk::script::parser {
@@ -121,6 +123,7 @@ public:
         if (word == "vector_layer") return fail("vector_layer is unavailable in the public engine API; use layer");
         if (word == "brush") {
             if (args.size() < 2) return fail("brush style missing");
+            if (!executor::is_script_brush_name(args[1])) return fail(fmt::format("unknown brush '{}'", args[1]));
             st_.brush = std::string(args[1]);
             return Commands{brush_style(st_.brush)};
         }
@@ -132,6 +135,8 @@ public:
         }
         if (word == "blend") {
             if (args.size() < 2) return fail("blend mode missing");
+            if (!executor::is_script_blend_mode_name(args[1]))
+                return fail(fmt::format("unknown blend mode '{}'", args[1]));
             st_.blend_mode = lower(args[1]);
             return Commands{SetBlendMode{std::string(kActiveLayer), st_.blend_mode}};
         }
@@ -207,6 +212,7 @@ private:
             const std::string_view value = args[i].substr(eq + 1);
             const std::string key = lower(raw_key);
             if (key == "brush" || key == "style") {
+                if (!executor::is_script_brush_name(value)) return fail(fmt::format("unknown brush '{}'", value));
                 st_.brush = std::string(value);
                 out.emplace_back(brush_style(st_.brush));
                 continue;

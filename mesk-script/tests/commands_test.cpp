@@ -120,7 +120,6 @@ TEST(Commands, SetAppliesPairsInOrder) {
     EXPECT_EQ(st.pressure_end, 0.9f);
     EXPECT_EQ(st.scatter_size, 5.0f);
     EXPECT_TRUE(line_ok(st, "set").empty());
-    EXPECT_EQ(line_ok(st, "set brush=a=b"), (std::vector<ScriptCommand>{SetBrush{.style = "a=b"}}));
 }
 
 TEST(Commands, ErrorTexts) {
@@ -138,6 +137,12 @@ TEST(Commands, ErrorTexts) {
         {"color #FF00", "Line 7: invalid hex color 'FF00'"},
         {"color #GG0000", "Line 7: invalid red"},
         {"blend", "Line 7: blend mode missing"},
+        // A misspelt name is said, not drawn silently with the round brush or Normal.
+        {"brush watercolour", "Line 7: unknown brush 'watercolour'"},
+        {"set size=3 brush=a=b", "Line 7: unknown brush 'a=b'"},
+        {"set style=hard_round", "Line 7: unknown brush 'hard_round'"},
+        {"blend multiplied", "Line 7: unknown blend mode 'multiplied'"},
+        {"blend passthrough", "Line 7: unknown blend mode 'passthrough'"},
         {"var x", "Line 7: var requires name value"},
         {"var x $q", "Line 7: undefined variable 'q'"},
         {"set size 30", "Line 7: set syntax: key=value"},
@@ -213,11 +218,6 @@ TEST(Commands, RectCircleAndTriangle) {
     EXPECT_FLOAT_EQ(rect.x2, 0.125f);
     EXPECT_FLOAT_EQ(rect.y2, 100.0f / 600.0f);
     EXPECT_EQ(line_ok(st, "fill 700,500 100,100").at(0), ScriptCommand(rect));
-
-    st.spacing = 0.7f;
-    st.opacity = 0.5f;
-    st.pressure_start = 0.5f;
-    st.wiggle = 20;  // circles take no jitter
     // A rectangle is filled at the current opacity, as a gradient band is.
     ScriptState faint;
     faint.color = "##11223380";
@@ -226,6 +226,11 @@ TEST(Commands, RectCircleAndTriangle) {
     faint.color = "#112233";
     faint.opacity = 0.75f;
     EXPECT_EQ(std::get<FillRect>(line_ok(faint, "fill 0,0 10,10").at(0)).color, "#112233BF");
+
+    st.spacing = 0.7f;
+    st.opacity = 0.5f;
+    st.pressure_start = 0.5f;
+    st.wiggle = 20;  // circles take no jitter
     const auto dab = std::get<Stroke>(line_ok(st, "circle 400,300").at(0));
     EXPECT_EQ(dab.points, (std::vector<Point>{{0.5f, 0.5f}, {0.5f + 0.0001f, 0.5f}}));
     EXPECT_EQ(dab.spacing, 0.01f);

@@ -179,6 +179,27 @@ TEST(ErrorHint, FirstMatchingRuleWins) {
         EXPECT_FALSE(error_hint(text).has_value()) << text;
 }
 
+TEST(ErrorHint, UnknownNamesListOnlyNamesAScriptAccepts) {
+    const auto names = [](const std::string& hint) {
+        std::vector<std::string> out;
+        std::string rest = hint.substr(hint.find(':') + 1);
+        for (std::size_t at = 0; at <= rest.size();) {
+            const auto comma = std::min(rest.find(',', at), rest.size());
+            std::string name = rest.substr(at, comma - at);
+            name.erase(0, name.find_first_not_of(' '));
+            out.push_back(name);
+            at = comma + 1;
+        }
+        return out;
+    };
+    const auto brushes = names(*error_hint(parse_err("brush smudgy")));
+    EXPECT_GE(brushes.size(), 25u);
+    for (const auto& b : brushes) EXPECT_TRUE(parse_script("brush " + b)) << b;
+    const auto modes = names(*error_hint(parse_err("blend lighterer")));
+    EXPECT_EQ(modes.size(), 27u);
+    for (const auto& m : modes) EXPECT_TRUE(parse_script("blend " + m)) << m;
+}
+
 TEST(DefaultScript, IsTheLandscapeText) {
     EXPECT_EQ(kDefaultScript.size(), 1582u);
     EXPECT_EQ(std::count(kDefaultScript.begin(), kDefaultScript.end(), '\n'), 113);
