@@ -18,8 +18,8 @@ TEST(Selections, InstallingCommandsSetTheActiveFlag) {
     EXPECT_FALSE(e.document.selection_mask.has_value());
     EXPECT_FALSE(e.document.selection_active);
 
-    e.invert_selection();  // nothing selected: the inverse of the whole canvas
-    EXPECT_EQ(*e.document.selection_mask, Bytes(12, 0));
+    e.invert_selection();  // nothing selected inverts to everything
+    EXPECT_EQ(*e.document.selection_mask, Bytes(12, 255));
     EXPECT_TRUE(e.document.selection_active);
 
     e.select_rect(3, 2, 1, 1);

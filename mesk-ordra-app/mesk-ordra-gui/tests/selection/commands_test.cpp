@@ -113,7 +113,7 @@ TEST(SelectAll, UndoBringsBackTheSelectionBeforeWithoutTouchingTheHistory) {
     EXPECT_EQ(history_size(app), entries);
 }
 
-TEST(InvertSelection, WithoutASelectionGivesAnActiveEmptyMask) {
+TEST(InvertSelection, WithoutASelectionSelectsEverythingAndPaintingStillLands) {
     App app = app_with_canvas(W, H);
     app.update(msg::InvertSelection{});
     const auto& doc = app.active_tab().engine.document;
@@ -159,9 +159,15 @@ TEST(SelectionCommands, UndoTakesBackEachSelectionChangeAndNotThePaintingBefore)
 }
 
 TEST(SaveSelection, LoadGivesItBackOnlyWhileTheCanvasFits) {
+    // A fill still reaches the layer.
+    app.primary_color = 0xFF0000FFu;
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    press(app, 5, 5);
+    EXPECT_EQ(pixel(layer_pixels(app), W, 5, 5), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    app.update(msg::Undo{});
     App app = app_with_canvas(W, H);
     app.update(msg::LoadSelection{});  // nothing saved
-    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_EQ(selected_count(app), std::size_t(W) * H);
     app.update(msg::SaveSelection{});  // no selection: saves none
     drag_rect(app, 0, 0, 3, 3);
     app.update(msg::LoadSelection{});
