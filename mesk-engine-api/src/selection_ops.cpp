@@ -40,7 +40,9 @@ void Engine::invert_selection() {
     if (document.selection_mask) {
         for (auto& v : *document.selection_mask) v = static_cast<std::uint8_t>(255 - v);
     } else {
-        document.selection_mask = selection::SelectionMask(canvas_pixels(document), 0);
+        // Nothing selected inverts to everything: an empty selection would
+        // leave no pixel to paint on and nothing on screen to say why.
+        document.selection_mask = selection::SelectionMask(canvas_pixels(document), 255);
         document.selection_active = true;
     }
 }

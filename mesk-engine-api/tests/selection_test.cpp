@@ -18,8 +18,8 @@ TEST(Selections, InstallingCommandsSetTheActiveFlag) {
     EXPECT_FALSE(e.document.selection_mask.has_value());
     EXPECT_FALSE(e.document.selection_active);
 
-    e.invert_selection();  // nothing selected: the inverse of the whole canvas
-    EXPECT_EQ(*e.document.selection_mask, Bytes(12, 0));
+    e.invert_selection();  // nothing selected inverts to everything
+    EXPECT_EQ(*e.document.selection_mask, Bytes(12, 255));
     EXPECT_TRUE(e.document.selection_active);
 
     e.select_rect(3, 2, 1, 1);
@@ -88,13 +88,16 @@ TEST(Selections, ReshapingNeedsAMask) {
 
 TEST(Selections, MagicWandReadsTheActiveLayersOwnPixels) {
     Engine e = make_engine(3, 1);
-    // Transparent pixels with different colour bytes: alpha is not special.
     auto& px = e.document.layers[0].pixels;
-    put_pixel(px, 3, 0, 0, 0x00000010u);
-    put_pixel(px, 3, 1, 0, 0x00000010u);
-    put_pixel(px, 3, 2, 0, 0x00000011u);
+    put_pixel(px, 3, 0, 0, 0xFF000010u);
+    put_pixel(px, 3, 1, 0, 0xFF000010u);
+    put_pixel(px, 3, 2, 0, 0xFF000011u);
     e.create_selection_magic_wand(0, 0, 0);
     EXPECT_EQ(*e.document.selection_mask, (Bytes{255, 255, 0}));
+    // Clear pixels are one area whatever colour bytes lie under their alpha 0.
+    for (std::uint32_t x = 0; x < 3; ++x) put_pixel(px, 3, x, 0, 0x00000010u + x);
+    e.create_selection_magic_wand(0, 0, 0);
+    EXPECT_EQ(*e.document.selection_mask, (Bytes{255, 255, 255}));
     EXPECT_TRUE(e.document.selection_active);
 
     e.deselect();

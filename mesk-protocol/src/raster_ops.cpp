@@ -46,7 +46,13 @@ void blend_into(Layer& l, std::uint32_t x, std::uint32_t y, std::uint32_t color)
     }
 }
 
+// A fully transparent pixel shows no colour, so the bytes under alpha 0 do not
+// count when colours are compared.
+std::uint32_t shown(std::uint32_t c) { return (c >> 24) == 0 ? 0u : c; }
+
 bool within(std::uint32_t a, std::uint32_t b, std::uint8_t tol) {
+    a = shown(a);
+    b = shown(b);
     for (int i = 0; i < 4; ++i) {
         const int ca = (a >> (8 * i)) & 255, cb = (b >> (8 * i)) & 255;
         if (std::abs(ca - cb) > tol) return false;
@@ -69,32 +75,47 @@ void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t colo
     const std::uint8_t* seed_px = pixel(layer, ux, uy);
     if (!seed_px) return;
     const std::uint32_t seed = read(seed_px);
-    if (within(color, seed, tolerance)) return;
+    // Every matching pixel takes the colour, even when the colour itself lies
+    // within the tolerance of the seed (a light grey over a slightly darker
+    // one); pixels already of that colour stay untouched.
+    const auto paint = [&](std::uint8_t* p) {
+        if (read(p) == color) return;
+        store(p, color);
+        layer.dirty = true;
+    };
     if (!contiguous) {
         for (std::uint32_t py = 0; py < layer.height; ++py)
             for (std::uint32_t px = 0; px < layer.width; ++px) {
                 std::uint8_t* p = pixel(layer, px, py);
                 if (!p || !within(read(p), seed, tolerance) || !selected(layer, mask, px, py)) continue;
-                store(p, color);
-                layer.dirty = true;
+                paint(p);
             }
         return;
     }
+    // A pixel is compared with the seed once, before anything is written: the
+    // seen map, not the new colour, is what ends the fill.
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(layer.width) * layer.height, 0);
+    const auto index = [&](std::uint32_t px, std::uint32_t py) { return static_cast<std::size_t>(py) * layer.width + px; };
     std::vector<std::array<std::uint32_t, 2>> stack;
-    stack.reserve(1);
     stack.push_back({ux, uy});
+    seen[index(ux, uy)] = 1;
     while (!stack.empty()) {
         const auto [px, py] = stack.back();
         stack.pop_back();
         std::uint8_t* p = pixel(layer, px, py);
         if (!p || !within(read(p), seed, tolerance)) continue;
         if (!selected(layer, mask, px, py)) continue;
-        store(p, color);
-        layer.dirty = true;
-        if (px > 0) stack.push_back({px - 1, py});
-        if (px + 1 < layer.width) stack.push_back({px + 1, py});
-        if (py > 0) stack.push_back({px, py - 1});
-        if (py + 1 < layer.height) stack.push_back({px, py + 1});
+        paint(p);
+        const auto visit = [&](std::uint32_t nx, std::uint32_t ny) {
+            std::uint8_t& s = seen[index(nx, ny)];
+            if (s) return;
+            s = 1;
+            stack.push_back({nx, ny});
+        };
+        if (px > 0) visit(px - 1, py);
+        if (px + 1 < layer.width) visit(px + 1, py);
+        if (py > 0) visit(px, py - 1);
+        if (py + 1 < layer.height) visit(px, py + 1);
     }
 }
 

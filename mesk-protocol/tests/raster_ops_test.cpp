@@ -40,10 +40,46 @@ TEST(FloodFill, FillsTheFourConnectedMatchingRegion) {
     EXPECT_EQ(painted(plain), 25);
 }
 
+TEST(FloodFill, AColourCloseToTheSeedStillFills) {
+    // A region of two near greys, filled with a third grey within the
+    // tolerance of the seed: the whole region takes the new colour.
+    Layer l = layer_of(6, 4, 0xFF808080u);
+    l.put_pixel(2, 2, 0xFF848484u);
+    l.put_pixel(5, 0, 0xFF000000u);  // out of tolerance: kept
+    l.dirty = false;
+    flood_fill(l, 0, 0, 0xFF8C8C8Cu, 32);
+    EXPECT_TRUE(l.dirty);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 6; ++x)
+            EXPECT_EQ(l.get_pixel(x, y), x == 5 && y == 0 ? 0xFF000000u : 0xFF8C8C8Cu) << x << "," << y;
+
+    // The same with the seed's own colour and a tolerance that takes the
+    // neighbours in, on the contiguous and the global road.
+    for (const bool contiguous : {true, false}) {
+        Layer g = layer_of(3, 1, 0xFF101010u);
+        g.put_pixel(2, 0, 0xFF121212u);
+        flood_fill(g, 0, 0, 0xFF101010u, 2, nullptr, contiguous);
+        EXPECT_EQ(g.get_pixel(2, 0), 0xFF101010u) << contiguous;
+    }
+}
+
+TEST(FloodFill, ATransparentAreaFillsWholeWhateverItsHiddenBytes) {
+    // Erased pixels keep different colour bytes under alpha 0; the bucket
+    // fills the transparent area as one.
+    Layer l = layer_of(4, 1, 0x00000000u);
+    l.put_pixel(1, 0, 0x0000FF00u);
+    l.put_pixel(2, 0, 0x00FF00FFu);
+    l.put_pixel(3, 0, 0xFF000000u);  // opaque black: kept
+    flood_fill(l, 0, 0, 0xFF0000FFu, 0);
+    EXPECT_EQ(l.get_pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(l.get_pixel(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(l.get_pixel(2, 0), 0xFF0000FFu);
+    EXPECT_EQ(l.get_pixel(3, 0), 0xFF000000u);
+}
+
 TEST(FloodFill, NoChangeCases) {
     Layer l = layer_of(4, 4, 0xFF101010u);
-    flood_fill(l, 1, 1, 0xFF121212u, 2);  // already within tolerance
-    flood_fill(l, 1, 1, 0x00000000u, 255);
+    flood_fill(l, 1, 1, 0xFF101010u, 2);  // already that colour
     flood_fill(l, 9, 1, 0xFF0000FFu, 0);  // seed outside the layer
     SelectionBytes mask(16, 0);
     flood_fill(l, 1, 1, 0xFF0000FFu, 0, &mask);  // seed unselected

@@ -1,6 +1,7 @@
 #include "mesk/script/blend_mode_name.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "mesk/support/text.hpp"
@@ -53,13 +54,17 @@ constexpr std::array<std::pair<std::string_view, BlendMode>, 39> kNames{{
     {"luminosity", BlendMode::Luminosity},
 }};
 
-}  // namespace
-
-BlendMode blend_mode_from_script_name(std::string_view name) {
+std::optional<BlendMode> find_mode(std::string_view name) {
     const std::string lower = mesk::text::to_lower(name);
     for (const auto& [n, mode] : kNames)
         if (n == lower) return mode;
-    return BlendMode::Normal;
+    return std::nullopt;
 }
+
+}  // namespace
+
+BlendMode blend_mode_from_script_name(std::string_view name) { return find_mode(name).value_or(BlendMode::Normal); }
+
+bool is_script_blend_mode_name(std::string_view name) { return find_mode(name).has_value(); }
 
 }  // namespace mesk::script::executor

@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 
 
+#include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
+#include "mesk/script/executor.hpp"
 #include "mesk/script/expression.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/script/shapes.hpp"
+#include "mesk/support/numeric.hpp"
 #include "mesk/support/text.hpp"
 #include "numbers.hpp"
 #include "unicode.hpp"
@@ -120,6 +123,7 @@ public:
         if (word == "vector_layer") return fail("vector_layer is unavailable in the public engine API; use layer");
         if (word == "brush") {
             if (args.size() < 2) return fail("brush style missing");
+            if (!executor::is_script_brush_name(args[1])) return fail(fmt::format("unknown brush '{}'", args[1]));
             st_.brush = std::string(args[1]);
             return Commands{brush_style(st_.brush)};
         }
@@ -131,6 +135,8 @@ public:
         }
         if (word == "blend") {
             if (args.size() < 2) return fail("blend mode missing");
+            if (!executor::is_script_blend_mode_name(args[1]))
+                return fail(fmt::format("unknown blend mode '{}'", args[1]));
             st_.blend_mode = lower(args[1]);
             return Commands{SetBlendMode{std::string(kActiveLayer), st_.blend_mode}};
         }
@@ -206,6 +212,7 @@ private:
             const std::string_view value = args[i].substr(eq + 1);
             const std::string key = lower(raw_key);
             if (key == "brush" || key == "style") {
+                if (!executor::is_script_brush_name(value)) return fail(fmt::format("unknown brush '{}'", value));
                 st_.brush = std::string(value);
                 out.emplace_back(brush_style(st_.brush));
                 continue;
@@ -291,7 +298,17 @@ private:
         if (!a) return std::unexpected(std::move(a.error()));
         auto b = normalised_pair(parts->second);
         if (!b) return std::unexpected(std::move(b.error()));
-        return Commands{FillRect{st_.color, a->x, a->y, b->x, b->y}};
+        return Commands{FillRect{fill_color(), a->x, a->y, b->x, b->y}};
+    }
+
+    // The colour of a filled rectangle: the current colour at the current
+    // opacity, as a gradient band has it.
+    std::string fill_color() const {
+        if (!(st_.opacity < 1.0f)) return st_.color;
+        const std::uint32_t c = executor::parse_hex_color(st_.color);
+        const float alpha = static_cast<float>(c >> 24) * st_.opacity;
+        return fmt::format("#{:02X}{:02X}{:02X}{:02X}", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu,
+                           mesk::saturating_cast<std::uint8_t>(alpha));
     }
 
     Result circle(const Args& args) {
@@ -326,7 +343,9 @@ private:
         if (args.size() < 4) return fail("triangle expects x1,y1 x2,y2 x3,y3");
         auto points = point_tokens(args, 3, "invalid triangle point {}");
         if (!points) return std::unexpected(std::move(points.error()));
-        return Commands{VectorTriangle{std::move(*points), st_.color, "#000000", 1.0f, true}};
+        // The outline takes the fill's colour: a triangle asked for in one
+        // colour gets no black edge the script never mentioned.
+        return Commands{VectorTriangle{std::move(*points), st_.color, st_.color, 1.0f, true}};
     }
 
     Result bezier(const Args& args) {

@@ -65,12 +65,20 @@ float px(float normalised, std::uint32_t extent) { return normalised * static_ca
 
 }  // namespace
 
-BrushStyle brush_style_from_name(std::string_view name) {
+namespace {
+
+std::optional<BrushStyle> find_brush(std::string_view name) {
     const std::string lower = text::to_lower(name);
     for (const auto& [n, style] : kBrushNames)
         if (n == lower) return style;
-    return BrushStyle::Round;
+    return std::nullopt;
 }
+
+}  // namespace
+
+BrushStyle brush_style_from_name(std::string_view name) { return find_brush(name).value_or(BrushStyle::Round); }
+
+bool is_script_brush_name(std::string_view name) { return find_brush(name).has_value(); }
 
 std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std::string_view reference) {
     if (reference == kActiveLayer) return engine.document.active_layer_id();

@@ -44,6 +44,17 @@ const char* op_name(Op op) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Letters, digits and "_" only: a name the tokenizer would read as one variable.
+bool is_plain_name(std::string_view name) {
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto d = detail::decode_at(name, i);
+        if (!detail::is_name_char(d.cp)) return false;
+        i += d.len;
+    }
+    return true;
+}
+
 std::expected<std::vector<ExprToken>, std::string> tokenize(std::string_view s) {
     std::vector<ExprToken> tokens;
     std::size_t i = 0;
@@ -106,6 +117,15 @@ public:
             value = *op == Op::Plus ? value + *right : value - *right;
         }
         return value;
+    }
+
+    // The name of the first token the expression did not use, if any.
+    std::optional<std::string> leftover() const {
+        if (pos_ >= tokens_.size()) return std::nullopt;
+        const ExprToken& tok = tokens_[pos_];
+        if (std::holds_alternative<float>(tok)) return std::string("Num");
+        if (std::holds_alternative<Var>(tok)) return std::string("Var");
+        return std::string(op_name(std::get<Op>(tok)));
     }
 
 private:
@@ -179,15 +199,22 @@ std::expected<float, std::string> eval_expression(std::string_view text, const V
             name.remove_prefix(1);
             if (name.ends_with(']')) name.remove_suffix(1);
         }
+        // A variable given a name with operators in it ("var x+1 5") is still
+        // found whole; otherwise "$x+1" is arithmetic like "1+$x".
         const auto it = vars.find(name);
-        if (it == vars.end()) return std::unexpected(fmt::format("undefined variable '{}'", name));
-        return it->second;
+        if (it != vars.end()) return it->second;
+        if (is_plain_name(name)) return std::unexpected(fmt::format("undefined variable '{}'", name));
     }
 
     auto tokens = tokenize(s);
     if (!tokens) return std::unexpected(std::move(tokens.error()));
-    // Tokens after the first complete expression are ignored: "2)3" is 2.
-    return ExprParser(*tokens, vars).expression(0);
+    ExprParser parser(*tokens, vars);
+    auto value = parser.expression(0);
+    if (!value) return value;
+    // Input left after a complete expression is a typing slip ("2(3)", "(1+2))"),
+    // not something to drop silently.
+    if (const auto rest = parser.leftover()) return std::unexpected(fmt::format("unexpected token {}", *rest));
+    return value;
 }
 
 std::expected<float, std::string> normalize_coordinate(std::string_view text, float extent,

@@ -69,7 +69,12 @@ private:
 
     std::expected<void, std::string> run_line(ScriptState& state, const Line& line) {
         auto cmds = parse_line(state, line.text, line.number, limits_);
-        if (!cmds) return std::unexpected(std::move(cmds.error()));
+        // A fault inside a point or a colour comes back without its line;
+        // every error names the line, so the user can find it.
+        if (!cmds) {
+            if (!error_line_number(cmds.error())) return fail(line.number, cmds.error());
+            return std::unexpected(std::move(cmds.error()));
+        }
         for (auto& c : *cmds) {
             points_ += point_count(c);
             out_.push_back(std::move(c));
@@ -174,7 +179,7 @@ std::optional<std::string> error_hint(std::string_view error) {
         std::string_view also;  // a second word that must occur too, or empty
         std::string_view hint;
     };
-    static constexpr std::array<Rule, 13> kRules{{
+    static constexpr std::array<Rule, 15> kRules{{
         {"gradient expects", "",
          "gradient x1,y1 x2,y2 #hex1 #hex2 N  \u2014 e.g. gradient 0,0 800,600 #87CEEB #FFD700 30"},
         {"unexpected character", "",
@@ -192,6 +197,14 @@ std::optional<std::string> error_hint(std::string_view error) {
         {"undefined variable", "", "Declare variables with: var name value  \u2014 then reference as $name"},
         {"layer name missing", "", kArgumentHint},
         {"brush style missing", "", kArgumentHint},
+        {"unknown brush", "",
+         "Brushes: round, square, hardround, softround, pencil, inkpen, charcoal, watercolor, marker, oil, "
+         "airbrush, spray, clouds, dirt, tree, meadow, rock, bristle, leaf, wetpaint, sketch, hatch, "
+         "calligraphy, blender, mixer, glow, crayon"},
+        {"unknown blend mode", "",
+         "Blend modes: normal, dissolve, darken, multiply, colorburn, linearburn, darkercolor, lighten, screen, "
+         "colordodge, lineardodge, lightercolor, overlay, softlight, hardlight, vividlight, linearlight, "
+         "pinlight, hardmix, difference, exclusion, subtract, divide, hue, saturation, color, luminosity"},
     }};
     for (const Rule& rule : kRules) {
         if (error.find(rule.word) == std::string_view::npos) continue;

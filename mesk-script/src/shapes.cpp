@@ -14,8 +14,10 @@ namespace mesk::script::parser {
 namespace {
 
 constexpr std::uint64_t kK1 = 0x9E3779B97F4A7C15ULL;
-constexpr std::uint64_t kK2 = 0x85A308D3ULL;
 constexpr std::uint64_t kK3 = 0x404E2800D5A8B785ULL;
+
+// The fewest strokes a pressure ramp is drawn with.
+constexpr std::size_t kMinRampPieces = 16;
 
 // The upper 32 bits of a 64-bit product as a unit value in [0, 1).
 float unit(std::uint64_t p) {
@@ -46,13 +48,29 @@ std::vector<ScriptCommand> strokes_from_points(std::vector<Point> points, const 
         return out;
     }
     if (points.size() < 2) return out;
-    out.reserve(points.size() - 1);
-    const float last = static_cast<float>(points.size() - 1);
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    // A short path is cut into pieces so that the ramp shows: a single line
+    // from pressure 1 to 0 fades out instead of keeping its start value.
+    const std::size_t segments = points.size() - 1;
+    const std::size_t split = segments >= kMinRampPieces ? 1 : (kMinRampPieces + segments - 1) / segments;
+    std::vector<Point> pieces;
+    pieces.reserve(segments * split + 1);
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Point a = points[i], b = points[i + 1];
+        for (std::size_t k = 0; k < split; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(split);
+            pieces.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        }
+    }
+    pieces.push_back(points.back());
+
+    // The first piece has the start pressure and the last the end pressure.
+    const float last = static_cast<float>(pieces.size() - 2);
+    out.reserve(pieces.size() - 1);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
         Stroke s = stroke_from_state(state);
-        s.points = {points[i], points[i + 1]};
-        const float pressure =
-            static_cast<float>(i) / last * (state.pressure_end - state.pressure_start) + state.pressure_start;
+        s.points = {pieces[i], pieces[i + 1]};
+        const float f = last > 0.0f ? static_cast<float>(i) / last : 0.0f;
+        const float pressure = f * (state.pressure_end - state.pressure_start) + state.pressure_start;
         s.opacity = detail::clamp_keep_nan(pressure * state.opacity, 0.0f, 1.0f);
         out.emplace_back(std::move(s));
     }
@@ -64,7 +82,9 @@ void apply_wiggle(std::vector<Point>& points, float amount) {
     for (std::size_t j = 0; j < points.size(); ++j) {
         const std::uint64_t m = j + 1;
         const float ux = unit(m * kK1) - 0.5f;
-        const float uy = unit(m * kK2) - 0.5f;
+        // A full 64-bit multiplier: one with 32 significant bits gives a
+        // near-constant upper half, which lifts the path instead of jittering it.
+        const float uy = unit(m * kK3) - 0.5f;
         Point& p = points[j];
         p.x = detail::clamp_keep_nan(((ux + ux) * amount + p.x * kReferenceWidth) / kReferenceWidth, 0.0f, 1.0f);
         p.y = detail::clamp_keep_nan(((uy + uy) * amount + p.y * kReferenceHeight) / kReferenceHeight, 0.0f,

@@ -120,7 +120,6 @@ TEST(Commands, SetAppliesPairsInOrder) {
     EXPECT_EQ(st.pressure_end, 0.9f);
     EXPECT_EQ(st.scatter_size, 5.0f);
     EXPECT_TRUE(line_ok(st, "set").empty());
-    EXPECT_EQ(line_ok(st, "set brush=a=b"), (std::vector<ScriptCommand>{SetBrush{.style = "a=b"}}));
 }
 
 TEST(Commands, ErrorTexts) {
@@ -138,6 +137,12 @@ TEST(Commands, ErrorTexts) {
         {"color #FF00", "Line 7: invalid hex color 'FF00'"},
         {"color #GG0000", "Line 7: invalid red"},
         {"blend", "Line 7: blend mode missing"},
+        // A misspelt name is said, not drawn silently with the round brush or Normal.
+        {"brush watercolour", "Line 7: unknown brush 'watercolour'"},
+        {"set size=3 brush=a=b", "Line 7: unknown brush 'a=b'"},
+        {"set style=hard_round", "Line 7: unknown brush 'hard_round'"},
+        {"blend multiplied", "Line 7: unknown blend mode 'multiplied'"},
+        {"blend passthrough", "Line 7: unknown blend mode 'passthrough'"},
         {"var x", "Line 7: var requires name value"},
         {"var x $q", "Line 7: undefined variable 'q'"},
         {"set size 30", "Line 7: set syntax: key=value"},
@@ -198,9 +203,9 @@ TEST(Commands, DrawAndLineMakePaths) {
     st.pressure_end = 1.0f;
     st.opacity = 0.5f;
     const auto ramp = only<Stroke>(line_ok(st, "draw 0,0 400,300 800,600"));
-    ASSERT_EQ(ramp.size(), 2u);
-    EXPECT_FLOAT_EQ(ramp[0].opacity, 0.1f);
-    EXPECT_FLOAT_EQ(ramp[1].opacity, 0.3f);
+    ASSERT_GT(ramp.size(), 2u);
+    EXPECT_FLOAT_EQ(ramp.front().opacity, 0.1f);
+    EXPECT_FLOAT_EQ(ramp.back().opacity, 0.5f);
 }
 
 TEST(Commands, RectCircleAndTriangle) {
@@ -213,6 +218,14 @@ TEST(Commands, RectCircleAndTriangle) {
     EXPECT_FLOAT_EQ(rect.x2, 0.125f);
     EXPECT_FLOAT_EQ(rect.y2, 100.0f / 600.0f);
     EXPECT_EQ(line_ok(st, "fill 700,500 100,100").at(0), ScriptCommand(rect));
+    // A rectangle is filled at the current opacity, as a gradient band is.
+    ScriptState faint;
+    faint.color = "##11223380";
+    faint.opacity = 0.5f;
+    EXPECT_EQ(std::get<FillRect>(line_ok(faint, "rect 0,0 10,10").at(0)).color, "#11223340");
+    faint.color = "#112233";
+    faint.opacity = 0.75f;
+    EXPECT_EQ(std::get<FillRect>(line_ok(faint, "fill 0,0 10,10").at(0)).color, "#112233BF");
 
     st.spacing = 0.7f;
     st.opacity = 0.5f;
@@ -224,7 +237,7 @@ TEST(Commands, RectCircleAndTriangle) {
     EXPECT_FLOAT_EQ(dab.opacity, 0.25f);
 
     const auto tri = std::get<VectorTriangle>(line_ok(st, "triangle 0,0 800,0 400,600").at(0));
-    EXPECT_EQ(tri, (VectorTriangle{{{0, 0}, {1, 0}, {0.5f, 1}}, "#112233", "#000000", 1.0f, true}));
+    EXPECT_EQ(tri, (VectorTriangle{{{0, 0}, {1, 0}, {0.5f, 1}}, "#112233", "#112233", 1.0f, true}));
 }
 
 TEST(Commands, BezierStepsAndCurveAlias) {

@@ -1,6 +1,7 @@
 #include "mesk/script/executor.hpp"
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/support/progress.hpp"
@@ -105,6 +106,10 @@ TEST(ScriptExecutor, CoordinatesScaleWithTheDocument) {
         EXPECT_EQ(l.pixels[center + 3], 255) << scale;
         EXPECT_EQ(l.pixels[3], 0);
     }
+    // The opacity in force fills the rectangle see-through.
+    Engine faint = engine(80, 60);
+    run(faint, "color #FF0000\nopacity 0.5\nrect 0,0 800,600");
+    EXPECT_EQ(faint.document.layers[0].pixels[3], 127);
     // Reversed corners fill the same rectangle.
     Engine a = engine(80, 60), b = engine(80, 60);
     run(a, "rect 100,100 50,50");
@@ -122,8 +127,20 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     const auto& shape = std::get<mesk::protocol::shape::FreePath>(v->shapes[0]);
     EXPECT_TRUE(shape.fill);
     EXPECT_EQ(shape.fill_color, (mesk::protocol::Color{0, 255, 0, 255}));
-    EXPECT_EQ(shape.color, (mesk::protocol::Color{0, 0, 0, 255}));
     EXPECT_FLOAT_EQ(shape.pts[1].x, 40.0f);
+    // Every painted pixel is the colour asked for: no dark outline around it.
+    mesk::engine_api::install_vector_text_hooks();
+    e.sync_dirty_tiles();  // draws the vector layer
+    const auto& composite = e.document.layers[e.document.active_layer].pixels;
+    std::size_t painted = 0;
+    for (std::size_t i = 0; i < composite.size(); i += 4) {
+        if (composite[i + 3] == 0) continue;
+        ++painted;
+        EXPECT_EQ(composite[i], 0) << i / 4;
+        EXPECT_EQ(composite[i + 1], 255) << i / 4;
+        EXPECT_EQ(composite[i + 2], 0) << i / 4;
+    }
+    EXPECT_GT(painted, 500u);
 }
 
 namespace {

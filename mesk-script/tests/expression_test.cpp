@@ -22,7 +22,7 @@ TEST(Expression, ValuesFollowF32ArithmeticAndPrecedence) {
         {"42", 42}, {"+5", 5}, {"-5", -5}, {".5", 0.5f}, {"5.", 5}, {"1e3", 1000}, {"2.5E-1", 0.25f},
         {"2+3*4", 14}, {"(2+3)*4", 20}, {"10/4", 2.5f}, {"10-2-3", 5}, {"2--3", 5}, {"-(2+3)", -5},
         {"--2", 2}, {"-2*3", -6}, {"1/0.001", 1.0f / 0.001f}, {"$x", 5}, {"$[x]", 5}, {"2*$x", 10}, {"1+$[x]", 6},
-        {"2)3", 2}, {"2(3)", 2}, {"1 0", 10}, {" 7 ", 7}, {"0.1+0.2", 0.1f + 0.2f}, {"16777217", 16777216.0f},
+        {"$x*2", 10}, {"$x+1", 6}, {"$[x]*2", 10}, {"$x/2-$x", -2.5f}, {"1 0", 10}, {" 7 ", 7}, {"0.1+0.2", 0.1f + 0.2f}, {"16777217", 16777216.0f},
     };
     const auto vars = vars_x5();
     for (const auto& c : cases) {
@@ -44,7 +44,11 @@ TEST(Expression, ErrorsNameTheFault) {
         {"   ", "empty expression"},
         {"1/0", "division by zero"},
         {"1/0.00000000001", "division by zero"},
-        {"$x*2", "undefined variable 'x*2'"},
+        {"$y*2", "undefined variable 'y'"},
+        {"2)3", "unexpected token RParen"},
+        {"2(3)", "unexpected token LParen"},
+        {"(1+2))", "unexpected token RParen"},
+        {"$[x]3", "unexpected token Num"},
         {"$y", "undefined variable 'y'"},
         {"1+$y", "undefined variable 'y'"},
         {"$", "undefined variable ''"},
@@ -68,6 +72,12 @@ TEST(Expression, ErrorsNameTheFault) {
         ASSERT_FALSE(r.has_value()) << c.text;
         EXPECT_EQ(r.error(), c.error) << c.text;
     }
+}
+
+TEST(Expression, AVariableNamedWithOperatorsIsStillFoundWhole) {
+    const Variables vars{{"x", 5.0f}, {"x+1", 40.0f}};
+    EXPECT_EQ(*eval_expression("$x+1", vars), 40.0f);
+    EXPECT_EQ(*eval_expression("$x*2", vars), 10.0f);
 }
 
 TEST(Expression, VariableNamesAreUnicodeAlphanumeric) {

@@ -60,6 +60,28 @@ TEST(Script, StateCarriesAcrossLines) {
     EXPECT_EQ(fresh.size, 20.0f);
 }
 
+TEST(Parse, EveryErrorNamesItsLine) {
+    // Faults inside points and colours name their line as well, so the panel can
+    // point at it.
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"size 3\ndraw 0,0 $q,1", "Line 2: undefined variable 'q'"},
+        {"\n\ncircle 1/0,3", "Line 3: division by zero"},
+        {"bezier 0,0 1,1 2,2 3;3", "Line 1: invalid bezier point 3;3"},
+        {"# t\ntriangle 0,0 100,0 50;80", "Line 2: invalid triangle point 50;80"},
+        {"gradient 0,0 800,0 #12 #345678 4", "Line 1: invalid hex color '12'"},
+        {"scatter 3 x,1", "Line 1: unexpected character 'x' in expression"},
+        {"repeat 2 {\n\nline 0,0 5,$z\n}", "Line 3: undefined variable 'z'"},
+    };
+    for (const auto& c : cases) {
+        const auto error = parse_err(c.script);
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_TRUE(error_line_number(error).has_value()) << c.script;
+    }
+}
+
 TEST(Repeat, RunsTheBlockWithIAndN) {
     const auto strokes = only<Stroke>(parse_ok("repeat 3 {\n  circle 50+$i*100,300\n}"));
     ASSERT_EQ(strokes.size(), 3u);
@@ -73,8 +95,10 @@ TEST(Repeat, RunsTheBlockWithIAndN) {
 
     // The count may hold white space and variables.
     EXPECT_EQ(only<Stroke>(parse_ok("var k 2\nrepeat 1 0 {\ncircle 0,0\n}\nrepeat $k {\ncircle 0,0\n}")).size(), 12u);
-    // An expression that begins with "$" is one variable name.
-    EXPECT_EQ(parse_err("repeat 3 {\ncircle $i*100+50,300\n}"), "undefined variable 'i*100+50'");
+    // An expression may begin with a variable.
+    const auto first = only<Stroke>(parse_ok("repeat 3 {\ncircle $i*100+50,300\n}"));
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_FLOAT_EQ(first[2].points[0].x * 800, 250);
 }
 
 TEST(Repeat, IterationsStartFromTheStateBeforeTheLoop) {
@@ -84,7 +108,7 @@ TEST(Repeat, IterationsStartFromTheStateBeforeTheLoop) {
     EXPECT_EQ(strokes[1].size, 2.0f);
     EXPECT_EQ(strokes[2].color, "#000000");
     EXPECT_EQ(strokes[2].size, 20.0f);
-    EXPECT_EQ(parse_err("repeat 2 {\nvar x 5\n}\ncircle $x,10"), "undefined variable 'x'");
+    EXPECT_EQ(parse_err("repeat 2 {\nvar x 5\n}\ncircle $x,10"), "Line 4: undefined variable 'x'");
     // i and n inside the block shadow variables of those names only there.
     const auto shadow = only<Stroke>(parse_ok("var i 7\nrepeat 1 {\nsize 10+$i\ncircle 0,0\n}\nsize $i\ncircle 0,0"));
     EXPECT_EQ(shadow[0].size, 10.0f);
@@ -155,6 +179,27 @@ TEST(ErrorHint, FirstMatchingRuleWins) {
         EXPECT_FALSE(error_hint(text).has_value()) << text;
 }
 
+TEST(ErrorHint, UnknownNamesListOnlyNamesAScriptAccepts) {
+    const auto names = [](const std::string& hint) {
+        std::vector<std::string> out;
+        std::string rest = hint.substr(hint.find(':') + 1);
+        for (std::size_t at = 0; at <= rest.size();) {
+            const auto comma = std::min(rest.find(',', at), rest.size());
+            std::string name = rest.substr(at, comma - at);
+            name.erase(0, name.find_first_not_of(' '));
+            out.push_back(name);
+            at = comma + 1;
+        }
+        return out;
+    };
+    const auto brushes = names(*error_hint(parse_err("brush smudgy")));
+    EXPECT_GE(brushes.size(), 25u);
+    for (const auto& b : brushes) EXPECT_TRUE(parse_script("brush " + b)) << b;
+    const auto modes = names(*error_hint(parse_err("blend lighterer")));
+    EXPECT_EQ(modes.size(), 27u);
+    for (const auto& m : modes) EXPECT_TRUE(parse_script("blend " + m)) << m;
+}
+
 TEST(DefaultScript, IsTheLandscapeText) {
     EXPECT_EQ(kDefaultScript.size(), 1582u);
     EXPECT_EQ(std::count(kDefaultScript.begin(), kDefaultScript.end(), '\n'), 113);
@@ -184,18 +229,18 @@ TEST(DefaultScript, ExpandsIntoTheLandscape) {
         EXPECT_EQ(rects[i].color.size(), 9u);
         EXPECT_TRUE(rects[i].color.ends_with("FF"));
     }
-    EXPECT_EQ(rects[24], (FillRect{"#3A7CC3", 0.0f, 380.0f / 600.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(rects[24], (FillRect{"#3A7CC3BF", 0.0f, 380.0f / 600.0f, 1.0f, 1.0f}));  // the lake at opacity 0.75
 
     // Clouds (one path), the sun (one dab), four ramped bezier curves (30 + 30 + 32 + 28
-    // segments), the shore (4), the ground (1), the grass (4) and three flower scatters.
+    // segments), the ramped shore, ground and grass (16 pieces each) and three flower scatters.
     const auto strokes = only<Stroke>(cmds);
-    ASSERT_EQ(strokes.size(), 1u + 1u + 120u + 4u + 1u + 4u + 3u);
+    ASSERT_EQ(strokes.size(), 1u + 1u + 120u + 16u + 16u + 16u + 3u);
     const Stroke& clouds = strokes[0];
     EXPECT_EQ(clouds.brush, "clouds");
     EXPECT_EQ(clouds.points.size(), 4u);
     EXPECT_FLOAT_EQ(clouds.opacity, 0.08f);
     EXPECT_EQ(clouds.size, 120.0f);
-    EXPECT_NEAR(clouds.points[0].y * 600, 76.0, 0.01);  // lifted by the wiggle of 4
+    EXPECT_NEAR(clouds.points[0].y * 600, 80.0, 4.0);  // moved by the wiggle of 4 at most
     const Stroke& sun = strokes[1];
     EXPECT_EQ(sun.color, "#FFF8DC");
     EXPECT_EQ(sun.spacing, 0.01f);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "mesk/script/color.hpp"
 #include "test_util.hpp"
 
@@ -9,32 +11,43 @@ using namespace mesk::script;
 using namespace mesk::script::parser;
 using mesk::script::testing::only;
 
-TEST(Paths, PressureRampGivesOneStrokePerSegment) {
+TEST(Paths, PressureRampRunsFromTheStartValueToTheEndValue) {
     ScriptState st;
     st.opacity = 0.5f;
+    st.pressure_start = 1.0f;
+    st.pressure_end = 0.0f;
+    // One straight line fades out: it is cut into pieces, the first at the
+    // start pressure and the last at the end pressure.
+    const auto line = only<Stroke>(strokes_from_points({{0, 0}, {1, 0.5f}}, st));
+    ASSERT_GE(line.size(), 8u);
+    EXPECT_FLOAT_EQ(line.front().opacity, 0.5f);
+    EXPECT_FLOAT_EQ(line.back().opacity, 0.0f);
+    EXPECT_EQ(line.front().points.front(), (Point{0, 0}));
+    EXPECT_EQ(line.back().points.back(), (Point{1, 0.5f}));
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        ASSERT_EQ(line[i].points.size(), 2u);
+        if (i == 0) continue;
+        EXPECT_LT(line[i].opacity, line[i - 1].opacity);
+        EXPECT_EQ(line[i].points.front(), line[i - 1].points.back());  // no gaps
+    }
+
+    // A long path keeps one stroke per segment, through its own points.
+    std::vector<Point> pts;
+    for (int i = 0; i <= 20; ++i) pts.push_back({i / 20.0f, 0.5f});
     st.pressure_start = 0.2f;
     st.pressure_end = 1.0f;
-    const std::vector<Point> pts{{0, 0}, {0.5f, 0.5f}, {1, 1}};
-    const auto strokes = only<Stroke>(strokes_from_points(pts, st));
-    ASSERT_EQ(strokes.size(), 2u);
-    EXPECT_FLOAT_EQ(strokes[0].opacity, 0.1f);
-    EXPECT_FLOAT_EQ(strokes[1].opacity, 0.3f);
-    EXPECT_EQ(strokes[0].points, (std::vector<Point>{{0, 0}, {0.5f, 0.5f}}));
-    EXPECT_EQ(strokes[1].points, (std::vector<Point>{{0.5f, 0.5f}, {1, 1}}));
+    const auto path = only<Stroke>(strokes_from_points(pts, st));
+    ASSERT_EQ(path.size(), 20u);
+    EXPECT_FLOAT_EQ(path.front().opacity, 0.1f);
+    EXPECT_FLOAT_EQ(path.back().opacity, 0.5f);
+    EXPECT_EQ(path[3].points, (std::vector<Point>{pts[3], pts[4]}));
 
+    // Without a ramp the whole path is one stroke.
     st.pressure_start = st.pressure_end = 0.4f;
     const auto one = only<Stroke>(strokes_from_points(pts, st));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].points, pts);
     EXPECT_FLOAT_EQ(one[0].opacity, 0.2f);
-
-    // A two-point path never reaches the end pressure.
-    st.opacity = 1.0f;
-    st.pressure_start = 0.2f;
-    st.pressure_end = 1.0f;
-    const auto two = only<Stroke>(strokes_from_points({{0, 0}, {1, 1}}, st));
-    ASSERT_EQ(two.size(), 1u);
-    EXPECT_FLOAT_EQ(two[0].opacity, 0.2f);
 }
 
 TEST(Paths, StrokesCarryTheBrushState) {
@@ -56,10 +69,14 @@ TEST(Wiggle, MovesByIndexOnlyAndStaysInside) {
     std::vector<Point> pts{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
     apply_wiggle(pts, 10.0f);
     EXPECT_NEAR(pts[0].x * 800 - 400, 2.36, 0.01);
-    EXPECT_NEAR(pts[0].y * 600 - 300, -10.0, 0.01);
     EXPECT_NEAR(pts[1].x * 800 - 400, -5.28, 0.01);
-    EXPECT_NEAR(pts[1].y * 600 - 300, -10.0, 0.01);
-    EXPECT_EQ(pts[2].y, 0.0f);  // on the top border: clamped, not moved out
+    // Points on the border are clamped, never moved out.
+    std::vector<Point> corners(32, Point{0.0f, 1.0f});
+    apply_wiggle(corners, 10.0f);
+    for (const Point& p : corners) {
+        EXPECT_GE(p.x, 0.0f);
+        EXPECT_LE(p.y, 1.0f);
+    }
 
     std::vector<Point> again{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}};
     apply_wiggle(again, 10.0f);
@@ -69,6 +86,30 @@ TEST(Wiggle, MovesByIndexOnlyAndStaysInside) {
     apply_wiggle(still, 0.0f);
     apply_wiggle(still, -3.0f);
     EXPECT_EQ(still, (std::vector<Point>{{0.25f, 0.75f}}));
+}
+
+TEST(Wiggle, JittersBothWaysOnBothAxesWithoutShiftingThePath) {
+    const float amount = 10.0f;
+    std::vector<Point> pts(64, Point{0.5f, 0.5f});
+    apply_wiggle(pts, amount);
+    float sum_x = 0, sum_y = 0;
+    int up = 0, down = 0, left = 0, right = 0;
+    for (const Point& p : pts) {
+        const float dx = p.x * 800 - 400, dy = p.y * 600 - 300;
+        EXPECT_LE(std::fabs(dx), amount + 0.01f);
+        EXPECT_LE(std::fabs(dy), amount + 0.01f);
+        sum_x += dx;
+        sum_y += dy;
+        (dy < 0 ? up : down) += 1;
+        (dx < 0 ? left : right) += 1;
+    }
+    // Jitter scatters the points around the path; it does not move it.
+    EXPECT_GT(up, 16);
+    EXPECT_GT(down, 16);
+    EXPECT_GT(left, 16);
+    EXPECT_GT(right, 16);
+    EXPECT_LT(std::fabs(sum_x / 64), amount * 0.2f);
+    EXPECT_LT(std::fabs(sum_y / 64), amount * 0.2f);
 }
 
 TEST(Bezier, SamplesTheCubic) {

@@ -19,10 +19,13 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
     if (seed_x >= width || seed_y >= height) return mask;
     const std::uint8_t* seed = pixel_at(seed_x, seed_y);
     if (!seed) return mask;
-    const std::uint8_t ref[4] = {seed[0], seed[1], seed[2], seed[3]};
+    // A fully transparent pixel shows no colour: the bytes under alpha 0 (left
+    // by an eraser or a paste) do not split a transparent area.
+    const auto channel = [](const std::uint8_t* p, int c) { return p[3] == 0 ? 0 : int(p[c]); };
+    const int ref[4] = {channel(seed, 0), channel(seed, 1), channel(seed, 2), channel(seed, 3)};
     const auto matches = [&](const std::uint8_t* p) {
         for (int c = 0; c < 4; ++c)
-            if (std::abs(int(p[c]) - int(ref[c])) > tolerance) return false;
+            if (std::abs(channel(p, c) - ref[c]) > tolerance) return false;
         return true;
     };
 

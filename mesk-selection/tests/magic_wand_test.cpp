@@ -10,7 +10,7 @@ using namespace mesk::selection;
 namespace {
 
 // One character per pixel: 'a' red, 'b' slightly different red, 'c' blue,
-// 't' transparent red (alpha differs).
+// 't' transparent red (alpha differs), 'u' transparent with green bytes.
 std::vector<std::uint8_t> image(const std::vector<std::string>& rows) {
     std::vector<std::uint8_t> px;
     for (const auto& r : rows)
@@ -19,6 +19,7 @@ std::vector<std::uint8_t> image(const std::vector<std::string>& rows) {
                 case 'a': px.insert(px.end(), {200, 10, 10, 255}); break;
                 case 'b': px.insert(px.end(), {205, 10, 10, 255}); break;
                 case 'c': px.insert(px.end(), {10, 10, 200, 255}); break;
+                case 'u': px.insert(px.end(), {0, 250, 0, 0}); break;  // transparent, other hidden colour
                 default: px.insert(px.end(), {200, 10, 10, 0}); break;
             }
         }
@@ -45,6 +46,14 @@ TEST(MagicWand, ContiguousRegionWithinToleranceOfTheSeed) {
     EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 3, 3, 0), 4), "....\n...#\n..##\n..##\n");
     // Tolerance 255 takes everything connected.
     EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 1, 1, 255), 4), "####\n####\n####\n####\n");
+}
+
+TEST(MagicWand, ATransparentAreaIsOneAreaWhateverItsHiddenBytes) {
+    const auto px = image({"tuta", "utua", "aaaa"});
+    for (const bool contiguous : {true, false})
+        EXPECT_EQ(draw(*magic_wand_mask(px, 4, 3, 0, 0, 0, contiguous), 4), "###.\n###.\n....\n") << contiguous;
+    // From an opaque seed the transparent pixels stay out.
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 3, 3, 0, 0), 4), "...#\n...#\n####\n");
 }
 
 TEST(MagicWand, OutsideSeedsAndShortBuffers) {

@@ -66,14 +66,27 @@ std::uint32_t with_coverage(std::uint32_t color, float c) {
 
 }  // namespace
 
-void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> points, std::uint32_t color) {
-    if (points.size() < 3) return;
+namespace {
+
+struct Crossing {
+    float x;
+    int winding;  // +1 for an edge running down, -1 for one running up
+};
+
+void fill_contours(protocol::Layer& layer, std::span<const std::span<const protocol::PointF>> contours,
+                   std::uint32_t color, FillRule rule) {
     float min_y = INFINITY, max_y = -INFINITY;
-    for (const auto& p : points) {
-        if (std::isnan(p.y)) continue;
-        min_y = std::min(min_y, p.y);
-        max_y = std::max(max_y, p.y);
+    std::size_t edges = 0;
+    for (const auto points : contours) {
+        if (points.size() < 3) continue;
+        edges += points.size();
+        for (const auto& p : points) {
+            if (std::isnan(p.y)) continue;
+            min_y = std::min(min_y, p.y);
+            max_y = std::max(max_y, p.y);
+        }
     }
+    if (edges == 0) return;
     const std::int32_t first = saturating_cast<std::int32_t>(std::floor(min_y));
     const std::int32_t last = saturating_cast<std::int32_t>(std::ceil(max_y));
     if (first > last) return;
@@ -86,30 +99,40 @@ void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> poin
 
     if (row_lo > row_hi) return;
     // Every visible row looks at every edge and at most the whole row.
-    const std::size_t n = points.size();
-    const auto visits = checked_mul(static_cast<std::uint64_t>(row_hi - row_lo + 1), n + static_cast<std::uint64_t>(width));
+    const auto visits =
+        checked_mul(static_cast<std::uint64_t>(row_hi - row_lo + 1), edges + static_cast<std::uint64_t>(width));
     if (!detail::count_draw(visits.value_or(~std::uint64_t{0}))) return;
-    std::vector<float> xs;
+    std::vector<Crossing> xs;
     xs.reserve(16);
     for (std::int64_t row = row_lo; row <= row_hi; ++row) {
         const auto y = static_cast<std::int32_t>(row);
         const float v = static_cast<float>(y);
         xs.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto& pi = points[i];
-            const auto& pj = points[i + 1 == n ? 0 : i + 1];
-            const bool crosses = (pi.y <= v && v < pj.y) || (pj.y <= v && v < pi.y);
-            if (!crosses || !(std::fabs(pj.y - pi.y) > 1e-6f)) continue;
-            const float f = (v - pi.y) / (pj.y - pi.y);
-            const float x = pi.x + (pj.x - pi.x) * f;
-            // A crossing that is not a number has no place in the order: drop it.
-            if (!std::isnan(x)) xs.push_back(x);
+        for (const auto points : contours) {
+            const std::size_t n = points.size();
+            if (n < 3) continue;
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto& pi = points[i];
+                const auto& pj = points[i + 1 == n ? 0 : i + 1];
+                const bool crosses = (pi.y <= v && v < pj.y) || (pj.y <= v && v < pi.y);
+                if (!crosses || !(std::fabs(pj.y - pi.y) > 1e-6f)) continue;
+                const float f = (v - pi.y) / (pj.y - pi.y);
+                const float x = pi.x + (pj.x - pi.x) * f;
+                // A crossing that is not a number has no place in the order: drop it.
+                if (!std::isnan(x)) xs.push_back({x, pj.y > pi.y ? 1 : -1});
+            }
         }
         if (xs.size() < 2) continue;
-        std::stable_sort(xs.begin(), xs.end());
-        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-            const float a = std::max(xs[k], 0.0f);
-            const float b = std::min(xs[k + 1], right_limit);
+        std::stable_sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+        // The spans inside the outline: between crossing pairs (even-odd), or
+        // wherever the edges wind round the row's point (non-zero).
+        int winding = 0;
+        for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+            winding += xs[k].winding;
+            const bool inside = rule == FillRule::EvenOdd ? k % 2 == 0 : winding != 0;
+            if (!inside) continue;
+            const float a = std::max(xs[k].x, 0.0f);
+            const float b = std::min(xs[k + 1].x, right_limit);
             const std::int64_t lo = saturating_cast<std::int32_t>(std::ceil(a));
             const std::int64_t hi = saturating_cast<std::int32_t>(std::floor(b));
             blend_span(layer, y, lo, hi, color);
@@ -125,6 +148,19 @@ void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> poin
             }
         }
     }
+}
+
+}  // namespace
+
+void fill_polygon(protocol::Layer& layer, std::span<const protocol::PointF> points, std::uint32_t color) {
+    const std::span<const protocol::PointF> one[1] = {points};
+    fill_contours(layer, one, color, FillRule::EvenOdd);
+}
+
+void fill_polygons(protocol::Layer& layer, std::span<const std::vector<protocol::PointF>> contours, std::uint32_t color,
+                   FillRule rule) {
+    std::vector<std::span<const protocol::PointF>> spans(contours.begin(), contours.end());
+    fill_contours(layer, spans, color, rule);
 }
 
 }  // namespace mesk::vector

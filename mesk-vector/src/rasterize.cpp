@@ -303,9 +303,14 @@ void draw_cylinder(protocol::Layer& layer, const shape::Cylinder& s) {
         for (auto& p : sides) p = t(p);
     }
     if (s.fill) {
-        Outline both = top;
-        both.insert(both.end(), bottom.begin(), bottom.end());
-        fill_polygon(layer, both, shape_color(s.fill_color, s.opacity));
+        // The solid seen from the side: the upper half of the top ellipse, the
+        // right side down, the lower half of the bottom ellipse and the left
+        // side up, filled once so a translucent fill stays even.
+        const std::size_t n = top.size();
+        Outline body(top.begin() + static_cast<std::ptrdiff_t>(n / 2), top.end());
+        body.push_back(top.front());
+        body.insert(body.end(), bottom.begin(), bottom.begin() + static_cast<std::ptrdiff_t>(n / 2 + 1));
+        fill_polygon(layer, body, shape_color(s.fill_color, s.opacity));
     }
     stroke_closed(layer, top, sc, s.stroke);
     stroke_closed(layer, bottom, sc, s.stroke);
@@ -317,9 +322,14 @@ void draw_gear(protocol::Layer& layer, const shape::Gear& s) {
     const Box bx = shape_box(s);
     const std::uint32_t sc = shape_color(s.color, s.opacity);
     const std::uint32_t fc = shape_color(s.fill_color, s.opacity);
-    draw_standard(layer, gear_outline(bx), bx, s.angle, s.fill, fc, sc, s.stroke);
-    draw_standard(layer, ellipse_outline(bx.cx, bx.cy, bx.m / 4.0f, bx.m / 4.0f), bx, s.angle, s.fill, fc, sc,
-                  s.stroke);
+    // The centre circle is a hole through the gear, not a second fill.
+    std::vector<Outline> parts{gear_outline(bx), ellipse_outline(bx.cx, bx.cy, bx.m / 4.0f, bx.m / 4.0f)};
+    if (s.angle != 0.0f) {
+        const Turn t = turn_about(bx.cx, bx.cy, s.angle);
+        for (auto& part : parts) turn_all(part, t);
+    }
+    if (s.fill) fill_polygons(layer, parts, fc, FillRule::EvenOdd);
+    for (const auto& part : parts) stroke_closed(layer, part, sc, s.stroke);
 }
 
 void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
@@ -330,10 +340,9 @@ void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
         const Turn t = turn_about(bx.cx, bx.cy, s.angle);
         for (auto& poly : *polys) turn_all(poly, t);
     }
-    if (s.fill) {
-        const std::uint32_t fc = shape_color(s.fill_color, s.opacity);
-        for (const auto& poly : *polys) fill_polygon(layer, poly, fc);
-    }
+    // The sub-paths fill as one shape under the SVG rule, so an inner one
+    // running the other way round (the hole of a ring or a gear) stays open.
+    if (s.fill) fill_polygons(layer, *polys, shape_color(s.fill_color, s.opacity), FillRule::NonZero);
     const std::uint32_t sc = shape_color(s.color, s.opacity);
     for (const auto& poly : *polys) stroke_closed(layer, poly, sc, s.stroke);
 }

@@ -32,7 +32,9 @@ void set_stroke_hardness(float hardness) { current_hardness = hardness; }
 void stroke_polyline(protocol::Layer& layer, std::span<const protocol::PointF> pts, bool closed, std::uint32_t color,
                      float width) {
     const double r = static_cast<double>(width) * 0.5;
-    if (!(r >= 0.0) || pts.size() < 2) return;
+    // A width of 0 is an outline turned off: it draws nothing, not the odd
+    // pixel that lies exactly on the path.
+    if (!(r > 0.0) || pts.size() < 2) return;
     const double hr = std::min(0.99, std::max(0.0, static_cast<double>(current_hardness))) * r;
     const double g = std::max(2.0, r - hr);
     const std::int64_t w = layer.width, h = layer.height;

@@ -264,22 +264,49 @@ TEST(RasterizeVectorShapes, ArrowHeads) {
     EXPECT_EQ(filled.get_pixel(88, 50), protocol::pack_color(kRed));
 }
 
-TEST(RasterizeVectorShapes, CylinderFillsOnlyItsEndsAndGearShowsARing) {
+TEST(RasterizeVectorShapes, AFilledCylinderIsSolidAndAGearHasAHole) {
     auto c = boxed<shape::Cylinder>(20, 10, 80, 90);
     c.fill = true;
     c.fill_color = kRed;
     const auto cyl = draw(c);
-    EXPECT_EQ(alpha_at(cyl, 50, 50), 0);  // the body keeps what was underneath
-    EXPECT_EQ(cyl.get_pixel(50, 18), protocol::pack_color(kRed));
+    for (const auto [x, y] : {std::pair{50, 50}, std::pair{30, 60}, std::pair{50, 12}, std::pair{50, 88}})
+        EXPECT_EQ(cyl.get_pixel(x, y), protocol::pack_color(kRed)) << x << "," << y;  // body and both ends
     EXPECT_EQ(cyl.get_pixel(20, 50), protocol::pack_color(kBlack));  // side stroke
+    EXPECT_EQ(alpha_at(cyl, 10, 50), 0);
+    // A translucent fill covers the body once, evenly.
+    c.fill_color = {255, 0, 0, 128};
+    c.color = {0, 0, 0, 0};
+    const auto faint = draw(c);
+    EXPECT_EQ(alpha_at(faint, 50, 50), 128);
+    EXPECT_EQ(alpha_at(faint, 50, 14), 128);
 
     auto g = boxed<shape::Gear>(0, 0, 100, 100);
     g.fill = true;
     g.fill_color = kRed;
     g.stroke = 2;
-    const auto gear = draw(g);
-    EXPECT_EQ(gear.get_pixel(50, 50), protocol::pack_color(kRed));       // hole filled again, not cut
-    EXPECT_EQ(gear.get_pixel(50 + 12, 50), protocol::pack_color(kBlack));  // ring at radius m / 4
+    for (const float angle : {0.0f, 0.5f}) {
+        g.angle = angle;
+        const auto gear = draw(g);
+        EXPECT_EQ(alpha_at(gear, 50, 50), 0) << angle;                        // a hole through the middle
+        EXPECT_EQ(gear.get_pixel(50, 70), protocol::pack_color(kRed)) << angle;  // the body around it
+    }
+    g.angle = 0.0f;
+    EXPECT_EQ(draw(g).get_pixel(50 + 12, 50), protocol::pack_color(kBlack));  // the hole's rim at radius m / 4
+}
+
+TEST(RasterizeVectorShapes, SvgSubPathsFillAsOneShapeUnderTheNonZeroRule) {
+    // A ring: the inner square runs the other way round and stays open; a
+    // second square running the same way as the first adds to it instead.
+    auto ring = boxed<shape::SvgShape>(0, 0, 100, 100);
+    ring.color = {0, 0, 0, 0};
+    ring.fill = true;
+    ring.fill_color = kRed;
+    ring.svg = "<svg viewBox=\"0 0 10 10\"><path d=\"M 1,1 L 9,1 L 9,9 L 1,9 Z M 3,3 L 3,7 L 7,7 L 7,3 Z\"/></svg>";
+    const auto holed = draw(ring);
+    EXPECT_EQ(alpha_at(holed, 50, 50), 0);
+    EXPECT_EQ(holed.get_pixel(20, 50), protocol::pack_color(kRed));
+    ring.svg = "<svg viewBox=\"0 0 10 10\"><path d=\"M 1,1 L 9,1 L 9,9 L 1,9 Z M 3,3 L 7,3 L 7,7 L 3,7 Z\"/></svg>";
+    EXPECT_EQ(draw(ring).get_pixel(50, 50), protocol::pack_color(kRed));
 }
 
 TEST(RasterizeVectorShapes, SvgShapesAreStrokedClosedAndFreePathsAsTheirFlagSays) {

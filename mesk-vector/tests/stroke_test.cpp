@@ -24,19 +24,13 @@ struct HardnessGuard {
 TEST(StrokeSegment, DegenerateInputPaintsNothing) {
     auto l = blank_layer(20, 20);
     stroke_segment(l, 5, 5, 5, 5, kRed, 10);   // zero length
-    stroke_segment(l, 2, 2, 15, 15, kRed, -2);  // width of -2 or less
+    stroke_segment(l, 2, 2, 15, 15, kRed, -2);  // a negative width
     stroke_segment(l, 2, 2, 15, 15, kRed, -7);
+    // Width 0, the outline turned off: not even the pixels on the path.
+    stroke_segment(l, 1, 2, 5, 2, kRed, 0);
+    stroke_segment(l, 1, 1, 9, 9, kRed, 0);
     EXPECT_EQ(painted(l), 0);
     EXPECT_FALSE(l.dirty);
-}
-
-TEST(StrokeSegment, ZeroWidthPaintsOnlyPixelsUnderStampCentres) {
-    auto l = blank_layer(10, 10);
-    stroke_segment(l, 1, 2, 5, 2, kRed, 0);
-    // Stamps every half pixel: the centres on whole pixels are x = 1..5.
-    EXPECT_EQ(painted(l), 5);
-    for (int x = 1; x <= 5; ++x) EXPECT_EQ(l.get_pixel(x, 2), kRed);
-    EXPECT_TRUE(l.dirty);
 }
 
 TEST(StrokeSegment, HardStrokeIsOpaqueInsideAndHardnessIsClamped) {

@@ -2,6 +2,8 @@
 #include "canvas/press.hpp"
 
 #include "document/document_tab.hpp"
+#include "messages/selection.hpp"
+#include "selection/combine_mode.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,6 +49,16 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     switch (app.tool_state.tool.kind) {
     case protocol::ToolKind::MagicWand:
     case protocol::ToolKind::SmartSelect: {
+        // A click beside the picture has no colour to match: it selects
+        // nothing, and in the replacing mode drops the selection there was,
+        // as a click of the rectangle tool does.
+        const auto& doc = tab.engine.document;
+        if (!(m.x >= 0.0f) || !(m.y >= 0.0f) || px >= doc.width || py >= doc.height) {
+            const bool replaces =
+                selection::combine_mode(app.modifiers, tab.selection_mode) == SelectionCombineMode::Replace;
+            if (replaces && doc.selection_mask && !tab.transform) return ui::Task::done(msg::Deselect{});
+            break;
+        }
         auto previous = selection_copy(tab);
         tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance),
                                                app.settings.tool_settings.selection_contiguous);

@@ -83,6 +83,9 @@ std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
     if (px >= doc.width || py >= doc.height) return std::nullopt;
     const std::uint64_t i = (std::uint64_t(py) * doc.width + px) * 4;
     if (i + 3 >= tab.composite.size()) return std::nullopt;
+    // A clear pixel shows no colour: picking it keeps the colour there was
+    // instead of taking the black hidden under alpha 0.
+    if (tab.composite[i + 3] == 0) return std::nullopt;
     return pack_rgba(tab.composite[i], tab.composite[i + 1], tab.composite[i + 2],
                      std::uint8_t(app.primary_color >> 24));
 }
@@ -302,7 +305,8 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::CloneStamp: return press_clone(app, m);
     case ToolKind::FloodFill: return press_flood_fill(app, m);
     case ToolKind::Eyedropper:
-        if (auto colour = pick_composite(app, std::max(m.x, 0.0f), std::max(m.y, 0.0f)))
+        // A press beside the picture picks nothing, as the Command pick does.
+        if (auto colour = pick_composite(app, m.x, m.y))
             return pick_primary(app, *colour);
         return app.finish_update();
     case ToolKind::RedEyeRemoval:

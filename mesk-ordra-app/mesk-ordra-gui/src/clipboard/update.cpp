@@ -187,6 +187,15 @@ ui::Task clip(App& app, msg::Cut&) {
     return put;
 }
 
+using PasteAnswer = std::expected<std::optional<RgbaPicture>, std::string>;
+
+// A paste that found nothing to place says why in the status line: a
+// clipboard that could not be read, or one that holds no picture.
+void say_nothing_pasted(App& app, const PasteAnswer& answer) {
+    if (!answer) show_failure(app, fmt::format("Could not paste: {}", answer.error()));
+    else show_status(app, "Nothing to paste: the clipboard holds no picture", std::chrono::seconds(6), true);
+}
+
 ui::Task clip(App& app, msg::Paste&) {
     if (!accept_paste_request(app)) return app.finish_update();
     return io::clipboard::get_image_task(
@@ -202,9 +211,11 @@ ui::Task clip(App& app, msg::PasteAsNewLayer&) {
 ui::Task clip(App& app, msg::PasteResult& m) {
     if (!m.result) log::error(kAppLogTarget, "Failed to paste image: {}", m.result.error());
     if (!m.result || !*m.result) {
-        ui::Task task = app.begin_paste_transform();
-        if (task.is_none() && m.result) log::info(kAppLogTarget, "No image in clipboard");
-        return task.is_none() ? app.finish_update() : std::move(task);
+        // The document's own copy pastes when the clipboard has none.
+        if (app.active_tab().copied_region) return app.begin_paste_transform();
+        if (m.result) log::info(kAppLogTarget, "No image in clipboard");
+        say_nothing_pasted(app, m.result);
+        return app.finish_update();
     }
     RgbaPicture& picture = **m.result;
     log::info(kAppLogTarget, "Pasted image: {}x{}", picture.width, picture.height);
@@ -222,9 +233,10 @@ ui::Task clip(App& app, msg::PasteResult& m) {
 ui::Task clip(App& app, msg::PasteAsNewLayerResult& m) {
     if (!m.result) log::error(kAppLogTarget, "Failed to paste as new layer: {}", m.result.error());
     if (!m.result || !*m.result) {
-        ui::Task task = app.paste_as_new_layer();
-        if (task.is_none() && m.result) log::info(kAppLogTarget, "No image in clipboard for paste-as-new-layer");
-        return task.is_none() ? app.finish_update() : std::move(task);
+        if (app.active_tab().copied_region) return app.paste_as_new_layer();
+        if (m.result) log::info(kAppLogTarget, "No image in clipboard for paste-as-new-layer");
+        say_nothing_pasted(app, m.result);
+        return app.finish_update();
     }
     RgbaPicture& picture = **m.result;
     log::info(kAppLogTarget, "Paste as new layer: {}x{}", picture.width, picture.height);

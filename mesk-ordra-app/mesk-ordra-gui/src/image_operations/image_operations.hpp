@@ -6,6 +6,7 @@
 // operation is not supported instead of closing as if it had succeeded.
 
 #include <cstdint>
+#include <array>
 #include <expected>
 #include <optional>
 #include <span>
@@ -46,6 +47,16 @@ std::expected<bool, std::string> apply_curves(engine_api::Engine& engine,
 std::expected<bool, std::string> apply_auto_adjustment(engine_api::Engine& engine, std::uint8_t index);
 std::expected<bool, std::string> reduce_colors(engine_api::Engine& engine, const ReduceColorsOptions& options);
 
+struct TrimOptions {
+    bool corner_color = false;               // else transparent pixels count as empty
+    bool bottom_right = false;               // the corner that gives the colour; else top-left
+    std::array<bool, 4> edges{true, true, true, true};  // Top, Bottom, Left, Right may be cut
+};
+// Cuts the empty border off the chosen edges of the document: rows and columns
+// of the composite whose every pixel is clear, or exactly the corner's colour.
+// False when there is no such border; an error when nothing would be left.
+std::expected<bool, std::string> trim_document(engine_api::Engine& engine, const TrimOptions& options);
+
 // What the operations above hand to the engine.
 std::uint8_t apply_image_blend_mode(std::uint8_t blend);  // the engine's BlendMode number
 nlohmann::json curves_params(std::span<const std::pair<float, float>> points);
@@ -55,7 +66,6 @@ nlohmann::json reduce_colors_params(const ReduceColorsOptions& options);
 // Not supported by the engine: each logs one warning and returns its name.
 std::string_view reveal_all();
 std::string_view wavelet_processing();
-std::string_view trim_document();
 std::string_view apply_variables(std::string_view variables);  // the dialog's data is discarded
 std::string_view transform_layer();
 std::string_view vectorize_bitmap();

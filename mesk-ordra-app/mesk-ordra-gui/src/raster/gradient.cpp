@@ -30,17 +30,20 @@ void fill_gradient(std::span<std::uint8_t> pixels, std::uint32_t width, std::uin
             const float v = radial ? std::sqrt(tx * tx + ty * ty) / root_l : (tx * dx + ty * dy) / l;
             const float w = std::fmin(std::fmax(v, 0.0f), 1.0f);
             std::uint8_t* p = pixels.data() + index * 4;
-            // Colours mix weighted by their alpha, so a translucent end or a
-            // clear pixel below adds coverage, not the black of its hidden
-            // colour; where nothing covers the pixel the plain mix is kept.
-            const float ws = (1.0f - w) * m, we = w * m, wo = 1.0f - m;
-            const float alpha = ws * start[3] + we * end[3] + wo * float(p[3]);
+            // The gradient's colour at this point, its ends mixed weighted by
+            // their alpha so a translucent end adds coverage, not the black of
+            // its hidden colour; then laid over the pixel, source over, at the
+            // tool's opacity: a fade to clear lets the picture below show.
+            const float ga = (1.0f - w) * start[3] + w * end[3];
+            const float sa = ga / 255.0f * m, da = float(p[3]) / 255.0f * (1.0f - sa);
+            const float alpha = sa + da;
             float out[4];
-            for (int c = 0; c < 3; ++c)
-                out[c] = alpha > 0.0f
-                             ? (ws * start[c] * start[3] + we * end[c] * end[3] + wo * float(p[c]) * float(p[3])) / alpha
-                             : ws * start[c] + we * end[c] + wo * float(p[c]);
-            out[3] = alpha;
+            for (int c = 0; c < 3; ++c) {
+                const float g = ga > 0.0f ? ((1.0f - w) * start[c] * start[3] + w * end[c] * end[3]) / ga
+                                          : (1.0f - w) * start[c] + w * end[c];
+                out[c] = alpha > 0.0f ? (g * sa + float(p[c]) * da) / alpha : g * m + float(p[c]) * (1.0f - m);
+            }
+            out[3] = alpha * 255.0f;
             for (int c = 0; c < 4; ++c)
                 p[c] = static_cast<std::uint8_t>(std::fmin(std::fmax(std::round(out[c]), 0.0f), 255.0f));
         }

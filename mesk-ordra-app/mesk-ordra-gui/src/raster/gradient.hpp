@@ -1,8 +1,8 @@
 #pragma once
 // The Gradient tool's fill: a two-colour gradient painted into an RGBA8
 // buffer of layer size, linear along the dragged line or radial around its
-// start, mixed with the old pixels by an opacity and limited by an optional
-// selection mask.
+// start, laid over the old pixels (source over) at an opacity and limited by
+// an optional selection mask.
 
 #include <cstdint>
 #include <optional>

@@ -7,6 +7,7 @@
 #include "messages/selection.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
+#include "selection/combine_mode.hpp"
 
 #include <mesk/support/numeric.hpp>
 
@@ -31,6 +32,8 @@ ui::Task select(App& app, msg::SelectRectDrag& m) {
     return app.finish_update();
 }
 
+ui::Task select(App& app, msg::Deselect&);
+
 ui::Task select(App& app, msg::SelectRectEnd&) {
     DocumentTab& tab = app.active_tab();
     const auto drag = std::exchange(tab.selection_rect_drag, std::nullopt);
@@ -39,8 +42,17 @@ ui::Task select(App& app, msg::SelectRectEnd&) {
     const auto [cx, cy] = drag->current;
     const std::uint32_t x0 = saturate_u32(low(sx, cx)), y0 = saturate_u32(low(sy, cy));
     const std::uint32_t x1 = saturate_u32(high(sx, cx)), y1 = saturate_u32(high(sy, cy));
-    // A click, or a drag along one line, selects nothing.
-    if (x1 <= x0 || y1 <= y0) return app.finish_update();
+    // A click, or a drag along one line, selects nothing; in the replacing
+    // mode it drops the selection there was, as a click beside it does in
+    // every editor.
+    if (x1 <= x0 || y1 <= y0) {
+        const bool replaces = selection::combine_mode(app.modifiers, tab.selection_mode) == SelectionCombineMode::Replace;
+        if (replaces && tab.engine.document.selection_mask && !tab.transform) {
+            msg::Deselect deselect;
+            return select(app, deselect);
+        }
+        return app.finish_update();
+    }
     auto previous = selection_copy(tab);
     tab.engine.select_rect(x0, y0, x1, y1);
     app.commit_selection_mask(std::move(previous));

@@ -79,8 +79,9 @@ ui::Task press_text(App& app, const msg::CanvasPressed& m) {
         group::TextBox press = msg::TextBoxHandlePressed{m.x, m.y, to_transform_handle(hit)};
         return handle(app, press);
     }
-    // A press beside the box keeps the edit open and only gives the editor the keys back.
-    return canvas::focus_inline_text_editor();
+    // A press beside the box ends the edit and keeps the text, as Enter does;
+    // the next press starts a new text.
+    return ui::Task::done(msg::CommitInlineText{});
 }
 
 }  // namespace mesk::ordra_gui::handlers

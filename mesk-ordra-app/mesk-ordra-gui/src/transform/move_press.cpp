@@ -1,5 +1,5 @@
-// The Move tool's press: the selected pixels of the active layer are lifted
-// into a floating box (the layer keeps a transparent hole, the engine's
+// The Move tool's press: the selected pixels of the active layer (all of them
+// when nothing is selected) are lifted into a floating box (the layer keeps a transparent hole, the engine's
 // selection is removed while the canvas keeps its outline) and the box
 // follows the pointer at once. Apply or Cancel finishes the move.
 #include "canvas/press.hpp"
@@ -14,23 +14,33 @@
 namespace mesk::ordra_gui::handlers {
 
 ui::Task press_move(App& app, const msg::CanvasPressed& m) {
-    // A press beside a floating box places it; lifting again would drop the
-    // pixels it holds.
-    app.apply_running_transform();
+    // A press beside a floating box places it, and does no more: lifting
+    // again would drop the pixels it holds or take the whole layer.
+    if (app.active_tab().transform) {
+        app.apply_running_transform();
+        return app.finish_update();
+    }
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const auto& doc = engine.document;
     auto mask = selection_copy(tab);
-    if (!mask) return app.finish_update();
     const std::uint32_t w = doc.width, h = doc.height;
+    // Without a selection the whole layer moves, wherever the press is.
+    const bool whole_layer = !mask;
+    if (whole_layer) mask.emplace(std::size_t(w) * h, std::uint8_t{255});
     const std::uint32_t px = saturate_u32(m.x), py = saturate_u32(m.y);
-    if (px >= w || py >= h || (*mask)[std::size_t(py) * w + px] == 0) return app.finish_update();
+    if (!whole_layer && (px >= w || py >= h || (*mask)[std::size_t(py) * w + px] == 0)) return app.finish_update();
     // Only a raster layer that may be changed gives up pixels.
     if (doc.active_layer >= doc.layers.size()) return app.finish_update();
     const auto& layer = doc.layers[doc.active_layer];
     if (layer.locked || layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
     if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
+    if (whole_layer) {
+        // No selection to show around the box, nor to bring back on Cancel.
+        tab.selection_before_transform.reset();
+        tab.set_selection(std::nullopt);
+    }
     const DirtyRect b = tab.transform->canvas_bounds(w, h).value_or(DirtyRect{});
     log::debug(kAppLogTarget, "[TransformMove] begin atomic transaction bounds=({}, {}, {}, {}), selected_pixels={}",
                b.x0, b.y0, b.x1, b.y1, selected);

@@ -338,10 +338,23 @@ TEST(PaintingRoad, EyedropperPicksTheCompositeKeepingAlpha) {
     App app = boot_picture();
     app.update(msg::SelectTool{Tool{ToolKind::Eyedropper}});
     app.primary_color = pack_rgba(0, 0, 0, 77);
-    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0});  // counts as x 0
-    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 2, 7, 0});
+    EXPECT_EQ(app.primary_color, pack_rgba(2, 7, 200, 77));
+    // Beside the picture, left of it or below it, nothing is picked.
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), -4, 7, 0});
+    EXPECT_EQ(app.primary_color, pack_rgba(2, 7, 200, 77));
     app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 3, 48, 0});
-    EXPECT_EQ(app.primary_color, pack_rgba(0, 7, 200, 77));
+    EXPECT_EQ(app.primary_color, pack_rgba(2, 7, 200, 77));
+    // Nor on a clear pixel: its hidden colour is not what the user sees.
+    app.update(msg::SelectRectStart{10, 10});
+    app.update(msg::SelectRectDrag{19, 19});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::ClearSelectedPixels{});
+    app.update(msg::SelectTool{Tool{ToolKind::Eyedropper}});
+    app.update(msg::RequestRender{});
+    ASSERT_EQ(app.active_tab().composite[(12 * 64 + 12) * 4 + 3], 0);
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
+    EXPECT_EQ(app.primary_color, pack_rgba(2, 7, 200, 77));
 }
 
 TEST(ToolChoice, GroupsRememberTheirToolAndFoldTheirList) {

@@ -105,7 +105,6 @@ TEST(ImageOperations, UnsupportedOnesWarnOnceAndReturnTheirName) {
     const std::pair<std::string_view (*)(), std::string_view> cases[] = {
         {ops::reveal_all, "reveal all"},
         {ops::wavelet_processing, "wavelet processing"},
-        {ops::trim_document, "document trim"},
         {[] { return ops::apply_variables("name,value"); }, "data-driven variables"},
         {ops::transform_layer, "layer transform"},
         {ops::vectorize_bitmap, "bitmap vectorization"},

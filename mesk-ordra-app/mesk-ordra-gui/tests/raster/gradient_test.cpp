@@ -50,10 +50,11 @@ TEST(FillGradient, OpacityAndMask) {
     Pixels unchanged = before;
     fill_gradient(unchanged, 4, 1, 0, 0, 4, 0, false, kBlack, kWhite, 0.0f, std::nullopt);
     EXPECT_EQ(unchanged, before);
-    // Opacity 1 replaces alpha too: a transparent start colour clears the pixels it covers.
+    // The gradient lies over the picture: a clear end colour leaves the pixels
+    // it covers as they were, and never erases them.
     Pixels cleared = before;
     fill_gradient(cleared, 4, 1, 100, 0, 200, 0, false, kClearRed, kWhite, 1.0f, std::nullopt);
-    EXPECT_EQ(cleared, solid(4, 1, {255, 0, 0, 0}));
+    EXPECT_EQ(cleared, before);
     // Half opacity mixes by coverage: the faint pixel below adds little colour.
     Pixels half = before;
     fill_gradient(half, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 0.5f, std::nullopt);
@@ -84,6 +85,19 @@ TEST(FillGradient, TranslucentColoursAndClearPixelsAddCoverageNotBlack) {
         fill_gradient(px, 4, 1, 0, 0, 4, 0, false, e.start, e.end, e.opacity, std::nullopt);
         EXPECT_EQ(pixel(px, 4, e.x, 0), e.want) << e.start << " " << e.end << " " << e.opacity;
     }
+}
+
+TEST(FillGradient, AFadeToClearOverAPictureLetsThePictureShow) {
+    // Red fading to clear over opaque green: opaque everywhere, red at the
+    // start, green at the end, a mix between.
+    constexpr std::uint32_t kRed = 0xFF0000FF, kClear = 0x00000000;
+    Pixels px = solid(4, 1, {0, 255, 0, 255});
+    fill_gradient(px, 4, 1, 0.5f, 0, 3.5f, 0, false, kRed, kClear, 1.0f, std::nullopt);
+    EXPECT_EQ(pixel(px, 4, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(px, 4, 3, 0), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+    for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(pixel(px, 4, x, 0)[3], 255) << x;
+    EXPECT_GT(pixel(px, 4, 1, 0)[0], pixel(px, 4, 2, 0)[0]);
+    EXPECT_LT(pixel(px, 4, 1, 0)[1], pixel(px, 4, 2, 0)[1]);
 }
 
 TEST(FillGradient, ClicksAndMismatchedBuffersChangeNothing) {

@@ -56,14 +56,52 @@ TEST(SelectRect, ADragSelectsBothCornerPixels) {
     EXPECT_EQ(selected_count(app), std::size_t(W) * H);
 }
 
-TEST(SelectRect, AClickOrALineChangesNothing) {
-    App app = app_with_canvas(W, H);
-    drag_rect(app, 5, 5, 9, 9);
-    const std::size_t before = selected_count(app);
+TEST(SelectRect, AClickDropsTheSelectionUnlessItAddsOrTakesAway) {
     for (auto [x, y] : {std::pair{30.0f, 20.0f}, {40.0f, 20.0f}, {30.0f, 45.0f}}) {
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 5, 5, 9, 9);
+        const std::size_t before = selected_count(app);
+        // While Shift adds or Alt takes away, an empty rectangle changes nothing.
+        for (const std::uint32_t mods : {kModShift, kModAlt}) {
+            app.modifiers = mods;
+            drag_rect(app, 30, 20, x, y);
+            EXPECT_EQ(selected_count(app), before) << mods;
+        }
+        // A plain click (or a drag along one line) drops the selection; Undo
+        // brings it back.
+        app.modifiers = 0;
         drag_rect(app, 30, 20, x, y);
-        EXPECT_EQ(selected_count(app), before);
+        EXPECT_FALSE(app.active_tab().engine.document.selection_mask) << x << "," << y;
+        EXPECT_FALSE(app.active_tab().selection_bounds);
         EXPECT_FALSE(app.active_tab().selection_rect_drag);
+        app.update(msg::Undo{});
+        EXPECT_EQ(selected_count(app), before);
+    }
+}
+
+TEST(MagicWand, AClickBesideThePictureSelectsNothingThere) {
+    const auto deselects = [](const ui::Task& task) {
+        const auto m = single_message(task);
+        return m && m->as<msg::Deselect>() != nullptr;
+    };
+    // Left of, above, right of and below the picture: no seed is clamped onto
+    // an edge pixel, and no empty selection is left to block painting.
+    for (auto [x, y] : {std::pair{-3.0f, 5.0f}, {5.0f, -0.5f}, {float(W) + 2, 5.0f}, {5.0f, float(H)}}) {
+        App app = app_with_canvas(W, H);
+        app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+        EXPECT_FALSE(deselects(press(app, x, y)));
+        EXPECT_FALSE(app.active_tab().engine.document.selection_mask) << x << "," << y;
+
+        // With a selection, a plain click there drops it; Shift keeps it.
+        drag_rect(app, 5, 5, 9, 9);
+        const std::size_t before = selected_count(app);
+        app.modifiers = kModShift;
+        EXPECT_FALSE(deselects(press(app, x, y)));
+        EXPECT_EQ(selected_count(app), before);
+        app.modifiers = 0;
+        EXPECT_TRUE(deselects(press(app, x, y))) << x << "," << y;
+        app.update(msg::Deselect{});
+        EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
     }
 }
 
@@ -113,14 +151,20 @@ TEST(SelectAll, UndoBringsBackTheSelectionBeforeWithoutTouchingTheHistory) {
     EXPECT_EQ(history_size(app), entries);
 }
 
-TEST(InvertSelection, WithoutASelectionGivesAnActiveEmptyMask) {
+TEST(InvertSelection, WithoutASelectionSelectsEverythingAndPaintingStillLands) {
     App app = app_with_canvas(W, H);
     app.update(msg::InvertSelection{});
     const auto& doc = app.active_tab().engine.document;
     ASSERT_TRUE(doc.selection_mask);
     EXPECT_TRUE(doc.selection_active);
-    EXPECT_EQ(selected_count(app), 0u);
+    EXPECT_EQ(selected_count(app), std::size_t(W) * H);
     EXPECT_EQ(doc.selection_mask->size(), std::size_t(W) * H);
+    // A fill still reaches the layer.
+    app.primary_color = 0xFF0000FFu;
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    press(app, 5, 5);
+    EXPECT_EQ(pixel(layer_pixels(app), W, 5, 5), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    app.update(msg::Undo{});
     app.update(msg::Undo{});  // back to no selection
     EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
 }

@@ -116,18 +116,21 @@ TEST(TextPress, OverlappingBoxesEditTheUpperLayerAndCreateNothing) {
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
 }
 
-TEST(TextPress, BesideTheRunningEditOnlyRefocusesTheEditor) {
+TEST(TextPress, BesideTheRunningEditCommitsItAndTheNextPressStartsAnother) {
     App app = text_app();
     press(app, 20.0f, 20.0f);
     type(app, "Hi");
-    const std::size_t entries = history_size(app);
+    const auto first = *edit_layer(app);
     const ui::Task task = press(app, 250.0f, 180.0f);
+    const auto answer = single_message(task);
+    ASSERT_TRUE(answer && answer->as<msg::CommitInlineText>());
+    app.update(msg::CommitInlineText{});
+    EXPECT_FALSE(app.active_tab().text_edit);
+    EXPECT_EQ(last_entry(app), "Add Text");
+    EXPECT_EQ(app.active_tab().engine.text_layer_data(first)->text, "Hi");
+    press(app, 250.0f, 180.0f);
     ASSERT_TRUE(app.active_tab().text_edit);
-    EXPECT_EQ(app.active_tab().text_edit->text, "Hi");
-    EXPECT_EQ(app.active_tab().text_edit->x, 20.0f);
-    EXPECT_EQ(history_size(app), entries);
-    ASSERT_EQ(task.entries().size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<ui::Task::WidgetOperation>(task.entries()[0].action));
+    EXPECT_NE(edit_layer(app), first);
 }
 
 TEST(InlineEditing, TypingRendersTheLayerAndAcceptRecordsAddText) {

@@ -78,11 +78,36 @@ TEST(SelectionLift, AFeatheredEdgeLiftsItsShareAndLeavesTheRest) {
     }
 }
 
+TEST(MovePress, WithoutASelectionMovesTheWholeLayer) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);
+    ASSERT_TRUE(app.active_tab().transform);
+    EXPECT_FALSE(app.active_tab().selection_bounds);  // no outline: nothing was selected
+    drag(app, 22, 15);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::TransformApply{});
+    EXPECT_EQ(history_size(app), 1u);
+    EXPECT_EQ(pixel(layer_pixels(app), W, 10, 3), (std::array<std::uint8_t, 4>{0, 0, 100, 255}));
+    EXPECT_EQ(pixel(layer_pixels(app), W, 30, 20), (std::array<std::uint8_t, 4>{20, 17, 100, 255}));
+    EXPECT_EQ(pixel(layer_pixels(app), W, 5, 20)[3], 0);  // uncovered on the left
+    EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
+
+    // Cancel puts the layer back and leaves no selection behind.
+    const Pixels moved = layer_pixels(app);
+    press(app, 12, 12);
+    drag(app, 2, 2);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::TransformCancel{});
+    EXPECT_EQ(layer_pixels(app), moved);
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
+    EXPECT_FALSE(app.active_tab().selection_bounds);
+}
+
 TEST(MovePress, LiftsNothingOutsideTheSelectionOrFromALockedLayer) {
     App app = app_with_canvas(W, H);
     app.update(msg::SelectTool{Tool{ToolKind::Move}});
-    press(app, 12, 12);  // no selection
-    EXPECT_FALSE(app.active_tab().transform);
     app.update(msg::SelectRectStart{10, 10});
     app.update(msg::SelectRectDrag{19, 19});
     app.update(msg::SelectRectEnd{});

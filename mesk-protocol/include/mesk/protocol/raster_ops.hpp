@@ -24,7 +24,8 @@ struct DabPoint {
 
 // Replaces the 4-connected region of pixels within `tolerance` (per channel)
 // of the seed's colour by `color`; not `contiguous`, every such pixel of the
-// layer. A seed outside the layer fills nothing.
+// layer. A fully transparent pixel compares as transparent black whatever its
+// colour bytes. A seed outside the layer fills nothing.
 void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
                 brush_engine::Selection mask = {}, bool contiguous = true);
 // Normal blend over every pixel the real-valued rectangle touches.

@@ -11,4 +11,7 @@ namespace mesk::script::executor {
 // PassThrough cannot be chosen.
 blend::BlendMode blend_mode_from_script_name(std::string_view name);
 
+// Whether a script may name this blend mode (letter case aside).
+bool is_script_blend_mode_name(std::string_view name);
+
 }  // namespace mesk::script::executor

@@ -51,4 +51,7 @@ std::optional<std::uint64_t> resolve_layer(const engine_api::Engine& engine, std
 // Round for every name outside the table.
 brush_engine::BrushStyle brush_style_from_name(std::string_view name);
 
+// Whether a script may name this brush (letter case aside).
+bool is_script_brush_name(std::string_view name);
+
 }  // namespace mesk::script::executor

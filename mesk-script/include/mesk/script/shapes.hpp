@@ -12,7 +12,9 @@
 
 namespace mesk::script::parser {
 
-// One stroke for the whole path, or one per segment when the pressure ramps.
+// One stroke for the whole path, or one per piece when the pressure ramps from
+// its start value on the first piece to its end value on the last; a path of
+// fewer than 16 segments is cut into at least 16 pieces.
 std::vector<ScriptCommand> strokes_from_points(std::vector<Point> points, const ScriptState& state);
 
 // Shifts each point by an index-derived offset of up to `amount` reference units.

@@ -341,7 +341,6 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     switch (kind) {
     case DialogKind::VectorizeBitmap: unavailable = image_operations::vectorize_bitmap(); break;
     case DialogKind::Wavelet: unavailable = image_operations::wavelet_processing(); break;
-    case DialogKind::Trim: unavailable = image_operations::trim_document(); break;
     case DialogKind::Variables:
         // Nothing reads the dialog's values: the operation is not offered.
         unavailable = image_operations::apply_variables(s.variables_name);
@@ -369,6 +368,17 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     case DialogKind::BitmapMode:
         result = convert(app, document::ColorMode::Bitmap, {"", 0, false, s.bitmap_threshold});
         break;
+    case DialogKind::Trim: {
+        settle_before_whole_document_change(app);
+        result = image_operations::trim_document(
+            engine, {s.trim_based_on == TrimBasis::CornerPixelColor, s.trim_sample_corner == TrimCorner::BottomRight,
+                     s.trim_edges});
+        if (result && *result) {
+            engine.deselect();
+            app.active_tab().set_selection(std::nullopt);
+        }
+        return finish_apply(app, result, true);
+    }
     case DialogKind::IndexedColor:
         result = convert(app, document::ColorMode::Indexed,
                          {widget_messages::palette_mode_name(static_cast<std::uint8_t>(s.indexed_palette)),

@@ -114,13 +114,83 @@ TEST(ImageMenuFields, SlidersSendWholeValuesCutToTheirField) {
     EXPECT_NE(ui::find_all<ui::ValueSlider>(dialog_of(app)).at(1)->value_text().find(": 0.50"), std::string::npos);
 }
 
+TEST(ImageMenuApply, TrimCutsTheEmptyBorderOffTheChosenEdges) {
+    // A 20 x 16 canvas, clear but for an opaque block at 5..9 x 4..11.
+    const auto canvas_with_block = [] {
+        App app = app_with_canvas(20, 16);
+        Pixels px(20 * 16 * 4, 0);
+        for (std::uint32_t y = 4; y < 12; ++y)
+            for (std::uint32_t x = 5; x < 10; ++x) {
+                std::uint8_t* p = &px[(std::size_t(y) * 20 + x) * 4];
+                p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 7, p[3] = 255;
+            }
+        app.active_tab().engine.set_active_layer_pixels(std::move(px));
+        app.active_tab().render_composite_region();
+        return app;
+    };
+    const struct {
+        std::array<bool, 4> edges;  // top, bottom, left, right
+        std::uint32_t w, h;
+        std::array<std::uint8_t, 4> top_left;
+    } cases[] = {
+        {{true, true, true, true}, 5, 8, {5, 4, 7, 255}},
+        {{false, true, true, false}, 15, 12, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        App app = canvas_with_block();
+        dialogs::image_menu::open_trim(app);
+        state(app).trim_edges = c.edges;
+        const std::size_t before = history_size(app);
+        press(app, "Apply");
+        const auto& doc = app.active_tab().engine.document;
+        EXPECT_EQ(doc.width, c.w);
+        EXPECT_EQ(doc.height, c.h);
+        EXPECT_EQ(pixel(layer_pixels(app), doc.width, 0, 0), c.top_left);
+        EXPECT_FALSE(app.open_dialog.is_open());
+        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_EQ(history_size(app), before + 1);
+        app.update(msg::Undo{});
+        EXPECT_EQ(app.active_tab().engine.document.width, 20u);
+    }
+
+    // By the colour of a corner: an opaque frame of the top-left pixel's colour.
+    App framed = app_with_canvas(12, 10);  // pixel (x, y) is (x, y, 100, 255)
+    Pixels px = layer_pixels(framed);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 12; ++x)
+            if (x < 2 || y < 3 || x > 8 || y > 7) std::fill_n(&px[(std::size_t(y) * 12 + x) * 4], 3, std::uint8_t{0});
+    framed.active_tab().engine.set_active_layer_pixels(std::move(px));
+    framed.active_tab().render_composite_region();
+    dialogs::image_menu::open_trim(framed);
+    state(framed).trim_based_on = TrimBasis::CornerPixelColor;
+    press(framed, "Apply");
+    EXPECT_EQ(framed.active_tab().engine.document.width, 7u);
+    EXPECT_EQ(framed.active_tab().engine.document.height, 5u);
+
+    // Nothing to cut closes the dialog and changes nothing; nothing to keep says so.
+    App full = app_with_canvas(8, 8);
+    dialogs::image_menu::open_trim(full);
+    press(full, "Apply");
+    EXPECT_FALSE(full.open_dialog.is_open());
+    EXPECT_EQ(full.active_tab().engine.document.width, 8u);
+    EXPECT_FALSE(full.active_tab().unsaved);
+    App clear = app_with_canvas(8, 8);
+    clear.active_tab().engine.set_active_layer_pixels(Pixels(8 * 8 * 4, 0));
+    clear.active_tab().render_composite_region();
+    dialogs::image_menu::open_trim(clear);
+    press(clear, "Apply");
+    EXPECT_EQ(clear.open_dialog, DialogKind::Trim);
+    EXPECT_EQ(state(clear).error, "Nothing would be left: every pixel of the picture counts as empty");
+    EXPECT_EQ(clear.active_tab().engine.document.width, 8u);
+}
+
 TEST(ImageMenuApply, UnavailableOperationsWarnOnceEachAndStayOpen) {
     struct Case {
         DialogKind::Kind kind;
         const char* name;
     };
     for (const Case c : {Case{DialogKind::VectorizeBitmap, "bitmap vectorization"},
-                         Case{DialogKind::Wavelet, "wavelet processing"}, Case{DialogKind::Trim, "document trim"},
+                         Case{DialogKind::Wavelet, "wavelet processing"},
                          Case{DialogKind::Variables, "data-driven variables"}}) {
         App app = app_with_canvas(8, 8);
         state(app).error = "kept by this opening";
