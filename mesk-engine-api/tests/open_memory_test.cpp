@@ -4,19 +4,17 @@
 // is refused with its sizes and nothing is made.
 #include "engine_fixture.hpp"
 
-#include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hostile_seed.hpp"
+#include "kra_archive.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/support/memory.hpp"
 #include "mesk/support/pixel_bytes.hpp"
@@ -76,24 +74,7 @@ Raw psd_with_one_empty_layer(std::uint32_t side) {
     return b;
 }
 
-// A KRA archive of the given entries, deflated as a KRA writer stores them.
-Raw kra(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const fs::path p = fs::temp_directory_path() / ("mesk-open-memory-" + std::to_string(::getpid()) + ".kra");
-    int err = 0;
-    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    EXPECT_NE(za, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-        const zip_int64_t at = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(za, static_cast<zip_uint64_t>(at), 1'700'000'000, 0);
-    }
-    EXPECT_EQ(zip_close(za), 0);
-    std::ifstream in(p, std::ios::binary);
-    Raw out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove(p);
-    return out;
-}
+Raw kra(const std::vector<std::pair<std::string, std::string>>& entries) { return mesk::testing::kra_archive(entries); }
 
 std::string maindoc(std::uint32_t side, const std::string& layers) {
     return "<?xml version=\"1.0\"?><DOC><IMAGE width=\"" + std::to_string(side) + "\" height=\"" +
