@@ -135,8 +135,15 @@ Bytes make_for_overwrite(std::size_t n) {
 
 Bytes copy_of(std::span<const std::uint8_t> src) {
     if (src.size() < kLargeBytes) return pixel_bytes_of(src);
-    // Only the pages that hold something are written.
-    Bytes v = make(src.size(), 0);
+    // A kept buffer is already faulted in: written over where either holds
+    // something. Fresh storage gets only the pages the source fills.
+    Bytes v;
+    if (take_kept(src.size(), v)) {
+        v.resize(src.size());
+        pixel_pages::copy(v.data(), src.data(), src.size());
+        return v;
+    }
+    v = make(src.size(), 0);
     pixel_pages::copy_into_zeroed(v.data(), src.data(), src.size());
     return v;
 }
