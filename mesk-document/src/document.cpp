@@ -7,10 +7,35 @@
 #include "mesk/support/numeric.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace mesk::document {
+
+namespace {
+
+// Whether two pixel buffers hold the same bytes. A page neither buffer ever
+// wrote is zero in both and is not read (reading would make it on some
+// systems); a page only one wrote must be zero there.
+bool same_pixels(const Bytes& a, const Bytes& b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() < pixel_pages::kPagedBytes) return a == b;
+    const pixel_pages::WrittenPages wa(a.data(), a.size()), wb(b.data(), b.size());
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t at = 0; at < a.size(); at += kChunk) {
+        const std::size_t len = std::min(kChunk, a.size() - at);
+        const bool in_a = wa.maybe_set(at, len), in_b = wb.maybe_set(at, len);
+        if (in_a && in_b) {
+            if (std::memcmp(a.data() + at, b.data() + at, len) != 0) return false;
+        } else if (in_a || in_b) {
+            if (pixel_pages::any_set((in_a ? a : b).data() + at, len)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::expected<void, std::string> check_canvas_size(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return std::unexpected("document dimensions must be greater than zero");
@@ -394,7 +419,7 @@ void Document::record_pixel_edit(std::size_t index, Bytes before_pixels, std::op
                                  std::string label) {
     if (index >= layers.size()) return;
     const Layer& layer = layers[index];
-    if (before_pixels == layer.pixels) return;
+    if (same_pixels(before_pixels, layer.pixels)) return;
     PixelEditHalf before{std::move(before_pixels), std::move(before_shapes), std::nullopt};
     PixelEditHalf after{layer.pixels, shapes_of(layer), std::nullopt};
     modified = true;
@@ -405,7 +430,7 @@ void Document::record_pixel_edit(std::size_t index, Bytes before_pixels, std::op
 void Document::record_layer_buffer_edit(std::size_t index, LayerBufferState before, std::string label) {
     if (index >= layers.size()) return;
     const Layer& layer = layers[index];
-    if (before.width == layer.width && before.height == layer.height && before.pixels == layer.pixels) return;
+    if (before.width == layer.width && before.height == layer.height && same_pixels(before.pixels, layer.pixels)) return;
     LayerBufferState after{layer.width, layer.height, layer.pixels};
     modified = true;
     history.push(std::make_unique<LayerBufferCommand>(std::move(before), std::move(after), std::move(label), index));
@@ -505,7 +530,7 @@ void Document::record_text_edit(std::size_t index, Bytes before_pixels, protocol
                                 std::string label) {
     if (index >= layers.size()) return;
     const Layer& layer = layers[index];
-    if (before_pixels == layer.pixels && before_content == layer.data) return;
+    if (same_pixels(before_pixels, layer.pixels) && before_content == layer.data) return;
     modified = true;
     history.push(std::make_unique<TextEditCommand>(std::move(before_pixels), layer.pixels, std::move(label),
                                                    std::move(before_content), layer.data, index));

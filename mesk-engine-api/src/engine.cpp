@@ -4,11 +4,14 @@
 #include "mesk/engine_api/engine.hpp"
 
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <array>
 
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/numeric.hpp"
 
 namespace mesk::engine_api {
@@ -34,6 +37,12 @@ std::expected<Engine, std::string> Engine::create(std::string name, std::uint32_
     const auto id = protocol::allocate_layer_id({});
     if (!id) return std::unexpected(std::string("no layer id left"));
 
+    // A white background is drawn on every pixel; a transparent one costs nothing.
+    if (!transparent) {
+        const auto room = memory::Account::process().check(
+            std::uint64_t{width} * height * 4, fmt::format("A white background of {} × {} pixels", width, height));
+        if (!room) return std::unexpected(room.error());
+    }
     protocol::Layer background;
     background.id = *id;
     background.name = "Background";

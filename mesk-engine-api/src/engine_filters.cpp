@@ -88,6 +88,12 @@ std::expected<bool, std::string> Engine::try_apply_filter_to_active_layer(std::s
     if (layer.layer_type != LayerType::Raster)
         return std::unexpected(std::string("The active layer is not an editable raster layer"));
     if (layer.locked) return std::unexpected(std::string("The active layer is locked"));
+    // The step keeps the pixels from before, and the filter makes its result
+    // beside the layer.
+    if (auto room = make_room(2 * std::uint64_t{layer.pixels.size()},
+                              fmt::format("The filter's copies of {} × {} pixels", layer.width, layer.height));
+        !room)
+        return std::unexpected(std::move(room.error()));
     const std::optional<Bytes> mask = document.selection_mask;
     Bytes before = layer.pixels;
     std::optional<std::span<const std::uint8_t>> view;

@@ -254,12 +254,9 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                        "dirty_rect=[{},{},{},{}]",
                        layers.size(), r.x0, r.y0, r.x1, r.y1);
             if (r.x0 == 0 && r.y0 == 0 && r.x1 == w && r.y1 == h) {
-                constexpr std::size_t kPiece = 65536;
-                const std::size_t pieces = (out.size() + kPiece - 1) / kPiece;
-                parallel::parallel_for(0, pieces, [&out](std::size_t b, std::size_t e) {
-                    const std::size_t lo = b * kPiece, hi = std::min(e * kPiece, out.size());
-                    std::memset(out.data() + lo, 0, hi - lo);
-                });
+                // Pages nothing was ever drawn on stay untouched: an empty
+                // canvas costs no memory.
+                pixel_pages::clear(out.data(), out.size());
             } else {
                 for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }

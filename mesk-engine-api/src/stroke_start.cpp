@@ -317,8 +317,8 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
             }
         }
     } else if (by_tile) {
-        if (!stroke_before_buf || stroke_before_buf->size() != n * 4)
-            stroke_before_buf = large_buffer::make_for_overwrite(n * 4);
+        // Filled tile by tile as the stroke reaches them: memory only where it paints.
+        if (!stroke_before_buf || stroke_before_buf->size() != n * 4) stroke_before_buf = large_buffer::make(n * 4, 0);
     } else {
         refill(stroke_before_buf, n * 4, 0);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,3 +186,52 @@ TEST(HistorySaved, PushesCountEveryRecordedEntry) {
 }
 
 }  // namespace
+// A step that holds memory: 64 MiB written, as a snapshot of a drawn layer.
+class HeavyCommand final : public Command<Layers> {
+public:
+    HeavyCommand(int value, std::vector<int>* dropped) : bytes_(64u << 20, 1), value_(value), dropped_(dropped) {}
+    ~HeavyCommand() override { dropped_->push_back(value_); }
+    void undo(Layers& layers) override { layers.pop_back(); }
+    void redo(Layers& layers) override { layers.push_back(value_); }
+    std::string name() const override { return "Heavy " + std::to_string(value_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int value_;
+    std::vector<int>* dropped_;
+};
+
+// Past the process's memory budget the oldest steps go first, the newest one
+// stays, the redo tail is never cut from below, and the count is handed out once.
+TEST(History, PastTheMemoryBudgetTheOldestStepsGoFirst) {
+    auto& account = mesk::memory::Account::process();
+    struct Restore {
+        std::uint64_t limit;
+        ~Restore() { mesk::memory::Account::process().set_limit(limit); }
+    } restore{account.limit()};
+    std::vector<int> dropped;
+    {
+        History<Layers> h;
+        Layers layers;
+        account.set_limit(mesk::memory::resident_bytes() + (200ULL << 20));
+        for (int i = 0; i < 6; ++i) {
+            layers.push_back(i);
+            h.push(std::make_unique<HeavyCommand>(i, &dropped));
+        }
+        // About three 64 MiB steps fit in 200 MiB; the rest went oldest first.
+        ASSERT_FALSE(dropped.empty());
+        for (std::size_t k = 0; k < dropped.size(); ++k) EXPECT_EQ(dropped[k], static_cast<int>(k));
+        EXPECT_LE(h.size(), 3u);
+        EXPECT_EQ(h.entry(h.size() - 1).name(), "Heavy 5");
+        EXPECT_EQ(h.cursor(), static_cast<std::int32_t>(h.size()) - 1);
+        EXPECT_EQ(h.take_trimmed_steps(), dropped.size());
+        EXPECT_EQ(h.take_trimmed_steps(), 0u);
+
+        // Everything undone: nothing applied is left to drop, the redo tail stays.
+        while (h.undo_step(layers)) {
+        }
+        const std::size_t kept = h.size();
+        EXPECT_EQ(h.trim_to_budget(std::uint64_t{1} << 40), 0u);
+        EXPECT_EQ(h.size(), kept);
+    }
+}

@@ -4,7 +4,10 @@
 #include <new>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/memory.hpp"
 #include "mesk/support/numeric.hpp"
+
+#include <fmt/format.h>
 
 namespace mesk::io::detail {
 
@@ -55,6 +58,12 @@ std::expected<Decoded, ImageError> make_sized(std::uint64_t width, std::uint64_t
     const auto size =
         decode_buffer_size(width, height, static_cast<std::uint64_t>(channel_count(layout) * bytes_per_sample(layout)));
     if (!size) return std::unexpected(size.error());
+    // Booked against the process's memory account before it is made, with the
+    // RGBA picture it becomes when the samples are another layout.
+    const std::uint64_t rgba = layout == SampleLayout::Rgba8 ? 0 : width * height * 4;
+    if (auto room = memory::Account::process().check(*size + rgba, fmt::format("{} × {} pixels", width, height));
+        !room)
+        return std::unexpected(ImageError{ImageErrorKind::Limits, std::move(room.error())});
     Decoded d;
     d.width = static_cast<std::uint32_t>(width);
     d.height = static_cast<std::uint32_t>(height);

@@ -6,21 +6,16 @@
 #include "mesk/protocol/layer.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "allocation_watch.hpp"
 #include "hostile_seed.hpp"
+#include "kra_archive.hpp"
 
-namespace fs = std::filesystem;
 namespace kra = mesk::kra;
 
 namespace {
@@ -30,24 +25,7 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::uint64_t kThisMachine = 25274499072ULL / 8;  // 2.9 GiB, the budget of a 24 GiB machine
 
-// The archive's bytes, deflated as a KRA writer stores them.
-Bytes archive(const Entries& entries) {
-    const fs::path p = fs::temp_directory_path() / ("mesk-kra-hostile-" + std::to_string(::getpid()) + ".kra");
-    int err = 0;
-    zip_t* za = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    EXPECT_NE(za, nullptr);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* src = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-        const zip_int64_t at = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(za, static_cast<zip_uint64_t>(at), 1'700'000'000, 0);  // the same bytes on every run
-    }
-    EXPECT_EQ(zip_close(za), 0);
-    std::ifstream in(p, std::ios::binary);
-    Bytes out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove(p);
-    return out;
-}
+Bytes archive(const Entries& entries) { return mesk::testing::kra_archive(entries); }
 
 // Makes both headers of the entry `name` declare `size` bytes once inflated.
 void declare_size(Bytes& zip, const std::string& name, std::uint32_t size) {

@@ -87,10 +87,19 @@ public:
         PixelBytes out;
         bool longer = false;
         if (compressed_) {
-            auto z = inflate_limited(src, expected, expected);
-            if (!z) return std::unexpected(z.error());
-            if (!z->complete && !z->more && z->bytes.size() < expected) return cut_short("pixels", m);
-            out = std::move(z->bytes);
+            // Inflated a piece at a time onto zeros: the pages of the layer
+            // where the data holds nothing are never written, so an empty
+            // layer costs nothing.
+            out = large_buffer::make(static_cast<std::size_t>(expected), 0);
+            std::size_t at = 0;
+            auto z = inflate::inflate_pieces(src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
+                pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
+                at += piece.size();
+                return true;
+            });
+            if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
+            if (!z->complete && !z->more && at < expected) return cut_short("pixels", m);
+            out.resize(at);
             longer = z->more;
         } else {
             const auto n = std::min<std::uint64_t>(src.size(), expected);

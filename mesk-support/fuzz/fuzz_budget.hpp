@@ -1,6 +1,7 @@
 #pragma once
 // What one fuzz input may allocate. Under libFuzzer (`make fuzz`) the readers
-// run with the editor's own limits, the picture budget of this machine, so a
+// run with the editor's own limits (an eighth of the machine, the size that
+// scripts/run-fuzz lets the process grow to), so a
 // small input that costs more than it books is a finding there. The test
 // suite's replay of the corpus (MESK_FUZZ_REPLAY, fuzz_main.cpp) runs beside
 // every other test on busy two-core machines: it keeps a small budget, so the
@@ -19,6 +20,6 @@ inline constexpr bool kReplay = false;
 #endif
 
 // The budget of one open (or one script run).
-inline std::uint64_t picture_budget() { return kReplay ? std::uint64_t{16} << 20 : memory::picture_budget_bytes(); }
+inline std::uint64_t picture_budget() { return kReplay ? std::uint64_t{16} << 20 : memory::machine_memory_bytes() / 8; }
 
 }  // namespace mesk::fuzz

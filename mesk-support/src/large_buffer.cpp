@@ -106,8 +106,23 @@ void advise(void* data, std::size_t bytes) noexcept {
 }
 
 Bytes make(std::size_t n, std::uint8_t fill_value) {
-    Bytes v = make_for_overwrite(n);
-    fill(v, fill_value);
+    if (fill_value != 0 || n < kLargeBytes) {
+        Bytes v = make_for_overwrite(n);
+        fill(v, fill_value);
+        return v;
+    }
+    // Zeros cost nothing until they are drawn on: a kept buffer gives its
+    // pages back, fresh storage is left untouched (the system hands its pages
+    // out zeroed on their first write).
+    Bytes v;
+    if (take_kept(n, v)) {
+        v.resize(n);
+        pixel_pages::discard(v.data(), n);
+        return v;
+    }
+    v.reserve(n);
+    v.resize(n);
+    pixel_pages::fresh_zeros(v.data(), n);
     return v;
 }
 
@@ -120,8 +135,16 @@ Bytes make_for_overwrite(std::size_t n) {
 
 Bytes copy_of(std::span<const std::uint8_t> src) {
     if (src.size() < kLargeBytes) return pixel_bytes_of(src);
-    Bytes v = make_for_overwrite(src.size());
-    copy(v.data(), src.data(), src.size());
+    // A kept buffer is already faulted in: written over where either holds
+    // something. Fresh storage gets only the pages the source fills.
+    Bytes v;
+    if (take_kept(src.size(), v)) {
+        v.resize(src.size());
+        pixel_pages::copy(v.data(), src.data(), src.size());
+        return v;
+    }
+    v = make(src.size(), 0);
+    pixel_pages::copy_into_zeroed(v.data(), src.data(), src.size());
     return v;
 }
 
@@ -130,10 +153,14 @@ void resize(Bytes& v, std::size_t n, std::uint8_t fill_value) {
         v.resize(n, fill_value);
         return;
     }
-    Bytes grown = make_for_overwrite(n);
     const std::size_t keep = v.size();
-    copy(grown.data(), v.data(), keep);
-    fill(std::span(grown).subspan(keep), fill_value);
+    Bytes grown = fill_value == 0 ? make(n, 0) : make_for_overwrite(n);
+    if (fill_value == 0) {
+        pixel_pages::copy_into_zeroed(grown.data(), v.data(), keep);
+    } else {
+        copy(grown.data(), v.data(), keep);
+        fill(std::span(grown).subspan(keep), fill_value);
+    }
     give_back(std::move(v));
     v = std::move(grown);
 }

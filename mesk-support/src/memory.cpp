@@ -1,10 +1,17 @@
 #include "mesk/support/memory.hpp"
 
+#include <optional>
+
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <string>
 
 namespace mesk::memory {
 
@@ -27,7 +34,110 @@ std::uint64_t machine_memory_bytes() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
-std::uint64_t picture_budget_bytes() { return machine_memory_bytes() / 8; }
+namespace {
+
+// A "Name:   123 kB" figure of /proc/meminfo in bytes, or nothing.
+std::optional<std::uint64_t> meminfo_bytes(std::string_view key) {
+    std::ifstream in("/proc/meminfo");
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 || line[key.size()] != ':') continue;
+        return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10) * 1024;
+    }
+    return std::nullopt;
+}
+
+// The memory limit of the process's control group, when one is set.
+std::optional<std::uint64_t> cgroup_limit() {
+    std::ifstream in("/sys/fs/cgroup/memory.max");
+    std::string text;
+    if (!(in >> text) || text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// "6GiB", "6 GiB", "512MiB", "512M", "4096" (bytes); nothing when unreadable.
+std::optional<std::uint64_t> parse_size(std::string_view text) {
+    std::string t(text);
+    char* end = nullptr;
+    const double value = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || !(value > 0)) return std::nullopt;
+    std::string unit(end);
+    std::erase_if(unit, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    for (auto& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    double scale = 1;
+    if (unit.empty() || unit == "b") scale = 1;
+    else if (unit == "k" || unit == "kib" || unit == "kb") scale = 1024.0;
+    else if (unit == "m" || unit == "mib" || unit == "mb") scale = 1024.0 * 1024;
+    else if (unit == "g" || unit == "gib" || unit == "gb") scale = 1024.0 * 1024 * 1024;
+    else return std::nullopt;
+    const double bytes = value * scale;
+    if (bytes >= 1.8e19) return std::nullopt;
+    return static_cast<std::uint64_t>(bytes);
+}
+
+// What the system keeps for itself and the other programs beside the limit.
+constexpr std::uint64_t kSystemFloor = 1ULL << 30;
+
+}  // namespace
+
+std::uint64_t resident_bytes() {
+    // statm: sizes in pages; the second is the resident set.
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%llu %llu", &size, &resident);
+    std::fclose(f);
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    return n == 2 && page > 0 ? resident * static_cast<std::uint64_t>(page) : 0;
+}
+
+std::uint64_t default_memory_limit() {
+    if (const char* env = std::getenv("MESK_MEMORY_LIMIT"))
+        if (auto bytes = parse_size(env)) return *bytes;
+    std::uint64_t machine = machine_memory_bytes();
+    if (auto cg = cgroup_limit()) machine = std::min(machine, *cg);
+    const std::uint64_t keep = std::max(kSystemFloor, machine / 8);
+    return machine > 2 * keep ? machine - keep : machine / 2;
+}
+
+Account& Account::process() {
+    static Account* account = new Account;  // never destroyed: documents may be freed during exit
+    return *account;
+}
+
+Account::Account() : limit_(default_memory_limit()) {}
+
+void Account::set_limit(std::uint64_t bytes) {
+    limit_.store(bytes == 0 ? default_memory_limit() : bytes, std::memory_order_relaxed);
+}
+
+std::uint64_t Account::used() const { return resident_bytes() + booked_.load(std::memory_order_relaxed); }
+
+std::uint64_t Account::room() const {
+    const std::uint64_t in_use = used(), lim = limit();
+    std::uint64_t room = in_use >= lim ? 0 : lim - in_use;
+    // Other programs take memory too: never count on more than the system
+    // has available now, less a little for itself.
+    if (auto available = meminfo_bytes("MemAvailable")) {
+        const std::uint64_t reserve = 256ULL << 20;
+        room = std::min(room, *available > reserve ? *available - reserve : 0);
+    }
+    return room;
+}
+
+std::expected<void, std::string> Account::check(std::uint64_t bytes, std::string_view what) const {
+    const std::uint64_t free = room();
+    if (bytes <= free) return {};
+    return std::unexpected(fmt::format("{} need {}; {} of the {} memory budget is free", what, size_text(bytes),
+                                       size_text(free), size_text(limit())));
+}
+
+void Account::release(std::uint64_t bytes) {
+    std::uint64_t b = booked_.load(std::memory_order_relaxed);
+    while (!booked_.compare_exchange_weak(b, b - std::min(b, bytes), std::memory_order_relaxed)) {
+    }
+}
+
+std::uint64_t picture_budget_bytes() { return Account::process().room(); }
 
 std::string size_text(std::uint64_t bytes) {
     const double b = static_cast<double>(bytes);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "resident_memory.hpp"
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -133,4 +135,77 @@ TEST(PixelBytes, CopiesKeepEveryByteOverOldStorage) {
     larger.resize(10);
     larger.resize(3000, 0);
     EXPECT_TRUE(std::all_of(larger.begin() + 10, larger.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+// Large buffers follow what they hold: zeros and copies of mostly empty
+// buffers make no memory resident, and every way of making one still gives
+// exactly the bytes asked for, over fresh storage or storage that held others.
+namespace {
+
+constexpr std::size_t kCanvas = std::size_t{256} << 20;  // a 8192 x 8192 RGBA layer
+
+}  // namespace
+
+TEST(PixelBytes, EmptyLargeBuffersAndTheirCopiesTouchNoMemory) {
+    lb::trim();
+    ASSERT_TRUE(mesk::resident_memory::start());
+    mesk::PixelBytes zeros(kCanvas, 0);
+    lb::Bytes made = lb::make(kCanvas, 0);
+    // A few drawn pixels, far apart: only their pages become resident.
+    for (std::size_t at : {std::size_t{0}, kCanvas / 2 + 5, kCanvas - 1}) made[at] = 0xFF;
+    const mesk::PixelBytes copy = made;
+    const lb::Bytes copy_of = lb::copy_of(made);
+    mesk::PixelBytes grown;
+    grown.resize(kCanvas, 0);
+    EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{16} << 20);
+
+    EXPECT_EQ(mesk::pixel_pages::used_bytes(zeros.data(), zeros.size()), 0u);
+    EXPECT_EQ(mesk::pixel_pages::used_bytes(grown.data(), grown.size()), 0u);
+    for (const auto* v : {&copy, &copy_of}) {
+        ASSERT_EQ(v->size(), kCanvas);
+        EXPECT_EQ((*v)[0], 0xFF);
+        EXPECT_EQ((*v)[kCanvas / 2 + 5], 0xFF);
+        EXPECT_EQ((*v)[kCanvas - 1], 0xFF);
+        EXPECT_LE(mesk::pixel_pages::used_bytes(v->data(), v->size()), 3u * 4096);
+    }
+}
+
+TEST(PixelBytes, PagedZerosAndCopiesOverStorageThatHeldOtherBytes) {
+    const std::size_t n = mesk::pixel_pages::kPagedBytes * 3 + 123;
+    mesk::PixelBytes src(n, 0);
+    for (std::size_t i = 0; i < n; i += 9001) src[i] = static_cast<std::uint8_t>(i | 1);
+
+    mesk::PixelBytes dirty(n, 0xAB);
+    dirty = src;  // pages where the source is empty are cleared, the rest copied
+    EXPECT_EQ(dirty, src);
+
+    mesk::PixelBytes again(n, 0xAB);
+    again.assign(n, 0);
+    EXPECT_EQ(mesk::pixel_pages::used_bytes(again.data(), n), 0u);
+
+    mesk::PixelBytes tail(n, 0xCD);
+    tail.resize(10);
+    tail.resize(n, 0);  // within the old storage, which still holds 0xCD
+    EXPECT_TRUE(std::all_of(tail.begin(), tail.begin() + 10, [](std::uint8_t b) { return b == 0xCD; }));
+    EXPECT_TRUE(std::all_of(tail.begin() + 10, tail.end(), [](std::uint8_t b) { return b == 0; }));
+
+    mesk::PixelBytes grows(100, 0x11);
+    grows.resize(n, 0);  // into new storage, the first bytes carried along
+    EXPECT_TRUE(std::all_of(grows.begin(), grows.begin() + 100, [](std::uint8_t b) { return b == 0x11; }));
+    EXPECT_TRUE(std::all_of(grows.begin() + 100, grows.end(), [](std::uint8_t b) { return b == 0; }));
+
+    // A buffer given back dirty and taken again for zeros reads as zeros.
+    lb::trim();
+    lb::Bytes kept = lb::make(kBig, 0x77);
+    lb::give_back(std::move(kept));
+    const lb::Bytes zeros = lb::make(kBig, 0);
+    EXPECT_TRUE(all_equal(zeros, 0));
+    lb::trim();
+
+    // Discarding an unaligned range zeroes exactly it.
+    mesk::PixelBytes d(n, 0x5A);
+    mesk::pixel_pages::discard(d.data() + 7, n - 20);
+    EXPECT_TRUE(std::all_of(d.begin(), d.begin() + 7, [](std::uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(std::all_of(d.begin() + 7, d.end() - 13, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(d.end() - 13, d.end(), [](std::uint8_t b) { return b == 0x5A; }));
 }

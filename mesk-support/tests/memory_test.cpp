@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace mesk::memory {
 namespace {
@@ -44,8 +46,52 @@ TEST(MemoryBudget, SizesBeyondSixtyFourBitsAreRefusedNotWrapped) {
     EXPECT_FALSE(budget.charge(1, "one byte more"));
 }
 
-TEST(MemoryBudget, OnePictureMayTakeAnEighthOfTheMachine) {
-    EXPECT_EQ(picture_budget_bytes(), machine_memory_bytes() / 8);
+// One account for the process: what it holds resident counts against the
+// limit, so a picture may take only the room that is left.
+TEST(MemoryAccount, RoomIsTheLimitLessWhatTheProcessHolds) {
+    Account& account = Account::process();
+    const std::uint64_t before = account.limit();
+    const std::uint64_t resident = resident_bytes();
+    ASSERT_GT(resident, 0u);
+
+    account.set_limit(resident + (256ULL << 20));
+    EXPECT_LE(account.room(), 256ULL << 20);
+    EXPECT_LE(picture_budget_bytes(), 256ULL << 20);
+    EXPECT_TRUE(account.check(1 << 20, "A small layer"));
+    const auto refused = account.check(1ULL << 30, "10 layers of 4096 × 4096 pixels");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("10 layers of 4096 × 4096 pixels need 1.0 GiB; ")) << refused.error();
+    EXPECT_TRUE(refused.error().ends_with(" memory budget is free")) << refused.error();
+
+    // Work booked but not yet made counts as used.
+    account.book(512ULL << 20);
+    EXPECT_TRUE(account.over());
+    EXPECT_EQ(account.room(), 0u);
+    account.release(512ULL << 20);
+    EXPECT_FALSE(account.over());
+
+    account.set_limit(before);
+    EXPECT_EQ(account.limit(), before);
+}
+
+TEST(MemoryAccount, TheLimitComesFromTheEnvironmentOrTheMachine) {
+    const char* saved = std::getenv("MESK_MEMORY_LIMIT");
+    const std::string keep = saved ? saved : "";
+    const struct {
+        const char* text;
+        std::uint64_t bytes;  // 0: the machine's default
+    } cases[] = {{"6GiB", 6ULL << 30}, {"512 MiB", 512ULL << 20}, {"1.5g", 3ULL << 29}, {"4096", 4096},
+                 {"lots", 0}, {"-3GiB", 0}, {"12 parsecs", 0}};
+    ::unsetenv("MESK_MEMORY_LIMIT");
+    const std::uint64_t machine = default_memory_limit();
+    EXPECT_LT(machine, machine_memory_bytes());
+    EXPECT_GE(machine, machine_memory_bytes() / 2);
+    for (const auto& c : cases) {
+        ::setenv("MESK_MEMORY_LIMIT", c.text, 1);
+        EXPECT_EQ(default_memory_limit(), c.bytes ? c.bytes : machine) << c.text;
+    }
+    if (saved) ::setenv("MESK_MEMORY_LIMIT", keep.c_str(), 1);
+    else ::unsetenv("MESK_MEMORY_LIMIT");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::tile {
 
@@ -47,25 +48,41 @@ std::size_t available_bytes(std::span<const std::uint8_t> src, std::uint32_t src
     return static_cast<std::size_t>(std::min<std::uint64_t>(want, (src.size() - off) / 4 * 4));
 }
 
-bool piece_visible(std::span<const std::uint8_t> src, std::uint32_t src_width, const Piece& pc) {
+// The source rows, and which of their pages were ever written: rows on pages
+// never written are transparent and are not read (reading would make the
+// pages of an empty layer on some systems).
+struct Source {
+    std::span<const std::uint8_t> pixels;
+    std::uint32_t width;
+    const pixel_pages::WrittenPages* written;
+    std::size_t written_from;  // byte offset in `pixels` where `written` starts
+
+    bool maybe_set(const std::uint8_t* row, std::size_t n) const {
+        const auto at = static_cast<std::size_t>(row - pixels.data());
+        return at >= written_from && written->maybe_set(at - written_from, n);
+    }
+};
+
+bool piece_visible(const Source& src, const Piece& pc) {
     for (std::uint32_t y = pc.y0; y < pc.y1; ++y) {
         const std::uint8_t* row = nullptr;
-        const std::size_t n = available_bytes(src, src_width, pc.x0, y, pc.x1 - pc.x0, &row);
-        if (n != 0 && any_alpha(row, n)) return true;
+        const std::size_t n = available_bytes(src.pixels, src.width, pc.x0, y, pc.x1 - pc.x0, &row);
+        if (n != 0 && src.maybe_set(row, n) && any_alpha(row, n)) return true;
     }
     return false;
 }
 
 // Writes the piece's source pixels into the tile; returns whether any copied
 // pixel has alpha.
-bool copy_piece(Tile& t, std::span<const std::uint8_t> src, std::uint32_t src_width, const Piece& pc) {
+bool copy_piece(Tile& t, const Source& src, const Piece& pc) {
     bool visible = false;
     const std::uint32_t ox = pc.x0 - pc.key.tx * kTileSize;
     const std::size_t row_bytes = std::size_t{pc.x1 - pc.x0} * 4;
     for (std::uint32_t y = pc.y0; y < pc.y1; ++y) {
         std::uint8_t* dst = t.pixels.data() + std::size_t{y - pc.key.ty * kTileSize} * kTileRowBytes + ox * 4;
         const std::uint8_t* row = nullptr;
-        const std::size_t n = available_bytes(src, src_width, pc.x0, y, pc.x1 - pc.x0, &row);
+        std::size_t n = available_bytes(src.pixels, src.width, pc.x0, y, pc.x1 - pc.x0, &row);
+        if (n != 0 && !src.maybe_set(row, n)) n = 0;
         if (n != 0) {
             std::memcpy(dst, row, n);
             visible = visible || any_alpha(row, n);
@@ -123,8 +140,10 @@ TiledLayer TiledLayer::from_pixels(std::span<const std::uint8_t> pixels, std::ui
     // Which tiles hold a visible pixel (in parallel), then the map entries (the
     // map itself is not safe to grow from several threads), then the copies
     // into those fixed entries (in parallel again).
+    const pixel_pages::WrittenPages written(pixels.data(), pixels.size());
+    const Source src{pixels, width, &written, 0};
     std::vector<std::uint8_t> visible(pieces.size(), 0);
-    for_each_piece(pieces.size(), [&](std::size_t i) { visible[i] = piece_visible(pixels, width, pieces[i]); });
+    for_each_piece(pieces.size(), [&](std::size_t i) { visible[i] = piece_visible(src, pieces[i]); });
 
     std::vector<std::pair<const Piece*, Tile*>> jobs;
     layer.tiles.reserve(static_cast<std::size_t>(std::count(visible.begin(), visible.end(), 1)));
@@ -135,7 +154,7 @@ TiledLayer TiledLayer::from_pixels(std::span<const std::uint8_t> pixels, std::ui
         }
     for_each_piece(jobs.size(), [&](std::size_t i) {
         clear_outside(*jobs[i].second, *jobs[i].first);
-        copy_piece(*jobs[i].second, pixels, width, *jobs[i].first);
+        copy_piece(*jobs[i].second, src, *jobs[i].first);
     });
     return layer;
 }
@@ -147,6 +166,11 @@ void TiledLayer::update_region(std::span<const std::uint8_t> pixels, std::uint32
     y1 = std::min(y1, height);
     if (x0 >= x1 || y0 >= y1) return;
     const std::vector<Piece> pieces = split(x0, y0, x1, y1);
+    // Only the rows of the region are asked about.
+    const std::size_t from = std::min(pixels.size(), std::size_t{y0} * src_width * 4);
+    const std::size_t to = std::min(pixels.size(), std::size_t{y1} * src_width * 4);
+    const pixel_pages::WrittenPages written(pixels.data() + from, to - from);
+    const Source src{pixels, src_width, &written, from};
 
     // Stored tiles are rewritten where they are. A missing tile is created only
     // when its piece brings a visible pixel; the map is changed on this thread
@@ -159,7 +183,7 @@ void TiledLayer::update_region(std::span<const std::uint8_t> pixels, std::uint32
         if (it != tiles.end()) target[i] = &it->second;
     }
     for_each_piece(pieces.size(), [&](std::size_t i) {
-        if (!target[i]) visible[i] = piece_visible(pixels, src_width, pieces[i]);
+        if (!target[i]) visible[i] = piece_visible(src, pieces[i]);
     });
     for (std::size_t i = 0; i < pieces.size(); ++i)
         if (!target[i] && visible[i]) {
@@ -172,7 +196,7 @@ void TiledLayer::update_region(std::span<const std::uint8_t> pixels, std::uint32
         Tile* t = target[i];
         if (!t) return;
         if (fresh[i]) clear_outside(*t, pieces[i]);
-        const bool copied_visible = copy_piece(*t, pixels, src_width, pieces[i]);
+        const bool copied_visible = copy_piece(*t, src, pieces[i]);
         // Only a tile into which nothing visible was copied may have become empty.
         if (!copied_visible && !any_alpha(t->pixels.data(), kTileBytes)) emptied[i] = 1;
     });

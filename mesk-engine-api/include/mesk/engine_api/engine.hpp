@@ -365,6 +365,14 @@ public:
                                  std::string label);
 
     // --- file entry points ------------------------------------------------------------
+    // Opens a file into this engine, which is fresh (every open makes one):
+    // the reader of its extension (psd, kra, mesk, else a picture), then the
+    // cost of the open beyond its layers (tiles and composite) is checked
+    // against the process's memory account before the tiles are made, with
+    // `window_copies` canvas-sized copies the caller makes afterwards (the
+    // window's). Gives the warnings of a KRA file, or the text to show.
+    std::expected<std::vector<std::string>, std::string> open_file(const std::filesystem::path& path,
+                                                                   std::uint32_t window_copies = 0);
     // Loads replace the whole document; a failed load leaves it as it was.
     std::expected<void, std::string> open_image(const std::filesystem::path& path);
     std::expected<void, std::string> open_native(const std::filesystem::path& path);
@@ -378,6 +386,12 @@ public:
     // Renders every text layer again after an import; failures are logged
     // with `message` ("... {}") and the layer keeps the importer's pixels.
     void rerender_imported_text_layers(std::string_view message);
+
+    // --- memory ---------------------------------------------------------------------
+    // Room for `bytes` more in the process's memory account: when it is short,
+    // the oldest undo steps of this document go first; nothing when there is
+    // room then, else the text to show ("{what} need {size}; ...").
+    std::expected<void, std::string> make_room(std::uint64_t bytes, std::string_view what);
 
     // --- filters, colour modes and Apply Image (engine_filters.cpp, apply_image.cpp) ---
     // Filters the active layer (inside the selection, when its mask fits the

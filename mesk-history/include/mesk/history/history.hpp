@@ -2,11 +2,15 @@
 // The bounded undo stack: commands oldest first and a signed cursor on the
 // last applied one (-1 when nothing is applied). Entries above the cursor are
 // the redo tail; pushing drops them, and a push beyond the limit evicts the
-// oldest entry. The history also keeps the position its document's file
-// holds (marked at each save and open), so whether the layers differ from
-// the file is computed, never guessed.
+// oldest entry. A push that leaves the process past its memory budget drops
+// the oldest entries too (never the one just made); take_trimmed_steps()
+// counts them so the window can say so. The history also keeps the position
+// its document's file holds (marked at each save and open), so whether the
+// layers differ from the file is computed, never guessed.
 
 #include "mesk/history/command.hpp"
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/memory.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +60,36 @@ public:
             // The state before the evicted entry can no longer be reached.
             if (saved_ != kUnreachable) saved_ = saved_ < 0 ? kUnreachable : saved_ - 1;
         }
+        trim_to_budget();
     }
+
+    // Drops the oldest entries while the process is past its memory budget
+    // (or has less room than `more` bytes), keeping the newest; returns how
+    // many went.
+    std::size_t trim_to_budget(std::uint64_t more = 0) {
+        const auto& account = memory::Account::process();
+        const auto short_of_room = [&] { return more == 0 ? account.over() : account.room() < more; };
+        if (!short_of_room()) return 0;
+        // Kept spare buffers go before any step the user could still undo.
+        large_buffer::trim();
+        std::size_t dropped = 0;
+        // After a push the newest entry stays; before a step every applied
+        // entry may go. The redo tail is never dropped from below.
+        const std::int32_t lowest = more == 0 ? 1 : 0;
+        while (!entries_.empty() && cursor_ >= lowest && short_of_room()) {
+            CommandPtr oldest = std::move(entries_.front());
+            entries_.erase(entries_.begin());
+            oldest.reset();
+            --cursor_;
+            if (saved_ != kUnreachable) saved_ = saved_ < 0 ? kUnreachable : saved_ - 1;
+            ++dropped;
+        }
+        trimmed_ += dropped;
+        return dropped;
+    }
+
+    // Steps dropped for memory since the last call.
+    std::size_t take_trimmed_steps() { return std::exchange(trimmed_, 0); }
 
     // Drops every entry, oldest first.
     void clear() {
@@ -152,6 +185,7 @@ private:
     static constexpr std::int64_t kUnreachable = -2;
     std::int64_t saved_ = -1;
     std::uint64_t pushes_ = 0;
+    std::size_t trimmed_ = 0;
 };
 
 }  // namespace mesk::history

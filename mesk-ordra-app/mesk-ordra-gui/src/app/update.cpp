@@ -11,6 +11,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <new>
 #include <stdexcept>
@@ -57,6 +59,17 @@ void drop_failed_step(App& app, std::uint64_t document, std::int64_t history_bef
     show_status(app, "Not enough memory to finish that step; it was not applied", std::chrono::seconds(8), true);
 }
 
+// Steps the history dropped to stay within the memory budget are said once.
+void say_trimmed_history(App& app) {
+    std::size_t dropped = 0;
+    for (DocumentTab& tab : app.documents) dropped += tab.engine.document.history.take_trimmed_steps();
+    if (dropped == 0) return;
+    show_status(app,
+                fmt::format("Memory budget reached: the {} oldest undo step{} dropped", dropped,
+                            dropped == 1 ? " was" : "s were"),
+                std::chrono::seconds(8), true);
+}
+
 }  // namespace
 
 ui::Task App::update(ui::Msg incoming) {
@@ -88,6 +101,7 @@ ui::Task App::update(ui::Msg incoming) {
     shapes::end_inactive_shape_edit(*this);
     // A change this message made without a history entry stays marked.
     for (DocumentTab& tab : documents) tab.settle_change_note();
+    say_trimmed_history(*this);
     refresh_marked();
     // Whichever handler made another document active (a switch, a close, the
     // close prompt, an answer for a document), the canvas shows it whole.

@@ -20,21 +20,10 @@ std::expected<OpenedDocument, std::string> open_document_file(const std::filesys
         // the engine is dropped again when that fails.
         auto engine = engine_api::Engine::create("Untitled", 1, 1, true);
         if (!engine) return std::unexpected(engine.error());
-        const auto ext = file_extension(path);
-        std::vector<std::string> warnings;
-        std::expected<void, std::string> loaded;
-        if (ext == "psd") {
-            loaded = engine->import_psd(path.string());
-        } else if (ext == "kra") {
-            auto read = engine->import_kra(path);
-            if (read) warnings = std::move(*read);
-            else loaded = std::unexpected(std::move(read.error()));
-        } else if (ext == "mesk") {
-            loaded = engine->open_native(path);
-        } else {
-            loaded = engine->open_image(path);
-        }
-        if (!loaded) return std::unexpected(std::move(loaded.error()));
+        // The window keeps two copies of the composite and makes a third on the way.
+        auto opened = engine->open_file(path, 3);
+        if (!opened) return std::unexpected(std::move(opened.error()));
+        std::vector<std::string> warnings = std::move(*opened);
         return OpenedDocument{std::move(*engine), std::move(warnings)};
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("not enough memory to open the file"));

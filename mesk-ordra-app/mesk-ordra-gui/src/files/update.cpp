@@ -22,6 +22,7 @@
 #include <mesk/support/files.hpp>
 #include <mesk/support/large_buffer.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/memory.hpp>
 #include <mesk/support/text.hpp>
 
 #include <fmt/format.h>
@@ -334,9 +335,17 @@ ui::Task handle(App& app, msg::OpenFile& m) {
 
 ui::Task handle(App& app, msg::NewDocument& m) {
     app.show_welcome = false;
+    // The window keeps two copies of the composite and makes a third on the way.
+    if (auto room = memory::Account::process().check(std::uint64_t{m.width} * m.height * 4 * 3,
+                                                     fmt::format("A new document of {} × {} pixels", m.width, m.height));
+        !room) {
+        show_status(app, fmt::format("Could not create the document: {}", room.error()), 10s, true);
+        return app.finish_update();
+    }
     auto engine = engine_api::Engine::create("Untitled", m.width, m.height, true);
     if (!engine) {
         log::error(kAppLogTarget, "Failed to create a document: {}", engine.error());
+        show_status(app, fmt::format("Could not create the document: {}", engine.error()), 10s, true);
         return app.finish_update();
     }
     app.documents.push_back(DocumentTab::from_document(std::move(*engine), "Untitled", std::nullopt, false));

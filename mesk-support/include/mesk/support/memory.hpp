@@ -1,6 +1,7 @@
 #pragma once
-// What one open may allocate at most: no file (and no script) gets more memory
-// than the machine can give one picture, whatever it declares.
+// The process's memory account and what one open may allocate at most: no
+// file (and no script) gets more memory than the account has room for,
+// whatever it declares.
 
 #include <atomic>
 #include <cstdint>
@@ -13,10 +14,51 @@ namespace mesk::memory {
 // The machine's physical memory in bytes (16 GiB when it cannot be read).
 std::uint64_t machine_memory_bytes();
 
-// What one picture may take: an eighth of the machine's memory. An open
-// document costs several times its layers (the tiles of the compositor, the
-// composite, the history, the window's copy), so this leaves room for them
-// and for the other open documents.
+// One account of memory for the whole process: every open document, its
+// history and the work on it draw on it. What is in use is what the process
+// holds resident (so every document, copy and cache counts, booked or not)
+// plus what running work has booked and not made yet.
+//
+// The limit is what the machine can give without swapping, leaving room for
+// the system: the physical memory (or the control group's limit, when lower)
+// less an eighth of it and at least 1 GiB. MESK_MEMORY_LIMIT in the
+// environment ("6GiB", "512MiB", or bytes) sets another.
+class Account {
+public:
+    // The account of this process.
+    static Account& process();
+
+    std::uint64_t limit() const { return limit_.load(std::memory_order_relaxed); }
+    // For tests and benchmarks; 0 gives back the machine's default.
+    void set_limit(std::uint64_t bytes);
+    // Resident bytes now plus the bookings in flight.
+    std::uint64_t used() const;
+    // What may still be taken: the limit less what is used, and never more
+    // than the system has available now (other programs use memory too).
+    std::uint64_t room() const;
+    bool over() const { return used() > limit(); }
+    // Nothing when `bytes` more fit; else "{what} need {size}; {room} of the
+    // {limit} memory budget is free".
+    std::expected<void, std::string> check(std::uint64_t bytes, std::string_view what) const;
+
+    // Bytes booked by work that has not made them yet (an open between its
+    // check and its buffers). Give back with release.
+    void book(std::uint64_t bytes) { booked_.fetch_add(bytes, std::memory_order_relaxed); }
+    void release(std::uint64_t bytes);
+
+private:
+    Account();
+    std::atomic<std::uint64_t> limit_;
+    std::atomic<std::uint64_t> booked_{0};
+};
+
+// The resident bytes of this process now.
+std::uint64_t resident_bytes();
+
+// The limit the account starts with (MESK_MEMORY_LIMIT, else the machine's).
+std::uint64_t default_memory_limit();
+
+// What one picture may take: the room the process account has now.
 std::uint64_t picture_budget_bytes();
 
 // A size for people: "3.8 GiB", "512 MiB", "12 KiB", "100 bytes".

@@ -114,6 +114,12 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
 
 ui::Task layers(App& app, msg::AddLayer&) {
     DocumentTab& tab = app.active_tab();
+    // A new layer costs nothing until it is drawn on, but none is made once
+    // the memory budget is spent (after the oldest undo steps went).
+    if (auto room = tab.engine.make_room(std::uint64_t{1} << 20, "New layers"); !room) {
+        show_failure(app, room.error());
+        return app.finish_update();
+    }
     if (tab.engine.add_layer(numbered("Layer", tab)) == 0) {
         show_failure(app, std::string(kNoNewLayerText));
         return app.finish_update();

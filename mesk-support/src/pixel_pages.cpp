@@ -1,0 +1,188 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "mesk/support/parallel.hpp"
+#include "mesk/support/pixel_bytes.hpp"
+
+namespace mesk::pixel_pages {
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+// Work items of the parallel passes, and the size from which they run in parallel.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr std::size_t kParallelBytes = std::size_t{8} << 20;
+
+// /proc/self/pagemap: one 64-bit entry a page; bit 63 present, bit 62 swapped.
+// A page neither present nor swapped was never written (or was given back)
+// and reads as zeros. Opened once; -1 where the system has none.
+int pagemap() {
+    static const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+// Sets one bit per page in `bits` for the `count` pages from `first_page`
+// that hold data; false when the system could not tell.
+bool written_pages(std::uintptr_t first_page, std::size_t count, std::uint64_t* bits) {
+    const int fd = pagemap();
+    if (fd < 0) return false;
+    constexpr std::size_t kBatch = 512;
+    std::uint64_t entries[kBatch];
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(kBatch, count - done);
+        const auto offset = static_cast<off_t>((first_page / kPage + done) * sizeof(std::uint64_t));
+        if (::pread(fd, entries, n * sizeof(std::uint64_t), offset) != static_cast<ssize_t>(n * sizeof(std::uint64_t)))
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (entries[i] & (3ULL << 62)) bits[(done + i) / 64] |= 1ULL << ((done + i) % 64);
+        done += n;
+    }
+    return true;
+}
+
+bool bytes_set(const std::uint8_t* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t w[8];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0) return true;
+    return false;
+}
+
+// Calls body(offset, length) for the pieces of [0, n) that end on the page
+// boundaries of `base`, spread over the pool when the range is large.
+template <typename Body>
+void for_each_page(const std::uint8_t* base, std::size_t n, Body body) {
+    if (n == 0) return;
+    const auto addr = reinterpret_cast<std::uintptr_t>(base);
+    const std::size_t head = std::min(n, (kPage - addr % kPage) % kPage);
+    const auto run = [&](std::size_t from, std::size_t to) {
+        // Pieces: the head up to the first boundary, then whole pages.
+        std::size_t at = from;
+        while (at < to) {
+            const std::size_t end = at < head ? head : std::min(to, at + kPage - (at - head) % kPage);
+            body(at, std::min(end, to) - at);
+            at = std::min(end, to);
+        }
+    };
+    if (n < kParallelBytes) {
+        run(0, n);
+        return;
+    }
+    run(0, head);
+    // Blocks are whole pages past the head, so no page is split between threads.
+    const std::size_t rest = n - head;
+    const std::size_t blocks = (rest + kBlock - 1) / kBlock;
+    parallel::parallel_for(0, blocks, [&](std::size_t b, std::size_t e) {
+        run(head + b * kBlock, head + std::min(rest, e * kBlock));
+    });
+}
+
+}  // namespace
+
+WrittenPages::WrittenPages(const std::uint8_t* data, std::size_t n) {
+    if (n == 0) return;
+    base_ = reinterpret_cast<std::uintptr_t>(data);
+    first_page_ = base_ & ~(kPage - 1);
+    const std::size_t pages = (base_ + n - first_page_ + kPage - 1) / kPage;
+    bits_.assign((pages + 63) / 64, 0);
+    all_ = !written_pages(first_page_, pages, bits_.data());
+    if (all_) bits_.clear();
+}
+
+bool WrittenPages::maybe_set(std::size_t at, std::size_t len) const {
+    if (all_) return true;
+    if (len == 0) return false;
+    const std::size_t first = (base_ + at - first_page_) / kPage;
+    const std::size_t last = (base_ + at + len - 1 - first_page_) / kPage;
+    for (std::size_t p = first; p <= last; ++p) {
+        if (p / 64 >= bits_.size()) return true;  // beyond what was asked about
+        if (bits_[p / 64] & (1ULL << (p % 64))) return true;
+    }
+    return false;
+}
+
+bool any_set(const std::uint8_t* data, std::size_t n) {
+    if (n < kPage) return bytes_set(data, n);
+    const WrittenPages written(data, n);
+    std::atomic<bool> found{false};
+    for_each_page(data, n, [&](std::size_t at, std::size_t len) {
+        if (!found.load(std::memory_order_relaxed) && written.maybe_set(at, len) && bytes_set(data + at, len))
+            found.store(true, std::memory_order_relaxed);
+    });
+    return found.load();
+}
+
+void discard(std::uint8_t* data, std::size_t n) noexcept {
+    if (n == 0) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + n) & ~(kPage - 1);
+    if (last <= first) {
+        std::memset(data, 0, n);
+        return;
+    }
+    // Private anonymous pages (the heap's) read as zeros after this; where the
+    // system refuses, they are zeroed by hand.
+    if (::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0) {
+        std::memset(data, 0, n);
+        return;
+    }
+    std::memset(data, 0, first - begin);
+    std::memset(reinterpret_cast<std::uint8_t*>(last), 0, begin + n - last);
+}
+
+void fresh_zeros(std::uint8_t* data, std::size_t n) noexcept {
+    discard(data, n);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + n) & ~(kHuge - 1);
+    // Only a hint: without huge pages the buffer works as before.
+    if (n >= 2 * kHuge && last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+void clear(std::uint8_t* data, std::size_t n) {
+    const WrittenPages written(data, n);
+    for_each_page(data, n, [&](std::size_t at, std::size_t len) {
+        if (written.maybe_set(at, len) && bytes_set(data + at, len)) std::memset(data + at, 0, len);
+    });
+}
+
+void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    const WrittenPages from(src, n), to(dst, n);
+    for_each_page(dst, n, [&](std::size_t at, std::size_t len) {
+        if (from.maybe_set(at, len) && bytes_set(src + at, len)) std::memcpy(dst + at, src + at, len);
+        else if (to.maybe_set(at, len) && bytes_set(dst + at, len)) std::memset(dst + at, 0, len);
+    });
+}
+
+void copy_into_zeroed(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    const WrittenPages from(src, n);
+    for_each_page(dst, n, [&](std::size_t at, std::size_t len) {
+        if (from.maybe_set(at, len) && bytes_set(src + at, len)) std::memcpy(dst + at, src + at, len);
+    });
+}
+
+std::size_t used_bytes(const std::uint8_t* data, std::size_t n) {
+    const WrittenPages written(data, n);
+    std::atomic<std::size_t> used{0};
+    for_each_page(data, n, [&](std::size_t at, std::size_t len) {
+        if (written.maybe_set(at, len) && bytes_set(data + at, len)) used.fetch_add(len, std::memory_order_relaxed);
+    });
+    return used.load();
+}
+
+}  // namespace mesk::pixel_pages
