@@ -218,7 +218,7 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
                       std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
                       tolerance, app.settings.tool_settings.selection_contiguous);
-    app.active_tab().note_change();
+    // The fill records its own entry; a fill that changed nothing records none.
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();

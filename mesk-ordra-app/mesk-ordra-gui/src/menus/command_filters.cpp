@@ -23,6 +23,14 @@ namespace {
 
 using K = MenuAction::Kind;
 
+// A filter records its own entry when it changed the layer, and none when
+// it changed nothing: the result is shown, and the mark follows the history.
+ui::Task shown(App& app) {
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return handlers::render_now(app);
+}
+
 ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilter{from_filter_id(id)}); }
 
 ui::Task preset_filter(App& app, std::string_view id) {
@@ -31,7 +39,7 @@ ui::Task preset_filter(App& app, std::string_view id) {
     if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Filter");
     app.end_layer_preview_before_edit();
     app.active_tab().engine.apply_filter_to_active_layer(id, *params);
-    return refresh(app);
+    return shown(app);
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {
@@ -41,7 +49,7 @@ ui::Task texture_filter(App& app, std::string_view id) {
     if (id == "sky_replacement") return files::begin_file_op(app, PendingFileOp::Kind::SkyPicture);
     app.end_layer_preview_before_edit();
     app.active_tab().engine.apply_filter_to_active_layer(id, params);
-    return refresh(app);
+    return shown(app);
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
     app.end_layer_preview_before_edit();
     DocumentTab& tab = app.active_tab();
+    // The engine records the cleared pixels; clearing nothing records nothing.
     tab.engine.clear_selection_pixels();
-    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();

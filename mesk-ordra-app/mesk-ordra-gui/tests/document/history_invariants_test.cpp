@@ -5,8 +5,9 @@
 //   entry: at every history position the document is exactly what it was
 //   when that position was first reached, whether it is reached again by
 //   undo, redo or a History jump;
-// - the unsaved mark says exactly whether the document differs from what the
-//   last save (or the start) left in its file.
+// - the unsaved mark follows the history position of the last save (or the
+//   start): a document that differs from its file is always marked, and the
+//   saved position gives back exactly what was saved, unmarked.
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
 #include "menus/menu_action.hpp"
@@ -243,12 +244,22 @@ struct Checker {
 
     std::int32_t cursor() { return app.active_tab().engine.document.history.cursor(); }
 
+    // The mark follows the history position of the last save: a document
+    // that differs from its file is marked, and the saved position holds
+    // exactly what was saved. (Another road to the same pixels, such as two
+    // inversions, is a different position and keeps the mark.)
     void expect_mark(const DocumentState& now, std::string_view after) {
-        EXPECT_EQ(app.active_tab().unsaved(), now != saved) << "the unsaved mark after " << after;
+        const bool differs = now != saved;
+        if (differs) EXPECT_TRUE(app.active_tab().unsaved()) << "unmarked changes after " << after;
+        if (app.active_tab().engine.document.history.at_saved()) {
+            EXPECT_FALSE(differs) << "the saved position lost what was saved, after " << after;
+            EXPECT_FALSE(app.active_tab().unsaved()) << "marked at the saved position after " << after;
+        }
     }
 
     // A history move must land on the document as it was at that position.
     void expect_history_state(std::string_view after) {
+        EXPECT_FALSE(app.active_tab().unrecorded_change) << "a change held outside the history after " << after;
         const DocumentState now = capture(app);
         const auto& known = at_position[cursor()];
         if (known) {
@@ -258,7 +269,7 @@ struct Checker {
     }
 };
 
-TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkIsExact) {
+TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
     const auto dir = scratch_dir("history-invariants");
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -305,11 +316,13 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkIsExact) {
             const std::int32_t c0 = check.cursor();
             const auto pushes = app.active_tab().engine.document.history.pushes();
             const DocumentState before = capture(app);
+            const bool marked = app.active_tab().unsaved();
             step.run(app, rng);
             const DocumentState after = capture(app);
             const std::int32_t c1 = check.cursor();
             if (app.active_tab().engine.document.history.pushes() == pushes) {
                 EXPECT_TRUE(after == before) << "a change without a history entry: " << trail;
+                EXPECT_EQ(app.active_tab().unsaved(), marked) << "a step that changed nothing moved the mark: " << trail;
             } else {
                 // The redo tail is gone; positions a multi-entry step passed
                 // through are not known.
@@ -317,6 +330,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkIsExact) {
                 for (std::int32_t c = c0 + 1; c < c1; ++c) check.at_position[c].reset();
                 check.at_position[c1] = after;
             }
+            EXPECT_FALSE(app.active_tab().unrecorded_change) << "a change held outside the history: " << trail;
             check.expect_mark(after, trail);
         }
 

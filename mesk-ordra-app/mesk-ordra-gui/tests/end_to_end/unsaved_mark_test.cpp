@@ -107,9 +107,12 @@ TEST(EndToEndUnsavedMark, ADiscardCountsOnlyWhenTheQuitGoesThrough) {
     UnsavedPrompt prompt = wait_unsaved_prompt(mesk);
     shows(kRed, "the first document prompted");
     mesk.click(prompt.save.centre());
+    // Off the buttons, so the next prompt's Save is not drawn hovered.
+    mesk.move({prompt.save.x, prompt.save.y - 40});
     shows(kBlue, "the second document prompted");
     prompt = wait_unsaved_prompt(mesk);
     mesk.click(prompt.discard);
+    mesk.move({prompt.save.x, prompt.save.y - 40});
     shows(kGreen, "the third document prompted");
     prompt = wait_unsaved_prompt(mesk);
     mesk.click(prompt.cancel);

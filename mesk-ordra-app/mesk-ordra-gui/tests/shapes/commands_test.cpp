@@ -134,17 +134,24 @@ TEST(ShapeArrangement, DeleteRemovesTheSelectedShapeOrDeselects) {
     EXPECT_EQ(shapes_of(app).size(), 1u);
 }
 
-TEST(ShapeArrangement, RenameWritesTheListBackWithoutAnEntry) {
+// The name is stored with the shape: a rename is one entry, so an undo of
+// another shape edit keeps it; a rename of no shape or to the same name is none.
+TEST(ShapeArrangement, RenameIsOneEntry) {
     App app = app_with_shapes({rect(0, 0, 10, 10)}, std::nullopt);
     const std::size_t entries = history_size(app);
     app.update(msg::RenameShape{0, "Door"});
     EXPECT_EQ(shapes_of(app)[0].name(), "Door");
     EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_EQ(history_size(app), entries + 1);
     app.active_tab().mark_saved();
     app.update(msg::RenameShape{5, "Window"});
+    app.update(msg::RenameShape{0, "Door"});
     EXPECT_EQ(shapes_of(app).size(), 1u);
     EXPECT_FALSE(app.active_tab().unsaved());
-    EXPECT_EQ(history_size(app), entries);
+    EXPECT_EQ(history_size(app), entries + 1);
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app)[0].name(), "");
+    EXPECT_TRUE(app.active_tab().unsaved());
 }
 
 // A flip is one history entry, so undoing an earlier edit cannot lose it.

@@ -331,7 +331,7 @@ TEST(InlineEditing, CancelAndFocusWithoutAnEdit) {
     App app = text_app();
     app.active_tab().mark_saved();
     EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::CancelTextEdit{}); }));
-    EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_FALSE(app.active_tab().unsaved()) << "nothing was edited";
     EXPECT_TRUE(app.update(msg::FocusInlineTextEditor{}).entries().empty());
     EXPECT_TRUE(app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"x"}}).entries().empty());
     EXPECT_FALSE(app.finish_inline_text_edit());

@@ -205,7 +205,7 @@ TEST(AdjustmentMessages, EditingALockedLayerOpensNoDialogAndSaysWhy) {
     EXPECT_EQ(app.status_message->text, "Cannot edit \"Hue / Saturation\": the layer is locked");
 }
 
-TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresActiveLayerAndFlag) {
+TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresTheActiveLayer) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t base = base_layer(app);
     ASSERT_FALSE(app.active_tab().unsaved());
@@ -215,7 +215,9 @@ TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresActiveLayerAndF
     auto& doc = app.active_tab().engine.document;
     EXPECT_FALSE(doc.layer_info(id));
     EXPECT_EQ(doc.active_layer_id(), base);
-    EXPECT_FALSE(app.active_tab().unsaved());
+    // The dialog's steps and their reversal stay in the history: the
+    // document no longer stands at its saved position, and says so.
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_FALSE(app.adjustment_session);
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 }
@@ -238,7 +240,7 @@ TEST(AdjustmentMessages, CancelOfAnEditWritesTheInitialAdjustmentBack) {
     app.update(msg::CloseDialog{});
     EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{40.0f, 0.0f}));
     EXPECT_EQ(app.active_tab().engine.document.active_layer_id(), base_layer(app));
-    EXPECT_FALSE(app.active_tab().unsaved());
+    EXPECT_TRUE(app.active_tab().unsaved()) << "the history holds the edit and its reversal";
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 
     app.update(msg::LayerAdjustmentEdit{base_layer(app)});  // no adjustment: nothing opens

@@ -404,7 +404,12 @@ TEST(LayerRename, TrimsKeepsBlankNamesAndWarnsForDeletedLayers) {
     EXPECT_FALSE(app.layer_rename);
     EXPECT_EQ(tab.layer_rows.at(0).name, "Sky");
     EXPECT_TRUE(tab.unsaved());
-    EXPECT_EQ(tab.engine.document.history.cursor(), cursor);
+    // The name is stored with the layer: one entry, which undo takes back.
+    EXPECT_EQ(tab.engine.document.history.cursor(), cursor + 1);
+    app.update(msg::Undo{});
+    EXPECT_EQ(tab.engine.document.layers.at(0).name, "Background");
+    app.update(msg::Redo{});
+    EXPECT_EQ(tab.engine.document.layers.at(0).name, "Sky");
 
     mesk::log::Capture capture;
     app.update(msg::LayerRenameStart{id});
