@@ -160,18 +160,6 @@ std::vector<std::string_view> split_ws(std::string_view s) {
     return out;
 }
 
-std::vector<std::string_view> split_char(std::string_view s, char c) {
-    std::vector<std::string_view> out;
-    std::size_t b = 0;
-    for (;;) {
-        const auto e = s.find(c, b);
-        out.push_back(s.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
-        if (e == std::string_view::npos) break;
-        b = e + 1;
-    }
-    return out;
-}
-
 int hex_pair(std::string_view s, std::size_t at) {
     if (at + 2 > s.size()) return -1;
     int v = 0;
