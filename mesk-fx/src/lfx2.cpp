@@ -34,7 +34,7 @@ std::uint32_t blend_mode_from_enum(const descriptor::Enum& e) {
     static constexpr std::pair<std::string_view, std::uint32_t> kNames[] = {
         {"linearBurn", 5},   {"darkerColor", 6},  {"linearDodge", 10},      {"lighterColor", 11},
         {"vividLight", 15},  {"linearLight", 16}, {"pinLight", 17},         {"hardMix", 18},
-        {"blendSubtraction", 21}, {"blendDivide", 22},
+        {"blendSubtraction", 21}, {"blendDivide", 22}, {"divide", 22},  // the last as KRA style libraries write it
     };
     if (e.value_name.size() > 4) {
         for (const auto& [name, mode] : kNames)

@@ -142,6 +142,18 @@ std::expected<Adjustment, std::string> read_brightness_contrast(const ParamMap& 
         }
         return Adjustment(BrightnessContrast{vals[0], vals[1]});
     }
+    if (auto c = params.find("curve0"); c != params.end()) {
+        // Krita's own form: one curve over lightness. Over greys it is the
+        // table of every channel; no pair of our scalars need draw it.
+        auto pts = parse_curve_points(c->second);
+        if (!pts) return std::unexpected(pts.error());
+        for (auto& [x, y] : *pts) x /= 255.0, y /= 255.0;
+        const CurveSpline spline(*pts);
+        std::vector<std::uint8_t> table(256);
+        for (int v = 0; v < 256; ++v) table[v] = round_byte(grey_of_lightness(spline(grey_lightness(v))));
+        return Adjustment(Curves{table, table, table});
+    }
+    // Earlier files of ours: the table of every channel, 16 bits a sample.
     auto t_it = params.find("transfer");
     if (t_it == params.end()) return std::unexpected(missing("transfer"));
     std::vector<std::uint8_t> t;
@@ -238,39 +250,44 @@ std::expected<std::vector<std::pair<double, double>>, std::string> parse_curve_p
     return points;
 }
 
-std::array<std::uint8_t, 256> curve_table(std::span<const std::pair<double, double>> pts) {
-    const std::size_t n = pts.size();
-    std::vector<double> y2(n, 0.0), u(n, 0.0);
+CurveSpline::CurveSpline(std::span<const std::pair<double, double>> points) : pts_(points.begin(), points.end()) {
+    const std::size_t n = pts_.size();
+    const auto& pts = pts_;
+    std::vector<double> u(n, 0.0);
+    y2_.assign(n, 0.0);
     for (std::size_t i = 1; i + 1 < n; ++i) {
         const double sig = (pts[i].first - pts[i - 1].first) / (pts[i + 1].first - pts[i - 1].first);
-        const double p = sig * y2[i - 1] + 2.0;
-        y2[i] = (sig - 1.0) / p;
+        const double p = sig * y2_[i - 1] + 2.0;
+        y2_[i] = (sig - 1.0) / p;
         u[i] = (6.0 * ((pts[i + 1].second - pts[i].second) / (pts[i + 1].first - pts[i].first) -
                        (pts[i].second - pts[i - 1].second) / (pts[i].first - pts[i - 1].first)) /
                     (pts[i + 1].first - pts[i - 1].first) -
                 sig * u[i - 1]) /
                p;
     }
-    if (n > 0) y2[n - 1] = 0.0;
-    for (std::size_t k = n >= 2 ? n - 1 : 0; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
+    if (n > 0) y2_[n - 1] = 0.0;
+    for (std::size_t k = n >= 2 ? n - 1 : 0; k-- > 0;) y2_[k] = y2_[k] * y2_[k + 1] + u[k];
+}
+
+double CurveSpline::operator()(double X) const {
+    const auto& pts = pts_;
+    const std::size_t n = pts.size();
+    if (n == 0) return X;
+    if (X <= pts[0].first) return pts[0].second;
+    if (X >= pts[n - 1].first) return pts[n - 1].second;
+    std::size_t k = 0;
+    while (k + 1 < n && !(pts[k].first <= X && X <= pts[k + 1].first)) ++k;
+    const double h = pts[k + 1].first - pts[k].first;
+    const double A = (pts[k + 1].first - X) / h;
+    const double B = (X - pts[k].first) / h;
+    return A * pts[k].second + B * pts[k + 1].second +
+           ((A * A * A - A) * y2_[k] + (B * B * B - B) * y2_[k + 1]) * h * h / 6.0;
+}
+
+std::array<std::uint8_t, 256> curve_table(std::span<const std::pair<double, double>> pts) {
+    const CurveSpline spline(pts);
     std::array<std::uint8_t, 256> out{};
-    for (int j = 0; j < 256; ++j) {
-        const double X = j;
-        double v;
-        if (n == 0) v = X;
-        else if (X <= pts[0].first) v = pts[0].second;
-        else if (X >= pts[n - 1].first) v = pts[n - 1].second;
-        else {
-            std::size_t k = 0;
-            while (k + 1 < n && !(pts[k].first <= X && X <= pts[k + 1].first)) ++k;
-            const double h = pts[k + 1].first - pts[k].first;
-            const double A = (pts[k + 1].first - X) / h;
-            const double B = (X - pts[k].first) / h;
-            v = A * pts[k].second + B * pts[k + 1].second +
-                ((A * A * A - A) * y2[k] + (B * B * B - B) * y2[k + 1]) * h * h / 6.0;
-        }
-        out[j] = round_byte(v);
-    }
+    for (int j = 0; j < 256; ++j) out[j] = round_byte(spline(j));
     return out;
 }
 

@@ -555,7 +555,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::span<const std::uint8_t> composite,
                                                const std::vector<std::uint8_t>& style_library, std::uint32_t width,
-                                               std::uint32_t height) {
+                                               std::uint32_t height, float ppi) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -594,6 +594,11 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
             if (l.mask) {
                 w.add_made(base + ".pixelselection", [&l]() -> ArchiveWriter::Made { return write_mask_tiles(l, *l.mask); });
                 w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{l.mask_default_color}, false);
+            } else {
+                // Krita applies a filter layer only where its selection is:
+                // without a mask, the whole canvas (no tiles, all selected).
+                w.add(base + ".pixelselection", write_whole_selection_tiles(), false);
+                w.add(base + ".pixelselection.defaultpixel", std::vector<std::uint8_t>{255}, false);
             }
             continue;
         }
@@ -606,7 +611,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
             const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
-                                                  : shapes_to_svg(*l.data.shapes(), width, height);
+                                                  : shapes_to_svg(*l.data.shapes(), width, height, ppi);
             w.add_folder(base + ".shapelayer/");
             w.add(base + ".shapelayer/content.svg", svg);
             continue;
@@ -879,7 +884,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height);
+            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height, ppi);
         });
         if (!saved) return saved;
         return {};

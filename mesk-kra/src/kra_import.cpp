@@ -183,13 +183,19 @@ std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportCont
     if (const std::string* sel = find_entry(ctx, node.filename + ".pixelselection")) {
         auto sb = ctx.archive->read(*sel, ctx.max_layer_entry_bytes);
         if (!sb) return std::unexpected(sb.error());
-        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, std::nullopt);
+        const auto default_pixel = read_default_pixel(*ctx.archive, node.filename + ".pixelselection");
+        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, default_pixel);
         if (!mask)
             return std::unexpected(fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name,
                                                mask.error()));
-        layer.mask = std::move(*mask);
-        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
-                                                 static_cast<std::int32_t>(ctx.canvas_width)};
+        // A selection of the whole canvas (what Krita gives every filter
+        // layer) limits nothing: the layer has no mask.
+        if (!std::all_of(mask->begin(), mask->end(), [](std::uint8_t v) { return v == 255; })) {
+            layer.mask = std::move(*mask);
+            layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(ctx.canvas_height),
+                                                     static_cast<std::int32_t>(ctx.canvas_width)};
+            layer.mask_default_color = static_cast<std::uint8_t>(default_pixel.value_or(0) & 0xFF);
+        }
     }
     apply_style(ctx, node, layer);
     return layer;
@@ -391,8 +397,9 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
                 const auto e = v.find_last_not_of("{}");
                 node.layer_style = b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
             } else if (n == "opacity") {
+                // 0..255; a value past either end (or not a number) is taken at the nearer end.
                 auto v = parse_float(raw);
-                node.opacity = v ? static_cast<float>(*v / 255.0) : 1.0f;
+                node.opacity = v ? static_cast<float>(std::clamp(std::isnan(*v) ? 255.0 : *v, 0.0, 255.0) / 255.0) : 1.0f;
             } else if (n == "visible") node.visible = !(raw == "0" || text::ascii_lower(raw) == "false");
             else if (n == "locked") node.locked = !(raw == "false" || raw == "0");
             else if (n == "collapsed") node.collapsed = !(raw == "false" || raw == "0");

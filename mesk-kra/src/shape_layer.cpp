@@ -160,18 +160,6 @@ std::vector<std::string_view> split_ws(std::string_view s) {
     return out;
 }
 
-std::vector<std::string_view> split_char(std::string_view s, char c) {
-    std::vector<std::string_view> out;
-    std::size_t b = 0;
-    for (;;) {
-        const auto e = s.find(c, b);
-        out.push_back(s.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
-        if (e == std::string_view::npos) break;
-        b = e + 1;
-    }
-    return out;
-}
-
 int hex_pair(std::string_view s, std::size_t at) {
     if (at + 2 > s.size()) return -1;
     int v = 0;
@@ -250,17 +238,67 @@ std::pair<float, float> read_svg_size(std::span<const std::uint8_t> bytes) {
     }
 }
 
+namespace {
+
+// Where a shape's own coordinates land on the canvas: its element's transform
+// inside those of its groups, then the scale to canvas pixels.
+struct Placement {
+    svg::Transform m;
+    float scale_u() const { return std::hypot(m.sx, m.ky); }
+    float scale_v() const { return std::hypot(m.kx, m.sy); }
+    float det() const { return m.sx * m.sy - m.ky * m.kx; }
+    // Turning and scaling along the axes only: a box with an angle holds it.
+    bool keeps_boxes() const {
+        return det() > 0.0f && std::abs(m.sx * m.kx + m.ky * m.sy) <= 1e-4f * scale_u() * scale_v();
+    }
+    float angle() const {
+        const float a = std::atan2(m.ky, m.sx);
+        return std::abs(a) < 1e-7f ? 0.0f : a;
+    }
+    protocol::PointF at(float x, float y) const {
+        const svg::Point p = m.apply({x, y});
+        return {p.x, p.y};
+    }
+};
+
+// A box of the given size about a canvas centre, turned by the placement.
+template <class S>
+void place_box(S& s, const Placement& pl, float cx, float cy, float w, float h) {
+    const auto c = pl.at(cx, cy);
+    const float hw = 0.5f * w * pl.scale_u(), hh = 0.5f * h * pl.scale_v();
+    s.x1 = c.x - hw;
+    s.x2 = c.x + hw;
+    s.y1 = c.y - hh;
+    s.y2 = c.y + hh;
+    s.angle = pl.angle();
+}
+
+}  // namespace
+
 std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::uint8_t> bytes, float sx, float sy) {
     namespace shape = protocol::shape;
     std::vector<protocol::VectorShape> out;
     const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     XmlReader reader(doc);
+    // The transforms of the open groups, outermost first, canvas scale included.
+    std::vector<svg::Transform> groups{svg::Transform{sx, 0.0f, 0.0f, sy, 0.0f, 0.0f}};
     for (;;) {
         auto ev = reader.next();
         if (!ev) break;  // the reader cannot go on past a syntax error
         if (ev->kind == XmlEvent::Kind::Eof) break;
-        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
         const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        if (ev->kind == XmlEvent::Kind::End) {
+            if (name == "g" && groups.size() > 1) groups.pop_back();
+            continue;
+        }
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        if (name == "g" && ev->kind == XmlEvent::Kind::Start) {
+            svg::Transform own{};
+            for (const auto& a : ev->attributes)
+                if (a.name == "transform") own = svg::parse_transform(attr_text(a));
+            groups.push_back(groups.back().then_inner(own));
+            continue;
+        }
         if (name != "line" && name != "rect" && name != "circle" && name != "ellipse" && name != "polygon" &&
             name != "polyline")
             continue;
@@ -278,44 +316,8 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             return it == at.end() ? nullptr : &it->second;
         };
         auto val = [&](const char* k) { const auto* v = get(k); return v ? trimmed(*v) : 0.0f; };
-        float tx = 0.0f, ty = 0.0f;
-        if (const auto* t = get("transform")) {
-            const auto b = t->find("translate(");
-            if (b != std::string::npos) {
-                const auto e = t->find(')', b);
-                if (e != std::string::npos) {
-                    const auto parts = split_char(std::string_view(*t).substr(b + 10, e - b - 10), ',');
-                    tx = trimmed(parts[0]);
-                    if (parts.size() > 1) ty = trimmed(parts[1]);
-                }
-            }
-        }
-        // A lone rotate(a [cx cy]), as the writer stores a turned shape: the
-        // shape takes the angle and its box centre turns about the pivot.
-        std::optional<std::array<float, 3>> turn;
-        if (const auto* t = get("transform")) {
-            const std::string_view v = text::trim(*t);
-            if (v.starts_with("rotate(") && v.ends_with(')') && v.find('(', 7) == std::string_view::npos) {
-                std::string inner(v.substr(7, v.size() - 8));
-                std::replace(inner.begin(), inner.end(), ',', ' ');
-                const auto parts = split_ws(inner);
-                const float deg = parts.empty() ? 0.0f : trimmed(parts[0]);
-                if (std::isfinite(deg) && deg != 0.0f)
-                    turn = std::array{deg, parts.size() >= 3 ? trimmed(parts[1]) : 0.0f,
-                                      parts.size() >= 3 ? trimmed(parts[2]) : 0.0f};
-            }
-        }
-        auto turned = [&](auto& s) {
-            if (!turn) return;
-            const float a = (*turn)[0] * std::numbers::pi_v<float> / 180.0f;
-            const float px0 = (*turn)[1] * sx, py0 = (*turn)[2] * sy;
-            const float cx = (s.x1 + s.x2) * 0.5f, cy = (s.y1 + s.y2) * 0.5f;
-            const float dx = cx - px0, dy = cy - py0;
-            const float mx = px0 + dx * std::cos(a) - dy * std::sin(a) - cx;
-            const float my = py0 + dx * std::sin(a) + dy * std::cos(a) - cy;
-            s.x1 += mx, s.x2 += mx, s.y1 += my, s.y2 += my;
-            s.angle = a;
-        };
+        const auto* own = get("transform");
+        const Placement pl{own ? groups.back().then_inner(svg::parse_transform(*own)) : groups.back()};
         // Opacities in 0..1; the stroke's and fill's become their colours' alphas.
         auto unit = [&](const char* k) {
             const auto* v = get(k);
@@ -331,32 +333,56 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
         protocol::Color stroke_color = sc ? parse_svg_color(*sc) : protocol::Color{0, 0, 0, 0};
         stroke_color[3] = scaled(stroke_color[3], "stroke-opacity");
         const auto* sw = get("stroke-width");
-        const float stroke = (sw ? trimmed(*sw, 1.0f) : 1.0f) * sx;
+        // The stroke widens with the placement's average scale.
+        const float stroke = (sw ? trimmed(*sw, 1.0f) : 1.0f) * std::sqrt(std::abs(pl.det()));
         const auto* fl = get("fill");
         const bool fill = fl && *fl != "none";
         protocol::Color fill_color = fl ? parse_svg_color(*fl) : protocol::Color{255, 255, 255, 255};
         fill_color[3] = scaled(fill_color[3], "fill-opacity");
-        auto px = [&](float x) { return (x + tx) * sx; };
-        auto py = [&](float y) { return (y + ty) * sy; };
+        // A box the placement skews or mirrors is kept as the polygon of its outline.
+        auto outline = [&](std::vector<protocol::PointF> pts) {
+            shape::FreePath f;
+            f.pts = std::move(pts);
+            f.closed = true;
+            f.stroke = stroke;
+            f.opacity = opacity;
+            f.color = stroke_color;
+            f.fill_color = fill_color;
+            f.fill = fill;
+            out.emplace_back(std::move(f));
+        };
         if (name == "line") {
             shape::Line l;
-            l.x1 = px(val("x1"));
-            l.y1 = py(val("y1"));
-            l.x2 = px(val("x2"));
-            l.y2 = py(val("y2"));
+            const float x1 = val("x1"), y1 = val("y1"), x2 = val("x2"), y2 = val("y2");
+            if (pl.keeps_boxes()) {
+                // A turned line keeps its angle, turned about its middle.
+                const auto c = pl.at(0.5f * (x1 + x2), 0.5f * (y1 + y2));
+                const float hx = 0.5f * (x2 - x1) * pl.scale_u(), hy = 0.5f * (y2 - y1) * pl.scale_v();
+                l.x1 = c.x - hx;
+                l.y1 = c.y - hy;
+                l.x2 = c.x + hx;
+                l.y2 = c.y + hy;
+                l.angle = pl.angle();
+            } else {
+                const auto a = pl.at(x1, y1), b = pl.at(x2, y2);
+                l.x1 = a.x;
+                l.y1 = a.y;
+                l.x2 = b.x;
+                l.y2 = b.y;
+            }
             l.stroke = stroke;
             l.opacity = opacity;
             l.color = stroke_color;
-            turned(l);
             out.emplace_back(std::move(l));
         } else if (name == "rect") {
-            const float w = val("width") * sx, h = val("height") * sy;
+            const float x = val("x"), y = val("y"), w = val("width"), h = val("height");
             if (!(w > 0.0f) || !(h > 0.0f)) continue;
+            if (!pl.keeps_boxes()) {
+                outline({pl.at(x, y), pl.at(x + w, y), pl.at(x + w, y + h), pl.at(x, y + h)});
+                continue;
+            }
             shape::Rect r;
-            r.x1 = px(val("x"));
-            r.y1 = py(val("y"));
-            r.x2 = r.x1 + w;
-            r.y2 = r.y1 + h;
+            place_box(r, pl, x + 0.5f * w, y + 0.5f * h, w, h);
             r.stroke = stroke;
             r.opacity = opacity;
             r.color = stroke_color;
@@ -365,37 +391,41 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
             const auto* rx = get("rx");
             if (!rx) rx = get("ry");
             if (rx) {
-                const float radius = trimmed(*rx) * sx;
+                const float radius = trimmed(*rx) * pl.scale_u();
                 if (radius > 0.0f && std::isfinite(radius)) r.radius = radius;
             }
-            turned(r);
             out.emplace_back(std::move(r));
         } else if (name == "circle" || name == "ellipse") {
-            const float rx = (name == "circle" ? val("r") : val("rx")) * sx;
-            const float ry = name == "circle" ? rx : val("ry") * sy;
+            const float rx = name == "circle" ? val("r") : val("rx");
+            const float ry = name == "circle" ? rx : val("ry");
             if (!(rx > 0.0f) || !(ry > 0.0f)) continue;
-            const float cx = px(val("cx")), cy = py(val("cy"));
+            const float cx = val("cx"), cy = val("cy");
+            if (!pl.keeps_boxes()) {
+                std::vector<protocol::PointF> pts;
+                for (int i = 0; i < 64; ++i) {
+                    const float t = static_cast<float>(i) * std::numbers::pi_v<float> / 32.0f;
+                    pts.push_back(pl.at(cx + rx * std::cos(t), cy + ry * std::sin(t)));
+                }
+                outline(std::move(pts));
+                continue;
+            }
             shape::Circle c;
-            c.x1 = cx - rx;
-            c.y1 = cy - ry;
-            c.x2 = cx + rx;
-            c.y2 = cy + ry;
+            place_box(c, pl, cx, cy, 2.0f * rx, 2.0f * ry);
             c.stroke = stroke;
             c.opacity = opacity;
             c.color = stroke_color;
             c.fill_color = fill_color;
             c.fill = fill;
-            turned(c);
             out.emplace_back(std::move(c));
         } else {
             const auto* pts = get("points");
             if (!pts) continue;
             shape::FreePath f;
-            for (auto tok : split_ws(*pts)) {
-                const auto pieces = split_char(tok, ',');
-                if (pieces.size() < 2) continue;
-                f.pts.push_back({px(trimmed(pieces[0])), py(trimmed(pieces[1]))});
-            }
+            // Coordinates in pairs, separated by commas, white space or both.
+            std::string list = *pts;
+            std::replace(list.begin(), list.end(), ',', ' ');
+            const auto nums = split_ws(list);
+            for (std::size_t i = 0; i + 1 < nums.size(); i += 2) f.pts.push_back(pl.at(trimmed(nums[i]), trimmed(nums[i + 1])));
             if (f.pts.size() < 2) continue;
             f.closed = name == "polygon";
             f.stroke = stroke;

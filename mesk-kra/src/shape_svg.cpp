@@ -94,12 +94,16 @@ std::string outline_path(const protocol::VectorShape& shape) {
 
 }  // namespace
 
-std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height) {
+std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
+                          float resolution_ppi) {
     namespace sh = protocol::shape;
-    // The size in points at the document's 100 pixels an inch, with a view box
-    // in pixels: other programs place the shapes on the canvas from the point
-    // size, and the shapes keep their pixel coordinates.
-    const auto points = [](std::uint32_t px) { return n(static_cast<float>(px) * 0.72f); };
+    // The size in points at the resolution the document declares, with a view
+    // box in pixels: other programs place the shapes on the canvas from the
+    // point size, and the shapes keep their pixel coordinates.
+    const float ppi = std::isfinite(resolution_ppi) && resolution_ppi >= 1.0f ? resolution_ppi : 72.0f;
+    const auto points = [ppi](std::uint32_t px) {
+        return n(static_cast<float>(static_cast<double>(px) * 72.0 / static_cast<double>(ppi)));
+    };
     std::string out = fmt::format("<?xml version='1.0' standalone='no'?>\n<svg width='{}pt' height='{}pt' "
                                   "viewBox='0 0 {} {}' xmlns='{}'>\n",
                                   points(width), points(height), width, height, kSvgNs);

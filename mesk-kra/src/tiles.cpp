@@ -333,5 +333,10 @@ std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::sp
         [def](const std::uint8_t v[4]) { return v[0] != def; });
 }
 
+std::vector<std::uint8_t> write_whole_selection_tiles() {
+    const std::string_view head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 0\n";
+    return {head.begin(), head.end()};
+}
+
 }  // namespace kra_export
 }  // namespace mesk::kra

@@ -1,3 +1,4 @@
+#include "mesk/composite/adjustment.hpp"
 #include "mesk/kra/adjustments.hpp"
 #include "mesk/protocol/layer.hpp"
 
@@ -68,8 +69,10 @@ TEST(KraAdjustments, WrittenDocuments) {
     EXPECT_TRUE(id.ends_with("1.000000000,1.000000000;"));
 
     auto bc = write_filter_config(with(BrightnessContrast{0.0f, 0.0f}));
-    EXPECT_NE((*bc)->xml.find("<param name=\"transfer\">0,257,514,771,"), std::string::npos);
-    EXPECT_NE((*bc)->xml.find(",65535</param>"), std::string::npos);
+    EXPECT_TRUE((*bc)->xml.starts_with("<!DOCTYPE params><params version=\"1\"><param name=\"nTransfers\">1</param>"
+                                       "<param name=\"curve0\">0.000000,0.000000;"))
+        << (*bc)->xml;
+    EXPECT_NE((*bc)->xml.find(";1.000000,1.000000;</param>"), std::string::npos);
     EXPECT_NE((*bc)->xml.find("<param name=\"meskBrightness\">0</param>"), std::string::npos);
 
     EXPECT_EQ(write_params_xml(3, {{"a<b", "a<b & 'c'"}, {"gradientXML", "<x/>&"}}),
@@ -167,6 +170,43 @@ TEST(KraAdjustments, TransferPath) {
     wavy[100] = 10;
     EXPECT_EQ(parse_filter_config("brightnesscontrast", transfer_of(wavy)).error(),
               "KRA Brightness/Contrast transfer is an arbitrary curve and cannot be represented by MESK scalars");
+}
+
+// Krita reads one curve ("curve0") and applies it to each pixel's lightness.
+// Over greys it draws what the editor draws, within a level; Krita's own
+// documents (the curve alone) read as that table on every channel, and the
+// editor's values ride along in ours.
+TEST(KraAdjustments, BrightnessContrastIsTheLightnessCurveKritaReads) {
+    const auto within = [](const std::vector<std::uint8_t>& got, const std::array<std::uint8_t, 256>& want) {
+        int worst = 0;
+        for (int v = 0; v < 256; ++v) worst = std::max(worst, std::abs(int(got[v]) - int(want[v])));
+        return worst;
+    };
+    for (const auto& [b, c] : {std::pair{75.0f, 0.0f}, {-60.0f, 0.0f}, {20.0f, 80.0f}, {0.0f, -100.0f}, {100.0f, 100.0f}}) {
+        SCOPED_TRACE(testing::Message() << "brightness " << b << ", contrast " << c);
+        auto cfg = write_filter_config(with(BrightnessContrast{b, c}));
+        ASSERT_TRUE(cfg && *cfg);
+        const std::string& xml = (*cfg)->xml;
+        EXPECT_NE(xml.find("<param name=\"nTransfers\">1</param>"), std::string::npos);
+        EXPECT_EQ(xml.find("name=\"transfer\""), std::string::npos);
+        // Without our own values, as Krita sees it.
+        const auto curve_at = xml.find("<param name=\"curve0\">");
+        ASSERT_NE(curve_at, std::string::npos);
+        const auto curve_end = xml.find("</param>", curve_at) + 8;
+        const std::string krita = doc("1", "<param name=\"nTransfers\">1</param>" + xml.substr(curve_at, curve_end - curve_at));
+        auto seen = parse_filter_config("brightnesscontrast", krita);
+        ASSERT_TRUE(seen) << seen.error();
+        const auto& table = std::get<Curves>(*seen);
+        EXPECT_EQ(table.lut_r, table.lut_g);
+        EXPECT_EQ(table.lut_r, table.lut_b);
+        EXPECT_LE(within(table.lut_r, mesk::composite::brightness_contrast_table(b, c)), 1);
+        EXPECT_EQ(*parse_filter_config("brightnesscontrast", xml), (Adjustment{BrightnessContrast{b, c}}));
+    }
+    // Krita's neutral curve changes nothing.
+    auto neutral = parse_filter_config("brightnesscontrast", doc("1", "<param name=\"curve0\">0,0;1,1;</param>"));
+    ASSERT_TRUE(neutral) << neutral.error();
+    EXPECT_EQ(std::get<Curves>(*neutral).lut_g, ramp([](int i) { return i; }));
+    EXPECT_FALSE(parse_filter_config("brightnesscontrast", doc("1", "<param name=\"curve0\">0,0</param>")));
 }
 
 TEST(KraAdjustments, CurvePointsAndTables) {

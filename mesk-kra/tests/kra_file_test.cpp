@@ -241,7 +241,7 @@ TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
     const std::string layers =
         "<layer name=\"T\" filename=\"t\" nodetype=\"paintlayer\" opacity=\"128\" visible=\"FALSE\" locked=\"FALSE\"/>"
         "<layer name=\"G\" filename=\"g\" nodetype=\"grouplayer\" passthrough=\"true\" compositeop=\"multiply\" collapsed=\"0\"><layers>"
-        "<layer name=\"C1\" filename=\"c1\" nodetype=\"paintlayer\" compositeop=\"multiply\" passthrough=\"1\"/>"
+        "<layer name=\"C1\" filename=\"c1\" nodetype=\"paintlayer\" compositeop=\"multiply\" passthrough=\"1\" opacity=\"-40\"/>"
         "<layer name=\"no file\" nodetype=\"paintlayer\"/>"
         "<layer name=\"C2 &amp; &lt;x&gt;\" filename=\"c2\" nodetype=\"paintlayer\" x=\"-5\" y=\"3\" opacity=\"abc\"/>"
         "</layers></layer>"
@@ -268,8 +268,10 @@ TEST_F(KraFiles, DocumentWalkReadsTreeAndAttributes) {
     EXPECT_FALSE(L[4].visible);
     EXPECT_TRUE(L[4].locked);
     EXPECT_TRUE(L[0].locked);
-    EXPECT_FLOAT_EQ(L[0].opacity, 2.0f);
+    // Opacities past 0..255 are taken at the nearer end; one not a number is opaque.
+    EXPECT_FLOAT_EQ(L[0].opacity, 1.0f);
     EXPECT_FLOAT_EQ(L[1].opacity, 1.0f);
+    EXPECT_FLOAT_EQ(L[2].opacity, 0.0f);
     // The 10x10 picture at (-5, 3): columns 5..9 land in 0..4, rows 0..4 in 3..7.
     const auto& px = L[1].pixels;
     auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 8 + x) * 4 + 3]; };
@@ -1139,6 +1141,53 @@ TEST_F(KraFiles, TurnedShapesRoundedCornersAndEllipsesSurviveTheRoundTrip) {
     std::fill(shapes.pixels.begin(), shapes.pixels.end(), 0);
     mesk::vector::rasterize_vector_shapes(shapes);
     EXPECT_LE(mismatched(mesk::composite::composite_layers_parallel(std::vector<Layer>{shapes}, W, H)), 8u);
+}
+
+TEST_F(KraFiles, ShapeLayersKeepTheirPlaceAtTheDeclaredResolution) {
+    // The SVG's size in points at the document's resolution: a reader that
+    // places shapes by that size (points to pixels at the declared
+    // resolution) puts them on the canvas pixels, and ours reads them back.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    for (const float ppi : {72.0f, 100.0f, 300.0f}) {
+        SCOPED_TRACE(testing::Message() << ppi << " ppi");
+        Layer v = paint(1, "shapes", W, H, 0);
+        v.layer_type = LayerType::Vector;
+        sh::Rect rect;
+        rect.x1 = 6; rect.y1 = 6; rect.x2 = 30; rect.y2 = 40;
+        rect.fill = true; rect.fill_color = {20, 40, 220, 255};
+        v.data = mesk::protocol::layer_data::Vector{{rect}};
+        mesk::vector::rasterize_vector_shapes(v);
+        const std::vector<Layer> layers{v};
+        const auto before = mesk::composite::composite_layers_parallel(layers, W, H);
+        const fs::path path = dir_ / "shapes.kra";
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, before, path, {}, ppi));
+        auto zip = kra::ZipReader::open_file(path);
+        ASSERT_TRUE(zip) << zip.error();
+        const std::string* entry = zip->find_suffix(".shapelayer/content.svg");
+        ASSERT_TRUE(entry);
+        const auto svg = zip->read(*entry, 1 << 20);
+        ASSERT_TRUE(svg);
+        const std::string text(svg->begin(), svg->end());
+        const auto width_at = text.find("width='") + 7;
+        const float points = std::stof(text.substr(width_at, text.find("pt'", width_at) - width_at));
+        EXPECT_NEAR(points * ppi / 72.0f, static_cast<float>(W), 1e-3f) << text;
+        auto doc = kra::kra_import::open_kra_document(path);
+        ASSERT_TRUE(doc) << doc.error();
+        EXPECT_EQ(doc->resolution_ppi, ppi);
+        const auto* list = doc->layers.at(0).data.shapes();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), 1u);
+        const auto& back = std::get<sh::Rect>((*list)[0]);
+        EXPECT_EQ((std::array{back.x1, back.y1, back.x2, back.y2}), (std::array{6.0f, 6.0f, 30.0f, 40.0f}));
+        // The layer's own pixels, drawn from the SVG, are where they were
+        // (the point size rounds: an edge may shift by a fraction of a pixel).
+        std::size_t off = 0;
+        const auto& px = doc->layers[0].pixels;
+        for (std::size_t i = 3; i < before.size(); i += 4) off += std::abs(int(before[i]) - int(px[i])) > 128;
+        std::printf("%g ppi: %zu pixels off\n", static_cast<double>(ppi), off);
+        EXPECT_LE(off, 34u);
+    }
 }
 
 TEST(KraProfile, TheBuiltInProfileCarriesTheSrgbToneCurve) {

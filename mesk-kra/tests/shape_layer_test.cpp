@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -29,37 +31,54 @@ TEST(KraShapeLayer, SvgSizeAndColours) {
     EXPECT_EQ(ki::parse_svg_color("#zz8000"), (C{0, 128, 0, 255}));
 }
 
-TEST(KraShapeLayer, ShapesAreScaledAndTranslated) {
+TEST(KraShapeLayer, ShapesTakeTheirWholeTransform) {
+    // Each shape's own transform inside those of its groups, then the canvas
+    // scale; a box that the transform skews or mirrors becomes its outline.
     const std::string svg =
         R"~(<svg><rect x="10" y="20" width="30" height="40" stroke="#ff0000" stroke-width="2" fill="none"/>)~"
-        R"~(<g transform="translate(100,100)"><RECT x="10" y="20" width="30" height="40" transform="rotate(30) translate(5,5)"/></g>)~"
+        R"~(<g transform="translate(100,100)"><RECT x="10" y="20" width="30" height="40" transform="rotate(90) translate(5,5)"/></g>)~"
         R"~(<rect x="10" y="20" width="30" height="40" transform="translate(5 5)"/>)~"
-        R"~(<circle cx="50" cy="50" r="10" fill="#00ff00"/><ellipse cx="50" cy="50" rx="10" ry="10"/>)~"
+        R"~(<circle cx="50" cy="50" r="10" fill="#00ff00"/><ellipse cx="50" cy="50" rx="10" ry="5" transform="matrix(1 0 0 1 10 0)"/>)~"
         R"~(<rect width="0" height="5"/><circle r="-1"/><ellipse rx="3"/><path d="M0 0L1 1"/><svg:rect width="1" height="1"/>)~"
+        R"~(<g transform="skewX(45)"><rect width="10" height="10"/></g><rect width="10" height="10" transform="scale(-1 1)"/>)~"
         R"~(<polygon points="0,0 10,0 10,10"/><polygon points="0 0 10 0 10 10"/><polyline points="1,1"/><Line x2="4"/></svg>)~";
-    const auto shapes = ki::parse_shape_layer_svg(bytes(svg), 2.0f, 3.0f);
-    ASSERT_EQ(shapes.size(), 7u);
+    const auto shapes = ki::parse_shape_layer_svg(bytes(svg), 2.0f, 2.0f);
+    ASSERT_EQ(shapes.size(), 10u);
+    const auto box = [](const auto& s) { return std::array{s.x1, s.y1, s.x2, s.y2}; };
+    const auto near = [](std::array<float, 4> got, std::array<float, 4> want) {
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-3f) << i;
+    };
     const auto& r = std::get<shape::Rect>(shapes[0]);
-    EXPECT_EQ((std::array{r.x1, r.y1, r.x2, r.y2}), (std::array{20.0f, 60.0f, 80.0f, 180.0f}));
+    near(box(r), {20.0f, 40.0f, 80.0f, 120.0f});
     EXPECT_EQ(r.stroke, 4.0f);
     EXPECT_EQ(r.color, (Color{255, 0, 0, 255}));
     EXPECT_FALSE(r.fill);
     EXPECT_EQ(r.fill_color, (Color{0, 0, 0, 0}));
-    const auto& moved = std::get<shape::Rect>(shapes[1]);
-    EXPECT_EQ((std::array{moved.x1, moved.y1}), (std::array{30.0f, 75.0f}));
-    EXPECT_EQ(moved.fill_color, (Color{255, 255, 255, 255}));
-    EXPECT_EQ(std::get<shape::Rect>(shapes[2]).x1, 20.0f);
+    // Its centre (25, 40) moved by 5, turned a quarter and moved by 100: (55, 130), then doubled.
+    const auto& turned = std::get<shape::Rect>(shapes[1]);
+    near(box(turned), {80.0f, 220.0f, 140.0f, 300.0f});
+    EXPECT_NEAR(turned.angle, std::numbers::pi_v<float> / 2.0f, 1e-5f);
+    EXPECT_EQ(turned.fill_color, (Color{255, 255, 255, 255}));
+    near(box(std::get<shape::Rect>(shapes[2])), {30.0f, 50.0f, 90.0f, 130.0f});
     const auto& c = std::get<shape::Circle>(shapes[3]);
-    EXPECT_EQ((std::array{c.x1, c.y1, c.x2, c.y2}), (std::array{80.0f, 130.0f, 120.0f, 170.0f}));
+    near(box(c), {80.0f, 80.0f, 120.0f, 120.0f});
     EXPECT_TRUE(c.fill);
-    const auto& e = std::get<shape::Circle>(shapes[4]);
-    EXPECT_EQ((std::array{e.x1, e.y1, e.x2, e.y2}), (std::array{80.0f, 120.0f, 120.0f, 180.0f}));
-    const auto& p = std::get<shape::FreePath>(shapes[5]);
-    EXPECT_TRUE(p.closed);
-    EXPECT_EQ(p.pts.size(), 3u);
-    const auto& l = std::get<shape::Line>(shapes[6]);
+    near(box(std::get<shape::Circle>(shapes[4])), {100.0f, 90.0f, 140.0f, 110.0f});
+    const auto& skewed = std::get<shape::FreePath>(shapes[5]);
+    EXPECT_TRUE(skewed.closed);
+    ASSERT_EQ(skewed.pts.size(), 4u);
+    EXPECT_NEAR(skewed.pts[2].x, 40.0f, 1e-3f);
+    EXPECT_NEAR(skewed.pts[2].y, 20.0f, 1e-3f);
+    const auto& mirrored = std::get<shape::FreePath>(shapes[6]);
+    EXPECT_NEAR(mirrored.pts[1].x, -20.0f, 1e-3f);
+    EXPECT_EQ(std::get<shape::FreePath>(shapes[7]).pts.size(), 3u);
+    EXPECT_EQ(std::get<shape::FreePath>(shapes[8]).pts.size(), 3u);  // pairs apart by white space alone
+    const auto& l = std::get<shape::Line>(shapes[9]);
     EXPECT_EQ(l.x2, 8.0f);
     EXPECT_EQ(l.stroke, 2.0f);
+    // A scale that differs across the axes widens strokes by its average.
+    const auto stretched = ki::parse_shape_layer_svg(bytes(R"~(<line x2="1" stroke-width="2"/>)~"), 2.0f, 8.0f);
+    EXPECT_EQ(std::get<shape::Line>(stretched.at(0)).stroke, 8.0f);
 }
 
 TEST(KraShapeLayer, TextElements) {

@@ -85,32 +85,35 @@ std::expected<AdjustmentPayload, std::string> curves_payload(const protocol::adj
     if (c.lut_r.size() != 256 || c.lut_g.size() != 256 || c.lut_b.size() != 256)
         return std::unexpected(lut_length_error("Curves", c.lut_r.size(), c.lut_g.size(), c.lut_b.size()));
     AdjustmentPayload p{{'c', 'u', 'r', 'v'}, {}};
+    // The common layout: a flag byte (0, point lists), version 1 and a bit
+    // mask of the curves that follow (bit 0 the composite, then red, green and
+    // blue), then the same curves in a "Crv " extra record (version 4), each
+    // with its channel index. One curve drives all channels when the three
+    // tables agree; otherwise the composite is straight and each channel has
+    // its own.
+    std::vector<std::pair<std::uint16_t, std::vector<CurvePoint>>> curves;
     if (c.lut_r == c.lut_g && c.lut_r == c.lut_b) {
-        // One curve drives all channels: the composite curve in the common
-        // layout (a flag byte, version 1, a channel bit mask) followed by its
-        // "Crv " extra record, which every reader, ours included, accepts.
-        std::vector<CurvePoint> points = stored_points_match(curve_points, c.lut_r)
-                                             ? std::vector<CurvePoint>(curve_points.begin(), curve_points.end())
-                                             : reduce_curve(c.lut_r).points;
-        put_u8(p.bytes, 0);
-        put_u16(p.bytes, 1);
-        put_u32(p.bytes, 1);
-        put_curve(p.bytes, points);
-        put_chars(p.bytes, "Crv ");
-        put_u16(p.bytes, 4);
-        put_u32(p.bytes, 1);
-        put_u16(p.bytes, 0);
-        put_curve(p.bytes, points);
-        return p;
+        curves.emplace_back(0, stored_points_match(curve_points, c.lut_r)
+                                   ? std::vector<CurvePoint>(curve_points.begin(), curve_points.end())
+                                   : reduce_curve(c.lut_r).points);
+    } else {
+        curves.emplace_back(0, std::vector<CurvePoint>{{0, 0}, {255, 255}});
+        const std::array<const std::vector<std::uint8_t>*, 3> luts{&c.lut_r, &c.lut_g, &c.lut_b};
+        for (std::uint16_t i = 0; i < 3; ++i) curves.emplace_back(i + 1, reduce_curve(*luts[i]).points);
     }
+    std::uint32_t mask = 0;
+    for (const auto& [channel, points] : curves) mask |= 1u << channel;
+    put_u8(p.bytes, 0);
+    put_u16(p.bytes, 1);
+    put_u32(p.bytes, mask);
+    for (const auto& [channel, points] : curves) put_curve(p.bytes, points);
+    put_chars(p.bytes, "Crv ");
     put_u16(p.bytes, 4);
-    std::array<std::vector<CurvePoint>, 3> channels;
-    const std::array<const std::vector<std::uint8_t>*, 3> luts{&c.lut_r, &c.lut_g, &c.lut_b};
-    for (std::size_t i = 0; i < 3; ++i) channels[i] = reduce_curve(*luts[i]).points;
-    put_u16(p.bytes, 4);
-    const std::array<CurvePoint, 2> identity{CurvePoint{0, 0}, CurvePoint{255, 255}};
-    put_curve(p.bytes, identity);
-    for (const auto& ch : channels) put_curve(p.bytes, ch);
+    put_u32(p.bytes, static_cast<std::uint32_t>(curves.size()));
+    for (const auto& [channel, points] : curves) {
+        put_u16(p.bytes, channel);
+        put_curve(p.bytes, points);
+    }
     return p;
 }
 

@@ -56,9 +56,12 @@ void color_item(Bytes& out, std::string_view k, const Color& c) {
 // Clamping that lets NaN through, as the single-precision formulas do.
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-void blend_item(Bytes& out, std::string_view k, std::uint32_t mode) {
+// KRA readers know Divide only by the compositing id of their own; every
+// other mode has one value in both forms.
+void blend_item(Bytes& out, std::string_view k, std::uint32_t mode, BlendIds ids) {
+    const auto m = mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal;
     const std::string_view value =
-        psd::psd_descriptor_blend_value(mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal);
+        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : psd::psd_descriptor_blend_value(m);
     enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {
@@ -75,15 +78,14 @@ void scale_percent(Bytes& out, std::string_view k, float v) {
 void angle(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Ang", static_cast<double>(v)); }
 void pixels(Bytes& out, std::string_view k, float v) { unit_item(out, k, "#Pxl", static_cast<double>(v)); }
 
-void pattern_object(Bytes& out, std::string_view k, std::string_view id,
-                    std::string_view name = "Default/orangeslices") {
+void pattern_object(Bytes& out, std::string_view k, std::string_view id, std::string_view name) {
     key(out, k);
     put_chars(out, "Objc");
     write_descriptor_header(out, "Ptrn", 2);
     text_item(out, "Nm  ", name);
     text_item(out, "Idnt", id);
 }
-void phase_object(Bytes& out, double x = 0.0, double y = 0.0) {
+void phase_object(Bytes& out, double x, double y) {
     key(out, "phase");
     put_chars(out, "Objc");
     write_descriptor_header(out, "Pnt ", 2);
@@ -98,10 +100,10 @@ void begin(Bytes& out, std::string_view k, std::uint32_t items) {
 }
 
 template <class E>
-void shadow(Bytes& out, std::string_view k, const E& e, float spread_or_choke) {
+void shadow(Bytes& out, std::string_view k, const E& e, float spread_or_choke, BlendIds ids) {
     begin(out, k, 12);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     color_item(out, "Clr ", e.color);
     bool_item(out, "uglg", false);
@@ -115,10 +117,10 @@ void shadow(Bytes& out, std::string_view k, const E& e, float spread_or_choke) {
 }
 
 template <class E>
-void glow_head(Bytes& out, std::string_view k, const E& e) {
+void glow_head(Bytes& out, std::string_view k, const E& e, BlendIds ids) {
     begin(out, k, 10);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     color_item(out, "Clr ", e.color);
 }
@@ -150,13 +152,15 @@ std::string_view bevel_style_value(BevelStyle s) {
     }
 }
 
-void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
-    begin(out, "ebbl", 29);
+// No texture is drawn, so no texture pattern is named: readers refuse a whole
+// style library that names a pattern it does not carry.
+void bevel(Bytes& out, const protocol::fx::BevelEmboss& e, BlendIds ids) {
+    begin(out, "ebbl", 27);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "hglM", e.highlight_blend);
+    blend_item(out, "hglM", e.highlight_blend, ids);
     color_item(out, "hglC", e.highlight_color);
     fraction_percent(out, "hglO", e.highlight_opacity);
-    blend_item(out, "sdwM", e.shadow_blend);
+    blend_item(out, "sdwM", e.shadow_blend, ids);
     color_item(out, "sdwC", e.shadow_color);
     fraction_percent(out, "sdwO", e.shadow_opacity);
     enum_item(out, "bvlT", "bvlT", technique_value(e.technique));
@@ -181,15 +185,13 @@ void bevel(Bytes& out, const protocol::fx::BevelEmboss& e) {
     bool_item(out, "Algn", true);
     unit_item(out, "Scl ", "#Prc", 100.0);
     unit_item(out, "textureDepth", "#Prc", 100.0);
-    pattern_object(out, "Ptrn", "b4d43394-d71c-11e5-b1ae-a548a96ef5f9");
-    phase_object(out);
 }
 
-void satin(Bytes& out, const protocol::fx::Satin& e) {
+void satin(Bytes& out, const protocol::fx::Satin& e, BlendIds ids) {
     // "ChFX" is the satin key and class readers know; "lagl" stays the angle.
     begin(out, "ChFX", 10);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     color_item(out, "Clr ", e.color);
     angle(out, "lagl", e.angle);
@@ -200,21 +202,21 @@ void satin(Bytes& out, const protocol::fx::Satin& e) {
     bool_item(out, "AntA", false);
 }
 
-void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e) {
+void color_overlay(Bytes& out, const protocol::fx::ColorOverlay& e, BlendIds ids) {
     // "SoFi" with its capitals: readers, ours included, know no other key.
     begin(out, "SoFi", 4);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     color_item(out, "Clr ", e.color);
 }
 
-void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
+void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendIds ids) {
     static constexpr std::string_view kTypes[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
     const std::string_view type = e.gradient.gradient_type < 5 ? kTypes[e.gradient.gradient_type] : kTypes[0];
     begin(out, "GrFl", 10);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     // An angle unit, as other programs look for it; a broken angle is 0.
     angle(out, "Angl", std::isfinite(e.angle) ? e.angle : 0.0f);
@@ -258,11 +260,11 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e) {
     for (const auto& stop : trns) transparency(static_cast<double>(stop.opacity) * 100.0 / 255.0, stop.location);
 }
 
-void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
+void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e, BlendIds ids) {
     // "patternFill" is the key files carry and readers look for.
     begin(out, "patternFill", 7);
     bool_item(out, "enab", e.enabled);
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     bool_item(out, "Algn", true);
     scale_percent(out, "Scl ", e.scale);
@@ -270,7 +272,7 @@ void pattern_overlay(Bytes& out, const protocol::fx::PatternOverlay& e) {
     phase_object(out, e.phase_x, e.phase_y);
 }
 
-void stroke(Bytes& out, const protocol::fx::Stroke& e) {
+void stroke(Bytes& out, const protocol::fx::Stroke& e, BlendIds ids) {
     const bool with_curve = e.fill_type != StrokeFillType::Color;
     begin(out, "FrFX", with_curve ? 8 : 7);
     bool_item(out, "enab", e.enabled);
@@ -282,7 +284,7 @@ void stroke(Bytes& out, const protocol::fx::Stroke& e) {
               e.fill_type == StrokeFillType::Gradient  ? "GrFl"
               : e.fill_type == StrokeFillType::Pattern ? "PtFl"
                                                        : "SClr");
-    blend_item(out, "Md  ", e.blend_mode);
+    blend_item(out, "Md  ", e.blend_mode, ids);
     fraction_percent(out, "Opct", e.opacity);
     pixels(out, "Sz  ", e.size);
     color_item(out, "Clr ", e.color);
@@ -290,10 +292,10 @@ void stroke(Bytes& out, const protocol::fx::Stroke& e) {
 }
 
 // The "lfx2" descriptor items after its header.
-void write_effect_items(Bytes& out, const std::vector<FxEffect>& effects) {
+void write_effect_items(Bytes& out, const std::vector<FxEffect>& effects, BlendIds ids) {
     unit_item(out, "Scl ", "#Prc", 100.0);
     bool_item(out, "masterFXSwitch", true);
-    for (const auto& e : effects) write_effects_descriptor(out, e);
+    for (const auto& e : effects) write_effects_descriptor(out, e, ids);
 }
 
 }  // namespace
@@ -325,26 +327,26 @@ std::vector<FxEffect> exportable_effects(const Layer& layer) {
     return out;
 }
 
-void write_effects_descriptor(Bytes& out, const FxEffect& effect) {
+void write_effects_descriptor(Bytes& out, const FxEffect& effect, BlendIds ids) {
     std::visit(
         [&](const auto& e) {
             using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, protocol::fx::DropShadow>) shadow(out, "DrSh", e, e.spread);
-            else if constexpr (std::is_same_v<T, protocol::fx::InnerShadow>) shadow(out, "IrSh", e, e.choke);
+            if constexpr (std::is_same_v<T, protocol::fx::DropShadow>) shadow(out, "DrSh", e, e.spread, ids);
+            else if constexpr (std::is_same_v<T, protocol::fx::InnerShadow>) shadow(out, "IrSh", e, e.choke, ids);
             else if constexpr (std::is_same_v<T, protocol::fx::OuterGlow>) {
-                glow_head(out, "OrGl", e);
+                glow_head(out, "OrGl", e, ids);
                 enum_item(out, "GlwT", "GlwT", "SftR");
                 glow_tail(out, e, e.spread);
             } else if constexpr (std::is_same_v<T, protocol::fx::InnerGlow>) {
-                glow_head(out, "IrGl", e);
+                glow_head(out, "IrGl", e, ids);
                 enum_item(out, "GlwS", "GlwS", e.source == 1 ? "CtrE" : "SrcE");
                 glow_tail(out, e, e.choke);
-            } else if constexpr (std::is_same_v<T, protocol::fx::BevelEmboss>) bevel(out, e);
-            else if constexpr (std::is_same_v<T, protocol::fx::Satin>) satin(out, e);
-            else if constexpr (std::is_same_v<T, protocol::fx::ColorOverlay>) color_overlay(out, e);
-            else if constexpr (std::is_same_v<T, protocol::fx::GradientOverlay>) gradient_overlay(out, e);
-            else if constexpr (std::is_same_v<T, protocol::fx::PatternOverlay>) pattern_overlay(out, e);
-            else stroke(out, e);
+            } else if constexpr (std::is_same_v<T, protocol::fx::BevelEmboss>) bevel(out, e, ids);
+            else if constexpr (std::is_same_v<T, protocol::fx::Satin>) satin(out, e, ids);
+            else if constexpr (std::is_same_v<T, protocol::fx::ColorOverlay>) color_overlay(out, e, ids);
+            else if constexpr (std::is_same_v<T, protocol::fx::GradientOverlay>) gradient_overlay(out, e, ids);
+            else if constexpr (std::is_same_v<T, protocol::fx::PatternOverlay>) pattern_overlay(out, e, ids);
+            else stroke(out, e, ids);
         },
         static_cast<const FxEffect::variant&>(effect));
 }
@@ -355,7 +357,7 @@ Bytes build_lfx2_content(const Layer& layer) {
     put_u32(out, 0);
     put_u32(out, 16);
     write_descriptor_header(out, "null", static_cast<std::uint32_t>(effects.size() + 2));
-    write_effect_items(out, effects);
+    write_effect_items(out, effects, BlendIds::Psd);
     return out;
 }
 
@@ -423,7 +425,7 @@ Bytes build_style_library(std::span<const LibraryStyle> styles, std::span<const 
         key(body, "Lefx");
         put_chars(body, "Objc");
         write_descriptor_header(body, "Lefx", static_cast<std::uint32_t>(effects.size() + 2));
-        write_effect_items(body, effects);
+        write_effect_items(body, effects, BlendIds::Kra);
         body.resize((body.size() + 3) / 4 * 4, 0);
         put_u32(out, static_cast<std::uint32_t>(body.size()));
         put_bytes(out, body);
@@ -462,7 +464,7 @@ Bytes build_shmd_content(const Layer& layer) {
         key(data, "Lefx");
         put_chars(data, "Objc");
         write_descriptor_header(data, "null", static_cast<std::uint32_t>(effects.size() + 2));
-        write_effect_items(data, effects);
+        write_effect_items(data, effects, BlendIds::Psd);
     }
 
     Bytes out;

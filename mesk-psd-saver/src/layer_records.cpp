@@ -141,25 +141,26 @@ std::string_view pascal_name(std::string_view name) {
     return name.substr(0, n);
 }
 
+// The mask record in its 20-byte form (rectangle, default colour, flags and
+// two bytes of padding): some readers refuse a file whose mask records carry
+// the optional parameters.
 void write_mask_data(Bytes& out, const Layer& l) {
-    const auto params = [&](std::uint8_t default_color) {
+    const auto rest = [&](std::uint8_t default_color) {
         put_u8(out, default_color);
-        put_u8(out, 0x10);
-        put_u8(out, 0x03);
-        put_u8(out, 0xFF);
-        put_f64(out, 0.0);
+        put_u8(out, 0);
+        put_u16(out, 0);
     };
     if (l.mask_bounds) {
-        put_u32(out, 28);
+        put_u32(out, 20);
         put_i32(out, l.mask_bounds->top);
         put_i32(out, l.mask_bounds->left);
         put_i32(out, l.mask_bounds->bottom);
         put_i32(out, l.mask_bounds->right);
-        params(l.mask_default_color);
+        rest(l.mask_default_color);
     } else if (has_adjustment(l)) {
-        put_u32(out, 28);
+        put_u32(out, 20);
         out.insert(out.end(), 16, 0);
-        params(0xFF);
+        rest(0xFF);
     } else {
         put_u32(out, 0);
     }
@@ -177,9 +178,44 @@ std::expected<std::optional<AdjustmentPayload>, std::string> adjustment_block(co
     return std::move(*payload);
 }
 
-// The type tool block: transform, then the text in a "TxLr" descriptor and an
-// empty warp, the structure other readers expect. Font, size and colour stay
-// in the layer's rendered pixels.
+// A string of the type tool's engine data: parentheses around UTF-16
+// (big-endian, after its byte order mark), with the bytes that would end or
+// escape it escaped.
+void engine_string(Bytes& out, std::u16string_view units) {
+    put_chars(out, "(\xFE\xFF");
+    for (const char16_t u : units)
+        for (const auto b : {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)}) {
+            if (b == '(' || b == ')' || b == '\\') put_u8(out, '\\');
+            put_u8(out, b);
+        }
+    put_u8(out, ')');
+}
+
+// The engine data of a text: the text and one run of it in the layer's font,
+// size and colour, the form in which readers find a text's styles.
+Bytes engine_data(const protocol::layer_data::Text& t) {
+    const std::u16string text = to_utf16(t.text) + u"\r";
+    const auto unit = [](std::uint8_t v) { return fmt::format("{:.5f}", v / 255.0); };
+    Bytes out;
+    put_chars(out, "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text ");
+    engine_string(out, text);
+    put_chars(out, fmt::format("\n\t\t>>\n\t\t/StyleRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/StyleSheet\n"
+                               "\t\t\t\t<<\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font 0\n"
+                               "\t\t\t\t\t\t/FontSize {:.5f}\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n"
+                               "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ 1.00000 {} {} {} ]\n"
+                               "\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
+                               "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
+                               "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
+                               std::isfinite(t.size) && t.size > 0.0f ? static_cast<double>(t.size) : 12.0,
+                               unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
+    engine_string(out, to_utf16(t.font.empty() ? std::string("Arial") : t.font));
+    put_chars(out, "\n\t\t\t/Script 0\n\t\t\t/FontType 1\n\t\t\t/Synthetic 0\n\t\t>>\n\t\t]\n\t>>\n>>");
+    return out;
+}
+
+// The type tool block: transform, then the text in a "TxLr" descriptor with
+// its engine data (font, size and colour), and an empty warp, the structure
+// other readers expect.
 Bytes text_block(const protocol::layer_data::Text& t) {
     Bytes out;
     out.reserve(256 + t.text.size() * 2);
@@ -194,13 +230,18 @@ Bytes text_block(const protocol::layer_data::Text& t) {
     };
     put_u16(out, 50);
     put_u32(out, 16);
-    write_descriptor_header(out, "TxLr", 4);
+    write_descriptor_header(out, "TxLr", 5);
     write_id(out, "Txt ");
     put_chars(out, "TEXT");
     write_unicode_string(out, t.text);
     enum_item("textGridding", "textGridding", "None");
     enum_item("Ornt", "Ornt", "Hrzn");
     enum_item("AntA", "Annt", "AnCr");
+    const Bytes engine = engine_data(t);
+    write_id(out, "EngineData");
+    put_chars(out, "tdta");
+    put_u32(out, static_cast<std::uint32_t>(engine.size()));
+    put_bytes(out, engine);
     put_u16(out, 1);
     put_u32(out, 16);
     write_descriptor_header(out, "warp", 5);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/asl.hpp"
 #include "mesk/fx/lfx2.hpp"
 #include "mesk/protocol/effect_blend.hpp"
 #include "mesk/psd_saver/descriptor_writer.hpp"
@@ -226,6 +227,72 @@ TEST(ShmdBlock, CarriesBlendOpacityAndTheEffectsOnce) {
     const std::size_t items_at = 8 + 6 + 8 + 4;
     EXPECT_TRUE(contains(with, V(lfx2.begin() + items_at, lfx2.end())));
     EXPECT_TRUE(contains(with, cat({chars("null"), bytes({0, 0, 0, 6})})));
+}
+
+// The ids of every pattern object ("Ptrn" of class "Ptrn") in the bytes.
+std::vector<std::string> named_patterns(const V& b) {
+    const V head = cat({chars("PtrnObjc"), bytes({0, 0, 0, 1, 0, 0, 0, 0, 0, 0}), chars("Ptrn")});
+    const V idnt = chars("IdntTEXT");
+    std::vector<std::string> out;
+    for (auto it = b.begin(); (it = std::search(it, b.end(), head.begin(), head.end())) != b.end(); ++it) {
+        auto at = std::search(it, b.end(), idnt.begin(), idnt.end());
+        if (at == b.end() || b.end() - at < 12) break;
+        const auto p = static_cast<std::size_t>(at - b.begin()) + 8;
+        const std::uint32_t units = std::uint32_t{b[p]} << 24 | std::uint32_t{b[p + 1]} << 16 |
+                                    std::uint32_t{b[p + 2]} << 8 | b[p + 3];
+        std::string id;
+        for (std::uint32_t u = 0; u < units && p + 5 + 2 * u < b.size(); ++u) id += static_cast<char>(b[p + 5 + 2 * u]);
+        out.push_back(id);
+    }
+    return out;
+}
+
+TEST(StyleLibrary, NamesOnlyPatternsItCarries) {
+    // A reader refuses the whole library when one style names a pattern it
+    // lacks; the bevel draws no texture and names none.
+    Layer styled;
+    styled.effects = testing::every_effect_kind();
+    const std::vector<Pattern> patterns{{"pattern-id-1", "Dots", 1, 1, {1, 2, 3, 255}}};
+    const LibraryStyle style{"style-1", "Styled", &styled};
+    const V library = build_style_library({&style, 1}, patterns);
+    const auto named = named_patterns(library);
+    EXPECT_EQ(named, std::vector<std::string>{"pattern-id-1"});
+    for (const V& lfx2 : {build_lfx2_content(styled), build_shmd_content(styled)})
+        EXPECT_EQ(named_patterns(lfx2), std::vector<std::string>{"pattern-id-1"});
+    auto parsed = mesk::fx::parse_asl(library);
+    ASSERT_TRUE(parsed) << parsed.error();
+    ASSERT_EQ(parsed->size(), 1u);
+    EXPECT_EQ(parsed->front().effects.size(), styled.effects.size());
+}
+
+TEST(StyleLibrary, DivideIsWrittenWithTheIdEachFormatsReadersKnow) {
+    // PSD readers know "blendDivide", KRA readers "divide"; ours reads both.
+    effect::ColorOverlay co{true, "divide", {255, 0, 128, 255}, 1.0f};
+    effect::BevelEmboss be{};
+    be.enabled = true;
+    be.shadow_blend = "divide";
+    Layer layer;
+    layer.effects = {co, be};
+    const LibraryStyle style{"style-1", "Divided", &layer};
+    const V library = build_style_library({&style, 1}, {});
+    const V lfx2 = build_lfx2_content(layer);
+    const V kra_value = cat({chars("BlnM"), bytes({0, 0, 0, 6}), chars("divide")});
+    const V psd_value = cat({chars("BlnM"), bytes({0, 0, 0, 11}), chars("blendDivide")});
+    EXPECT_EQ(count_of(library, kra_value), 2u);
+    EXPECT_FALSE(contains(library, psd_value));
+    EXPECT_EQ(count_of(lfx2, psd_value), 2u);
+    EXPECT_FALSE(contains(lfx2, kra_value));
+    const auto divide = static_cast<std::uint32_t>(blend::BlendMode::Divide);
+    auto from_kra = mesk::fx::parse_asl(library);
+    ASSERT_TRUE(from_kra) << from_kra.error();
+    ASSERT_EQ(from_kra->size(), 1u);
+    auto from_psd = mesk::fx::parse_lfx2(lfx2);
+    ASSERT_TRUE(from_psd) << from_psd.error();
+    for (const auto* effects : {&from_kra->front().effects, &*from_psd}) {
+        ASSERT_EQ(effects->size(), 2u);
+        EXPECT_EQ(std::get<protocol::fx::ColorOverlay>((*effects)[0]).blend_mode, divide);
+        EXPECT_EQ(std::get<protocol::fx::BevelEmboss>((*effects)[1]).shadow_blend, divide);
+    }
 }
 
 }  // namespace

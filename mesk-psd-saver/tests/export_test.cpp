@@ -586,8 +586,10 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
         got.push_back(fnv1a(*bytes));
     }
     // The sample's half-opaque layer is written as 128 (rounded), not 127;
-    // its effects' blend modes as the ids other readers know.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{14025811091809127751ULL, 1651233167783433849ULL}));
+    // its effects' blend modes as the ids other readers know; its bevel names
+    // no texture pattern; text layers carry their styles in engine data;
+    // mask records take their 20-byte form.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{3643870819351863622ULL, 2612785103081363652ULL}));
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST(LayerRecords, GroupsWriteDividerAndOwnRecordWithoutPixels) {
         EXPECT_EQ(r->flags, 0x1A);
         ASSERT_GE(r->channels.size(), 4u);
         for (std::size_t c = 0; c < 4; ++c) EXPECT_EQ(r->channels[c].length, 2u);
-        EXPECT_EQ(r->mask_data.size(), 28u);
+        EXPECT_EQ(r->mask_data.size(), 20u);
     }
     // The group's own record carries its mask, which limits the whole group.
     ASSERT_EQ(own.channels.size(), 5u);
@@ -152,7 +152,9 @@ TEST(LayerRecords, MasksGetTheirOwnRectangle) {
     ASSERT_EQ(recs[0].channels.size(), 5u);
     EXPECT_EQ(recs[0].channels[4].id, -2);
     EXPECT_EQ(recs[0].channels[4].data, (V{0, 4, 0, 2, 0x02, 0, 255, 128, 0xFE, 7}));
-    V mask_data{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 3, 255, 0x10, 0x03, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The 20-byte record: rectangle, default colour, flags, padding (readers
+    // that meet the optional parameters refuse the whole file).
+    V mask_data{0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 3, 255, 0, 0, 0};
     EXPECT_EQ(recs[0].mask_data, mask_data);
     ASSERT_EQ(recs[1].channels.size(), 5u);
     EXPECT_EQ(recs[1].channels[4].length, 2u);
@@ -194,7 +196,7 @@ TEST(LayerRecords, AdjustmentRecordsAndKeptBlocks) {
     for (const auto& r : recs) {
         EXPECT_EQ((std::array{r.top, r.left, r.bottom, r.right}), (std::array{0, 0, 0, 0}));
         EXPECT_EQ(r.channels.size(), 5u);
-        EXPECT_EQ(r.mask_data.size(), 28u);
+        EXPECT_EQ(r.mask_data.size(), 20u);
     }
     EXPECT_EQ(recs[0].flags, 0x18);
     EXPECT_EQ(recs[2].flags, 0x38);

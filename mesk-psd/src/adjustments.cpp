@@ -22,7 +22,8 @@ std::uint8_t round_clamp(float v) {
     return static_cast<std::uint8_t>(std::round(c));
 }
 
-// Layout A: the first "Crv " record, one curve. Nothing when it does not read.
+// Layout A: the first "Crv " record, one curve of the composite channel.
+// Nothing when it does not read, or when its one curve is a single channel's.
 std::optional<Curve> embedded_curve(std::span<const std::uint8_t> p) {
     if (p.size() < 4) return std::nullopt;
     std::size_t at = p.size();
@@ -34,7 +35,7 @@ std::optional<Curve> embedded_curve(std::span<const std::uint8_t> p) {
     if (at == p.size()) return std::nullopt;
     const auto rec = p.subspan(at + 4);
     if (rec.size() < 10) return std::nullopt;
-    if (be16(rec.data() + 4) != 1) return std::nullopt;
+    if (be16(rec.data() + 4) != 1 || be16(rec.data() + 6) != 0) return std::nullopt;
     const std::uint16_t count = be16(rec.data() + 8);
     if (count < 2 || count > 19) return std::nullopt;
     if (rec.size() < 10 + 4ULL * count) return std::nullopt;
@@ -64,6 +65,35 @@ std::expected<Curve, std::string> read_curve(PsdReader& r, ReadU16 read, const c
     for (const auto& [o, i] : c)
         if (o > 255 || i > 255) return Err(fmt::format("Malformed {}PSD Curves point outside 0..=255", what));
     return c;
+}
+
+// The common layout: a flag byte (0: point lists), version 1 with a bit mask
+// of the curves present (bit 0 the composite, then red, green, blue, ...) or
+// version 4 with a count of curves for the first channels; the curves; then,
+// from version 1, a "Crv " extra record repeating them, not needed here.
+// Curves are placed at their channel's index, those left out straight.
+std::expected<std::vector<Curve>, std::string> layout_common(std::span<const std::uint8_t> p) {
+    PsdReader r(p);
+    auto flag = r.read_u8();
+    if (!flag) return Err(flag.error());
+    if (*flag != 0) return Err(std::string("PSD Curves as 256-entry maps are unsupported"));
+    auto version = r.read_u16();
+    if (!version) return Err(version.error());
+    if (*version != 1 && *version != 4) return Err(fmt::format("Unsupported PSD Curves version {}", *version));
+    auto field = r.read_u32();
+    if (!field) return Err(field.error());
+    std::vector<unsigned> channels;
+    for (unsigned bit = 0; bit < 32; ++bit)
+        if (*version == 1 ? (*field >> bit & 1u) != 0 : bit < *field) channels.push_back(bit);
+    if (channels.empty() || (*version == 4 && *field > 32)) return Err(fmt::format("Malformed PSD Curves count {}", *field));
+    std::vector<Curve> curves(4, Curve{{0, 0}, {255, 255}});
+    auto be = [](PsdReader& rr) { return rr.read_u16(); };
+    for (unsigned channel : channels) {
+        auto c = read_curve(r, be, "");
+        if (!c) return Err(c.error());
+        if (channel < curves.size()) curves[channel] = std::move(*c);
+    }
+    return curves;
 }
 
 std::expected<std::vector<Curve>, std::string> layout_b(std::span<const std::uint8_t> p) {
@@ -108,6 +138,8 @@ std::expected<std::vector<Curve>, std::string> layout_c(std::span<const std::uin
 
 std::expected<CurvesResult, std::string> parse_curv_block(std::span<const std::uint8_t> payload) {
     if (auto c = embedded_curve(payload)) return curves_adjustment({std::move(*c)});
+    if (auto common = layout_common(payload)) return curves_adjustment(*common);
+    // Earlier files of ours: a 16-bit version and a 16-bit field, no flag byte.
     auto b = layout_b(payload);
     if (b) return curves_adjustment(*b);
     auto c = layout_c(payload);
@@ -272,14 +304,20 @@ std::expected<Adjustment, std::string> parse_hue2_block(std::span<const std::uin
     const std::uint16_t version = be16(p.data());
     if (version != 2) return Err(fmt::format("Unsupported PSD hue2 version {}", version));
     if (p[2] != 0) return Err(std::string("Colorized PSD hue2 settings are not representable by MESK HueSaturation"));
-    auto s16 = [&](std::size_t off) { return static_cast<std::int32_t>(static_cast<std::int16_t>(be16(p.data() + off))); };
-    return Adjustment(protocol::adjustment::HueSaturation{s16(10), s16(12), s16(14)});
+    // Values past the ranges the settings have are taken at their ends.
+    auto s16 = [&](std::size_t off, std::int32_t limit) {
+        return std::clamp(static_cast<std::int32_t>(static_cast<std::int16_t>(be16(p.data() + off))), -limit, limit);
+    };
+    return Adjustment(protocol::adjustment::HueSaturation{s16(10, 180), s16(12, 100), s16(14, 100)});
 }
 
 std::expected<Adjustment, std::string> parse_brit_block(std::span<const std::uint8_t> p) {
     if (p.size() < 7) return Err(std::string("Malformed PSD brit block is shorter than 7 bytes"));
     if (p[6] != 0) return Err(std::string("Lab-only PSD brit settings are unsupported in an RGB MESK document"));
-    auto s16 = [&](std::size_t off) { return static_cast<float>(static_cast<std::int16_t>(be16(p.data() + off))); };
+    // Values past the ranges the editor draws are taken at their ends.
+    auto s16 = [&](std::size_t off) {
+        return std::clamp(static_cast<float>(static_cast<std::int16_t>(be16(p.data() + off))), -100.0f, 100.0f);
+    };
     return Adjustment(protocol::adjustment::BrightnessContrast{s16(0), s16(2)});
 }
 

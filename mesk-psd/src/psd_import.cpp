@@ -143,6 +143,30 @@ std::vector<protocol::Pattern> document_patterns(std::span<const std::uint8_t> f
     return out;
 }
 
+// The merged image as the one layer of a file without layer records, when
+// the file holds it in a form the layers' decoder reads (raw or PackBits) and
+// in a colour mode it converts (RGB, Grayscale, Duotone).
+std::optional<PsdLayer> merged_image_layer(const PsdSections& s) {
+    const PsdImageData& d = s.image_data;
+    const bool rgb = s.color_mode == 3, grey = s.color_mode == 1 || s.color_mode == 8;
+    if (!d.red || (rgb && (!d.green || !d.blue)) || (!rgb && !grey)) return std::nullopt;
+    PsdLayer whole;
+    whole.name = "Background";
+    whole.right = static_cast<std::int32_t>(s.width) - 1;
+    whole.bottom = static_cast<std::int32_t>(s.height) - 1;
+    whole.has_area = true;
+    whole.psd_width = s.width;
+    whole.psd_height = s.height;
+    whole.bytes_per_sample = s.depth == 16 ? 2 : 1;
+    whole.channel_data[PsdChannelKind::Red] = *d.red;
+    if (rgb) {
+        whole.channel_data[PsdChannelKind::Green] = *d.green;
+        whole.channel_data[PsdChannelKind::Blue] = *d.blue;
+    }
+    if (d.alpha) whole.channel_data[PsdChannelKind::TransparencyMask] = *d.alpha;
+    return whole;
+}
+
 // `done_with` is told each part of `data` the import no longer reads.
 using DoneWith = std::function<void(std::span<const std::uint8_t>)>;
 
@@ -180,6 +204,11 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     auto sections = parse_psd_sections(data, &budget, ZipChannels::Leave);
     if (!sections) return std::unexpected(sections.error().message());
     PsdSections& s = *sections;
+    if (s.layers.empty() && s.groups.empty()) {
+        // A flat file (only its merged image, as several programs write them)
+        // opens as that image on one layer.
+        if (auto whole = merged_image_layer(s)) s.layers.push_back(std::move(*whole));
+    }
     if (s.layers.empty()) return std::unexpected(std::string("No layers found in PSD"));
     const std::uint32_t W = s.width, H = s.height;
 

@@ -316,8 +316,12 @@ std::expected<void, PsdError> read_image_data(std::span<const std::uint8_t> sec,
     }
     if (code >= 2) return {};
     const std::uint32_t n = s.channel_count;
+    // The planes in file order: grey (Grayscale, Duotone) or red, green and
+    // blue, then the first extra plane as alpha; further planes are not kept.
+    const bool grey = s.color_mode == 1 || s.color_mode == 8;
     std::optional<ChannelBytes>* planes[4] = {&out.red, &out.green, &out.blue, &out.alpha};
-    auto kept = [&](std::uint32_t k) { return k < 3 ? k < n : n == 4; };
+    if (grey) planes[1] = &out.alpha;
+    auto kept = [&](std::uint32_t k) { return grey ? k < 2 && k < n : (k < 3 ? k < n : n == 4); };
     if (code == 0) {
         out.compression = PsdImageData::Compression::Raw;
         const std::uint64_t plane = (sec.size() - 2) / n;

@@ -1,8 +1,11 @@
 #include "mesk/psd/sequential.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -48,7 +51,96 @@ ColorMode color_mode_of(std::uint16_t v) {
 
 bool key_is(std::span<const std::uint8_t> k, const char* s) { return std::memcmp(k.data(), s, 4) == 0; }
 
-// The type tool data's transform and first "Txt " / "TEXT" string.
+// The "EngineData" item of the text descriptor: the PostScript-like text in
+// which the type tool keeps the styles of its text. Empty when there is none.
+std::string_view engine_data(std::span<const std::uint8_t> body) {
+    const std::string_view all(reinterpret_cast<const char*>(body.data()), body.size());
+    const auto at = all.find("EngineDatatdta");
+    if (at == std::string_view::npos || at + 18 > all.size()) return {};
+    const std::uint64_t length = be32(body.data() + at + 14);
+    return all.substr(at + 18, static_cast<std::size_t>(std::min<std::uint64_t>(length, all.size() - at - 18)));
+}
+
+std::optional<double> engine_number(std::string_view e, std::size_t at) {
+    while (at < e.size() && (e[at] == ' ' || e[at] == '\t' || e[at] == '\n' || e[at] == '\r')) ++at;
+    std::size_t end = at;
+    while (end < e.size() && (std::isdigit(static_cast<unsigned char>(e[end])) || e[end] == '.' || e[end] == '-')) ++end;
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(e.data() + at, e.data() + end, v);
+    if (ec != std::errc() || ptr != e.data() + end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// A "( ... )" string from its opening parenthesis: backslashes escape the
+// byte after them; UTF-16 (big-endian, after its byte order mark) or bytes.
+std::optional<std::string> engine_string(std::string_view e, std::size_t open) {
+    if (open >= e.size() || e[open] != '(') return std::nullopt;
+    std::string raw;
+    std::size_t i = open + 1;
+    for (; i < e.size() && e[i] != ')'; ++i) {
+        if (e[i] == '\\' && i + 1 < e.size()) ++i;
+        raw += e[i];
+    }
+    if (i >= e.size()) return std::nullopt;
+    if (raw.size() < 2 || static_cast<unsigned char>(raw[0]) != 0xFE || static_cast<unsigned char>(raw[1]) != 0xFF)
+        return text::from_utf8_lossy(raw);
+    std::string out;
+    for (std::size_t u = 2; u + 1 < raw.size(); u += 2) {
+        const char32_t unit = static_cast<char32_t>(static_cast<unsigned char>(raw[u]) << 8 | static_cast<unsigned char>(raw[u + 1]));
+        if (unit < 0xD800 || unit > 0xDFFF) text::append_utf8(out, unit);
+    }
+    return out;
+}
+
+// Font, size (in the text's own units) and colour of the first run of the
+// text's styles, where the engine data gives them.
+void read_engine_styles(std::string_view e, double scale, protocol::layer_data::Text& t) {
+    const auto run = e.find("/StyleRun");
+    const auto sheet = run == std::string_view::npos ? run : e.find("/StyleSheetData", e.find("/RunArray", run));
+    if (sheet == std::string_view::npos) return;
+    const auto end = std::min(e.size(), e.find("/RunLengthArray", sheet));
+    const auto within = [&](std::string_view key) {
+        const auto at = e.find(key, sheet);
+        return at < end ? at + key.size() : std::string_view::npos;
+    };
+    if (const auto at = within("/FontSize"); at != std::string_view::npos)
+        if (const auto v = engine_number(e, at); v && *v > 0.0)
+            t.size = static_cast<float>(*v * scale);
+    if (const auto at = within("/FillColor"); at != std::string_view::npos) {
+        // Type 1: alpha, red, green and blue on 0..1.
+        auto values = e.find("/Values", at);
+        values = values < end ? e.find('[', values) : std::string_view::npos;
+        std::array<double, 4> argb{};
+        bool read = values != std::string_view::npos;
+        std::size_t pos = values + 1;
+        for (std::size_t k = 0; read && k < 4; ++k) {
+            while (pos < e.size() && (e[pos] == ' ' || e[pos] == '\t' || e[pos] == '\n')) ++pos;
+            const auto v = engine_number(e, pos);
+            read = v.has_value();
+            if (read) argb[k] = *v;
+            while (pos < e.size() && e[pos] != ' ' && e[pos] != ']') ++pos;
+        }
+        if (read)
+            for (int c = 0; c < 3; ++c)
+                t.color[static_cast<std::size_t>(c)] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(argb[static_cast<std::size_t>(c) + 1], 0.0, 1.0) * 255.0));
+    }
+    std::size_t index = 0;
+    if (const auto at = within("/Font "); at != std::string_view::npos)
+        if (const auto v = engine_number(e, at); v && *v >= 0.0 && *v < 1000.0) index = static_cast<std::size_t>(*v);
+    const auto resources = e.find("/ResourceDict");
+    auto name = resources == std::string_view::npos ? resources : e.find("/FontSet", resources);
+    for (std::size_t k = 0; name != std::string_view::npos && k <= index; ++k) {
+        name = e.find("/Name", name + 1);
+        if (name == std::string_view::npos) return;
+    }
+    if (name == std::string_view::npos) return;
+    const auto open = e.find('(', name);
+    if (auto font = engine_string(e, open); font && !font->empty()) t.font = std::move(*font);
+}
+
+// The type tool data's transform, first "Txt " / "TEXT" string and the
+// styles of its engine data.
 void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) {
     const std::size_t n = body.size();
     if (n < 50 || be16(body.data()) != 1) return;
@@ -56,7 +148,7 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
         const std::uint64_t bits = (static_cast<std::uint64_t>(be32(body.data() + off)) << 32) | be32(body.data() + off + 4);
         return std::bit_cast<double>(bits);
     };
-    const double xx = f64(2), xy = f64(10), tx = f64(34), ty = f64(42);
+    const double xx = f64(2), xy = f64(10), yx = f64(18), yy = f64(26), tx = f64(34), ty = f64(42);
     const float angle = static_cast<float>(std::atan2(xy, xx) * 57.29577951308232);
     std::optional<std::string> found;
     for (std::size_t j = 0; j + 13 <= n; ++j) {
@@ -93,6 +185,9 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
     t.x = static_cast<float>(tx);
     t.y = static_cast<float>(ty);
     t.angle = angle;
+    // Sizes are in the text's own units, which its transform scales.
+    const double scale = std::sqrt(std::abs(xx * yy - xy * yx));
+    read_engine_styles(engine_data(body), std::isfinite(scale) && scale > 0.0 ? scale : 1.0, t);
     layer.text = protocol::LayerData(std::move(t));
 }
 

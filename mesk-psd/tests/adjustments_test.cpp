@@ -87,13 +87,64 @@ TEST(Curv, LayoutsAndChannelOrder) {
     EXPECT_EQ(c->points, invert);
     le.push_back(0);
     EXPECT_TRUE(parse_curv_block(le));
-    le.push_back(0);
-    EXPECT_EQ(parse_curv_block(le).error(),
-              "Unsupported PSD Curves version 0. Legacy LE PSD Curves block has trailing bytes");
+    le.push_back(0);  // the same bytes read in the common layout, which may run on
+    EXPECT_EQ(parse_curv_block(le)->points, invert);
     EXPECT_EQ(parse_curv_block({}).error(),
               "read(2) at pos 0 exceeds length 0. Legacy LE curves block is shorter than 8 bytes");
     EXPECT_EQ(parse_curv_block(curves_b(1, 1, {{{256, 0}, {0, 1}}})).error(),
               "Malformed PSD Curves point outside 0..=255. Unsupported legacy LE PSD Curves version 256");
+}
+
+// The common layout: flag byte, version, a channel mask (version 1) or count
+// (version 4), the curves, then a "Crv " record of (channel, curve) pairs.
+Bytes curves_common(std::uint16_t version, std::uint32_t field, const std::vector<std::pair<int, Curve>>& curves) {
+    Bytes b{0};
+    put16(b, version);
+    put32(b, field);
+    const auto put_curve = [&](const Curve& c) {
+        put16(b, static_cast<std::uint32_t>(c.size()));
+        for (auto [o, i] : c) {
+            put16(b, o);
+            put16(b, i);
+        }
+    };
+    for (const auto& [channel, c] : curves) put_curve(c);
+    put_str(b, "Crv ");
+    put16(b, 4);
+    put32(b, static_cast<std::uint32_t>(curves.size()));
+    for (const auto& [channel, c] : curves) {
+        put16(b, static_cast<std::uint32_t>(channel));
+        put_curve(c);
+    }
+    return b;
+}
+
+TEST(Curv, TheCommonLayoutPlacesEachCurveAtItsChannel) {
+    const Curve invert{{255, 0}, {0, 255}};
+    const Curve lift{{64, 0}, {255, 255}};
+    const Curve ident{{0, 0}, {255, 255}};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint8_t r0, g0, b0;  // each channel's output for input 0
+    };
+    const Case cases[] = {
+        // Only red edited: one curve, and one "Crv " record for channel 1.
+        {"red only", curves_common(1, 0b0010, {{1, invert}}), 255, 0, 0},
+        {"blue only", curves_common(1, 0b1000, {{3, invert}}), 0, 0, 255},
+        // A composite under its channels: each channel is its curve over the composite.
+        {"all four", curves_common(1, 0b1111, {{0, lift}, {1, ident}, {2, invert}, {3, ident}}), 64, 191, 64},
+        {"count of four", curves_common(4, 4, {{0, ident}, {1, invert}, {2, ident}, {3, invert}}), 255, 0, 255},
+        {"composite only", curves_common(1, 0b0001, {{0, lift}}), 64, 64, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = parse_curv_block(c.bytes);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_EQ(curves_of(*r).lut_r[0], c.r0);
+        EXPECT_EQ(curves_of(*r).lut_g[0], c.g0);
+        EXPECT_EQ(curves_of(*r).lut_b[0], c.b0);
+    }
 }
 
 Bytes grdm(std::vector<std::array<std::uint32_t, 3>> stops, bool perc = true, std::uint8_t reversed = 0,
@@ -148,18 +199,30 @@ TEST(Grdm, TablesAndErrors) {
     EXPECT_EQ(parse_grdm_block(v2).error(), "Unsupported PSD Gradient Map version 2");
 }
 
-TEST(Hue2AndBrit, ValuesAsStoredAndErrors) {
+TEST(Hue2AndBrit, ValuesWithinTheirRangesAndErrors) {
+    // Values past a setting's range are taken at its end.
+    struct Case {
+        std::int16_t hue, saturation, lightness;
+        protocol::adjustment::HueSaturation read;
+    };
+    const Case cases[] = {
+        {-180, 100, -100, {-180, 100, -100}},
+        {200, -150, 0, {180, -100, 0}},
+        {-32768, 32767, 101, {-180, 100, 100}},
+    };
     Bytes hue(16, 0);
-    hue[1] = 2;
-    hue[5] = 0x77;  // not examined
-    hue[10] = 0;
-    hue[11] = 200;
-    hue[12] = 0xFF;
-    hue[13] = 0x6A;  // -150
-    auto h = parse_hue2_block(hue);
-    ASSERT_TRUE(h);
-    EXPECT_EQ(std::get<protocol::adjustment::HueSaturation>(*h),
-              (protocol::adjustment::HueSaturation{200, -150, 0}));
+    for (const auto& c : cases) {
+        hue = Bytes(16, 0);
+        hue[1] = 2;
+        hue[5] = 0x77;  // not examined
+        for (auto [at, v] : {std::pair{10, c.hue}, {12, c.saturation}, {14, c.lightness}}) {
+            hue[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
+            hue[static_cast<std::size_t>(at) + 1] = static_cast<std::uint8_t>(v);
+        }
+        auto h = parse_hue2_block(hue);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(std::get<protocol::adjustment::HueSaturation>(*h), c.read) << c.hue;
+    }
     hue[2] = 1;
     EXPECT_EQ(parse_hue2_block(hue).error(), "Colorized PSD hue2 settings are not representable by MESK HueSaturation");
     hue[0] = 0;
@@ -172,6 +235,9 @@ TEST(Hue2AndBrit, ValuesAsStoredAndErrors) {
     ASSERT_TRUE(b);
     EXPECT_EQ(std::get<protocol::adjustment::BrightnessContrast>(*b),
               (protocol::adjustment::BrightnessContrast{-50.0f, 40.0f}));
+    const Bytes past{0x00, 0x96, 0x80, 0x00, 0, 127, 0};  // 150, -32768
+    EXPECT_EQ(std::get<protocol::adjustment::BrightnessContrast>(*parse_brit_block(past)),
+              (protocol::adjustment::BrightnessContrast{100.0f, -100.0f}));
     brit[6] = 1;
     EXPECT_EQ(parse_brit_block(brit).error(), "Lab-only PSD brit settings are unsupported in an RGB MESK document");
     EXPECT_EQ(parse_brit_block(Bytes(6)).error(), "Malformed PSD brit block is shorter than 7 bytes");

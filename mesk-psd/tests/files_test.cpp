@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "mesk/composite/adjustment.hpp"
+#include "mesk/document/color_mode.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/kra_export.hpp"
@@ -22,6 +24,7 @@
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/psd/sections.hpp"
 #include "mesk/support/files.hpp"
+#include "krita_peer.hpp"
 
 namespace mesk::psd {
 namespace {
@@ -209,6 +212,18 @@ PixelBytes composite_of(const std::string& name) {
         if (auto png = io::encode_picture(out.data(), w, h, io::ImageFormat::Png))
             (void)files::atomic_write(std::filesystem::temp_directory_path() / (name + ".png"), *png);
     return out;
+}
+
+TEST(PsdFiles, FlatFilesOpenAsThePeerDrawsThem) {
+    // Files of their merged image alone: RGB, and grey with alpha.
+    for (const std::string name : {"pt_flat_rgb", "pt_flat_grey_alpha"}) {
+        SCOPED_TRACE(name);
+        auto r = import_psd(fixture(name + ".psd"));
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->layers.size(), 1u);
+        const auto d = difference(composite_of(name + ".psd"), peer_png(name + "_psdtools.png"));
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(d.max[c], 0) << "channel " << c;
+    }
 }
 
 TEST(PsdFiles, MasksOfEveryKindMatchThePeersRendering) {
@@ -417,26 +432,20 @@ TEST(PsdFiles, BrightnessContrastIsWrittenAsTheTransferWeDraw) {
     EXPECT_EQ(brightness_contrast(again->layers.at(1)), brightness_contrast(r->layers[1]));
 }
 
-// What psd-tools prints about our exports of these fixtures: per layer its
-// kind and name, a brightness/contrast layer's settings, and the stored type
-// and value of each gradient overlay's angle. Nothing when python3-psd-tools
-// is not installed.
-std::optional<std::string> psd_tools_reading(const std::vector<std::string>& names) {
+// What psd-tools prints about these files: per layer its kind and name, a
+// text layer's text, font, size and fill colour (alpha, red, green and blue
+// on 0..1), a brightness/contrast layer's settings, a curves layer's version, channel
+// mask and (channel: output/input points) of its extra record, and the stored
+// type and value of each gradient overlay's angle. Nothing when
+// python3-psd-tools is not installed.
+std::optional<std::string> psd_tools_said(const std::vector<std::pair<std::string, PixelBytes>>& psds) {
     if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0) return std::nullopt;
     const auto tmp = std::filesystem::temp_directory_path();
     std::string files;
     std::vector<std::filesystem::path> paths;
-    for (const auto& name : names) {
-        auto r = import_psd(fixture(name));
-        EXPECT_TRUE(r) << name;
-        if (!r) return std::nullopt;
-        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
-        const auto merged = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
-        auto psd = psd_saver::build_psd(r->layers, w, h, merged, r->color_mode, r->patterns);
-        EXPECT_TRUE(psd) << name;
-        if (!psd) return std::nullopt;
+    for (const auto& [name, bytes] : psds) {
         const auto path = tmp / ("mesk-psd-tools-" + std::to_string(::getpid()) + "-" + name);
-        EXPECT_TRUE(files::atomic_write(path, *psd));
+        EXPECT_TRUE(files::atomic_write(path, bytes));
         files += (files.empty() ? "" : "\n") + path.string();
         paths.push_back(path);
     }
@@ -450,6 +459,14 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
         out = [type(layer).__name__, layer.name]
         if out[0] == "BrightnessContrast":
             out += [str(layer.brightness), str(layer.contrast), str(layer.use_legacy)]
+        if out[0] == "TypeLayer":
+            style = layer.engine_dict["StyleRun"]["RunArray"][0]["StyleSheet"]["StyleSheetData"]
+            font = layer.resource_dict["FontSet"][int(style["Font"])]["Name"]
+            out += [repr(layer.text), str(font), "%g" % float(style["FontSize"])]
+            out += ["%g" % float(v) for v in style["FillColor"]["Values"]]
+        if out[0] == "Curves":
+            out += ["version", str(layer.data.version), "mask", str(layer.data.count_map)]
+            out += [str(e.channel_id) + ":" + ",".join("%d/%d" % tuple(p) for p in e.points) for e in layer.extra]
         for e in layer.effects:
             if type(e).__name__ == "GradientOverlay":
                 a = e.value.get(b"Angl")
@@ -467,11 +484,146 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
     return said;
 }
 
+// psd-tools on our exports of these fixtures.
+std::optional<std::string> psd_tools_reading(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, PixelBytes>> psds;
+    for (const auto& name : names) {
+        auto r = import_psd(fixture(name));
+        EXPECT_TRUE(r) << name;
+        if (!r) return std::nullopt;
+        const std::uint32_t w = r->layers.front().width, h = r->layers.front().height;
+        const auto merged = composite::composite_layers_parallel(r->layers, w, h, r->patterns);
+        auto psd = psd_saver::build_psd(r->layers, w, h, merged, r->color_mode, r->patterns);
+        EXPECT_TRUE(psd) << name;
+        if (!psd) return std::nullopt;
+        psds.emplace_back(name, std::move(*psd));
+    }
+    return psd_tools_said(psds);
+}
+
 TEST(PsdFiles, PsdToolsReadsOurOverlayAnglesAndBrightnessContrast) {
     const auto said = psd_tools_reading({"ag_overlays.psd", "ag_brightness.psd"});
     if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
     EXPECT_NE(said->find("PixelLayer Gradient GradientOverlay UnitFloat 90.0\n"), std::string::npos) << *said;
     EXPECT_NE(said->find("BrightnessContrast adj 75 0 False\n"), std::string::npos) << *said;
+}
+
+TEST(PsdFiles, PsdToolsReadsCurvesLayersWhoseChannelsDiffer) {
+    // One curve for equal tables; a straight composite and one curve per
+    // channel when they differ (psd-tools once refused the whole file).
+    std::vector<std::uint8_t> id(256), lifted(256), inverted(256);
+    for (int i = 0; i < 256; ++i) {
+        id[i] = static_cast<std::uint8_t>(i);
+        lifted[i] = static_cast<std::uint8_t>(std::lround(64 + i * 191 / 255.0));
+        inverted[i] = static_cast<std::uint8_t>(255 - i);
+    }
+    std::vector<std::pair<std::string, PixelBytes>> psds;
+    for (const auto& curves : {protocol::adjustment::Curves{lifted, lifted, lifted},
+                               protocol::adjustment::Curves{inverted, id, lifted}}) {
+        Layer base;
+        base.id = 1;
+        base.name = "Base";
+        base.width = 4;
+        base.height = 2;
+        base.pixels = PixelBytes(32, 200);
+        Layer adjust;
+        adjust.id = 2;
+        adjust.name = "Curves";
+        adjust.width = 4;
+        adjust.height = 2;
+        adjust.adjustment = curves;
+        std::vector<Layer> doc{base, adjust};
+        const auto merged = composite::composite_layers_parallel(doc, 4, 2);
+        auto psd = psd_saver::build_psd(doc, 4, 2, merged, document::ColorMode::Rgb);
+        ASSERT_TRUE(psd) << psd.error();
+        // And ours reads them back as they were.
+        auto again = import_psd(*psd);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(again->layers.at(1).adjustment, protocol::Adjustment{curves});
+        psds.emplace_back("curves" + std::to_string(psds.size()) + ".psd", std::move(*psd));
+    }
+    const auto said = psd_tools_said(psds);
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    EXPECT_NE(said->find("Curves Curves version 1 mask 1 0:64/0,255/255\n"), std::string::npos) << *said;
+    EXPECT_NE(said->find("Curves Curves version 1 mask 15 0:0/0,255/255 1:255/0,0/255 2:0/0,255/255 3:64/0,255/255\n"),
+              std::string::npos)
+        << *said;
+}
+
+TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
+    Layer text;
+    text.name = "Title";
+    text.width = 16;
+    text.height = 8;
+    text.pixels = PixelBytes(16 * 8 * 4, 0);
+    text.layer_type = LayerType::Text;
+    protocol::layer_data::Text t;
+    t.text = "Tom & (Jerry)";
+    t.font = "DejaVu Sans";
+    t.size = 30.0f;
+    t.color = {255, 51, 0, 255};
+    t.x = 2.0f;
+    t.y = 6.0f;
+    text.data = t;
+    const std::vector<Layer> doc{text};
+    const auto merged = composite::composite_layers_parallel(doc, 16, 8);
+    auto psd = psd_saver::build_psd(doc, 16, 8, merged, document::ColorMode::Rgb);
+    ASSERT_TRUE(psd) << psd.error();
+    auto again = import_psd(*psd);
+    ASSERT_TRUE(again) << again.error();
+    const auto* back = again->layers.at(0).data.text();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text, t.text);
+    EXPECT_EQ(back->font, t.font);
+    EXPECT_FLOAT_EQ(back->size, t.size);
+    EXPECT_EQ(back->color, t.color);
+    std::vector<std::pair<std::string, PixelBytes>> psds;
+    psds.emplace_back("text.psd", std::move(*psd));
+    const auto said = psd_tools_said(psds);
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    EXPECT_NE(said->find("TypeLayer Title 'Tom & (Jerry)' 'DejaVu Sans' 30 1 1 0.2 0\n"), std::string::npos) << *said;
+}
+
+TEST(PsdFiles, KritaOpensOurCurvesLayersWhoseChannelsDiffer) {
+    // Krita draws no PSD adjustment layer, but must open the file: the
+    // picture is then the layer under the curves.
+    if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
+    std::vector<std::uint8_t> id(256), inverted(256);
+    for (int i = 0; i < 256; ++i) {
+        id[i] = static_cast<std::uint8_t>(i);
+        inverted[i] = static_cast<std::uint8_t>(255 - i);
+    }
+    Layer base;
+    base.id = 1;
+    base.name = "Base";
+    base.width = 8;
+    base.height = 4;
+    base.pixels = PixelBytes(8 * 4 * 4, 0);
+    for (std::size_t i = 0; i < base.pixels.size(); i += 4) {
+        base.pixels[i] = static_cast<std::uint8_t>(i);
+        base.pixels[i + 1] = 90;
+        base.pixels[i + 2] = 200;
+        base.pixels[i + 3] = 255;
+    }
+    Layer adjust;
+    adjust.id = 2;
+    adjust.name = "Curves";
+    adjust.width = 8;
+    adjust.height = 4;
+    adjust.adjustment = protocol::adjustment::Curves{inverted, id, id};
+    const std::vector<Layer> doc{base, adjust};
+    const auto merged = composite::composite_layers_parallel(doc, 8, 4);
+    auto psd = psd_saver::build_psd(doc, 8, 4, merged, document::ColorMode::Rgb);
+    ASSERT_TRUE(psd) << psd.error();
+    const auto path = std::filesystem::temp_directory_path() / ("mesk-krita-curves-" + std::to_string(::getpid()) + ".psd");
+    ASSERT_TRUE(files::atomic_write(path, *psd));
+    const auto drawn = mesk::testing::krita_render(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(drawn);
+    ASSERT_FALSE(drawn->rgba.empty()) << drawn->log;
+    const int worst = mesk::testing::largest_difference(drawn->rgba, std::vector<std::uint8_t>(base.pixels.begin(), base.pixels.end()));
+    std::printf("Krita, our PSD with a Curves layer of differing channels: largest difference %d\n", worst);
+    EXPECT_LE(worst, 1);
 }
 
 TEST(PsdFiles, OverlaysAndStrokesSurvivePsdToKraToPsd) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -160,10 +161,59 @@ TEST(Import, PaintingDataBlock) {
     EXPECT_FLOAT_EQ(w.impasto_angle, 45.0f);
 }
 
+// A file of its merged image alone, as several programs write flat files.
+TEST(Import, AFlatFileOpensAsOneLayerOfItsMergedImage) {
+    const auto image = [](std::uint16_t code, std::initializer_list<Bytes> body) {
+        Bytes b;
+        put16(b, code);
+        for (const auto& part : body) b.insert(b.end(), part.begin(), part.end());
+        return b;
+    };
+    // Planes of a 2 x 1 picture; PackBits rows as one literal packet each.
+    const Bytes row_counts{0, 3, 0, 3, 0, 3};
+    struct Case {
+        const char* name;
+        std::uint16_t mode, depth;
+        std::uint8_t channels;
+        Bytes data;
+        std::array<std::uint8_t, 8> pixels;  // two RGBA pixels
+    };
+    const Case cases[] = {
+        {"RGB raw", 3, 8, 3, image(0, {{10, 20}, {30, 40}, {50, 60}}), {10, 30, 50, 255, 20, 40, 60, 255}},
+        {"RGB PackBits", 3, 8, 3, image(1, {row_counts, {1, 10, 20}, {1, 30, 40}, {1, 50, 60}}),
+         {10, 30, 50, 255, 20, 40, 60, 255}},
+        {"RGB with alpha", 3, 8, 4, image(0, {{10, 20}, {30, 40}, {50, 60}, {255, 0}}), {10, 30, 50, 255, 20, 40, 60, 0}},
+        {"16-bit RGB", 3, 16, 3, image(0, {{0xC0, 1, 0x30, 1}, {1, 0, 2, 0}, {3, 0, 4, 0}}), {0xC0, 1, 3, 255, 0x30, 2, 4, 255}},
+        {"grey with alpha", 1, 8, 2, image(0, {{90, 200}, {255, 128}}), {90, 90, 90, 255, 200, 200, 200, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BFile f;
+        f.width = 2;
+        f.height = 1;
+        f.mode = c.mode;
+        f.depth = c.depth;
+        f.channels = c.channels;
+        f.no_layer_section = true;
+        f.image_data = c.data;
+        auto r = import_psd(build_psd(f));
+        ASSERT_TRUE(r) << r.error();
+        ASSERT_EQ(r->layers.size(), 1u);
+        const Layer& l = r->layers[0];
+        EXPECT_EQ(l.name, "Background");
+        EXPECT_EQ(l.layer_type, LayerType::Raster);
+        EXPECT_EQ(l.width, 2u);
+        EXPECT_EQ(l.height, 1u);
+        EXPECT_EQ(Bytes(l.pixels.begin(), l.pixels.end()), Bytes(c.pixels.begin(), c.pixels.end()));
+    }
+    // A merged image the reader cannot take still leaves nothing to open.
+    BFile zipped;
+    zipped.no_layer_section = true;
+    zipped.image_data = Bytes{0, 2, 0x78, 0x9c};
+    EXPECT_EQ(import_psd(build_psd(zipped)).error(), "No layers found in PSD");
+}
+
 TEST(Import, Refusals) {
-    BFile none;
-    none.no_layer_section = true;
-    EXPECT_EQ(import_psd(build_psd(none)).error(), "No layers found in PSD");
     BFile only_groups;
     only_groups.layers = {divider(), folder("g")};
     EXPECT_EQ(import_psd(build_psd(only_groups)).error(), "No layers found in PSD");

@@ -147,6 +147,72 @@ TEST(Sequential, TypeToolText) {
     EXPECT_EQ(parse_psd_sequential(build_psd(f))->layers[0].text->text()->text, "Hi");
 }
 
+TEST(Sequential, TypeToolStylesFromItsEngineData) {
+    // Font, size and fill colour of the first style run; the size in the
+    // text's own units, scaled by its transform (here 2).
+    const auto tysh = [](std::string_view engine) {
+        Bytes b;
+        put16(b, 1);
+        for (double v : {2.0, 0.0, 0.0, 2.0, 5.0, 6.0}) {
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            put32(b, static_cast<std::uint32_t>(bits >> 32));
+            put32(b, static_cast<std::uint32_t>(bits));
+        }
+        put_str(b, "Txt TEXT");
+        put32(b, 2);
+        put16(b, 'H');
+        put16(b, 'i');
+        put_str(b, "EngineDatatdta");
+        put32(b, static_cast<std::uint32_t>(engine.size()));
+        put_str(b, std::string(engine));
+        return b;
+    };
+    // A name in UTF-16 with its byte order mark, '(' and ')' escaped.
+    const auto name = [](std::string_view ascii) {
+        std::string out = "(\xFE\xFF";
+        for (char c : ascii) {
+            out += '\0';
+            if (c == '(' || c == ')') out += '\\';
+            out += c;
+        }
+        return out + ")";
+    };
+    struct Case {
+        const char* name;
+        std::string engine;
+        std::string font;
+        float size;
+        protocol::Color color;
+    };
+    const std::string sheet = "/EngineDict << /StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << /Font 1 "
+                              "/FontSize 15.5 /FillColor << /Type 1 /Values [ 1.0 1.0 .2 0.0 ] >> >> >> >> ] "
+                              "/RunLengthArray [ 3 ] >> >> ";
+    const Case cases[] = {
+        {"the whole", sheet + "/ResourceDict << /FontSet [ << /Name " + name("x") + " >> << /Name " + name("ArialMT") +
+                          " >> ] >>", "ArialMT", 31.0f, {255, 51, 0, 255}},
+        {"an escaped name", "/StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << /FontSize 10 >> >> >> ] >> "
+                            "/ResourceDict << /FontSet [ << /Name " + name("(x") + " >> ] >>",
+         "(x", 20.0f, {0, 0, 0, 255}},
+        {"no styles", "<< /EngineDict << >> >>", "Arial", 24.0f, {0, 0, 0, 255}},
+        {"a size of nothing", "/StyleRun << /RunArray [ << /StyleSheet << /StyleSheetData << /FontSize -3 /Font 7 >> >> >> ] >>",
+         "Arial", 24.0f, {0, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BFile f;
+        f.layers = {layer("T")};
+        f.layers[0].blocks.push_back({"TySh", tysh(c.engine)});
+        auto r = parse_psd_sequential(build_psd(f));
+        ASSERT_TRUE(r) << r.error();
+        const auto* t = r->layers[0].text->text();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->text, "Hi");
+        EXPECT_EQ(t->font, c.font);
+        EXPECT_FLOAT_EQ(t->size, c.size);
+        EXPECT_EQ(t->color, c.color);
+    }
+}
+
 TEST(Sequential, UserMasks) {
     BFile f;
     BLayer raw = layer("raw");

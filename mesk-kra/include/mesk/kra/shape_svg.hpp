@@ -11,8 +11,11 @@
 namespace mesk::kra::kra_export {
 
 // Lines, rects, circles and free paths as their SVG elements; every other
-// kind as a path of its outline, so nothing drawn is lost.
-std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height);
+// kind as a path of its outline, so nothing drawn is lost. The SVG's size is
+// in points at the resolution the document declares (below 1 or not finite:
+// 72), so that readers placing shapes by that size put them on the pixels.
+std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
+                          float resolution_ppi = 72.0f);
 std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height);
 
 }  // namespace mesk::kra::kra_export

@@ -45,6 +45,9 @@ std::vector<std::uint8_t> write_paint_layer_tiles(const protocol::Layer& layer);
 // Tiles whose values all equal the layer's `mask_default_color` are left out;
 // the archive writer stores that byte as the default pixel, so they read back.
 std::vector<std::uint8_t> write_mask_tiles(const protocol::Layer& layer, std::span<const std::uint8_t> mask);
+// A one-byte tile file without tiles: with the default pixel 255 beside it,
+// a selection of the whole canvas.
+std::vector<std::uint8_t> write_whole_selection_tiles();
 
 }  // namespace kra_export
 }  // namespace mesk::kra

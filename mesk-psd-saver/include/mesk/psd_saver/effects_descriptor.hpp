@@ -2,6 +2,7 @@
 // A layer's effects as the "lfx2" descriptor, and its comp settings as the
 // "shmd" metadata block.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "mesk/psd_saver/bytes.hpp"
 
 namespace mesk::psd_saver {
+
+// The two spellings of effect blend modes: PSD's, and the one KRA readers
+// know (Divide is their own compositing id).
+enum class BlendIds : std::uint8_t { Psd, Kra };
 
 // The effects that are written, in the order they draw: every stored entry
 // except the placeholder drop shadows that only mark a layer as styled, then
@@ -38,10 +43,11 @@ struct LibraryStyle {
 };
 // A style library ("8BSL", the form KRA archives keep their layer styles
 // in): the patterns its overlays name, then per style its identity and its
-// effects.
+// effects, blend modes with KRA's ids.
 Bytes build_style_library(std::span<const LibraryStyle> styles, std::span<const protocol::Pattern> patterns);
 
-// One effect item: its key, "Objc" and a descriptor of the same class.
-void write_effects_descriptor(Bytes& out, const protocol::FxEffect& effect);
+// One effect item: its key, "Objc" and a descriptor of the same class, its
+// blend modes named as PSD files or as KRA style libraries name them.
+void write_effects_descriptor(Bytes& out, const protocol::FxEffect& effect, BlendIds ids = BlendIds::Psd);
 
 }  // namespace mesk::psd_saver

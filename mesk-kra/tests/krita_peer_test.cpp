@@ -1,0 +1,165 @@
+// Our KRA files as Krita itself draws them (`krita FILE --export`), where
+// Krita is installed; each check prints the largest pixel difference found.
+#include "mesk/composite/compositor.hpp"
+#include "mesk/kra/kra_export.hpp"
+#include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_effect.hpp"
+#include "krita_peer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kra = mesk::kra;
+using mesk::protocol::Layer;
+using mesk::protocol::LayerType;
+
+Layer filled(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t h, int x0, int y0, int x1, int y1,
+             std::array<std::uint8_t, 4> rgba) {
+    Layer l;
+    l.id = id;
+    l.name = std::move(name);
+    l.width = w;
+    l.height = h;
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 4; ++c) l.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c] = rgba[c];
+    return l;
+}
+
+// A grey ramp from black at the left to white at the right, opaque.
+Layer grey_ramp(std::uint64_t id, std::uint32_t w, std::uint32_t h) {
+    Layer l = filled(id, "Ramp", w, h, 0, 0, 0, 0, {});
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const auto v = static_cast<std::uint8_t>(x * 255 / (w - 1));
+            std::uint8_t* p = &l.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    return l;
+}
+
+class KritaPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
+        dir_ = fs::temp_directory_path() /
+               ("mesk-krita-peer-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Our composite and Krita's rendering of the same document, written as KRA.
+    struct Pair {
+        std::vector<std::uint8_t> ours, krita;
+        std::string log;
+    };
+    Pair render(const std::vector<Layer>& layers, std::uint32_t w, std::uint32_t h, const std::string& name) {
+        const auto composite = mesk::composite::composite_layers_parallel(layers, w, h);
+        const fs::path path = dir_ / (name + ".kra");
+        auto saved = kra::kra_export::export_kra(layers, w, h, composite, path);
+        EXPECT_TRUE(saved) << saved.error();
+        auto drawn = mesk::testing::krita_render(path);
+        Pair p{std::vector<std::uint8_t>(composite.begin(), composite.end()), {}, {}};
+        if (drawn) {
+            EXPECT_EQ(drawn->width, w) << drawn->log;
+            EXPECT_EQ(drawn->height, h);
+            p.krita = std::move(drawn->rgba);
+            p.log = std::move(drawn->log);
+        }
+        return p;
+    }
+    fs::path dir_;
+};
+
+// The largest channel difference over the pixels of a rectangle.
+int largest_in(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t w, int x0, int y0,
+               int x1, int y1) {
+    if (a.size() != b.size() || a.empty()) return 256;
+    int worst = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4 + c;
+                worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+            }
+    return worst;
+}
+
+TEST_F(KritaPeer, DrawsTheStylesOfALibraryWithABevelAndAnEffectInDivide) {
+    // A bevel next to other styles: Krita refuses a whole style library that
+    // names a pattern it lacks, and would draw none of them. The colour
+    // overlay in Divide is drawn with Krita's own id for the mode.
+    constexpr std::uint32_t W = 48, H = 32;
+    using namespace mesk::protocol;
+    Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {200, 120, 60, 255});
+    Layer bevelled = filled(2, "Bevelled", W, H, 4, 4, 20, 20, {220, 40, 40, 255});
+    effect::BevelEmboss bevel{};
+    bevel.enabled = true;
+    bevel.size = 4.0f;
+    bevel.depth = 100.0f;
+    bevel.angle = 120.0f;
+    bevel.altitude = 30.0f;
+    bevel.highlight_blend = "screen";
+    bevel.highlight_color = {255, 255, 255, 255};
+    bevel.highlight_opacity = 0.75f;
+    bevel.shadow_blend = "multiply";
+    bevel.shadow_color = {0, 0, 0, 255};
+    bevel.shadow_opacity = 0.75f;
+    bevelled.effects = {bevel};
+    Layer overlaid = filled(3, "Overlaid", W, H, 26, 4, 44, 20, {100, 150, 200, 255});
+    overlaid.effects = {effect::ColorOverlay{true, "divide", {128, 200, 255, 255}, 1.0f}};
+    // Krita's export now and then saves before its projection is whole: a
+    // drawing that differs is asked for once more.
+    Pair p;
+    int overlay = 256;
+    for (int attempt = 0; attempt < 2 && overlay > 2; ++attempt) {
+        p = render({bg, bevelled, overlaid}, W, H, "styles");
+        ASSERT_FALSE(p.krita.empty()) << p.log;
+        overlay = largest_in(p.ours, p.krita, W, 27, 5, 43, 19);
+    }
+    EXPECT_EQ(p.log.find("Couldn't load layer styles"), std::string::npos) << p.log;
+    EXPECT_EQ(p.log.find("non-existent pattern"), std::string::npos) << p.log;
+    std::printf("Krita, styles with a bevel: overlay in Divide off by %d\n", overlay);
+    EXPECT_LE(overlay, 2);
+    // The bevel is drawn at all: its square is no longer flat red.
+    int lit = 0;
+    for (int y = 4; y < 20; ++y)
+        for (int x = 4; x < 20; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * W + x) * 4;
+            lit = std::max({lit, std::abs(int(p.krita[i]) - 220), std::abs(int(p.krita[i + 1]) - 40)});
+        }
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
+    // Over a grey ramp. Krita applies the curve to lightness through a colour
+    // transform of its own; the two drawings now differ by at most 6 levels
+    // (before, Krita drew the layer as no change at all: 47 levels and more).
+    constexpr std::uint32_t W = 256, H = 4;
+    for (const auto& [brightness, contrast] : {std::pair{75.0f, 0.0f}, {-40.0f, 60.0f}}) {
+        SCOPED_TRACE(testing::Message() << "brightness " << brightness << ", contrast " << contrast);
+        Layer adjust = filled(2, "Adjust", W, H, 0, 0, 0, 0, {});
+        adjust.adjustment = mesk::protocol::adjustment::BrightnessContrast{brightness, contrast};
+        const auto p = render({grey_ramp(1, W, H), adjust}, W, H, "bc");
+        ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+        const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+
+        std::printf("Krita, brightness %g contrast %g over a grey ramp: largest difference %d\n",
+                    static_cast<double>(brightness), static_cast<double>(contrast), worst);
+        EXPECT_LE(worst, 6);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// Krita as a peer in tests: a file we wrote, opened and flattened by Krita
+// itself (`krita FILE --export --export-filename OUT.png`, under a display
+// of its own), read back as RGBA8. Nothing when Krita is not installed; the
+// caller then skips. Link mesk-io to use it.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "mesk/io/codec.hpp"
+#include "mesk/support/files.hpp"
+
+namespace mesk::testing {
+
+inline bool krita_installed() { return std::system("command -v krita >/dev/null 2>&1") == 0; }
+
+struct KritaRender {
+    std::vector<std::uint8_t> rgba;  // empty when Krita wrote no picture
+    std::uint32_t width = 0, height = 0;
+    std::string log;  // what Krita printed
+};
+
+inline std::optional<KritaRender> krita_render(const std::filesystem::path& file) {
+    if (!krita_installed()) return std::nullopt;
+    const auto out = file.parent_path() / (file.stem().string() + "-krita-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(out);
+    // The paths reach the command through the environment, never its text.
+    // Krita keeps its settings and resource database in a home of its own
+    // that outlives the test (it takes a while to fill on the first run), and
+    // runs one at a time, since test programs run side by side; the lock is
+    // not handed down to the display server, which may outlive Krita.
+    const auto home = std::filesystem::temp_directory_path() / "mesk-krita-peer-home";
+    std::filesystem::create_directories(home);
+    ::setenv("MESK_KRITA_IN", file.c_str(), 1);
+    ::setenv("MESK_KRITA_OUT", out.c_str(), 1);
+    ::setenv("MESK_KRITA_HOME", home.c_str(), 1);
+    const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 640x480x24' ";
+    const std::string command =
+        "flock -o \"$MESK_KRITA_HOME/.lock\" env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "
+        "HOME=\"$MESK_KRITA_HOME\" timeout 300 " + display +
+        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1";
+    KritaRender r;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) r.log += buf;
+        ::pclose(p);
+    }
+    for (const char* name : {"MESK_KRITA_IN", "MESK_KRITA_OUT", "MESK_KRITA_HOME"}) ::unsetenv(name);
+    if (auto png = files::read_file(out, 1 << 28))
+        if (auto image = io::decode_picture(*png, io::ImageFormat::Png)) {
+            r.width = image->width;
+            r.height = image->height;
+            r.rgba.assign(image->pixels.begin(), image->pixels.end());
+        }
+    std::filesystem::remove(out);
+    return r;
+}
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+inline int largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
+
+}  // namespace mesk::testing
