@@ -416,8 +416,19 @@ struct Runtime::Impl final : HostHooks {
     }
 
     void host_event(Event e) override {
+        // A file dialog stands for the window while it is open: a key meant
+        // for it must not run a shortcut or type into a field behind it.
+        // Releases and modifier changes still come, so no key stays held.
+        if (file_dialog_open() && (event_as<keyboard::KeyPressed>(e) || event_as<input_method::Commit>(e) ||
+                                   event_as<input_method::Preedit>(e)))
+            return;
         events.push_back(std::move(e));
         schedule();
+    }
+
+    bool file_dialog_open() {
+        std::erase_if(file_dialogs, [](const QPointer<QFileDialog>& d) { return d.isNull() || !d->isVisible(); });
+        return !file_dialogs.empty();
     }
 
     // Posts a message from any thread into the queue, unless aborted.

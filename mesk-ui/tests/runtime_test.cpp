@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPointer>
+
 #include <thread>
 #include <variant>
 
@@ -336,6 +340,50 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     EXPECT_EQ(app.shot->rgba[i + 1], 0);
     runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
     runtime.process();
+}
+
+// A file dialog stands for the window while it is open: a shortcut or
+// typing meant for it never reaches the window behind, not even a focused
+// field; once it is closed, keys reach the window again.
+TEST(RuntimeWindow, KeysDoNotReachTheWindowWhileItsFileDialogIsOpen) {
+    App app;
+    app.fast = false;
+    ProgramAdapter<App> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    runtime.show();
+    runtime.push_message(Msg(App::Message(App::Start{widget_ops::focus("name")})));
+    runtime.process();
+    FileDialogRequest request;
+    request.kind = FileDialogKind::SaveFile;
+    request.title = "Save As";
+    runtime.push_message(Msg(App::Message(App::Start{file_dialog(request, [](std::optional<std::filesystem::path> p) {
+        return App::Message(App::Add{p ? 1 : -1});
+    })})));
+    runtime.process();
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(runtime.wait_until(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+            return !dialog.isNull();
+        },
+        30000ms));
+
+    const Modifiers control{Modifiers::Control};
+    runtime.push_event(keyboard::KeyPressed{Key::from_character("n"), control, "", false});
+    runtime.push_event(keyboard::KeyPressed{Key::from_character("a"), {}, "a", false});
+    runtime.push_event(input_method::Commit{"z"});
+    runtime.process();
+    EXPECT_TRUE(app.keys.empty());
+    EXPECT_EQ(app.value, "");
+
+    dialog->reject();
+    ASSERT_TRUE(runtime.wait_until([&] { return app.added.size() == 1; }, 30000ms));
+    EXPECT_EQ(app.added.back(), -1);
+    runtime.push_event(keyboard::KeyPressed{Key::from_character("b"), {}, "b", false});
+    runtime.process();
+    EXPECT_EQ(app.value, "b");
+    EXPECT_EQ(app.keys, std::vector<bool>{true});
 }
 
 TEST(RuntimeWindow, SystemClipboardRoundTripsImagesAndText) {

@@ -43,7 +43,7 @@ PanelSizeLimits panel_size_limits(PanelId panel) {
     };
     static constexpr Row kRows[kPanelCount] = {
         {320, 800, kInf, 240, 600, kInf, 100},  // Canvas
-        {160, 300, kInf, 120, 300, kInf, 35},   // Layers
+        {240, 300, kInf, 120, 300, kInf, 35},   // Layers: a row shows "Background" whole
         {160, 300, kInf, 120, 300, kInf, 35},   // History
         {160, 300, kInf, 120, 280, kInf, 30},   // Brushes
         {240, 400, kInf, 140, 320, kInf, 30},   // Filters

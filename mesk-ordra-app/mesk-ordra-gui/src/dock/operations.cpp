@@ -106,15 +106,18 @@ void DockState::show_panel(PanelId panel) {
         return;
     }
     // Closed. Beside the Canvas when the Canvas keeps at least half the dock
-    // area's width there; otherwise the panel joins a side column, below its
-    // tallest pane, so that opening a panel never crushes the canvas.
+    // area's width and two thirds of its height there; otherwise the panel
+    // joins a side column, below its tallest pane, so that opening panels
+    // never crushes the canvas.
     if (last_viewport && pane_of(PanelId::Canvas)) {
         DockState beside = *this;
         beside.split_off_anchor(panel);
         const auto canvas = beside.pane_of(PanelId::Canvas);
         const auto rects = beside.pane_rects(*last_viewport);
         const auto it = canvas ? rects.find(*canvas) : rects.end();
-        if (it != rects.end() && it->second.width < last_viewport->width / 2) {
+        const bool crushed = it != rects.end() && (it->second.width < last_viewport->width / 2 ||
+                                                   it->second.height < last_viewport->height * 2 / 3);
+        if (crushed) {
             std::optional<PaneId> tallest;
             float height = -1;
             for (const auto& [id, rect] : pane_rects(*last_viewport))

@@ -81,9 +81,9 @@ TEST(SubtreeLimits, AlongAddsWithTheGapAcrossTakesTheTighter) {
     // The right column: Canvas beside (Color Palette above Layers).
     const ui::PaneNode& right = *root.second;
     const dock::SizeLimits widths = dock::subtree_size_limits(right, SplitAxis::Vertical, panes);
-    EXPECT_EQ(widths, (dock::SizeLimits{320 + 4 + 180, 800 + 4 + 300, kInf, 100}));
+    EXPECT_EQ(widths, (dock::SizeLimits{320 + 4 + 240, 800 + 4 + 300, kInf, 100}));
     const dock::SizeLimits column = dock::subtree_size_limits(*right.second, SplitAxis::Vertical, panes);
-    EXPECT_EQ(column, (dock::SizeLimits{180, 300, 280, 35}));  // the Color Palette's max bites
+    EXPECT_EQ(column, (dock::SizeLimits{240, 300, 280, 35}));  // the Color Palette's max bites
     const dock::SizeLimits heights = dock::subtree_size_limits(*right.second, SplitAxis::Horizontal, panes);
     EXPECT_EQ(heights, (dock::SizeLimits{230 + 4 + 120, 300 + 4 + 300, kInf, 35}));
     // A pane without a panel has no limits.
@@ -94,29 +94,29 @@ TEST(SubtreeLimits, AlongAddsWithTheGapAcrossTakesTheTighter) {
 TEST(EnforceMinSizes, FitSizesFromLimitsResizeKeepsTheLowerPrioritySide) {
     DockState dock = canvas_beside_layers(0.5f);
     const PaneId layers = test::pane_of(dock, PanelId::Layers);
-    // Fit in 1000 px: the Canvas grows to its preferred 800 first, Layers
-    // takes the remaining 196.
+    // Fit in 1000 px: the Canvas would grow to its preferred 800 first, but
+    // Layers keeps its least width, 240.
     dock.enforce_min_sizes(1000, 600, std::nullopt, dock::FitMode::Fit);
-    EXPECT_NEAR(dock.grid.layout().root().ratio, 0.802f, 1e-6);
-    EXPECT_EQ(dock.pane_rects({1000, 600}).at(layers).width, 196);
+    EXPECT_NEAR(dock.grid.layout().root().ratio, 0.758f, 1e-6);
+    EXPECT_EQ(dock.pane_rects({1000, 600}).at(layers).width, 240);
 
     // Resize to 1400 and back to 900: Layers (lower priority) keeps its pixels.
     dock.enforce_min_sizes(1400, 600, ui::Size{1000, 600}, dock::FitMode::Resize);
-    EXPECT_EQ(dock.pane_rects({1400, 600}).at(layers).width, 196);
+    EXPECT_EQ(dock.pane_rects({1400, 600}).at(layers).width, 240);
     dock.enforce_min_sizes(900, 600, ui::Size{1400, 600}, dock::FitMode::Resize);
-    EXPECT_EQ(dock.pane_rects({900, 600}).at(layers).width, 196);
+    EXPECT_EQ(dock.pane_rects({900, 600}).at(layers).width, 240);
 
     // Keep leaves ratios alone unless a limit bites; in 400 px it does.
     const float before = dock.grid.layout().root().ratio;
     dock.enforce_min_sizes(900, 600, std::nullopt, dock::FitMode::Keep);
     EXPECT_EQ(dock.grid.layout().root().ratio, before);
     dock.enforce_min_sizes(400, 600, std::nullopt, dock::FitMode::Keep);
-    EXPECT_NEAR(dock.grid.layout().root().ratio, 320.0f / 480.0f, 1e-6);
+    EXPECT_NEAR(dock.grid.layout().root().ratio, 320.0f / 560.0f, 1e-6);
 
     // FitNew sizes only the splits still at 0.5; an empty area changes nothing.
     DockState fresh = canvas_beside_layers(0.5f);
     fresh.enforce_min_sizes(1000, 600, std::nullopt, dock::FitMode::FitNew);
-    EXPECT_NEAR(fresh.grid.layout().root().ratio, 0.802f, 1e-6);
+    EXPECT_NEAR(fresh.grid.layout().root().ratio, 0.758f, 1e-6);
     DockState kept = canvas_beside_layers(0.6f);
     kept.enforce_min_sizes(1000, 600, std::nullopt, dock::FitMode::FitNew);
     EXPECT_FLOAT_EQ(kept.grid.layout().root().ratio, 0.6f);

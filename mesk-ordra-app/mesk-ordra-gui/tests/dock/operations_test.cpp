@@ -272,28 +272,47 @@ TEST(DockOperations, AFailedMoveLeavesNoEntryBehind) {
 }
 
 // A panel that would leave the Canvas less than half the dock area's width
-// beside it joins a side column instead, below its tallest pane; one that
-// leaves it more, and any on a wide dock, opens beside the Canvas.
-TEST(DockOperations, OpeningAPanelLeavesTheCanvasHalfTheWidth) {
-    for (float width : {1206.0f, 2600.0f}) {
-        for (PanelId panel : {PanelId::Geometry, PanelId::Filters, PanelId::Script}) {
-            DockState dock = DockState::default_layout();
-            if (panel == PanelId::Filters) dock.close_pane(pane_of(dock, PanelId::Filters));
-            dock.enforce_min_sizes(width, 713, std::nullopt, dock::FitMode::Fit);
-            dock.last_viewport = ui::Size{width, 713};
+// or less than two thirds of its height joins a side column instead, below
+// its tallest pane; one that leaves it more opens beside the Canvas. The
+// 1206 x 713 dock is that of a 1280 x 800 window. Panels opened one after
+// another never take the Canvas below those limits together either (History,
+// Layer Styles and Properties left it 290 px high).
+TEST(DockOperations, OpeningPanelsNeverCrushesTheCanvas) {
+    struct Case {
+        std::vector<PanelId> panels;
+        ui::Size dock;
+        std::vector<bool> beside_canvas;
+    };
+    const Case cases[] = {
+        {{PanelId::Geometry}, {1206, 713}, {true}},  // narrow enough to fit beside it
+        {{PanelId::Filters}, {1206, 713}, {false}},
+        {{PanelId::Script}, {1206, 713}, {false}},
+        {{PanelId::Script}, {2600, 713}, {true}},
+        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 713}, {true, false, false}},
+        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 1600}, {true, true, false}},
+    };
+    for (const Case& c : cases) {
+        DockState dock = DockState::default_layout();
+        if (c.panels.front() == PanelId::Filters) dock.close_pane(pane_of(dock, PanelId::Filters));
+        dock.enforce_min_sizes(c.dock.width, c.dock.height, std::nullopt, dock::FitMode::Fit);
+        dock.last_viewport = c.dock;
+        for (std::size_t i = 0; i < c.panels.size(); ++i) {
+            const PanelId panel = c.panels[i];
+            const std::string name = std::string(as_str(panel)) + " in " + std::to_string(int(c.dock.width)) + "x" +
+                                     std::to_string(int(c.dock.height));
             dock.show_panel(panel);
-            const auto rects = dock.pane_rects(*dock.last_viewport);
-            EXPECT_GE(rects.at(pane_of(dock, PanelId::Canvas)).width, width / 2) << as_str(panel) << " " << width;
+            const ui::Rect canvas = dock.pane_rects(c.dock).at(pane_of(dock, PanelId::Canvas));
+            EXPECT_GE(canvas.width, c.dock.width / 2) << name;
+            EXPECT_GE(canvas.height, c.dock.height * 2 / 3) << name;
             const Place p = place_of(dock, panel);
-            // The narrow Geometry panel fits beside the canvas at 1206 px.
-            if (width < 2000 && panel != PanelId::Geometry) {
-                EXPECT_NE(p.sibling, PanelId::Canvas) << as_str(panel);
-                EXPECT_EQ(p.axis, SplitAxis::Horizontal) << as_str(panel);
+            if (c.beside_canvas[i]) {
+                EXPECT_EQ(p.sibling, PanelId::Canvas) << name;
             } else {
-                EXPECT_EQ(p.sibling, PanelId::Canvas) << as_str(panel);
+                EXPECT_NE(p.sibling, PanelId::Canvas) << name;
+                EXPECT_EQ(p.axis, SplitAxis::Horizontal) << name;
             }
-            EXPECT_EQ(dock.focus, dock.pane_of(panel));
-            EXPECT_TRUE(dock.panels_are_unique());
+            EXPECT_EQ(dock.focus, dock.pane_of(panel)) << name;
+            EXPECT_TRUE(dock.panels_are_unique()) << name;
         }
     }
 }

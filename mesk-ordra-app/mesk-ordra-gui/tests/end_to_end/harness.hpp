@@ -197,8 +197,8 @@ inline constexpr Point kCloseButton{1259, 14};
 inline constexpr int kTabRowY = 70;
 inline constexpr int kFirstTabX = 340;
 inline constexpr Box kStatusBar{0, 772, 1280, 28};
-inline constexpr Box kCanvasArea{318, 88, 778, 660};
-inline constexpr Point kMaskButton{1156, 755};
+inline constexpr Box kCanvasArea{318, 88, 718, 660};
+inline constexpr Point kMaskButton{1056, 755};
 }  // namespace layout
 
 }  // namespace mesk::end_to_end

@@ -34,7 +34,7 @@ TEST(EndToEndMasks, RemoveAndAddMaskAreUndoneAndRedoneWithTheMask) {
     // Add Mask, then a black stroke: it goes into the mask and hides the band.
     const Picture before_mask = mesk.capture();
     mesk.click(layout::kMaskButton);
-    const Box layers_panel{1100, 470, 180, 40};
+    const Box layers_panel{1040, 470, 240, 40};
     mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before_mask, layers_panel); },
                       "the mask thumbnail in the Layers panel");
     mesk.drag({band.x - 10, band.centre().y}, {band.x + band.width + 10, band.centre().y});

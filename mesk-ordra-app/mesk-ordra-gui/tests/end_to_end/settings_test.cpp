@@ -63,7 +63,7 @@ TEST(EndToEndSettings, AHugeStarPointCountIsClampedAndTheStarDraws) {
     // Released, the star becomes a shape of a new vector layer, drawn over
     // the picture; the program lives on.
     const Box star{picture.x + 100, picture.y + 75, 200, 150};
-    const Box layers_panel{1100, 460, 180, 120};
+    const Box layers_panel{1040, 460, 240, 120};
     mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, star) && !same_pixels(p, before, layers_panel); },
                       "the star and its layer");
     EXPECT_TRUE(mesk.running());

@@ -1,0 +1,38 @@
+// The Layers panel at its width in the default window shows ordinary layer
+// names whole: they were cut to "Laye…".
+#include "../../theme/drawn_texts.hpp"
+#include "test_support.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/all.hpp"
+#include "theme/shared_theme.hpp"
+
+#include <mesk/ui/user_interface.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+
+TEST(LayersPanelWidth, TheDefaultWindowShowsLayerNamesWhole) {
+    for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{1024, 700}}) {
+        App app = test::boot();
+        app.update(msg::WindowResized{window.width, window.height});
+        for (int i = 2; i <= 12; ++i) app.active_tab().engine.add_layer("Layer " + std::to_string(i));
+        app.invalidate_panels();
+        app.refresh_marked();
+        const ThemePalette p = current_theme_palette(app.theme);
+        test::TextRecorder recorder(p.window_bg);
+        ui::UserInterface ui(window);
+        ui.rebuild(app.view(), recorder);
+        ui.draw(recorder, ui::DrawStyle{p.text}, ui::Cursor::unavailable());
+        const auto drawn = [&](std::string_view name) {
+            return std::ranges::any_of(recorder.texts, [&](const test::DrawnText& t) { return t.content == name; });
+        };
+        for (const char* name : {"Background", "Layer 12", "Layer 7"})
+            EXPECT_TRUE(drawn(name)) << name << " at " << window.width << " x " << window.height;
+    }
+}
