@@ -1,13 +1,18 @@
 // bench-composite: full composite of a 4096 x 4096 document of ten layers
 // (normal, multiply, screen, an isolated group with a mask, a curves
 // adjustment) and the tiled recomposite of one 256 x 256 dirty rectangle of
-// the same document, each beside its bandwidth bound: the same traffic (read
-// the ten layers, write one canvas) with no work per pixel. The second
-// argument is the number of threads the pool may use.
+// the same document, each beside its bandwidth bound. The second argument is
+// the number of threads the pool may use.
 //
-// BM_FullComposite drops each result, as a caller that keeps the picture
-// does, so every pass pays for a fresh canvas; BM_FullCompositeReused gives
-// it back to the large-buffer pool, as a caller that is done with it does.
+// Every full-composite benchmark reports the same bytes per pass: the bytes
+// the composite cannot avoid moving (each layer buffer and mask read once,
+// the canvas written once), so their bytes_per_second compare directly and
+// BM_FullComposite's time over BM_FullCompositeBound's is the composite's
+// distance from memory speed.
+//
+// BM_FullComposite gives each canvas back to the large-buffer pool, as the
+// editor does, so every pass reuses the same memory; BM_FullCompositeFresh
+// drops each result, so every pass pays for a fresh canvas.
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -15,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "mesk/composite/compositor.hpp"
@@ -113,90 +119,128 @@ tbb::global_control threads(const benchmark::State& state) {
     return tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(1)));
 }
 
+// What a full pass must read (each layer's pixels and each mask, once) and
+// the bytes it must move with the canvas written once.
+struct Traffic {
+    std::vector<std::span<const std::uint8_t>> inputs;
+    std::size_t canvas = 0;
+    std::int64_t bytes() const {
+        std::size_t n = canvas;
+        for (const auto& in : inputs) n += in.size();
+        return static_cast<std::int64_t>(n);
+    }
+};
+
+Traffic traffic_of(const Document& doc) {
+    Traffic t;
+    for (const Layer& l : doc.layers) {
+        if (!l.pixels.empty()) t.inputs.emplace_back(l.pixels);
+        if (l.mask) t.inputs.emplace_back(*l.mask);
+    }
+    t.canvas = std::size_t{doc.size} * doc.size * 4;
+    return t;
+}
+
 void BM_FullComposite(benchmark::State& state) {
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
     const auto limit = threads(state);
-    for (auto _ : state) {
-        auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
-        benchmark::DoNotOptimize(canvas.data());
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t{doc.size} * doc.size);
-}
-BENCHMARK(BM_FullComposite)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FullCompositeReused(benchmark::State& state) {
-    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
-    const auto limit = threads(state);
+    // The first, untimed pass takes its memory fresh; the editor keeps it from then on.
+    mesk::large_buffer::give_back(mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size));
     for (auto _ : state) {
         auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
         benchmark::DoNotOptimize(canvas.data());
         mesk::large_buffer::give_back(std::move(canvas));
     }
-    state.SetItemsProcessed(state.iterations() * std::int64_t{doc.size} * doc.size);
+    state.SetBytesProcessed(state.iterations() * traffic_of(doc).bytes());
 }
-BENCHMARK(BM_FullCompositeReused)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullComposite)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bound: read the ten layer buffers of the document (groups and
-// adjustments have none, so ten of the same size stand in) and write one
-// canvas, with no work per pixel. Each 32 KiB piece of the canvas is built in
-// the cache, one source after the other in 16-byte words (the first copied,
-// the others combined in), and written once: every source is read in long
-// runs, and the loop asks less of the processor than memory does at any
-// number of threads.
+void BM_FullCompositeFresh(benchmark::State& state) {
+    const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
+    const auto limit = threads(state);
+    mesk::large_buffer::trim();
+    for (auto _ : state) {
+        auto canvas = mesk::composite::composite_layers_parallel(doc.layers, doc.size, doc.size);
+        benchmark::DoNotOptimize(canvas.data());
+    }
+    state.SetBytesProcessed(state.iterations() * traffic_of(doc).bytes());
+}
+BENCHMARK(BM_FullCompositeFresh)->ArgsProduct({{4096}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The bound: the composite's own inputs read and one canvas written, with no
+// work per pixel. Each 32 KiB piece of the canvas is built in the cache from
+// the same piece of every layer buffer (and the matching share of every
+// mask, which is smaller than the canvas), in 16-byte words, and written
+// once: every input is read in long runs, once, and the loop asks less of
+// the processor than memory does at any number of threads.
 void BM_FullCompositeBound(benchmark::State& state) {
     using Words = std::uint64_t __attribute__((vector_size(16)));
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
     const auto limit = threads(state);
-    std::vector<const std::uint8_t*> sources;
-    for (const Layer& l : doc.layers)
-        if (!l.pixels.empty()) sources.push_back(l.pixels.data());
-    while (sources.size() < 10) sources.push_back(sources.front());
-    const std::size_t bytes = std::size_t{doc.size} * doc.size * 4;
+    const Traffic traffic = traffic_of(doc);
+    const std::size_t bytes = traffic.canvas;
     std::vector<std::uint8_t> canvas(bytes);
     constexpr std::size_t kPiece = std::size_t{32} << 10;
     constexpr std::size_t kWords = kPiece / sizeof(Words);
+    const std::size_t pieces = bytes / kPiece;
     for (auto _ : state) {
-        mesk::parallel::parallel_for(0, bytes / kPiece, [&](std::size_t b, std::size_t e) {
-            Words acc[kWords];
+        mesk::parallel::parallel_for(0, pieces, [&](std::size_t b, std::size_t e) {
+            Words acc[kWords] = {};
             for (std::size_t piece = b; piece < e; ++piece) {
-                const std::size_t at = piece * kPiece;
-                std::memcpy(acc, sources[0] + at, kPiece);
-                for (std::size_t k = 1; k < sources.size(); ++k) {
-                    const std::uint8_t* src = sources[k] + at;
-                    for (std::size_t w = 0; w < kWords; ++w) {
+                for (const auto& in : traffic.inputs) {
+                    if (in.size() == bytes) {  // a canvas-sized buffer: the same piece
+                        const std::uint8_t* src = in.data() + piece * kPiece;
+                        for (std::size_t w = 0; w < kWords; ++w) {
+                            Words v;
+                            std::memcpy(&v, src + w * sizeof(Words), sizeof v);
+                            acc[w] ^= v;
+                        }
+                        continue;
+                    }
+                    // A smaller input (a mask): its proportional slice.
+                    const std::size_t from = in.size() / pieces * piece;
+                    const std::size_t n = piece + 1 == pieces ? in.size() - from : in.size() / pieces;
+                    const std::uint8_t* src = in.data() + from;
+                    for (std::size_t w = 0; w < n / sizeof(Words); ++w) {
                         Words v;
                         std::memcpy(&v, src + w * sizeof(Words), sizeof v);
-                        acc[w] ^= v;
+                        acc[w % kWords] ^= v;
                     }
                 }
-                std::memcpy(canvas.data() + at, acc, kPiece);
+                std::memcpy(canvas.data() + piece * kPiece, acc, kPiece);
             }
         });
         benchmark::DoNotOptimize(canvas.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes * (sources.size() + 1)));
+    state.SetBytesProcessed(state.iterations() * traffic.bytes());
 }
 BENCHMARK(BM_FullCompositeBound)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same traffic as one plain copy at memory speed: the ten sources copied
-// into the canvas one after the other, in parallel pieces. The bound above
-// should not be slower than this at any number of threads.
+// A plain copy at memory speed that moves the same bytes as the composite:
+// half of them read from the layer buffers, half written to the canvas, in
+// parallel pieces. Its streams are two, the bound's one per input, which
+// the processor's prefetching may follow less well.
 void BM_StreamCopy(benchmark::State& state) {
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
     const auto limit = threads(state);
-    const std::size_t bytes = std::size_t{doc.size} * doc.size * 4;
+    const Traffic traffic = traffic_of(doc);
+    const std::size_t bytes = traffic.canvas;
     std::vector<std::uint8_t> canvas(bytes);
     constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const auto copied = static_cast<std::size_t>(traffic.bytes() / 2);
     for (auto _ : state) {
-        for (int k = 0; k < 10; ++k) {
+        for (std::size_t done = 0, k = 0; done < copied; ++k) {
+            const std::size_t n = std::min(bytes, copied - done) / kPiece * kPiece;
+            if (n == 0) break;
             const std::uint8_t* src = doc.layers[k % 2].pixels.data();
-            mesk::parallel::parallel_for(0, bytes / kPiece, [&](std::size_t b, std::size_t e) {
+            mesk::parallel::parallel_for(0, n / kPiece, [&](std::size_t b, std::size_t e) {
                 std::memcpy(canvas.data() + b * kPiece, src + b * kPiece, (e - b) * kPiece);
             });
+            done += n;
         }
         benchmark::DoNotOptimize(canvas.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes * 20));
+    state.SetBytesProcessed(state.iterations() * traffic.bytes());
 }
 BENCHMARK(BM_StreamCopy)->ArgsProduct({{4096}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 

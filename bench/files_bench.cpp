@@ -1,9 +1,11 @@
 // bench-files: one 4096 x 4096 document of ten layers saved and opened as a
 // native file, a PSD file and a KRA archive, and one of its layers encoded
 // and decoded as PNG. Each reports the bytes per second of the pixels it
-// handles (ten layers, or the one layer), the file's size, and its peak
-// memory: the most resident memory it added over what the process held when
-// it started, with the large-buffer pool emptied first.
+// handles (ten layers, or the one layer), the file's size, its peak
+// memory (the most resident memory it added over what the process held when
+// it started, with the large-buffer pool emptied first) and the processor
+// time of all its threads. BM_PsdSaveBound is the encode-and-write bound of
+// the PSD save.
 //
 // MESK_BENCH_KEEP=folder keeps the written files there (to compare with
 // other programs on the same files) instead of a temporary folder, with the
@@ -11,6 +13,7 @@
 // bench/peers/files_vs_peers.sh).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -28,6 +31,8 @@
 #include "mesk/native/native_document.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/psd_saver/export.hpp"
+#include "mesk/psd_saver/pack_bits.hpp"
+#include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
@@ -100,23 +105,37 @@ fs::path folder() {
     return f.dir;
 }
 
-// Runs `op` once per iteration and records the peak memory it added.
+// Processor time of the whole process (every thread), in seconds.
+double process_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// Runs `op` once per iteration and records the peak memory it added and the
+// processor time all its threads took (cpu_s per pass: on a shared, busy
+// machine a steadier figure than the wall time).
 void measure(benchmark::State& state, std::int64_t bytes, const std::function<void()>& op) {
     std::int64_t peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // As in a fresh editor: no buffer kept from the set-up or an earlier
         // pass, so the peak counts every buffer the operation makes.
         mesk::large_buffer::trim();
         mesk::resident_memory::start();  // the high-water mark starts again from now
+        const double cpu0 = process_cpu_seconds();
         state.ResumeTiming();
         op();
         state.PauseTiming();
+        cpu += process_cpu_seconds() - cpu0;
         peak = std::max(peak, mesk::resident_memory::peak_growth());
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["cpu_s"] = cpu / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void file_size(benchmark::State& state, const fs::path& path) {
@@ -158,6 +177,38 @@ void BM_PsdSave(benchmark::State& state) {
             std::abort();
     });
     file_size(state, path);
+}
+
+// The bound of a PSD save: the same work that cannot be left out, and no
+// more. Every plane of the ten layers and of the composite is packed once,
+// side by side on the pool, straight from the RGBA pixels, and then as many
+// bytes as the PSD file holds are written once by the atomic road every
+// save takes. BM_PsdSave's time over this one is what the writer adds.
+void BM_PsdSaveBound(benchmark::State& state) {
+    const auto& doc = document();
+    std::vector<const std::uint8_t*> sources;
+    for (const auto& l : doc.layers) sources.push_back(l.pixels.data());
+    sources.push_back(composite().data());
+    const auto psd = folder() / "bench.psd";
+    if (!fs::exists(psd) &&
+        !mesk::psd_saver::export_psd(doc.layers, kSize, kSize, composite(), mesk::document::ColorMode::Rgb, psd))
+        std::abort();
+    const auto file_bytes = static_cast<std::size_t>(fs::file_size(psd));
+    const mesk::PixelBytes file(file_bytes, 0x5A);
+    const auto path = folder() / "bound.psd";
+    measure(state, kLayerBytes * kLayers, [&] {
+        std::vector<mesk::psd_saver::RlePlane> planes(sources.size() * 4);
+        mesk::parallel::parallel_for_each(0, planes.size(), [&](std::size_t p) {
+            const std::uint8_t* px = sources[p / 4] + p % 4;
+            planes[p] = mesk::psd_saver::encode_rle_rows(kSize, kSize, [&](std::uint32_t y, std::uint8_t* row) {
+                const std::uint8_t* src = px + std::size_t{y} * kSize * 4;
+                for (std::uint32_t x = 0; x < kSize; ++x) row[x] = src[std::size_t{x} * 4];
+            });
+        });
+        benchmark::DoNotOptimize(planes.data());
+        planes.clear();
+        if (!mesk::files::atomic_write(path, file)) std::abort();
+    });
 }
 
 void BM_PsdOpen(benchmark::State& state) {
@@ -304,6 +355,7 @@ void BM_PngDecode(benchmark::State& state) {
 BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NativeOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PsdSaveBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsdOpenZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KraSave)->Unit(benchmark::kMillisecond)->UseRealTime();

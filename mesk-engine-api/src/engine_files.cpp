@@ -7,6 +7,7 @@
 #include "mesk/native/preview.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 
 #include <fmt/format.h>
@@ -98,11 +99,13 @@ std::expected<void, std::string> Engine::save_native(const std::filesystem::path
     std::optional<native::NativePreview> preview;
     if (document.width != 0 && document.height != 0) {
         sync_dirty_tiles();
-        const auto composite =
+        auto composite =
             composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
         if (!composite.empty()) {
             if (auto p = native::make_native_preview(composite, document.width, document.height)) preview = std::move(*p);
         }
+        // The next full pass reuses the canvas.
+        large_buffer::give_back(std::move(composite));
     }
     native::NativeDocument doc;
     if (document.active_layer < document.layers.size()) doc.active_layer_id = document.layers[document.active_layer].id;
@@ -128,7 +131,9 @@ std::expected<void, std::string> Engine::save_flattened_image(const std::filesys
     flat.height = document.height;
     flat.pixels =
         composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    return io::save_image(flat, path, extension);
+    auto written = io::save_image(flat, path, extension);
+    large_buffer::give_back(std::move(flat.pixels));
+    return written;
 }
 
 }  // namespace mesk::engine_api

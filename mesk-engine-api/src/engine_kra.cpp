@@ -3,6 +3,7 @@
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 
@@ -45,8 +46,11 @@ std::expected<void, std::string> Engine::export_kra(const std::filesystem::path&
     sync_dirty_tiles();
     auto composite =
         composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    return kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path,
-                                       document.patterns, document.resolution_ppi);
+    auto written = kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path,
+                                               document.patterns, document.resolution_ppi);
+    // The next full pass reuses the canvas.
+    large_buffer::give_back(std::move(composite));
+    return written;
 }
 
 }  // namespace mesk::engine_api

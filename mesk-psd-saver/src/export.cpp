@@ -143,7 +143,7 @@ struct PsdParts {
 
     std::uint64_t size() const {
         std::uint64_t n = head.size() + info.size() + merged_head.size();
-        for (const auto& p : merged) n += p.counts.size() + p.rows.size();
+        for (const auto& p : merged) n += p.size();
         return n;
     }
     // Calls put(bytes) for every part in file order.
@@ -152,14 +152,14 @@ struct PsdParts {
         if (!put(std::span<const std::uint8_t>(head)) || !put(std::span<const std::uint8_t>(info.records))) return false;
         static constexpr std::uint8_t kRle[2] = {0, 1};
         for (const auto& c : info.channels)
-            if (!put(std::span<const std::uint8_t>(kRle)) || !put(std::span<const std::uint8_t>(c))) return false;
+            if (!put(std::span<const std::uint8_t>(kRle)) || !c.each(put)) return false;
         static constexpr std::uint8_t kPad[1] = {0};
         if (info.pad && !put(std::span<const std::uint8_t>(kPad))) return false;
         if (!put(std::span<const std::uint8_t>(merged_head))) return false;
         for (const auto& p : merged)
             if (!put(std::span<const std::uint8_t>(p.counts))) return false;
         for (const auto& p : merged)
-            if (!put(std::span<const std::uint8_t>(p.rows))) return false;
+            if (!p.each_row_block(put)) return false;
         return true;
     }
 };
@@ -273,11 +273,17 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
     // The merged image: its planes packed side by side.
     parts.merged.resize(planes);
     parallel::parallel_for_each(0, planes, [&](std::size_t c) {
+        const std::uint64_t whole_pixels = composite.size() / 4;
         parts.merged[c] = encode_rle_rows(canvas_width, canvas_height, [&](std::uint32_t y, std::uint8_t* row) {
-            for (std::uint32_t x = 0; x < canvas_width; ++x) {
-                const std::uint64_t at = (static_cast<std::uint64_t>(y) * canvas_width + x) * 4 + c;
-                row[x] = at < composite.size() ? composite[at] : 0;
+            // Pixels past the end of a short composite are transparent black.
+            const std::uint64_t start = static_cast<std::uint64_t>(y) * canvas_width;
+            const std::uint32_t held = start >= whole_pixels ? 0
+                                       : static_cast<std::uint32_t>(std::min<std::uint64_t>(canvas_width, whole_pixels - start));
+            if (held != 0) {
+                const std::uint8_t* src = composite.data() + start * 4 + c;
+                for (std::uint32_t x = 0; x < held; ++x) row[x] = src[std::size_t{x} * 4];
             }
+            std::fill(row + held, row + canvas_width, std::uint8_t{0});
         });
     });
     return parts;

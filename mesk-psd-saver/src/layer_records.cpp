@@ -25,7 +25,7 @@ namespace {
 
 struct Channel {
     std::int16_t id = 0;
-    Bytes data;  // row counts and packed rows; empty for an empty channel
+    RlePlane data;  // row counts and packed rows; empty for an empty channel
 };
 
 struct Rect {
@@ -76,24 +76,26 @@ Rect bounding_box(const Layer& l, std::uint32_t canvas_width, std::uint32_t canv
 
 // Channel c of the layer over the rectangle, packed row by row straight from
 // its pixels (transparent outside the layer or past the end of its buffer).
-Bytes encode_pixel_channel(const Layer& l, const Rect& r, std::uint32_t c) {
+RlePlane encode_pixel_channel(const Layer& l, const Rect& r, std::uint32_t c) {
     const Origin o = origin_of(l);
     const auto cols = static_cast<std::uint32_t>(r.right - r.left);
     const auto rows = static_cast<std::uint32_t>(r.bottom - r.top);
-    RlePlane p = encode_rle_rows(cols, rows, [&](std::uint32_t row, std::uint8_t* out) {
-        const std::int64_t y = r.top + static_cast<std::int64_t>(row);
-        const std::int64_t by = y - o.y;
-        std::size_t i = 0;
-        for (std::int64_t x = r.left; x < r.right; ++x, ++i) {
-            const std::int64_t bx = x - o.x;
-            out[i] = 0;
-            if (bx < 0 || by < 0 || bx >= l.width || by >= l.height) continue;
-            const std::uint64_t px = (static_cast<std::uint64_t>(bx) + static_cast<std::uint64_t>(by) * l.width) * 4;
-            if (px + 4 <= l.pixels.size()) out[i] = l.pixels[px + c];
-        }
+    const std::uint64_t whole_pixels = l.pixels.size() / 4;
+    return encode_rle_rows(cols, rows, [&](std::uint32_t row, std::uint8_t* out) {
+        std::fill_n(out, cols, std::uint8_t{0});
+        const std::int64_t by = r.top + static_cast<std::int64_t>(row) - o.y;
+        if (by < 0 || by >= l.height) return;
+        // The part of the row the buffer holds, worked out once per row.
+        const std::uint64_t row_start = static_cast<std::uint64_t>(by) * l.width;
+        if (row_start >= whole_pixels) return;
+        const std::int64_t held = static_cast<std::int64_t>(std::min<std::uint64_t>(l.width, whole_pixels - row_start));
+        const std::int64_t bx0 = std::max<std::int64_t>(r.left - o.x, 0);
+        const std::int64_t bx1 = std::min<std::int64_t>(r.right - o.x, held);
+        if (bx0 >= bx1) return;
+        const std::uint8_t* src = l.pixels.data() + (row_start + static_cast<std::uint64_t>(bx0)) * 4 + c;
+        std::uint8_t* dst = out + (bx0 + o.x - r.left);
+        for (std::int64_t i = 0, n = bx1 - bx0; i < n; ++i) dst[i] = src[i * 4];
     });
-    p.counts.insert(p.counts.end(), p.rows.begin(), p.rows.end());
-    return std::move(p.counts);
 }
 
 // The user-mask channel; empty without a usable rectangle. A mask whose byte
@@ -110,14 +112,16 @@ std::expected<Channel, std::string> mask_channel(const Layer& l, std::string_vie
         return std::unexpected(fmt::format(
             "Cannot export PSD layer '{}': its mask is {}x{} pixels, larger than the format's {} pixel limit", name,
             w, h, kMaxPsdDimension));
-    const auto count = static_cast<std::size_t>(w * h);
-    if (l.mask->size() == count) {
-        ch.data = encode_rle_plane(*l.mask, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    } else {
-        Bytes plane(count, l.mask_default_color);
-        std::copy_n(l.mask->begin(), std::min(count, l.mask->size()), plane.begin());
-        ch.data = encode_rle_plane(plane, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    }
+    // Rows past the end of a short mask take the default colour.
+    const auto cols = static_cast<std::size_t>(w);
+    const auto& mask = *l.mask;
+    ch.data = encode_rle_rows(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                              [&](std::uint32_t y, std::uint8_t* row) {
+                                  const std::size_t at = static_cast<std::size_t>(y) * cols;
+                                  const std::size_t have = at < mask.size() ? std::min(cols, mask.size() - at) : 0;
+                                  std::copy_n(mask.begin() + static_cast<std::ptrdiff_t>(at), have, row);
+                                  std::fill(row + have, row + cols, l.mask_default_color);
+                              });
     return ch;
 }
 
@@ -493,7 +497,7 @@ void LayerInfo::append_to(Bytes& out) const {
     put_bytes(out, records);
     for (const auto& c : channels) {
         put_u16(out, 1);
-        put_bytes(out, c);
+        c.append_to(out);
     }
     if (pad) put_u8(out, 0);
 }

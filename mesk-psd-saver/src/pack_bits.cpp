@@ -50,11 +50,26 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row) {
 
 std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
                                            std::uint32_t row_count) {
-    RlePlane p = encode_rle_rows(row_length, row_count, [&](std::uint32_t y, std::uint8_t* row) {
+    const RlePlane p = encode_rle_rows(row_length, row_count, [&](std::uint32_t y, std::uint8_t* row) {
         if (row_length != 0) std::memcpy(row, plane.data() + static_cast<std::size_t>(y) * row_length, row_length);
     });
-    p.counts.insert(p.counts.end(), p.rows.begin(), p.rows.end());
-    return std::move(p.counts);
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(p.size()));
+    p.append_to(out);
+    return out;
+}
+
+std::uint64_t RlePlane::rows_size() const {
+    std::uint64_t n = 0;
+    for (const auto& b : blocks) n += b.size();
+    return n;
+}
+
+void RlePlane::append_to(std::vector<std::uint8_t>& out) const {
+    each([&](std::span<const std::uint8_t> b) {
+        out.insert(out.end(), b.begin(), b.end());
+        return true;
+    });
 }
 
 RlePlane encode_rle_rows(std::uint32_t row_length, std::uint32_t row_count,
@@ -63,31 +78,29 @@ RlePlane encode_rle_rows(std::uint32_t row_length, std::uint32_t row_count,
     const std::uint32_t per_block =
         static_cast<std::uint32_t>(std::clamp<std::uint64_t>((std::uint64_t{1} << 18) / std::max(row_length, 1u), 1, 4096));
     const std::size_t blocks = (static_cast<std::size_t>(row_count) + per_block - 1) / per_block;
-    std::vector<RlePlane> parts(blocks);
+    RlePlane out;
+    out.counts.resize(static_cast<std::size_t>(row_count) * 2);
+    out.blocks.resize(blocks);
     parallel::parallel_for_each(0, blocks, [&](std::size_t b) {
         const std::uint32_t y0 = static_cast<std::uint32_t>(b) * per_block;
         const std::uint32_t y1 = std::min(row_count, y0 + per_block);
-        RlePlane& part = parts[b];
-        std::vector<std::uint8_t> row(row_length);
-        part.counts.reserve(static_cast<std::size_t>(y1 - y0) * 2);
-        part.rows.reserve(static_cast<std::size_t>(y1 - y0) * (row_length + row_length / 128 + 1));
+        // A block is packed into this thread's scratch, sized for the worst
+        // case, and kept in a buffer of exactly its length: the plane never
+        // holds more than its packed bytes.
+        thread_local std::vector<std::uint8_t> row, packed;
+        row.resize(row_length);
+        packed.clear();
+        packed.reserve(static_cast<std::size_t>(y1 - y0) * (row_length + row_length / 128 + 1));
         for (std::uint32_t y = y0; y < y1; ++y) {
             fill_row(y, row.data());
-            const std::size_t before = part.rows.size();
-            pack_into(part.rows, row);
-            put_u16(part.counts, static_cast<std::uint16_t>(part.rows.size() - before));
+            const std::size_t before = packed.size();
+            pack_into(packed, row);
+            const auto n = static_cast<std::uint16_t>(packed.size() - before);
+            out.counts[static_cast<std::size_t>(y) * 2] = static_cast<std::uint8_t>(n >> 8);
+            out.counts[static_cast<std::size_t>(y) * 2 + 1] = static_cast<std::uint8_t>(n);
         }
+        out.blocks[b].assign(packed.begin(), packed.end());
     });
-    RlePlane out;
-    std::size_t rows_bytes = 0;
-    for (const auto& part : parts) rows_bytes += part.rows.size();
-    out.counts.reserve(static_cast<std::size_t>(row_count) * 2);
-    out.rows.reserve(rows_bytes);
-    for (auto& part : parts) {
-        out.counts.insert(out.counts.end(), part.counts.begin(), part.counts.end());
-        out.rows.insert(out.rows.end(), part.rows.begin(), part.rows.end());
-        part = RlePlane{};
-    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "mesk/psd_saver/pack_bits.hpp"
@@ -66,6 +67,34 @@ TEST(PackBits, RandomRowsRoundTrip) {
         EXPECT_EQ(unpack(packed), row);
         EXPECT_LE(packed.size(), row.size() + (row.size() + 127) / 128);
     }
+}
+
+// A plane of several blocks packed side by side gives the bytes of its rows
+// packed one by one: each count where its row is, each block in its place.
+TEST(PackBits, BlocksOfAPlaneKeepRowOrder) {
+    std::mt19937 rng(11);
+    constexpr std::uint32_t cols = 1000, rows = 1100;  // four blocks of rows
+    V plane(std::size_t{cols} * rows);
+    for (std::size_t y = 0; y < rows; ++y)
+        for (std::size_t x = 0; x < cols; ++x)
+            plane[y * cols + x] = static_cast<std::uint8_t>(y % 3 == 0 ? y : rng() % (1 + y % 5));
+    V expected;
+    V packed_rows;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const auto packed = pack_bits(std::span(plane).subspan(std::size_t{y} * cols, cols));
+        expected.push_back(static_cast<std::uint8_t>(packed.size() >> 8));
+        expected.push_back(static_cast<std::uint8_t>(packed.size()));
+        packed_rows.insert(packed_rows.end(), packed.begin(), packed.end());
+    }
+    expected.insert(expected.end(), packed_rows.begin(), packed_rows.end());
+    const RlePlane parts = encode_rle_rows(cols, rows, [&](std::uint32_t y, std::uint8_t* row) {
+        std::copy_n(plane.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * cols), cols, row);
+    });
+    EXPECT_GT(parts.blocks.size(), 1u);
+    EXPECT_EQ(parts.size(), expected.size());
+    V joined;
+    parts.append_to(joined);
+    EXPECT_EQ(joined, expected);
 }
 
 }  // namespace

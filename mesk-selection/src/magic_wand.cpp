@@ -1,5 +1,8 @@
 #include "mesk/selection/magic_wand.hpp"
 
+#include "mesk/support/parallel.hpp"
+
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <utility>
@@ -31,10 +34,23 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
 
     std::uint8_t* m = mask->data();
     if (!contiguous) {
-        for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-                if (const std::uint8_t* p = pixel_at(x, y); p && matches(p))
-                    m[static_cast<std::uint64_t>(y) * width + x] = 255;
+        // Rows side by side: each writes only its own mask row.
+        const std::uint64_t whole = rgba.size() / 4;
+        parallel::parallel_for(0, height, [&](std::size_t y0, std::size_t y1) {
+            for (std::size_t y = y0; y < y1; ++y) {
+                const std::uint64_t start = static_cast<std::uint64_t>(y) * width;
+                if (start >= whole) break;
+                const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, whole - start));
+                const std::uint8_t* p = rgba.data() + start * 4;
+                std::uint8_t* row = m + start;
+                for (std::uint32_t x = 0; x < n; ++x, p += 4) {
+                    // Within tolerance on every channel, without branches.
+                    const int d0 = std::abs(int(p[0]) - int(ref[0])), d1 = std::abs(int(p[1]) - int(ref[1]));
+                    const int d2 = std::abs(int(p[2]) - int(ref[2])), d3 = std::abs(int(p[3]) - int(ref[3]));
+                    row[x] = std::max(std::max(d0, d1), std::max(d2, d3)) <= tolerance ? 255 : 0;
+                }
+            }
+        }, 16);
         return mask;
     }
     // Every pixel is compared with the seed's colour, so visiting order does not

@@ -66,3 +66,13 @@ TEST(MagicWand, OutsideSeedsAndShortBuffers) {
     EXPECT_EQ(*magic_wand_mask(short_px, 3, 2, 2, 1, 0), SelectionMask(6, 0));
     EXPECT_FALSE(magic_wand_mask(px, 70000, 70000, 0, 0, 0));
 }
+
+TEST(MagicWand, EverywhereTakesEveryMatchingPixel) {
+    const auto px = image({"aab.", "acca", "ccaa", "a.aa"});
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 0, 0, 0, false), 4), "##..\n#..#\n..##\n#.##\n");
+    EXPECT_EQ(draw(*magic_wand_mask(px, 4, 4, 0, 0, 5, false), 4), "###.\n#..#\n..##\n#.##\n");
+    // Pixels past the end of a short buffer stay unselected.
+    const auto row = image({"aaa", "aaa"});
+    const std::vector<std::uint8_t> short_px(row.begin(), row.begin() + 19);
+    EXPECT_EQ(draw(*magic_wand_mask(short_px, 3, 2, 0, 0, 0, false), 3), "###\n#..\n");
+}

@@ -366,7 +366,20 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
     img.fill(Qt::transparent);
     img.setDevicePixelRatio(scale);
-    SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}};
+    // Only the pixels inside the painter's clip are worth working out: a
+    // frame that redraws a few rectangles leaves the rest as it was.
+    PhysicalRect visible{0, 0, w, h};
+    if (painter.hasClipping()) {
+        const QRectF c = painter.clipBoundingRect().intersected(QRectF(snapped.x, snapped.y, snapped.width, snapped.height));
+        if (c.isEmpty()) return;
+        const int x0 = std::max(0, static_cast<int>(std::floor((c.x() - snapped.x) * scale)) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::floor((c.y() - snapped.y) * scale)) - 1);
+        const int x1 = std::min(w, static_cast<int>(std::ceil((c.right() - snapped.x) * scale)) + 1);
+        const int y1 = std::min(h, static_cast<int>(std::ceil((c.bottom() - snapped.y) * scale)) + 1);
+        visible = PhysicalRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h},
+                          visible};
     p->render_software(target, storage, snapped);
     painter.drawImage(QPointF(snapped.x, snapped.y), img);
 }

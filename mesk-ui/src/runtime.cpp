@@ -8,6 +8,7 @@
 #include "qt_renderer.hpp"
 
 #include <QApplication>
+#include <QRegion>
 #include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -148,8 +150,9 @@ class HostHooks {
 public:
     virtual ~HostHooks() = default;
     virtual void host_event(Event e) = 0;
-    // Paints a frame; returns the cursor the widgets ask for.
-    virtual Interaction host_paint(QPainter& painter, QWidget& widget, bool gl) = 0;
+    // Paints a frame; returns the cursor the widgets ask for. `region` is the
+    // part of the window the system asks for, when it says (software surface).
+    virtual Interaction host_paint(QPainter& painter, QWidget& widget, bool gl, const QRegion* region) = 0;
     // Whether a close request from the window manager closes the window.
     virtual bool accept_close() = 0;
 };
@@ -165,12 +168,15 @@ public:
         this->setAttribute(Qt::WA_AcceptTouchEvents, true);
         this->setFocusPolicy(Qt::StrongFocus);
         if constexpr (!std::is_same_v<Base, QOpenGLWidget>) this->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        // The frame buffer keeps the last frame, so that a repaint of a few
+        // rectangles draws only those.
+        if constexpr (std::is_same_v<Base, QOpenGLWidget>) this->setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     }
 
 protected:
-    void paint_now() {
+    void paint_now(const QRegion* region = nullptr) {
         QPainter painter(this);
-        interaction_ = hooks_.host_paint(painter, *this, gl_);
+        interaction_ = hooks_.host_paint(painter, *this, gl_, region);
         update_cursor();
     }
     // A frameless window keeps the usual resizing by its edges.
@@ -197,7 +203,7 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override {
         if constexpr (std::is_same_v<Base, QOpenGLWidget>) Base::paintEvent(e);
-        else paint_now();
+        else paint_now(&e->region());
     }
     void paintGL() {
         if constexpr (std::is_same_v<Base, QOpenGLWidget>) paint_now();
@@ -311,6 +317,7 @@ struct Runtime::Impl final : HostHooks {
     struct Running {
         std::unique_ptr<QTimer> timer;
         std::shared_ptr<Msg> message;
+        std::shared_ptr<std::vector<Rect>> region;  // of a repaint timer
         Subscription::Listener listener;
         bool is_listener = false;
     };
@@ -337,6 +344,12 @@ struct Runtime::Impl final : HostHooks {
     PrimitiveStorage gpu_storage;
     std::function<FileDialogAnswer(const FileDialogRequest&)> file_dialog_script;
     std::vector<QPointer<QFileDialog>> file_dialogs;
+    // What the next frame must draw: everything, or only the rectangles
+    // repaint timers asked for since the last frame (OpenGL surface; the
+    // software surface is told its region by the system).
+    bool full_repaint = true;
+    QRegion partial_repaint;
+    QSize painted_size;
 
     Impl(ProgramBase& p, WindowSettings s) : program(p), settings(std::move(s)), ui(settings.size) {
         ensure_gui_application();
@@ -517,6 +530,24 @@ struct Runtime::Impl final : HostHooks {
         }
         for (auto& [id, recipe] : wanted) {
             auto it = running.find(id);
+            if (auto* repaint = std::get_if<Subscription::Repaint>(&recipe->kind)) {
+                if (it != running.end()) {
+                    *it->second.region = repaint->region;  // keep the phase, take the latest region
+                    continue;
+                }
+                Running r;
+                r.region = std::make_shared<std::vector<Rect>>(repaint->region);
+                r.timer = std::make_unique<QTimer>();
+                r.timer->setInterval(repaint->interval);
+                // Nobody needs these frames on the dot: the system may fold
+                // the wake-up into others.
+                r.timer->setTimerType(Qt::CoarseTimer);
+                auto region = r.region;
+                QObject::connect(r.timer.get(), &QTimer::timeout, context.get(), [this, region] { repaint_region(*region); });
+                r.timer->start();
+                running.emplace(id, std::move(r));
+                continue;
+            }
             if (auto* timer = std::get_if<Subscription::Timer>(&recipe->kind)) {
                 if (it != running.end()) {
                     *it->second.message = timer->message;  // keep the phase, take the latest message
@@ -617,7 +648,10 @@ struct Runtime::Impl final : HostHooks {
         if (operated) ui.resize(ui.bounds(), measure);
         // Any input may change how widgets look (hover, pressed), so a batch
         // of events always repaints.
-        if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) host->update();
+        if (host && (changed || operated || !batch.empty() || ui.redraw_requested())) {
+            full_repaint = true;
+            host->update();
+        }
         auto actions = std::move(window_actions);
         window_actions.clear();
         for (auto& a : actions) run_window_action(a);
@@ -627,6 +661,22 @@ struct Runtime::Impl final : HostHooks {
     }
 
     float scale() const { return host ? static_cast<float>(host->devicePixelRatioF()) : 1.0f; }
+
+    // Asks for a frame that draws only `rects` (whole pixels around them).
+    void repaint_region(const std::vector<Rect>& rects) {
+        if (!host) return;
+        QRegion region;
+        for (const Rect& r : rects) {
+            if (!(r.width > 0) || !(r.height > 0)) continue;
+            const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+            const int x1 = static_cast<int>(std::ceil(r.x + r.width)), y1 = static_cast<int>(std::ceil(r.y + r.height));
+            region += QRect(x0, y0, x1 - x0, y1 - y0);
+        }
+        region &= host->rect();
+        if (region.isEmpty()) return;
+        partial_repaint += region;
+        host->update(region);
+    }
 
     // The window's background and default text colour for this frame: the
     // program's base theme when it names one, else the window settings.
@@ -687,15 +737,30 @@ struct Runtime::Impl final : HostHooks {
             action);
     }
 
-    Interaction host_paint(QPainter& painter, QWidget& widget, bool with_gl) override {
+    Interaction host_paint(QPainter& painter, QWidget& widget, bool with_gl, const QRegion* region) override {
         float dpr = static_cast<float>(widget.devicePixelRatioF());
+        // A frame of a few rectangles: everything is drawn clipped to them
+        // (the frame buffer keeps the rest). A new size or any other change
+        // draws the whole window.
+        QRegion clip_region;
+        if (with_gl) {
+            if (!full_repaint && widget.size() == painted_size) clip_region = partial_repaint;
+        } else if (region && *region != QRegion(widget.rect())) {
+            clip_region = *region;
+        }
+        full_repaint = false;
+        partial_repaint = QRegion();
+        painted_size = widget.size();
+        const bool partial = !clip_region.isEmpty();
+        if (partial) painter.setClipRegion(clip_region);
         QtRenderer renderer(&painter, dpr);
         renderer.set_default_font(settings.default_font);
         renderer.set_default_size(settings.default_text_size);
         if (with_gl) {
             auto* glw = static_cast<QOpenGLWidget*>(&widget);
-            renderer.set_primitive_drawer([this, glw, dpr](QPainter& p, const std::shared_ptr<Primitive>& prim,
-                                                           const Rect& bounds) {
+            renderer.set_primitive_drawer([this, glw, dpr, partial, clip_region](QPainter& p,
+                                                                                 const std::shared_ptr<Primitive>& prim,
+                                                                                 const Rect& bounds) {
                 QRectF dev = p.transform().mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
                 int fw = static_cast<int>(std::lround(glw->width() * dpr));
                 int fh = static_cast<int>(std::lround(glw->height() * dpr));
@@ -717,9 +782,24 @@ struct Runtime::Impl final : HostHooks {
                 int gy = fh - clip.y - clip.height;
                 f->glViewport(clip.x, gy, clip.width, clip.height);
                 f->glEnable(GL_SCISSOR_TEST);
-                f->glScissor(clip.x, gy, clip.width, clip.height);
                 f->glDisable(GL_DEPTH_TEST);
-                prim->render(gpu, gpu_storage, clip);
+                if (!partial) {
+                    f->glScissor(clip.x, gy, clip.width, clip.height);
+                    prim->render(gpu, gpu_storage, clip);
+                } else {
+                    // Only the asked-for rectangles of the primitive, each
+                    // behind its own scissor.
+                    for (const QRect& r : clip_region) {
+                        const QRect phys = QRect(static_cast<int>(std::floor(r.x() * dpr)),
+                                                 static_cast<int>(std::floor(r.y() * dpr)),
+                                                 static_cast<int>(std::ceil(r.width() * dpr)) + 1,
+                                                 static_cast<int>(std::ceil(r.height() * dpr)) + 1)
+                                               .intersected(QRect(clip.x, clip.y, clip.width, clip.height));
+                        if (phys.isEmpty()) continue;
+                        f->glScissor(phys.x(), fh - phys.y() - phys.height(), phys.width(), phys.height());
+                        prim->render(gpu, gpu_storage, clip);
+                    }
+                }
                 f->glDisable(GL_SCISSOR_TEST);
                 // The painter's glyph cache uploads with the default pixel
                 // store; a primitive that changed it would skew every glyph

@@ -20,6 +20,12 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 }  // namespace
 
+float frame_anim_time(const CanvasFrame& f, Clock::time_point now) {
+    if (!f.anim_since || now <= *f.anim_since) return f.anim_time;
+    const double moved = static_cast<double>(f.anim_time) + std::chrono::duration<double>(now - *f.anim_since).count();
+    return static_cast<float>(std::fmod(moved, 6.0));
+}
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> split_extent(std::uint32_t extent, std::uint32_t max) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> parts;
     max = std::max<std::uint32_t>(max, 1);
@@ -163,8 +169,8 @@ void prepare_canvas(const CanvasFrame& f, CanvasGpu& gpu, std::optional<CanvasSh
     if (f.upload_ticket) f.upload_ticket->store(true);
 
     gpu.write_uniforms(shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, f.bounds.width,
-                                                      f.bounds.height, f.anim_time, f.selection_mask != nullptr,
-                                                      f.quick_mask));
+                                                      f.bounds.height, frame_anim_time(f, Clock::now()),
+                                                      f.selection_mask != nullptr, f.quick_mask));
     const auto elapsed = Clock::now() - start;
     perf::record_duration("gpu_prepare", elapsed);
     perf::record_gpu_prepare(input_at);

@@ -5,6 +5,7 @@
 #include <mesk/ordra_canvas_core/canvas_shader.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace mesk::ordra_canvas_core {
@@ -57,7 +58,8 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
     const float bw = f.bounds.width, bh = f.bounds.height;
     if (!(bw > 0) || !(bh > 0) || !(t.scale > 0) || f.canvas_w == 0 || f.canvas_h == 0 || !f.composite_pixels) return;
     const Uniforms u = shader_canvas::compute_uniforms(f.canvas_w, f.canvas_h, f.zoom, f.pan_offset, bw, bh,
-                                                       f.anim_time, f.selection_mask != nullptr, f.quick_mask);
+                                                       frame_anim_time(f, std::chrono::steady_clock::now()),
+                                                       f.selection_mask != nullptr, f.quick_mask);
     const Vec2 origin = shader_canvas::clamped_origin(bw, bh, f.canvas_w, f.canvas_h, f.zoom, f.pan_offset);
     const std::size_t pixel_count = static_cast<std::size_t>(f.canvas_w) * f.canvas_h;
     const std::vector<std::uint8_t>* mask =
@@ -94,15 +96,23 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
             if (sum.a <= 0) return canvas_shader::Rgba{};
             return canvas_shader::Rgba{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / count};
         };
-        const int x_end = std::min(t.clip.x + t.clip.width, t.width);
-        const int y_end = std::min(t.clip.y + t.clip.height, t.height);
-        for (int py = std::max(t.clip.y, 0); py < y_end; ++py) {
+        // Only the visible part of the bounds is worked out.
+        int x_begin = std::max(t.clip.x, 0), y_begin = std::max(t.clip.y, 0);
+        int x_end = std::min(t.clip.x + t.clip.width, t.width);
+        int y_end = std::min(t.clip.y + t.clip.height, t.height);
+        if (t.visible.width > 0 && t.visible.height > 0) {
+            x_begin = std::max(x_begin, t.visible.x);
+            y_begin = std::max(y_begin, t.visible.y);
+            x_end = std::min(x_end, t.visible.x + t.visible.width);
+            y_end = std::min(y_end, t.visible.y + t.visible.height);
+        }
+        for (int py = y_begin; py < y_end; ++py) {
             const float ly = (static_cast<float>(py - t.clip.y) + 0.5f) / t.scale;
             const float cy = (ly - origin.y) / f.zoom;
             if (!(cy >= 0) || cy >= static_cast<float>(f.canvas_h)) continue;
             const auto iy = static_cast<std::size_t>(cy);
             std::uint8_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
-            for (int px_ = std::max(t.clip.x, 0); px_ < x_end; ++px_) {
+            for (int px_ = x_begin; px_ < x_end; ++px_) {
                 const float lx = (static_cast<float>(px_ - t.clip.x) + 0.5f) / t.scale;
                 const float cx = (lx - origin.x) / f.zoom;
                 if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;

@@ -35,6 +35,7 @@ CanvasFrame ShaderCanvas::frame(const State& state, const ui::Rect& bounds) cons
     f.selection_mask = selection_mask;
     f.selection_dirty = selection_dirty;
     f.anim_time = anim_time;
+    f.anim_since = anim_since;
     f.quick_mask = quick_mask;
     f.upload_ticket = upload_ticket;
     return f;

@@ -12,6 +12,7 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/psd_saver/bytes.hpp"
 #include "mesk/psd_saver/order.hpp"
+#include "mesk/psd_saver/pack_bits.hpp"
 
 namespace mesk::psd_saver {
 
@@ -29,7 +30,7 @@ std::expected<Bytes, std::string> write_layer_records(std::span<const protocol::
 // (written behind compression 1), then a pad byte to an even length.
 struct LayerInfo {
     Bytes records;
-    std::vector<Bytes> channels;
+    std::vector<RlePlane> channels;
     bool pad = false;
 
     std::uint64_t channel_bytes() const;

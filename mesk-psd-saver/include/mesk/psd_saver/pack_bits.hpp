@@ -19,14 +19,37 @@ std::vector<std::uint8_t> pack_bits(std::span<const std::uint8_t> row);
 std::vector<std::uint8_t> encode_rle_plane(std::span<const std::uint8_t> plane, std::uint32_t row_length,
                                            std::uint32_t row_count);
 
-// The two parts of an encoded plane, apart.
+// An encoded plane as it was packed: the big-endian u16 byte count of every
+// row, then the packed rows in blocks of consecutive rows, each block exactly
+// as long as its bytes. The blocks are never joined: a writer copies each
+// one once, straight to where it goes.
 struct RlePlane {
-    std::vector<std::uint8_t> counts;  // big-endian u16 per row
-    std::vector<std::uint8_t> rows;    // the packed rows
+    std::vector<std::uint8_t> counts;
+    std::vector<std::vector<std::uint8_t>> blocks;
+
+    // Bytes of the packed rows; with the counts, the whole plane.
+    std::uint64_t rows_size() const;
+    std::uint64_t size() const { return counts.size() + rows_size(); }
+    // Calls put(bytes) for each block of packed rows in order; stops at the
+    // first false.
+    template <typename F>
+    bool each_row_block(F&& put) const {
+        for (const auto& b : blocks)
+            if (!b.empty() && !put(std::span<const std::uint8_t>(b))) return false;
+        return true;
+    }
+    // Calls put(bytes) for the counts, then the blocks.
+    template <typename F>
+    bool each(F&& put) const {
+        if (!counts.empty() && !put(std::span<const std::uint8_t>(counts))) return false;
+        return each_row_block(put);
+    }
+    void append_to(std::vector<std::uint8_t>& out) const;
 };
 // Encodes row_count rows of row_length bytes, each written into the buffer
 // it is given by fill_row(y, row); blocks of rows are packed side by side on
-// the data-parallel pool. The bytes are those of encode_rle_plane.
+// the data-parallel pool, each row count written in place. The bytes are
+// those of encode_rle_plane.
 RlePlane encode_rle_rows(std::uint32_t row_length, std::uint32_t row_count,
                          const std::function<void(std::uint32_t y, std::uint8_t* row)>& fill_row);
 

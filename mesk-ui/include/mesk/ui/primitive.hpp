@@ -66,6 +66,9 @@ struct SoftwareTarget {
     std::size_t stride = 0;  // bytes per row
     float scale = 1;
     PhysicalRect clip;  // the primitive's bounds in physical pixels, within the image
+    // The part of the image worth drawing (the painter's clip); a primitive
+    // may leave pixels outside it alone. Empty: all of `clip`.
+    PhysicalRect visible;
 };
 
 class Primitive {

@@ -5,6 +5,7 @@
 // ones keep running (and keep their phase).
 
 #include <mesk/ui/event.hpp>
+#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/message.hpp>
 
 #include <chrono>
@@ -26,9 +27,16 @@ public:
     struct Listener {
         std::function<std::optional<Msg>(const Event&, Status)> on_event;
     };
+    // Draws parts of the window again every `interval`, without a message:
+    // for an animation that reads the clock when it is drawn, so that the
+    // program is not woken and nothing outside `region` is drawn.
+    struct Repaint {
+        std::chrono::milliseconds interval;
+        std::vector<Rect> region;  // window coordinates
+    };
     struct Recipe {
         std::string identity;
-        std::variant<Timer, Listener> kind;
+        std::variant<Timer, Listener, Repaint> kind;
     };
 
     Subscription() = default;
@@ -40,6 +48,14 @@ public:
         Subscription s;
         s.recipes_.push_back(Recipe{"every:" + std::to_string(interval.count()) + ":" + key,
                                     Timer{interval, Msg(std::move(message))}});
+        return s;
+    }
+    // Repaints `region` every `interval`; an empty region repaints nothing.
+    static Subscription repaint_every(std::chrono::milliseconds interval, std::vector<Rect> region,
+                                      std::string key = {}) {
+        Subscription s;
+        s.recipes_.push_back(Recipe{"repaint:" + std::to_string(interval.count()) + ":" + key,
+                                    Repaint{interval, std::move(region)}});
         return s;
     }
     // `f(event, status)` returns an optional application message.

@@ -9,6 +9,7 @@
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,12 +37,21 @@ struct CanvasFrame {
     std::shared_ptr<const std::vector<std::uint8_t>> selection_mask;
     bool selection_dirty = false;
     float anim_time = 0;
+    // When set, the outline moves on from anim_time by the time passed
+    // since this instant, read when the frame is drawn: a repaint alone
+    // animates it, without a new view.
+    std::optional<std::chrono::steady_clock::time_point> anim_since;
     bool quick_mask = false;
     // Set once this frame's uploads have reached the screen (prepared on the
     // GPU, or drawn by the software path). A view rebuilt before the frame
     // was drawn finds it unset and hands the same changes on again.
     std::shared_ptr<std::atomic<bool>> upload_ticket;
 };
+
+// The outline's animation time at the moment of drawing: anim_time moved on
+// by the clock when anim_since is set, wrapped every 6 s (a whole number of
+// dash cycles, so the outline never jumps).
+float frame_anim_time(const CanvasFrame& f, std::chrono::steady_clock::time_point now);
 
 struct CanvasTile {
     std::uint32_t x0 = 0, y0 = 0, width = 0, height = 0;

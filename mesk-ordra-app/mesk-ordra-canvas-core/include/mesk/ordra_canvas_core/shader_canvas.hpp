@@ -65,6 +65,8 @@ struct ShaderCanvas {
     float zoom = 1;
     std::uint32_t modifiers = 0;
     float anim_time = 0;
+    // See CanvasFrame::anim_since.
+    std::optional<std::chrono::steady_clock::time_point> anim_since;
     bool full_upload = false;
     bool space_held = false;
     bool selection_dirty = false;
