@@ -720,7 +720,7 @@ std::pair<std::uint32_t, std::uint32_t> whole_point(float x, float y) {
 // Turns the taken points into a selection when they make an area.
 template <class Build>
 ui::Task finish_outline(App& app, std::vector<std::pair<std::uint32_t, std::uint32_t>> points, Build build) {
-    if (points.size() <= 2) return app.finish_update();
+    if (points.size() <= 2) return outline_without_area(app);
     DocumentTab& tab = app.active_tab();
     auto previous = selection_copy(tab);
     build(tab.engine, points);

@@ -311,6 +311,44 @@ TEST(PolygonSelect, ClosesWithinTenPixelsOfTheFirstVertex) {
     EXPECT_EQ(selected_count(app), 0u);
 }
 
+// A lasso click without a drag, or a polygon closed on its only vertex,
+// encloses nothing: plainly it drops the selection, as a click of the
+// rectangle tool does; Shift or Alt keep it.
+TEST(OutlineTools, AClickWithoutAreaDropsTheSelectionUnlessItAddsOrTakesAway) {
+    const auto deselects = [](const ui::Task& task) {
+        const auto m = single_message(task);
+        return m && m->as<msg::Deselect>() != nullptr;
+    };
+    const std::pair<const char*, std::function<ui::Task(App&)>> clicks[] = {
+        {"lasso",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+             app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 30, 20, 0});
+             return app.update(msg::LassoFinish{});
+         }},
+        {"polygon",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
+             app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 30, 20, 0});
+             return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 31, 20, 0});
+         }},
+    };
+    for (const auto& [name, click] : clicks) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 5, 5, 9, 9);
+        const std::size_t before = selected_count(app);
+        for (const std::uint32_t mods : {kModShift, kModAlt}) {
+            app.modifiers = mods;
+            EXPECT_FALSE(deselects(click(app))) << mods;
+            EXPECT_EQ(selected_count(app), before) << mods;
+        }
+        app.modifiers = 0;
+        EXPECT_TRUE(deselects(click(app)));
+        EXPECT_EQ(selected_count(app), before);  // nothing else happened
+    }
+}
+
 TEST(Gradient, TheFillIsOneUndoableEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);
