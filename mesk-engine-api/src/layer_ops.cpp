@@ -166,6 +166,9 @@ bool Engine::merge_down() {
     // canvas-sized result.
     if (upper.layer_type == LayerType::Group || lower.layer_type == LayerType::Group) return false;
     if (lower.width != doc.width || lower.height != doc.height) return false;
+    // A hidden layer does not composite: merged, its pixels would be lost
+    // (a hidden lower layer) or dropped with the layer (a hidden upper one).
+    if (!upper.visible || !lower.visible) return false;
 
     // Vector and effect content must be current before it is baked in.
     sync_dirty_tiles();

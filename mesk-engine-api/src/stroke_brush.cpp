@@ -118,6 +118,36 @@ brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t
     return q;
 }
 
+// A cropped mask spread over the canvas; a missing one made all 255.
+void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    if (!layer.mask) {
+        layer.mask.emplace(n, 255);
+        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+        layer.mask_default_color = 255;
+        return;
+    }
+    if (layer.mask->size() == n) return;
+    Bytes full(n, layer.mask_default_color);
+    if (layer.mask_bounds) {
+        const auto& mb = *layer.mask_bounds;
+        const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
+        if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size())
+            for (std::int64_t r = 0; r < rows; ++r) {
+                const std::int64_t y = mb.top + r;
+                if (y < 0 || y >= h) continue;
+                for (std::int64_t c = 0; c < cols; ++c) {
+                    const std::int64_t x = mb.left + c;
+                    if (x < 0 || x >= w) break;
+                    full[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+                        (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
+                }
+            }
+    }
+    layer.mask = std::move(full);
+    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+}
+
 }  // namespace stroke_detail
 
 brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
@@ -164,35 +194,6 @@ void grow_both(Engine& e, float x, float y, float radius) {
     grow_square(EngineInternals::last_stroke_bounds(e), px, py, radius, doc.width, doc.height);
 }
 
-// A cropped mask spread over the canvas; a missing one made all 255.
-void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
-    const std::size_t n = static_cast<std::size_t>(w) * h;
-    if (!layer.mask) {
-        layer.mask.emplace(n, 255);
-        layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
-        layer.mask_default_color = 255;
-        return;
-    }
-    if (layer.mask->size() == n) return;
-    Bytes full(n, layer.mask_default_color);
-    if (layer.mask_bounds) {
-        const auto& mb = *layer.mask_bounds;
-        const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
-        if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size())
-            for (std::int64_t r = 0; r < rows; ++r) {
-                const std::int64_t y = mb.top + r;
-                if (y < 0 || y >= h) continue;
-                for (std::int64_t c = 0; c < cols; ++c) {
-                    const std::int64_t x = mb.left + c;
-                    if (x < 0 || x >= w) break;
-                    full[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
-                        (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
-                }
-            }
-    }
-    layer.mask = std::move(full);
-    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
-}
 
 // Paints into the layer mask through an RGBA scratch: the mask as grey
 // pixels, painted like a layer, read back as luma weighted by alpha.

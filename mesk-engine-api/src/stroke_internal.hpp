@@ -53,6 +53,8 @@ std::uint32_t stroke_color(Engine& engine);
 // Impasto values from the brush onto the layer; a zero heightmap when the
 // brush builds paint up and the layer has none.
 void apply_paint_settings(protocol::Layer& layer, const BrushSettings& b);
+// A cropped mask spread over the canvas; a missing one made all 255.
+void expand_mask_to_canvas(protocol::Layer& layer, std::uint32_t w, std::uint32_t h);
 // The reach of one rendered dab beyond its centre.
 float stroke_margin(const BrushSettings& b);
 // Whether a brush type paints spaced dabs through the brush engine's renderer.

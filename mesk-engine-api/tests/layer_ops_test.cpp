@@ -132,13 +132,22 @@ TEST(LayerTree, MergeDownCompositesThePairIntoTheLowerLayer) {
     EXPECT_FALSE(e.merge_down());  // nothing below
 }
 
-TEST(LayerTree, MergeDownOntoAHiddenLayerKeepsOnlyTheUpperContribution) {
-    Engine e = make_engine(1, 1);
-    e.document.layers[0].pixels = solid(1, 1, 0, 0, 255, 255);
-    e.set_layer_visible(e.document.layers[0].id, false);
-    e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 255), 1, 1);
-    ASSERT_TRUE(e.merge_down());
-    EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 255, 0, 0, 255));
+// With either layer hidden a merge would lose pixels the user cannot see:
+// it is refused and both layers stay as they were.
+TEST(LayerTree, MergeDownWithAHiddenLayerIsRefused) {
+    for (const bool hide_lower : {true, false}) {
+        Engine e = make_engine(1, 1);
+        e.document.layers[0].pixels = solid(1, 1, 0, 0, 255, 255);
+        const auto top = e.add_layer_with_pixels("top", solid(1, 1, 255, 0, 0, 255), 1, 1);
+        e.set_layer_visible(hide_lower ? e.document.layers[0].id : top, false);
+        e.set_active_layer(top);
+        const auto entries = e.document.history.size();
+        EXPECT_FALSE(e.merge_down()) << hide_lower;
+        ASSERT_EQ(e.document.layers.size(), 2u);
+        EXPECT_EQ(e.document.layers[0].pixels, solid(1, 1, 0, 0, 255, 255));
+        EXPECT_EQ(e.document.layers[1].pixels, solid(1, 1, 255, 0, 0, 255));
+        EXPECT_EQ(e.document.history.size(), entries);
+    }
 }
 
 TEST(LayerTree, MergeDownKeepsThePictureOfALowerLayerWithOpacityMaskAndStyles) {

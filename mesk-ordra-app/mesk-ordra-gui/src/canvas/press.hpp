@@ -48,6 +48,10 @@ void record_retouch(App& app, DocumentTab& tab);
 // canvas/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
 // PolygonSelect and VisionSelect.
 ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m);
+// A selection gesture that encloses no area (a click): in the replacing mode
+// it drops the selection there was, as a click of the rectangle tool does;
+// with Shift or Alt it keeps it.
+ui::Task outline_without_area(App& app);
 
 // transform/move_press.cpp: a Move press on the selection lifts the selected
 // pixels of the active layer into a floating box and starts moving it.

@@ -17,8 +17,9 @@ std::uint8_t tolerance_of(float setting) {
 }
 
 // A click adds a vertex; a click within 10 pixels of the first vertex (with
-// at least three) or within 4 of the last one closes the polygon.
-void press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
+// at least three) or within 4 of the last one closes the polygon. Closing a
+// polygon of fewer than three vertices encloses nothing.
+ui::Task press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
     DocumentTab& tab = app.active_tab();
     auto& points = tab.polygon_points;
     const auto near = [&](std::pair<std::uint32_t, std::uint32_t> p, std::int64_t reach) {
@@ -28,10 +29,10 @@ void press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
     const bool closing = (n > 2 && near(points.front(), 10)) || (n >= 1 && near(points.back(), 4));
     if (n == 0 || !closing) {
         points.emplace_back(px, py);
-        return;
+        return app.finish_update();
     }
     auto vertices = std::exchange(points, {});
-    if (n <= 2) return;
+    if (n <= 2) return outline_without_area(app);
     // Combined by the selection mode and undone one step at a time, as the
     // other selection tools are.
     auto previous = selection_copy(tab);
@@ -39,9 +40,17 @@ void press_polygon(App& app, std::uint32_t px, std::uint32_t py) {
     app.commit_selection_mask(std::move(previous));
     app.invalidate_composite();
     app.invalidate_panels();
+    return app.finish_update();
 }
 
 }  // namespace
+
+ui::Task outline_without_area(App& app) {
+    DocumentTab& tab = app.active_tab();
+    const bool replaces = selection::combine_mode(app.modifiers, tab.selection_mode) == SelectionCombineMode::Replace;
+    if (replaces && tab.engine.document.selection_mask && !tab.transform) return ui::Task::done(msg::Deselect{});
+    return app.finish_update();
+}
 
 ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
     DocumentTab& tab = app.active_tab();
@@ -54,10 +63,7 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         // as a click of the rectangle tool does.
         const auto& doc = tab.engine.document;
         if (!(m.x >= 0.0f) || !(m.y >= 0.0f) || px >= doc.width || py >= doc.height) {
-            const bool replaces =
-                selection::combine_mode(app.modifiers, tab.selection_mode) == SelectionCombineMode::Replace;
-            if (replaces && doc.selection_mask && !tab.transform) return ui::Task::done(msg::Deselect{});
-            break;
+            return outline_without_area(app);
         }
         auto previous = selection_copy(tab);
         tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance),
@@ -71,7 +77,7 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         tab.lasso_points.assign(1, {px, py});
         app.tool_state.stroke_active = true;
         break;
-    case protocol::ToolKind::PolygonSelect: press_polygon(app, px, py); break;
+    case protocol::ToolKind::PolygonSelect: return press_polygon(app, px, py);
     case protocol::ToolKind::VisionSelect:
         app.tool_state.stroke_active = true;
         tab.region_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};

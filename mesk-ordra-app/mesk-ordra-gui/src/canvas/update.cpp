@@ -20,6 +20,7 @@
 #include "raster/gradient.hpp"
 #include "tools/tool_traits.hpp"
 
+#include <mesk/engine_api/mask_paint.hpp>
 #include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/support/log.hpp>
@@ -215,10 +216,19 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
         static_cast<std::uint8_t>(std::min(255.0f, std::max(0.0f, app.settings.tool_settings.flood_fill_tolerance)));
     // Strokes still finishing go into the history before the fill.
     engine.apply_all_finished_strokes();
-    engine.flood_fill(std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX)),
-                      std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX)), app.primary_color,
-                      tolerance, app.settings.tool_settings.selection_contiguous);
-    // The fill records its own entry; a fill that changed nothing records none.
+    const auto x = std::int32_t(std::min<std::uint32_t>(saturate_u32(m.x), INT32_MAX));
+    const auto y = std::int32_t(std::min<std::uint32_t>(saturate_u32(m.y), INT32_MAX));
+    const bool contiguous = app.settings.tool_settings.selection_contiguous;
+    // While the mask is edited the fill goes to the mask, read as grey.
+    const std::uint64_t pushes = engine.document.history.pushes();
+    if (engine.editing_mask())
+        engine_api::flood_fill_mask(engine, x, y, app.primary_color, tolerance, contiguous);
+    else
+        engine.flood_fill(x, y, app.primary_color, tolerance, contiguous);
+    // The fill records its own entry; a fill that changes nothing (the colour
+    // is there already, a press beside the picture) records none and leaves
+    // the unsaved mark alone.
+    if (engine.document.history.pushes() == pushes) return app.finish_update();
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();
@@ -710,7 +720,7 @@ std::pair<std::uint32_t, std::uint32_t> whole_point(float x, float y) {
 // Turns the taken points into a selection when they make an area.
 template <class Build>
 ui::Task finish_outline(App& app, std::vector<std::pair<std::uint32_t, std::uint32_t>> points, Build build) {
-    if (points.size() <= 2) return app.finish_update();
+    if (points.size() <= 2) return outline_without_area(app);
     DocumentTab& tab = app.active_tab();
     auto previous = selection_copy(tab);
     build(tab.engine, points);
@@ -764,7 +774,10 @@ ui::Task drags(App& app, msg::GradientDragEnd&) {
     app.end_layer_preview_before_edit();
     auto& engine = tab.engine;
     const auto mask = selection_copy(tab);
-    if (auto pixels = engine.active_layer_pixels()) {
+    const bool on_mask = engine.editing_mask();
+    // While the mask is edited the gradient runs over the mask read as grey,
+    // the usual way to fade a layer out.
+    if (auto pixels = on_mask ? engine_api::active_mask_as_pixels(engine) : engine.active_layer_pixels()) {
         PixelBytes before = *pixels;
         std::optional<std::span<const std::uint8_t>> mask_span;
         if (mask) mask_span = std::span<const std::uint8_t>(*mask);
@@ -772,10 +785,14 @@ ui::Task drags(App& app, msg::GradientDragEnd&) {
                               drag->start.second, drag->current.first, drag->current.second,
                               app.settings.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
                               app.settings.tool_settings.gradient_opacity, mask_span);
-        engine.set_active_layer_pixels(std::move(*pixels));
-        // Recorded, so that undoing an earlier entry cannot silently drop it.
-        engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
-        tab.note_change();
+        if (on_mask) {
+            if (engine_api::set_active_mask_from_pixels(engine, *pixels, "Gradient")) tab.note_change();
+        } else if (*pixels != before) {
+            engine.set_active_layer_pixels(std::move(*pixels));
+            // Recorded, so that undoing an earlier entry cannot silently drop it.
+            engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
+            tab.note_change();
+        }
     }
     app.invalidate_composite();
     app.invalidate_panels();

@@ -64,7 +64,7 @@ constexpr ToolTraits traits_of(ToolKind k) {
     case ToolKind::Eraser: return {F::Brush, true, false, S::Eraser, false, true};
     case ToolKind::Spray: return {F::Brush, true, false, S::SprayRadius, true, true};
     case ToolKind::Recolor: return {F::Recolor, true, true, S::Recolor, true, true};
-    case ToolKind::FloodFill: return {F::Fill, true, true, S::None, false, false};
+    case ToolKind::FloodFill: return {F::Fill, true, false, S::None, false, false};
     case ToolKind::Eyedropper: return {F::Eyedropper, false, false, S::None, false, false};
     case ToolKind::VectorSelect: return {F::VectorSelect, false, false, S::None, false, false};
     case ToolKind::Text: return {F::Text, false, false, S::None, false, false};
@@ -72,7 +72,7 @@ constexpr ToolTraits traits_of(ToolKind k) {
     case ToolKind::MagicWand:
     case ToolKind::Lasso:
     case ToolKind::PolygonSelect: return {F::Selection, false, false, S::None, false, false};
-    case ToolKind::Gradient: return {F::Gradient, true, true, S::None, false, false};
+    case ToolKind::Gradient: return {F::Gradient, true, false, S::None, false, false};
     case ToolKind::Move: return {F::Move, false, false, S::None, false, false};
     case ToolKind::Crop: return {F::Crop, false, false, S::None, false, false};
     case ToolKind::RedEyeRemoval: return {F::Retouch, false, false, S::RedEye, true, false};

@@ -311,6 +311,44 @@ TEST(PolygonSelect, ClosesWithinTenPixelsOfTheFirstVertex) {
     EXPECT_EQ(selected_count(app), 0u);
 }
 
+// A lasso click without a drag, or a polygon closed on its only vertex,
+// encloses nothing: plainly it drops the selection, as a click of the
+// rectangle tool does; Shift or Alt keep it.
+TEST(OutlineTools, AClickWithoutAreaDropsTheSelectionUnlessItAddsOrTakesAway) {
+    const auto deselects = [](const ui::Task& task) {
+        const auto m = single_message(task);
+        return m && m->as<msg::Deselect>() != nullptr;
+    };
+    const std::pair<const char*, std::function<ui::Task(App&)>> clicks[] = {
+        {"lasso",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+             app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 30, 20, 0});
+             return app.update(msg::LassoFinish{});
+         }},
+        {"polygon",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
+             app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 30, 20, 0});
+             return app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 31, 20, 0});
+         }},
+    };
+    for (const auto& [name, click] : clicks) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        drag_rect(app, 5, 5, 9, 9);
+        const std::size_t before = selected_count(app);
+        for (const std::uint32_t mods : {kModShift, kModAlt}) {
+            app.modifiers = mods;
+            EXPECT_FALSE(deselects(click(app))) << mods;
+            EXPECT_EQ(selected_count(app), before) << mods;
+        }
+        app.modifiers = 0;
+        EXPECT_TRUE(deselects(click(app)));
+        EXPECT_EQ(selected_count(app), before);  // nothing else happened
+    }
+}
+
 TEST(Gradient, TheFillIsOneUndoableEntry) {
     App app = app_with_canvas(W, H);
     const std::size_t entries = history_size(app);
@@ -328,6 +366,94 @@ TEST(Gradient, TheFillIsOneUndoableEntry) {
     EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), before);
+}
+
+// While the layer mask is edited, the gradient and the bucket fill work on the
+// mask, read as grey, and leave the layer's colours alone: a black-to-white
+// gradient on the mask is the usual way to fade a layer out.
+TEST(MaskEditing, GradientAndFillPaintTheMaskAsOneEntryEach) {
+    App app = app_with_canvas(W, H);
+    auto& engine = app.active_tab().engine;
+    engine.add_layer_mask(engine.document.layers[0].id);
+    engine.set_editing_mask(true);
+    const auto mask = [&] { return *engine.document.layers[0].mask; };
+    const Pixels colours = layer_pixels(app);
+    const std::vector<std::uint8_t> white = mask();
+    app.active_tab().mark_saved();
+    const std::size_t entries = history_size(app);
+    app.primary_color = 0xFF000000u;    // black
+    app.secondary_color = 0xFFFFFFFFu;  // white
+
+    app.update(msg::SelectTool{Tool{ToolKind::Gradient}});
+    const auto start = single_message(press(app, 0, 0));
+    EXPECT_FALSE(app.tool_notice);
+    ASSERT_TRUE(start && start->as<msg::GradientDragStart>());
+    app.update(msg::GradientDragStart{0, 0});
+    app.update(msg::GradientDrag{63, 0});
+    app.update(msg::GradientDragEnd{});
+    const std::vector<std::uint8_t> faded = mask();
+    EXPECT_LE(faded[0], 5);
+    EXPECT_GE(faded[63], 250);
+    EXPECT_LT(faded[20], faded[40]);
+    EXPECT_EQ(faded[20], faded[30 * W + 20]);  // the same along each column
+    EXPECT_EQ(layer_pixels(app), colours);
+    EXPECT_EQ(entries_since(app, entries), std::vector<std::string>{"Gradient"});
+    EXPECT_TRUE(app.active_tab().unsaved());
+
+    // With the greatest tolerance the fill reaches the whole mask.
+    app.settings.tool_settings.flood_fill_tolerance = 255;
+    app.primary_color = 0xFF808080u;
+    app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+    press(app, 5, 5);
+    EXPECT_FALSE(app.tool_notice);
+    EXPECT_EQ(mask(), std::vector<std::uint8_t>(std::size_t(W) * H, 128));
+    EXPECT_EQ(layer_pixels(app), colours);
+    EXPECT_EQ(entries_since(app, entries), (std::vector<std::string>{"Gradient", "Flood Fill"}));
+
+    app.update(msg::Undo{});
+    EXPECT_EQ(mask(), faded);
+    app.update(msg::Undo{});
+    EXPECT_EQ(mask(), white);
+    EXPECT_FALSE(app.active_tab().unsaved());
+}
+
+// A fill that changes no pixel (the seed already has the colour, on the layer
+// or on its mask) and a gradient click without a drag leave the document as
+// it was: no history entry and no unsaved mark.
+TEST(FillTools, AStepThatChangesNothingIsNoStep) {
+    const std::pair<const char*, std::function<void(App&)>> gestures[] = {
+        {"fill on the layer",
+         [](App& app) {
+             app.primary_color = 0xFF640000u | (20u << 8) | 10u;  // the colour at (10, 20)
+             app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+             press(app, 10, 20);
+         }},
+        {"fill on the mask",
+         [](App& app) {
+             auto& engine = app.active_tab().engine;
+             engine.add_layer_mask(engine.document.layers[0].id);
+             engine.set_editing_mask(true);
+             app.active_tab().mark_saved();
+             app.primary_color = 0xFFFFFFFFu;  // the new mask is white already
+             app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+             press(app, 10, 20);
+         }},
+        {"gradient click",
+         [](App& app) {
+             app.update(msg::GradientDragStart{10, 20});
+             app.update(msg::GradientDragEnd{});
+         }},
+    };
+    for (const auto& [name, gesture] : gestures) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        app.settings.tool_settings.flood_fill_tolerance = 0;
+        app.active_tab().mark_saved();
+        const std::size_t entries = history_size(app);
+        gesture(app);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved());
+    }
 }
 
 TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {

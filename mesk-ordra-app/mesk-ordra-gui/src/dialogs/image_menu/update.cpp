@@ -155,8 +155,11 @@ ui::Task finish_apply(App& app, const std::expected<bool, std::string>& result, 
     return handlers::render_now(app);
 }
 
+// Said to the user in plain words, the operation's name first.
 std::string not_available(std::string_view operation) {
-    return fmt::format("{} is not available in the public engine API", operation);
+    std::string name(operation);
+    if (!name.empty() && name.front() >= 'a' && name.front() <= 'z') name.front() = char(name.front() - 'a' + 'A');
+    return fmt::format("{} is not available in this version of MESK.", name);
 }
 
 std::expected<bool, std::string> convert(App& app, document::ColorMode mode, engine_api::ColorModeOptions options) {

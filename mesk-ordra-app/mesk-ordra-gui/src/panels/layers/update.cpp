@@ -185,7 +185,14 @@ ui::Task layers(App& app, msg::SetLayerOpacity& m) {
 
 ui::Task layers(App& app, msg::MergeDown&) {
     DocumentTab& tab = app.active_tab();
-    tab.engine.merge_down();
+    const auto& doc = tab.engine.document;
+    const std::size_t a = doc.active_layer;
+    const bool hidden = a > 0 && a < doc.layers.size() && (!doc.layers[a].visible || !doc.layers[a - 1].visible);
+    if (!tab.engine.merge_down()) {
+        // Nothing merged: the document and its unsaved mark stay as they were.
+        if (hidden) show_failure(app, "Merge Down needs both layers visible: show the hidden layer first");
+        return app.finish_update();
+    }
     tab.note_change();
     return refresh_tail(app);
 }

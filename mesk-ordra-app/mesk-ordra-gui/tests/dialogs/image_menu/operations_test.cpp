@@ -189,9 +189,9 @@ TEST(ImageMenuApply, UnavailableOperationsWarnOnceEachAndStayOpen) {
         DialogKind::Kind kind;
         const char* name;
     };
-    for (const Case c : {Case{DialogKind::VectorizeBitmap, "bitmap vectorization"},
-                         Case{DialogKind::Wavelet, "wavelet processing"},
-                         Case{DialogKind::Variables, "data-driven variables"}}) {
+    for (const Case c : {Case{DialogKind::VectorizeBitmap, "Bitmap vectorization"},
+                         Case{DialogKind::Wavelet, "Wavelet processing"},
+                         Case{DialogKind::Variables, "Data-driven variables"}}) {
         App app = app_with_canvas(8, 8);
         state(app).error = "kept by this opening";
         dialogs::image_menu::open_unavailable(app, c.kind);
@@ -205,7 +205,8 @@ TEST(ImageMenuApply, UnavailableOperationsWarnOnceEachAndStayOpen) {
         for (const auto& r : capture.records())
             warnings += r.level == mesk::log::Level::Warn && r.target == "mesk_ordra_gui::image_operations";
         EXPECT_EQ(warnings, 2u) << c.name;
-        const std::string want = std::string(c.name) + " is not available in the public engine API";
+        // Plain words for the user: no talk of the program's insides.
+        const std::string want = std::string(c.name) + " is not available in this version of MESK.";
         EXPECT_EQ(state(app).error, want);
         EXPECT_EQ(app.open_dialog, c.kind);
         // The view shows the text at the foot of its column.

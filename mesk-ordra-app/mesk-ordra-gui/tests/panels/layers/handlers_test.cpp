@@ -85,6 +85,35 @@ TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {
     EXPECT_EQ(tab.layer_rows.size(), 1u);
 }
 
+// A Merge Down that merges nothing (the bottom layer active, or a hidden
+// layer in the pair) changes nothing, not even the unsaved mark; a hidden
+// layer is the one reason the user can act on, so it is said.
+TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
+    for (const char* what : {"bottom", "hidden lower", "hidden upper"}) {
+        SCOPED_TRACE(what);
+        App app = boot();
+        DocumentTab& tab = app.active_tab();
+        const std::uint64_t bottom = tab.layer_rows.at(0).id;
+        app.update(msg::AddLayer{});
+        const std::uint64_t top = tab.layer_rows.at(1).id;
+        if (what == std::string("bottom")) tab.engine.set_active_layer(bottom);
+        else app.update(msg::ToggleLayerVisibility{what == std::string("hidden lower") ? bottom : top});
+        tab.mark_saved();
+        app.status_message.reset();
+        const std::size_t entries = tab.engine.document.history.size();
+        app.update(msg::MergeDown{});
+        EXPECT_EQ(tab.layer_rows.size(), 2u);
+        EXPECT_EQ(tab.engine.document.history.size(), entries);
+        EXPECT_FALSE(tab.unsaved());
+        if (what == std::string("bottom")) {
+            EXPECT_FALSE(app.status_message);
+        } else {
+            ASSERT_TRUE(app.status_message);
+            EXPECT_EQ(app.status_message->text, "Merge Down needs both layers visible: show the hidden layer first");
+        }
+    }
+}
+
 TEST(LayerCommands, FlattenLeavesOneBackgroundAndOneMoreHistoryEntry) {
     App app = boot();
     app.update(msg::AddLayer{});
