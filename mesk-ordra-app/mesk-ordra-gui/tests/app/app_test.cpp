@@ -252,6 +252,25 @@ TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
 }
 
+// F12 in a normal run: the picture is written and said where, and the
+// program goes on (an unsaved document is not lost to a close).
+TEST(AppUpdate, AnF12ScreenshotLeavesTheProgramRunning) {
+    auto dir = test::scratch_dir("f12");
+    App app = boot();
+    app.active_tab().unsaved = true;
+    app.update(msg::WindowOpened{1});
+    app.update(msg::CaptureScreenshot{});
+    ASSERT_TRUE(app.screenshot);
+    app.screenshot->output = dir / "f12.png";  // not the test's working folder
+    ui::Task after = app.update(msg::ScreenshotCaptured{ui::WindowScreenshot{1, 1, 1.0f, {1, 2, 3, 255}}});
+    EXPECT_TRUE(std::filesystem::exists(dir / "f12.png"));
+    for (const auto& entry : after.entries())
+        EXPECT_FALSE(std::holds_alternative<ui::Task::Window>(entry.action)) << "the window must not close";
+    ASSERT_TRUE(app.status_message);
+    EXPECT_NE(app.status_message->text.find("f12.png"), std::string::npos) << app.status_message->text;
+    EXPECT_FALSE(app.status_message->warning);
+}
+
 TEST(ScreenshotFile, UnknownFormatsAndMissingExtensionsFail) {
     auto dir = test::scratch_dir("shot-fail");
     std::vector<std::uint8_t> px(4, 255);
