@@ -37,7 +37,7 @@ std::expected<OpenedDocument, std::string> open_document_file(const std::filesys
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         return OpenedDocument{std::move(*engine), std::move(warnings)};
     } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("not enough memory to open the file"));
+        return std::unexpected(std::string(kNotEnoughMemoryToOpen));
     }
 }
 
