@@ -25,12 +25,10 @@ std::expected<OpenedDocument, std::string> open_document_file(const std::filesys
         std::expected<void, std::string> loaded;
         if (ext == "psd") {
             loaded = engine->import_psd(path.string());
-        } else if (ext == "kra") {
-            auto read = engine->import_kra(path);
+        } else if (ext == "kra" || ext == "mesk") {
+            auto read = ext == "kra" ? engine->import_kra(path) : engine->open_native(path);
             if (read) warnings = std::move(*read);
             else loaded = std::unexpected(std::move(read.error()));
-        } else if (ext == "mesk") {
-            loaded = engine->open_native(path);
         } else {
             loaded = engine->open_image(path);
         }
