@@ -17,6 +17,9 @@ std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::pat
     // file does, whichever step runs out (the reading or the tab's tiles and
     // composite), and on every road that opens it.
     try {
+        // Taken before the reading: a change made while it reads counts as a
+        // change, so no save takes it for the file this tab holds.
+        const auto stamp = stamp_of(path);
         auto opened = [&] {
             progress::Stage reading(0.0, 0.85);
             return open_document_file(path);
@@ -30,6 +33,8 @@ std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::pat
         if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
         tab.set_selection(std::move(mask));
         ++tab.composite_generation;
+        tab.file_stamp = stamp;
+        tab.open_losses = opened->warnings;
         progress::report(1, 1);
         return PreparedOpen{std::move(tab), std::move(opened->warnings)};
     } catch (const std::bad_alloc&) {
