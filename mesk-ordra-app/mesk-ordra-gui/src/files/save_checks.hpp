@@ -15,7 +15,7 @@
 #include <string>
 
 namespace mesk::document {
-struct Document;
+class Document;
 }
 
 namespace mesk::ordra_gui::files {
