@@ -56,7 +56,7 @@ std::expected<void, std::string> Engine::open_image(const std::filesystem::path&
     return {};
 }
 
-std::expected<void, std::string> Engine::open_native(const std::filesystem::path& path) {
+std::expected<std::vector<std::string>, std::string> Engine::open_native(const std::filesystem::path& path) {
     auto loaded = native::load_native_document(path);
     if (!loaded) return std::unexpected(loaded.error());
     {
@@ -92,7 +92,7 @@ std::expected<void, std::string> Engine::open_native(const std::filesystem::path
     document.modified = false;
     document.composite_dirty = true;
     pre_tile_all_layers();
-    return {};
+    return std::move(loaded->damage);
 }
 
 std::expected<void, std::string> Engine::save_native(const std::filesystem::path& path) {

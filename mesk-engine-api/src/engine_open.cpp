@@ -39,12 +39,10 @@ std::expected<std::vector<std::string>, std::string> Engine::open_file(const std
     std::expected<void, std::string> loaded;
     if (ext == "psd") {
         loaded = import_psd(path.string());
-    } else if (ext == "kra") {
-        auto read = import_kra(path);
+    } else if (ext == "kra" || ext == "mesk") {
+        auto read = ext == "kra" ? import_kra(path) : open_native(path);
         if (read) warnings = std::move(*read);
         else loaded = std::unexpected(std::move(read.error()));
-    } else if (ext == "mesk") {
-        loaded = open_native(path);
     } else {
         loaded = open_image(path);
     }

@@ -307,15 +307,22 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
         if (!layer) return std::unexpected(layer.error());
         doc.layers.push_back(std::move(*layer));
     }
+    // The preview comes last in the file: one that lies past the end means the
+    // file was cut after its layers. They open whole, and the damage is told.
     if (meta->preview && in_area(meta->preview->offset, meta->preview->len, area.size())) {
         const auto src = area.subspan(static_cast<std::size_t>(meta->preview->offset), static_cast<std::size_t>(meta->preview->len));
         doc.preview = NativePreview{meta->preview->width, meta->preview->height, {src.begin(), src.end()}};
+    } else if (meta->preview) {
+        doc.damage.emplace_back("The file is cut short: its preview picture is missing (the layers are whole)");
     }
     // A pattern that cannot be read is left out: overlays naming it draw
     // grey, the rest of the document opens.
-    for (const auto& pm : meta->patterns)
+    for (const auto& pm : meta->patterns) {
         if (auto pixels = loader.pattern(pm))
             doc.patterns.push_back({pm.id, pm.name, pm.width, pm.height, std::move(*pixels)});
+        else
+            doc.damage.push_back(fmt::format("The pattern '{}' could not be read and was left out", pm.name));
+    }
     doc.active_layer_id = meta->active_layer_id;
     doc.name = std::move(meta->name);
     doc.palette = std::move(meta->palette);

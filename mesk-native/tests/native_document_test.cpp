@@ -309,8 +309,9 @@ TEST(NativeDocument, PatternsTravelAsStreamsAndBadOnesAreLeftOut) {
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->patterns.size(), 1u);
     EXPECT_EQ(back->patterns[0], doc.patterns[0]);
+    EXPECT_TRUE(back->damage.empty());
     // A pattern whose stream decodes to another size, or lies outside the
-    // area, is left out; the document still opens.
+    // area, is left out and named; the document still opens.
     const std::vector<std::uint8_t> z = [] {
         std::vector<std::uint8_t> px(12, 7), out(64);
         uLongf n = out.size();
@@ -327,6 +328,8 @@ TEST(NativeDocument, PatternsTravelAsStreamsAndBadOnesAreLeftOut) {
         auto d = native::decode_native_document(make_file(4, doc_json("", more), z));
         ASSERT_TRUE(d) << pattern << ": " << d.error();
         EXPECT_TRUE(d->patterns.empty()) << pattern;
+        ASSERT_EQ(d->damage.size(), 1u) << pattern;
+        EXPECT_EQ(d->damage[0].find("The pattern '"), 0u) << d->damage[0];
     }
 }
 
@@ -393,13 +396,16 @@ TEST(NativeDocument, AFileCutShortOrWithoutPixelDataIsRefused) {
          "The file is cut short: part of the height map of layer 'L' is missing"},
     };
     for (const auto& c : cut) EXPECT_EQ(load_error(c.file), c.error) << std::string(c.file.begin(), c.file.end());
-    // A preview outside the area is dropped; other bytes load unchecked.
+    // A preview past the end (the file cut after its layers) is dropped and
+    // said to be missing; other bytes load unchecked.
     d = native::decode_native_document(make_file(4, doc_json("", R"(,"preview":{"width":1,"height":1,"offset":2,"len":3})"), {9, 9, 9, 9}));
     ASSERT_TRUE(d);
     EXPECT_FALSE(d->preview);
+    EXPECT_EQ(d->damage, std::vector<std::string>{"The file is cut short: its preview picture is missing (the layers are whole)"});
     d = native::decode_native_document(make_file(4, doc_json("", R"(,"preview":[1,1,1,3])"), {9, 8, 7, 6}));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->preview->bytes, (std::vector<std::uint8_t>{8, 7, 6}));
+    EXPECT_TRUE(d->damage.empty());
 }
 
 TEST(NativeDocument, RawBuffersWithoutCompression) {

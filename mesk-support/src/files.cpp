@@ -15,6 +15,8 @@
 #include <fstream>
 #include <new>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,58 @@ fs::path temp_beside(const fs::path& target) {
     std::random_device rd;
     auto name = fmt::format(".{}.{:08x}.tmp", target.filename().string(), rd());
     return target.parent_path() / name;
+}
+
+// Whether `name` is one temp_beside gives for a file called `target_name`.
+bool temp_name_of(std::string_view name, std::string_view target_name) {
+    constexpr std::size_t kHex = 8;
+    constexpr std::string_view kTail = ".tmp";
+    if (name.size() != 1 + target_name.size() + 1 + kHex + kTail.size()) return false;
+    if (name.front() != '.' || name.substr(1, target_name.size()) != target_name) return false;
+    std::string_view rest = name.substr(1 + target_name.size());
+    if (rest.front() != '.' || !rest.ends_with(kTail)) return false;
+    const std::string_view hex = rest.substr(1, kHex);
+    return std::ranges::all_of(hex, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Same file: the descriptor and the name still meet (nobody removed or
+// replaced the name meanwhile).
+bool still_named(int fd, const fs::path& name) {
+    struct stat open_file {};
+    struct stat named {};
+    return ::fstat(fd, &open_file) == 0 && ::lstat(name.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
+}
+
+// A new temporary file beside `target`, created and locked: the lock tells
+// remove_stale_temporaries that a save owns it. Two descriptors of one open
+// file: `fd` for the writer, `lock` kept until the temporary file is renamed
+// or removed (closing the writer's alone keeps the lock).
+struct OwnedTemp {
+    fs::path path;
+    int fd = -1;
+    int lock = -1;
+};
+
+std::expected<OwnedTemp, int> create_owned_temp(const fs::path& target) {
+    for (int attempt = 0;; ++attempt) {
+        OwnedTemp t{temp_beside(target)};
+        // Private until it takes the old file's mode: nobody can open it early.
+        t.fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (t.fd < 0) {
+            if (errno == EEXIST && attempt < 8) continue;
+            return std::unexpected(errno);
+        }
+        // A cleaner that found the file between its creation and this lock
+        // has removed it: start again under another name.
+        if (::flock(t.fd, LOCK_EX | LOCK_NB) == 0 && still_named(t.fd, t.path)) {
+            t.lock = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
+            if (t.lock >= 0) return t;
+        }
+        const int error = errno;
+        ::close(t.fd);
+        if (attempt >= 8) return std::unexpected(error ? error : EAGAIN);
+    }
 }
 
 // The file a save really replaces: a symbolic link is followed to what it
@@ -88,16 +142,29 @@ std::expected<void, std::string> atomic_write_with(
     const fs::path& path, const std::function<std::expected<void, std::string>(std::FILE*)>& writer) {
     const auto target = resolve_links(path);
     if (!target) return std::unexpected(fmt::format("Failed to write {}: {}", path.string(), errno_text(target.error())));
-    const fs::path tmp = temp_beside(*target);
-    // Private until it takes the old file's mode: nobody can open it early.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return std::unexpected(fmt::format("Failed to create {}: {}", tmp.string(), errno_text()));
+    // What an interrupted save of this file left behind goes first.
+    (void)remove_stale_temporaries(*target);
+    auto owned = create_owned_temp(*target);
+    if (!owned) {
+        return std::unexpected(fmt::format("Failed to create a temporary file beside {}: {}", target->string(),
+                                           errno_text(owned.error())));
+    }
+    const fs::path& tmp = owned->path;
+    const int fd = owned->fd;
+    // Removes the temporary file if it is still there, then gives up the lock.
+    struct Release {
+        const OwnedTemp& t;
+        bool remove = true;
+        ~Release() {
+            if (remove) ::unlink(t.path.c_str());
+            ::close(t.lock);
+        }
+    } release{*owned};
     take_over_identity(fd, *target);
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
         const int error = errno;
         ::close(fd);
-        ::unlink(tmp.c_str());
         return std::unexpected(fmt::format("Failed to create {}: {}", tmp.string(), errno_text(error)));
     }
     // From here on every way out removes the temporary file: an error text, a
@@ -107,7 +174,6 @@ std::expected<void, std::string> atomic_write_with(
         result = writer(f);
     } catch (...) {
         std::fclose(f);
-        ::unlink(tmp.c_str());
         throw;
     }
     const auto fail = [&] { result = std::unexpected(fmt::format("Failed to write {}: {}", path.string(), errno_text())); };
@@ -121,17 +187,36 @@ std::expected<void, std::string> atomic_write_with(
     // A save stopped on request leaves the old file as it was: the rename is
     // the point of no return.
     if (result && progress::stop_requested()) result = std::unexpected(std::string(progress::kStoppedText));
-    if (!result) {
-        ::unlink(tmp.c_str());
-        return result;
-    }
+    if (!result) return result;
     if (::rename(tmp.c_str(), target->c_str()) != 0) {
         const int error = errno;
-        ::unlink(tmp.c_str());
         return std::unexpected(fmt::format("Failed to replace {}: {}", path.string(), errno_text(error)));
     }
+    release.remove = false;
     sync_folder(target->parent_path());
     return {};
+}
+
+std::size_t remove_stale_temporaries(const fs::path& path) {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string name = path.filename().string();
+    if (name.empty()) return 0;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path candidate = it->path();
+        if (!temp_name_of(candidate.filename().string(), name)) continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        // A save that runs holds the lock: its file stays. One that was
+        // interrupted holds nothing any more.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            still_named(fd, candidate) && ::unlink(candidate.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 std::expected<void, std::string> atomic_write(const fs::path& path, std::span<const std::uint8_t> bytes) {

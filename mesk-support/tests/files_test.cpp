@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <fmt/format.h>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +86,41 @@ mesk::save_checks::SaveTo write_text(std::string text) {
     return [text](const fs::path& p) { return mesk::files::atomic_write(p, std::string_view(text)); };
 }
 }  // namespace
+
+// A save killed while writing leaves its temporary file: the next save of
+// that file removes it, and any other such file no running save owns. A
+// running save holds a lock on its own; other names are left alone.
+TEST(Files, TemporaryFilesOfInterruptedSavesAreRemovedByTheNextSave) {
+    auto dir = scratch("stale");
+    const auto target = dir / "doc.png";
+    const auto touch = [](const fs::path& p) { std::ofstream(p) << "x"; };
+    const char* stale[] = {".doc.png.0badf00d.tmp", ".doc.png.12345678.tmp"};
+    const char* kept[] = {".doc.png.1234567.tmp",   ".doc.png.0BADF00D.tmp", ".other.png.0badf00d.tmp",
+                          ".doc.png.0badf00d.tmp~", "doc.png.0badf00d.tmp",  ".doc.png.zzzzzzzz.tmp"};
+    for (const char* name : stale) touch(dir / name);
+    for (const char* name : kept) touch(dir / name);
+    // A save running meanwhile (here or in another process) holds its lock.
+    const auto running = dir / ".doc.png.00c0ffee.tmp";
+    touch(running);
+    const int held = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(mesk::files::atomic_write(target, std::string_view("saved")));
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(running)) << "a running save's file stays";
+    ::close(held);
+    EXPECT_EQ(mesk::files::remove_stale_temporaries(target), 1u);
+    EXPECT_FALSE(fs::exists(running));
+    EXPECT_EQ(*mesk::files::read_text_file(target, 100), "saved");
+    // A save's own temporary file is locked while the writer runs.
+    auto own = mesk::files::atomic_write_with(target, [&](std::FILE*) -> std::expected<void, std::string> {
+        if (mesk::files::remove_stale_temporaries(target) != 0) return std::unexpected("removed a running save's file");
+        return {};
+    });
+    EXPECT_TRUE(own) << own.error();
+}
 
 TEST(Files, AtomicWriteKeepsModeOwnerAndLinks) {
     mesk::save_checks::expect_save_keeps_mode_and_links(write_text("new"), "doc.txt");

@@ -375,7 +375,9 @@ public:
                                                                    std::uint32_t window_copies = 0);
     // Loads replace the whole document; a failed load leaves it as it was.
     std::expected<void, std::string> open_image(const std::filesystem::path& path);
-    std::expected<void, std::string> open_native(const std::filesystem::path& path);
+    // Opened, a native file gives one line for each part of a damaged file
+    // that was left out (a preview cut off, a pattern that cannot be read).
+    std::expected<std::vector<std::string>, std::string> open_native(const std::filesystem::path& path);
     // Saves leave the document unchanged; each writes its file atomically.
     std::expected<void, std::string> save_native(const std::filesystem::path& path);
     std::expected<void, std::string> save_flattened_image(const std::filesystem::path& path,

@@ -42,6 +42,9 @@ struct NativeDocument {
     // The patterns the layers' pattern overlays draw; each pattern's pixels
     // are one more zlib stream, after the layers' and before the preview.
     std::vector<protocol::Pattern> patterns;
+    // Filled by the reader: what it left out of a damaged file that still
+    // opens (a preview cut off, a pattern it could not read), one line each.
+    std::vector<std::string> damage;
 };
 
 // What a load may allocate for decoded layer buffers, so that a small hostile

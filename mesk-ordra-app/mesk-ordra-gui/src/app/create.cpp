@@ -6,6 +6,7 @@
 #include "document/open_file.hpp"
 #include "document/open_task.hpp"
 #include "messages/live_filters.hpp"
+#include "messages/preferences.hpp"
 #include "messages/window.hpp"
 #include "dialogs/svg_editor/model.hpp"
 #include "dialogs/svg_editor/state.hpp"
@@ -18,6 +19,7 @@
 #include "settings/custom_brushes.hpp"
 #include "sidebar/tool_groups.hpp"
 
+#include <mesk/support/files.hpp>
 #include <mesk/support/known_folders.hpp>
 #include <mesk/text/font_catalogue.hpp>
 #include <mesk/support/log.hpp>
@@ -74,26 +76,20 @@ AppSettings load_settings(App& app) {
     return std::move(loaded.settings);
 }
 
-// Loads the command-line FILE into the first document.
+// Loads the command-line FILE into the first document, on the road of
+// File > Open: the same reading, the same failures (a memory failure among
+// them) said in the window, and the file joins the recent files.
 void open_startup_file(App& app, const std::filesystem::path& path) {
-    auto opened = open_document_file(path);
+    auto opened = prepare_open(path);
     if (!opened) {
         log::error(kAppLogTarget, "Failed to open file on startup: {}", opened.error());
         startup_notice(app, open_failure_text(path, opened.error()));
         return;
     }
-    if (!opened->warnings.empty()) startup_notice(app, open_warning_text(path, opened->warnings));
-    std::string name = path.has_filename() ? path.filename().string() : std::string("Untitled");
-    DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
-    const auto& doc = tab.engine.document;
-    if (log::enabled(log::Level::Info, kAppLogTarget))
-        log::info(kAppLogTarget, "[startup] composite pixels: {} bytes ({}x{})", tab.composite.size(), doc.width,
-                  doc.height);
-    std::optional<std::vector<std::uint8_t>> mask;
-    if (doc.selection_mask) mask = *doc.selection_mask;
-    tab.set_selection(std::move(mask));
-    ++tab.composite_generation;
-    app.documents.at(0) = std::move(tab);
+    const bool warned = !opened->warnings.empty();
+    app.adopt_opened(path, std::move(*opened), true);
+    // What could not be read waits for the window, as the other start-up notices do.
+    if (warned && app.status_message) app.status_message->expiry = std::chrono::steady_clock::time_point::max();
 }
 
 // A file of the command line that could not be opened: said in the window.
@@ -139,6 +135,28 @@ void prepare_screenshot_dock(App& app, const ScreenshotRequest& request) {
         if (name == &request.floating_panel) app.dock.float_pane(*pane, {app.settings.window.width, app.settings.window.height});
         else if (name == &request.auto_hide_panel) app.dock.auto_hide_pane(*pane, DockEdge::Right);
     }
+}
+
+// Saves of the files this program knows (the recent ones, the one of the
+// command line) that were interrupted in an earlier run left temporary
+// files beside them: removed off the window's thread, those no running save
+// owns.
+ui::Task remove_stale_save_files(const App& app, const std::optional<std::filesystem::path>& file) {
+    std::vector<std::filesystem::path> known;
+    for (const RecentFileEntry& entry : app.recent_files) known.emplace_back(entry.path);
+    if (file) known.push_back(*file);
+    if (known.empty()) return ui::Task::none();
+    return ui::Task::perform([known = std::move(known)] {
+        for (const auto& path : known) {
+            std::error_code ec;
+            const auto resolved = std::filesystem::weakly_canonical(path, ec);
+            const std::size_t removed = mesk::files::remove_stale_temporaries(ec ? path : resolved);
+            if (removed > 0)
+                log::info(kAppLogTarget, "removed {} temporary files of interrupted saves of {}", removed,
+                          text::from_utf8_lossy(std::string_view(path.native())));
+        }
+        return msg::Ignored{};
+    });
 }
 
 }  // namespace
@@ -218,6 +236,13 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     // In the window the file comes in as a task, with its progress, and the
     // window shows at once; else (a screenshot, the tests) it is there at once.
     ui::Task open_file;
+    // A relative path names a file of the folder the program started in; the
+    // tab and the recent files keep it whole, so it still names that file
+    // from anywhere.
+    if (file) {
+        std::error_code ec;
+        if (auto whole = std::filesystem::absolute(*file, ec); !ec) file = std::move(whole);
+    }
     if (file && open_in_background) open_file = files::start_open(app, *file, true, open_startup_failed);
     else if (file) open_startup_file(app, *file);
     // The first document paints with the primary colour.
@@ -226,6 +251,7 @@ std::pair<App, ui::Task> App::create(std::optional<std::filesystem::path> file,
     std::vector<ui::Task> start;
     start.push_back(ui::window_ops::get_id([](ui::WindowId id) { return msg::WindowOpened{id}; }));
     start.push_back(std::move(open_file));
+    start.push_back(remove_stale_save_files(app, file));
     return {std::move(app), ui::Task::batch(std::move(start))};
 }
 

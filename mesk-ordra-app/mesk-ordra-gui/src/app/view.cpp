@@ -72,13 +72,14 @@ view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
     return frame;
 }
 
-// The dialog of App::open_dialog. Adjustment-layer editing and the save error
-// show nothing without their state, which the application does not hold yet;
+// The dialog of App::open_dialog. Adjustment-layer editing, the save error and
+// the save check show nothing without their state;
 // the SVG editor is a window of its own.
 ui::Element dialog_element(DialogKind::Kind kind, const ThemePalette& palette) {
     switch (kind) {
         case DialogKind::AdjustmentLayer:
         case DialogKind::SaveError:
+        case DialogKind::SaveCheck:
         case DialogKind::SvgEditor:
             return ui::Element();
         default:

@@ -1,5 +1,5 @@
 #pragma once
-// The open modal dialog (App::open_dialog): one of 27 kinds, numbered as the
+// The open modal dialog (App::open_dialog): one of 28 kinds, numbered as the
 // dialogs are known everywhere, two of them with a payload.
 
 #include <cstdint>
@@ -46,6 +46,7 @@ struct DialogKind {
         BrushEditor = 24,
         Preferences = 25,
         OpenDocuments = 26,
+        SaveCheck = 27,  // the question in App::save_check
     };
     using enum Kind;
 

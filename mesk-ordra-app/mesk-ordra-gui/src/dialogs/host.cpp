@@ -17,9 +17,11 @@
 #include "dialogs/new_image/view.hpp"
 #include "dialogs/open_documents/view.hpp"
 #include "dialogs/preferences/view.hpp"
+#include "dialogs/save_check/view.hpp"
 #include "dialogs/save_error/view.hpp"
 #include "dialogs/unsaved_changes/view.hpp"
 #include "document/document_tab.hpp"
+#include "files/save_checks.hpp"
 #include "panels/filters/input.hpp"
 #include "settings/ui_metrics.hpp"
 #include "startup/drawing_path.hpp"
@@ -112,6 +114,11 @@ std::optional<ui::Element> dialog_layer(const App& app) {
         const std::string target = text::from_utf8_lossy(std::string_view(f.path.native()));
         const std::string suggested = text::from_utf8_lossy(std::string_view(f.suggested_path.native()));
         return save_error::view({frame, target, f.error, suggested});
+    }
+    case DialogKind::SaveCheck: {
+        if (!app.save_check || app.documents.empty()) return std::nullopt;
+        const auto said = files::save_check_text(app.save_check->question, app.active_tab());
+        return save_check::view({frame, said.title, said.text, said.go_on, said.save_as});
     }
     case DialogKind::AdjustmentLayer: {
         if (!app.adjustment_session) return std::nullopt;

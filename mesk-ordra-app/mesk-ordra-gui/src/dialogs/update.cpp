@@ -6,6 +6,7 @@
 #include "dialogs/hosting.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "dialogs/new_image/update.hpp"
+#include "dialogs/save_check/update.hpp"
 #include "dialogs/save_error/update.hpp"
 #include "dialogs/selection_modify/update.hpp"
 #include "dialogs/unsaved_changes/update.hpp"
@@ -125,6 +126,7 @@ ui::Task dialogs_msg(App& app, msg::CloseDialog&) {
         app.curves_preview_on = false;
         break;
     case DialogKind::SaveError: app.save_failure.reset(); break;
+    case DialogKind::SaveCheck: app.save_check.reset(); break;
     case DialogKind::ExpandCanvas: dialogs::image_menu::cancel_expand_canvas(app); break;
     // The editors that write to the layer as they go undo what they wrote.
     case DialogKind::AdjustmentLayer: {
@@ -234,6 +236,7 @@ ui::Task image_dialogs(App& app, msg::DialogConfirm& m) {
     switch (app.open_dialog.kind) {
     case DialogKind::SaveError: return dialogs::save_error::save_to_suggested_path(app);
     case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::save(app);
+    case DialogKind::SaveCheck: return dialogs::save_check::go_on(app);
     case DialogKind::SvgEditor: {
         group::SvgEditor save{msg::SvgEditorApply{}};
         return handle(app, save);
@@ -247,6 +250,7 @@ ui::Task image_dialogs(App& app, msg::DialogAlternative& m) {
     switch (app.open_dialog.kind) {
     case DialogKind::SaveError: return dialogs::save_error::try_again(app);
     case DialogKind::UnsavedChanges: return dialogs::unsaved_changes::discard(app);
+    case DialogKind::SaveCheck: return dialogs::save_check::save_as(app);
     case DialogKind::SvgEditor: {
         group::SvgEditor cancel{msg::SvgEditorCancel{}};
         return handle(app, cancel);

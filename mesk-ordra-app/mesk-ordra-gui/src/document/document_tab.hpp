@@ -8,6 +8,7 @@
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 #include <mesk/protocol/layer_info.hpp>
 #include "panels/layers/thumbnail_cache.hpp"
+#include "document/file_stamp.hpp"
 
 #include "selection/masks.hpp"
 #include "selection/selection_drag.hpp"
@@ -88,6 +89,15 @@ struct DocumentTab {
     bool unrecorded_change = false;
     bool change_noted = false;
     std::uint64_t history_pushes_seen = 0;
+    // The file behind the tab as this tab last read or wrote it: a save in
+    // place first checks that nobody has changed it since.
+    std::optional<FileStamp> file_stamp;
+    // What the open left out of the file (damaged layers, a cut preview), one
+    // line each: the first save in place asks before it replaces the file.
+    std::vector<std::string> open_losses;
+    // The user agreed to save this document flattened into its flat picture
+    // format; asked once, remembered until the tab closes.
+    bool flatten_agreed = false;
     // Cells the canvas view takes once per frame.
     mutable std::optional<DirtyRect> dirty_region;
     mutable bool full_upload = true;

@@ -46,9 +46,12 @@ std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>&
     if (*ext == "mesk") return engine.save_native(path);
     if (*ext == "psd") return engine.export_psd(path.string());
     if (*ext == "kra") return engine.export_kra(path);
-    for (std::string_view flat : kFlatSaveExtensions)
-        if (*ext == flat) return engine.save_flattened_image(path, *ext);
+    if (is_flat_picture_extension(*ext)) return engine.save_flattened_image(path, *ext);
     return std::unexpected(fmt::format("Unsupported save extension: {}", *ext));
+}
+
+bool is_flat_picture_extension(std::string_view extension) {
+    return std::ranges::find(kFlatSaveExtensions, extension) != kFlatSaveExtensions.end();
 }
 
 std::filesystem::path suggested_copy_path(const std::filesystem::path& path) {
@@ -85,8 +88,18 @@ void mark_document_saved(App& app, std::size_t index, const std::filesystem::pat
                                    : std::string("Untitled");
     tab.path = path;
     tab.mark_saved();
+    // The file is now this document as written: nothing of it is left to lose.
+    tab.file_stamp = stamp_of(path);
+    tab.open_losses.clear();
     app.add_recent_file(path);
     app.invalidate_panels();
+}
+
+std::optional<std::size_t> tab_of_file(const App& app, const std::filesystem::path& path) {
+    const std::filesystem::path wanted = canonical_or_same(path);
+    for (std::size_t i = 0; i < app.documents.size(); ++i)
+        if (const auto& own = app.documents[i].path; own && canonical_or_same(*own) == wanted) return i;
+    return std::nullopt;
 }
 
 void activate_document(App& app, std::size_t index) {

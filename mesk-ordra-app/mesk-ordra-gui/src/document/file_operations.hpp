@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mesk::ordra_gui {
@@ -19,6 +21,9 @@ namespace mesk::ordra_gui {
 std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>& documents, std::size_t index,
                                                        const std::filesystem::path& path);
 
+// Whether a save to this lower-case extension writes a flattened picture.
+bool is_flat_picture_extension(std::string_view extension);
+
 // A path for a copy of `path` that does not exist yet: "<stem>_copy.<ext>"
 // (then "_copy2", "_copy3", ...) in the user's home folder, or the current
 // folder without one. Earlier "_copy" endings of the stem are not repeated.
@@ -26,6 +31,10 @@ std::filesystem::path suggested_copy_path(const std::filesystem::path& path);
 
 // The tab now belongs to `path`: named after its file, saved, a recent file.
 void mark_document_saved(App& app, std::size_t index, const std::filesystem::path& path);
+
+// The tab that holds the file `path` names (compared as canonical paths),
+// if any.
+std::optional<std::size_t> tab_of_file(const App& app, const std::filesystem::path& path);
 
 // Closes a tab (an index past the list does nothing); closing the last one
 // leaves a new 800 x 600 "Untitled" document under the welcome card.

@@ -26,7 +26,7 @@ std::expected<OpenedDocument, std::string> open_document_file(const std::filesys
         std::vector<std::string> warnings = std::move(*opened);
         return OpenedDocument{std::move(*engine), std::move(warnings)};
     } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string("not enough memory to open the file"));
+        return std::unexpected(std::string(kNotEnoughMemoryToOpen));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mesk::ordra_gui {
@@ -19,6 +20,9 @@ struct OpenedDocument {
     engine_api::Engine engine;
     std::vector<std::string> warnings;
 };
+
+// Why an open failed when the file asked for more memory than there is.
+inline constexpr std::string_view kNotEnoughMemoryToOpen = "not enough memory to open the file";
 
 struct PreparedOpen {
     DocumentTab tab;

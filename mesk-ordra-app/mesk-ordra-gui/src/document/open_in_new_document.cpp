@@ -8,24 +8,38 @@
 #include <mesk/support/progress.hpp>
 #include <mesk/support/text.hpp>
 
+#include <new>
+
 namespace mesk::ordra_gui {
 
 std::expected<PreparedOpen, std::string> prepare_open(const std::filesystem::path& path) {
-    auto opened = [&] {
-        progress::Stage reading(0.0, 0.85);
-        return open_document_file(path);
-    }();
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
-    std::string name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
-                                           : std::string("Untitled");
-    DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
-    std::optional<std::vector<std::uint8_t>> mask;
-    if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
-    tab.set_selection(std::move(mask));
-    ++tab.composite_generation;
-    progress::report(1, 1);
-    return PreparedOpen{std::move(tab), std::move(opened->warnings)};
+    // A file that asks for more memory than there is fails as any unreadable
+    // file does, whichever step runs out (the reading or the tab's tiles and
+    // composite), and on every road that opens it.
+    try {
+        // Taken before the reading: a change made while it reads counts as a
+        // change, so no save takes it for the file this tab holds.
+        const auto stamp = stamp_of(path);
+        auto opened = [&] {
+            progress::Stage reading(0.0, 0.85);
+            return open_document_file(path);
+        }();
+        if (!opened) return std::unexpected(std::move(opened.error()));
+        if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+        std::string name = path.has_filename() ? text::from_utf8_lossy(std::string_view(path.filename().native()))
+                                               : std::string("Untitled");
+        DocumentTab tab = DocumentTab::from_document(std::move(opened->engine), std::move(name), path, false);
+        std::optional<std::vector<std::uint8_t>> mask;
+        if (tab.engine.document.selection_mask) mask = *tab.engine.document.selection_mask;
+        tab.set_selection(std::move(mask));
+        ++tab.composite_generation;
+        tab.file_stamp = stamp;
+        tab.open_losses = opened->warnings;
+        progress::report(1, 1);
+        return PreparedOpen{std::move(tab), std::move(opened->warnings)};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string(kNotEnoughMemoryToOpen));
+    }
 }
 
 std::size_t App::adopt_opened(const std::filesystem::path& path, PreparedOpen opened, bool into_start_document) {

@@ -8,9 +8,16 @@
 
 #include <mesk/ui/task.hpp>
 
+#include <optional>
+#include <string>
+
 namespace mesk::ordra_gui::files {
 
 // kind: ImportImage, ImportSvg, ImportBrushes or SkyPicture.
 ui::Task begin_file_op(App& app, PendingFileOp::Kind kind);
+
+// The Save As dialog for the active document, proposing its own format or
+// `extension`; `close_after_save`: the document closes once saved.
+ui::Task show_save_as(App& app, bool close_after_save, std::optional<std::string> extension);
 
 }  // namespace mesk::ordra_gui::files

@@ -13,6 +13,7 @@
 #include "files/brush_import.hpp"
 #include "files/dialogs.hpp"
 #include "files/imports.hpp"
+#include "files/save_checks.hpp"
 #include "files/export_job.hpp"
 #include "menus/command_rows.hpp"
 
@@ -259,23 +260,31 @@ ui::Task handle(App& app, msg::ShowExportDialog&) {
     return dialog_task(export_dialog_request());
 }
 
-ui::Task handle(App& app, msg::SaveAs&) {
-    // The Unsaved Changes prompt's Save may have started this Save As for
-    // the document it asks about, which is the active one.
-    const auto& pending = app.pending_file_op;
-    if (pending && (pending->kind != Op::SaveAs || !pending->close_after_save)) return ui::Task::none();
-    app.pending_file_op = bound_op(app, Op::SaveAs, pending.has_value());
+ui::Task show_save_as(App& app, bool close_after_save, std::optional<std::string> extension) {
+    if (app.pending_file_op) return ui::Task::none();
+    app.pending_file_op = bound_op(app, Op::SaveAs, close_after_save);
     const auto& path = app.active_tab().path;
-    std::string ext = "mesk";
+    std::string ext = extension.value_or("mesk");
     std::string name = "Untitled";
     std::optional<std::filesystem::path> folder;
     if (path) {
-        if (auto own = file_extension(*path); own && !own->empty()) ext = *own;
+        if (auto own = file_extension(*path); !extension && own && !own->empty()) ext = *own;
         const std::string stem = path->stem().string();
         if (path->has_stem() && text::is_valid_utf8(stem)) name = stem;
         if (path->has_parent_path()) folder = path->parent_path();
     }
     return dialog_task(save_as_dialog_request(ext, std::move(name), std::move(folder)));
+}
+
+ui::Task handle(App& app, msg::SaveAs&) {
+    // The Unsaved Changes prompt's Save may have started this Save As for
+    // the document it asks about, which is the active one.
+    const auto pending = std::exchange(app.pending_file_op, std::nullopt);
+    if (pending && (pending->kind != Op::SaveAs || !pending->close_after_save)) {
+        app.pending_file_op = pending;
+        return ui::Task::none();
+    }
+    return show_save_as(app, pending.has_value(), std::nullopt);
 }
 
 ui::Task handle(App& app, msg::FileDialogResult& m) {
@@ -318,6 +327,7 @@ ui::Task handle(App& app, msg::Save&) {
         msg::SaveAs save_as;
         return handle(app, save_as);
     }
+    if (ask_before_saving(app, false)) return app.finish_update();
     const std::filesystem::path path = *app.active_tab().path;
     if (!save_active_document(app, path, "Save")) return app.finish_update();
     mark_document_saved(app, app.active_document, path);

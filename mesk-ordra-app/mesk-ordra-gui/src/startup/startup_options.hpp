@@ -24,6 +24,9 @@ struct ScreenshotRequest {
     std::optional<std::string> dialog;
     bool welcome = false;
     bool svg_editor = false;
+    // A screenshot asked for on the command line ends the run once written;
+    // one taken with F12 leaves the program running.
+    bool close_after = true;
     friend bool operator==(const ScreenshotRequest&, const ScreenshotRequest&) = default;
 };
 

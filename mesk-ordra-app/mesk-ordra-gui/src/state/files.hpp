@@ -1,7 +1,7 @@
 #pragma once
 // The recently opened files, newest first (recent_files.json); the file
 // operation waiting for its file dialog; the failed save the Save Error
-// dialog shows.
+// dialog shows; the question a save in place waits on.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,12 +43,30 @@ struct SaveFailure {
     std::filesystem::path suggested_path;
 };
 
+// What a save in place asks before it replaces the file, in this order:
+// the file changed on disk since this tab read or wrote it; the open left
+// part of the file out; the format cannot hold the layers.
+enum class SaveQuestion : std::uint8_t { ChangedOnDisk = 1, OpenedIncompletely = 2, Flatten = 4 };
+
+// The save in place of a document (its serial) waiting for the answer to
+// `question`, with the questions it has already been told to go past; a
+// save asked for by the Unsaved Changes prompt closes the document after.
+struct PendingSaveCheck {
+    SaveQuestion question = SaveQuestion::ChangedOnDisk;
+    std::uint64_t document_serial = 0;
+    bool close_after_save = false;
+    std::uint8_t passed = 0;
+};
+
 namespace state {
 
 struct Files {
     std::vector<RecentFileEntry> recent_files;
     std::optional<PendingFileOp> pending_file_op;
     std::optional<SaveFailure> save_failure;
+    // The open Save Check question; after its "go on" answer, the same
+    // record (its question passed) lets the save that follows through.
+    std::optional<PendingSaveCheck> save_check;
 };
 
 }  // namespace state

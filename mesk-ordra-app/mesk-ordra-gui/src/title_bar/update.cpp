@@ -4,8 +4,12 @@
 #include "messages/window.hpp"
 #include "document/document_tab.hpp"
 
+#include "app/status.hpp"
 #include "startup/screenshot.hpp"
 #include <mesk/support/log.hpp>
+#include <mesk/support/text.hpp>
+
+#include <fmt/format.h>
 
 #include <chrono>
 
@@ -58,6 +62,7 @@ ui::Task window(App& app, msg::CaptureScreenshot&) {
     if (!app.screenshot) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         ScreenshotRequest request;
+        request.close_after = false;
         request.output = default_screenshot_path(std::chrono::duration_cast<std::chrono::seconds>(now).count());
         app.screenshot = std::move(request);
     }
@@ -73,22 +78,31 @@ ui::Task window(App& app, msg::ScreenshotCaptured& m) {
     if (!app.screenshot) return app.finish_update();
     const ScreenshotRequest request = std::move(*app.screenshot);
     app.screenshot.reset();
-    // The program closes right after, so the picture is written before the
-    // close is handed out.
+    // A screenshot of the command line closes the program right after, so the
+    // picture is written before the close is handed out; one taken with F12
+    // says where it went and the work goes on.
+    const auto done = [&]() -> ui::Task {
+        if (request.close_after && app.main_window) return ui::window_ops::close();
+        return app.finish_update();
+    };
     ui::WindowScreenshot image = std::move(m.image);
     if (request.panel) {
         auto cropped = capture_panel_screenshot(image, app.dock, *request.panel, app.dock_chrome());
         if (!cropped) {
             log::error(kAppLogTarget, "{}", cropped.error());
-            return app.main_window ? ui::window_ops::close() : app.finish_update();
+            return done();
         }
         image = std::move(*cropped);
     }
-    if (auto saved = save_screenshot_image(image.rgba, image.width, image.height, request.output))
-        log::info(kAppLogTarget, "screenshot saved to {}", request.output.string());
-    else
+    const std::string where = text::from_utf8_lossy(std::string_view(request.output.native()));
+    if (auto saved = save_screenshot_image(image.rgba, image.width, image.height, request.output)) {
+        log::info(kAppLogTarget, "screenshot saved to {}", where);
+        if (!request.close_after) show_status(app, fmt::format("Screenshot saved to {}", where), 6s, false);
+    } else {
         log::error(kAppLogTarget, "{}", saved.error());
-    return app.main_window ? ui::window_ops::close() : app.finish_update();
+        if (!request.close_after) show_failure(app, saved.error());
+    }
+    return done();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "test_support.hpp"
 
 #include "document/open_file.hpp"
+#include "finish_work.hpp"
+#include "persist/persisted_files.hpp"
 
 #include <mesk/engine_api/hooks.hpp>
 
@@ -102,6 +104,25 @@ TEST(AppBoot, CommandLineFileIsOpenedByExtension) {
     EXPECT_EQ((std::array{tab.composite[i], tab.composite[i + 1], tab.composite[i + 2], tab.composite[i + 3]}),
               (std::array<std::uint8_t, 4>{7, 5, 200, 255}));
     tab.composite_pixels->read([&](std::span<const std::uint8_t> px) { EXPECT_EQ(px[i], 7); });
+}
+
+// The command line's file takes the road of File > Open, in the window (a
+// task) as in a screenshot run: it becomes the first recent file.
+TEST(AppBoot, CommandLineFileJoinsTheRecentFiles) {
+    auto dir = test::scratch_dir("boot-recent");
+    const auto png = test::write_png(dir / "picture.png", 40, 30);
+    for (bool in_window : {false, true}) {
+        auto [app, start] = App::create(png, std::nullopt, in_window);
+        test::finish_work(app, std::move(start));
+        ASSERT_EQ(app.documents.size(), 1u) << in_window;
+        EXPECT_EQ(app.active_tab().path, png);
+        ASSERT_FALSE(app.recent_files.empty()) << in_window;
+        EXPECT_EQ(app.recent_files.front().path, png.string());
+        const auto stored = load_recent_files();
+        ASSERT_FALSE(stored.empty()) << in_window;
+        EXPECT_EQ(stored.front().path, png.string());
+        std::filesystem::remove(mesk::ordra_gui::config_dir() / "recent_files.json");
+    }
 }
 
 TEST(AppBoot, FailedOpenKeepsTheUntitledDocument) {
@@ -250,6 +271,25 @@ TEST(AppUpdate, CapturedImageIsWrittenAndTheWindowCloses) {
     EXPECT_EQ(decoded->pixels, image.rgba);
     ASSERT_EQ(close.entries().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<ui::Task::Window>(close.entries()[0].action));
+}
+
+// F12 in a normal run: the picture is written and said where, and the
+// program goes on (an unsaved document is not lost to a close).
+TEST(AppUpdate, AnF12ScreenshotLeavesTheProgramRunning) {
+    auto dir = test::scratch_dir("f12");
+    App app = boot();
+    app.active_tab().unrecorded_change = true;
+    app.update(msg::WindowOpened{1});
+    app.update(msg::CaptureScreenshot{});
+    ASSERT_TRUE(app.screenshot);
+    app.screenshot->output = dir / "f12.png";  // not the test's working folder
+    ui::Task after = app.update(msg::ScreenshotCaptured{ui::WindowScreenshot{1, 1, 1.0f, {1, 2, 3, 255}}});
+    EXPECT_TRUE(std::filesystem::exists(dir / "f12.png"));
+    for (const auto& entry : after.entries())
+        EXPECT_FALSE(std::holds_alternative<ui::Task::Window>(entry.action)) << "the window must not close";
+    ASSERT_TRUE(app.status_message);
+    EXPECT_NE(app.status_message->text.find("f12.png"), std::string::npos) << app.status_message->text;
+    EXPECT_FALSE(app.status_message->warning);
 }
 
 TEST(ScreenshotFile, UnknownFormatsAndMissingExtensionsFail) {

@@ -53,7 +53,7 @@ Fit fit(const ui::Element& layer, ui::Size window) {
 // they need in place.
 std::vector<DialogKind> kinds() {
     std::vector<DialogKind> out;
-    for (std::uint32_t k = 1; k <= 26; ++k) {
+    for (std::uint32_t k = 1; k <= 27; ++k) {
         const auto kind = static_cast<DialogKind::Kind>(k);
         if (kind == DialogKind::SvgEditor || kind == DialogKind::AdjustmentLayer) continue;  // windows of their own
         if (kind == DialogKind::SelectionModify) out.push_back(DialogKind::selection_modify("Contract"));
@@ -71,6 +71,9 @@ TEST(DialogFit, EveryDialogFitsItsCardInEveryWindowAndFontSize) {
         for (const DialogKind& kind : kinds()) {
             app.save_failure = SaveFailure{"Save", "/a/folder/with/a/long/name/picture.png", "disk full",
                                            "/home/user/picture_copy.png"};
+            app.active_tab().open_losses = {"layer 'A layer with a long name' opened empty: its pixel data could "
+                                            "not be read (invalid block type)"};
+            app.save_check = PendingSaveCheck{SaveQuestion::OpenedIncompletely, app.active_tab().serial};
             app.update(msg::OpenDialog{kind});
             app.open_dialog = kind;
             app.dialog_offset = {0, 0};

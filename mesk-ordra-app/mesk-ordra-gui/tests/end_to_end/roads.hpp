@@ -40,6 +40,12 @@ struct UnsavedPrompt {
 };
 UnsavedPrompt wait_unsaved_prompt(Mesk& mesk);
 void wait_prompt_gone(Mesk& mesk);
+// The prompts that ask before a save replaces a file have the same three
+// buttons: the one that goes on (in the accent colour), Save As and Cancel.
+inline UnsavedPrompt wait_save_prompt(Mesk& mesk) { return wait_unsaved_prompt(mesk); }
+// Waits until the prompt shown is another one than `shown` (its accent
+// button has another size), then finds its buttons.
+UnsavedPrompt wait_next_prompt(Mesk& mesk, const UnsavedPrompt& shown);
 
 // Warning text in the status bar (a failure the window reports).
 bool status_warning_shown(const Picture& picture);

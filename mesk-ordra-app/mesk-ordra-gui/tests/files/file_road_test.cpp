@@ -194,12 +194,24 @@ TEST(FileRoad, AKraLayerWhoseDataCannotBeReadOpensEmptyAndTheWindowNamesIt) {
     const std::string expected = "Opened art.kra, but not all of it could be read: layer '" + damaged->name +
                                  "' opened empty: its pixel data could not be read (";
     EXPECT_TRUE(app.status_message->text.starts_with(expected)) << app.status_message->text;
+    // A plain save of the untouched document would write the damaged layer
+    // empty over its data: it asks first, and Cancel leaves the file alone.
+    const auto damaged_size = fs::file_size(kra);
+    const auto damaged_time = fs::last_write_time(kra);
+    app.update(msg::Save{});
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveCheck);
+    ASSERT_TRUE(app.save_check);
+    EXPECT_EQ(app.save_check->question, SaveQuestion::OpenedIncompletely);
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(fs::file_size(kra), damaged_size);
+    EXPECT_EQ(fs::last_write_time(kra), damaged_time);
 
     // The same on the command line, where the message waits for the window.
     App started = std::move(App::create(kra, std::nullopt).first);
     ASSERT_EQ(started.active_tab().engine.document.layers.size(), 2u);
     ASSERT_TRUE(started.status_message);
     EXPECT_TRUE(started.status_message->text.starts_with(expected)) << started.status_message->text;
+    EXPECT_FALSE(started.active_tab().open_losses.empty());
 }
 
 TEST(FileRoad, OneDialogAtATimeAndACancelForgetsIt) {

@@ -5,6 +5,7 @@
 // the replaced one's mode (and owner where allowed), and a symbolic link is
 // written through to the file it names.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -29,6 +30,13 @@ std::expected<void, std::string> atomic_write(const std::filesystem::path& path,
 std::expected<void, std::string> atomic_write_with(
     const std::filesystem::path& path,
     const std::function<std::expected<void, std::string>(std::FILE*)>& writer);
+
+// Removes the temporary files that interrupted saves of `path` left beside
+// it (".<name>.<8 hex digits>.tmp"), those no running save owns: a save
+// holds a lock on its temporary file until it is renamed or removed, in this
+// process or any other. Gives how many were removed. Every atomic write of
+// `path` does this first.
+std::size_t remove_stale_temporaries(const std::filesystem::path& path);
 
 // Reads a regular file of at most `max_bytes`. Errors: not found, not a
 // regular file, too large, read failure.

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "document/file_operations.hpp"
+#include "files/save_checks.hpp"
 #include "messages/files.hpp"
 
 #include <mesk/support/log.hpp>
@@ -18,6 +19,9 @@ ui::Task save(App& app) {
         group::Files save_as = msg::SaveAs{};
         return handlers::handle(app, save_as);
     }
+    // A save in place that must ask first waits for the answer; the close
+    // goes on from there.
+    if (files::ask_before_saving(app, true)) return ui::Task::none();
     const std::filesystem::path path = *tab.path;
     // A floating Move or Free Transform box is put down before the layer is written.
     if (tab.transform) app.apply_running_transform();

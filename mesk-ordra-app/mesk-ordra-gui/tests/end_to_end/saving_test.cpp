@@ -1,0 +1,148 @@
+// Saving in place: a file has one tab, and a save asks before it replaces a
+// file that changed on disk, one that opened incompletely, or a picture that
+// cannot hold the layers. F12 takes a screenshot and the work goes on.
+#include "roads.hpp"
+
+#include <mesk/native/native_document.hpp>
+#include <mesk/native/preview.hpp>
+#include <mesk/support/files.hpp>
+
+#include <gtest/gtest.h>
+
+namespace mesk::end_to_end {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const std::filesystem::path& path) {
+    return files::read_file(path, 1 << 24).value_or(std::vector<std::uint8_t>{});
+}
+
+// A red picture with a black stroke across it shows on the canvas.
+bool shows_stroke(const Picture& p, const Box& picture) {
+    const Box band{picture.x + picture.width / 4 + 10, picture.y + picture.height / 2 - 2, picture.width / 2 - 20, 5};
+    return p.count(band, [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }) > std::size_t(band.width) * 4;
+}
+
+TEST(EndToEndSaving, AnOpenFileOpensOnceAndAChangeOnDiskIsAskedAbout) {
+    Display display;
+    Mesk::Options options = picture_run(kRed);
+    options.prepare = [](const std::filesystem::path& home) {
+        write_png(home / "picture.png", 400, 300, kRed);
+        write_png(home / "second.png", 400, 300, kBlue);
+    };
+    Mesk mesk(display, test_name(), options);
+    const std::filesystem::path png = mesk.home() / "picture.png";
+    const Box picture = find_picture(mesk, kRed);
+    paint_stroke(mesk, picture);
+    mesk.key("o", kControl);
+    mesk.answer_file_dialog("Open Image", mesk.home() / "second.png");
+    find_picture(mesk, kBlue);
+
+    // Opened again, the file's own tab comes forward, stroke and all: a
+    // second tab would show the picture without it.
+    mesk.key("o", kControl);
+    mesk.answer_file_dialog("Open Image", png);
+    const Picture again = mesk.wait_picture(
+        [&](const Picture& p) { return p.count(picture, [](Rgb c) { return near(c, kRed); }) > 20'000; },
+        "the red picture again");
+    EXPECT_TRUE(shows_stroke(again, picture)) << "a second tab of the same file opened; window kept in "
+                                              << mesk.keep_picture("opened-again");
+
+    // Another program replaces the file: Ctrl+S asks, Cancel keeps its version.
+    write_png(png, 400, 300, kBlue);
+    const auto theirs = bytes_of(png);
+    mesk.key("s", kControl);
+    UnsavedPrompt prompt = wait_save_prompt(mesk);
+    mesk.click(prompt.cancel);
+    wait_prompt_gone(mesk);
+    EXPECT_EQ(bytes_of(png), theirs);
+    // Asked again, Replace writes the document.
+    mesk.key("s", kControl);
+    prompt = wait_save_prompt(mesk);
+    mesk.click(prompt.save.centre());
+    wait_prompt_gone(mesk);
+    EXPECT_TRUE(wait_for([&] { return bytes_of(png) != theirs; }));
+}
+
+// A native file cut inside its trailing preview: the layers are whole.
+void write_cut_native(const std::filesystem::path& path) {
+    native::NativeDocument doc;
+    doc.name = "cut";
+    doc.canvas_width = 200;
+    doc.canvas_height = 150;
+    protocol::Layer layer;
+    layer.id = 1;
+    layer.name = "Background";
+    layer.width = 200;
+    layer.height = 150;
+    for (std::size_t i = 0; i < 200 * 150; ++i) layer.pixels.insert(layer.pixels.end(), {220, 30, 30, 255});
+    auto preview = native::make_native_preview(layer.pixels, 200, 150);
+    ASSERT_TRUE(preview);
+    doc.layers.push_back(std::move(layer));
+    ASSERT_TRUE(native::save_native_document(doc, *preview, path));
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 16);
+}
+
+TEST(EndToEndSaving, AFileCutInItsPreviewSaysSoAndIsNotReplacedWithoutAsking) {
+    Display display;
+    Mesk mesk(display, test_name(), file_run("cut.mesk", write_cut_native));
+    const std::filesystem::path path = mesk.home() / "cut.mesk";
+    const auto cut = bytes_of(path);
+    find_picture(mesk, kRed);
+    mesk.wait_picture(status_warning_shown, "the damage in the status bar");
+
+    // The untouched document: a plain Ctrl+S asks first.
+    mesk.key("s", kControl);
+    const UnsavedPrompt prompt = wait_save_prompt(mesk);
+    mesk.click(prompt.cancel);
+    wait_prompt_gone(mesk);
+    EXPECT_EQ(bytes_of(path), cut);
+    EXPECT_TRUE(mesk.running());
+}
+
+TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const std::filesystem::path png = mesk.home() / "picture.png";
+    const auto original = bytes_of(png);
+    const Box picture = find_picture(mesk, kRed);
+    run_command(mesk, "New Layer");
+    paint_stroke(mesk, picture);
+
+    // Ctrl+S asks; Cancel writes nothing.
+    mesk.key("s", kControl);
+    UnsavedPrompt prompt = wait_save_prompt(mesk);
+    mesk.click(prompt.cancel);
+    wait_prompt_gone(mesk);
+    EXPECT_EQ(bytes_of(png), original);
+
+    // The document is still unsaved: closing asks, and its Save asks about
+    // flattening; Save Flattened writes the picture and the program ends.
+    mesk.click(layout::kCloseButton);
+    const UnsavedPrompt closing = wait_unsaved_prompt(mesk);
+    mesk.click(closing.save.centre());
+    prompt = wait_next_prompt(mesk, closing);
+    mesk.click(prompt.save.centre());
+    EXPECT_EQ(mesk.wait_exit(), 0);
+    EXPECT_NE(bytes_of(png), original);
+}
+
+TEST(EndToEndSaving, F12TakesAScreenshotAndTheProgramGoesOn) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    paint_stroke(mesk, find_picture(mesk, kRed));
+    mesk.key("F12");
+    const auto folder = mesk.home() / "screenshots";
+    ASSERT_TRUE(wait_for([&] {
+        std::error_code ec;
+        return std::filesystem::exists(folder, ec) && !std::filesystem::is_empty(folder, ec);
+    })) << "no screenshot was written";
+    // Still there, with its unsaved stroke: closing asks about it.
+    mesk.click(layout::kCloseButton);
+    const UnsavedPrompt prompt = wait_unsaved_prompt(mesk);
+    EXPECT_TRUE(mesk.running());
+    mesk.click(prompt.discard);
+    EXPECT_EQ(mesk.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace mesk::end_to_end
