@@ -4,16 +4,11 @@
 
 #include "mesk/composite/compositor.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/save_source.hpp"
 #include "mesk/psd_saver/export.hpp"
 
 namespace mesk::engine_api {
 
-std::expected<void, std::string> Engine::export_psd(const std::string& path) {
-    sync_dirty_tiles();
-    const auto composite =
-        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    return psd_saver::export_psd(document.layers, document.width, document.height, composite, document.color_mode,
-                                 path, document.patterns, document.resolution_ppi);
-}
+std::expected<void, std::string> Engine::export_psd(const std::string& path) { return write_psd(save_source(*this), path); }
 
 }  // namespace mesk::engine_api
