@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "document/file_operations.hpp"
+#include "files/save_task.hpp"
 #include "messages/files.hpp"
 
 #include <mesk/support/log.hpp>
@@ -18,18 +19,7 @@ ui::Task save(App& app) {
         group::Files save_as = msg::SaveAs{};
         return handlers::handle(app, save_as);
     }
-    const std::filesystem::path path = *tab.path;
-    // A floating Move or Free Transform box is put down before the layer is written.
-    if (tab.transform) app.apply_running_transform();
-    auto saved = save_document_to_path(app.documents, app.active_document, path);
-    if (!saved) {
-        log::error(kAppLogTarget, "Failed to save before close: {}", saved.error());
-        app.save_failure = SaveFailure{"Save", path, saved.error(), suggested_copy_path(path)};
-        app.open_dialog = DialogKind::SaveError;
-        return ui::Task::none();
-    }
-    mark_document_saved(app, app.active_document, path);
-    return request_close(app);
+    return files::start_save(app, *tab.path, "Save", true);
 }
 
 ui::Task discard(App& app) {
