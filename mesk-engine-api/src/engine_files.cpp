@@ -2,6 +2,7 @@
 // flattened exports.
 #include "mesk/composite/compositor.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/save_source.hpp"
 #include "mesk/io/layer_io.hpp"
 #include "mesk/native/native_document.hpp"
 #include "mesk/native/preview.hpp"
@@ -96,44 +97,12 @@ std::expected<std::vector<std::string>, std::string> Engine::open_native(const s
 }
 
 std::expected<void, std::string> Engine::save_native(const std::filesystem::path& path) {
-    std::optional<native::NativePreview> preview;
-    if (document.width != 0 && document.height != 0) {
-        sync_dirty_tiles();
-        auto composite =
-            composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-        if (!composite.empty()) {
-            if (auto p = native::make_native_preview(composite, document.width, document.height)) preview = std::move(*p);
-        }
-        // The next full pass reuses the canvas.
-        large_buffer::give_back(std::move(composite));
-    }
-    native::NativeDocument doc;
-    if (document.active_layer < document.layers.size()) doc.active_layer_id = document.layers[document.active_layer].id;
-    doc.name = document.name;
-    doc.palette = document.palette;
-    doc.layers = protocol::clone_layers(document.layers);
-    doc.canvas_width = document.width;
-    doc.canvas_height = document.height;
-    doc.resolution_ppi = document.resolution_ppi;
-    doc.bits_per_channel = static_cast<std::uint8_t>(document.bits_per_channel);
-    doc.color_mode = static_cast<std::uint8_t>(document.color_mode);
-    doc.patterns = document.patterns;
-    return native::save_native_document(doc, preview, path);
+    return write_native(save_source(*this), path);
 }
 
 std::expected<void, std::string> Engine::save_flattened_image(const std::filesystem::path& path,
                                                               std::string_view extension) {
-    if (document.layers.empty()) return std::unexpected(std::string("No layers to save"));
-    sync_dirty_tiles();
-    protocol::Layer flat;
-    flat.name = "Flattened";
-    flat.width = document.width;
-    flat.height = document.height;
-    flat.pixels =
-        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    auto written = io::save_image(flat, path, extension);
-    large_buffer::give_back(std::move(flat.pixels));
-    return written;
+    return write_flattened(save_source(*this), path, extension);
 }
 
 }  // namespace mesk::engine_api

@@ -2,6 +2,7 @@
 // without history, and the colour-mode conversion of the whole document.
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/filter_job.hpp"
 #include "engine_internals.hpp"
 
 #include "mesk/filter/color_mode.hpp"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace mesk::engine_api {
 
@@ -103,6 +106,67 @@ std::expected<bool, std::string> Engine::try_apply_filter_to_active_layer(std::s
     document.record_pixel_edit(index, std::move(before), std::nullopt, fmt::format("Filter: {}", id));
     invalidate_layer(index);
     return true;
+}
+
+std::expected<FilterJob, std::string> active_layer_filter_job(const Engine& engine, std::string_view id,
+                                                              const nlohmann::json& params, bool checked) {
+    const auto& document = engine.document;
+    if (document.active_layer >= document.layers.size()) return std::unexpected(std::string("No active layer"));
+    const Layer& layer = document.layers[document.active_layer];
+    if (checked && layer.layer_type != LayerType::Raster)
+        return std::unexpected(std::string("The active layer is not an editable raster layer"));
+    if (checked && layer.locked) return std::unexpected(std::string("The active layer is locked"));
+    FilterJob job;
+    job.id = std::string(id);
+    job.params = std::make_shared<const nlohmann::json>(params);
+    job.index = document.active_layer;
+    job.layer_id = layer.id;
+    job.width = layer.width;
+    job.height = layer.height;
+    job.pixels = layer.pixels;
+    if (document.selection_mask) job.mask = Bytes(document.selection_mask->begin(), document.selection_mask->end());
+    job.checked = checked;
+    return job;
+}
+
+std::expected<std::optional<PixelBytes>, std::string> run_filter_job(const FilterJob& job) {
+    const std::uint64_t count = std::uint64_t{job.width} * job.height;
+    if (job.checked && job.pixels.size() != count * 4)
+        return std::unexpected(std::string("Layer pixel buffer does not match its dimensions"));
+    Layer layer;
+    layer.width = job.width;
+    layer.height = job.height;
+    layer.pixels.assign(job.pixels.begin(), job.pixels.end());
+    if (job.checked) {
+        std::optional<std::span<const std::uint8_t>> mask;
+        if (job.mask) mask = std::span<const std::uint8_t>(*job.mask);
+        auto changed = filter::apply_filter(layer, job.id, *job.params, mask);
+        if (!changed) return std::unexpected(std::move(changed.error()));
+        if (!*changed) return std::optional<PixelBytes>{};
+        return std::optional<PixelBytes>(std::move(layer.pixels));
+    }
+    filter::apply_filter_or_log(layer, job.id, *job.params);
+    if (job.mask && job.height != 0 && job.mask->size() == count && job.pixels.size() >= count * 4 &&
+        layer.pixels.size() >= count * 4)
+        filter::blend_by_selection(layer.pixels, job.pixels, *job.mask);
+    return std::optional<PixelBytes>(std::move(layer.pixels));
+}
+
+void commit_filter_job(Engine& engine, const FilterJob& job, PixelBytes filtered) {
+    auto& document = engine.document;
+    if (job.index >= document.layers.size()) return;
+    Layer& layer = document.layers[job.index];
+    if (layer.id != job.layer_id || filtered.size() != layer.pixels.size()) return;
+    Bytes before = std::exchange(layer.pixels, std::move(filtered));
+    if (job.checked) {
+        document.record_pixel_edit(job.index, std::move(before), std::nullopt, fmt::format("Filter: {}", job.id));
+        engine.invalidate_layer(job.index);
+        return;
+    }
+    EngineInternals::mark_pixels_replaced(engine, layer);
+    document.record_pixel_edit(job.index, std::move(before), std::nullopt, fmt::format("Filter: {}", job.id));
+    document.modified = true;
+    document.composite_dirty = true;
 }
 
 void Engine::apply_filter_without_history(std::string_view id, const nlohmann::json& params) {

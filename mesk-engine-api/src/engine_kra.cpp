@@ -1,6 +1,7 @@
 // KRA documents entering and leaving the engine.
 #include "mesk/composite/compositor.hpp"
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/save_source.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/support/large_buffer.hpp"
@@ -42,15 +43,7 @@ std::expected<std::vector<std::string>, std::string> Engine::import_kra(const st
 }
 
 std::expected<void, std::string> Engine::export_kra(const std::filesystem::path& path) {
-    // Strokes still held in tiles reach the layer pixels before they are written.
-    sync_dirty_tiles();
-    auto composite =
-        composite::composite_layers_parallel(document.layers, document.width, document.height, document.patterns);
-    auto written = kra::kra_export::export_kra(document.layers, document.width, document.height, composite, path,
-                                               document.patterns, document.resolution_ppi);
-    // The next full pass reuses the canvas.
-    large_buffer::give_back(std::move(composite));
-    return written;
+    return write_kra(save_source(*this), path);
 }
 
 }  // namespace mesk::engine_api

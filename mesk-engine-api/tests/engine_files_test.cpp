@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "engine_fixture.hpp"
+#include "mesk/engine_api/save_source.hpp"
 #include "mesk/native/native_document.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -186,6 +189,44 @@ TEST(EngineFiles, FlattenedSaves) {
     const auto size_before = fs::file_size(scratch_file("ok.png"));
     EXPECT_FALSE(g.save_flattened_image(scratch_file("ok.png"), "dds"));
     EXPECT_EQ(fs::file_size(scratch_file("ok.png")), size_before);
+}
+
+
+TEST(EngineFiles, AWatchedSaveReportsItsProgressAndAStopKeepsTheOldFile) {
+    Engine e = make_engine(6, 4, true);
+    paint(e, 0, 200);
+    const SaveSource source = save_source(e);
+    using Writer = std::expected<void, std::string> (*)(const SaveSource&, const fs::path&);
+    struct Case {
+        const char* name;
+        Writer write;
+    };
+    const Writer png = [](const SaveSource& s, const fs::path& p) { return write_flattened(s, p, "png"); };
+    for (const Case& c : {Case{"doc.mesk", write_native}, Case{"doc.psd", write_psd}, Case{"doc.kra", write_kra},
+                          Case{"doc.png", png}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = scratch_home() / "watched-save";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path path = dir / c.name;
+        std::ofstream(path) << "old";
+        {
+            progress::Control control;
+            control.request_stop();
+            progress::Scope scope(control);
+            auto stopped = c.write(source, path);
+            ASSERT_FALSE(stopped);
+            EXPECT_EQ(stopped.error(), progress::kStoppedText);
+        }
+        std::stringstream old;
+        old << std::ifstream(path).rdbuf();
+        EXPECT_EQ(old.str(), "old");
+        progress::Control control;
+        progress::Scope scope(control);
+        ASSERT_TRUE(c.write(source, path));
+        EXPECT_GT(control.fraction(), 0.0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "mesk/support/memory.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::native {
 
@@ -290,7 +292,14 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
     // A layer's stored pixels are given back as soon as they are inflated, so
     // the file's bytes give way to the pixels made from them.
     const std::vector<bool> alone = done_with ? pixels_alone(*meta) : std::vector<bool>{};
+    // A watched open shows the layers inflated so far and stops on request.
+    const progress::Handle watch = progress::here();
+    std::atomic<std::size_t> inflated{0};
     mesk::parallel::parallel_for_each(0, n, [&](std::size_t i) {
+        if (watch.stop_requested()) {
+            pixels[i] = std::unexpected(std::string(progress::kStoppedText));
+            return;
+        }
         try {
             pixels[i] = loader.pixels(meta->layers[i], sizes[i]);
         } catch (const std::bad_alloc&) {
@@ -299,6 +308,7 @@ std::expected<NativeDocument, std::string> decode(std::span<const std::uint8_t> 
         const MeskLayerMeta& m = meta->layers[i];
         if (pixels[i] && !alone.empty() && alone[i] && in_area(m.pixel_offset, m.pixel_len, area.size()))
             (*done_with)(area.subspan(static_cast<std::size_t>(m.pixel_offset), static_cast<std::size_t>(m.pixel_len)));
+        watch.report(inflated.fetch_add(1, std::memory_order_relaxed) + 1, n);
     });
     NativeDocument doc;
     doc.layers.reserve(n);

@@ -31,6 +31,7 @@
 #include "mesk/native/native_document.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::native {
@@ -379,11 +380,18 @@ std::expected<void, std::string> DocumentWriter::write(const Put& put) {
     // Workers take the jobs in file order, so the parts become ready nearly
     // in the order they are placed and written.
     const std::size_t lanes = std::min(jobs_.size(), std::max<std::size_t>(parallel::thread_count(), 1));
+    // A watched save shows the buffers compressed so far and stops on request.
+    const progress::Handle watch = progress::here();
+    std::atomic<std::size_t> compressed{0};
     parallel::parallel_for_each(0, lanes, [&](std::size_t) {
-        for (std::size_t job; !failed_.load(std::memory_order_relaxed) && (job = next_job_++) < jobs_.size();)
+        for (std::size_t job; !failed_.load(std::memory_order_relaxed) && !watch.stop_requested() &&
+                              (job = next_job_++) < jobs_.size();) {
             compress(job);
+            watch.report(compressed.fetch_add(1, std::memory_order_relaxed) + 1, jobs_.size());
+        }
     });
     if (failed_) return std::unexpected(error_);
+    if (watch.stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
 
     std::string header = header_text(std::nullopt);
     if (base_) {

@@ -11,6 +11,7 @@
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/progress.hpp"
 #include "save_checks.hpp"
 
 namespace fs = std::filesystem;
@@ -514,4 +515,30 @@ TEST(NativeDocument, SeedFilesOfOtherShapesLoad) {
         ASSERT_TRUE(d) << entry.path() << ": " << d.error();
         EXPECT_FALSE(d->layers.empty()) << entry.path();
     }
+}
+
+TEST(NativeDocument, AWatchedOpenReportsItsLayersAndStopsOnRequest) {
+    const auto dir = scratch("watched");
+    const auto path = dir / "layers.mesk";
+    native::NativeDocument doc;
+    doc.name = "d";
+    doc.canvas_width = 8;
+    doc.canvas_height = 8;
+    for (std::uint64_t id = 1; id <= 4; ++id) doc.layers.push_back(raster(id, 8, 8));
+    ASSERT_TRUE(native::save_native_document(doc, std::nullopt, path));
+    for (const bool stop : {false, true}) {
+        mesk::progress::Control control;
+        if (stop) control.request_stop();
+        mesk::progress::Scope scope(control);
+        auto loaded = native::load_native_document(path);
+        if (stop) {
+            ASSERT_FALSE(loaded);
+            EXPECT_EQ(loaded.error(), mesk::progress::kStoppedText);
+        } else {
+            ASSERT_TRUE(loaded) << loaded.error();
+            EXPECT_EQ(loaded->layers.size(), 4u);
+            EXPECT_DOUBLE_EQ(control.fraction(), 1.0);
+        }
+    }
+    fs::remove_all(dir);
 }

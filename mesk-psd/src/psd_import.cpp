@@ -25,6 +25,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::psd {
@@ -319,6 +320,8 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         if (auto why = missing_pixels(layer)) return std::unexpected(PsdError{PsdError::Kind::LayerParse, *why}.message());
     std::vector<PixelBytes> decoded(s.layers.size());
     for (std::size_t i = 0; i < s.layers.size(); ++i) {
+        // A watched open shows the layers decoded so far and stops on request.
+        if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
         PsdLayer& layer = s.layers[i];
         const auto stored = channel_span(layer);
         // A layer whose rectangle is empty or inverted holds no pixel: it
@@ -330,6 +333,7 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
         }
         layer.channel_data.clear();
         if (!stored.empty()) done_with(stored);
+        progress::report(i + 1, s.layers.size());
     }
 
     auto build_layer = [&](const PsdLayer& p, std::size_t i) {

@@ -25,6 +25,7 @@
 #include "mesk/psd/sections.hpp"
 #include "mesk/support/files.hpp"
 #include "krita_peer.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::psd {
 namespace {
@@ -73,6 +74,23 @@ TEST(PsdFiles, CompositeOfTheImportMatchesTheFilesMergedImage) {
         int worst = 0;
         for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - int(expect[i])));
         EXPECT_LE(worst, 2);
+    }
+}
+
+TEST(PsdFiles, AWatchedImportReportsItsLayersAndStopsOnRequest) {
+    const auto bytes = fixture("im_layers8.psd");
+    for (const bool stop : {false, true}) {
+        progress::Control control;
+        if (stop) control.request_stop();
+        progress::Scope scope(control);
+        auto imported = import_psd(bytes);
+        if (stop) {
+            ASSERT_FALSE(imported);
+            EXPECT_EQ(imported.error(), progress::kStoppedText);
+        } else {
+            ASSERT_TRUE(imported) << imported.error();
+            EXPECT_DOUBLE_EQ(control.fraction(), 1.0);
+        }
     }
 }
 

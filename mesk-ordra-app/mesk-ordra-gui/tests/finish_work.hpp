@@ -7,11 +7,18 @@
 
 #include <mesk/ui/task.hpp>
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace mesk::ordra_gui::test {
+
+// Whether the task hands work to the worker pool.
+inline bool holds_work(const ui::Task& task) {
+    return std::ranges::any_of(task.entries(),
+                               [](const auto& e) { return std::holds_alternative<ui::Task::Work>(e.action); });
+}
 
 // The task the last update returned that held no work.
 inline ui::Task finish_work(App& app, ui::Task task) {

@@ -17,6 +17,7 @@
 #include "messages/layer_styles.hpp"
 #include "messages/svg_editor.hpp"
 #include "messages/ticks.hpp"
+#include "tasks/filter.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/task.hpp>
@@ -190,13 +191,12 @@ ui::Task dialogs_msg(App& app, msg::SetTonePreview& m) {
 
 ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
     const auto run = dialogs::tone_filter(app);
+    ui::Task applied = ui::Task::none();
     if (!app.documents.empty()) {
         app.revert_layer_preview();
         if (run) {
-            DocumentTab& tab = app.active_tab();
-            tab.engine.apply_filter_to_active_layer(run->first, run->second);
             app.layer_preview_stash.reset();
-            tab.note_change();
+            applied = tasks::filter_active_layer(app, run->first, run->second);
         }
     }
     if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);
@@ -205,6 +205,7 @@ ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
     app.invalidate_composite();
     app.invalidate_panels();
     app.open_dialog = DialogKind{};
+    if (!applied.is_none()) return applied;
     return handlers::render_now(app);
 }
 

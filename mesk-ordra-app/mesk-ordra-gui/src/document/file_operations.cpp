@@ -4,6 +4,7 @@
 #include "document/document_tab.hpp"
 #include "document/open_file.hpp"
 
+#include <mesk/engine_api/save_source.hpp>
 #include <mesk/support/known_folders.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/task.hpp>
@@ -38,16 +39,25 @@ std::filesystem::path copy_folder() {
 
 }  // namespace
 
-std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>& documents, std::size_t index,
-                                                       const std::filesystem::path& path) {
+std::expected<DocumentWriter, std::string> document_writer(const std::filesystem::path& path) {
     const auto ext = file_extension(path);
     if (!ext || ext->empty()) return std::unexpected(std::string("Save As requires a supported file extension"));
-    engine_api::Engine& engine = documents.at(index).engine;
-    if (*ext == "mesk") return engine.save_native(path);
-    if (*ext == "psd") return engine.export_psd(path.string());
-    if (*ext == "kra") return engine.export_kra(path);
-    if (is_flat_picture_extension(*ext)) return engine.save_flattened_image(path, *ext);
+    if (*ext == "mesk") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_native(s, path); });
+    if (*ext == "psd") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_psd(s, path); });
+    if (*ext == "kra") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_kra(s, path); });
+    for (std::string_view flat : kFlatSaveExtensions)
+        if (*ext == flat)
+            return DocumentWriter([path, flat](const engine_api::SaveSource& s) {
+                return engine_api::write_flattened(s, path, flat);
+            });
     return std::unexpected(fmt::format("Unsupported save extension: {}", *ext));
+}
+
+std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>& documents, std::size_t index,
+                                                       const std::filesystem::path& path) {
+    auto writer = document_writer(path);
+    if (!writer) return std::unexpected(std::move(writer.error()));
+    return (*writer)(engine_api::save_source(documents.at(index).engine));
 }
 
 bool is_flat_picture_extension(std::string_view extension) {

@@ -9,11 +9,22 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace mesk::engine_api {
+struct SaveSource;
+}
+
 namespace mesk::ordra_gui {
+
+// The writer of a path's extension: "mesk" natively, "psd" and "kra" as
+// layered files, the picture formats flattened; the refusal text for an
+// extension none writes.
+using DocumentWriter = std::function<std::expected<void, std::string>(const engine_api::SaveSource&)>;
+std::expected<DocumentWriter, std::string> document_writer(const std::filesystem::path& path);
 
 // Writes the document at `index` by the path's extension: "mesk" natively,
 // "psd" and "kra" as layered files, the picture formats flattened. Changes

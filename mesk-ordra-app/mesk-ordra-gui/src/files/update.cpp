@@ -15,6 +15,8 @@
 #include "files/imports.hpp"
 #include "files/save_checks.hpp"
 #include "files/export_job.hpp"
+#include "files/save_task.hpp"
+#include "tasks/run.hpp"
 #include "menus/command_rows.hpp"
 
 #include <mesk/io/layer_io.hpp>
@@ -24,6 +26,7 @@
 #include <mesk/support/large_buffer.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/memory.hpp>
+#include <mesk/support/progress.hpp>
 #include <mesk/support/text.hpp>
 
 #include <fmt/format.h>
@@ -55,25 +58,6 @@ std::optional<std::string> file_name_text(const std::filesystem::path& path) {
     return text::from_utf8_lossy(std::string_view(path.filename().native()));
 }
 
-// Saving while a Move or Free Transform box floats would write the layer
-// with the hole the lift left: the box is put down first.
-void settle_transform(App& app) {
-    if (app.active_tab().transform) app.apply_running_transform();
-}
-
-// Places a floating box and saves the active document to `path`; a failure
-// opens the Save Error dialog for `operation` ("Save", "Save As"). True when
-// the file was written.
-bool save_active_document(App& app, const std::filesystem::path& path, std::string operation) {
-    settle_transform(app);
-    auto saved = save_document_to_path(app.documents, app.active_document, path);
-    if (saved) return true;
-    log::error(kAppLogTarget, "Failed to save: {}", saved.error());
-    app.save_failure = SaveFailure{std::move(operation), path, saved.error(), suggested_copy_path(path)};
-    app.open_dialog = DialogKind::SaveError;
-    return false;
-}
-
 ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_save) {
     if (!file_extension(path) || file_extension(path)->empty()) {
         std::string ext = "mesk";
@@ -81,14 +65,7 @@ ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_s
             if (auto own = file_extension(*current); own && !own->empty() && text::is_valid_utf8(*own)) ext = *own;
         path += "." + ext;
     }
-    if (!save_active_document(app, path, "Save As")) return app.finish_update();
-    log::info(kAppLogTarget, "Saved to {}", path_text(path));
-    mark_document_saved(app, app.active_document, path);
-    if (close_after_save) {
-        ui::Task next = request_close(app);
-        if (!next.is_none()) return next;
-    }
-    return app.finish_update();
+    return start_save(app, std::move(path), "Save As", close_after_save);
 }
 
 ui::Task export_result(App& app, const std::filesystem::path& path) {
@@ -105,24 +82,25 @@ ui::Task export_result(App& app, const std::filesystem::path& path) {
     const auto& doc = tab.engine.document;
     const std::string name = file_name_text(path).value_or(std::string(export_name_fallback()));
     show_status(app, fmt::format("Exporting {}…", name), 30s, false);
-    return export_task(tab.composite, doc.width, doc.height, path, *ext);
+    return export_task(app, tab.serial, tab.composite, doc.width, doc.height, path, *ext);
 }
 
-ui::Task import_image_result(App& app, const std::filesystem::path& path) {
-    auto layer = io::load_image(path);
+ui::Task add_imported_image(App& app, std::uint64_t serial, const std::filesystem::path& path,
+                            std::expected<protocol::Layer, std::string> layer) {
     if (!layer) {
         log::error(kAppLogTarget, "Failed to import {}: {}", path_text(path), layer.error());
         show_status(app, fmt::format("Import failed: {}", layer.error()), 6s, true);
         return app.finish_update();
     }
-    DocumentTab& tab = app.active_tab();
+    DocumentTab* found = app.document_by_serial(serial);
+    if (!found) return app.finish_update();
+    DocumentTab& tab = *found;
     const std::uint32_t w = layer->width, h = layer->height;
     const std::string name = file_name_text(path).value_or(layer->name);
     const std::uint64_t id = tab.engine.add_layer_with_pixels(layer->name, std::move(layer->pixels), w, h);
     tab.engine.set_active_layer(id);
     tab.note_change();
-    app.invalidate_composite();
-    app.invalidate_panels();
+    tab.composite_marked = tab.panels_marked = true;
     const auto& doc = tab.engine.document;
     if (w == doc.width && h == doc.height)
         show_status(app, fmt::format("Imported {}", name), 6s, false);
@@ -132,6 +110,22 @@ ui::Task import_image_result(App& app, const std::filesystem::path& path) {
                                 doc.width, doc.height),
                     6s, true);
     return handlers::render_now(app);
+}
+
+// The document an import works on takes no edits until its layers come in.
+tasks::TaskSpec import_spec(const App& app, const std::filesystem::path& path) {
+    const std::string name = file_name_text(path).value_or(std::string("the file"));
+    return tasks::TaskSpec{TaskKind::Import, fmt::format("Importing {}", name), app.active_tab().serial, true};
+}
+
+// The picture is read off the window's thread; it becomes the active layer
+// of the document it was chosen for.
+ui::Task import_image_result(App& app, const std::filesystem::path& path) {
+    const std::uint64_t serial = app.active_tab().serial;
+    return tasks::start(app, import_spec(app, path), [path, serial] {
+        auto layer = std::make_shared<std::expected<protocol::Layer, std::string>>(io::load_image(path));
+        return tasks::done([path, serial, layer](App& a) { return add_imported_image(a, serial, path, std::move(*layer)); });
+    });
 }
 
 // "<name>.svg" in the folder, or "<name> 2.svg", "<name> 3.svg", ... so that
@@ -147,47 +141,69 @@ std::filesystem::path free_shape_path(const std::filesystem::path& folder, const
     return candidate;
 }
 
-ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
+// What an SVG import reads and draws off the window's thread: the file's
+// bytes and its vector layers, drawn.
+struct ReadSvg {
+    std::vector<std::uint8_t> bytes;
+    std::vector<protocol::Layer> layers;
+};
+
+std::expected<ReadSvg, std::string> read_svg(const std::filesystem::path& path) {
+    ReadSvg read;
     auto bytes = mesk::files::read_file(path, kMaxSvgBytes);
     if (!bytes) {
         log::error(kAppLogTarget, "Failed to read SVG file {}: {}", path_text(path), bytes.error());
-        show_status(app, fmt::format("SVG import failed: {}", bytes.error()), 6s, true);
-        return app.finish_update();
+        return std::unexpected(std::move(bytes.error()));
     }
-    auto layers = io::import_svg(*bytes);
+    read.bytes = std::move(*bytes);
+    auto layers = io::import_svg(read.bytes);
     if (!layers) {
         log::error(kAppLogTarget, "Failed to import SVG {}: {}", path_text(path), layers.error());
-        show_status(app, fmt::format("SVG import failed: {}", layers.error()), 6s, true);
+        return std::unexpected(std::move(layers.error()));
+    }
+    for (auto& layer : *layers) {
+        const auto* shapes = layer.data.shapes();
+        if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
+        if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+        // The reader makes no pixels (it has booked them against the picture
+        // budget): the layer comes in drawn on a transparent buffer of its size.
+        layer.pixels = large_buffer::make(static_cast<std::size_t>(std::uint64_t{layer.width} * layer.height * 4), 0);
+        vector::rasterize_vector_shapes(layer);
+        read.layers.push_back(std::move(layer));
+    }
+    return read;
+}
+
+ui::Task add_imported_svg(App& app, std::uint64_t serial, const std::filesystem::path& path,
+                          std::expected<ReadSvg, std::string> read) {
+    if (!read) {
+        show_status(app, fmt::format("SVG import failed: {}", read.error()), 6s, true);
         return app.finish_update();
     }
-    DocumentTab& tab = app.active_tab();
+    DocumentTab* found = app.document_by_serial(serial);
+    if (!found) return app.finish_update();
+    DocumentTab& tab = *found;
     auto& library = tab.engine.custom_shapes;
     bool copied = false;
     if (path.has_filename()) {
         std::error_code ec;
         std::filesystem::create_directories(library.folder, ec);
         const auto target = free_shape_path(library.folder, path.filename());
-        copied = static_cast<bool>(mesk::files::atomic_write(target, *bytes));
+        copied = static_cast<bool>(mesk::files::atomic_write(target, read->bytes));
     }
     std::size_t total = 0;
-    for (auto& layer : *layers) {
-        const auto* shapes = layer.data.shapes();
-        if (layer.layer_type != protocol::LayerType::Vector || !shapes || shapes->empty()) continue;
-        total += shapes->size();
-        // The reader makes no pixels (it has booked them against the picture
-        // budget): the layer comes in drawn on a transparent buffer of its size.
-        layer.pixels = large_buffer::make(static_cast<std::size_t>(std::uint64_t{layer.width} * layer.height * 4), 0);
-        vector::rasterize_vector_shapes(layer);
+    for (auto& layer : read->layers) {
+        const auto& shapes = *layer.data.shapes();
+        total += shapes.size();
         const std::uint64_t id = tab.engine.add_vector_layer(layer.name, std::move(layer.pixels), layer.width,
-                                                             layer.height, *shapes, *bytes);
+                                                             layer.height, shapes, read->bytes);
         tab.engine.set_active_layer(id);
     }
     library.refresh();
     app.custom_shape_list.clear();
     for (const auto& shape : library.shapes) app.custom_shape_list.emplace_back(shape.name, shape.svg);
     tab.note_change();
-    app.invalidate_composite();
-    app.invalidate_panels();
+    tab.composite_marked = tab.panels_marked = true;
     if (total > 0)
         show_status(app,
                     fmt::format("Imported {} SVG shapes{}", total,
@@ -196,6 +212,14 @@ ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
     else
         show_status(app, "No vector shapes found in the SVG file", 6s, true);
     return handlers::render_now(app);
+}
+
+ui::Task import_svg_result(App& app, const std::filesystem::path& path) {
+    const std::uint64_t serial = app.active_tab().serial;
+    return tasks::start(app, import_spec(app, path), [path, serial] {
+        auto read = std::make_shared<std::expected<ReadSvg, std::string>>(read_svg(path));
+        return tasks::done([path, serial, read](App& a) { return add_imported_svg(a, serial, path, std::move(*read)); });
+    });
 }
 
 // The file opens off the window's thread; its tab joins when it is ready.
@@ -311,27 +335,13 @@ ui::Task handle(App& app, msg::FileDialogResult& m) {
     return app.finish_update();
 }
 
-ui::Task handle(App& app, msg::ExportFinished& m) {
-    if (m.result) {
-        log::info(kAppLogTarget, "Export completed");
-        show_status(app, "Export complete", 5s, false);
-    } else {
-        log::error(kAppLogTarget, "Failed to export: {}", m.result.error());
-        show_status(app, fmt::format("Export failed: {}", m.result.error()), 8s, true);
-    }
-    return app.finish_update();
-}
-
 ui::Task handle(App& app, msg::Save&) {
     if (!app.active_tab().path) {
         msg::SaveAs save_as;
         return handle(app, save_as);
     }
     if (ask_before_saving(app, false)) return app.finish_update();
-    const std::filesystem::path path = *app.active_tab().path;
-    if (!save_active_document(app, path, "Save")) return app.finish_update();
-    mark_document_saved(app, app.active_document, path);
-    return app.finish_update();
+    return start_save(app, *app.active_tab().path, "Save");
 }
 
 ui::Task handle(App& app, msg::OpenFile& m) {

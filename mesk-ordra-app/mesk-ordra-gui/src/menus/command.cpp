@@ -24,9 +24,12 @@
 #include "messages/viewer.hpp"
 #include "persist/persisted_files.hpp"
 #include "settings/app_settings.hpp"
+#include "tasks/filter.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/support/log.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <system_error>
@@ -84,13 +87,13 @@ ui::Task fit_the_area(App& app) {
 }
 
 ui::Task auto_adjust(App& app, std::uint8_t kind) {
-    auto changed = image_operations::apply_auto_adjustment(app.active_tab().engine, kind);
-    if (!changed) {
-        log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
-        show_failure(app, "Auto correction failed: " + changed.error());
-        return app.finish_update();
-    }
-    return *changed ? refresh(app) : app.finish_update();
+    return tasks::filter_active_layer_checked(
+        app, image_operations::auto_adjustment_filter(kind), nlohmann::json::object(),
+        [](App& a, const std::expected<bool, std::string>& changed) {
+            if (changed) return;
+            log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
+            show_failure(a, "Auto correction failed: " + changed.error());
+        });
 }
 
 ui::Task set_theme_preset(App& app, ThemePreset preset) {

@@ -11,6 +11,7 @@
 #include "messages/ticks.hpp"
 #include "messages/tool_choice.hpp"
 #include "selection/outline.hpp"
+#include "tasks/filter.hpp"
 #include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
@@ -250,8 +251,7 @@ ui::Task invert_negative(App& app) {
     DocumentTab& tab = app.active_tab();
     if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Invert");
     app.end_layer_preview_before_edit();
-    tab.engine.apply_filter_to_active_layer("invert", nlohmann::json::object());
-    return refresh(app);
+    return tasks::filter_active_layer(app, "invert", nlohmann::json::object());
 }
 
 ui::Task turn_document(App& app, MenuAction::Kind kind) {

@@ -10,6 +10,7 @@
 #include "files/imports.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/ticks.hpp"
+#include "tasks/filter.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -23,14 +24,6 @@ namespace {
 
 using K = MenuAction::Kind;
 
-// A filter records its own entry when it changed the layer, and none when
-// it changed nothing: the result is shown, and the mark follows the history.
-ui::Task shown(App& app) {
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return handlers::render_now(app);
-}
-
 ui::Task open_form(std::string_view id) { return ui::Task::done(msg::SelectFilter{from_filter_id(id)}); }
 
 ui::Task preset_filter(App& app, std::string_view id) {
@@ -38,8 +31,7 @@ ui::Task preset_filter(App& app, std::string_view id) {
     if (!params) return open_form(id);
     if (!active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, "Filter");
     app.end_layer_preview_before_edit();
-    app.active_tab().engine.apply_filter_to_active_layer(id, *params);
-    return shown(app);
+    return tasks::filter_active_layer(app, id, *params);
 }
 
 ui::Task texture_filter(App& app, std::string_view id) {
@@ -48,8 +40,7 @@ ui::Task texture_filter(App& app, std::string_view id) {
     // The sky comes from a picture the user picks first.
     if (id == "sky_replacement") return files::begin_file_op(app, PendingFileOp::Kind::SkyPicture);
     app.end_layer_preview_before_edit();
-    app.active_tab().engine.apply_filter_to_active_layer(id, params);
-    return shown(app);
+    return tasks::filter_active_layer(app, id, params);
 }
 
 }  // namespace

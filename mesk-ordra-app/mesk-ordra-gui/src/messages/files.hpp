@@ -12,10 +12,6 @@ namespace msg {
 struct ShowOpenDialog { MESK_MESSAGE(372, ShowOpenDialog); };
 struct SaveAs { MESK_MESSAGE(373, SaveAs); };
 struct ShowExportDialog { MESK_MESSAGE(374, ShowExportDialog); };
-struct ExportFinished {
-    MESK_MESSAGE(375, ExportFinished);
-    std::expected<void, std::string> result;
-};
 struct FileDialogResult {
     MESK_MESSAGE(376, FileDialogResult);
     std::optional<std::filesystem::path> path;
@@ -43,7 +39,7 @@ struct Save { MESK_MESSAGE(402, Save); };
 }  // namespace msg
 
 namespace group {
-using Files = std::variant<msg::ShowOpenDialog, msg::SaveAs, msg::ShowExportDialog, msg::ExportFinished, msg::FileDialogResult, msg::NewDocument, msg::SwitchDocument, msg::CloseDocument, msg::RequestOpen, msg::OpenFile, msg::Save>;
+using Files = std::variant<msg::ShowOpenDialog, msg::SaveAs, msg::ShowExportDialog, msg::FileDialogResult, msg::NewDocument, msg::SwitchDocument, msg::CloseDocument, msg::RequestOpen, msg::OpenFile, msg::Save>;
 }  // namespace group
 
 namespace handlers {

@@ -16,6 +16,10 @@ class TaskDone {
 public:
     virtual ~TaskDone() = default;
     virtual ui::Task apply(App& app) = 0;
+    // Work that passed its point of no return (a file renamed into place)
+    // is applied even when Cancel came too late to stop it: the window
+    // then says what really happened.
+    bool applies_after_stop = false;
 };
 
 namespace tasks {

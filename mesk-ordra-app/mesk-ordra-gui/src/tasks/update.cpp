@@ -69,7 +69,7 @@ ui::Task tasks_message(App& app, msg::TaskFinished& m) {
     app.running_tasks.erase(it);
     // The Script panel says "Executing..." while a run is under way.
     app.script_running = std::ranges::any_of(app.running_tasks, [](const RunningTask& t) { return t.kind == TaskKind::Script; });
-    const bool stopped = task.cancelled || task.control->stop_requested();
+    const bool stopped = (task.cancelled || task.control->stop_requested()) && !(m.done && m.done->applies_after_stop);
     log::info(kAppLogTarget, "task {} {}: {}", task.id, stopped ? "stopped" : "finished", task.label);
     ui::Task result = ui::Task::none();
     if (stopped) {

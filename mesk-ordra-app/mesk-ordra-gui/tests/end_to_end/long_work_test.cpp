@@ -1,17 +1,16 @@
-// Long work runs off the window's thread: while a file opens the window
-// answers, the status bar shows the progress with Cancel, and Cancel leaves
-// the documents as they were. The work is kept long by the program's test
+// Long work runs off the window's thread: while a file opens, saves or is
+// filtered the window answers, the status bar shows the progress with
+// Cancel, and Cancel leaves the documents and files as they were. The work is kept long by the program's test
 // hook: it waits while the file MESK_TASK_HOLD names exists.
 #include "roads.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace mesk::end_to_end {
 namespace {
-
-constexpr Rgb kRed{220, 30, 30};
 
 // The middle of the status bar, empty but for a message or running work.
 constexpr Box kStatusMiddle{300, layout::kStatusBar.y + 4, 640, layout::kStatusBar.height - 8};
@@ -24,19 +23,47 @@ bool red_on_canvas(const Picture& p) {
     return p.count(layout::kCanvasArea, [](Rgb c) { return near(c, kRed, 8); }) > 100;
 }
 
-Mesk::Options held_open(const std::string& hold_name) {
-    Mesk::Options options = file_run("picture.png", [](const std::filesystem::path& path) {
-        write_png(path, 400, 300, kRed);
-    });
+// A picture on the command line; work waits while the file `hold_name` is
+// in the home (from the start when `held_from_start`).
+Mesk::Options held_run(const std::string& hold_name, bool held_from_start, Rgb colour = kRed, std::uint32_t w = 400,
+                       std::uint32_t h = 300) {
+    Mesk::Options options = picture_run(colour, w, h);
     auto write = options.prepare;
-    options.prepare = [write, hold_name](const std::filesystem::path& home) {
+    options.prepare = [write, hold_name, held_from_start](const std::filesystem::path& home) {
         write(home);
-        std::ofstream(home / hold_name) << "hold";
+        if (held_from_start) std::ofstream(home / hold_name) << "hold";
     };
     // The program runs in its home: the hook finds the file there.
     options.environment.push_back("MESK_TASK_HOLD=" + hold_name);
     options.log = "mesk_ordra_gui::app=info";
     return options;
+}
+
+Mesk::Options held_open(const std::string& hold_name) { return held_run(hold_name, true); }
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command search answers a click while work runs: its list opens and closes.
+void search_answers(Mesk& mesk) {
+    const Point list{layout::kSearchBox.x + 40, 100};
+    mesk.click(layout::kSearchBox);
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
+    mesk.key("Escape");
+    mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
+}
+
+// Held work shows its progress while the window answers; Escape cancels it,
+// and letting the hold go afterwards brings nothing more.
+void cancel_held_work(Mesk& mesk) {
+    mesk.wait_picture(progress_shown, "the work's progress in the status bar");
+    search_answers(mesk);
+    mesk.key("Escape");
+    mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
+    std::filesystem::remove(mesk.home() / "hold");
+    search_answers(mesk);
 }
 
 TEST(EndToEndLongWork, AnOpenShowsTheWindowAtOnceAnswersClicksAndCancels) {
@@ -46,20 +73,9 @@ TEST(EndToEndLongWork, AnOpenShowsTheWindowAtOnceAnswersClicksAndCancels) {
     mesk.wait_picture(progress_shown, "the open's progress in the status bar");
     EXPECT_FALSE(red_on_canvas(mesk.capture()));
 
-    // A click is answered meanwhile: the command search opens its list.
-    const Point list{layout::kSearchBox.x + 40, 100};
-    mesk.click(layout::kSearchBox);
-    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
-    mesk.key("Escape");
-    mesk.wait_picture([&](const Picture& p) { return p.at(list).r < 200; }, "the command list to close");
-
-    // Escape cancels the open: the progress goes, and the picture never comes.
-    mesk.key("Escape");
-    mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
-    // Nothing waits any more: letting the hold go brings no picture.
-    std::filesystem::remove(mesk.home() / "hold");
-    mesk.click(layout::kSearchBox);
-    mesk.wait_picture([&](const Picture& p) { return p.at(list).r > 200 && p.at(list).g > 200; }, "the command list");
+    // A click is answered meanwhile; Escape cancels the open: the progress
+    // goes, and the picture never comes, even once the hold is let go.
+    cancel_held_work(mesk);
     EXPECT_FALSE(red_on_canvas(mesk.capture()));
     EXPECT_NE(mesk.log().find("cancelled"), std::string::npos) << mesk.log();
 }
@@ -71,6 +87,47 @@ TEST(EndToEndLongWork, AnOpenLetGoEndsWithItsPicture) {
     std::filesystem::remove(mesk.home() / "hold");
     mesk.wait_picture(red_on_canvas, "the picture on the canvas");
     mesk.wait_picture([](const Picture& p) { return !progress_shown(p); }, "the progress to go");
+}
+
+TEST(EndToEndLongWork, ASaveShowsItsProgressAndCancelKeepsTheOldFile) {
+    Display display;
+    Mesk mesk(display, test_name(), held_run("hold", false));
+    paint_stroke(mesk, find_picture(mesk, kRed));
+    // The stroke has ended before the save begins: the window has taken
+    // every event before this click.
+    search_answers(mesk);
+    const std::filesystem::path file = mesk.home() / "picture.png";
+    const std::string before = contents(file);
+    std::ofstream(mesk.home() / "hold") << "hold";
+    mesk.key("s", kControl);
+    // Escape cancels the save: the file on disk is the one from before.
+    cancel_held_work(mesk);
+    EXPECT_EQ(contents(file), before);
+    EXPECT_NE(mesk.log().find("cancelled: Saving picture.png"), std::string::npos) << mesk.log();
+
+    // Saved again, unheld, the stroke reaches the file.
+    mesk.key("s", kControl);
+    EXPECT_TRUE(wait_for([&] { return mesk.log().find("saved to") != std::string::npos; })) << mesk.log();
+    EXPECT_NE(contents(file), before);
+}
+
+TEST(EndToEndLongWork, AFilterOnALargeLayerCancelsBackToTheLayerAsItWas) {
+    // Dark before and after, so that the command list's light ground tells
+    // when it is open over the picture, which fills the canvas.
+    constexpr Rgb kDark{120, 40, 40};
+    constexpr Rgb kInverted{135, 215, 215};
+    Display display;
+    Mesk mesk(display, test_name(), held_run("hold", false, kDark, 1200, 1000));
+    find_picture(mesk, kDark);
+    std::ofstream(mesk.home() / "hold") << "hold";
+    run_command(mesk, "Invert / Negative");
+    cancel_held_work(mesk);
+    find_picture(mesk, kDark);
+    EXPECT_NE(mesk.log().find("cancelled"), std::string::npos) << mesk.log();
+
+    // Let run, the filter changes the picture.
+    run_command(mesk, "Invert / Negative");
+    find_picture(mesk, kInverted);
 }
 
 }  // namespace

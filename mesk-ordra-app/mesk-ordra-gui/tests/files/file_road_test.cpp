@@ -276,7 +276,7 @@ TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOn
     {
         App app = fresh();
         app.active_tab().unrecorded_change = true;
-        choose(app, msg::SaveAs{}, dir / "first");
+        test::finish_work(app, choose(app, msg::SaveAs{}, dir / "first"));
         EXPECT_EQ(app.active_tab().path, dir / "first.mesk");
         EXPECT_EQ(app.active_tab().name, "first.mesk");
         EXPECT_FALSE(app.active_tab().unsaved());
@@ -288,7 +288,7 @@ TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOn
         test::finish_work(app, choose(app, msg::ShowOpenDialog{},
                                       layered_file(dir / "art.psd",
                                                    [](auto& e, const fs::path& p) { return e.export_psd(p.string()); })));
-        choose(app, msg::SaveAs{}, dir / "second");
+        test::finish_work(app, choose(app, msg::SaveAs{}, dir / "second"));
         EXPECT_EQ(app.active_tab().path, dir / "second.psd");
         auto reopened = mesk::engine_api::Engine::create("x", 1, 1, true);
         ASSERT_TRUE(reopened->import_psd((dir / "second.psd").string()));
@@ -319,15 +319,15 @@ TEST(FileRoad, AFailedSaveOpensTheSaveErrorDialogWithAFreeCopyPath) {
     // way, Save to Suggested Path writes the copy and adopts it.
     std::ofstream(dir / "file") << "x";
     app.active_tab().path = dir / "file" / "art.png";
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     ASSERT_TRUE(app.save_failure);
     EXPECT_EQ(app.save_failure->operation, "Save");
-    app.update(msg::DialogAlternative{});
+    test::finish_work(app, app.update(msg::DialogAlternative{}));
     EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveError);
     ASSERT_TRUE(app.save_failure);
     const fs::path copy = app.save_failure->suggested_path;
     EXPECT_FALSE(fs::exists(copy));
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_FALSE(app.save_failure);
     EXPECT_EQ(app.active_tab().path, copy);
@@ -421,7 +421,7 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
         App app = fresh();
         write_png(dir / "pic.png", c.w, c.h);
         app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportImage};
-        EXPECT_TRUE(rendered_now(app, [&] { return app.update(msg::FileDialogResult{dir / "pic.png"}); }));
+        EXPECT_TRUE(rendered_now(app, [&] { return test::finish_work(app, app.update(msg::FileDialogResult{dir / "pic.png"})); }));
         EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
         EXPECT_EQ(app.active_tab().engine.document.active_layer, 1u);
         EXPECT_TRUE(app.active_tab().unsaved());
@@ -431,7 +431,7 @@ TEST(FileRoad, ImportedPicturesBecomeLayersAndSizesThatDifferWarn) {
     }
     App app = fresh();
     app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportImage};
-    app.update(msg::FileDialogResult{dir / "none.png"});
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "none.png"}));
     EXPECT_TRUE(app.status_message->text.starts_with("Import failed: "));
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
 }
@@ -453,7 +453,7 @@ TEST(FileRoad, ImportedSvgShapesArePainted) {
                                        R"(<path d="M 2 2 L 14 2 L 14 14 L 2 14 Z" fill="#ff0000"/></svg>)";
     App app = fresh();
     app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
-    app.update(msg::FileDialogResult{dir / "icon.svg"});
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "icon.svg"}));
     const auto painted = [](const mesk::protocol::Layer& l) {
         std::size_t red = 0;
         for (std::size_t i = 0; i + 3 < l.pixels.size(); i += 4) red += l.pixels[i] > 200 && l.pixels[i + 3] > 200;
@@ -484,7 +484,7 @@ TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
     fs::create_directories(folder);
     std::ofstream(folder / "arrow.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
     app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
-    app.update(msg::FileDialogResult{dir / "arrow.svg"});
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "arrow.svg"}));
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Imported 1 SVG shapes and added it to Custom Shapes");
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
@@ -494,7 +494,7 @@ TEST(FileRoad, ImportedSvgKeepsAShapeOfTheSameNameInCustomShapes) {
 
     std::ofstream(dir / "empty.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>";
     app.pending_file_op = PendingFileOp{PendingFileOp::Kind::ImportSvg};
-    app.update(msg::FileDialogResult{dir / "empty.svg"});
+    test::finish_work(app, app.update(msg::FileDialogResult{dir / "empty.svg"}));
     EXPECT_TRUE(app.status_message->text.starts_with("SVG import failed: ")) << app.status_message->text;
     EXPECT_TRUE(app.status_message->warning);
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 2u);
@@ -577,7 +577,7 @@ TEST(FileRoad, SavingPutsAFloatingMoveBoxDownFirst) {
     ASSERT_EQ(pixel(layer_pixels(app), 64, 12, 12)[3], 0);  // the lift's hole
     app.active_tab().path = dir / "moved.png";
     app.active_tab().unrecorded_change = true;
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.active_tab().transform);
     EXPECT_FALSE(app.active_tab().unsaved());
     auto saved = mesk::io::load_image(dir / "moved.png");
@@ -647,7 +647,7 @@ TEST(Documents, ClosingAnUnsavedDocumentAsksAndEachAnswerSettlesIt) {
         EXPECT_TRUE(app.active_tab().unsaved());
         // Again, answered this time: saved, then closed.
         app.update(msg::CloseDocument{1});
-        answer(app, app.update(msg::DialogConfirm{}), dir / "kept");
+        test::finish_work(app, answer(app, app.update(msg::DialogConfirm{}), dir / "kept"));
         ASSERT_EQ(app.documents.size(), 1u);
         EXPECT_TRUE(fs::exists(dir / "kept.mesk"));
     }

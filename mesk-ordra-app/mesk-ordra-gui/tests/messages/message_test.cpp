@@ -26,8 +26,8 @@ TEST(MessageTable, EveryNumberIsOneMessageWithItsOwnName) {
         EXPECT_EQ(message.number(), info.number);
         EXPECT_EQ(message.name(), info.name);
     }
-    // 432 is a number no message uses.
-    for (std::uint32_t n = 0; n <= 492; ++n) EXPECT_EQ(by_number.contains(n), n != 432) << n;
+    // 432 and 375 (the export's end, now a task's) are numbers no message uses.
+    for (std::uint32_t n = 0; n <= 492; ++n) EXPECT_EQ(by_number.contains(n), n != 432 && n != 375) << n;
     EXPECT_EQ(by_number.rbegin()->first, 492u);
     EXPECT_EQ(by_number.at(0), "SelectTool");
     EXPECT_EQ(by_number.at(14), "CanvasPressed");

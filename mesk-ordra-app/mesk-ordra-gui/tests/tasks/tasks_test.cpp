@@ -1,6 +1,7 @@
 // Long work off the window's thread: an open and a script run as tasks with
 // progress and Cancel, the document they hold takes no edits meanwhile, a
 // cancel leaves it exactly as it was, and closes wait for the work.
+#include "document_state.hpp"
 #include "finish_work.hpp"
 #include "test_support.hpp"
 
@@ -8,49 +9,16 @@
 
 #include <mesk/support/progress.hpp>
 
-#include <fmt/format.h>
-
 using namespace mesk::ordra_gui;
 using test::boot;
+using test::DocumentState;
+using test::state_of;
 using test::finish_work;
+using test::holds_work;
 namespace ui = mesk::ui;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool holds_work(const ui::Task& task) {
-    return std::ranges::any_of(task.entries(),
-                               [](const auto& e) { return std::holds_alternative<ui::Task::Work>(e.action); });
-}
-
-// Everything of a document that a step may change: its layers whole (pixels,
-// masks, properties, ids, order), the active layer, the history with its redo
-// tail, and the unsaved mark.
-struct DocumentState {
-    std::vector<std::string> layers;
-    std::vector<mesk::PixelBytes> pixels;
-    std::size_t active = 0;
-    std::vector<std::string> history;
-    std::int32_t cursor = 0;
-    bool unsaved = false;
-    bool operator==(const DocumentState&) const = default;
-};
-
-DocumentState state_of(const DocumentTab& tab) {
-    DocumentState s;
-    const auto& doc = tab.engine.document;
-    for (const auto& l : doc.layers) {
-        s.layers.push_back(fmt::format("{} {} {} {} {} {} {}x{} {}", l.id, l.name, l.opacity, l.visible,
-                                       static_cast<int>(l.blend_mode), l.parent_id.value_or(0), l.width, l.height,
-                                       l.mask ? l.mask->size() : 0));
-        s.pixels.push_back(l.pixels);
-    }
-    s.active = doc.active_layer;
-    s.history = doc.history.names();
-    s.cursor = doc.history.cursor();
-    s.unsaved = tab.unsaved();
-    return s;
-}
 
 // A document with some history and a redo tail, as a user leaves it.
 App app_with_history() {

@@ -2,7 +2,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
-#include "document/file_operations.hpp"
+#include "files/save_task.hpp"
 #include "messages/files.hpp"
 
 #include <mesk/support/log.hpp>
@@ -16,18 +16,7 @@ ui::Task save_to_suggested_path(App& app) {
         app.open_dialog = DialogKind{};
         return ui::Task::none();
     }
-    if (app.active_tab().transform) app.apply_running_transform();
-    auto saved = save_document_to_path(app.documents, app.active_document, record->suggested_path);
-    if (!saved) {
-        log::error(kAppLogTarget, "{} to suggested path failed: {}", record->operation, saved.error());
-        app.save_failure = SaveFailure{record->operation, record->suggested_path, saved.error(),
-                                       suggested_copy_path(record->suggested_path)};
-        return ui::Task::none();
-    }
-    mark_document_saved(app, app.active_document, record->suggested_path);
-    log::info(kAppLogTarget, "{} saved to suggested path", record->operation);
-    app.open_dialog = DialogKind{};
-    return ui::Task::none();
+    return files::start_save(app, record->suggested_path, record->operation);
 }
 
 ui::Task try_again(App& app) {

@@ -4,6 +4,7 @@
 #include "document/document_tab.hpp"
 #include "document/file_operations.hpp"
 #include "files/save_checks.hpp"
+#include "files/save_task.hpp"
 #include "messages/files.hpp"
 
 #include <mesk/support/log.hpp>
@@ -22,18 +23,7 @@ ui::Task save(App& app) {
     // A save in place that must ask first waits for the answer; the close
     // goes on from there.
     if (files::ask_before_saving(app, true)) return ui::Task::none();
-    const std::filesystem::path path = *tab.path;
-    // A floating Move or Free Transform box is put down before the layer is written.
-    if (tab.transform) app.apply_running_transform();
-    auto saved = save_document_to_path(app.documents, app.active_document, path);
-    if (!saved) {
-        log::error(kAppLogTarget, "Failed to save before close: {}", saved.error());
-        app.save_failure = SaveFailure{"Save", path, saved.error(), suggested_copy_path(path)};
-        app.open_dialog = DialogKind::SaveError;
-        return ui::Task::none();
-    }
-    mark_document_saved(app, app.active_document, path);
-    return request_close(app);
+    return files::start_save(app, *tab.path, "Save", true);
 }
 
 // A Discard counts only once its document really closes: a tab that was

@@ -11,6 +11,7 @@
 #include "messages/live_filters.hpp"
 #include "messages/ticks.hpp"
 #include "panels/filters/input.hpp"
+#include "tasks/filter.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <nlohmann/json.hpp>
@@ -61,8 +62,6 @@ ui::Task filters(App& app, msg::SelectFilter& m) {
 
 ui::Task filters(App& app, msg::ApplyFilter&) {
     if (app.selected_filter == FilterDialogKind::None) return app.finish_update();
-    DocumentTab& tab = app.active_tab();
-    auto& engine = tab.engine;
     if (!active_layer_paintable(app)) {
         log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
         show_status(app, "Filter needs an unlocked raster layer", std::chrono::seconds(6), true);
@@ -71,14 +70,11 @@ ui::Task filters(App& app, msg::ApplyFilter&) {
     // One entry, from the unfiltered pixels: an Undo gives them back even
     // when the preview showed other parameters.
     app.revert_layer_preview();
-    engine.apply_filter_to_active_layer(filter_id(app.selected_filter), params_copy(app));
     app.layer_preview_stash.reset();
-    tab.note_change();
-    app.invalidate_composite();
-    app.invalidate_panels();
+    ui::Task applied = tasks::filter_active_layer(app, filter_id(app.selected_filter), params_copy(app));
     clear_filter(app);
     if (app.open_dialog.kind == DialogKind::LiveFilter) app.open_dialog = DialogKind::None;
-    return handlers::render_now(app);
+    return applied;
 }
 
 ui::Task filters(App& app, msg::ApplyFilterAlias&) {
