@@ -51,7 +51,7 @@ TEST(FilterTask, ALargeLayerIsFilteredAsATaskWithTheSameResultAsOneStep) {
                           Case{MenuAction::auto_adjust(2), "auto_color", true}}) {
         SCOPED_TRACE(c.id);
         App app = selected_canvas();
-        app.active_tab().unsaved = false;
+        app.active_tab().mark_saved();
         const DocumentState before = state_of(app.active_tab());
         ui::Task filter = app.update(msg::MenuCommand{c.command});
         ASSERT_TRUE(holds_work(filter));
@@ -88,7 +88,7 @@ TEST(FilterTask, ACheckedFilterOnALockedLayerIsRefusedWithItsReason) {
 
 TEST(FilterTask, CancelLeavesTheLayerAndTheUnsavedMarkAsTheyWere) {
     App app = selected_canvas();
-    app.active_tab().unsaved = false;
+    app.active_tab().mark_saved();
     const DocumentState before = state_of(app.active_tab());
     ui::Task filter = app.update(msg::MenuCommand{MenuAction{MenuAction::InvertNegative}});
     app.update(msg::EscapePressed{});
