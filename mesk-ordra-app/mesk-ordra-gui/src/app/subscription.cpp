@@ -7,7 +7,11 @@
 
 #include <mesk/ui/subscription.hpp>
 #include "app/listeners.hpp"
+#include "app/outline_band.hpp"
 
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -29,6 +33,25 @@ ui::Subscription key_press_listener(std::string identity, F f) {
 }
 
 }  // namespace
+
+std::vector<ui::Rect> outline_band(const DocumentTab& tab) {
+    std::vector<ui::Rect> band;
+    const CanvasBounds& b = tab.canvas_bounds;
+    const auto& doc = tab.engine.document;
+    if (tab.selection_outline.empty() || !(b.width > 0.0f) || !(b.height > 0.0f) || !(tab.zoom > 0.0f)) return band;
+    const auto origin = ordra_canvas_core::shader_canvas::clamped_origin(
+        b.width, b.height, doc.width, doc.height, tab.zoom, {tab.pan_offset.first, tab.pan_offset.second});
+    // A screen pixel of margin: the GPU's sampling may reach a neighbour.
+    constexpr float kMargin = 1.0f;
+    for (const DirtyRect& r : tab.selection_outline) {
+        const float x0 = std::max(b.x + origin.x + static_cast<float>(r.x0) * tab.zoom - kMargin, b.x);
+        const float y0 = std::max(b.y + origin.y + static_cast<float>(r.y0) * tab.zoom - kMargin, b.y);
+        const float x1 = std::min(b.x + origin.x + static_cast<float>(r.x1) * tab.zoom + kMargin, b.x + b.width);
+        const float y1 = std::min(b.y + origin.y + static_cast<float>(r.y1) * tab.zoom + kMargin, b.y + b.height);
+        if (x1 > x0 && y1 > y0) band.push_back(ui::Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    return band;
+}
 
 ui::Subscription App::subscription() const {
     std::vector<ui::Subscription> entries;
@@ -53,10 +76,11 @@ ui::Subscription App::subscription() const {
         entries.push_back(ui::Subscription::listen("dock_drag_motion_message", dock_drag_motion_message));
     if (active.dialog_cursor)
         entries.push_back(ui::Subscription::listen("dialog_cursor_message", dialog_cursor_message));
-    const bool any_selection = std::any_of(documents.begin(), documents.end(),
-                                           [](const DocumentTab& t) { return t.selection_bounds.has_value(); });
-    if (any_selection && !tool_state.stroke_active)
-        entries.push_back(ui::Subscription::every(50ms, msg::RenderTick{}, "selection"));
+    // The moving outline of the shown document's selection: only its own
+    // rectangles are drawn again, at a modest rate, and nothing else wakes.
+    if (!documents.empty() && !tool_state.stroke_active)
+        if (auto band = outline_band(active_tab()); !band.empty())
+            entries.push_back(ui::Subscription::repaint_every(kOutlineInterval, std::move(band), "selection"));
     if (tool_state.stroke_active && tool_traits(tool_state.tool).stroke_timer)
         entries.push_back(ui::Subscription::every(16ms, msg::RenderTick{}, "stroke"));
     // Running work shows its progress (from half a second on) as it goes.

@@ -1,6 +1,7 @@
 #include "document/document_tab.hpp"
 
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/support/large_buffer.hpp>
 #include <mesk/text/default_font.hpp>
 
 #include <fmt/format.h>
@@ -23,8 +24,10 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     // without that font.
     if (!engine.has_font(text::kDefaultFontName)) (void)engine.load_font(text::kDefaultFontName, text::default_font_bytes());
     DocumentTab tab(std::move(engine));
-    const auto composite = tab.engine.get_composite_pixels();
+    auto composite = tab.engine.get_composite_pixels();
     tab.composite.assign(composite.begin(), composite.end());
+    // The next full pass reuses the canvas.
+    large_buffer::give_back(std::move(composite));
     tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);
     tab.name = std::move(name);
     tab.path = std::move(path);
@@ -71,12 +74,14 @@ void DocumentTab::set_selection(std::optional<std::vector<std::uint8_t>> mask) {
     selection_mask.reset();
     selection_overlay.reset();
     selection_bounds.reset();
+    selection_outline.clear();
     if (mask && mask->size() == static_cast<std::size_t>(doc.width) * doc.height) {
         selection::OverlayMask encoded = selection::encode_overlay_mask(*mask, doc.width, doc.height);
         if (encoded.bounds) {
             selection_mask = std::make_shared<const std::vector<std::uint8_t>>(std::move(*mask));
             selection_overlay = std::make_shared<const std::vector<std::uint8_t>>(std::move(encoded.overlay));
             selection_bounds = encoded.bounds;
+            selection_outline = std::move(encoded.outline);
         }
     }
     selection_sync_pending = false;

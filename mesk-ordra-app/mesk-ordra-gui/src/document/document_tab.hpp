@@ -120,6 +120,8 @@ struct DocumentTab {
     std::shared_ptr<const std::vector<std::uint8_t>> selection_mask;
     std::shared_ptr<const std::vector<std::uint8_t>> selection_overlay;
     std::optional<DirtyRect> selection_bounds;
+    // Canvas rectangles holding every pixel of the moving outline.
+    std::vector<DirtyRect> selection_outline;
     mutable bool selection_dirty = false;
     bool selection_sync_pending = false;
     // Earlier selections, newest last, which undo restores before it steps

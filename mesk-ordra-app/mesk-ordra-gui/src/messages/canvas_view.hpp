@@ -35,6 +35,9 @@ struct CanvasViewportResized {
     MESK_MESSAGE(23, CanvasViewportResized);
     float width = 0;
     float height = 0;
+    // The canvas's place in the window.
+    float x = 0;
+    float y = 0;
 };
 struct PointerPixel {
     MESK_MESSAGE(24, PointerPixel);

@@ -1,5 +1,7 @@
 #include "selection/masks.hpp"
 
+#include <mesk/support/parallel.hpp>
+
 #include <algorithm>
 
 namespace mesk::ordra_gui {
@@ -18,33 +20,90 @@ std::vector<std::uint8_t> combine_masks(const std::vector<std::uint8_t>& existin
     return out;
 }
 
+namespace {
+
+// Joins the flagged cells of a grid into rectangles: runs along each cell
+// row, and a run continued by the same run in the next row.
+std::vector<DirtyRect> join_cells(const std::vector<std::uint8_t>& cells, std::uint32_t columns, std::uint32_t rows,
+                                  std::uint32_t w, std::uint32_t h) {
+    std::vector<DirtyRect> done;
+    std::vector<DirtyRect> open;  // runs that reached the previous cell row
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        std::vector<DirtyRect> next;
+        for (std::uint32_t c = 0; c < columns;) {
+            if (!cells[static_cast<std::size_t>(r) * columns + c]) {
+                ++c;
+                continue;
+            }
+            std::uint32_t end = c;
+            while (end < columns && cells[static_cast<std::size_t>(r) * columns + end]) ++end;
+            const std::uint32_t x0 = c * kOutlineCell, x1 = std::min(end * kOutlineCell, w);
+            const std::uint32_t y0 = r * kOutlineCell, y1 = std::min((r + 1) * kOutlineCell, h);
+            const auto above = std::find_if(open.begin(), open.end(),
+                                            [&](const DirtyRect& o) { return o.x0 == x0 && o.x1 == x1; });
+            if (above != open.end()) {
+                next.push_back({x0, above->y0, x1, y1});
+                open.erase(above);
+            } else {
+                next.push_back({x0, y0, x1, y1});
+            }
+            c = end;
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open = std::move(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+}  // namespace
+
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h) {
     OverlayMask out;
     if (w == 0 || h == 0 || mask.size() != static_cast<std::size_t>(w) * h) return out;
     out.overlay.assign(mask.size(), 0);
-    auto selected = [&](std::uint32_t x, std::uint32_t y) { return mask[static_cast<std::size_t>(y) * w + x] >= 128; };
-    std::uint32_t min_x = w, min_y = h, max_x = 0, max_y = 0;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            if (!selected(x, y)) continue;
-            min_x = std::min(min_x, x);
-            min_y = std::min(min_y, y);
-            max_x = std::max(max_x, x);
-            max_y = std::max(max_y, y);
-            bool border = false;
-            for (int dy = -1; dy <= 1 && !border; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    const std::int64_t nx = std::int64_t(x) + dx, ny = std::int64_t(y) + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;  // outside neighbours do not count
-                    if (!selected(static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny))) {
-                        border = true;
-                        break;
-                    }
+    const std::uint32_t columns = (w + kOutlineCell - 1) / kOutlineCell;
+    const std::uint32_t rows = (h + kOutlineCell - 1) / kOutlineCell;
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * rows, 0);
+    // Per row, the first and last selected column (first > last: none).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(h, {w, 0});
+    // Each cell row on its own: its rows only write their own overlay rows,
+    // spans and cell flags.
+    parallel::parallel_for(0, rows, [&](std::size_t r0, std::size_t r1) {
+        // open[x]: some pixel of column x among rows y-1..y+1 (inside the
+        // image) is unselected.
+        std::vector<std::uint8_t> open(w);
+        for (std::size_t r = r0; r < r1; ++r) {
+            const auto y0 = static_cast<std::uint32_t>(r * kOutlineCell);
+            const std::uint32_t y1 = std::min(y0 + kOutlineCell, h);
+            for (std::uint32_t y = y0; y < y1; ++y) {
+                const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
+                const std::uint8_t* up = y > 0 ? row - w : row;
+                const std::uint8_t* down = y + 1 < h ? row + w : row;
+                for (std::uint32_t x = 0; x < w; ++x) open[x] = (up[x] < 128) | (row[x] < 128) | (down[x] < 128);
+                std::uint8_t* o = out.overlay.data() + static_cast<std::size_t>(y) * w;
+                auto& span = spans[y];
+                for (std::uint32_t x = 0; x < w; ++x) {
+                    if (row[x] < 128) continue;
+                    span.first = std::min(span.first, x);
+                    span.second = x;
+                    const bool border = open[x] || (x > 0 && open[x - 1]) || (x + 1 < w && open[x + 1]);
+                    o[x] = border ? 255 : 128;
+                    if (border) cells[r * columns + x / kOutlineCell] = 1;
                 }
-            out.overlay[static_cast<std::size_t>(y) * w + x] = border ? 255 : 128;
+            }
         }
+    });
+    std::uint32_t min_x = w, min_y = h, max_x = 0, max_y = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (spans[y].first > spans[y].second) continue;
+        min_x = std::min(min_x, spans[y].first);
+        max_x = std::max(max_x, spans[y].second);
+        min_y = std::min(min_y, y);
+        max_y = y;
+    }
     if (min_x <= max_x && min_y <= max_y) out.bounds = DirtyRect{min_x, min_y, max_x + 1, max_y + 1};
+    out.outline = join_cells(cells, columns, rows, w, h);
     return out;
 }
 

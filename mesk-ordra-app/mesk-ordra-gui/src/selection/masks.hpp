@@ -19,7 +19,12 @@ namespace selection {
 struct OverlayMask {
     std::vector<std::uint8_t> overlay;  // 0 outside, 128 inside, 255 on the border
     std::optional<DirtyRect> bounds;    // end-exclusive box of the selected pixels
+    // Rectangles of the image that hold every border pixel, made of square
+    // cells of kOutlineCell pixels (neighbouring cells joined): the only
+    // part of the canvas the moving outline redraws.
+    std::vector<DirtyRect> outline;
 };
+inline constexpr std::uint32_t kOutlineCell = 32;
 // Pixels of at least 128 are selected; a selected pixel with an unselected
 // neighbour (of the eight inside the image) is on the border.
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);

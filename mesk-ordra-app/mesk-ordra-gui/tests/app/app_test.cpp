@@ -11,6 +11,8 @@
 
 #include "startup/screenshot.hpp"
 #include "app/listeners.hpp"
+#include "app/outline_band.hpp"
+#include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/support/files.hpp>
 
 #include <algorithm>
@@ -314,12 +316,39 @@ TEST(AppSubscription, TimersFollowSelectionAndStrokes) {
         auto v = ids();
         return std::any_of(v.begin(), v.end(), [&](const std::string& id) { return id.rfind(prefix, 0) == 0; });
     };
-    EXPECT_FALSE(has("every:50"));
-    EXPECT_FALSE(has("every:16"));
+    // Nothing ticks while nothing moves.
+    const auto idle = ids();
+    EXPECT_TRUE(std::all_of(idle.begin(), idle.end(), [](const std::string& id) { return id.rfind("listen:", 0) == 0; }));
+    app.active_tab().canvas_bounds = {0, 0, 800, 600};
+    // A selection of the whole image has no outline to move.
     app.active_tab().set_selection(std::vector<std::uint8_t>(800 * 600, 255));
-    EXPECT_TRUE(has("every:50"));
-    app.tool_state.stroke_active = true;  // a Brush stroke: the stroke tick replaces the selection tick
-    EXPECT_FALSE(has("every:50"));
+    EXPECT_FALSE(has("repaint:"));
+    std::vector<std::uint8_t> box(800 * 600, 0);
+    for (std::uint32_t y = 100; y < 300; ++y)
+        for (std::uint32_t x = 200; x < 600; ++x) box[y * 800 + x] = 255;
+    app.active_tab().set_selection(box);
+    // Its outline is drawn again, no message sent: no timer of the program runs.
+    EXPECT_TRUE(has("repaint:"));
+    EXPECT_FALSE(has("every:"));
+    // Only the outline's own rectangles, which hold its corners, not the box's inside.
+    const auto band = outline_band(app.active_tab());
+    float area = 0;
+    const auto holds = [&](float x, float y) {
+        return std::any_of(band.begin(), band.end(), [&](const mesk::ui::Rect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
+    for (const auto& r : band) area += r.width * r.height;
+    EXPECT_LT(area, 800.0f * 600.0f / 4);
+    const auto& b = app.active_tab().canvas_bounds;
+    const auto origin = mesk::ordra_canvas_core::shader_canvas::clamped_origin(b.width, b.height, 800, 600, app.active_tab().zoom,
+                                                                              {app.active_tab().pan_offset.first, app.active_tab().pan_offset.second});
+    const float z = app.active_tab().zoom;
+    for (auto [x, y] : {std::pair{200.5f, 100.5f}, {599.5f, 299.5f}, {400.5f, 100.5f}})
+        EXPECT_TRUE(holds(b.x + origin.x + x * z, b.y + origin.y + y * z)) << x << "," << y;
+    EXPECT_FALSE(holds(b.x + origin.x + 400 * z, b.y + origin.y + 200 * z));
+    app.tool_state.stroke_active = true;  // a Brush stroke: the stroke tick replaces the outline's
+    EXPECT_FALSE(has("repaint:"));
     EXPECT_TRUE(has("every:16"));
     app.tool_state.tool.kind = mesk::protocol::ToolKind::Eyedropper;
     EXPECT_FALSE(has("every:16"));

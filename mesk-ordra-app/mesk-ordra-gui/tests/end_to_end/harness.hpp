@@ -122,6 +122,8 @@ public:
     Mesk& operator=(const Mesk&) = delete;
 
     const std::filesystem::path& home() const { return home_; }
+    // The program's process (for what it costs at rest).
+    pid_t pid() const { return pid_; }
     bool running();
     // Waits for the process to end; its exit status, or none at the deadline.
     std::optional<int> wait_exit(std::chrono::milliseconds limit = kPatience);

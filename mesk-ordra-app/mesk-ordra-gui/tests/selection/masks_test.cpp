@@ -64,3 +64,58 @@ TEST(OverlayMask, AFullSelectionHasNoBorderAtTheImageEdge) {
             EXPECT_EQ(encoded.overlay[y * 5 + x], expected) << x << "," << y;
         }
 }
+
+// The outline rectangles cover every border pixel, stay within cells that
+// hold one, and leave the inside of a large selection out.
+TEST(OverlayMask, OutlineRectanglesHoldEveryBorderPixelAndLittleElse) {
+    constexpr std::uint32_t w = 300, h = 200;
+    const auto box = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+        std::vector<std::uint8_t> m(w * h, 0);
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) m[y * w + x] = 255;
+        return m;
+    };
+    auto ring = box(10, 10, 290, 190);
+    for (std::uint32_t y = 80; y < 120; ++y)
+        for (std::uint32_t x = 100; x < 200; ++x) ring[y * w + x] = 0;
+    std::vector<std::uint8_t> dots(w * h, 0);
+    for (std::uint32_t i = 0; i < 40; ++i) dots[(i * 37 % h) * w + i * 71 % w] = 200;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> mask;
+        std::size_t most_area;  // at most this many pixels in the rectangles
+    } cases[] = {
+        {"whole image", std::vector<std::uint8_t>(w * h, 255), 0},
+        {"nothing", std::vector<std::uint8_t>(w * h, 0), 0},
+        {"box", box(40, 40, 260, 160), w * h / 2},
+        {"ring with a hole", ring, w * h * 3 / 4},
+        {"scattered pixels", dots, 40 * 32 * 32},
+        {"one pixel at the corner", box(299, 199, 300, 200), 32 * 32},
+    };
+    for (const Case& c : cases) {
+        const auto encoded = selection::encode_overlay_mask(c.mask, w, h);
+        std::vector<std::uint8_t> covered(w * h, 0);
+        std::size_t area = 0;
+        for (const DirtyRect& r : encoded.outline) {
+            ASSERT_TRUE(r.x0 < r.x1 && r.y0 < r.y1 && r.x1 <= w && r.y1 <= h) << c.name;
+            area += std::size_t{r.x1 - r.x0} * (r.y1 - r.y0);
+            for (std::uint32_t y = r.y0; y < r.y1; ++y)
+                for (std::uint32_t x = r.x0; x < r.x1; ++x) ++covered[y * w + x];
+        }
+        EXPECT_LE(area, c.most_area) << c.name;
+        for (std::size_t i = 0; i < covered.size(); ++i) {
+            ASSERT_LE(covered[i], 1) << c.name << ": rectangles overlap at " << i;
+            if (encoded.overlay[i] == 255) ASSERT_EQ(covered[i], 1) << c.name << ": border pixel " << i << " left out";
+        }
+        // Every cell inside a rectangle holds a border pixel.
+        for (const DirtyRect& r : encoded.outline)
+            for (std::uint32_t cy = r.y0; cy < r.y1; cy += selection::kOutlineCell)
+                for (std::uint32_t cx = r.x0; cx < r.x1; cx += selection::kOutlineCell) {
+                    bool border = false;
+                    for (std::uint32_t y = cy; y < std::min(cy + selection::kOutlineCell, h); ++y)
+                        for (std::uint32_t x = cx; x < std::min(cx + selection::kOutlineCell, w); ++x)
+                            border = border || encoded.overlay[y * w + x] == 255;
+                    EXPECT_TRUE(border) << c.name << ": cell at " << cx << "," << cy;
+                }
+    }
+}

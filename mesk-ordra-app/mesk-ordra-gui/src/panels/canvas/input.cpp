@@ -67,6 +67,7 @@ PanelInput panel_input(const DocumentTab& tab, float selection_phase, std::uint3
     o.active_shape_handle = tab.shape_handle;
     o.selection_mode = selection::combine_mode(modifiers, tab.selection_mode);
     o.reported_viewport = tab.viewport_size;
+    o.reported_origin = {tab.canvas_bounds.x, tab.canvas_bounds.y};
     in.viewport_size = tab.viewport_size;
 
     // The selected shape's box: the floating shape, else the selected shape
@@ -111,6 +112,7 @@ PanelInput panel_input(const App& app) {
     const ToolSettings& ts = app.settings.tool_settings;
     PanelInput in = panel_input(tab, app.selection_phase, app.modifiers, app.tool_state.space_held);
     in.selection_turns = app.selection_phase_turns;
+    if (tab.selection_bounds) in.selection_phase_at = app.last_update_instant;
     CanvasProgram& o = in.overlay;
     const protocol::Tool tool = app.tool_state.tool;
     o.tool = tool;

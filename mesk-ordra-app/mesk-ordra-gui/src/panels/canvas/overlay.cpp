@@ -95,12 +95,14 @@ std::optional<std::pair<Point2, float>> CanvasProgram::wheel_zoom(const ui::mous
 
 std::pair<ui::Status, std::optional<ui::Msg>> CanvasProgram::update(State& state, const ui::Event& event,
                                                                     const ui::Rect& bounds, ui::Cursor cursor) const {
-    // The first event after a layout at a new size reports it, so that the
-    // placements computed from the tab's viewport follow the real widget.
+    // The first event after a layout at a new size or place reports it, so
+    // that the placements computed from the tab's viewport follow the real
+    // widget.
     std::optional<ui::Msg> resized;
     if (reported_viewport && bounds.width >= 1 && bounds.height >= 1 &&
-        (reported_viewport->first != bounds.width || reported_viewport->second != bounds.height))
-        resized = ui::Msg(msg::CanvasViewportResized{bounds.width, bounds.height});
+        (reported_viewport->first != bounds.width || reported_viewport->second != bounds.height ||
+         reported_origin.first != bounds.x || reported_origin.second != bounds.y))
+        resized = ui::Msg(msg::CanvasViewportResized{bounds.width, bounds.height, bounds.x, bounds.y});
 
     std::optional<ui::Point> moved_to;
     if (auto* m = ui::event_as<ui::mouse::CursorMoved>(event)) moved_to = m->position;

@@ -120,6 +120,8 @@ struct CanvasProgram {
     // The view size the document tab holds; a different widget size is
     // reported so that placements computed outside the widget follow it.
     std::optional<Point2> reported_viewport;
+    // Where the tab believes the canvas sits in the window.
+    Point2 reported_origin{0.0f, 0.0f};
 
     // Where the canvas image lies in the widget: (x, y, width, height).
     std::array<float, 4> canvas_rect(float view_width, float view_height) const;

@@ -63,7 +63,10 @@ ui::Task canvas(App& app, msg::ZoomToFit&) {
 }
 
 ui::Task canvas(App& app, msg::CanvasViewportResized& m) {
-    if (!app.documents.empty()) app.active_tab().viewport_size = {m.width, m.height};
+    if (!app.documents.empty()) {
+        app.active_tab().viewport_size = {m.width, m.height};
+        app.active_tab().canvas_bounds = CanvasBounds{m.x, m.y, m.width, m.height};
+    }
     const auto at_least_one = [](float v) { return std::isnan(v) ? 1.0f : std::max(v, 1.0f); };
     std::lock_guard lock(app.tablet_input->mutex);
     app.tablet_input->state.view_size = std::pair{at_least_one(m.width), at_least_one(m.height)};

@@ -110,6 +110,7 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
     c.modifiers = in.modifiers;
     // Wraps every 6 s, so the moving dashes never jump.
     c.anim_time = 2.0f * (static_cast<float>(in.selection_turns % 3) + in.selection_phase);
+    c.anim_since = in.selection_phase_at;
     c.full_upload = full;
     c.space_held = in.space_held;
     c.selection_dirty = std::exchange(cells.selection_dirty, false);

@@ -19,6 +19,7 @@
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ struct PanelInput {
     // the held modifier bits and the Space key.
     float selection_phase = 0.0f;
     std::uint8_t selection_turns = 0;
+    // When the phase was taken: the outline moves on from it by the clock
+    // each time the canvas is drawn (none: it stands still).
+    std::optional<std::chrono::steady_clock::time_point> selection_phase_at;
     std::uint32_t modifiers = 0;
     bool space_held = false;
 

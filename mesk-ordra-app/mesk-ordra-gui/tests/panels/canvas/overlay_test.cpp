@@ -189,4 +189,12 @@ TEST(OverlayViewport, ANewWidgetSizeIsReported) {
     EXPECT_EQ(m->as<msg::CanvasViewportResized>()->height, 900);
     p.reported_viewport = Point2{1400, 900};
     EXPECT_FALSE(p.update(s, ui::window::Event(ui::window::Resized{{1400, 900}}), bounds, ui::Cursor::unavailable()).second);
+    // The same size in another place of the window is reported with its place.
+    const ui::Rect moved{318, 88, 1400, 900};
+    m = p.update(s, ui::window::Event(ui::window::Resized{{1400, 900}}), moved, ui::Cursor::unavailable()).second;
+    ASSERT_TRUE(m && m->as<msg::CanvasViewportResized>());
+    EXPECT_EQ(m->as<msg::CanvasViewportResized>()->x, 318);
+    EXPECT_EQ(m->as<msg::CanvasViewportResized>()->y, 88);
+    p.reported_origin = Point2{318, 88};
+    EXPECT_FALSE(p.update(s, ui::window::Event(ui::window::Resized{{1400, 900}}), moved, ui::Cursor::unavailable()).second);
 }

@@ -1,0 +1,192 @@
+// The main roads of a person at 4096 x 4096, each timed as a click's answer:
+// the message handled (with the messages it sends on at once, as the run
+// loop handles them in the same batch) and the next frame's view built.
+// Work a step hands to the background is not part of its answer. Every
+// step should stay within 100 ms.
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "menus/menu_action.hpp"
+#include "messages/history.hpp"
+#include "messages/image_dialogs.hpp"
+#include "messages/layers.hpp"
+#include "messages/live_filters.hpp"
+#include "messages/menus.hpp"
+#include "messages/painting.hpp"
+#include "messages/selection.hpp"
+#include "messages/ticks.hpp"
+#include "messages/tool_choice.hpp"
+
+#include <mesk/engine_api/engine.hpp>
+#include <mesk/ui/task.hpp>
+#include <mesk/ui/widget.hpp>
+
+#include "scratch_home.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+
+using namespace mesk::ordra_gui;
+namespace ui = mesk::ui;
+
+namespace {
+
+[[maybe_unused]] const int kScratchHome = mesk::bench::kScratchHome;
+
+constexpr std::uint32_t kSide = 4096;
+
+// Handles `m` and what it sends on at once, then builds the frame's view and
+// confirms its upload as a drawn frame does.
+template <class M>
+void answer(App& app, M m) {
+    std::vector<ui::Msg> queue;
+    const auto take = [&](ui::Task task) {
+        for (auto& entry : task.entries())
+            if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) queue.push_back(std::move(ready->message));
+    };
+    take(app.update(std::move(m)));
+    for (std::size_t guard = 0; !queue.empty() && guard < 64; ++guard) {
+        ui::Msg next = std::move(queue.front());
+        queue.erase(queue.begin());
+        take(app.update(std::move(next)));
+    }
+    ui::Element root = app.view();
+    benchmark::DoNotOptimize(&root);
+    if (!app.documents.empty())
+        if (const auto& ticket = app.active_tab().upload_ticket) ticket->store(true);
+}
+
+App fresh_app() {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.new_image_width = kSide;
+    app.new_image_height = kSide;
+    app.new_image_transparent = false;
+    answer(app, msg::CreateNewImage{});
+    return app;
+}
+
+// A document of the road's size with a second layer holding a picture: the
+// wand and the fill have colours to tell apart.
+App painted_app() {
+    App app = fresh_app();
+    auto& engine = app.active_tab().engine;
+    auto px = engine.active_layer_pixels().value();
+    for (std::size_t y = 0; y < kSide; ++y)
+        for (std::size_t x = 0; x < kSide; ++x) {
+            std::uint8_t* p = px.data() + (y * kSide + x) * 4;
+            const bool stripe = (x / 256 + y / 256) % 2 == 0;
+            p[0] = stripe ? 200 : 20;
+            p[1] = 40;
+            p[2] = 60;
+            p[3] = 255;
+        }
+    engine.set_active_layer_pixels(px);
+    answer(app, msg::RequestRender{});
+    return app;
+}
+
+void click(App& app, float x, float y) {
+    answer(app, msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+    answer(app, msg::CanvasReleased{});
+}
+
+void BM_RoadNewImage(benchmark::State& state) {
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    app.new_image_width = kSide;
+    app.new_image_height = kSide;
+    for (auto _ : state) {
+        answer(app, msg::CreateNewImage{});
+        state.PauseTiming();
+        app.documents.erase(app.documents.begin() + static_cast<std::ptrdiff_t>(app.active_document));
+        app.active_document = 0;
+        state.ResumeTiming();
+    }
+}
+
+void BM_RoadNewLayer(benchmark::State& state) {
+    App app = fresh_app();
+    for (auto _ : state) {
+        answer(app, msg::AddLayer{});
+        state.PauseTiming();
+        answer(app, msg::Undo{});
+        state.ResumeTiming();
+    }
+}
+
+// Opening a panel from the Window menu (and closing it, untimed).
+void open_panel(benchmark::State& state, PanelId panel) {
+    App app = painted_app();
+    for (auto _ : state) {
+        answer(app, msg::RunMenuItem{MenuAction::toggle_panel(panel)});
+        state.PauseTiming();
+        answer(app, msg::RunMenuItem{MenuAction::toggle_panel(panel)});
+        state.ResumeTiming();
+    }
+}
+void BM_RoadOpenProperties(benchmark::State& state) { open_panel(state, PanelId::Properties); }
+void BM_RoadOpenLayerStyles(benchmark::State& state) { open_panel(state, PanelId::LayerStyles); }
+
+// The first rectangle shape of a new document: press, one drag step, release.
+void BM_RoadFirstShape(benchmark::State& state) {
+    std::optional<App> app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.reset();
+        app.emplace(fresh_app());
+        answer(*app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::VectorRect}});
+        state.ResumeTiming();
+        answer(*app, msg::CanvasPressed{std::chrono::steady_clock::now(), 500.0f, 500.0f, 0});
+        answer(*app, msg::CanvasDragged{std::chrono::steady_clock::now(), 1500.0f, 1200.0f});
+        answer(*app, msg::CanvasReleased{});
+    }
+}
+
+void wand(benchmark::State& state, bool contiguous) {
+    App app = painted_app();
+    app.settings.tool_settings.selection_contiguous = contiguous;
+    answer(app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::MagicWand}});
+    for (auto _ : state) {
+        click(app, 100.0f, 100.0f);
+        state.PauseTiming();
+        answer(app, msg::Deselect{});
+        state.ResumeTiming();
+    }
+}
+void BM_RoadWandContiguous(benchmark::State& state) { wand(state, true); }
+void BM_RoadWandEverywhere(benchmark::State& state) { wand(state, false); }
+
+void BM_RoadFill(benchmark::State& state) {
+    App app = painted_app();
+    answer(app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::FloodFill}});
+    for (auto _ : state) {
+        click(app, 100.0f, 100.0f);
+        state.PauseTiming();
+        answer(app, msg::Undo{});
+        state.ResumeTiming();
+    }
+}
+
+// Opening the Gaussian Blur dialog with its preview on the layer.
+void BM_RoadFilterPreview(benchmark::State& state) {
+    App app = painted_app();
+    for (auto _ : state) {
+        answer(app, msg::SelectFilter{FilterDialogKind::GaussianBlur});
+        state.PauseTiming();
+        answer(app, msg::CancelFilterPreview{});
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RoadNewImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadNewLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadOpenProperties)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadOpenLayerStyles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadFirstShape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoadWandContiguous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadWandEverywhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadFilterPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
