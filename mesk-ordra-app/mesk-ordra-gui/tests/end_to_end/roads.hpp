@@ -6,6 +6,7 @@
 
 #include "harness.hpp"
 
+#include <optional>
 #include <string>
 
 namespace mesk::end_to_end {
@@ -40,6 +41,10 @@ struct UnsavedPrompt {
 };
 UnsavedPrompt wait_unsaved_prompt(Mesk& mesk);
 void wait_prompt_gone(Mesk& mesk);
+
+// The New Image dialog's Create button (the primary button of a dialog in
+// the middle of the window), or none while no such dialog is shown.
+std::optional<Box> new_image_create_button(const Picture& picture);
 
 // Warning text in the status bar (a failure the window reports).
 bool status_warning_shown(const Picture& picture);
