@@ -39,12 +39,12 @@ ui::Button::StyleFn panel_button_style(const ThemePalette& palette) {
                 break;
             case ui::ButtonStatus::Hovered:
                 s.background = p.accent_alt;
-                s.text_color = ui::Color::White;
+                s.text_color = text_on(p.accent_alt);
                 s.border.color = p.accent;
                 break;
             case ui::ButtonStatus::Pressed:
                 s.background = p.accent;
-                s.text_color = ui::Color::White;
+                s.text_color = text_on(p.accent);
                 s.border.color = p.text;
                 break;
             case ui::ButtonStatus::Disabled:

@@ -155,21 +155,96 @@ ui::Color raised_surface(const ThemePalette& p) {
     return ui::Color::rgba(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1);
 }
 
+ui::Color selected_surface(const ThemePalette& p) { return mix(p.panel_bg, p.accent, kSelectedTint); }
+
+ui::Color text_on(ui::Color surface) {
+    return contrast_ratio(ui::Color::White, surface) >= contrast_ratio(ui::Color::Black, surface) ? ui::Color::White
+                                                                                                   : ui::Color::Black;
+}
+
 namespace {
+
+// sRGB and OKLab, for moving a coloured text lighter or darker without
+// changing its hue.
+float decoded(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float encoded(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f; }
+
+struct Lab {
+    float l, a, b;
+};
+
+Lab to_lab(ui::Color c) {
+    const float r = decoded(c.r), g = decoded(c.g), b = decoded(c.b);
+    const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+    return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+// The linear red, green and blue of a Lab colour (may lie outside 0..1).
+std::array<float, 3> linear_rgb(Lab c) {
+    const float l = std::pow(c.l + 0.3963377774f * c.a + 0.2158037573f * c.b, 3.0f);
+    const float m = std::pow(c.l - 0.1055613458f * c.a - 0.0638541728f * c.b, 3.0f);
+    const float s = std::pow(c.l - 0.0894841775f * c.a - 1.2914855480f * c.b, 3.0f);
+    return {4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s,
+            -1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s,
+            -0.0041960863f * l - 0.7034186147f * m + 1.7076146010f * s};
+}
+
+bool in_gamut(Lab c) {
+    for (float v : linear_rgb(c))
+        if (v < -1e-5f || v > 1 + 1e-5f) return false;
+    return true;
+}
+
+// The colour of OK lightness `lightness` with the hue of `c` and as much of
+// its chroma as sRGB holds there.
+ui::Color with_lightness(ui::Color c, float lightness) {
+    const Lab lab = to_lab(c);
+    float lo = 0, hi = 1;
+    if (!in_gamut({lightness, lab.a, lab.b}))
+        for (int i = 0; i < 20; ++i) {
+            const float mid = (lo + hi) / 2;
+            (in_gamut({lightness, lab.a * mid, lab.b * mid}) ? lo : hi) = mid;
+        }
+    else
+        lo = 1;
+    const auto rgb = linear_rgb({lightness, lab.a * lo, lab.b * lo});
+    const auto channel = [](float v) { return std::clamp(encoded(std::clamp(v, 0.0f, 1.0f)), 0.0f, 1.0f); };
+    return ui::Color::rgba(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]), c.a);
+}
 
 using Slot = ui::Color ThemePalette::*;
 
-// A background text is drawn on; the raised surface is computed from panel_bg.
+// What fitting aims at: a hair above the limit, so that rounding never
+// leaves a fitted colour just under it.
+constexpr float kFitted = kReadableContrast + 0.01f;
+
+enum class Derived : std::uint8_t { None, Raised, Selected };
+
+// A background text is drawn on. Raised and selected surfaces are computed
+// from panel_bg (and the accent); fitting them moves panel_bg.
 struct Surface {
     const char* name;
     Slot slot;
-    bool raised = false;
+    Derived derived = Derived::None;
 };
 
 constexpr Surface kPanelSurfaces[] = {
-    {"window_bg", &ThemePalette::window_bg}, {"panel_bg", &ThemePalette::panel_bg},
-    {"hover_bg", &ThemePalette::hover_bg},   {"pressed_bg", &ThemePalette::pressed_bg},
-    {"raised", &ThemePalette::panel_bg, true},
+    {"window_bg", &ThemePalette::window_bg},
+    {"panel_bg", &ThemePalette::panel_bg},
+    {"hover_bg", &ThemePalette::hover_bg},
+    {"pressed_bg", &ThemePalette::pressed_bg},
+    {"raised", &ThemePalette::panel_bg, Derived::Raised},
+    {"selected", &ThemePalette::panel_bg, Derived::Selected},
+};
+// Status and error messages stand on the window, a panel or a dialog.
+constexpr Surface kStatusSurfaces[] = {
+    {"window_bg", &ThemePalette::window_bg},
+    {"panel_bg", &ThemePalette::panel_bg},
+    {"raised", &ThemePalette::panel_bg, Derived::Raised},
 };
 // Menus and the command palette: rows on list_bg, the row under the pointer
 // or the chosen entry on list_highlight.
@@ -184,18 +259,38 @@ struct TextSlot {
     std::span<const Surface> surfaces;
 };
 
-// The main text of each group comes first: surfaces are fitted to it.
-constexpr TextSlot kTextSlots[] = {
-    {"text", &ThemePalette::text, kPanelSurfaces},
-    {"text_secondary", &ThemePalette::text_secondary, kPanelSurfaces},
+// The text levels of each group, the faintest first.
+constexpr TextSlot kPanelLevels[] = {
     {"text_muted", &ThemePalette::text_muted, kPanelSurfaces},
-    {"success", &ThemePalette::success, kPanelSurfaces},
-    {"error", &ThemePalette::error, kPanelSurfaces},
-    {"list_text", &ThemePalette::list_text, kListSurfaces},
+    {"text_secondary", &ThemePalette::text_secondary, kPanelSurfaces},
+    {"text", &ThemePalette::text, kPanelSurfaces},
+};
+constexpr TextSlot kListLevels[] = {
     {"list_text_secondary", &ThemePalette::list_text_secondary, kListSurfaces},
+    {"list_text", &ThemePalette::list_text, kListSurfaces},
+};
+// The accent as text: the active tab (on pressed_bg), the chosen entry of a
+// list, headings (a selected row names its item in the main text colour).
+constexpr Surface kAccentSurfaces[] = {
+    {"window_bg", &ThemePalette::window_bg},
+    {"panel_bg", &ThemePalette::panel_bg},
+    {"pressed_bg", &ThemePalette::pressed_bg},
+};
+// Texts whose colour carries meaning: the accent, success and error.
+constexpr TextSlot kColouredTexts[] = {
+    {"accent", &ThemePalette::accent, kAccentSurfaces},
+    {"success", &ThemePalette::success, kStatusSurfaces},
+    {"error", &ThemePalette::error, kStatusSurfaces},
 };
 
-ui::Color colour_of(const ThemePalette& p, const Surface& s) { return s.raised ? raised_surface(p) : p.*s.slot; }
+ui::Color colour_of(const ThemePalette& p, const Surface& s) {
+    switch (s.derived) {
+    case Derived::Raised: return raised_surface(p);
+    case Derived::Selected: return selected_surface(p);
+    case Derived::None: break;
+    }
+    return p.*s.slot;
+}
 
 float least_contrast(const ThemePalette& p, ui::Color c, std::span<const Surface> surfaces) {
     float least = 1e9f;
@@ -228,56 +323,123 @@ ui::Color mixed_keeping_alpha(ui::Color c, ui::Color towards, float t) {
     return out;
 }
 
-// A surface of mid lightness may be out of reach of both black and white
-// text together with its group's other surfaces (a light accent highlight in
-// a dark menu, a mid-grey hover in a dark theme). Such a surface is moved
-// away from the group's main text just as far as that text needs.
-void fit_surfaces(ThemePalette& p, const TextSlot& main) {
-    const ui::Color pole = better_pole(p, main.surfaces);
+// How far `upper` stands out beyond `lower` towards the pole: their contrast
+// when `upper` is the nearer to the pole, else below 1.
+float step_towards(ui::Color upper, ui::Color lower, ui::Color pole) {
+    const float c = contrast_ratio(upper, lower);
+    const bool nearer = contrast_ratio(upper, pole) <= contrast_ratio(lower, pole);
+    return nearer ? c : 1 / c;
+}
+
+// A surface of mid lightness leaves no room between the least contrast and
+// the pole for distinct text levels (a mid-grey panel, a light accent
+// highlight in a dark menu). Such a surface is moved away from the pole just
+// as far as the levels need; a raised or selected surface moves its panel.
+void fit_surfaces(ThemePalette& p, std::span<const Surface> surfaces, std::size_t levels) {
+    const ui::Color pole = better_pole(p, surfaces);
     const ui::Color away = pole == ui::Color::Black ? ui::Color::White : ui::Color::Black;
-    const ui::Color text = p.*main.slot;
-    for (const Surface& s : main.surfaces) {
-        if (contrast_ratio(pole, colour_of(p, s)) >= kReadableContrast) continue;
+    const float room = kFitted * std::pow(kLevelStep, static_cast<float>(levels - 1)) * 1.01f;
+    for (const Surface& s : surfaces) {
+        if (contrast_ratio(pole, colour_of(p, s)) >= room) continue;
         const ui::Color original = p.*s.slot;
         const float t = least_mix([&](float t) {
             ThemePalette q = p;
             q.*s.slot = mixed_keeping_alpha(original, away, t);
-            return contrast_ratio(text, colour_of(q, s)) >= kReadableContrast;
+            return contrast_ratio(pole, colour_of(q, s)) >= room;
         });
         p.*s.slot = mixed_keeping_alpha(original, away, t);
     }
+}
+
+// Each level reads on every surface of its group, and each stands out from
+// the one below it by kLevelStep: a level is first raised towards the pole
+// as far as it takes, and where the pole is not far enough the levels below
+// it step back towards the surfaces.
+void fit_levels(ThemePalette& p, std::span<const TextSlot> levels) {
+    const auto surfaces = levels.front().surfaces;
+    const ui::Color pole = better_pole(p, surfaces);
+    const ui::Color away = pole == ui::Color::Black ? ui::Color::White : ui::Color::Black;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        ui::Color& c = p.*levels[i].slot;
+        const ui::Color original = c;
+        const ThemePalette before = p;
+        const auto reads = [&](ui::Color candidate) {
+            if (least_contrast(before, candidate, surfaces) < kFitted) return false;
+            return i == 0 || step_towards(candidate, before.*levels[i - 1].slot, pole) >= kLevelStep;
+        };
+        if (!reads(original)) c = mixed_keeping_alpha(original, pole, least_mix([&](float m) {
+                                                           return reads(mix(original, pole, m));
+                                                       }));
+    }
+    for (std::size_t i = levels.size() - 1; i-- > 0;) {
+        ui::Color& c = p.*levels[i].slot;
+        const ui::Color upper = p.*levels[i + 1].slot;
+        if (step_towards(upper, c, pole) >= kLevelStep) continue;
+        const ui::Color original = c;
+        c = mixed_keeping_alpha(original, away, least_mix([&](float m) {
+                                    return step_towards(upper, mix(original, away, m), pole) >= kLevelStep;
+                                }));
+    }
+}
+
+// A coloured text is made lighter or darker, keeping its hue, just as far as
+// it takes to read on all of its surfaces.
+void fit_coloured(ThemePalette& p, const TextSlot& t) {
+    ui::Color& c = p.*t.slot;
+    const auto reads = [&](ui::Color candidate) {
+        ThemePalette q = p;
+        q.*t.slot = candidate;
+        return least_contrast(q, candidate, t.surfaces) >= kFitted;
+    };
+    if (reads(c)) return;
+    const ui::Color original = c;
+    const float from = to_lab(original).l;
+    const float to = better_pole(p, t.surfaces) == ui::Color::White ? 1.0f : 0.0f;
+    c = with_lightness(original, from + (to - from) * least_mix([&](float m) {
+                                     return reads(with_lightness(original, from + (to - from) * m));
+                                 }));
 }
 
 }  // namespace
 
 std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& p) {
     std::vector<TextOnSurface> out;
-    for (const TextSlot& t : kTextSlots)
-        for (const Surface& s : t.surfaces) out.push_back({t.name, p.*t.slot, s.name, colour_of(p, s)});
+    for (auto group : {std::span<const TextSlot>(kPanelLevels), std::span<const TextSlot>(kListLevels),
+                       std::span<const TextSlot>(kColouredTexts)})
+        for (const TextSlot& t : group)
+            for (const Surface& s : t.surfaces) out.push_back({t.name, p.*t.slot, s.name, colour_of(p, s)});
     return out;
 }
 
 ThemePalette readable(ThemePalette p) {
-    for (const TextSlot& t : kTextSlots)
-        if (t.slot == &ThemePalette::text || t.slot == &ThemePalette::list_text) fit_surfaces(p, t);
-    for (const TextSlot& t : kTextSlots) {
-        ui::Color& c = p.*t.slot;
-        if (least_contrast(p, c, t.surfaces) >= kReadableContrast) continue;
-        const ui::Color pole = better_pole(p, t.surfaces);
-        const ui::Color original = c;
-        c = mixed_keeping_alpha(original, pole, least_mix([&](float m) {
-                                    return least_contrast(p, mix(original, pole, m), t.surfaces) >= kReadableContrast;
-                                }));
+    // The selected surface follows the accent, which is fitted to the
+    // surfaces: the surfaces are fitted again once the accent has moved, and
+    // the coloured texts again from their own colours.
+    const ThemePalette given = p;
+    for (int round = 0; round < 3; ++round) {
+        fit_surfaces(p, kPanelSurfaces, std::size(kPanelLevels));
+        fit_surfaces(p, kListSurfaces, std::size(kListLevels));
+        for (auto group : {std::span<const TextSlot>(kColouredTexts), std::span<const TextSlot>(kPanelLevels),
+                           std::span<const TextSlot>(kListLevels)})
+            for (const TextSlot& t : group) p.*t.slot = given.*t.slot;
+        for (const TextSlot& t : kColouredTexts) fit_coloured(p, t);
+        fit_levels(p, kPanelLevels);
+        fit_levels(p, kListLevels);
     }
     return p;
 }
 
-ThemePalette ThemePalette::for_preset(ThemePreset preset) {
+ThemePalette ThemePalette::as_designed(ThemePreset preset) {
     auto index = static_cast<std::size_t>(preset);
     if (index >= kThemePresetCount) index = 0;
-    // Text colours are raised where a preset's own values would read poorly.
-    if (index < kLiteral.size()) return readable(kLiteral[index]);
-    return readable(derive(kSchemes[index - kLiteral.size()]));
+    if (index < kLiteral.size()) return kLiteral[index];
+    return derive(kSchemes[index - kLiteral.size()]);
+}
+
+ThemePalette ThemePalette::for_preset(ThemePreset preset) {
+    // Text colours and crowded surfaces are moved where a preset's own
+    // values would read poorly.
+    return readable(as_designed(preset));
 }
 
 }  // namespace mesk::ordra_gui

@@ -55,6 +55,9 @@ struct ThemePalette {
     // messages carry it unchecked) gives the first preset's palette.
     static ThemePalette for_preset(ThemePreset preset);
     static ThemePalette for_preset(std::uint8_t preset) { return for_preset(ThemePreset{preset}); }
+    // The preset's palette as designed, before it is made readable: the
+    // literal palette or the palette derived from the preset's scheme.
+    static ThemePalette as_designed(ThemePreset preset);
     // Mixes the scheme's colours and picks the accent with the better
     // contrast against the window background.
     static ThemePalette derive(const ThemeScheme& scheme);
@@ -82,9 +85,22 @@ float contrast_ratio(ui::Color a, ui::Color b);
 // pane title bars, tiles and section headers.
 ui::Color raised_surface(const ThemePalette& palette);
 
+// How much of the accent tints a selected row (the active layer) over the
+// panel background.
+inline constexpr float kSelectedTint = 0.18f;
+// The selected row's background: the accent at kSelectedTint over panel_bg.
+ui::Color selected_surface(const ThemePalette& palette);
+
 // The least contrast every text colour keeps against each surface it is
 // drawn on.
 inline constexpr float kReadableContrast = 4.5f;
+// The least contrast between neighbouring text levels (muted, secondary,
+// main), so that each level still looks different from the next.
+inline constexpr float kLevelStep = 1.3f;
+
+// White or black, whichever reads better on `surface`: labels on a filled
+// accent button.
+ui::Color text_on(ui::Color surface);
 
 // One text colour of a palette and one surface it is drawn on.
 struct TextOnSurface {
@@ -93,17 +109,19 @@ struct TextOnSurface {
     const char* surface_name;
     ui::Color surface;
 };
-// Every pair of text colour and surface the views draw: the three text slots
-// and the two status colours on the window, panel, hover, pressed and raised
-// backgrounds; the list text slots (menus and the command palette) on the
-// list background and highlight.
+// Every pair of text colour and surface the views draw: the three text
+// levels, the accent (as the text of the active tab and the selected layer)
+// and the two status colours on the window, panel, hover, pressed, raised and
+// selected backgrounds; the list text slots (menus and the command palette)
+// on the list background and highlight.
 std::vector<TextOnSurface> text_on_surfaces(const ThemePalette& palette);
-// The palette made readable: a surface that neither black nor white text
-// could read on together with the other surfaces of its group is first moved
-// away from the group's main text (text, list_text) until that text reads on
-// it; then each text colour is moved towards black (light surfaces) or white
-// (dark surfaces) just as far as it takes to reach kReadableContrast on all
-// of its surfaces. Colours that already read are kept exactly.
+// The palette made readable. First a surface too close to the middle grey
+// to leave room for distinct text levels between it and black or white is
+// moved away from the group's text. Then the text levels are fitted: each
+// reaches kReadableContrast on all of its surfaces and stands kLevelStep
+// beyond the level below it. The accent, success and error colours are made
+// lighter or darker, keeping their hue, until they read. Colours that
+// already read are kept exactly.
 ThemePalette readable(ThemePalette palette);
 
 }  // namespace mesk::ordra_gui

@@ -151,8 +151,8 @@ TEST(SplitRatioForDrag, HeldByBothSubtreesLimits) {
     const ui::SplitId inner = root.second->split;
     EXPECT_EQ(dock::split_area(dock.grid.layout(), inner, 1000, 700), (ui::Size{908, 700}));
     EXPECT_FALSE(dock::split_area(dock.grid.layout(), 9999, 1000, 700));
-    // Dragging it far right leaves the column its 180 px min.
-    EXPECT_NEAR(dock.split_ratio_for_drag(inner, 0.99f, 1000, 700), 1 - 182.0f / 908.0f, 1e-6);
+    // Dragging it far right leaves the column its 240 px min (the Layers').
+    EXPECT_NEAR(dock.split_ratio_for_drag(inner, 0.99f, 1000, 700), 1 - 242.0f / 908.0f, 1e-6);
     // ... and far left keeps the column within its 280 px max (the Color
     // Palette's), which holds the Canvas above its own 320 px min.
     EXPECT_NEAR(dock.split_ratio_for_drag(inner, 0.05f, 1000, 700), 1 - 282.0f / 908.0f, 1e-6);

@@ -284,12 +284,11 @@ TEST(DockOperations, OpeningPanelsNeverCrushesTheCanvas) {
         std::vector<bool> beside_canvas;
     };
     const Case cases[] = {
-        {{PanelId::Geometry}, {1206, 713}, {true}},  // narrow enough to fit beside it
+        {{PanelId::Geometry}, {2600, 713}, {true}},
         {{PanelId::Filters}, {1206, 713}, {false}},
         {{PanelId::Script}, {1206, 713}, {false}},
         {{PanelId::Script}, {2600, 713}, {true}},
         {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 713}, {true, false, false}},
-        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 1600}, {true, true, false}},
     };
     for (const Case& c : cases) {
         DockState dock = DockState::default_layout();

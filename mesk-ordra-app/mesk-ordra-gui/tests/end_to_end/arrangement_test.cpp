@@ -18,7 +18,7 @@ constexpr Point kIntoTheCanvas{450, 300};
 // The New Image dialog's title bar, from its Create button.
 constexpr Point kNewImageTitleFromCreate{40, -424};
 // The strip of document tabs, left of the Color Palette.
-constexpr Box kTabStrip{318, layout::kTabRowY - 12, 778, 24};
+constexpr Box kTabStrip{318, layout::kTabRowY - 12, 718, 24};
 // A point over the canvas, far from the tabs and the dialogs' buttons.
 constexpr Point kAwayFromTheStrip{700, 740};
 
@@ -82,22 +82,11 @@ TEST(EndToEndArrangement, AFloatingPanelDraggedByItsTitleMovesExactlyAsThePointe
     EXPECT_EQ(now->width, start->width);
 }
 
-// The primary button of the dialog in the middle of the window: its
-// lowest accent element (a ticked box above it is accent too).
-std::optional<Box> create_button(const Picture& p) {
-    const auto all = p.bounds({330, 100, 760, 640}, accent);
-    if (!all) return std::nullopt;
-    const int bottom = all->y + all->height;
-    const auto b = p.bounds({330, bottom - 40, 760, 40}, accent);
-    if (!b || b->width < 30 || b->height < 15) return std::nullopt;
-    return b;
-}
-
 void open_new_image(Mesk& mesk, std::optional<Box>& create) {
     mesk.move({700, 740});  // off the Create button, which lightens under the pointer
     mesk.focus(mesk.main_window());
     mesk.key("n", kControl);
-    mesk.wait_picture([&](const Picture& p) { return (create = create_button(p)).has_value(); },
+    mesk.wait_picture([&](const Picture& p) { return (create = new_image_create_button(p)).has_value(); },
                       "the New Image dialog");
 }
 
@@ -114,7 +103,7 @@ TEST(EndToEndArrangement, ADialogDraggedByItsTitleFollowsThePointer) {
     mesk.move({title.x + 10, title.y + 5});
     mesk.wait_picture(
         [&](const Picture& p) {
-            moved = create_button(p);
+            moved = new_image_create_button(p);
             return moved && moved->x > create->x;
         },
         "the dialog following the pointer");
@@ -125,13 +114,34 @@ TEST(EndToEndArrangement, ADialogDraggedByItsTitleFollowsThePointer) {
         [&](const Picture& p) {
             // Wait for where the pointer ended: on a busy machine a picture
             // can show the dialog at one of the steps on its way.
-            moved = create_button(p);
+            moved = new_image_create_button(p);
             return moved && std::abs(moved->x - create->x - 120) <= 2 && std::abs(moved->y - create->y - 60) <= 2;
         },
         "the dialog moved by the pointer's movement");
     ASSERT_TRUE(moved);
     EXPECT_NEAR(moved->x - create->x, 120, 2);
     EXPECT_NEAR(moved->y - create->y, 60, 2);
+}
+
+// Panels opened from the Window menu one after another in the default
+// window leave the canvas pane two thirds of its height at least: the
+// picture on it stays whole, and its middle (the pane's middle) rises by a
+// sixth of the canvas area at most. History, Layer Styles and Properties all
+// stacked under the canvas, which kept 290 px.
+TEST(EndToEndArrangement, PanelsOpenedFromTheWindowMenuLeaveTheCanvasItsHeight) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const Box picture = find_picture(mesk, kRed);
+    const Box dock{0, layout::kCanvasArea.y, 1280, layout::kCanvasArea.height};
+    for (const char* panel : {"History", "Layer Styles", "Properties"}) {
+        const Picture shown = mesk.capture();
+        run_command(mesk, panel);
+        mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, shown, dock); }, panel);
+        const Box now = find_picture(mesk, kRed);
+        EXPECT_EQ(now.width, picture.width) << panel;
+        EXPECT_EQ(now.height, picture.height) << panel;
+        EXPECT_LE(picture.centre().y - now.centre().y, layout::kCanvasArea.height / 6) << panel;
+    }
 }
 
 // The active tab is outlined in the accent colour.
@@ -150,7 +160,7 @@ TEST(EndToEndArrangement, WithEightDocumentsTheActiveTabIsInViewAndItsCloseButto
         open_new_image(mesk, create);
         ASSERT_TRUE(create);
         mesk.click(create->centre());
-        mesk.wait_picture([](const Picture& p) { return !create_button(p); }, "the new document");
+        mesk.wait_picture([](const Picture& p) { return !new_image_create_button(p); }, "the new document");
     }
     // Each close leaves another tab active and in view, until none is left.
     for (int open = 8; open > 0; --open) {

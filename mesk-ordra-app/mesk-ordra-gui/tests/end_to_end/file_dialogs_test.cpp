@@ -1,5 +1,5 @@
-// File dialogs: the window is blocked while one is open, and its answer goes
-// to the document it was started on.
+// File dialogs: the window takes no click and no key while one is open, and
+// its answer goes to the document it was started on.
 #include "roads.hpp"
 
 #include <mesk/io/layer_io.hpp>
@@ -28,19 +28,9 @@ TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
     mesk.key("s", kControl | kShift);
     const Window dialog = mesk.wait_window_titled("Save As");
     mesk.move_window(dialog, {mesk.main_window().frame.width + 10, 0});
-    // The first tab, clicked while the dialog is open: the window takes no click.
-    const Picture before = mesk.capture();
+    // The first tab, clicked while the dialog is open: the window takes no
+    // click (the answer below comes after it, so the click was handled).
     mesk.click({layout::kFirstTabX, layout::kTabRowY});
-    // Keys still reach the window: the Eraser's shortcut, whose name in the
-    // status bar shows that the click before it was handled too.
-    mesk.key("e");
-    const Box tool_name{0, layout::kStatusBar.y, 120, layout::kStatusBar.height};
-    const Picture after = mesk.wait_picture(
-        [&](const Picture& p) { return !same_pixels(p, before, tool_name); },
-        "the Eraser's name in the status bar");
-    EXPECT_GT(after.count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }), 50'000u)
-        << "the click reached the tab behind the file dialog";
-
     mesk.answer_file_dialog("Save As", mesk.home() / "saved.png");
     ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(mesk.home() / "saved.png"); }));
     auto saved = io::load_image(mesk.home() / "saved.png");
@@ -48,10 +38,41 @@ TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
     EXPECT_EQ(saved->width, 300u) << "the second document is the one saved";
     EXPECT_EQ(saved->height, 200u);
     EXPECT_EQ(saved->pixels[2], kBlue.b);
+    EXPECT_GT(mesk.capture().count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }), 50'000u)
+        << "the click reached the tab behind the file dialog";
     // The first document's file is as it was, and its tab still shows it.
     EXPECT_EQ(files::read_file(mesk.home() / "picture.png", 1 << 20), original);
     mesk.click({layout::kFirstTabX, layout::kTabRowY});
     find_picture(mesk, kRed);
+}
+
+// Keys pressed in the window while Save As is open do nothing: Ctrl+N opened
+// New Image behind the dialog, where it then took no input. Once the dialog
+// is closed, keys reach the window again.
+TEST(EndToEndFileDialogs, KeysDoNotReachTheWindowBehindAFileDialog) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    find_picture(mesk, kRed);
+    mesk.key("s", kControl | kShift);
+    const Window dialog = mesk.wait_window_titled("Save As");
+    mesk.move_window(dialog, {mesk.main_window().frame.width + 10, 0});
+    mesk.focus(mesk.main_window());
+    const Picture before = mesk.capture();
+    mesk.key("n", kControl);
+
+    mesk.focus(dialog);
+    mesk.key("Escape");
+    ASSERT_TRUE(wait_for([&] { return mesk.window_gone(dialog.id); }));
+    // The Eraser's shortcut, pressed after the dialog is gone: its name in
+    // the status bar shows that every key before it was handled.
+    mesk.focus(mesk.main_window());
+    mesk.key("e");
+    const Box tool_name{0, layout::kStatusBar.y, 120, layout::kStatusBar.height};
+    const Picture after = mesk.wait_picture(
+        [&](const Picture& p) { return !same_pixels(p, before, tool_name) || new_image_create_button(p); },
+        "the Eraser's name in the status bar");
+    EXPECT_FALSE(new_image_create_button(after)) << "Ctrl+N reached the window behind the file dialog";
+    EXPECT_FALSE(same_pixels(after, before, tool_name)) << "the window took no key after the dialog closed";
 }
 
 }  // namespace

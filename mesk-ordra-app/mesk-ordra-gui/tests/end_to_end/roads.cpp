@@ -110,6 +110,17 @@ void wait_prompt_gone(Mesk& mesk) {
     mesk.wait_picture([](const Picture& p) { return p.count(kDialogArea, accent) < 50; }, "the prompt to close");
 }
 
+// The primary button of the dialog in the middle of the window: its
+// lowest accent element (a ticked box above it is accent too).
+std::optional<Box> new_image_create_button(const Picture& p) {
+    const auto all = p.bounds({330, 100, 760, 640}, accent);
+    if (!all) return std::nullopt;
+    const int bottom = all->y + all->height;
+    const auto b = p.bounds({330, bottom - 40, 760, 40}, accent);
+    if (!b || b->width < 30 || b->height < 15) return std::nullopt;
+    return b;
+}
+
 bool status_warning_shown(const Picture& picture) {
     const Box message{150, layout::kStatusBar.y, 800, layout::kStatusBar.height};
     return picture.count(message, [](Rgb c) { return c.r > 150 && c.g < 120 && c.b < 120; }) > 20;

@@ -6,6 +6,7 @@
 
 #include "harness.hpp"
 
+#include <optional>
 #include <string>
 
 namespace mesk::end_to_end {
@@ -46,6 +47,10 @@ inline UnsavedPrompt wait_save_prompt(Mesk& mesk) { return wait_unsaved_prompt(m
 // Waits until the prompt shown is another one than `shown` (its accent
 // button has another size), then finds its buttons.
 UnsavedPrompt wait_next_prompt(Mesk& mesk, const UnsavedPrompt& shown);
+
+// The New Image dialog's Create button (the primary button of a dialog in
+// the middle of the window), or none while no such dialog is shown.
+std::optional<Box> new_image_create_button(const Picture& picture);
 
 // Warning text in the status bar (a failure the window reports).
 bool status_warning_shown(const Picture& picture);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace mesk::ordra_gui;
@@ -43,18 +45,24 @@ TEST(ThemePalette, LiteralPresetsHoldTheirExactConstants) {
 }
 
 // Every text colour of every preset reads at 4.5:1 or better on each surface
-// it is drawn on; colours that already did keep their exact values.
+// it is drawn on; colours that already read and stand apart keep their
+// exact values.
 TEST(ThemePalette, EveryPresetsTextsReadOnEverySurfaceTheyAreDrawnOn) {
-    for (int i = 0; i < kThemePresetCount; ++i)
+    for (int i = 0; i < kThemePresetCount; ++i) {
         for (const TextOnSurface& t : text_on_surfaces(preset(i)))
             EXPECT_GE(contrast_ratio(t.text, t.surface), kReadableContrast)
                 << "preset " << i << ": " << t.text_name << " on " << t.surface_name;
+        // The selected row is the accent over the panel, and reads too.
+        EXPECT_GE(contrast_ratio(preset(i).text, selected_surface(preset(i))), kReadableContrast) << "preset " << i;
+        EXPECT_EQ(preset(i), ThemePalette::for_preset(ThemePreset{static_cast<std::uint8_t>(i)}));
+        EXPECT_EQ(preset(i), readable(ThemePalette::as_designed(ThemePreset{static_cast<std::uint8_t>(i)})));
+    }
     EXPECT_EQ(preset(0).text, Color::rgb(0.878f, 0.878f, 0.878f));
-    EXPECT_EQ(preset(6).text, Color::rgb8(239, 240, 241));
-    EXPECT_EQ(preset(8).text, Color::rgb8(252, 252, 252));
-    EXPECT_EQ(preset(6).list_text, Color::rgb8(239, 240, 241));
+    EXPECT_EQ(preset(4).text, Color::rgb(0.196f, 0.196f, 0.157f));
+    EXPECT_EQ(preset(5).text, Color::rgb(0.18f, 0.204f, 0.251f));
+    EXPECT_EQ(preset(2).accent, Color::rgb(0.902f, 0.588f, 0.196f));
     // A palette that reads already is left as it is.
-    for (int i : {0, 6, 8, 14}) EXPECT_EQ(readable(preset(i)), preset(i)) << "preset " << i;
+    for (int i : {0, 2, 4, 5}) EXPECT_EQ(readable(preset(i)), preset(i)) << "preset " << i;
     // Grey on grey is raised to the darker pole, on dark surfaces to the lighter.
     ThemePalette grey = preset(0);
     grey.text_muted = grey.panel_bg;
@@ -64,10 +72,83 @@ TEST(ThemePalette, EveryPresetsTextsReadOnEverySurfaceTheyAreDrawnOn) {
     EXPECT_LT(relative_luminance(readable(light).text_muted), relative_luminance(light.panel_bg));
 }
 
-// A light highlight in a dark menu reads with neither black nor white text
-// next to the dark rows: the highlight darkens until the menu's own text reads
-// on it, and the rows and the text keep their colours; a dark highlight in a
-// light menu lightens.
+// Main, secondary and muted text stay three levels: each stands out from
+// the next by kLevelStep, in the same order as designed. A mid-grey theme
+// whose surfaces leave no room for that is lightened (KDE Neutral: its
+// three levels had all become near-black).
+TEST(ThemePalette, TheTextLevelsStayDistinct) {
+    const auto step = [](Color upper, Color lower, bool light) {
+        const bool ordered = light ? relative_luminance(upper) < relative_luminance(lower)
+                                   : relative_luminance(upper) > relative_luminance(lower);
+        return ordered ? contrast_ratio(upper, lower) : 0.0f;
+    };
+    for (int i = 0; i < kThemePresetCount; ++i) {
+        const ThemePalette p = preset(i);
+        const bool light_panels = relative_luminance(p.panel_bg) > 0.18f;
+        EXPECT_GE(step(p.text, p.text_secondary, light_panels), kLevelStep - 1e-3f) << "preset " << i;
+        EXPECT_GE(step(p.text_secondary, p.text_muted, light_panels), kLevelStep - 1e-3f) << "preset " << i;
+        const bool light_list = relative_luminance(p.list_bg) > 0.18f;
+        EXPECT_GE(step(p.list_text, p.list_text_secondary, light_list), kLevelStep - 1e-3f) << "preset " << i;
+    }
+    const ThemePalette neutral = preset(14);
+    const ThemePalette designed = ThemePalette::as_designed(ThemePreset::KritaNeutral);
+    EXPECT_GT(relative_luminance(neutral.panel_bg), relative_luminance(designed.panel_bg));
+    EXPECT_EQ(neutral.window_bg, designed.window_bg);  // it read already
+    EXPECT_NE(neutral.text, neutral.text_secondary);
+    EXPECT_NE(neutral.text_secondary, neutral.text_muted);
+}
+
+namespace {
+
+struct Hsv {
+    float hue;  // degrees, -180..180 with red at 0
+    float saturation;
+};
+
+Hsv hsv(Color c) {
+    const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    const float d = hi - lo;
+    float h = 0;
+    if (d > 0) {
+        if (hi == c.r) h = 60 * std::fmod((c.g - c.b) / d, 6.0f);
+        else if (hi == c.g) h = 60 * ((c.b - c.r) / d + 2);
+        else h = 60 * ((c.r - c.g) / d + 4);
+    }
+    if (h > 180) h -= 360;
+    return {h, hi > 0 ? d / hi : 0};
+}
+
+}  // namespace
+
+// Making a colour read never takes its meaning away: error stays red,
+// success green (amber where the theme's success is amber) and the accent
+// keeps its hue, each still clearly coloured. Breeze High Contrast's error
+// had become near-white (254, 251, 252).
+TEST(ThemePalette, ColouredTextsKeepTheirHue) {
+    for (int i = 0; i < kThemePresetCount; ++i) {
+        const ThemePalette p = preset(i);
+        const ThemePalette designed = ThemePalette::as_designed(ThemePreset{static_cast<std::uint8_t>(i)});
+        EXPECT_LE(std::abs(hsv(p.error).hue), 20.0f) << "preset " << i;
+        const float success = hsv(p.success).hue;
+        if (i == 12) {
+            EXPECT_NEAR(success, 38.0f, 12.0f);  // amber
+        } else {
+            EXPECT_GE(success, 75.0f) << "preset " << i;
+            EXPECT_LE(success, 170.0f) << "preset " << i;
+        }
+        for (auto slot : {&ThemePalette::error, &ThemePalette::success, &ThemePalette::accent}) {
+            EXPECT_NEAR(hsv(p.*slot).hue, hsv(designed.*slot).hue, 12.0f) << "preset " << i;
+            EXPECT_GE(hsv(p.*slot).saturation, 0.3f) << "preset " << i;
+        }
+    }
+    const Color bhc_error = preset(8).error;
+    EXPECT_GT(bhc_error.r - std::max(bhc_error.g, bhc_error.b), 0.3f);
+}
+
+// A light highlight in a dark menu leaves no room for two text levels
+// between it and white next to the dark rows: the highlight darkens until
+// white has that room, and the rows keep their colour; a
+// dark highlight in a light menu lightens.
 TEST(ThemePalette, AHighlightOutOfReachOfBothPolesMovesAwayFromTheText) {
     ThemePalette dark = preset(0);
     dark.list_bg = Color::rgb8(35, 38, 41);
@@ -76,9 +157,10 @@ TEST(ThemePalette, AHighlightOutOfReachOfBothPolesMovesAwayFromTheText) {
     dark.list_highlight = Color::rgb8(61, 174, 233);
     const ThemePalette fitted_dark = readable(dark);
     EXPECT_EQ(fitted_dark.list_bg, dark.list_bg);
-    EXPECT_EQ(fitted_dark.list_text, dark.list_text);
     EXPECT_LT(relative_luminance(fitted_dark.list_highlight), relative_luminance(dark.list_highlight));
-    EXPECT_NEAR(contrast_ratio(fitted_dark.list_text, fitted_dark.list_highlight), kReadableContrast, 0.01f);
+    // Just as far as needed.
+    EXPECT_GE(contrast_ratio(Color::White, fitted_dark.list_highlight), kReadableContrast * kLevelStep);
+    EXPECT_LT(contrast_ratio(Color::White, fitted_dark.list_highlight), kReadableContrast * kLevelStep * 1.05f);
     EXPECT_GT(fitted_dark.list_highlight.b, fitted_dark.list_highlight.r);  // still blue
 
     ThemePalette bright = preset(5);
@@ -86,7 +168,6 @@ TEST(ThemePalette, AHighlightOutOfReachOfBothPolesMovesAwayFromTheText) {
     bright.list_text = Color::rgb8(30, 30, 30);
     bright.list_highlight = Color::rgb8(42, 91, 143);
     const ThemePalette fitted_bright = readable(bright);
-    EXPECT_EQ(fitted_bright.list_text, bright.list_text);
     EXPECT_GT(relative_luminance(fitted_bright.list_highlight), relative_luminance(bright.list_highlight));
     EXPECT_GE(contrast_ratio(fitted_bright.list_text_secondary, fitted_bright.list_highlight), kReadableContrast);
 
@@ -95,6 +176,7 @@ TEST(ThemePalette, AHighlightOutOfReachOfBothPolesMovesAwayFromTheText) {
 }
 
 TEST(ThemePalette, DerivedPresetsPickTheAccentWithTheBetterContrast) {
+    const auto designed = [](int i) { return ThemePalette::as_designed(ThemePreset{static_cast<std::uint8_t>(i)}); };
     // The schemes' first accent candidates, presets 6 to 14.
     const Color first[] = {Color::rgb8(61, 174, 233), Color::rgb8(61, 174, 233), Color::rgb8(52, 73, 94),
                            Color::rgb8(89, 131, 197), Color::rgb8(92, 144, 188), Color::rgb8(83, 114, 142),
@@ -102,20 +184,20 @@ TEST(ThemePalette, DerivedPresetsPickTheAccentWithTheBetterContrast) {
     const int from_first[] = {6, 9, 12, 13};
     const int from_second[] = {7, 8, 10, 11, 14};
     for (int i : from_first) {
-        EXPECT_EQ(preset(i).accent, first[i - 6]) << "preset " << i;
-        EXPECT_NE(preset(i).accent_alt, preset(i).accent) << "preset " << i;
+        EXPECT_EQ(designed(i).accent, first[i - 6]) << "preset " << i;
+        EXPECT_NE(designed(i).accent_alt, designed(i).accent) << "preset " << i;
     }
     for (int i : from_second) {
-        EXPECT_EQ(preset(i).accent_alt, first[i - 6]) << "preset " << i;
-        EXPECT_NE(preset(i).accent, preset(i).accent_alt) << "preset " << i;
+        EXPECT_EQ(designed(i).accent_alt, first[i - 6]) << "preset " << i;
+        EXPECT_NE(designed(i).accent, designed(i).accent_alt) << "preset " << i;
     }
 
-    EXPECT_EQ(preset(6).accent, Color::rgb8(61, 174, 233));
-    EXPECT_EQ(preset(6).accent_alt, Color::rgb8(29, 153, 243));
-    EXPECT_EQ(preset(8).accent, Color::rgb8(29, 153, 243));
-    EXPECT_EQ(preset(8).accent_alt, Color::rgb8(52, 73, 94));
-    EXPECT_EQ(preset(12).success, Color::rgb8(255, 162, 0));
-    EXPECT_EQ(preset(12).accent, preset(12).success);
+    EXPECT_EQ(designed(6).accent, Color::rgb8(61, 174, 233));
+    EXPECT_EQ(designed(6).accent_alt, Color::rgb8(29, 153, 243));
+    EXPECT_EQ(designed(8).accent, Color::rgb8(29, 153, 243));
+    EXPECT_EQ(designed(8).accent_alt, Color::rgb8(52, 73, 94));
+    EXPECT_EQ(designed(12).success, Color::rgb8(255, 162, 0));
+    EXPECT_EQ(designed(12).accent, designed(12).success);
 }
 
 TEST(ThemePalette, DeriveMixesTheSchemeColours) {

@@ -212,7 +212,7 @@ ui::Element image_menu_dialog_frame(const std::string& title, ui::Element conten
 
 ui::Element dialog_primary_button(const std::string& label, ui::Msg message, const ThemePalette& palette) {
     const ui::Color accent = palette.accent;
-    return ui::button(kit_text(label, 12.0f).color(ui::Color::rgba(1, 1, 1, 1)))
+    return ui::button(kit_text(label, 12.0f).color(text_on(accent)))
         .padding(kButtonPadding)
         .on_press(std::move(message))
         .style([accent](ui::ButtonStatus s) { return dialog_primary_button_style(accent, s); });

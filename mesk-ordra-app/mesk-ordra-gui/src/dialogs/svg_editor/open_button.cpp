@@ -11,7 +11,7 @@ ui::Element edit_svg_button(std::uint64_t layer_id, std::size_t shape, const The
     auto style = [accent = palette.accent](ui::ButtonStatus) {
         ui::ButtonStyle s;
         s.background = accent;
-        s.text_color = ui::Color::White;
+        s.text_color = text_on(accent);
         s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
         return s;
     };

@@ -134,7 +134,7 @@ ui::ButtonStyle svg_editor_node_row_style(const ThemePalette& p, bool selected, 
     ui::ButtonStyle s;
     if (selected) {
         s.background = p.accent;
-        s.text_color = ui::Color::White;
+        s.text_color = text_on(p.accent);
     } else {
         s.background = status == ui::ButtonStatus::Hovered ? p.hover_bg : p.panel_bg;
         s.text_color = p.text;

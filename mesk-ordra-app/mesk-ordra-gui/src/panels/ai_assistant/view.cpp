@@ -43,15 +43,14 @@ ui::Element tab_button(std::string_view label, bool selected, std::uint64_t inde
     auto style = [p = palette, selected](ui::ButtonStatus status) {
         ui::ButtonStyle s;
         s.border.radius = ui::Radius(4);
-        s.text_color = ui::Color::White;
         switch (status) {
             case ui::ButtonStatus::Hovered: s.background = p.accent_alt; break;
             case ui::ButtonStatus::Pressed: s.background = p.accent; break;
-            default:
-                s.background = selected ? p.accent : p.pressed_bg;
-                if (!selected) s.text_color = p.text_secondary;
-                break;
+            default: s.background = selected ? p.accent : p.pressed_bg; break;
         }
+        s.text_color = text_on(*s.background);
+        if (status != ui::ButtonStatus::Hovered && status != ui::ButtonStatus::Pressed && !selected)
+            s.text_color = p.text_secondary;
         return s;
     };
     return ui::button(ui::text(std::string(label)).font(metrics.font).size(metrics.panel_text_size))

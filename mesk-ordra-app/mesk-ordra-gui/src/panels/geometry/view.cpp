@@ -178,10 +178,10 @@ ui::ButtonStyle shape_row_style(const ThemePalette& p, bool selected, ui::Button
     const bool hovered = status == ui::ButtonStatus::Hovered;
     if (selected && (active || hovered)) {
         s.background = p.accent;
-        s.text_color = ui::Color::White;
+        s.text_color = text_on(p.accent);
     } else if (hovered) {
         s.background = p.pressed_bg;
-        s.text_color = ui::Color::White;
+        s.text_color = p.text;
     } else {
         s.background = p.hover_bg;
         s.text_color = p.text;

@@ -273,7 +273,7 @@ ui::Element tree_line(const Input& in, const layer_ui::LayerTreeEntry& entry) {
                                  .font(in.metrics.font)
                                  .line_height(kLine)
                                  .elide()
-                                 .color(active ? p.accent : p.text))
+                                 .color(p.text))
                    .width(ui::Length::fill())
                    .height(32.0f)
                    .align_y(ui::Alignment::Center));

@@ -65,7 +65,7 @@ ui::Element properties_option_button(std::string label, std::uint8_t index, std:
     auto style = [selected](ui::ButtonStatus) {
         ui::ButtonStyle s;
         s.background = selected ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
-        s.text_color = ui::Color::White;
+        s.text_color = text_on(*s.background);
         s.border = ui::Border{ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, ui::Radius(0)};
         return s;
     };

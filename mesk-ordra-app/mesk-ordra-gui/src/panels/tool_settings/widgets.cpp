@@ -38,7 +38,7 @@ ui::Text small(std::string text) { return ui::text(std::move(text)).size(11.0f);
 ui::ButtonStyle toggle_style(bool current) {
     ui::ButtonStyle s;
     s.background = current ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
-    s.text_color = ui::Color::White;
+    s.text_color = text_on(*s.background);
     s.border = {ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, 0.0f};
     return s;
 }
@@ -145,7 +145,7 @@ ui::ButtonStyle segment_button_style(ui::Color hover, ui::Color idle, ui::Color 
     ui::ButtonStyle s;
     if (selected) {
         s.background = selected_bg;
-        s.text_color = ui::Color::White;
+        s.text_color = text_on(selected_bg);
     } else {
         s.background = status == ButtonStatus::Hovered ? hover : idle;
         s.text_color = text;

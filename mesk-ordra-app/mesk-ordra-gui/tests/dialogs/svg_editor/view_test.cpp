@@ -104,7 +104,8 @@ TEST(SvgEditorView, RowStyles) {
     EXPECT_EQ(svg_editor_path_row_style(kPalette, true, S::Pressed).background, std::optional(kPalette.accent));
     EXPECT_EQ(svg_editor_node_row_style(kPalette, false, S::Hovered).background, std::optional(kPalette.hover_bg));
     EXPECT_EQ(svg_editor_node_row_style(kPalette, false, S::Pressed).background, std::optional(kPalette.panel_bg));
-    EXPECT_EQ(svg_editor_node_row_style(kPalette, true, S::Active).text_color, ui::Color::White);
+    EXPECT_GE(contrast_ratio(svg_editor_node_row_style(kPalette, true, S::Active).text_color, kPalette.accent),
+              kReadableContrast);
 }
 
 TEST(SvgEditorView, DocumentWithoutPathsShowsACardToClose) {

@@ -241,7 +241,9 @@ TEST(GeometryView, RowStyleByStatus) {
     EXPECT_EQ(geometry::shape_row_style(p, true, S::Hovered).background, std::optional(p.accent));
     EXPECT_EQ(geometry::shape_row_style(p, true, S::Pressed).background, std::optional(p.hover_bg));
     EXPECT_EQ(geometry::shape_row_style(p, false, S::Hovered).background, std::optional(p.pressed_bg));
-    EXPECT_EQ(geometry::shape_row_style(p, false, S::Hovered).text_color, ui::Color::White);
+    EXPECT_EQ(geometry::shape_row_style(p, false, S::Hovered).text_color, p.text);
+    // Labels on the accent read on it.
+    EXPECT_GE(contrast_ratio(geometry::shape_row_style(p, true, S::Active).text_color, p.accent), kReadableContrast);
     EXPECT_EQ(geometry::shape_row_style(p, false, S::Active).text_color, p.text);
 }
 
