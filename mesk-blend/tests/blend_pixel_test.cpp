@@ -182,26 +182,23 @@ TEST(SetLuminosity, ShiftsAndClipsIntoGamut) {
     EXPECT_NEAR(dark.b, 0.0f, 1e-6f);
 }
 
-TEST(Dissolve, OpaqueSourceKeepsTheBackdropWhenTheDrawnByteIs255) {
+// An opaque layer at full opacity in Dissolve looks exactly as in Normal: no
+// draw leaves a hole of backdrop in it; a clear source never shows.
+TEST(Dissolve, OpaqueSourceAtFullOpacityAlwaysShowsAndAClearOneNever) {
     rng::set_test_seed(1234);
     const std::uint32_t backdrop = rgba(0, 0, 255, 255);
-    const std::uint32_t source = rgba(255, 0, 0, 255);
-    constexpr int kCalls = 256 * 4000;
-    int kept = 0;
-    for (int i = 0; i < kCalls; ++i) {
-        const std::uint32_t out = blend(backdrop, source, BlendMode::Dissolve);
-        ASSERT_TRUE(out == backdrop || out == source);
-        kept += out == backdrop;
+    for (int i = 0; i < 256 * 64; ++i) {
+        ASSERT_EQ(blend(backdrop, rgba(255, 0, 0, 255), BlendMode::Dissolve), rgba(255, 0, 0, 255)) << i;
+        ASSERT_EQ(blend(backdrop, rgba(255, 0, 0, 0), BlendMode::Dissolve), backdrop) << i;
     }
-    // Expected 4000 (one in 256); binomial standard deviation is about 63.
-    EXPECT_NEAR(kept, 4000, 400);
     rng::clear_test_seed();
 }
 
 TEST(Dissolve, AlphaTimesOpacitySetsTheShareOfFullSourcePixels) {
     rng::set_test_seed(99);
-    // Alpha 128/255 (or opacity 0.5) beats r/255 for r <= 127: half the draws
-    // show the source at full strength, the others leave the backdrop as it was.
+    // Alpha 128/255 (or opacity 0.5) beats r/255 for r <= 127, 128 of the 255
+    // values drawn: about half the draws show the source at full strength, the
+    // others leave the backdrop as it was.
     struct Case {
         std::uint32_t backdrop, source;
         float opacity;
