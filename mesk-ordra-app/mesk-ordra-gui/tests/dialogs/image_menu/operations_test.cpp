@@ -147,7 +147,7 @@ TEST(ImageMenuApply, TrimCutsTheEmptyBorderOffTheChosenEdges) {
         EXPECT_EQ(doc.height, c.h);
         EXPECT_EQ(pixel(layer_pixels(app), doc.width, 0, 0), c.top_left);
         EXPECT_FALSE(app.open_dialog.is_open());
-        EXPECT_TRUE(app.active_tab().unsaved);
+        EXPECT_TRUE(app.active_tab().unsaved());
         EXPECT_EQ(history_size(app), before + 1);
         app.update(msg::Undo{});
         EXPECT_EQ(app.active_tab().engine.document.width, 20u);
@@ -173,7 +173,7 @@ TEST(ImageMenuApply, TrimCutsTheEmptyBorderOffTheChosenEdges) {
     press(full, "Apply");
     EXPECT_FALSE(full.open_dialog.is_open());
     EXPECT_EQ(full.active_tab().engine.document.width, 8u);
-    EXPECT_FALSE(full.active_tab().unsaved);
+    EXPECT_FALSE(full.active_tab().unsaved());
     App clear = app_with_canvas(8, 8);
     clear.active_tab().engine.set_active_layer_pixels(Pixels(8 * 8 * 4, 0));
     clear.active_tab().render_composite_region();
