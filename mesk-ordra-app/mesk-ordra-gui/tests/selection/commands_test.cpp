@@ -378,7 +378,7 @@ TEST(MaskEditing, GradientAndFillPaintTheMaskAsOneEntryEach) {
     engine.set_editing_mask(true);
     const auto mask = [&] { return *engine.document.layers[0].mask; };
     const Pixels colours = layer_pixels(app);
-    const std::vector<std::uint8_t> white = mask();
+    const mesk::PixelBytes white = mask();
     app.active_tab().mark_saved();
     const std::size_t entries = history_size(app);
     app.primary_color = 0xFF000000u;    // black
@@ -391,7 +391,7 @@ TEST(MaskEditing, GradientAndFillPaintTheMaskAsOneEntryEach) {
     app.update(msg::GradientDragStart{0, 0});
     app.update(msg::GradientDrag{63, 0});
     app.update(msg::GradientDragEnd{});
-    const std::vector<std::uint8_t> faded = mask();
+    const mesk::PixelBytes faded = mask();
     EXPECT_LE(faded[0], 5);
     EXPECT_GE(faded[63], 250);
     EXPECT_LT(faded[20], faded[40]);
@@ -406,7 +406,7 @@ TEST(MaskEditing, GradientAndFillPaintTheMaskAsOneEntryEach) {
     app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
     press(app, 5, 5);
     EXPECT_FALSE(app.tool_notice);
-    EXPECT_EQ(mask(), std::vector<std::uint8_t>(std::size_t(W) * H, 128));
+    EXPECT_EQ(mask(), mesk::PixelBytes(std::size_t(W) * H, 128));
     EXPECT_EQ(layer_pixels(app), colours);
     EXPECT_EQ(entries_since(app, entries), (std::vector<std::string>{"Gradient", "Flood Fill"}));
 
