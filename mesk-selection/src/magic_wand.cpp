@@ -44,9 +44,11 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
                 const std::uint8_t* p = rgba.data() + start * 4;
                 std::uint8_t* row = m + start;
                 for (std::uint32_t x = 0; x < n; ++x, p += 4) {
-                    // Within tolerance on every channel, without branches.
-                    const int d0 = std::abs(int(p[0]) - int(ref[0])), d1 = std::abs(int(p[1]) - int(ref[1]));
-                    const int d2 = std::abs(int(p[2]) - int(ref[2])), d3 = std::abs(int(p[3]) - int(ref[3]));
+                    // Within tolerance on every channel, without branches; the
+                    // colour under alpha 0 counts as nothing, as above.
+                    const int shown = -int(p[3] != 0);
+                    const int d0 = std::abs((int(p[0]) & shown) - ref[0]), d1 = std::abs((int(p[1]) & shown) - ref[1]);
+                    const int d2 = std::abs((int(p[2]) & shown) - ref[2]), d3 = std::abs(int(p[3]) - ref[3]);
                     row[x] = std::max(std::max(d0, d1), std::max(d2, d3)) <= tolerance ? 255 : 0;
                 }
             }

@@ -51,8 +51,10 @@ std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const
     for (const PaletteEntry& entry : entries) {
         const auto by_label = match_score(text::to_lower(entry.label), q);
         const auto by_menu = match_score(text::to_lower(entry.menu), q);
-        if (!by_label && !by_menu) continue;
-        scored.emplace_back(std::min(by_label.value_or(3), by_menu.value_or(3)), &entry);
+        // "new layer" finds Layer › New as the item it names.
+        const auto by_both = match_score(text::to_lower(entry.label + " " + entry.menu), q);
+        if (!by_label && !by_menu && !by_both) continue;
+        scored.emplace_back(std::min({by_label.value_or(3), by_menu.value_or(3), by_both.value_or(3)}), &entry);
     }
     std::ranges::stable_sort(scored, {}, &std::pair<std::uint8_t, const PaletteEntry*>::first);
     std::vector<PaletteEntry> out;

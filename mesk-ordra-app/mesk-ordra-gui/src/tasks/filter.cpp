@@ -23,11 +23,10 @@ bool layer_is_large(const DocumentTab& tab) {
     return std::uint64_t{layer.width} * layer.height >= kFilterTaskPixels;
 }
 
-// The end of a filter on the window's thread: the layer and the marks.
-void filtered(DocumentTab& tab, bool changed) {
-    if (changed) tab.note_change();
-    tab.composite_marked = tab.panels_marked = true;
-}
+// The end of a filter on the window's thread: the layer is shown again. A
+// filter that changed the layer recorded its own entry, one that changed
+// nothing recorded none, and the unsaved mark follows the history.
+void filtered(DocumentTab& tab, bool /*changed*/) { tab.composite_marked = tab.panels_marked = true; }
 
 ui::Task filter_as_task(App& app, std::string_view id, const nlohmann::json& params, bool checked,
                         FilterEnded ended) {

@@ -146,20 +146,23 @@ TEST(Retouch, StrengthAboveOneOvershootsAndIsClamped) {
     EXPECT_EQ(q[middle + 2], 90);
 }
 
-TEST(RetouchTools, APressRecordsOneEntryAndDragsRepeatWithoutEntries) {
+TEST(RetouchTools, APressAndItsDragAreOneEntryRecordedAtTheRelease) {
     App app = boot_filled({200, 90, 90, 255});
     select(app, ToolKind::RedEyeRemoval);
     EXPECT_EQ(app.tool_state.brush.size, app.settings.tool_settings.red_eye_size);
     const std::size_t entries = history_size(app);
     press(app, 10, 10);
-    EXPECT_EQ(history_size(app), entries + 1);
-    EXPECT_EQ(last_entry(app), "Red-eye Removal");
     EXPECT_TRUE(app.tool_state.stroke_active);
     drag(app, 30, 10);
     EXPECT_LT(pixels_of(app)[(10 * W + 30) * 4], 200);
     app.update(msg::CanvasReleased{});
     EXPECT_FALSE(app.tool_state.stroke_active);
     EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Red-eye Removal");
+    // Undo takes back the press and the drag together.
+    app.update(msg::Undo{});
+    EXPECT_EQ(pixels_of(app)[(10 * W + 10) * 4], 200);
+    EXPECT_EQ(pixels_of(app)[(10 * W + 30) * 4], 200);
 
     // Nothing red enough: no entry, no drag.
     App grey = boot_filled({100, 100, 100, 255});

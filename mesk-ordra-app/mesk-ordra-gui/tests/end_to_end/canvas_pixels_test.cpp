@@ -90,24 +90,24 @@ TEST(EndToEndCanvasPixels, ZoomedOutEveryThinLineKeepsOneStrength) {
     mesk.wait_picture([](const Picture& p) { return p.at(kInner.centre()).r > 200; }, "the grid at 100 %");
     mesk.focus(mesk.main_window());
     mesk.move(kZoomBox);
-    mesk.type("0.35");
+    mesk.type("0.3");
     mesk.key("Return");
-    // At 35 % the 756 x 574 picture sits inside the canvas pane, on its
+    // At 30 % the 648 x 492 picture sits inside the canvas pane, on its
     // dark ground.
     std::optional<Box> shown;
     mesk.wait_picture(
         [&](const Picture& p) {
             shown = p.bounds(layout::kCanvasArea, [](Rgb c) { return c.r > 100; });
-            return shown && std::abs(shown->width - 756) <= 2 && std::abs(shown->height - 574) <= 2;
+            return shown && std::abs(shown->width - 648) <= 2 && std::abs(shown->height - 492) <= 2;
         },
-        "the grid at 35 %");
+        "the grid at 30 %");
     ASSERT_TRUE(shown);
     const Picture p = mesk.capture();
     const Box inside{shown->x + 4, shown->y + 4, shown->width - 8, shown->height - 8};
-    // 0.35 of a pixel's darkness in all, spread over one or two pixels.
+    // 0.3 of a pixel's darkness in all, spread over one or two pixels.
     const auto check = [&](const std::vector<int>& inks, std::string_view across) {
         EXPECT_GT(inks.size(), 10u) << across;
-        for (int v : inks) EXPECT_NEAR(v, 0.35 * 255, 6) << across << "\n" << mesk.keep_picture("at-35");
+        for (int v : inks) EXPECT_NEAR(v, 0.3 * 255, 6) << across << "\n" << mesk.keep_picture("at-30");
     };
     check(line_inks(p, {inside.x, inside.y + clearest(p, inside, true)}, {1, 0}, inside.width), "a row");
     check(line_inks(p, {inside.x + clearest(p, inside, false), inside.y}, {0, 1}, inside.height), "a column");

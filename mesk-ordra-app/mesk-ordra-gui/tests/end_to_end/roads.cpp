@@ -100,7 +100,10 @@ UnsavedPrompt wait_next_prompt(Mesk& mesk, const UnsavedPrompt& shown) {
     mesk.wait_picture(
         [&](const Picture& p) {
             const auto button = p.bounds(kDialogArea, accent);
-            return button && button->width >= 30 && button->width != shown.save.width;
+            // Another prompt's button differs in place or size (buttons of
+            // a least width can match in size alone).
+            return button && button->width >= 30 &&
+                   (button->width != shown.save.width || button->x != shown.save.x || button->y != shown.save.y);
         },
         "the next prompt");
     return wait_unsaved_prompt(mesk);

@@ -115,15 +115,15 @@ TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
     wait_prompt_gone(mesk);
     EXPECT_EQ(bytes_of(png), original);
 
-    // The document is still unsaved: closing asks, and its Save asks about
-    // flattening; Save Flattened writes the picture and the program ends.
-    mesk.click(layout::kCloseButton);
-    const UnsavedPrompt closing = wait_unsaved_prompt(mesk);
-    mesk.click(closing.save.centre());
-    prompt = wait_next_prompt(mesk, closing);
+    // Asked again, Save Flattened writes the picture; the document then
+    // stands saved, so closing asks nothing and the program ends.
+    mesk.key("s", kControl);
+    prompt = wait_save_prompt(mesk);
     mesk.click(prompt.save.centre());
+    ASSERT_TRUE(wait_for([&] { return bytes_of(png) != original; })) << "Save Flattened wrote nothing";
+    wait_prompt_gone(mesk);
+    mesk.click(layout::kCloseButton);
     EXPECT_EQ(mesk.wait_exit(), 0);
-    EXPECT_NE(bytes_of(png), original);
 }
 
 TEST(EndToEndSaving, F12TakesAScreenshotAndTheProgramGoesOn) {

@@ -96,7 +96,7 @@ TEST(SaveChecks, AFileChangedOnDiskIsNotReplacedWithoutAsking) {
     const auto written_by_other = bytes_of(png);
 
     app.update(msg::SwitchDocument{first});
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_EQ(asked(app), SaveQuestion::ChangedOnDisk);
     // Cancel: nothing written, the tab still unsaved, and the next save asks again.
     app.update(msg::CloseDialog{});
@@ -104,7 +104,7 @@ TEST(SaveChecks, AFileChangedOnDiskIsNotReplacedWithoutAsking) {
     EXPECT_FALSE(app.save_check);
     EXPECT_EQ(bytes_of(png), written_by_other);
     EXPECT_TRUE(app.active_tab().unsaved());
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_EQ(asked(app), SaveQuestion::ChangedOnDisk);
     // Save As... goes to the Save As dialog instead.
     ui::Task save_as = app.update(msg::DialogAlternative{});
@@ -114,17 +114,17 @@ TEST(SaveChecks, AFileChangedOnDiskIsNotReplacedWithoutAsking) {
     app.update(*ui::answer_file_dialog(save_as, std::nullopt));
     EXPECT_EQ(bytes_of(png), written_by_other);
     // Replace writes it; the tab now knows the file and asks no more.
-    app.update(msg::Save{});
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::Save{}));
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_NE(bytes_of(png), written_by_other);
     app.active_tab().unrecorded_change = true;
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     // A file removed meanwhile holds nothing to lose: it is written again.
     fs::remove(png);
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_TRUE(fs::exists(png));
 }
@@ -149,22 +149,22 @@ TEST(SaveChecks, AFileThatOpenedIncompletelyAsksBeforeItIsReplaced) {
     EXPECT_NE(app.status_message->text.find("preview picture is missing"), std::string::npos)
         << app.status_message->text;
     // Untouched, a plain save still asks first; Cancel keeps the file.
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_EQ(asked(app), SaveQuestion::OpenedIncompletely);
     const auto said = files::save_check_text(SaveQuestion::OpenedIncompletely, app.active_tab());
     EXPECT_NE(said.text.find("preview picture is missing"), std::string::npos) << said.text;
     app.update(msg::CloseDialog{});
     EXPECT_EQ(bytes_of(path), cut);
     // Replace writes a whole file, and later saves ask nothing.
-    app.update(msg::Save{});
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::Save{}));
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_GT(bytes_of(path).size(), cut.size());
     auto reopened = mesk::engine_api::Engine::create("x", 1, 1, true);
     auto damage = reopened->open_native(path);
     ASSERT_TRUE(damage) << damage.error();
     EXPECT_TRUE(damage->empty());
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.open_dialog.is_open());
 }
 
@@ -175,12 +175,12 @@ TEST(SaveChecks, LayersSavedIntoAPictureFormatAreFlattenedOnlyWhenAgreed) {
     open_file(app, png);
     // The picture's own layer, edited, is what the file holds: no question.
     app.active_tab().unrecorded_change = true;
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     const auto plain_save = bytes_of(png);
 
     add_painted_layer(app);
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     ASSERT_EQ(asked(app), SaveQuestion::Flatten);
     const auto said = files::save_check_text(SaveQuestion::Flatten, app.active_tab());
     EXPECT_EQ(said.text, "Flatten 2 layers into PNG? The layers are not kept in this file.");
@@ -191,7 +191,7 @@ TEST(SaveChecks, LayersSavedIntoAPictureFormatAreFlattenedOnlyWhenAgreed) {
     EXPECT_TRUE(app.active_tab().unsaved());
 
     // Save As MESK... proposes the native format.
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     ui::Task save_as = app.update(msg::DialogAlternative{});
     const auto* request = ui::file_dialog_request(save_as);
     ASSERT_TRUE(request);
@@ -202,15 +202,15 @@ TEST(SaveChecks, LayersSavedIntoAPictureFormatAreFlattenedOnlyWhenAgreed) {
     EXPECT_EQ(bytes_of(png), plain_save);
 
     // Save Flattened writes the picture, and the answer holds for the tab.
-    app.update(msg::Save{});
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::Save{}));
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_FALSE(app.active_tab().unsaved());
     auto flat = mesk::io::load_image(png);
     ASSERT_TRUE(flat);
     EXPECT_EQ(flat->pixels[2], 200);
     add_painted_layer(app);
-    app.update(msg::Save{});
+    test::finish_work(app, app.update(msg::Save{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_FALSE(app.active_tab().unsaved());
 }
@@ -224,9 +224,9 @@ TEST(SaveChecks, AClosesSaveAsksTooAndCancelKeepsTheDocument) {
     open_file(app, png);
     add_painted_layer(app);
     const auto before = bytes_of(png);
-    app.update(msg::CloseDocument{1});
+    test::finish_work(app, app.update(msg::CloseDocument{1}));
     ASSERT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     ASSERT_EQ(asked(app), SaveQuestion::Flatten);
     app.update(msg::CloseDialog{});
     EXPECT_EQ(app.documents.size(), 2u);
@@ -234,9 +234,9 @@ TEST(SaveChecks, AClosesSaveAsksTooAndCancelKeepsTheDocument) {
     EXPECT_FALSE(app.pending_close);
     EXPECT_EQ(bytes_of(png), before);
 
-    app.update(msg::CloseDocument{1});
-    app.update(msg::DialogConfirm{});
-    app.update(msg::DialogConfirm{});
+    test::finish_work(app, app.update(msg::CloseDocument{1}));
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
     EXPECT_EQ(app.documents.size(), 1u);
     EXPECT_NE(bytes_of(png), before);
     EXPECT_FALSE(app.open_dialog.is_open());

@@ -55,6 +55,11 @@ TEST(PaletteSearch, FiltersAndOrdersByScoreKeepingMenuOrder) {
     // A blank query keeps everything in order.
     EXPECT_EQ(search_actions("   ", entries), entries);
     EXPECT_TRUE(search_actions("zzz", entries).empty());
+
+    // An item named by its label and its menu, as "new layer" names
+    // Layer › New, comes before items that only hold the words.
+    const std::vector<PaletteEntry> layers{entry("Edit", "Paste as New Layer"), entry("Layer", "New")};
+    EXPECT_EQ(labels(search_actions("new layer", layers)), (std::vector<std::string>{"New", "Paste as New Layer"}));
 }
 
 TEST(PaletteSearch, CacheHoldsTheEnabledLeavesOfTheModel) {

@@ -62,13 +62,15 @@ TEST(Tasks, AnOpenRunsOffTheWindowsThreadAndItsTabJoinsWhenReady) {
     ASSERT_TRUE(app.status_message);
     EXPECT_TRUE(app.status_message->text.starts_with("Could not open missing.png: ")) << app.status_message->text;
 
-    // Cancelled, it adds no tab, even when its work had already ended.
-    ui::Task cancelled = app.update(msg::OpenFile{png});
+    // Cancelled, it adds no tab, even when its work had already ended (a file
+    // not open yet: one already open is only brought to the front).
+    const fs::path other = test::write_png(dir / "other.png", 7, 5);
+    ui::Task cancelled = app.update(msg::OpenFile{other});
     app.update(msg::CancelTask{});
     finish_work(app, std::move(cancelled));
     EXPECT_EQ(app.documents.size(), 2u);
     EXPECT_TRUE(app.running_tasks.empty());
-    EXPECT_EQ(app.status_message->text, "Opening photo.png: cancelled");
+    EXPECT_EQ(app.status_message->text, "Opening other.png: cancelled");
 }
 
 TEST(Tasks, ACancelledScriptLeavesTheDocumentExactlyAsItWas) {

@@ -40,6 +40,9 @@ std::string shape_svg(App& app, std::size_t doc = 0) {
 struct SvgEditorUpdate : ::testing::Test {
     App app = test::app_with_canvas(64, 64);
     std::uint64_t layer = add_shapes(app, kSquare);
+    // The document with its shapes stands as saved, so the editor's own
+    // effect on the unsaved mark shows.
+    bool saved = (app.active_tab().mark_saved(), true);
 
     void open() {
         app.update(msg::OpenSvgEditor{.layer_id = layer, .shape = 1});
@@ -235,6 +238,7 @@ struct SvgEditorTwoDocuments : SvgEditorUpdate {
         auto& doc = app.active_tab().engine.document;
         doc.layers[doc.active_layer].id = layer;
         ASSERT_EQ(doc.active_layer_id(), std::optional(layer));
+        app.active_tab().mark_saved();
         app.active_document = 0;
         app.update(msg::SwitchDocument{1});
         ASSERT_EQ(app.active_document, 1u);

@@ -1,5 +1,6 @@
 // The answers of the Unsaved Changes prompt while a quit or a tab close is
 // settled document by document.
+#include "finish_work.hpp"
 #include "dispatch_fixture.hpp"
 
 using namespace mesk::ordra_gui;
@@ -31,13 +32,13 @@ bool closes_the_window(const mesk::ui::Task& task) {
 // about it again; a quit answered through to the end closes the window.
 TEST(UnsavedChangesPrompt, ADiscardCountsOnlyWhenTheQuitGoesThrough) {
     App app = three_unsaved(scratch_dir("unsaved-quit"));
-    app.update(msg::CloseWindow{});
+    test::finish_work(app, app.update(msg::CloseWindow{}));
     ASSERT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
     EXPECT_EQ(app.active_document, 0u);
-    app.update(msg::DialogConfirm{});  // Save
+    test::finish_work(app, app.update(msg::DialogConfirm{}));  // Save
     EXPECT_FALSE(app.documents[0].unsaved());
     EXPECT_EQ(app.active_document, 1u);
-    app.update(msg::DialogAlternative{});  // Discard
+    test::finish_work(app, app.update(msg::DialogAlternative{}));  // Discard
     EXPECT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
     EXPECT_EQ(app.active_document, 2u);
     app.update(msg::CloseDialog{});  // Cancel
@@ -46,9 +47,9 @@ TEST(UnsavedChangesPrompt, ADiscardCountsOnlyWhenTheQuitGoesThrough) {
     EXPECT_TRUE(app.documents[1].unsaved()) << "the Discard of a cancelled quit dropped the mark";
     EXPECT_TRUE(app.documents[2].unsaved());
 
-    app.update(msg::CloseWindow{});
+    test::finish_work(app, app.update(msg::CloseWindow{}));
     EXPECT_EQ(app.active_document, 1u) << "the next quit asks about the discarded document again";
-    app.update(msg::DialogAlternative{});
+    test::finish_work(app, app.update(msg::DialogAlternative{}));
     EXPECT_EQ(app.active_document, 2u);
     EXPECT_TRUE(closes_the_window(app.update(msg::DialogAlternative{})));
 }
@@ -57,9 +58,9 @@ TEST(UnsavedChangesPrompt, ADiscardCountsOnlyWhenTheQuitGoesThrough) {
 TEST(UnsavedChangesPrompt, ADiscardedTabClosesAtOnce) {
     App app = three_unsaved(scratch_dir("unsaved-tab"));
     const std::uint64_t second = app.documents[1].serial;
-    app.update(msg::CloseDocument{1});
+    test::finish_work(app, app.update(msg::CloseDocument{1}));
     ASSERT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
-    app.update(msg::DialogAlternative{});
+    test::finish_work(app, app.update(msg::DialogAlternative{}));
     EXPECT_FALSE(app.open_dialog.is_open());
     ASSERT_EQ(app.documents.size(), 2u);
     for (const auto& tab : app.documents) {
