@@ -96,19 +96,6 @@ UnsavedPrompt wait_unsaved_prompt(Mesk& mesk) {
     return prompt;
 }
 
-UnsavedPrompt wait_next_prompt(Mesk& mesk, const UnsavedPrompt& shown) {
-    mesk.wait_picture(
-        [&](const Picture& p) {
-            const auto button = p.bounds(kDialogArea, accent);
-            // Another prompt's button differs in place or size (buttons of
-            // a least width can match in size alone).
-            return button && button->width >= 30 &&
-                   (button->width != shown.save.width || button->x != shown.save.x || button->y != shown.save.y);
-        },
-        "the next prompt");
-    return wait_unsaved_prompt(mesk);
-}
-
 void wait_prompt_gone(Mesk& mesk) {
     mesk.wait_picture([](const Picture& p) { return p.count(kDialogArea, accent) < 50; }, "the prompt to close");
 }

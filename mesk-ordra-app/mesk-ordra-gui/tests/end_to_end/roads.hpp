@@ -44,9 +44,6 @@ void wait_prompt_gone(Mesk& mesk);
 // The prompts that ask before a save replaces a file have the same three
 // buttons: the one that goes on (in the accent colour), Save As and Cancel.
 inline UnsavedPrompt wait_save_prompt(Mesk& mesk) { return wait_unsaved_prompt(mesk); }
-// Waits until the prompt shown is another one than `shown` (its accent
-// button has another size), then finds its buttons.
-UnsavedPrompt wait_next_prompt(Mesk& mesk, const UnsavedPrompt& shown);
 
 // The New Image dialog's Create button (the primary button of a dialog in
 // the middle of the window), or none while no such dialog is shown.
