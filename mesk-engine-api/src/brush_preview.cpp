@@ -7,7 +7,7 @@
 namespace mesk::engine_api {
 
 std::vector<std::uint8_t> render_brush_preview(std::uint32_t width, std::uint32_t height, const BrushSettings& settings,
-                                               std::uint32_t color, std::span<const protocol::DabPoint> points) {
+                                               std::uint32_t color, std::span<const DabPoint> points) {
     auto engine = Engine::create("Untitled", width, height, true);
     if (!engine) return {};
     engine->set_active_layer(engine->add_layer("Preview"));

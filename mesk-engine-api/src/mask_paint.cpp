@@ -1,7 +1,7 @@
 #include "mesk/engine_api/mask_paint.hpp"
 
 #include "mesk/engine_api/engine.hpp"
-#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 #include "stroke_internal.hpp"
 
 #include <utility>
@@ -69,7 +69,7 @@ bool flood_fill_mask(Engine& engine, std::int32_t x, std::int32_t y, std::uint32
     scratch.height = doc.layers[doc.active_layer].height;
     scratch.pixels = std::move(*grey);
     const brush_engine::Selection selection(doc.selection_mask ? &*doc.selection_mask : nullptr);
-    protocol::flood_fill(scratch, x, y, color, tolerance, selection, contiguous);
+    engine_api::flood_fill(scratch, x, y, color, tolerance, selection, contiguous);
     return set_active_mask_from_pixels(engine, scratch.pixels, "Flood Fill");
 }
 

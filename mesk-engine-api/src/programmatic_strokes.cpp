@@ -9,7 +9,7 @@
 #include "mesk/engine_api/paint_dabs.hpp"
 #include <fmt/format.h>
 
-#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 #include "mesk/support/numeric.hpp"
 #include "stroke_internal.hpp"
 
@@ -97,7 +97,7 @@ void Engine::stroke_points(std::span<const brush_engine::PressurePoint> points) 
         if (wet) l.wetness_updated_unix_ms = now_unix_ms();
         l.dirty = true;
     } else {
-        std::vector<protocol::DabPoint> dabs;
+        std::vector<DabPoint> dabs;
         dabs.reserve(points.size());
         for (const auto& p : points) dabs.push_back({p.x, p.y, p.pressure});
         paint_dabs_with_brush(l, dabs, c, b, erase_, opt(stroke_cache_mask), coverage, &before);
@@ -144,20 +144,20 @@ void shape_edit(Engine& e, const char* label, Paint&& paint) {
 void Engine::draw_ellipse(float cx, float cy, float rx, float ry) {
     const std::uint32_t c = brush_color();
     shape_edit(*this, "Ellipse",
-               [&](Layer& l, const Bytes* mask) { protocol::fill_ellipse(l, cx, cy, rx, ry, c, mask); });
+               [&](Layer& l, const Bytes* mask) { engine_api::fill_ellipse(l, cx, cy, rx, ry, c, mask); });
 }
 
 void Engine::fill_rect(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t color) {
     shape_edit(*this, "Fill Rectangle", [&](Layer& l, const Bytes* mask) {
-        protocol::fill_rect(l, static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
-                            static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1)), color, mask);
+        engine_api::fill_rect(l, static_cast<float>(std::min(x0, x1)), static_cast<float>(std::min(y0, y1)),
+                              static_cast<float>(std::max(x0, x1)), static_cast<float>(std::max(y0, y1)), color, mask);
     });
 }
 
 void Engine::draw_rectangle(float x0, float y0, float x1, float y1) {
     const std::uint32_t c = brush_color();
     shape_edit(*this, "Rectangle",
-               [&](Layer& l, const Bytes* mask) { protocol::fill_rect(l, x0, y0, x1, y1, c, mask); });
+               [&](Layer& l, const Bytes* mask) { engine_api::fill_rect(l, x0, y0, x1, y1, c, mask); });
 }
 
 void Engine::draw_line(float x0, float y0, float x1, float y1) {
@@ -168,7 +168,7 @@ void Engine::draw_line(float x0, float y0, float x1, float y1) {
         const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
         for (std::uint32_t i = 0; i <= n; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(n);
-            protocol::fill_circle(l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1.0f, c, mask);
+            engine_api::fill_circle(l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 1.0f, c, mask);
         }
     });
 }
@@ -199,8 +199,8 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
             const auto n = saturating_cast<std::uint32_t>(std::ceil(std::max(2.0f * len, 1.0f)));
             for (std::uint32_t i = 0; i <= n; ++i) {
                 const float t = static_cast<float>(i) / static_cast<float>(n);
-                protocol::fill_circle(*l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, brush.size / 2.0f, c,
-                                      opt(stroke_cache_mask));
+                engine_api::fill_circle(*l, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, brush.size / 2.0f, c,
+                                        opt(stroke_cache_mask));
             }
         }
         l->dirty = true;
@@ -258,7 +258,7 @@ void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std
     Layer& l = doc.layers[doc.active_layer];
     if (l.locked) return;  // a locked layer refuses edits
     Bytes before = l.pixels;
-    protocol::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous);
+    engine_api::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous);
     EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;

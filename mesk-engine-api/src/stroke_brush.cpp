@@ -160,10 +160,10 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
     return t;
 }
 
-void paint_dabs_with_brush(Layer& layer, std::span<const protocol::DabPoint> points, std::uint32_t color,
+void paint_dabs_with_brush(Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                            const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
                            const PixelBytes* before) {
-    protocol::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before);
+    engine_api::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before);
     layer.dirty = true;
 }
 
@@ -252,7 +252,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         const float r = std::max(b.size, 2.0f);
         if (last_stroke_point) grow_both(*this, last_stroke_point->x, last_stroke_point->y, r);
         grow_both(*this, x, y, r);
-        const protocol::DabPoint pt{x, y, pressure};
+        const DabPoint pt{x, y, pressure};
         if (editing_mask_) {
             if (Layer* l = layer_by_id(*this, layer_id)) {
                 paint_mask(*this, *l, [&](Bytes& scratch) {

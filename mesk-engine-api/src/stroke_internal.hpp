@@ -8,7 +8,7 @@
 
 #include "engine_internals.hpp"
 #include "mesk/engine_api/engine.hpp"
-#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 
 namespace mesk::engine_api::stroke_detail {
 

@@ -18,7 +18,7 @@ TEST(BrushPreview, PaintsOneStrokeIntoItsOwnCanvas) {
     (void)scratch_home();
     BrushSettings tiny;
     tiny.size = 0.2f;  // painted at size 1
-    const std::vector<protocol::DabPoint> pts = {{2, 8, 1}, {30, 8, 1}};
+    const std::vector<DabPoint> pts = {{2, 8, 1}, {30, 8, 1}};
     auto a = render_brush_preview(32, 16, tiny, 0xFF0000FFu, pts);
     ASSERT_EQ(a.size(), 32u * 16u * 4u);
     EXPECT_GT(painted(a), 10u);

@@ -67,8 +67,13 @@ ui::ImageHandle render(const PreviewKey& k) {
     b.rotation_random = k.rotation_random;
     b.color_variant = k.color_variant != 0;
     b.drawing_angle = k.drawing_angle != 0;
-    static constexpr std::array<protocol::DabPoint, 6> kPoints = {{
-        {16, 35, 1.0f}, {55, 25, 1.0f}, {95, 45, 1.0f}, {135, 30, 1.0f}, {175, 40, 1.0f}, {205, 35, 1.0f},
+    static constexpr std::array<engine_api::DabPoint, 6> kPoints = {{
+        {16, 35, 1.0f},
+        {55, 25, 1.0f},
+        {95, 45, 1.0f},
+        {135, 30, 1.0f},
+        {175, 40, 1.0f},
+        {205, 35, 1.0f},
     }};
     std::vector<std::uint8_t> pixels = engine_api::render_brush_preview(kWidth, kHeight, b, kStrokeColor, kPoints);
     pixels.resize(std::size_t(kWidth) * kHeight * 4, 0);

@@ -71,7 +71,7 @@ std::array<StrokePoint, 24> preview_stroke_points() {
 
 std::vector<std::uint8_t> render_preview_stroke(const engine_api::BrushSettings& brush, PackedColor color) {
     const auto points = preview_stroke_points();
-    std::array<protocol::DabPoint, 24> dabs{};
+    std::array<engine_api::DabPoint, 24> dabs{};
     for (std::size_t i = 0; i < points.size(); ++i) dabs[i] = {points[i].x, points[i].y, points[i].pressure};
     return engine_api::render_brush_preview(kPreviewSide, kPreviewSide, brush, color, dabs);
 }

@@ -12,7 +12,7 @@
 #include "mesk/brush_engine/canvas.hpp"
 #include "mesk/protocol/layer.hpp"
 
-namespace mesk::protocol {
+namespace mesk::engine_api {
 
 using SelectionBytes = std::vector<std::uint8_t>;
 
@@ -26,24 +26,24 @@ struct DabPoint {
 // of the seed's colour by `color`; not `contiguous`, every such pixel of the
 // layer. A fully transparent pixel compares as transparent black whatever its
 // colour bytes. A seed outside the layer fills nothing.
-void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
+void flood_fill(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
                 brush_engine::Selection mask = {}, bool contiguous = true);
 // Normal blend over every pixel the real-valued rectangle touches.
-void fill_rect(Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,
+void fill_rect(protocol::Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,
                brush_engine::Selection mask = {});
 // An anti-aliased disc: opaque to radius - 1, fading to nothing at radius.
-void fill_circle(Layer& layer, float cx, float cy, float radius, std::uint32_t color,
+void fill_circle(protocol::Layer& layer, float cx, float cy, float radius, std::uint32_t color,
                  brush_engine::Selection mask = {});
 // A hard-edged ellipse.
-void fill_ellipse(Layer& layer, float cx, float cy, float rx, float ry, std::uint32_t color,
+void fill_ellipse(protocol::Layer& layer, float cx, float cy, float rx, float ry, std::uint32_t color,
                   brush_engine::Selection mask = {});
 // Dabs of the tip along the polyline, every spacing x size pixels; one point
 // gives one dab. With `coverage` and `before` the stroke composites once over
 // its starting pixels. Leaves the dirty flag to the caller.
-void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,
-                bool erase, brush_engine::Selection mask = {}, PixelBytes* coverage = nullptr,
-                const PixelBytes* before = nullptr);
+void paint_dabs(protocol::Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
+                const brush_engine::BrushTip& tip, bool erase, brush_engine::Selection mask = {},
+                PixelBytes* coverage = nullptr, const PixelBytes* before = nullptr);
 // The dab painter's own colour drift (per thread, per colour); alpha kept.
 std::uint32_t jitter_dab_color(std::uint32_t color, float amount);
 
-}  // namespace mesk::protocol
+}  // namespace mesk::engine_api

@@ -1,4 +1,4 @@
-#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 
 #include <mesk/support/hsl.hpp>
 
@@ -15,7 +15,10 @@
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/rng.hpp"
 
-namespace mesk::protocol {
+namespace mesk::engine_api {
+
+using protocol::Layer;
+
 namespace {
 
 bool selected(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
@@ -224,4 +227,4 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
     }
 }
 
-}  // namespace mesk::protocol
+}  // namespace mesk::engine_api

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "mesk/protocol/raster_ops.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 
-using namespace mesk::protocol;
+using namespace mesk::engine_api;
+using mesk::protocol::Layer;
 
 namespace {
 Layer layer_of(std::uint32_t w, std::uint32_t h, std::uint32_t fill = 0) {
