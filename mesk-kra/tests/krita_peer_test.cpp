@@ -144,9 +144,9 @@ TEST_F(KritaPeer, DrawsTheStylesOfALibraryWithABevelAndAnEffectInDivide) {
 }
 
 TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
-    // Over a grey ramp. Krita applies the curve to lightness through a colour
-    // transform of its own; the two drawings now differ by at most 6 levels
-    // (before, Krita drew the layer as no change at all: 47 levels and more).
+    // Over a grey ramp. Krita draws the written curve on the stored levels of
+    // a grey (a curve over CIE lightness left up to 6 levels between the two
+    // drawings; before that, Krita drew the layer as no change at all).
     constexpr std::uint32_t W = 256, H = 4;
     for (const auto& [brightness, contrast] : {std::pair{75.0f, 0.0f}, {-40.0f, 60.0f}}) {
         SCOPED_TRACE(testing::Message() << "brightness " << brightness << ", contrast " << contrast);
@@ -158,7 +158,7 @@ TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
 
         std::printf("Krita, brightness %g contrast %g over a grey ramp: largest difference %d\n",
                     static_cast<double>(brightness), static_cast<double>(contrast), worst);
-        EXPECT_LE(worst, 6);
+        EXPECT_LE(worst, 2);
     }
 }
 
