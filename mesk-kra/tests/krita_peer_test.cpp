@@ -163,3 +163,29 @@ TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, DrawsPaintLayersInDivideAsWeDo) {
+    // Every pair of a grey ramp below and a ramp of colours above, the upper
+    // layer in Divide: Krita draws the mode from the id we write for it.
+    constexpr std::uint32_t W = 64, H = 64;
+    Layer below = grey_ramp(1, W, H);
+    Layer above = filled(2, "Divide", W, H, 0, 0, 0, 0, {});
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            std::uint8_t* p = &above.pixels[(static_cast<std::size_t>(y) * W + x) * 4];
+            p[0] = static_cast<std::uint8_t>(y * 255 / (H - 1));
+            p[1] = static_cast<std::uint8_t>(255 - y * 255 / (H - 1));
+            p[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, 64 + y * 2));
+            p[3] = 255;
+        }
+    above.blend_mode = mesk::blend::BlendMode::Divide;
+    const auto p = render({below, above}, W, H, "divide");
+    ASSERT_FALSE(p.krita.empty()) << p.log;
+    const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+    std::printf("Krita, paint layers in Divide: largest difference %d\n", worst);
+    EXPECT_LE(worst, 2);
+}
+
+}  // namespace
