@@ -4,6 +4,7 @@
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/vector/rasterize.hpp"
 #include "krita_peer.hpp"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,45 @@ TEST_F(KritaPeer, DrawsPaintLayersInDivideAsWeDo) {
     const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
     std::printf("Krita, paint layers in Divide: largest difference %d\n", worst);
     EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
+    // A filled rectangle on a shape layer, written at three resolutions:
+    // Krita sizes the layer's SVG by the resolution the file declares.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    for (const float ppi : {72.0f, 100.0f, 300.0f}) {
+        SCOPED_TRACE(testing::Message() << ppi << " ppi");
+        Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
+        Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
+        v.layer_type = LayerType::Vector;
+        sh::Rect rect;
+        rect.x1 = 6; rect.y1 = 6; rect.x2 = 30; rect.y2 = 40;
+        rect.fill = true; rect.fill_color = {20, 40, 220, 255};
+        v.data = mesk::protocol::layer_data::Vector{{rect}};
+        mesk::vector::rasterize_vector_shapes(v);
+        const std::vector<Layer> layers{bg, v};
+        const auto ours = mesk::composite::composite_layers_parallel(layers, W, H);
+        const fs::path path = dir_ / ("shapes-" + std::to_string(int(ppi)) + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, ours, path, {}, ppi));
+        // Krita's export now and then saves before it has drawn a shape
+        // layer: a drawing without the shape is asked for once more.
+        std::size_t off = ours.size();
+        for (int attempt = 0; attempt < 3 && off > 40; ++attempt) {
+            auto drawn = mesk::testing::krita_render(path);
+            ASSERT_TRUE(drawn);
+            ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+            off = 0;
+            for (std::size_t i = 0; i < ours.size(); i += 4)
+                off += std::abs(int(ours[i + 2]) - int(drawn->rgba[i + 2])) > 64;
+        }
+        std::printf("Krita, shape layer at %g ppi: %zu pixels off\n", static_cast<double>(ppi), off);
+        EXPECT_LE(off, 40u);
+    }
 }
 
 }  // namespace
