@@ -13,10 +13,10 @@
 #include <limits>
 #include <optional>
 
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/fx/impasto.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
@@ -25,6 +25,10 @@
 #include "mesk/support/parallel.hpp"
 
 namespace mesk::psd_saver {
+
+using fx::carried_patterns;
+using fx::name_grey_pattern;
+using fx::names_missing_pattern;
 
 using protocol::Layer;
 

@@ -8,15 +8,24 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "mesk/fx/descriptor_writer.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/adjustments.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
 
 namespace mesk::psd_saver {
+
+using fx::build_lfx2_content;
+using fx::build_shmd_content;
+using fx::exportable_effects;
+using fx::to_utf16;
+using fx::write_descriptor_header;
+using fx::write_enum_value;
+using fx::write_id;
+using fx::write_unicode_string;
 
 using protocol::Layer;
 using protocol::LayerType;

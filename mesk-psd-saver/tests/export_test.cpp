@@ -83,7 +83,7 @@ std::vector<Layer> sample_document() {
 
     Layer styled = layer(5, "Styled", 2);
     fill(styled, 6, 6, 12, 10, {0, 200, 0, 255});
-    styled.effects = testing::every_effect_kind();
+    styled.effects = mesk::testing::every_effect_kind();
     styled.blend_mode = blend::BlendMode::Screen;
     doc.push_back(styled);
 

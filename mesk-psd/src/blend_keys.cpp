@@ -14,24 +14,11 @@ constexpr Key4 k(const char (&s)[5]) {
             static_cast<std::uint8_t>(s[3])};
 }
 
-struct Row {
-    Key4 key;
-    std::string_view descriptor;
-};
-
-// In BlendMode order. Every mode has a descriptor value of its own, the one the
-// effect reader takes back, so that no mode turns into Normal on a round trip.
-// The modes without a 4-byte code are written as the string ids other
-// programs read ("linearBurn"); the reader still takes the 4-byte forms
-// earlier files hold.
-constexpr std::array<Row, blend::kBlendModeCount> kRows = {{
-    {k("norm"), "Nrml"},        {k("diss"), "Dslv"},        {k("dark"), "Drkn"},       {k("mul "), "Mltp"},
-    {k("idiv"), "CBrn"},        {k("lbrn"), "linearBurn"},  {k("dkCl"), "darkerColor"}, {k("lite"), "Lghn"},
-    {k("scrn"), "Scrn"},        {k("div "), "CDdg"},        {k("lddg"), "linearDodge"}, {k("lgCl"), "lighterColor"},
-    {k("over"), "Ovrl"},        {k("sLit"), "SftL"},        {k("hLit"), "HrdL"},       {k("vLit"), "vividLight"},
-    {k("lLit"), "linearLight"}, {k("pLit"), "pinLight"},    {k("hMix"), "hardMix"},    {k("diff"), "Dfrn"},
-    {k("smud"), "Xclu"},        {k("fsub"), "Sbtr"}, {k("fdiv"), "blendDivide"}, {k("hue "), "H   "},
-    {k("sat "), "Strt"},        {k("colr"), "Clr "},        {k("lum "), "Lmns"},       {k("pass"), "passThrough"},
+// In BlendMode order, the 4-byte keys of layer records.
+constexpr std::array<Key4, blend::kBlendModeCount> kKeys = {{
+    k("norm"), k("diss"), k("dark"), k("mul "), k("idiv"), k("lbrn"), k("dkCl"), k("lite"), k("scrn"), k("div "),
+    k("lddg"), k("lgCl"), k("over"), k("sLit"), k("hLit"), k("vLit"), k("lLit"), k("pLit"), k("hMix"), k("diff"),
+    k("smud"), k("fsub"), k("fdiv"), k("hue "), k("sat "), k("colr"), k("lum "), k("pass"),
 }};
 
 PsdBlendMode to_psd(BlendMode m) {
@@ -66,8 +53,8 @@ std::string_view psd_blend_mode_name(PsdBlendMode mode) {
 }
 
 std::optional<PsdBlendMode> psd_blend_key_from_bytes(const Key4& key) {
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        if (kRows[i].key == key) return to_psd(static_cast<BlendMode>(i));
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (kKeys[i] == key) return to_psd(static_cast<BlendMode>(i));
     if (key == k("SmT ")) return PsdBlendMode::Luminosity;
     if (key == k("scrt")) return PsdBlendMode::Color;
     return std::nullopt;
@@ -89,12 +76,7 @@ BlendMode blend_mode_from_psd_name(std::string_view name) {
 
 Key4 psd_blend_key(BlendMode mode) {
     const auto i = static_cast<std::size_t>(mode);
-    return i < kRows.size() ? kRows[i].key : kRows[0].key;
-}
-
-std::string_view psd_descriptor_blend_value(BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kRows.size() ? kRows[i].descriptor : kRows[0].descriptor;
+    return i < kKeys.size() ? kKeys[i] : kKeys[0];
 }
 
 }  // namespace mesk::psd

@@ -1,17 +1,38 @@
-#include "mesk/psd_saver/effects_descriptor.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
 #include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/descriptor_writer.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
-#include "mesk/psd/blend_keys.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
+
+namespace {
+
+// In BlendMode order. Every mode has a descriptor value of its own, the one the
+// effect reader takes back, so that no mode turns into Normal on a round trip.
+// The modes without a 4-byte code are written as the string ids other
+// programs read ("linearBurn"); the reader still takes the 4-byte forms
+// earlier files hold.
+constexpr std::array<std::string_view, blend::kBlendModeCount> kDescriptorBlendValues = {
+    "Nrml",       "Dslv",        "Drkn",     "Mltp",    "CBrn", "linearBurn",  "darkerColor", "Lghn",
+    "Scrn",       "CDdg",        "linearDodge", "lighterColor", "Ovrl", "SftL", "HrdL",        "vividLight",
+    "linearLight", "pinLight",   "hardMix",  "Dfrn",    "Xclu", "Sbtr",        "blendDivide", "H   ",
+    "Strt",       "Clr ",        "Lmns",     "passThrough",
+};
+
+}  // namespace
+
+std::string_view descriptor_blend_value(blend::BlendMode mode) {
+    const auto i = static_cast<std::size_t>(mode);
+    return i < kDescriptorBlendValues.size() ? kDescriptorBlendValues[i] : kDescriptorBlendValues[0];
+}
 
 using namespace protocol;
 
@@ -61,7 +82,7 @@ float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : 
 void blend_item(Bytes& out, std::string_view k, std::uint32_t mode, BlendIds ids) {
     const auto m = mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal;
     const std::string_view value =
-        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : psd::psd_descriptor_blend_value(m);
+        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : descriptor_blend_value(m);
     enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {
@@ -457,7 +478,7 @@ Bytes build_shmd_content(const Layer& layer) {
     key(data, "blendOptions");
     put_chars(data, "Objc");
     write_descriptor_header(data, "null", 3);
-    enum_item(data, "Md  ", "BlnM", psd::psd_descriptor_blend_value(layer.blend_mode));
+    enum_item(data, "Md  ", "BlnM", descriptor_blend_value(layer.blend_mode));
     unit_item(data, "Opct", "#Prc", static_cast<double>(layer.opacity * 100.0f));
     unit_item(data, "fillOpacity", "#Prc", 100.0);
     if (!effects.empty()) {
@@ -477,4 +498,4 @@ Bytes build_shmd_content(const Layer& layer) {
     return out;
 }
 
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx
