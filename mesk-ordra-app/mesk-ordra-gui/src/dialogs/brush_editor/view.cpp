@@ -1,4 +1,5 @@
 #include "dialogs/brush_editor/view.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "dialogs/brush_editor/preview.hpp"
 #include "dialogs/kit/kit.hpp"
@@ -119,7 +120,7 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
 ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Brush Tip", p));
-    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", {1.0f, 500.0f}, 1.0f,
+    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(), 1.0f,
                          p, send<msg::SetToolSize>(), "px"));
     c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>()));

@@ -1,4 +1,5 @@
 #include "panels/tool_settings/sections.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "messages/brushes.hpp"
 #include "messages/text_settings.hpp"
@@ -54,7 +55,7 @@ ui::Element no_settings_section() { return ui::column(ui::text("No settings").si
 
 ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Spray Settings", p);
-    c.push(fine("Size", s.spray_radius, 1.0f, 500.0f, p, [](float v) { return msg::SetToolSize{v}; }));
+    c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, [](float v) { return msg::SetToolSize{v}; }));
     c.push(fine("Particle Size", s.spray_particle_size, 1.0f, 20.0f, p,
                 [](float v) { return msg::SetSprayParticleSize{v}; }));
     c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p,
@@ -64,7 +65,7 @@ ui::Element spray_section(const ToolState& t, const ToolSettings& s, const Theme
     c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
     c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
     c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
-    c.push(fine("Cyclic Speed", std::clamp(t.brush_cyclic_speed, 0.01f, 5.0f), 0.01f, 5.0f, p,
+    c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min, controls::kCyclicSpeed.max, p,
                 [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
     return c;
 }
@@ -73,17 +74,17 @@ ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Red Eye Removal", p);
     // Sizes span 1..500 px as the size messages, the toolbar and the [ ] keys
     // keep them: a narrower slider pins a larger size at its end.
-    c.push(slider("Size", s.red_eye_size, 1.0f, 500.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
+    c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
     c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p,
                   [](float v) { return msg::SetRedEyeOpacity{v}; }));
-    c.push(slider("Tolerance", s.red_eye_tolerance, 0.01f, 0.5f, 0.01f, 0, "%", p,
+    c.push(slider("Tolerance", s.red_eye_tolerance, controls::kRedEyeTolerance.min, controls::kRedEyeTolerance.max, 0.01f, 0, "%", p,
                   [](float v) { return msg::SetRedEyeTolerance{v}; }));
     return c;
 }
 
 ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Spot Removal", p);
-    c.push(slider("Size", s.spot_size, 1.0f, 500.0f, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
+    c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
     c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, [](float v) { return msg::SetSpotOpacity{v}; }));
     return c;
 }

@@ -2,6 +2,7 @@
 // needs it, and writes the settings at once; plus drying the wet paint,
 // forgetting the Recolor source and resetting every tool setting.
 #include "app/handlers.hpp"
+#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
 #include "messages/tool_settings.hpp"
 
@@ -49,10 +50,21 @@ ui::Task both(App& app, float ToolState::*live_field, float ToolSettings::*store
     return app.finish_update();
 }
 
+// The same ways for a number, kept within its control's range (the table of
+// settings/control_ranges.cpp).
+template <class T>
+ui::Task live_within(App& app, T BrushParams::*field, T v) {
+    return live(app, field, within_control(field, v));
+}
+template <class T>
+ui::Task stored_within(App& app, T ToolSettings::*field, T v) {
+    return stored(app, field, within_control(field, v));
+}
+
 ui::Task setting(App& app, msg::SetBrushOpacity& m) { return live(app, &BrushParams::opacity, m.value); }
 ui::Task setting(App& app, msg::SetBrushHardness& m) { return live(app, &BrushParams::hardness, m.value); }
 ui::Task setting(App& app, msg::SetBrushFlow& m) {
-    return live(app, &BrushParams::flow, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::flow, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushSpacing& m) {
     app.tool_state.brush.spacing = app.settings.tool_settings.brush.spacing = m.value;
@@ -67,7 +79,7 @@ ui::Task setting(App& app, msg::SetBrushVelocityPressure& m) {
 }
 ui::Task setting(App& app, msg::SetBrushVelocityAmount& m) {
     return both(app, &ToolState::brush_velocity_amount, &ToolSettings::brush_velocity_amount,
-                clamp_keep_nan(m.value, 0.0f, 1.0f));
+                within_control(&ToolSettings::brush_velocity_amount, m.value));
 }
 ui::Task setting(App& app, msg::SetBrushColorVariant& m) { return live(app, &BrushParams::color_variant, m.value); }
 ui::Task setting(App& app, msg::SetBrushVariantAmount& m) { return live(app, &BrushParams::variant_amount, m.value); }
@@ -83,67 +95,67 @@ ui::Task setting(App& app, msg::SetBrushCyclicColor& m) {
 }
 ui::Task setting(App& app, msg::SetBrushCyclicSpeed& m) {
     // The engine gets the usable step; the setting keeps what was sent.
-    if (!app.documents.empty()) app.active_tab().engine.rainbow_hue_step = clamp_keep_nan(m.value, 0.01f, 5.0f);
+    if (!app.documents.empty()) app.active_tab().engine.rainbow_hue_step = controls::kCyclicSpeed.clamp(m.value);
     return live(app, &ToolState::brush_cyclic_speed, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushJitter& m) {
-    return live(app, &BrushParams::jitter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::jitter_amount, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushScatter& m) {
-    return live(app, &BrushParams::scatter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::scatter_amount, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushDensity& m) {
-    return live(app, &BrushParams::density, clamp_keep_nan(m.value, 0.2f, 3.0f));
+    return live_within(app, &BrushParams::density, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushDrawingAngle& m) { return live(app, &BrushParams::drawing_angle, m.value); }
 ui::Task setting(App& app, msg::SetBrushRotationRandom& m) {
-    return live(app, &BrushParams::rotation_random, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::rotation_random, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushTimeEnabled& m) { return live(app, &BrushParams::time_enabled, m.value); }
 ui::Task setting(App& app, msg::SetBrushTimeSizeStart& m) {
-    return live(app, &BrushParams::time_size_start, clamp_keep_nan(m.value, 0.01f, 3.0f));
+    return live_within(app, &BrushParams::time_size_start, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushTimeSizeEnd& m) {
-    return live(app, &BrushParams::time_size_end, clamp_keep_nan(m.value, 0.01f, 3.0f));
+    return live_within(app, &BrushParams::time_size_end, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushTimeOpacityStart& m) {
-    return live(app, &BrushParams::time_opacity_start, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::time_opacity_start, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushTimeOpacityEnd& m) {
-    return live(app, &BrushParams::time_opacity_end, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::time_opacity_end, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushTimeAngleStart& m) { return live(app, &BrushParams::time_angle_start, m.value); }
 ui::Task setting(App& app, msg::SetBrushTimeAngleEnd& m) { return live(app, &BrushParams::time_angle_end, m.value); }
 ui::Task setting(App& app, msg::SetBrushSmudgeRate& m) {
-    return live(app, &BrushParams::smudge_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::smudge_rate, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushColorRate& m) {
-    return live(app, &BrushParams::color_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::color_rate, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushPaintThickness& m) {
-    return live(app, &BrushParams::paint_thickness, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::paint_thickness, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushImpastoDepth& m) {
-    return live(app, &BrushParams::impasto_depth, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::impasto_depth, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushImpastoAngle& m) { return live(app, &BrushParams::impasto_angle, m.value); }
 ui::Task setting(App& app, msg::SetBrushImpastoAltitude& m) {
-    return live(app, &BrushParams::impasto_altitude, clamp_keep_nan(m.value, 0.0f, 90.0f));
+    return live_within(app, &BrushParams::impasto_altitude, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushWetnessDeposit& m) {
-    return live(app, &BrushParams::wetness_deposit, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::wetness_deposit, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushPickupRate& m) {
-    return live(app, &BrushParams::pickup_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::pickup_rate, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushPigmentMix& m) {
-    return live(app, &BrushParams::pigment_mix, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::pigment_mix, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushStreakPreservation& m) {
-    return live(app, &BrushParams::streak_preservation, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return live_within(app, &BrushParams::streak_preservation, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushDryingHalfLife& m) {
-    return live(app, &BrushParams::drying_half_life_secs, clamp_keep_nan(m.value, 0.0f, 120.0f));
+    return live_within(app, &BrushParams::drying_half_life_secs, m.value);
 }
 
 ui::Task setting(App& app, msg::DryPaintLayer&) {
@@ -160,16 +172,16 @@ ui::Task setting(App& app, msg::DryPaintLayer&) {
 }
 
 ui::Task setting(App& app, msg::SetRecolorSize& m) {
-    return stored(app, &ToolSettings::recolor_size, clamp_keep_nan(m.value, 1.0f, 500.0f));
+    return stored_within(app, &ToolSettings::recolor_size, m.value);
 }
 ui::Task setting(App& app, msg::SetRecolorOpacity& m) {
-    return stored(app, &ToolSettings::recolor_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::recolor_opacity, m.value);
 }
 ui::Task setting(App& app, msg::SetRecolorHardness& m) {
-    return stored(app, &ToolSettings::recolor_hardness, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::recolor_hardness, m.value);
 }
 ui::Task setting(App& app, msg::SetRecolorTolerance& m) {
-    return stored(app, &ToolSettings::recolor_tolerance, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::recolor_tolerance, m.value);
 }
 ui::Task setting(App& app, msg::SetRecolorSampleSize& m) {
     // An odd side of 1..31: the sampled square has a centre pixel.
@@ -199,23 +211,25 @@ ui::Task setting(App& app, msg::ClearRecolorSource&) {
 }
 
 ui::Task setting(App& app, msg::SetRedEyeSize& m) {
-    const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
+    const float v = within_control(&ToolSettings::red_eye_size, m.value);
     if (app.tool_state.tool.kind == protocol::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::red_eye_size, v);
 }
 ui::Task setting(App& app, msg::SetRedEyeOpacity& m) {
-    return stored(app, &ToolSettings::red_eye_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::red_eye_opacity, m.value);
 }
 ui::Task setting(App& app, msg::SetRedEyeTolerance& m) {
-    return stored(app, &ToolSettings::red_eye_tolerance, clamp_keep_nan(m.value, 0.01f, 1.0f));
+    // Wider than the slider's range: a tolerance sent past 0.5 is kept as
+    // sent, and the loader brings it within the slider's range.
+    return stored(app, &ToolSettings::red_eye_tolerance, clamp_keep_nan(m.value, controls::kRedEyeTolerance.min, 1.0f));
 }
 ui::Task setting(App& app, msg::SetSpotSize& m) {
-    const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
+    const float v = within_control(&ToolSettings::spot_size, m.value);
     if (app.tool_state.tool.kind == protocol::ToolKind::SpotRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::spot_size, v);
 }
 ui::Task setting(App& app, msg::SetSpotOpacity& m) {
-    return stored(app, &ToolSettings::spot_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::spot_opacity, m.value);
 }
 
 ui::Task setting(App& app, msg::ResetToolSettings&) {
@@ -254,7 +268,7 @@ ui::Task setting(App& app, msg::SetSprayParticleSize& m) {
 ui::Task setting(App& app, msg::SetSprayDensity& m) { return stored(app, &ToolSettings::spray_density, m.value); }
 ui::Task setting(App& app, msg::SetGradientType& m) { return stored(app, &ToolSettings::gradient_type, m.value); }
 ui::Task setting(App& app, msg::SetGradientOpacity& m) {
-    return stored(app, &ToolSettings::gradient_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return stored_within(app, &ToolSettings::gradient_opacity, m.value);
 }
 
 }  // namespace
