@@ -57,14 +57,14 @@ constexpr FloatRow<ToolSettings> kToolFloats[] = {
     {&ToolSettings::gradient_opacity, controls::kFraction},
     {&ToolSettings::flood_fill_tolerance, {0.0f, 255.0f}},
     {&ToolSettings::magic_wand_tolerance, {0.0f, 255.0f}},
-    {&ToolSettings::select_feather, {0.0f, 250.0f}},
-    {&ToolSettings::text_size, {4.0f, 200.0f}},
-    {&ToolSettings::vector_stroke_width, {0.0f, 50.0f}},
+    {&ToolSettings::select_feather, controls::kSelectFeather},
+    {&ToolSettings::text_size, controls::kTextSize},
+    {&ToolSettings::vector_stroke_width, controls::kStrokeWidth},
     {&ToolSettings::vector_opacity, controls::kFraction},
-    {&ToolSettings::vector_radius, {0.0f, 100.0f}},
-    {&ToolSettings::spray_particle_size, {1.0f, 20.0f}},
-    {&ToolSettings::text_angle, {-180.0f, 180.0f}},
-    {&ToolSettings::vector_angle, {-180.0f, 180.0f}},
+    {&ToolSettings::vector_radius, controls::kCornerRadius},
+    {&ToolSettings::spray_particle_size, controls::kSprayParticleSize},
+    {&ToolSettings::text_angle, controls::kAngleDegrees},
+    {&ToolSettings::vector_angle, controls::kAngleDegrees},
 };
 
 // The brush's parameters, stored under the tool settings' brush_ keys. The

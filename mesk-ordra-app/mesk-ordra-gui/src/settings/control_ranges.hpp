@@ -42,6 +42,14 @@ inline constexpr ControlRange kTimeSize{0.01f, 3.0f};
 inline constexpr ControlRange kImpastoAngle{0.0f, 360.0f};
 inline constexpr ControlRange kImpastoAltitude{0.0f, 90.0f};
 inline constexpr ControlRange kDryingTime{0.0f, 120.0f};
+inline constexpr ControlRange kSprayParticleSize{1.0f, 20.0f};
+inline constexpr ControlRange kSelectFeather{0.0f, 250.0f};
+// Text sizes in points.
+inline constexpr ControlRange kTextSize{4.0f, 200.0f};
+// Angles shown in degrees: text, shapes and the brush tip.
+inline constexpr ControlRange kAngleDegrees{-180.0f, 180.0f};
+inline constexpr ControlRange kStrokeWidth{0.0f, 50.0f};
+inline constexpr ControlRange kCornerRadius{0.0f, 100.0f};
 }  // namespace controls
 
 // The range of the control that sets a stored field; null for a field no

@@ -117,7 +117,7 @@ ui::Element brush_section(const Input& in) { return painting_section(in, "Brush 
 
 ui::Element spray_section(const Input& in) {
     std::vector<ui::Element> own;
-    own.push_back(plain_slider("Particle Size", in.settings.spray_particle_size, {1.0f, 20.0f}, 0.1f, "px", 1,
+    own.push_back(plain_slider("Particle Size", in.settings.spray_particle_size, controls::kSprayParticleSize.pair(), 0.1f, "px", 1,
                                in.palette, [](float v) { return msg::SetSprayParticleSize{.value = v}; }));
     own.push_back(plain_slider("Density", static_cast<float>(in.settings.spray_density), {10.0f, 1000.0f}, 1.0f, "",
                                0, in.palette, [](float v) {

@@ -56,7 +56,7 @@ ui::Element no_settings_section() { return ui::column(ui::text("No settings").si
 ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Spray Settings", p);
     c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, [](float v) { return msg::SetToolSize{v}; }));
-    c.push(fine("Particle Size", s.spray_particle_size, 1.0f, 20.0f, p,
+    c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min, controls::kSprayParticleSize.max, p,
                 [](float v) { return msg::SetSprayParticleSize{v}; }));
     c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p,
                 [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
@@ -91,13 +91,13 @@ ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
 
 ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Vector Settings", p);
-    c.push(fine("Stroke Width", s.vector_stroke_width, 0.0f, 50.0f, p,
+    c.push(fine("Stroke Width", s.vector_stroke_width, controls::kStrokeWidth.min, controls::kStrokeWidth.max, p,
                 [](float v) { return msg::SetVectorStrokeWidth{v}; }));
     c.push(percent<msg::SetVectorOpacity>("Opacity", s.vector_opacity, p));
     c.push(check<msg::SetVectorFill>("Fill", s.vector_fill));
     switch (tool.kind) {
         case ToolKind::VectorRect:
-            c.push(fine("Corner Radius", s.vector_radius, 0.0f, 100.0f, p, [](float v) { return msg::SetVectorRadius{v}; }));
+            c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p, [](float v) { return msg::SetVectorRadius{v}; }));
             break;
         case ToolKind::VectorStar:
             c.push(fine("Points", static_cast<float>(s.vector_points), 3.0f, 20.0f, p,
@@ -129,7 +129,7 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p) {
 
 ui::Element selection_section(const ToolSettings& s, const ThemePalette& p) {
     ui::Column c = section("Selection Settings", p);
-    c.push(fine("Feather", s.select_feather, 0.0f, 250.0f, p, [](float v) { return msg::SetSelectFeather{v}; }));
+    c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, [](float v) { return msg::SetSelectFeather{v}; }));
     c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
     return c;
 }
