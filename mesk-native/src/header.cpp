@@ -2,6 +2,8 @@
 
 #include "record_codecs.hpp"
 
+#include "mesk/blend/blend_modes.hpp"
+
 namespace mesk::json {
 
 namespace nn = mesk::native;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "mesk/blend/blend_modes.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
@@ -56,12 +57,11 @@ void color_item(Bytes& out, std::string_view k, const Color& c) {
 // Clamping that lets NaN through, as the single-precision formulas do.
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// KRA readers know Divide only by the compositing id of their own; every
-// other mode has one value in both forms.
+// KRA readers know a few modes only by compositing ids of their own.
 void blend_item(Bytes& out, std::string_view k, std::uint32_t mode, BlendIds ids) {
-    const auto m = mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal;
-    const std::string_view value =
-        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : psd::psd_descriptor_blend_value(m);
+    const auto& row = blend::blend_mode_row(static_cast<blend::BlendMode>(std::min<std::uint32_t>(mode, 255)));
+    const std::string_view value = ids == BlendIds::Kra && !row.kra_descriptor.empty() ? row.kra_descriptor
+                                                                                        : row.descriptor;
     enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {
