@@ -52,14 +52,14 @@ TEST(BlendModeRows, EveryRowIsCompleteAndEveryNameLeadsToOneMode) {
         effect_names("effect name"), kra_ops("KRA compositeop"), script_names("script name");
     for (std::size_t i = 0; i < kBlendModeCount; ++i) {
         const BlendModeRow& row = kBlendModes[i];
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.name());
         EXPECT_EQ(static_cast<std::size_t>(row.mode), i);
-        names.add(row.name, row.mode);
+        names.add(row.name(), row.mode);
         labels.add(row.label, row.mode);
         // A label is the name spelt for reading; effect records store the
         // label the style editor shows and read it back by its name.
-        EXPECT_EQ(without_spaces(row.label), row.name);
-        EXPECT_EQ(without_spaces(row.effect_name), lower(row.name));
+        EXPECT_EQ(without_spaces(row.label), row.name());
+        EXPECT_EQ(without_spaces(row.effect_name), lower(row.name()));
 
         EXPECT_EQ(row.psd_key.size(), 4u);
         psd_keys.add(row.psd_key, row.mode);
@@ -90,16 +90,16 @@ TEST(BlendModeRows, EveryRowIsCompleteAndEveryNameLeadsToOneMode) {
 TEST(BlendModeRows, OnlyPassThroughStaysOutOfEffectsScriptsAndKraOps) {
     for (const BlendModeRow& row : kBlendModes) {
         const bool pass = row.mode == BlendMode::PassThrough;
-        EXPECT_EQ(row.in_effects, !pass) << row.name;
-        EXPECT_EQ(row.script_names.empty(), pass) << row.name;
-        EXPECT_EQ(row.kra_op.empty(), pass) << row.name;
+        EXPECT_EQ(row.in_effects, !pass) << row.name();
+        EXPECT_EQ(row.script_names.empty(), pass) << row.name();
+        EXPECT_EQ(row.kra_op.empty(), pass) << row.name();
     }
     EXPECT_EQ(kEffectBlendModeLabels.size(), kBlendModeCount - 1);
     EXPECT_EQ(kEffectBlendModeLabels.back(), "Luminosity");
 }
 
 TEST(BlendModeRows, NamesAndRowsOutsideTheEnumerationFallBackToNormal) {
-    for (const BlendModeRow& row : kBlendModes) EXPECT_EQ(blend_mode_from_name(row.name), row.mode);
+    for (const BlendModeRow& row : kBlendModes) EXPECT_EQ(blend_mode_from_name(row.name()), row.mode);
     EXPECT_EQ(blend_mode_name(static_cast<BlendMode>(kBlendModeCount)), "Normal");
     EXPECT_EQ(blend_mode_row(static_cast<BlendMode>(200)).mode, BlendMode::Normal);
     EXPECT_FALSE(blend_mode_from_name("Linear Burn"));

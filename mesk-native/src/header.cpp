@@ -2,8 +2,6 @@
 
 #include "record_codecs.hpp"
 
-#include "mesk/blend/blend_modes.hpp"
-
 namespace mesk::json {
 
 namespace nn = mesk::native;

@@ -54,9 +54,10 @@ std::expected<BlendMode, std::string> blend_mode_from_key(std::span<const std::u
 BlendMode blend_mode_from_psd_name(std::string_view name) {
     // Longer names first, so that ColorBurn is not taken for Color.
     const blend::BlendModeRow* best = nullptr;
-    for (const auto& row : blend::kBlendModes)
-        if (name.find(row.name) != std::string_view::npos && (!best || row.name.size() > best->name.size()))
-            best = &row;
+    for (const auto& row : blend::kBlendModes) {
+        const std::string_view n = row.name();
+        if (name.find(n) != std::string_view::npos && (!best || n.size() > best->name().size())) best = &row;
+    }
     return best ? best->mode : BlendMode::Normal;
 }
 

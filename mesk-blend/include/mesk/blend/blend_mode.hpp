@@ -1,7 +1,7 @@
 #pragma once
 // The 28 blend modes, numbered as the native document file stores them.
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -41,12 +41,23 @@ enum class BlendMode : std::uint8_t {
 
 inline constexpr std::size_t kBlendModeCount = 28;
 
-// The mode's name ("LinearBurn"); a number past the last mode gives "Normal".
-// Every other name and key of a mode is in its row (blend_modes.hpp).
-std::string_view blend_mode_name(BlendMode m);
+inline constexpr std::array<std::string_view, kBlendModeCount> kBlendModeNames = {
+    "Normal",     "Dissolve",    "Darken",      "Multiply",     "ColorBurn",  "LinearBurn", "DarkerColor",
+    "Lighten",    "Screen",      "ColorDodge",  "LinearDodge",  "LighterColor", "Overlay", "SoftLight",
+    "HardLight",  "VividLight",  "LinearLight", "PinLight",     "HardMix",    "Difference", "Exclusion",
+    "Subtract",   "Divide",      "Hue",         "Saturation",   "Color",      "Luminosity", "PassThrough",
+};
 
-// The mode of a name as blend_mode_name gives it, exactly.
-std::optional<BlendMode> blend_mode_from_name(std::string_view name);
+constexpr std::string_view blend_mode_name(BlendMode m) {
+    const auto i = static_cast<std::size_t>(m);
+    return i < kBlendModeCount ? kBlendModeNames[i] : std::string_view("Normal");
+}
+
+constexpr std::optional<BlendMode> blend_mode_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < kBlendModeCount; ++i)
+        if (kBlendModeNames[i] == name) return static_cast<BlendMode>(i);
+    return std::nullopt;
+}
 
 constexpr std::optional<BlendMode> blend_mode_from_u8(std::uint8_t v) {
     if (v < kBlendModeCount) return static_cast<BlendMode>(v);

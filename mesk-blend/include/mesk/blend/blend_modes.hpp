@@ -2,7 +2,7 @@
 // One row per blend mode: every name and key the files, the scripts and the
 // views give it. The readers and writers of each format, the script language
 // and the pick lists look their names up here; adding a mode is adding its
-// enumerator, its mix function and its row.
+// enumerator and name, its mix function and its row.
 
 #include <array>
 #include <cstddef>
@@ -12,10 +12,11 @@
 
 namespace mesk::blend {
 
-// A list of further spellings is one text, its entries split by '|'.
+// A list of further spellings is one text, its entries split by '|'. The
+// mode's name ("LinearBurn": native files, logs, layer details) stands beside
+// its enumerator in blend_mode.hpp.
 struct BlendModeRow {
     BlendMode mode{};
-    std::string_view name;              // "LinearBurn": native files, logs, layer details
     std::string_view label;             // "Linear Burn": pick lists
     std::string_view psd_key;           // "lbrn": PSD layer records, 4 bytes
     std::string_view psd_key_reads;     // further layer-record keys read as this mode
@@ -27,77 +28,79 @@ struct BlendModeRow {
     std::string_view kra_op;            // "linear_burn": KRA compositeop written; empty: Normal's is written
     std::string_view kra_reads;         // further compositeop names read, lower case
     std::string_view script_names;      // names a script may give, lower case, the first shown in hints
+
+    constexpr std::string_view name() const { return blend_mode_name(mode); }
 };
 
 // In BlendMode order.
 inline constexpr std::array<BlendModeRow, kBlendModeCount> kBlendModes = [] {
     using enum BlendMode;
     return std::array<BlendModeRow, kBlendModeCount>{{
-        {Normal, "Normal", "Normal", "norm", "", "Nrml", "", "", "normal", true,
+        {Normal, "Normal", "norm", "", "Nrml", "", "", "normal", true,
          "normal", "src-over|svg:src-over|composite-over", "normal"},
-        {Dissolve, "Dissolve", "Dissolve", "diss", "", "Dslv", "", "", "dissolve", true,
+        {Dissolve, "Dissolve", "diss", "", "Dslv", "", "", "dissolve", true,
          "dissolve", "", "dissolve"},
-        {Darken, "Darken", "Darken", "dark", "", "Drkn", "", "", "darken", true,
+        {Darken, "Darken", "dark", "", "Drkn", "", "", "darken", true,
          "darken", "svg:darken|composite-darken", "darken"},
-        {Multiply, "Multiply", "Multiply", "mul ", "", "Mltp", "", "", "multiply", true,
+        {Multiply, "Multiply", "mul ", "", "Mltp", "", "", "multiply", true,
          "multiply", "svg:multiply|composite-multiply", "multiply"},
-        {ColorBurn, "ColorBurn", "Color Burn", "idiv", "", "CBrn", "", "", "colorburn", true,
+        {ColorBurn, "Color Burn", "idiv", "", "CBrn", "", "", "colorburn", true,
          "burn", "colorburn|color_burn|color-burn|svg:color-burn", "colorburn|color_burn"},
-        {LinearBurn, "LinearBurn", "Linear Burn", "lbrn", "", "linearBurn", "", "LBrn", "linearburn", true,
+        {LinearBurn, "Linear Burn", "lbrn", "", "linearBurn", "", "LBrn", "linearburn", true,
          "linear_burn", "linearburn|linear-burn|svg:linear-burn", "linearburn|linear_burn"},
-        {DarkerColor, "DarkerColor", "Darker Color", "dkCl", "", "darkerColor", "", "DKrC", "darkercolor", true,
+        {DarkerColor, "Darker Color", "dkCl", "", "darkerColor", "", "DKrC", "darkercolor", true,
          "darker color", "darkercolor|darker_color|darker-color", "darkercolor|darker"},
-        {Lighten, "Lighten", "Lighten", "lite", "", "Lghn", "", "", "lighten", true,
+        {Lighten, "Lighten", "lite", "", "Lghn", "", "", "lighten", true,
          "lighten", "svg:lighten", "lighten"},
-        {Screen, "Screen", "Screen", "scrn", "", "Scrn", "", "", "screen", true,
+        {Screen, "Screen", "scrn", "", "Scrn", "", "", "screen", true,
          "screen", "svg:screen", "screen"},
-        {ColorDodge, "ColorDodge", "Color Dodge", "div ", "", "CDdg", "", "", "colordodge", true,
+        {ColorDodge, "Color Dodge", "div ", "", "CDdg", "", "", "colordodge", true,
          "dodge", "colordodge|color_dodge|color-dodge|svg:color-dodge", "colordodge|color_dodge"},
-        {LinearDodge, "LinearDodge", "Linear Dodge", "lddg", "", "linearDodge", "", "LDdg", "lineardodge", true,
+        {LinearDodge, "Linear Dodge", "lddg", "", "linearDodge", "", "LDdg", "lineardodge", true,
          "linear_dodge", "lineardodge|linear-dodge|svg:linear-dodge", "lineardodge|linear_dodge"},
-        {LighterColor, "LighterColor", "Lighter Color", "lgCl", "", "lighterColor", "", "LtCl", "lightercolor", true,
+        {LighterColor, "Lighter Color", "lgCl", "", "lighterColor", "", "LtCl", "lightercolor", true,
          "lighter color", "lightercolor|lighter_color|lighter-color", "lightercolor|lighter"},
-        {Overlay, "Overlay", "Overlay", "over", "", "Ovrl", "", "", "overlay", true,
+        {Overlay, "Overlay", "over", "", "Ovrl", "", "", "overlay", true,
          "overlay", "svg:overlay", "overlay"},
-        {SoftLight, "SoftLight", "Soft Light", "sLit", "", "SftL", "", "", "softlight", true,
+        {SoftLight, "Soft Light", "sLit", "", "SftL", "", "", "softlight", true,
          "soft_light", "softlight|soft-light|svg:soft-light", "softlight|soft_light"},
-        {HardLight, "HardLight", "Hard Light", "hLit", "", "HrdL", "", "", "hardlight", true,
+        {HardLight, "Hard Light", "hLit", "", "HrdL", "", "", "hardlight", true,
          "hard_light", "hardlight|hard-light|svg:hard-light", "hardlight|hard_light"},
-        {VividLight, "VividLight", "Vivid Light", "vLit", "", "vividLight", "", "VvdL", "vividlight", true,
+        {VividLight, "Vivid Light", "vLit", "", "vividLight", "", "VvdL", "vividlight", true,
          "vivid_light", "vividlight|vivid-light", "vividlight|vivid_light"},
         // Effect records keep the historical space of this one name.
-        {LinearLight, "LinearLight", "Linear Light", "lLit", "", "linearLight", "", "LnrL", "linear light", true,
+        {LinearLight, "Linear Light", "lLit", "", "linearLight", "", "LnrL", "linear light", true,
          "linear light", "linearlight|linear_light|linear-light|svg:linear-light", "linearlight|linear_light"},
-        {PinLight, "PinLight", "Pin Light", "pLit", "", "pinLight", "", "PnLt", "pinlight", true,
+        {PinLight, "Pin Light", "pLit", "", "pinLight", "", "PnLt", "pinlight", true,
          "pin_light", "pinlight|pin-light", "pinlight|pin_light"},
-        {HardMix, "HardMix", "Hard Mix", "hMix", "", "hardMix", "", "HrdM", "hardmix", true,
+        {HardMix, "Hard Mix", "hMix", "", "hardMix", "", "HrdM", "hardmix", true,
          "hard_mix_photoshop", "hardmix|hard_mix|hard-mix|hard mix", "hardmix|hard_mix"},
-        {Difference, "Difference", "Difference", "diff", "", "Dfrn", "", "Dffc", "difference", true,
+        {Difference, "Difference", "diff", "", "Dfrn", "", "Dffc", "difference", true,
          "diff", "difference|svg:difference", "difference"},
-        {Exclusion, "Exclusion", "Exclusion", "smud", "", "Xclu", "", "", "exclusion", true,
+        {Exclusion, "Exclusion", "smud", "", "Xclu", "", "", "exclusion", true,
          "exclusion", "svg:exclusion", "exclusion"},
-        {Subtract, "Subtract", "Subtract", "fsub", "", "Sbtr", "", "Subt|blendSubtraction", "subtract", true,
+        {Subtract, "Subtract", "fsub", "", "Sbtr", "", "Subt|blendSubtraction", "subtract", true,
          "subtract", "", "subtract"},
-        {Divide, "Divide", "Divide", "fdiv", "", "blendDivide", "divide", "ClcD", "divide", true,
+        {Divide, "Divide", "fdiv", "", "blendDivide", "divide", "ClcD", "divide", true,
          "divide", "", "divide"},
-        {Hue, "Hue", "Hue", "hue ", "", "H   ", "", "", "hue", true,
+        {Hue, "Hue", "hue ", "", "H   ", "", "", "hue", true,
          "hue", "svg:hue", "hue"},
-        {Saturation, "Saturation", "Saturation", "sat ", "", "Strt", "", "", "saturation", true,
+        {Saturation, "Saturation", "sat ", "", "Strt", "", "", "saturation", true,
          "saturation", "svg:saturation", "saturation"},
-        {Color, "Color", "Color", "colr", "scrt", "Clr ", "", "", "color", true,
+        {Color, "Color", "colr", "scrt", "Clr ", "", "", "color", true,
          "color", "svg:color", "color"},
-        {Luminosity, "Luminosity", "Luminosity", "lum ", "SmT ", "Lmns", "", "", "luminosity", true,
+        {Luminosity, "Luminosity", "lum ", "SmT ", "Lmns", "", "", "luminosity", true,
          "luminize", "luminosity|svg:luminosity|lum", "luminosity"},
         // Only a group passes its children through: no effect or script takes it,
         // and KRA keeps it in an attribute of its own.
-        {PassThrough, "PassThrough", "Pass Through", "pass", "", "passThrough", "", "", "passthrough", false,
+        {PassThrough, "Pass Through", "pass", "", "passThrough", "", "", "passthrough", false,
          "", "passthrough|pass_through", ""},
     }};
 }();
 
 static_assert([] {
     for (std::size_t i = 0; i < kBlendModeCount; ++i)
-        if (static_cast<std::size_t>(kBlendModes[i].mode) != i || kBlendModes[i].name.empty()) return false;
+        if (static_cast<std::size_t>(kBlendModes[i].mode) != i || kBlendModes[i].label.empty()) return false;
     return true;
 }(), "one row per blend mode, in BlendMode order");
 
@@ -129,13 +132,6 @@ constexpr void for_each_entry(std::string_view list, F&& f) {
         list = bar == std::string_view::npos ? std::string_view() : list.substr(bar + 1);
     }
 }
-
-// The names of every mode, in mode order (the native file's enumeration).
-inline constexpr std::array<std::string_view, kBlendModeCount> kBlendModeNames = [] {
-    std::array<std::string_view, kBlendModeCount> out{};
-    for (std::size_t i = 0; i < kBlendModeCount; ++i) out[i] = kBlendModes[i].name;
-    return out;
-}();
 
 // The labels of every mode, in mode order.
 inline constexpr std::array<std::string_view, kBlendModeCount> kBlendModeLabels = [] {
