@@ -221,13 +221,13 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     EXPECT_LT(touched, 32 * kMiB);
 
     // Past the layers, which the reader books as declared (256 MiB, made
-    // empty), the tiles and the window's copies are booked before they are made.
+    // empty), the composite and the window's copies are booked before they are made.
     account.set_limit(memory::resident_bytes() + (512ULL << 20));
     Engine other = testing::make_engine(1, 1);
     const auto copies = other.open_file(write_file("empty-on-8192.kra", kra_empty_paint_layers(1, 8192)), 3);
     account.set_limit(before);
     ASSERT_FALSE(copies);
-    EXPECT_TRUE(copies.error().starts_with("The tiles and composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
+    EXPECT_TRUE(copies.error().starts_with("The composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
         << copies.error();
     EXPECT_TRUE(other.document.layers.empty());
 }
