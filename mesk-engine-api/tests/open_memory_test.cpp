@@ -193,8 +193,8 @@ TEST(OpenMemory, EmptyCanvasesOpenWithoutTouchingWhatTheyDeclare) {
 
 TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     // 7432 x 9222 opaque pixels (274 MB) in a few dozen bytes: a real picture,
-    // which costs its layer, the copy its "Open Image" step keeps, the tiles
-    // the composite reads and the composite; no other copy of it.
+    // which costs its layer and the composite; no other copy of it (no undo
+    // step of the open, no tiles).
     const Raw file = webp_one_colour(7432, 9222);
     EXPECT_LE(file.size(), 64u);
     mesk::testing::keep_seed("fuzz/corpus", "one-colour-7432x9222.webp", file);
@@ -203,7 +203,7 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     ASSERT_TRUE(o.result) << o.result.error();
     const std::int64_t pixels = std::int64_t{7432} * 9222 * 4;
     EXPECT_EQ(engine.document.layers.at(0).pixels.size(), static_cast<std::size_t>(pixels));
-    EXPECT_LT(o.touched, 4 * pixels + 100 * kMiB);
+    EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB);
 }
 
 TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
