@@ -47,7 +47,9 @@ TEST(EngineFiles, PictureOpenRecordsOneEntryAndAFailedOpenKeepsTheDocument) {
     EXPECT_EQ(e.document.layers[0].name, "pic");
     EXPECT_EQ(e.document.width, 6u);
     EXPECT_EQ(e.document.height, 4u);
-    EXPECT_EQ(e.document.history.size(), 1u);
+    // No undo step: undoing cannot empty the opened picture.
+    EXPECT_EQ(e.document.history.size(), 0u);
+    EXPECT_FALSE(e.undo());
     EXPECT_FALSE(e.document.modified);
     EXPECT_EQ(e.document.layers[0].pixels[0], 200);
 }
