@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "mesk/blend/blend_modes.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/descriptor_writer.hpp"
 #include "mesk/fx/patterns.hpp"
@@ -13,26 +14,7 @@
 
 namespace mesk::fx {
 
-namespace {
-
-// In BlendMode order. Every mode has a descriptor value of its own, the one the
-// effect reader takes back, so that no mode turns into Normal on a round trip.
-// The modes without a 4-byte code are written as the string ids other
-// programs read ("linearBurn"); the reader still takes the 4-byte forms
-// earlier files hold.
-constexpr std::array<std::string_view, blend::kBlendModeCount> kDescriptorBlendValues = {
-    "Nrml",       "Dslv",        "Drkn",     "Mltp",    "CBrn", "linearBurn",  "darkerColor", "Lghn",
-    "Scrn",       "CDdg",        "linearDodge", "lighterColor", "Ovrl", "SftL", "HrdL",        "vividLight",
-    "linearLight", "pinLight",   "hardMix",  "Dfrn",    "Xclu", "Sbtr",        "blendDivide", "H   ",
-    "Strt",       "Clr ",        "Lmns",     "passThrough",
-};
-
-}  // namespace
-
-std::string_view descriptor_blend_value(blend::BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kDescriptorBlendValues.size() ? kDescriptorBlendValues[i] : kDescriptorBlendValues[0];
-}
+std::string_view descriptor_blend_value(blend::BlendMode mode) { return blend::blend_mode_row(mode).descriptor; }
 
 using namespace protocol;
 
@@ -77,12 +59,11 @@ void color_item(Bytes& out, std::string_view k, const Color& c) {
 // Clamping that lets NaN through, as the single-precision formulas do.
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// KRA readers know Divide only by the compositing id of their own; every
-// other mode has one value in both forms.
+// KRA readers know a few modes only by compositing ids of their own.
 void blend_item(Bytes& out, std::string_view k, std::uint32_t mode, BlendIds ids) {
-    const auto m = mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal;
-    const std::string_view value =
-        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : descriptor_blend_value(m);
+    const auto& row = blend::blend_mode_row(static_cast<blend::BlendMode>(std::min<std::uint32_t>(mode, 255)));
+    const std::string_view value = ids == BlendIds::Kra && !row.kra_descriptor.empty() ? row.kra_descriptor
+                                                                                        : row.descriptor;
     enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {

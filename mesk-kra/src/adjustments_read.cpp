@@ -143,14 +143,13 @@ std::expected<Adjustment, std::string> read_brightness_contrast(const ParamMap& 
         return Adjustment(BrightnessContrast{vals[0], vals[1]});
     }
     if (auto c = params.find("curve0"); c != params.end()) {
-        // Krita's own form: one curve over lightness. Over greys it is the
-        // table of every channel; no pair of our scalars need draw it.
+        // Krita's own form: one curve, which Krita draws on the stored levels
+        // of a grey. Over greys it is the table of every channel; no pair of
+        // our scalars need draw it.
         auto pts = parse_curve_points(c->second);
         if (!pts) return std::unexpected(pts.error());
-        for (auto& [x, y] : *pts) x /= 255.0, y /= 255.0;
-        const CurveSpline spline(*pts);
-        std::vector<std::uint8_t> table(256);
-        for (int v = 0; v < 256; ++v) table[v] = round_byte(grey_of_lightness(spline(grey_lightness(v))));
+        const auto t = curve_table(*pts);
+        const std::vector<std::uint8_t> table(t.begin(), t.end());
         return Adjustment(Curves{table, table, table});
     }
     // Earlier files of ours: the table of every channel, 16 bits a sample.

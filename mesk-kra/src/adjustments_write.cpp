@@ -42,39 +42,7 @@ std::string gradient_text(const GradientMap& m) {
     return s;
 }
 
-// Krita's brightness/contrast curve over lightness that draws the editor's
-// table on every grey. Krita applies it through a colour transform that
-// samples lightness at 33 even steps and blends linearly between them, so the
-// curve's points sit on those steps: (L, L*(table at the grey of L)).
-std::string lightness_curve(const std::array<std::uint8_t, 256>& table) {
-    std::string s;
-    for (int i = 0; i <= 32; ++i) {
-        const double l = i / 32.0;
-        const double v = grey_of_lightness(l);
-        const auto lo = static_cast<std::size_t>(std::floor(v));
-        const std::size_t hi = std::min<std::size_t>(lo + 1, 255);
-        const double f = v - static_cast<double>(lo);
-        const double out = table[lo] * (1.0 - f) + table[hi] * f;
-        s += fmt::format("{:.6f},{:.6f};", l, grey_lightness(out));
-    }
-    return s;
-}
-
 }  // namespace
-
-double grey_lightness(double level) {
-    const double c = std::clamp(level, 0.0, 255.0) / 255.0;
-    const double y = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    const double l = y > 216.0 / 24389.0 ? 116.0 * std::cbrt(y) - 16.0 : y * 24389.0 / 27.0;
-    return l / 100.0;
-}
-
-double grey_of_lightness(double lightness) {
-    const double l = std::clamp(lightness, 0.0, 1.0) * 100.0;
-    const double y = l > 8.0 ? std::pow((l + 16.0) / 116.0, 3.0) : l * 27.0 / 24389.0;
-    const double c = y <= 0.0031308 ? y * 12.92 : 1.055 * std::pow(y, 1.0 / 2.4) - 0.055;
-    return std::clamp(c, 0.0, 1.0) * 255.0;
-}
 
 std::string write_curve_points(std::span<const std::uint8_t> table) {
     std::string s;
@@ -149,9 +117,11 @@ std::expected<std::optional<KraFilterConfig>, std::string> write_filter_config(c
                 if (!std::isfinite(a.brightness) || !std::isfinite(a.contrast))
                     return std::unexpected(std::string("KRA Brightness/Contrast values must be finite"));
                 // The table the editor draws, as the one curve Krita reads
-                // ("curve0"); our own values ride along for a lossless read.
+                // ("curve0"): over greys Krita draws it on the stored levels,
+                // so the curve takes a point at every level. Our own values
+                // ride along for a lossless read.
                 const auto t = composite::brightness_contrast_table(a.brightness, a.contrast);
-                ParamList p{{"nTransfers", "1"}, {"curve0", lightness_curve(t)},
+                ParamList p{{"nTransfers", "1"}, {"curve0", write_curve_points(t)},
                             {"meskBrightness", number_text::format_f32_plain(a.brightness)},
                             {"meskContrast", number_text::format_f32_plain(a.contrast)}};
                 return KraFilterConfig{write_params_xml(1, std::move(p)), "brightnesscontrast", 1};

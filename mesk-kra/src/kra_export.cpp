@@ -14,6 +14,7 @@
 #include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/support/zlib_pieces.hpp"
@@ -400,15 +401,23 @@ private:
     }
 
     // The entry's statistics and parts, once its work has ended; false on failure.
+    // A watched save reports entry by entry, the layers in order, and one
+    // stopped on request writes no further entry.
     bool ready(Entry& e) {
         try {
             if (e.parts) return true;
+            if (progress::stop_requested()) {
+                e.error = std::string(progress::kStoppedText);
+                return false;
+            }
             start_ahead(e.index);
             if (e.parts) return true;  // given by the entry of the same bytes
             if (!e.work) start(e);
             e.work->wait();
             e.work.reset();
-            return finish(e);
+            const bool ok = finish(e);
+            progress::report(e.index + 1, entries_.size());
+            return ok;
         } catch (const std::bad_alloc&) {
             e.error = "not enough memory";
         } catch (const std::exception& x) {

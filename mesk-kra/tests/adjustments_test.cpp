@@ -70,9 +70,9 @@ TEST(KraAdjustments, WrittenDocuments) {
 
     auto bc = write_filter_config(with(BrightnessContrast{0.0f, 0.0f}));
     EXPECT_TRUE((*bc)->xml.starts_with("<!DOCTYPE params><params version=\"1\"><param name=\"nTransfers\">1</param>"
-                                       "<param name=\"curve0\">0.000000,0.000000;"))
+                                       "<param name=\"curve0\">0.000000000,0.000000000;0.003921569,0.003921569;"))
         << (*bc)->xml;
-    EXPECT_NE((*bc)->xml.find(";1.000000,1.000000;</param>"), std::string::npos);
+    EXPECT_NE((*bc)->xml.find(";1.000000000,1.000000000;</param>"), std::string::npos);
     EXPECT_NE((*bc)->xml.find("<param name=\"meskBrightness\">0</param>"), std::string::npos);
 
     EXPECT_EQ(write_params_xml(3, {{"a<b", "a<b & 'c'"}, {"gradientXML", "<x/>&"}}),
@@ -176,7 +176,7 @@ TEST(KraAdjustments, TransferPath) {
 // Over greys it draws what the editor draws, within a level; Krita's own
 // documents (the curve alone) read as that table on every channel, and the
 // editor's values ride along in ours.
-TEST(KraAdjustments, BrightnessContrastIsTheLightnessCurveKritaReads) {
+TEST(KraAdjustments, BrightnessContrastIsTheCurveKritaReads) {
     const auto within = [](const std::vector<std::uint8_t>& got, const std::array<std::uint8_t, 256>& want) {
         int worst = 0;
         for (int v = 0; v < 256; ++v) worst = std::max(worst, std::abs(int(got[v]) - int(want[v])));

@@ -4,6 +4,7 @@
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/vector/rasterize.hpp"
 #include "krita_peer.hpp"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ Layer filled(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t 
     l.name = std::move(name);
     l.width = w;
     l.height = h;
-    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4, 0);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             for (int c = 0; c < 4; ++c) l.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c] = rgba[c];
@@ -144,9 +145,9 @@ TEST_F(KritaPeer, DrawsTheStylesOfALibraryWithABevelAndAnEffectInDivide) {
 }
 
 TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
-    // Over a grey ramp. Krita applies the curve to lightness through a colour
-    // transform of its own; the two drawings now differ by at most 6 levels
-    // (before, Krita drew the layer as no change at all: 47 levels and more).
+    // Over a grey ramp. Krita draws the written curve on the stored levels of
+    // a grey (a curve over CIE lightness left up to 6 levels between the two
+    // drawings; before that, Krita drew the layer as no change at all).
     constexpr std::uint32_t W = 256, H = 4;
     for (const auto& [brightness, contrast] : {std::pair{75.0f, 0.0f}, {-40.0f, 60.0f}}) {
         SCOPED_TRACE(testing::Message() << "brightness " << brightness << ", contrast " << contrast);
@@ -158,7 +159,69 @@ TEST_F(KritaPeer, DrawsBrightnessContrastLayersAsWeDo) {
 
         std::printf("Krita, brightness %g contrast %g over a grey ramp: largest difference %d\n",
                     static_cast<double>(brightness), static_cast<double>(contrast), worst);
-        EXPECT_LE(worst, 6);
+        EXPECT_LE(worst, 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, DrawsPaintLayersInDivideAsWeDo) {
+    // Every pair of a grey ramp below and a ramp of colours above, the upper
+    // layer in Divide: Krita draws the mode from the id we write for it.
+    constexpr std::uint32_t W = 64, H = 64;
+    Layer below = grey_ramp(1, W, H);
+    Layer above = filled(2, "Divide", W, H, 0, 0, 0, 0, {});
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            std::uint8_t* p = &above.pixels[(static_cast<std::size_t>(y) * W + x) * 4];
+            p[0] = static_cast<std::uint8_t>(y * 255 / (H - 1));
+            p[1] = static_cast<std::uint8_t>(255 - y * 255 / (H - 1));
+            p[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, 64 + y * 2));
+            p[3] = 255;
+        }
+    above.blend_mode = mesk::blend::BlendMode::Divide;
+    const auto p = render({below, above}, W, H, "divide");
+    ASSERT_FALSE(p.krita.empty()) << p.log;
+    const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+    std::printf("Krita, paint layers in Divide: largest difference %d\n", worst);
+    EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
+    // A filled rectangle on a shape layer, written at three resolutions:
+    // Krita sizes the layer's SVG by the resolution the file declares.
+    namespace sh = mesk::protocol::shape;
+    constexpr std::uint32_t W = 64, H = 48;
+    for (const float ppi : {72.0f, 100.0f, 300.0f}) {
+        SCOPED_TRACE(testing::Message() << ppi << " ppi");
+        Layer bg = filled(1, "Background", W, H, 0, 0, W, H, {255, 255, 255, 255});
+        Layer v = filled(2, "shapes", W, H, 0, 0, 0, 0, {});
+        v.layer_type = LayerType::Vector;
+        sh::Rect rect;
+        rect.x1 = 6; rect.y1 = 6; rect.x2 = 30; rect.y2 = 40;
+        rect.fill = true; rect.fill_color = {20, 40, 220, 255};
+        v.data = mesk::protocol::layer_data::Vector{{rect}};
+        mesk::vector::rasterize_vector_shapes(v);
+        const std::vector<Layer> layers{bg, v};
+        const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+        const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
+        const fs::path path = dir_ / ("shapes-" + std::to_string(int(ppi)) + ".kra");
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path, {}, ppi));
+        // Krita's command-line export now and then saves before it has
+        // drawn a shape layer: the scripted road waits for the document.
+        auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < ours.size(); i += 4) off += std::abs(int(ours[i]) - int(drawn->rgba[i])) > 64;
+        std::printf("Krita, shape layer at %g ppi: %zu pixels off\n", static_cast<double>(ppi), off);
+        EXPECT_LE(off, 4u);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::psd_saver {
 
@@ -356,9 +358,17 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
     }
     first_job[records.size()] = jobs.size();
     std::vector<std::expected<Channel, std::string>> channels(jobs.size());
+    // The planes report as they are packed, and a save stopped on request
+    // packs no more of them.
+    const progress::Handle watch = progress::here();
+    std::atomic<std::size_t> packed{0};
     parallel::parallel_for_each(0, jobs.size(), [&](std::size_t j) {
         const Job& job = jobs[j];
         const Layer& l = *records[job.record].layer;
+        if (watch.stop_requested()) {
+            channels[j] = std::unexpected(std::string(progress::kStoppedText));
+            return;
+        }
         try {
             if (job.channel == 5) {
                 channels[j] = Channel{job.id, {}};
@@ -371,6 +381,7 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         } catch (const std::bad_alloc&) {
             channels[j] = std::unexpected(std::string("Not enough memory to export the PSD file"));
         }
+        watch.report(++packed, jobs.size());
     });
 
     for (std::size_t index = 0; index < records.size(); ++index) {

@@ -54,12 +54,6 @@ private:
 };
 std::array<std::uint8_t, 256> curve_table(std::span<const std::pair<double, double>> points);
 
-// The lightness (CIE L*, 0..1) of the sRGB grey of level v (0..255), and the
-// grey level (0..255, not rounded) of a lightness. Krita applies its
-// brightness/contrast curve to lightness, so a curve there is the editor's
-// table over greys.
-double grey_lightness(double level);
-double grey_of_lightness(double lightness);
 std::array<std::uint8_t, 256> compose_curves(std::span<const std::uint8_t, 256> channel,
                                              std::span<const std::uint8_t, 256> composite);
 

@@ -1,5 +1,6 @@
 // Building the application state at start-up.
 #include "app/app.hpp"
+#include "settings/control_ranges.hpp"
 #include "app/status.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "document/document_tab.hpp"
@@ -105,8 +106,8 @@ void open_startup_failed(App& app, const std::filesystem::path& path, const std:
 void start_from_settings(App& app, bool screenshot) {
     const ToolSettings& tools = app.settings.tool_settings;
     const auto finite_or = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
-    app.text_size_input = format_trimmed_number(std::clamp(finite_or(tools.text_size, 24.0f), 4.0f, 200.0f));
-    app.text_angle_input = format_trimmed_number(std::clamp(finite_or(tools.text_angle, 0.0f), -180.0f, 180.0f));
+    app.text_size_input = format_trimmed_number(std::clamp(finite_or(tools.text_size, 24.0f), controls::kTextSize.min, controls::kTextSize.max));
+    app.text_angle_input = format_trimmed_number(std::clamp(finite_or(tools.text_angle, 0.0f), controls::kAngleDegrees.min, controls::kAngleDegrees.max));
     if (!screenshot) {
         app.settings.apply_tool_settings(app.tool_state);
         app.active_tool_group = sidebar::tool_group_of(app.tool_state.tool).value_or(sidebar::kFallbackToolGroup);

@@ -3,6 +3,7 @@
 // tools, and the poll that records strokes finished in the background. The
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
+#include "settings/control_ranges.hpp"
 #include "app/status.hpp"
 #include "canvas/clone_stamp_messages.hpp"
 #include "canvas/press.hpp"
@@ -393,7 +394,7 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     }
     if ((app.modifiers & kModShift) && ts.resizing_brush) {
         if (ts.resize_anchor) {
-            ts.brush.size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, 1.0f, 500.0f);
+            ts.brush.size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, controls::kSize.min, controls::kSize.max);
             if (float* setting = tool_size_setting(app)) *setting = ts.brush.size;
             app.sync_brush_to_document();
         }

@@ -1,6 +1,9 @@
 #include "filter_params/form.hpp"
 
+#include "dialogs/filter_row.hpp"
 #include "widgets/plain_slider.hpp"
+
+#include <mesk/filter/catalogue.hpp>
 
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -71,125 +74,35 @@ ui::Element choice_button(std::string_view option, const std::string& key, const
         .on_press(param_message(id, key, std::string(sent)));
 }
 
-// Plain rows of a form, in order.
-enum class Control : std::uint8_t { Stepped, Integer, Toggle, Heading };
-struct Row {
-    Control control;
-    const char* label;
-    const char* key = "";
-    double min = 0;
-    double max = 0;
-    double step = 1;
-    double fallback = 0;
-};
+using filter::Param;
+using filter::ParamControl;
 
-ui::Element build_row(const Row& r, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
+ui::Element build_row(const Param& r, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
+    const std::string label(r.label), key(r.key);
     switch (r.control) {
-    case Control::Stepped:
-        return stepped_slider_row(r.label, r.key, id, number_param(params, r.key, r.fallback), r.min, r.max,
-                                  r.step, p);
-    case Control::Integer:
-        return integer_slider_row(r.label, r.key, id,
-                                  unsigned_param(params, r.key, static_cast<std::uint64_t>(r.fallback)),
+    case ParamControl::Real:
+        return stepped_slider_row(label, key, id, number_param(params, key, r.fallback), r.min, r.max, r.step, p);
+    case ParamControl::Whole:
+        return integer_slider_row(label, key, id, unsigned_param(params, key, static_cast<std::uint64_t>(r.fallback)),
                                   static_cast<std::int64_t>(r.min), static_cast<std::int64_t>(r.max), p);
-    case Control::Toggle: return toggle_row(r.label, r.key, id, params, p);
-    case Control::Heading: break;
+    case ParamControl::Toggle: return toggle_row(label, key, id, params, p);
+    case ParamControl::Heading: break;
     }
-    return heading(r.label, p);
+    return heading(label, p);
 }
 
-constexpr Row S(const char* label, const char* key, double min, double max, double step, double fallback) {
-    return {Control::Stepped, label, key, min, max, step, fallback};
-}
-constexpr Row I(const char* label, const char* key, double min, double max, double fallback) {
-    return {Control::Integer, label, key, min, max, 1, fallback};
-}
-constexpr Row T(const char* label, const char* key) { return {Control::Toggle, label, key}; }
-constexpr Row H(const char* label) { return {Control::Heading, label}; }
-
-constexpr std::array kBoxBlur{I("Radius", "radius", 1, 100, 3)};
-constexpr std::array kGaussian{S("Radius", "radius", 0.1, 50, 0.1, 2)};
-constexpr std::array kMotion{S("Angle", "angle", 0, 360, 1, 0), I("Distance", "distance", 1, 500, 10)};
-constexpr std::array kUnsharp{S("Amount", "amount", 0.1, 5, 0.1, 1), S("Radius", "radius", 0.1, 20, 0.1, 1)};
-constexpr std::array kMosaic{I("Size", "size", 2, 128, 8)};
-constexpr std::array kPinch{S("Amount", "amount", -1, 1, 0.01, 0.5)};
-constexpr std::array kTwirl{S("Angle", "angle", -360, 360, 1, 45)};
-constexpr std::array kOilPaint{I("Radius", "radius", 1, 20, 3)};
-constexpr std::array kCrystallize{I("Cell Size", "size", 4, 128, 16)};
-constexpr std::array kLevels{S("Shadows", "shadows_adjust", -100, 100, 1, 0),
-                             S("Midtones", "midtones_adjust", -100, 100, 1, 0),
-                             S("Highlights", "highlights_adjust", -100, 100, 1, 0),
-                             // The output limits are percent of the full range, as the filter reads them.
-                             S("Out Min", "output_min", 0, 100, 1, 0), S("Out Max", "output_max", 0, 100, 1, 100)};
-constexpr std::array kVibrance{S("Vibrance", "vibrance", -100, 100, 1, 0)};
-constexpr std::array kExposure{S("Exposure", "exposure", -5, 5, 0.01, 0), S("Offset", "offset", -1, 1, 0.01, 0),
-                               S("Gamma", "gamma_correction", 0.1, 5, 0.01, 1)};
-constexpr std::array kPosterize{I("Levels", "levels", 2, 32, 4)};
-constexpr std::array kThreshold{S("Min Luminance", "min_luminance", 0, 100, 1, 50),
-                                S("Max Luminance", "max_luminance", 0, 100, 1, 100)};
-constexpr std::array kBlackWhite{S("Reds", "reds", 0, 100, 1, 40),        S("Yellows", "yellows", 0, 100, 1, 60),
-                                 S("Greens", "greens", 0, 100, 1, 40),    S("Cyans", "cyans", 0, 100, 1, 60),
-                                 S("Blues", "blues", 0, 100, 1, 20),      S("Magentas", "magentas", 0, 100, 1, 80),
-                                 H("Tint Color"),                          S("Tint R", "tint_r", 0, 255, 1, 255),
-                                 S("Tint G", "tint_g", 0, 255, 1, 255),   S("Tint B", "tint_b", 0, 255, 1, 255)};
-constexpr std::array kMonochrome{T("Monochrome", "monochrome"),
-                                 S("Monochrome R", "monochrome_r", -200, 200, 1, 40),
-                                 S("Monochrome G", "monochrome_g", -200, 200, 1, 40),
-                                 S("Monochrome B", "monochrome_b", -200, 200, 1, 20),
-                                 S("Constant", "monochrome_constant", -200, 200, 1, 0)};
-constexpr std::array kChannels{
-    T("Monochrome", "monochrome"),
-    H("Red Channel"),
-    S("Red\u2192R", "red_r", -200, 200, 1, 100),
-    S("Red\u2192G", "red_g", -200, 200, 1, 0),
-    S("Red\u2192B", "red_b", -200, 200, 1, 0),
-    S("Red Const", "red_constant", -200, 200, 1, 0),
-    H("Green Channel"),
-    S("Green\u2192R", "green_r", -200, 200, 1, 0),
-    S("Green\u2192G", "green_g", -200, 200, 1, 100),
-    S("Green\u2192B", "green_b", -200, 200, 1, 0),
-    S("Green Const", "green_constant", -200, 200, 1, 0),
-    H("Blue Channel"),
-    S("Blue\u2192R", "blue_r", -200, 200, 1, 0),
-    S("Blue\u2192G", "blue_g", -200, 200, 1, 0),
-    S("Blue\u2192B", "blue_b", -200, 200, 1, 100),
-    S("Blue Const", "blue_constant", -200, 200, 1, 0)};
-constexpr std::array kGammaCorrection{S("Gamma", "gamma", 0.1, 5, 0.1, 2.2), T("Inverse", "inverse")};
-constexpr std::array kMedian{I("Radius", "radius", 1, 20, 1)};
-constexpr std::array kDehaze{S("Strength", "strength", 0, 100, 1, 50)};
-
-std::span<const Row> plain_rows(FilterDialogKind kind) {
-    using K = FilterDialogKind;
-    switch (kind) {
-    case K::BoxBlur:
-    case K::BoxBlurGamma: return kBoxBlur;
-    case K::GaussianBlur:
-    case K::GaussianBlurGamma: return kGaussian;
-    case K::MotionBlur: return kMotion;
-    case K::UnsharpMask: return kUnsharp;
-    case K::Mosaic: return kMosaic;
-    case K::Pinch: return kPinch;
-    case K::Twirl: return kTwirl;
-    case K::OilPaint: return kOilPaint;
-    case K::Crystallize: return kCrystallize;
-    case K::Levels: return kLevels;
-    case K::Vibrance: return kVibrance;
-    case K::Exposure: return kExposure;
-    case K::Posterize: return kPosterize;
-    case K::Threshold: return kThreshold;
-    case K::BlackAndWhite: return kBlackWhite;
-    case K::GammaCorrection: return kGammaCorrection;
-    case K::MedianFilter: return kMedian;
-    case K::Dehaze: return kDehaze;
-    default: return {};
-    }
+// A row that shows only while a toggle is on, or off, follows that toggle.
+bool shown(const Param& r, const nlohmann::json& params) {
+    if (!r.shown_if.empty() && !bool_param(params, r.shown_if)) return false;
+    return r.hidden_if.empty() || !bool_param(params, r.hidden_if);
 }
 
-// The heading: the plain blur's name for the gamma-aware blurs.
-std::string_view heading_of(FilterDialogKind kind) {
-    if (kind == FilterDialogKind::GaussianBlurGamma) return display_name(FilterDialogKind::GaussianBlur);
-    if (kind == FilterDialogKind::BoxBlurGamma) return display_name(FilterDialogKind::BoxBlur);
-    return display_name(kind);
+// The parameter of the kind's row under `key`; the forms that lay out their
+// own rows take their ranges and defaults from it.
+const Param* param(FilterDialogKind kind, std::string_view key) {
+    for (const Param& r : filter_row(kind)->form.params)
+        if (r.key == key) return &r;
+    return nullptr;
 }
 
 void selective_color(ui::Column& col, const std::string& id, const nlohmann::json& params, const ThemePalette& p) {
@@ -229,7 +142,10 @@ void noise_pattern(ui::Column& col, const std::string& id, const nlohmann::json&
     static constexpr std::array<const char*, 3> kDistance{"euclidean", "manhattan", "euclidean_sq"};
     static constexpr std::array<const char*, 5> kReturn{"nearest", "second", "distance", "difference", "sum"};
 
-    col.push(build_row(S("Scale", "scale", 0.1, 100, 0.1, 10), id, params, p));
+    const auto row = [&](std::string_view key) {
+        if (const Param* r = param(FilterDialogKind::NoisePattern, key)) col.push(build_row(*r, id, params, p));
+    };
+    row("scale");
     col.push(toggle_row("Reverse", "reverse", id, params, p));
     const std::string noise = text_param(params, "noise_type", "perlin");
     col.push(heading("Noise Type", p));
@@ -238,21 +154,21 @@ void noise_pattern(ui::Column& col, const std::string& id, const nlohmann::json&
     col.push(heading("Fractal Type", p));
     choices(col, kFractal, "fractal_type", id, fractal);
     if (fractal != "none") {
-        col.push(build_row(I("Octaves", "fractal_octaves", 1, 10, 3), id, params, p));
-        col.push(build_row(S("Lacunarity", "fractal_lacunarity", 1, 4, 0.1, 2), id, params, p));
-        col.push(build_row(S("Gain", "fractal_gain", 0, 2, 0.01, 0.5), id, params, p));
+        row("fractal_octaves");
+        row("fractal_lacunarity");
+        row("fractal_gain");
     }
     const std::string warp = text_param(params, "domain_warp_type", "none");
     col.push(heading("Domain Warp", p));
     choices(col, kWarp, "domain_warp_type", id, warp);
-    if (warp != "none") col.push(build_row(S("Warp Amp", "domain_warp_amplitude", 0, 500, 1, 100), id, params, p));
+    if (warp != "none") row("domain_warp_amplitude");
     if (noise == "cellular") {
         col.push(heading("Cellular", p));
         choices(col, kDistance, "cellular_distance_function", id,
                 text_param(params, "cellular_distance_function", "euclidean"));
         col.push(heading("Return Type", p));
         choices(col, kReturn, "cellular_return_type", id, text_param(params, "cellular_return_type", "nearest"));
-        col.push(build_row(S("Jitter", "cellular_jitter", 0, 1, 0.01, 1), id, params, p));
+        row("cellular_jitter");
     }
 }
 
@@ -337,14 +253,11 @@ ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const Them
     ui::Column col;
     col.spacing(2.0f);
     if (kind != FilterDialogKind::None) {
-        const std::string id(filter_id(kind));
-        col.push(heading(std::string(heading_of(kind)), palette));
+        const filter::FilterRow& row = *filter_row(kind);
+        const std::string id(row.id);
+        // The gamma-aware blurs are headed by the plain blur's name.
+        col.push(heading(std::string(row.form.heading.empty() ? row.name : row.form.heading), palette));
         switch (kind) {
-        case FilterDialogKind::ChannelMixer:
-            for (const Row& r : bool_param(params, "monochrome") ? std::span<const Row>(kMonochrome)
-                                                                 : std::span<const Row>(kChannels))
-                col.push(build_row(r, id, params, palette));
-            break;
         case FilterDialogKind::SelectiveColor: selective_color(col, id, params, palette); break;
         case FilterDialogKind::ExtractChannel: {
             const std::string current = text_param(params, "channel", "red");
@@ -361,7 +274,8 @@ ui::Element form(FilterDialogKind kind, const nlohmann::json& params, const Them
             break;
         case FilterDialogKind::NoisePattern: noise_pattern(col, id, params, palette); break;
         default:
-            for (const Row& r : plain_rows(kind)) col.push(build_row(r, id, params, palette));
+            for (const Param& r : row.form.params)
+                if (shown(r, params)) col.push(build_row(r, id, params, palette));
             break;
         }
     }

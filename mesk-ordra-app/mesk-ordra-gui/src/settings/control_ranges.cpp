@@ -13,8 +13,13 @@ namespace {
 
 using brush_engine::BrushParams;
 
+template <class Record>
+struct FloatRow {
+    float Record::*field;
+    ControlRange range;
+};
 template <class Record, class T>
-struct Range {
+struct CountRow {
     T Record::*field;
     T min;
     T max;
@@ -25,79 +30,79 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // The ranges of the sliders and choices of the Tool Settings panel, the
 // toolbar, the brush editor and the Properties panel. Fractions shown as
 // percentages are 0..1 here; brush angles are stored in radians.
-constexpr Range<ToolSettings, float> kToolFloats[] = {
-    {&ToolSettings::clone_size, 1.0f, 500.0f},
-    {&ToolSettings::clone_opacity, 0.0f, 1.0f},
-    {&ToolSettings::clone_hardness, 0.0f, 1.0f},
-    {&ToolSettings::clone_smooth, 0.0f, 1.0f},
-    {&ToolSettings::clone_color_variation_amount, 0.0f, 1.0f},
-    {&ToolSettings::brush_velocity_amount, 0.0f, 1.0f},
-    {&ToolSettings::brush_angle_variance, 0.0f, 1.0f},
-    {&ToolSettings::brush_cyclic_speed, 0.01f, 5.0f},
-    {&ToolSettings::eraser_size, 1.0f, 500.0f},
-    {&ToolSettings::eraser_opacity, 0.0f, 1.0f},
-    {&ToolSettings::pen_size, 1.0f, 500.0f},
-    {&ToolSettings::pen_opacity, 0.0f, 1.0f},
-    {&ToolSettings::spray_radius, 1.0f, 500.0f},
-    {&ToolSettings::spray_opacity, 0.0f, 1.0f},
-    {&ToolSettings::recolor_size, 1.0f, 500.0f},
-    {&ToolSettings::recolor_opacity, 0.0f, 1.0f},
-    {&ToolSettings::recolor_hardness, 0.0f, 1.0f},
-    {&ToolSettings::recolor_tolerance, 0.0f, 1.0f},
-    {&ToolSettings::red_eye_size, 1.0f, 500.0f},
-    {&ToolSettings::red_eye_opacity, 0.0f, 1.0f},
-    {&ToolSettings::red_eye_tolerance, 0.01f, 0.5f},
-    {&ToolSettings::spot_size, 1.0f, 500.0f},
-    {&ToolSettings::spot_opacity, 0.0f, 1.0f},
-    {&ToolSettings::gradient_opacity, 0.0f, 1.0f},
-    {&ToolSettings::flood_fill_tolerance, 0.0f, 255.0f},
-    {&ToolSettings::magic_wand_tolerance, 0.0f, 255.0f},
-    {&ToolSettings::select_feather, 0.0f, 250.0f},
-    {&ToolSettings::text_size, 4.0f, 200.0f},
-    {&ToolSettings::vector_stroke_width, 0.0f, 50.0f},
-    {&ToolSettings::vector_opacity, 0.0f, 1.0f},
-    {&ToolSettings::vector_radius, 0.0f, 100.0f},
-    {&ToolSettings::spray_particle_size, 1.0f, 20.0f},
-    {&ToolSettings::text_angle, -180.0f, 180.0f},
-    {&ToolSettings::vector_angle, -180.0f, 180.0f},
+constexpr FloatRow<ToolSettings> kToolFloats[] = {
+    {&ToolSettings::clone_size, controls::kSize},
+    {&ToolSettings::clone_opacity, controls::kFraction},
+    {&ToolSettings::clone_hardness, controls::kFraction},
+    {&ToolSettings::clone_smooth, controls::kFraction},
+    {&ToolSettings::clone_color_variation_amount, controls::kFraction},
+    {&ToolSettings::brush_velocity_amount, controls::kFraction},
+    {&ToolSettings::brush_angle_variance, controls::kFraction},
+    {&ToolSettings::brush_cyclic_speed, controls::kCyclicSpeed},
+    {&ToolSettings::eraser_size, controls::kSize},
+    {&ToolSettings::eraser_opacity, controls::kFraction},
+    {&ToolSettings::pen_size, controls::kSize},
+    {&ToolSettings::pen_opacity, controls::kFraction},
+    {&ToolSettings::spray_radius, controls::kSize},
+    {&ToolSettings::spray_opacity, controls::kFraction},
+    {&ToolSettings::recolor_size, controls::kSize},
+    {&ToolSettings::recolor_opacity, controls::kFraction},
+    {&ToolSettings::recolor_hardness, controls::kFraction},
+    {&ToolSettings::recolor_tolerance, controls::kFraction},
+    {&ToolSettings::red_eye_size, controls::kSize},
+    {&ToolSettings::red_eye_opacity, controls::kFraction},
+    {&ToolSettings::red_eye_tolerance, controls::kRedEyeTolerance},
+    {&ToolSettings::spot_size, controls::kSize},
+    {&ToolSettings::spot_opacity, controls::kFraction},
+    {&ToolSettings::gradient_opacity, controls::kFraction},
+    {&ToolSettings::flood_fill_tolerance, {0.0f, 255.0f}},
+    {&ToolSettings::magic_wand_tolerance, {0.0f, 255.0f}},
+    {&ToolSettings::select_feather, controls::kSelectFeather},
+    {&ToolSettings::text_size, controls::kTextSize},
+    {&ToolSettings::vector_stroke_width, controls::kStrokeWidth},
+    {&ToolSettings::vector_opacity, controls::kFraction},
+    {&ToolSettings::vector_radius, controls::kCornerRadius},
+    {&ToolSettings::spray_particle_size, controls::kSprayParticleSize},
+    {&ToolSettings::text_angle, controls::kAngleDegrees},
+    {&ToolSettings::vector_angle, controls::kAngleDegrees},
 };
 
 // The brush's parameters, stored under the tool settings' brush_ keys. The
 // roundness keeps 0 within range: files written before the Roundness control
 // drove the tip hold 0 there, which the tool state reads as a round tip.
-constexpr Range<BrushParams, float> kBrushFloats[] = {
-    {&BrushParams::size, 1.0f, 500.0f},
-    {&BrushParams::opacity, 0.0f, 1.0f},
-    {&BrushParams::hardness, 0.0f, 1.0f},
-    {&BrushParams::flow, 0.0f, 1.0f},
-    {&BrushParams::spacing, 0.01f, 1.0f},
-    {&BrushParams::variant_amount, 0.0f, 1.0f},
-    {&BrushParams::angle, -kPi, kPi},
-    {&BrushParams::roundness, 0.0f, 1.0f},
-    {&BrushParams::jitter_amount, 0.0f, 1.0f},
-    {&BrushParams::scatter_amount, 0.0f, 1.0f},
-    {&BrushParams::density, 0.2f, 3.0f},
-    {&BrushParams::rotation_random, 0.0f, 1.0f},
-    {&BrushParams::time_size_start, 0.01f, 3.0f},
-    {&BrushParams::time_size_end, 0.01f, 3.0f},
-    {&BrushParams::time_opacity_start, 0.0f, 1.0f},
-    {&BrushParams::time_opacity_end, 0.0f, 1.0f},
-    {&BrushParams::time_angle_start, -kPi, kPi},
-    {&BrushParams::time_angle_end, -kPi, kPi},
-    {&BrushParams::smudge_rate, 0.0f, 1.0f},
-    {&BrushParams::color_rate, 0.0f, 1.0f},
-    {&BrushParams::paint_thickness, 0.0f, 1.0f},
-    {&BrushParams::impasto_depth, 0.0f, 1.0f},
-    {&BrushParams::impasto_angle, 0.0f, 360.0f},
-    {&BrushParams::impasto_altitude, 0.0f, 90.0f},
-    {&BrushParams::wetness_deposit, 0.0f, 1.0f},
-    {&BrushParams::pickup_rate, 0.0f, 1.0f},
-    {&BrushParams::pigment_mix, 0.0f, 1.0f},
-    {&BrushParams::streak_preservation, 0.0f, 1.0f},
-    {&BrushParams::drying_half_life_secs, 0.0f, 120.0f},
+constexpr FloatRow<BrushParams> kBrushFloats[] = {
+    {&BrushParams::size, controls::kSize},
+    {&BrushParams::opacity, controls::kFraction},
+    {&BrushParams::hardness, controls::kFraction},
+    {&BrushParams::flow, controls::kFraction},
+    {&BrushParams::spacing, controls::kBrushSpacing},
+    {&BrushParams::variant_amount, controls::kFraction},
+    {&BrushParams::angle, {-kPi, kPi}},
+    {&BrushParams::roundness, controls::kFraction},
+    {&BrushParams::jitter_amount, controls::kFraction},
+    {&BrushParams::scatter_amount, controls::kFraction},
+    {&BrushParams::density, controls::kBrushDensity},
+    {&BrushParams::rotation_random, controls::kFraction},
+    {&BrushParams::time_size_start, controls::kTimeSize},
+    {&BrushParams::time_size_end, controls::kTimeSize},
+    {&BrushParams::time_opacity_start, controls::kFraction},
+    {&BrushParams::time_opacity_end, controls::kFraction},
+    {&BrushParams::time_angle_start, {-kPi, kPi}},
+    {&BrushParams::time_angle_end, {-kPi, kPi}},
+    {&BrushParams::smudge_rate, controls::kFraction},
+    {&BrushParams::color_rate, controls::kFraction},
+    {&BrushParams::paint_thickness, controls::kFraction},
+    {&BrushParams::impasto_depth, controls::kFraction},
+    {&BrushParams::impasto_angle, controls::kImpastoAngle},
+    {&BrushParams::impasto_altitude, controls::kImpastoAltitude},
+    {&BrushParams::wetness_deposit, controls::kFraction},
+    {&BrushParams::pickup_rate, controls::kFraction},
+    {&BrushParams::pigment_mix, controls::kFraction},
+    {&BrushParams::streak_preservation, controls::kFraction},
+    {&BrushParams::drying_half_life_secs, controls::kDryingTime},
 };
 
-constexpr Range<ToolSettings, std::uint32_t> kToolCounts[] = {
+constexpr CountRow<ToolSettings, std::uint32_t> kToolCounts[] = {
     {&ToolSettings::recolor_sample_size, 1, 31},
     {&ToolSettings::recolor_mode, 0, 1},
     {&ToolSettings::vector_points, 3, 20},
@@ -108,28 +113,39 @@ constexpr Range<ToolSettings, std::uint32_t> kToolCounts[] = {
 
 // The Preferences choices, and sizes the window and the dock take from the
 // file: a window of a billion pixels is no window.
-constexpr Range<AppSettings, float> kAppFloats[] = {
-    {&AppSettings::ui_font_size, 11.0f, 18.0f},
-    {&AppSettings::panel_font_size, 12.0f, 16.0f},
+constexpr FloatRow<AppSettings> kAppFloats[] = {
+    {&AppSettings::ui_font_size, {11.0f, 18.0f}},
+    {&AppSettings::panel_font_size, {12.0f, 16.0f}},
 };
-constexpr Range<WindowSettings, float> kWindowFloats[] = {
-    {&WindowSettings::width, 200.0f, 16384.0f},
-    {&WindowSettings::height, 150.0f, 16384.0f},
+constexpr FloatRow<WindowSettings> kWindowFloats[] = {
+    {&WindowSettings::width, {200.0f, 16384.0f}},
+    {&WindowSettings::height, {150.0f, 16384.0f}},
 };
-constexpr Range<PanelLayout, float> kLayoutFloats[] = {
-    {&PanelLayout::sidebar_width, 36.0f, 72.0f},
-    {&PanelLayout::tool_settings_width, 0.0f, 16384.0f},
+constexpr FloatRow<PanelLayout> kLayoutFloats[] = {
+    {&PanelLayout::sidebar_width, {36.0f, 72.0f}},
+    {&PanelLayout::tool_settings_width, {0.0f, 16384.0f}},
 };
 
 template <class Record, std::size_t N>
-void clamp_floats(Record& record, const Range<Record, float> (&ranges)[N], const Record& defaults = Record{}) {
-    for (const auto& [field, min, max] : ranges) {
+void clamp_floats(Record& record, const FloatRow<Record> (&rows)[N], const Record& defaults = Record{}) {
+    for (const auto& [field, range] : rows) {
         float& v = record.*field;
-        v = std::isfinite(v) ? std::clamp(v, min, max) : defaults.*field;
+        v = std::isfinite(v) ? std::clamp(v, range.min, range.max) : defaults.*field;
     }
 }
 
+template <class Record, std::size_t N>
+const ControlRange* find_range(const FloatRow<Record> (&rows)[N], float Record::*field) {
+    for (const auto& row : rows)
+        if (row.field == field) return &row.range;
+    return nullptr;
+}
+
 }  // namespace
+
+const ControlRange* control_range(float ToolSettings::*field) { return find_range(kToolFloats, field); }
+
+const ControlRange* control_range(float BrushParams::*field) { return find_range(kBrushFloats, field); }
 
 void clamp_to_controls(AppSettings& settings) {
     ToolSettings& tools = settings.tool_settings;

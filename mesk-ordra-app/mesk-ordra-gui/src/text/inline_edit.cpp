@@ -2,6 +2,7 @@
 // writing it back, keeping the pivot after a re-render, normalising a blank
 // text layer's raster and snapshots.
 #include "text/inline_edit.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
@@ -32,7 +33,7 @@ std::string new_text_font(const engine_api::Engine& engine, const std::string& w
     return names.empty() ? default_font_name() : names.front();
 }
 
-float new_text_size(float setting) { return std::isfinite(setting) ? std::clamp(setting, 4.0f, 200.0f) : 24.0f; }
+float new_text_size(float setting) { return std::isfinite(setting) ? std::clamp(setting, controls::kTextSize.min, controls::kTextSize.max) : 24.0f; }
 
 
 InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {

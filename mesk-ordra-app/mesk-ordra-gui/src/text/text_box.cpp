@@ -1,4 +1,5 @@
 #include "text/text_box.hpp"
+#include "settings/control_ranges.hpp"
 
 #include <mesk/support/angles.hpp>
 #include <mesk/protocol/layer_data.hpp>
@@ -163,7 +164,7 @@ std::optional<float> scaled_text_size(float size, float handle_dx, float handle_
         n = size * t;
         if (!std::isfinite(n)) return std::nullopt;
     }
-    return std::clamp(n, 4.0f, 200.0f);
+    return std::clamp(n, controls::kTextSize.min, controls::kTextSize.max);
 }
 
 }  // namespace canvas

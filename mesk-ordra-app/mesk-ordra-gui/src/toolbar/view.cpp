@@ -1,4 +1,5 @@
 #include "toolbar/view.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "assets/assets.hpp"
 #include "messages/history.hpp"
@@ -108,7 +109,7 @@ ui::Element view(const Input& in) {
     else if (route.red_eye) size = in.red_eye_size, opacity = in.red_eye_opacity;
     else if (route.spot) size = in.spot_size, opacity = in.spot_opacity;
 
-    auto size_box = ui::container(plain_slider("Size", size, {1.0f, 500.0f}, 1.0f, "px", 0, p,
+    auto size_box = ui::container(plain_slider("Size", size, controls::kSize.pair(), 1.0f, "px", 0, p,
                                                [route](float v) { return widget_messages::tool_size_message(route, v); }))
                         .width(ui::Length::fixed(kSliderBoxWidth));
     auto opacity_box = ui::container(plain_slider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,

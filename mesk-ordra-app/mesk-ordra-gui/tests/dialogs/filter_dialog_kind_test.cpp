@@ -1,7 +1,9 @@
 // FilterDialogKind: its names, the ids its forms run, and the lookup from the
 // ids the menus carry.
 #include "dialogs/filter_dialog_kind.hpp"
+#include "dialogs/filter_row.hpp"
 
+#include <mesk/filter/catalogue.hpp>
 #include <mesk/filter/filter.hpp>
 #include <mesk/support/log.hpp>
 
@@ -27,6 +29,21 @@ TEST(FilterDialogKind, EveryKindRoundTripsThroughItsId) {
     EXPECT_EQ(filter_id(FilterDialogKind::NoisePattern), "noise_pattern");
     EXPECT_EQ(display_name(FilterDialogKind::None), "");
     EXPECT_EQ(filter_id(FilterDialogKind::None), "");
+}
+
+// The kinds are the filter rows' kind numbers: a row with a form whose
+// number the byte does not cover, or a kind no row serves, fails here.
+TEST(FilterDialogKind, TheKindsAreExactlyTheRowsWithAForm) {
+    std::size_t forms = 0;
+    for (const mesk::filter::FilterRow& row : mesk::filter::catalogue()) {
+        if (row.form.kind < 0) continue;
+        ++forms;
+        const auto kind = static_cast<FilterDialogKind>(row.form.kind);
+        EXPECT_EQ(filter_row(kind), &row) << row.id;
+    }
+    EXPECT_EQ(forms, kFilterDialogKindCount);
+    EXPECT_EQ(static_cast<std::uint8_t>(FilterDialogKind::None), kFilterDialogKindCount);
+    EXPECT_EQ(filter_row(FilterDialogKind::None), nullptr);
 }
 
 TEST(FilterDialogKind, AliasesPickTheirForms) {

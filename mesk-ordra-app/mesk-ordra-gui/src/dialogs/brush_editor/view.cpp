@@ -1,4 +1,5 @@
 #include "dialogs/brush_editor/view.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "dialogs/brush_editor/preview.hpp"
 #include "dialogs/kit/kit.hpp"
@@ -119,14 +120,14 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
 ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Brush Tip", p));
-    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", {1.0f, 500.0f}, 1.0f,
+    c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(), 1.0f,
                          p, send<msg::SetToolSize>(), "px"));
     c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>()));
     c.push(setting_group("Spacing", t.brush.spacing, 2, "Distance between dabs as a fraction of diameter",
                          {0.01f, 1.0f}, 0.01f, p, send<msg::SetBrushSpacing>()));
     c.push(setting_group("Angle", t.brush.angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
-                         {-180.0f, 180.0f}, 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°"));
+                         controls::kAngleDegrees.pair(), 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°"));
     c.push(setting_group("Roundness", t.brush.roundness, 2,
                          "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushSizeVariance>()));
@@ -178,10 +179,10 @@ ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
         c.push(setting_group("Opacity End", t.brush.time_opacity_end, 2, "Opacity multiplier at stroke end",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushTimeOpacityEnd>()));
         c.push(setting_group("Angle Start", t.brush.time_angle_start * kDegreesPerRadian, 0,
-                             "Angle at stroke start (degrees)", {-180.0f, 180.0f}, 1.0f, p,
+                             "Angle at stroke start (degrees)", controls::kAngleDegrees.pair(), 1.0f, p,
                              send_degrees<msg::SetBrushTimeAngleStart>(), "°"));
         c.push(setting_group("Angle End", t.brush.time_angle_end * kDegreesPerRadian, 0,
-                             "Angle at stroke end (degrees)", {-180.0f, 180.0f}, 1.0f, p,
+                             "Angle at stroke end (degrees)", controls::kAngleDegrees.pair(), 1.0f, p,
                              send_degrees<msg::SetBrushTimeAngleEnd>(), "°"));
     }
     return c;

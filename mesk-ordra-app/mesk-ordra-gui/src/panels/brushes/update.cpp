@@ -1,5 +1,6 @@
 // Brush choice, the Brushes panel's categories and the brush size.
 #include "app/handlers.hpp"
+#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
 #include "messages/brushes.hpp"
 #include "messages/tool_choice.hpp"
@@ -23,7 +24,7 @@ float* own_size_setting(ToolSettings& s, ToolKind kind) {
     return tool_traits(kind).own_size ? tool_size_field(s, kind) : nullptr;
 }
 
-float clamp_size(float v) { return clamp_keep_nan(v, 1.0f, 500.0f); }
+float clamp_size(float v) { return controls::kSize.clamp(v); }
 
 void capture_and_save(App& app) {
     app.settings.capture_tool_settings(app.tool_state);
@@ -116,11 +117,11 @@ ui::Task brushes(App& app, msg::SetToolSize& m) {
 ui::Task brushes(App& app, msg::AdjustBrushSize& m) {
     float* own = own_size_setting(app.settings.tool_settings, app.tool_state.tool.kind);
     if (!own) {
-        app.tool_state.brush.size = std::clamp(app.tool_state.brush.size + m.step, 1.0f, 500.0f);
+        app.tool_state.brush.size = std::clamp(app.tool_state.brush.size + m.step, controls::kSize.min, controls::kSize.max);
         capture_and_save(app);
         return app.finish_update();
     }
-    *own = std::clamp(*own + m.step, 1.0f, 500.0f);
+    *own = std::clamp(*own + m.step, controls::kSize.min, controls::kSize.max);
     app.tool_state.brush.size = *own;
     if (app.tool_state.tool.kind == ToolKind::CloneStamp) app.apply_clone_settings_to_document();
     app.save_settings();

@@ -25,28 +25,6 @@ namespace mesk::ordra_gui::panels::filters {
 namespace {
 
 using K = FilterDialogKind;
-constexpr std::array kBlur{K::BoxBlur, K::GaussianBlur, K::MotionBlur, K::MedianFilter, K::BoxBlurGamma,
-                           K::GaussianBlurGamma};
-constexpr std::array kSharpen{K::UnsharpMask};
-constexpr std::array kPixelate{K::Mosaic, K::Crystallize};
-constexpr std::array kDistort{K::Pinch, K::Twirl};
-constexpr std::array kStylize{K::OilPaint};
-constexpr std::array kColor{K::Levels,        K::Vibrance,        K::Exposure,       K::Posterize,
-                            K::Threshold,     K::ChannelMixer,    K::BlackAndWhite,  K::SelectiveColor,
-                            K::GammaCorrection, K::ExtractChannel, K::GradientMap};
-constexpr std::array kRestore{K::Dehaze};
-constexpr std::array kNoise{K::NoisePattern};
-
-const std::array<Group, 8> kGroups{{
-    {"Blur", kBlur},
-    {"Sharpen", kSharpen},
-    {"Pixelate", kPixelate},
-    {"Distort", kDistort},
-    {"Stylize", kStylize},
-    {"Color & Light", kColor},
-    {"Restore", kRestore},
-    {"Noise & Pattern", kNoise},
-}};
 
 float at_least(float v, float floor) { return std::isfinite(v) ? std::max(v, floor) : floor; }
 
@@ -91,7 +69,7 @@ ui::Element group_list(const Input& in, const TextSizes& sizes) {
     const ThemePalette& p = in.palette;
     ui::Column list;
     list.spacing(2.0f);
-    for (const Group& g : kGroups) {
+    for (const Group& g : groups()) {
         const bool open = expanded(in, g.name);
         list.push(ui::button(ui::row(ui::text(open ? "\u25bc" : "\u25b6").size(sizes.small).color(p.accent),
                                      ui::text(std::string(g.name)).font(in.ui_font).size(sizes.header).color(p.text))
@@ -142,8 +120,6 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
 }
 
 }  // namespace
-
-std::span<const Group> groups() { return kGroups; }
 
 TextSizes text_sizes(float ui_font_size, float panel_font_size) {
     const float u = at_least(ui_font_size, 14.0f);

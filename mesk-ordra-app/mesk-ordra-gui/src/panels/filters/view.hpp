@@ -22,7 +22,8 @@ struct Group {
     std::string_view name;
     std::span<const FilterDialogKind> kinds;
 };
-// The eight groups in order; every kind stands in exactly one.
+// The groups in order, each with its kinds, from the filter rows
+// (groups.cpp); every kind stands in exactly one.
 std::span<const Group> groups();
 
 struct Input {

@@ -1,6 +1,7 @@
 // The Layer Info block and the sections of the painting and picking tools:
 // Brush, Spray, Flood Fill and Eyedropper.
 #include "messages/brushes.hpp"
+#include "settings/control_ranges.hpp"
 #include "messages/layers.hpp"
 #include "messages/tool_settings.hpp"
 #include "panels/panel_style.hpp"
@@ -8,6 +9,7 @@
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
+#include <mesk/blend/blend_modes.hpp>
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -21,12 +23,6 @@ namespace mesk::ordra_gui::panels::properties {
 
 namespace {
 
-constexpr std::array<std::string_view, blend::kBlendModeCount> kBlendLabels = {
-    "Normal",     "Dissolve",    "Darken",       "Multiply",   "Color Burn", "Linear Burn", "Darker Color",
-    "Lighten",    "Screen",      "Color Dodge",  "Linear Dodge", "Lighter Color", "Overlay", "Soft Light",
-    "Hard Light", "Vivid Light", "Linear Light", "Pin Light",  "Hard Mix",   "Difference",  "Exclusion",
-    "Subtract",   "Divide",      "Hue",          "Saturation", "Color",      "Luminosity",  "Pass Through",
-};
 
 // "Name", "Blend" ... : a 13-px label 58 px wide and its value.
 ui::Element info_row(std::string name, std::string value) {
@@ -60,7 +56,7 @@ void push_variant_rows(ui::Column& c, const BrushValues& b, const ThemePalette& 
         m.value = on;
         return m;
     })).spacing(4.0f));
-    c.push(plain_slider("Cyclic Speed", std::clamp(b.cyclic_speed, 0.01f, 5.0f), {0.01f, 5.0f}, 0.01f, "x", 2, palette,
+    c.push(plain_slider("Cyclic Speed", controls::kCyclicSpeed.clamp(b.cyclic_speed), controls::kCyclicSpeed.pair(), 0.01f, "x", 2, palette,
                         [](float v) { return msg::SetBrushCyclicSpeed{.value = v}; }));
 }
 
@@ -73,7 +69,7 @@ ui::Element painting_section(const Input& in, std::string title, std::vector<ui:
     ui::Column c;
     c.spacing(4.0f);
     c.push(sections::label(std::move(title), in.metrics.panel_text_size).font(in.metrics.font));
-    c.push(plain_slider("Size", b.size, {1.0f, 500.0f}, 1.0f, "px", 0, in.palette,
+    c.push(plain_slider("Size", b.size, controls::kSize.pair(), 1.0f, "px", 0, in.palette,
                         [](float v) { return msg::SetToolSize{.size = v}; }));
     for (ui::Element& e : own) c.push(std::move(e));
     c.push(plain_slider("Opacity", b.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, in.palette,
@@ -86,10 +82,7 @@ ui::Element painting_section(const Input& in, std::string title, std::vector<ui:
 
 }  // namespace
 
-std::string_view blend_mode_label(blend::BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kBlendLabels.size() ? kBlendLabels[i] : kBlendLabels[0];
-}
+std::string_view blend_mode_label(blend::BlendMode mode) { return blend::blend_mode_row(mode).label; }
 
 namespace sections {
 
@@ -116,7 +109,7 @@ ui::Element brush_section(const Input& in) { return painting_section(in, "Brush 
 
 ui::Element spray_section(const Input& in) {
     std::vector<ui::Element> own;
-    own.push_back(plain_slider("Particle Size", in.settings.spray_particle_size, {1.0f, 20.0f}, 0.1f, "px", 1,
+    own.push_back(plain_slider("Particle Size", in.settings.spray_particle_size, controls::kSprayParticleSize.pair(), 0.1f, "px", 1,
                                in.palette, [](float v) { return msg::SetSprayParticleSize{.value = v}; }));
     own.push_back(plain_slider("Density", static_cast<float>(in.settings.spray_density), {10.0f, 1000.0f}, 1.0f, "",
                                0, in.palette, [](float v) {

@@ -2,6 +2,7 @@
 // and a hint; during an edit, every property of the edit, a summary of its
 // stored text effects, and Accept and Cancel.
 #include "messages/text_edit.hpp"
+#include "settings/control_ranges.hpp"
 #include "messages/text_settings.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/tool_settings/widgets.hpp"
@@ -83,10 +84,10 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     else c.push(look.small(""));
     c.push(ui::row(look.label("Font:"), font_list(edit, in.font_names, m)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(look.small(""));
-    c.push(tool_settings::labeled_slider_row("Size:", edit.size, 4.0f, 200.0f, std::string(in.text_size_input),
+    c.push(tool_settings::labeled_slider_row("Size:", edit.size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.text_size_input),
                       [](float v) -> ui::Msg { return msg::SetTextSize{.value = v}; },
                       [](std::string t) -> ui::Msg { return msg::TextSizeInput{.text = std::move(t)}; }));
-    c.push(tool_settings::labeled_slider_row("Angle:", edit.angle, -180.0f, 180.0f, std::string(in.text_angle_input),
+    c.push(tool_settings::labeled_slider_row("Angle:", edit.angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.text_angle_input),
                       [](float v) -> ui::Msg { return msg::SetTextAngle{.value = v}; },
                       [](std::string t) -> ui::Msg { return msg::TextAngleInput{.text = std::move(t)}; }));
     c.push(tool_settings::transform_origin_picker(static_cast<std::uint8_t>(in.settings.text_origin), in.palette));
@@ -102,13 +103,15 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     align.spacing(3.0f).push(look.label("Align:"));
     std::uint8_t i = 0;
     for (const char* name : {"Left", "Center", "Right", "Justify"})
-        align.push(properties_option_button(name, i++, edit.alignment, m.font, m.small_text_size, OptionKind::Alignment));
+        align.push(properties_option_button(name, i++, edit.alignment, m.font, m.small_text_size, OptionKind::Alignment,
+                                            in.palette));
     c.push(std::move(align));
     ui::Row orient;
     orient.spacing(3.0f).push(look.label("Orient:"));
     i = 0;
     for (const char* name : {"Horizontal", "Vertical"})
-        orient.push(properties_option_button(name, i++, edit.orientation, m.font, m.small_text_size, OptionKind::Orientation));
+        orient.push(properties_option_button(name, i++, edit.orientation, m.font, m.small_text_size,
+                                             OptionKind::Orientation, in.palette));
     c.push(std::move(orient));
     c.push(effects_summary(edit, look));
     c.push(ui::row(ui::button(look.text("Accept", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::AcceptTextEdit{}),

@@ -2,6 +2,7 @@
 // (the options of the next shape) and, for Vector Select, the properties of
 // the selected shape or a hint.
 #include "messages/shapes.hpp"
+#include "settings/control_ranges.hpp"
 #include "dialogs/svg_editor/open_button.hpp"
 #include "messages/vector_settings.hpp"
 #include "panels/properties/sections.hpp"
@@ -47,13 +48,13 @@ ui::Element shape_properties(const Input& in, const VectorShape& s, std::size_t 
     c.push(ui::row(sections::label("Type", 13.0f), sections::label(shapes::shape_kind_label(s), 13.0f)).spacing(4.0f));
     if (s.kind() == ShapeKind::SvgShape) c.push(svg_editor::edit_svg_button(in.layer.id, index, p));
     else c.push(sections::label("", 13.0f));
-    c.push(plain_slider("Stroke", look.stroke, {0.0f, 50.0f}, 0.5f, "px", 1, p,
+    c.push(plain_slider("Stroke", look.stroke, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p,
                         [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
     c.push(plain_slider("Opacity", look.opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
                         [](float v) { return msg::SetVectorOpacity{.value = v}; }));
     c.push(plain_slider("Hardness", look.hardness, {0.0f, 1.0f}, 0.01f, "%", 0, p,
                         [](float v) { return msg::SetShapeHardness{.value = v}; }));
-    c.push(plain_slider("Angle", look.angle * kDegreesPerRadian, {-180.0f, 180.0f}, 1.0f, "\u00B0", 0, p,
+    c.push(plain_slider("Angle", look.angle * kDegreesPerRadian, controls::kAngleDegrees.pair(), 1.0f, "\u00B0", 0, p,
                         [](float v) { return msg::SetVectorAngle{.degrees = v}; }));
     c.push(fill_row(sections::label("Fill", 13.0f), look.fill));
     if (look.fill)
@@ -80,7 +81,7 @@ ui::Element vector_shape_section(const Input& in) {
     ui::Column c;
     c.spacing(4.0f);
     c.push(title("Vector Shape", m));
-    c.push(plain_slider("Stroke", ts.vector_stroke_width, {0.0f, 50.0f}, 0.5f, "px", 1, p,
+    c.push(plain_slider("Stroke", ts.vector_stroke_width, controls::kStrokeWidth.pair(), 0.5f, "px", 1, p,
                         [](float v) { return msg::SetVectorStrokeWidth{.value = v}; }));
     c.push(plain_slider("Opacity", ts.vector_opacity, {0.0f, 1.0f}, 0.01f, "%", 0, p,
                         [](float v) { return msg::SetVectorOpacity{.value = v}; }));
@@ -90,7 +91,7 @@ ui::Element vector_shape_section(const Input& in) {
     c.push(swatch_button(in.primary_color, "Stroke Color", ColorPickerTarget::Foreground));
     switch (in.tool.kind) {
         case protocol::ToolKind::VectorRect:
-            c.push(plain_slider("Radius", ts.vector_radius, {0.0f, 100.0f}, 1.0f, "px", 1, p,
+            c.push(plain_slider("Radius", ts.vector_radius, controls::kCornerRadius.pair(), 1.0f, "px", 1, p,
                                 [](float v) { return msg::SetVectorRadius{.value = v}; }));
             break;
         case protocol::ToolKind::VectorStar:

@@ -2,12 +2,15 @@
 // needs it, and writes the settings at once; plus drying the wet paint,
 // forgetting the Recolor source and resetting every tool setting.
 #include "app/handlers.hpp"
+#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
 #include "messages/tool_settings.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -49,11 +52,110 @@ ui::Task both(App& app, float ToolState::*live_field, float ToolSettings::*store
     return app.finish_update();
 }
 
-ui::Task setting(App& app, msg::SetBrushOpacity& m) { return live(app, &BrushParams::opacity, m.value); }
-ui::Task setting(App& app, msg::SetBrushHardness& m) { return live(app, &BrushParams::hardness, m.value); }
-ui::Task setting(App& app, msg::SetBrushFlow& m) {
-    return live(app, &BrushParams::flow, clamp_keep_nan(m.value, 0.0f, 1.0f));
+// The plain setters, one row each: the message's value goes to one field,
+// the live one (Way L) for the tool state and the brush, the stored one (Way
+// S) for the tool settings; a row marked kWithin keeps it within its
+// control's range. The setters below this table do more than that.
+enum class Range : bool { Raw, Within };
+inline constexpr Range kWithin = Range::Within;
+
+template <class Message, auto Field, Range R = Range::Raw>
+struct Plain {
+    using message = Message;
+    static constexpr auto field = Field;
+    static constexpr Range range = R;
+};
+
+using PlainSetters = std::tuple<
+    Plain<msg::SetBrushOpacity, &BrushParams::opacity>,
+    Plain<msg::SetBrushHardness, &BrushParams::hardness>,
+    Plain<msg::SetBrushFlow, &BrushParams::flow, kWithin>,
+    Plain<msg::SetBrushVelocityPressure, &ToolSettings::brush_velocity_pressure>,
+    Plain<msg::SetBrushColorVariant, &BrushParams::color_variant>,
+    Plain<msg::SetBrushVariantAmount, &BrushParams::variant_amount>,
+    Plain<msg::SetBrushAngle, &BrushParams::angle>,
+    Plain<msg::SetBrushAngleVariance, &ToolState::brush_angle_variance>,
+    Plain<msg::SetBrushJitter, &BrushParams::jitter_amount, kWithin>,
+    Plain<msg::SetBrushScatter, &BrushParams::scatter_amount, kWithin>,
+    Plain<msg::SetBrushDensity, &BrushParams::density, kWithin>,
+    Plain<msg::SetBrushDrawingAngle, &BrushParams::drawing_angle>,
+    Plain<msg::SetBrushRotationRandom, &BrushParams::rotation_random, kWithin>,
+    Plain<msg::SetBrushTimeEnabled, &BrushParams::time_enabled>,
+    Plain<msg::SetBrushTimeSizeStart, &BrushParams::time_size_start, kWithin>,
+    Plain<msg::SetBrushTimeSizeEnd, &BrushParams::time_size_end, kWithin>,
+    Plain<msg::SetBrushTimeOpacityStart, &BrushParams::time_opacity_start, kWithin>,
+    Plain<msg::SetBrushTimeOpacityEnd, &BrushParams::time_opacity_end, kWithin>,
+    Plain<msg::SetBrushTimeAngleStart, &BrushParams::time_angle_start>,
+    Plain<msg::SetBrushTimeAngleEnd, &BrushParams::time_angle_end>,
+    Plain<msg::SetBrushSmudgeRate, &BrushParams::smudge_rate, kWithin>,
+    Plain<msg::SetBrushColorRate, &BrushParams::color_rate, kWithin>,
+    Plain<msg::SetBrushPaintThickness, &BrushParams::paint_thickness, kWithin>,
+    Plain<msg::SetBrushImpastoDepth, &BrushParams::impasto_depth, kWithin>,
+    Plain<msg::SetBrushImpastoAngle, &BrushParams::impasto_angle>,
+    Plain<msg::SetBrushImpastoAltitude, &BrushParams::impasto_altitude, kWithin>,
+    Plain<msg::SetBrushWetnessDeposit, &BrushParams::wetness_deposit, kWithin>,
+    Plain<msg::SetBrushPickupRate, &BrushParams::pickup_rate, kWithin>,
+    Plain<msg::SetBrushPigmentMix, &BrushParams::pigment_mix, kWithin>,
+    Plain<msg::SetBrushStreakPreservation, &BrushParams::streak_preservation, kWithin>,
+    Plain<msg::SetBrushDryingHalfLife, &BrushParams::drying_half_life_secs, kWithin>,
+    Plain<msg::SetRecolorSize, &ToolSettings::recolor_size, kWithin>,
+    Plain<msg::SetRecolorOpacity, &ToolSettings::recolor_opacity, kWithin>,
+    Plain<msg::SetRecolorHardness, &ToolSettings::recolor_hardness, kWithin>,
+    Plain<msg::SetRecolorTolerance, &ToolSettings::recolor_tolerance, kWithin>,
+    Plain<msg::SetRecolorPreserveAlpha, &ToolSettings::recolor_preserve_alpha>,
+    Plain<msg::SetRecolorSingleSample, &ToolSettings::recolor_single_sample>,
+    Plain<msg::SetRecolorCompletePartial, &ToolSettings::recolor_complete_partial>,
+    Plain<msg::SetRecolorMode, &ToolSettings::recolor_mode>,
+    Plain<msg::SetRecolorContiguous, &ToolSettings::recolor_contiguous>,
+    Plain<msg::SetRedEyeOpacity, &ToolSettings::red_eye_opacity, kWithin>,
+    Plain<msg::SetSpotOpacity, &ToolSettings::spot_opacity, kWithin>,
+    Plain<msg::SetFloodFillTolerance, &ToolSettings::flood_fill_tolerance>,
+    Plain<msg::SetMagicWandTolerance, &ToolSettings::magic_wand_tolerance>,
+    Plain<msg::SetSelectionContiguous, &ToolSettings::selection_contiguous>,
+    Plain<msg::SetSelectionAntiAlias, &ToolSettings::selection_anti_alias>,
+    Plain<msg::SetSelectFeather, &ToolSettings::select_feather>,
+    Plain<msg::SetSprayParticleSize, &ToolSettings::spray_particle_size>,
+    Plain<msg::SetSprayDensity, &ToolSettings::spray_density>,
+    Plain<msg::SetGradientType, &ToolSettings::gradient_type>,
+    Plain<msg::SetGradientOpacity, &ToolSettings::gradient_opacity, kWithin>>;
+
+template <class M, class... Rows>
+constexpr int rows_of = (0 + ... + int(std::is_same_v<M, typename Rows::message>));
+template <class... Rows>
+constexpr bool each_message_once(std::tuple<Rows...>*) {
+    return ((rows_of<typename Rows::message, Rows...> == 1) && ...);
 }
+static_assert(each_message_once(static_cast<PlainSetters*>(nullptr)), "a message has two rows");
+
+// The row of a message; void when it has none.
+template <class M, class Rows>
+struct row_of;
+template <class M>
+struct row_of<M, std::tuple<>> {
+    using type = void;
+};
+template <class M, class Row, class... Rest>
+struct row_of<M, std::tuple<Row, Rest...>> {
+    using type = std::conditional_t<std::is_same_v<typename Row::message, M>, Row,
+                                    typename row_of<M, std::tuple<Rest...>>::type>;
+};
+
+template <Range R, class Record, class T>
+ui::Task set_plain(App& app, T Record::*field, T v) {
+    if constexpr (R == Range::Within) v = within_control(field, v);
+    if constexpr (std::is_same_v<Record, ToolSettings>) return stored(app, field, v);
+    else return live(app, field, v);
+}
+
+template <class Record, class T>
+T value_type_of(T Record::*);
+
+template <class Row, class M>
+ui::Task set_by_row(App& app, const M& m) {
+    using T = decltype(value_type_of(Row::field));
+    return set_plain<Row::range>(app, Row::field, static_cast<T>(m.value));
+}
+
 ui::Task setting(App& app, msg::SetBrushSpacing& m) {
     app.tool_state.brush.spacing = app.settings.tool_settings.brush.spacing = m.value;
     app.save_settings();
@@ -62,88 +164,22 @@ ui::Task setting(App& app, msg::SetBrushSpacing& m) {
 ui::Task setting(App& app, msg::SetBrushStabilizerSamples& m) {
     return stored(app, &ToolSettings::brush_stabilizer_samples, std::min<std::uint8_t>(m.value, 64));
 }
-ui::Task setting(App& app, msg::SetBrushVelocityPressure& m) {
-    return stored(app, &ToolSettings::brush_velocity_pressure, m.value);
-}
 ui::Task setting(App& app, msg::SetBrushVelocityAmount& m) {
     return both(app, &ToolState::brush_velocity_amount, &ToolSettings::brush_velocity_amount,
-                clamp_keep_nan(m.value, 0.0f, 1.0f));
+                within_control(&ToolSettings::brush_velocity_amount, m.value));
 }
-ui::Task setting(App& app, msg::SetBrushColorVariant& m) { return live(app, &BrushParams::color_variant, m.value); }
-ui::Task setting(App& app, msg::SetBrushVariantAmount& m) { return live(app, &BrushParams::variant_amount, m.value); }
-ui::Task setting(App& app, msg::SetBrushAngle& m) { return live(app, &BrushParams::angle, m.value); }
 // The Roundness control: the live tip's roundness, within the control's range.
 ui::Task setting(App& app, msg::SetBrushSizeVariance& m) {
     return live(app, &BrushParams::roundness, std::isnan(m.value) ? 1.0f : std::clamp(m.value, 0.01f, 1.0f));
 }
-ui::Task setting(App& app, msg::SetBrushAngleVariance& m) { return live(app, &ToolState::brush_angle_variance, m.value); }
 ui::Task setting(App& app, msg::SetBrushCyclicColor& m) {
     if (!app.documents.empty()) app.active_tab().engine.rainbow_enabled = m.value;
     return live(app, &ToolState::brush_cyclic_color, m.value);
 }
 ui::Task setting(App& app, msg::SetBrushCyclicSpeed& m) {
     // The engine gets the usable step; the setting keeps what was sent.
-    if (!app.documents.empty()) app.active_tab().engine.rainbow_hue_step = clamp_keep_nan(m.value, 0.01f, 5.0f);
+    if (!app.documents.empty()) app.active_tab().engine.rainbow_hue_step = controls::kCyclicSpeed.clamp(m.value);
     return live(app, &ToolState::brush_cyclic_speed, m.value);
-}
-ui::Task setting(App& app, msg::SetBrushJitter& m) {
-    return live(app, &BrushParams::jitter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushScatter& m) {
-    return live(app, &BrushParams::scatter_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushDensity& m) {
-    return live(app, &BrushParams::density, clamp_keep_nan(m.value, 0.2f, 3.0f));
-}
-ui::Task setting(App& app, msg::SetBrushDrawingAngle& m) { return live(app, &BrushParams::drawing_angle, m.value); }
-ui::Task setting(App& app, msg::SetBrushRotationRandom& m) {
-    return live(app, &BrushParams::rotation_random, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushTimeEnabled& m) { return live(app, &BrushParams::time_enabled, m.value); }
-ui::Task setting(App& app, msg::SetBrushTimeSizeStart& m) {
-    return live(app, &BrushParams::time_size_start, clamp_keep_nan(m.value, 0.01f, 3.0f));
-}
-ui::Task setting(App& app, msg::SetBrushTimeSizeEnd& m) {
-    return live(app, &BrushParams::time_size_end, clamp_keep_nan(m.value, 0.01f, 3.0f));
-}
-ui::Task setting(App& app, msg::SetBrushTimeOpacityStart& m) {
-    return live(app, &BrushParams::time_opacity_start, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushTimeOpacityEnd& m) {
-    return live(app, &BrushParams::time_opacity_end, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushTimeAngleStart& m) { return live(app, &BrushParams::time_angle_start, m.value); }
-ui::Task setting(App& app, msg::SetBrushTimeAngleEnd& m) { return live(app, &BrushParams::time_angle_end, m.value); }
-ui::Task setting(App& app, msg::SetBrushSmudgeRate& m) {
-    return live(app, &BrushParams::smudge_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushColorRate& m) {
-    return live(app, &BrushParams::color_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushPaintThickness& m) {
-    return live(app, &BrushParams::paint_thickness, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushImpastoDepth& m) {
-    return live(app, &BrushParams::impasto_depth, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushImpastoAngle& m) { return live(app, &BrushParams::impasto_angle, m.value); }
-ui::Task setting(App& app, msg::SetBrushImpastoAltitude& m) {
-    return live(app, &BrushParams::impasto_altitude, clamp_keep_nan(m.value, 0.0f, 90.0f));
-}
-ui::Task setting(App& app, msg::SetBrushWetnessDeposit& m) {
-    return live(app, &BrushParams::wetness_deposit, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushPickupRate& m) {
-    return live(app, &BrushParams::pickup_rate, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushPigmentMix& m) {
-    return live(app, &BrushParams::pigment_mix, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushStreakPreservation& m) {
-    return live(app, &BrushParams::streak_preservation, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetBrushDryingHalfLife& m) {
-    return live(app, &BrushParams::drying_half_life_secs, clamp_keep_nan(m.value, 0.0f, 120.0f));
 }
 
 ui::Task setting(App& app, msg::DryPaintLayer&) {
@@ -159,34 +195,9 @@ ui::Task setting(App& app, msg::DryPaintLayer&) {
     return app.finish_update();
 }
 
-ui::Task setting(App& app, msg::SetRecolorSize& m) {
-    return stored(app, &ToolSettings::recolor_size, clamp_keep_nan(m.value, 1.0f, 500.0f));
-}
-ui::Task setting(App& app, msg::SetRecolorOpacity& m) {
-    return stored(app, &ToolSettings::recolor_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetRecolorHardness& m) {
-    return stored(app, &ToolSettings::recolor_hardness, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
-ui::Task setting(App& app, msg::SetRecolorTolerance& m) {
-    return stored(app, &ToolSettings::recolor_tolerance, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
 ui::Task setting(App& app, msg::SetRecolorSampleSize& m) {
     // An odd side of 1..31: the sampled square has a centre pixel.
     return stored(app, &ToolSettings::recolor_sample_size, std::min<std::uint32_t>(m.value, 31) | 1u);
-}
-ui::Task setting(App& app, msg::SetRecolorPreserveAlpha& m) {
-    return stored(app, &ToolSettings::recolor_preserve_alpha, m.value);
-}
-ui::Task setting(App& app, msg::SetRecolorSingleSample& m) {
-    return stored(app, &ToolSettings::recolor_single_sample, m.value);
-}
-ui::Task setting(App& app, msg::SetRecolorCompletePartial& m) {
-    return stored(app, &ToolSettings::recolor_complete_partial, m.value);
-}
-ui::Task setting(App& app, msg::SetRecolorMode& m) { return stored(app, &ToolSettings::recolor_mode, m.value); }
-ui::Task setting(App& app, msg::SetRecolorContiguous& m) {
-    return stored(app, &ToolSettings::recolor_contiguous, m.value);
 }
 
 ui::Task setting(App& app, msg::ClearRecolorSource&) {
@@ -199,23 +210,19 @@ ui::Task setting(App& app, msg::ClearRecolorSource&) {
 }
 
 ui::Task setting(App& app, msg::SetRedEyeSize& m) {
-    const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
+    const float v = within_control(&ToolSettings::red_eye_size, m.value);
     if (app.tool_state.tool.kind == protocol::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::red_eye_size, v);
 }
-ui::Task setting(App& app, msg::SetRedEyeOpacity& m) {
-    return stored(app, &ToolSettings::red_eye_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
 ui::Task setting(App& app, msg::SetRedEyeTolerance& m) {
-    return stored(app, &ToolSettings::red_eye_tolerance, clamp_keep_nan(m.value, 0.01f, 1.0f));
+    // Wider than the slider's range: a tolerance sent past 0.5 is kept as
+    // sent, and the loader brings it within the slider's range.
+    return stored(app, &ToolSettings::red_eye_tolerance, clamp_keep_nan(m.value, controls::kRedEyeTolerance.min, 1.0f));
 }
 ui::Task setting(App& app, msg::SetSpotSize& m) {
-    const float v = clamp_keep_nan(m.value, 1.0f, 500.0f);
+    const float v = within_control(&ToolSettings::spot_size, m.value);
     if (app.tool_state.tool.kind == protocol::ToolKind::SpotRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::spot_size, v);
-}
-ui::Task setting(App& app, msg::SetSpotOpacity& m) {
-    return stored(app, &ToolSettings::spot_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
 }
 
 ui::Task setting(App& app, msg::ResetToolSettings&) {
@@ -235,32 +242,17 @@ ui::Task setting(App& app, msg::SetTolerance& m) {
     app.settings.tool_settings.flood_fill_tolerance = m.value;
     return stored(app, &ToolSettings::magic_wand_tolerance, static_cast<float>(m.value));
 }
-ui::Task setting(App& app, msg::SetFloodFillTolerance& m) {
-    return stored(app, &ToolSettings::flood_fill_tolerance, static_cast<float>(m.value));
-}
-ui::Task setting(App& app, msg::SetMagicWandTolerance& m) {
-    return stored(app, &ToolSettings::magic_wand_tolerance, static_cast<float>(m.value));
-}
-ui::Task setting(App& app, msg::SetSelectionContiguous& m) {
-    return stored(app, &ToolSettings::selection_contiguous, m.value);
-}
-ui::Task setting(App& app, msg::SetSelectionAntiAlias& m) {
-    return stored(app, &ToolSettings::selection_anti_alias, m.value);
-}
-ui::Task setting(App& app, msg::SetSelectFeather& m) { return stored(app, &ToolSettings::select_feather, m.value); }
-ui::Task setting(App& app, msg::SetSprayParticleSize& m) {
-    return stored(app, &ToolSettings::spray_particle_size, m.value);
-}
-ui::Task setting(App& app, msg::SetSprayDensity& m) { return stored(app, &ToolSettings::spray_density, m.value); }
-ui::Task setting(App& app, msg::SetGradientType& m) { return stored(app, &ToolSettings::gradient_type, m.value); }
-ui::Task setting(App& app, msg::SetGradientOpacity& m) {
-    return stored(app, &ToolSettings::gradient_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
-}
 
 }  // namespace
 
 ui::Task handle(App& app, group::ToolSettings& m) {
-    return std::visit([&](auto& message) { return setting(app, message); }, m);
+    return std::visit(
+        [&](auto& message) {
+            using Row = typename row_of<std::decay_t<decltype(message)>, PlainSetters>::type;
+            if constexpr (std::is_void_v<Row>) return setting(app, message);
+            else return set_by_row<Row>(app, message);
+        },
+        m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

@@ -2,6 +2,7 @@
 // into the active document's clone state and written; the two buttons and
 // the canvas press's reports arm, clear and explain the source pick.
 #include "app/handlers.hpp"
+#include "settings/control_ranges.hpp"
 #include "document/document_tab.hpp"
 #include "messages/clone.hpp"
 
@@ -17,17 +18,20 @@ ui::Task store(App& app, T ToolSettings::*field, T v) {
     return app.finish_update();
 }
 
+// A number, kept within its control's range.
+ui::Task store_within(App& app, float ToolSettings::*field, float v) { return store(app, field, within_control(field, v)); }
+
 ui::Task clone(App& app, msg::SetCloneSize& m) {
-    return store(app, &ToolSettings::clone_size, clamp_keep_nan(m.value, 1.0f, 500.0f));
+    return store_within(app, &ToolSettings::clone_size, m.value);
 }
 ui::Task clone(App& app, msg::SetCloneOpacity& m) {
-    return store(app, &ToolSettings::clone_opacity, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return store_within(app, &ToolSettings::clone_opacity, m.value);
 }
 ui::Task clone(App& app, msg::SetCloneHardness& m) {
-    return store(app, &ToolSettings::clone_hardness, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return store_within(app, &ToolSettings::clone_hardness, m.value);
 }
 ui::Task clone(App& app, msg::SetCloneSmooth& m) {
-    return store(app, &ToolSettings::clone_smooth, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return store_within(app, &ToolSettings::clone_smooth, m.value);
 }
 ui::Task clone(App& app, msg::SetCloneAligned& m) { return store(app, &ToolSettings::clone_aligned, m.value); }
 ui::Task clone(App& app, msg::SetCloneMirrorX& m) { return store(app, &ToolSettings::clone_mirror_x, m.value); }
@@ -40,7 +44,7 @@ ui::Task clone(App& app, msg::SetCloneColorVariation& m) {
     return store(app, &ToolSettings::clone_color_variation, m.value);
 }
 ui::Task clone(App& app, msg::SetCloneColorVariationAmount& m) {
-    return store(app, &ToolSettings::clone_color_variation_amount, clamp_keep_nan(m.value, 0.0f, 1.0f));
+    return store_within(app, &ToolSettings::clone_color_variation_amount, m.value);
 }
 
 ui::Task clone(App& app, msg::ClearCloneSource&) {

@@ -1,4 +1,5 @@
 #include "panels/tool_settings/clone/view.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "messages/clone.hpp"
 #include "widgets/plain_slider.hpp"
@@ -58,7 +59,7 @@ ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePale
         ui::wrap(ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
                  ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
             .spacing(4.0f),
-        slider("Size", "px", s.size, 1.0f, 500.0f, 1.0f, p, [](float v) { return msg::SetCloneSize{v}; }),
+        slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, [](float v) { return msg::SetCloneSize{v}; }),
         slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneOpacity{v}; }),
         slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneSmooth{v}; }),
         check<msg::SetCloneAligned>("Aligned", s.aligned),

@@ -3,6 +3,7 @@
 // are saved; every change reaches the running edit at once, and size and
 // angle changes keep the box's anchor point where it was.
 #include "app/app.hpp"
+#include "settings/control_ranges.hpp"
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_settings.hpp"
@@ -76,7 +77,7 @@ ui::Task settings_tail(App& app, bool edited) {
 
 ui::Task text_settings(App& app, msg::SetTextSize& m) {
     if (!std::isfinite(m.value)) return ui::Task::none();
-    const float size = std::clamp(m.value, 4.0f, 200.0f);
+    const float size = std::clamp(m.value, controls::kTextSize.min, controls::kTextSize.max);
     app.settings.tool_settings.text_size = size;
     app.text_size_input = format_trimmed_number(size);
     const bool edited = running_edit(app) != nullptr;
@@ -86,7 +87,7 @@ ui::Task text_settings(App& app, msg::SetTextSize& m) {
 
 ui::Task text_settings(App& app, msg::SetTextAngle& m) {
     if (!std::isfinite(m.value)) return ui::Task::none();
-    const float angle = std::clamp(m.value, -180.0f, 180.0f);
+    const float angle = std::clamp(m.value, controls::kAngleDegrees.min, controls::kAngleDegrees.max);
     app.settings.tool_settings.text_angle = angle;
     app.text_angle_input = format_trimmed_number(angle);
     const bool edited = running_edit(app) != nullptr;

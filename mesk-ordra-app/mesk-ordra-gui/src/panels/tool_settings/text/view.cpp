@@ -1,4 +1,5 @@
 #include "panels/tool_settings/text/view.hpp"
+#include "settings/control_ranges.hpp"
 
 #include "messages/text_edit.hpp"
 #include "messages/text_settings.hpp"
@@ -54,10 +55,10 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     ui::Column c = std::move(ui::column(settings_section_header("Text Settings", p))).spacing(4.0f);
     c.push(ui::row(label("Font:"), font_list(font, in.font_names)).spacing(4.0f).align_y(ui::Alignment::Center));
     c.push(labeled_slider_row(
-        "Size:", size, 4.0f, 200.0f, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
+        "Size:", size, controls::kTextSize.min, controls::kTextSize.max, std::string(in.size_entry), [](float v) -> ui::Msg { return msg::SetTextSize{v}; },
         [](std::string t) -> ui::Msg { return msg::TextSizeInput{std::move(t)}; }));
     c.push(labeled_slider_row(
-        "Angle:", angle, -180.0f, 180.0f, std::string(in.angle_entry),
+        "Angle:", angle, controls::kAngleDegrees.min, controls::kAngleDegrees.max, std::string(in.angle_entry),
         [](float v) -> ui::Msg { return msg::SetTextAngle{v}; },
         [](std::string t) -> ui::Msg { return msg::TextAngleInput{std::move(t)}; }));
     c.push(transform_origin_picker(static_cast<std::uint8_t>(s.text_origin), p));
@@ -73,10 +74,10 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     ui::Wrap aligns;
     aligns.spacing(3.0f).line_spacing(3.0f);
     const char* align_names[] = {"Left", "Center", "Right", "Justify"};
-    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i));
+    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i, p));
     c.push(ui::row(label("Align:"), std::move(aligns)).spacing(3.0f));
-    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0),
-                                              text_orientation_button(orient, "Vertical", 1))
+    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p),
+                                              text_orientation_button(orient, "Vertical", 1, p))
                                          .spacing(3.0f)
                                          .line_spacing(3.0f))
                .spacing(3.0f));
