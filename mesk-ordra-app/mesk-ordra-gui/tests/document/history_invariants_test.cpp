@@ -10,6 +10,7 @@
 //   saved position gives back exactly what was saved, unmarked.
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
+#include "layer_record.hpp"
 #include "menus/menu_action.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
@@ -30,45 +31,15 @@ using mesk::protocol::LineCap;
 
 constexpr std::uint32_t W = 48, H = 40;
 
-// What one layer stores and draws. The effect cache and the dirty flags are
-// the engine's bookkeeping; `collapsed` is how the Layers panel shows a group.
-struct LayerState {
-    std::uint64_t id;
-    std::string name;
-    mesk::protocol::LayerType type;
-    mesk::protocol::LayerData data;
-    Pixels pixels;
-    std::uint32_t width, height;
-    bool visible;
-    float opacity;
-    mesk::blend::BlendMode blend_mode;
-    std::optional<std::uint64_t> parent_id;
-    std::vector<mesk::protocol::LayerStyle> styles;
-    std::vector<mesk::protocol::LayerEffect> effects;
-    bool clipping_mask;
-    std::optional<mesk::protocol::Adjustment> adjustment;
-    std::optional<Pixels> mask;
-    std::optional<mesk::protocol::MaskBounds> mask_bounds;
-    float fill_opacity;
-    bool operator==(const LayerState&) const = default;
-};
-
 struct DocumentState {
     std::uint32_t width, height;
-    std::vector<LayerState> layers;
+    std::vector<LayerRecord> layers;
     bool operator==(const DocumentState&) const = default;
 };
 
 DocumentState capture(App& app) {
     auto& engine = app.active_tab().engine;
-    // Vector and text layers are drawn from their shapes and text first.
-    engine.sync_dirty_tiles();
-    DocumentState s{engine.document.width, engine.document.height, {}};
-    for (const auto& l : engine.document.layers)
-        s.layers.push_back({l.id, l.name, l.layer_type, l.data, l.pixels, l.width, l.height, l.visible, l.opacity,
-                            l.blend_mode, l.parent_id, l.styles, l.effects, l.clipping_mask, l.adjustment, l.mask,
-                            l.mask_bounds, l.fill_opacity});
-    return s;
+    return {engine.document.width, engine.document.height, layer_records(engine)};
 }
 
 // Strokes are recorded once their finisher has queued them: wait for that.
@@ -118,10 +89,23 @@ void move_hue(App& app, Rng& rng) {
     for (int i = 0; i < 3; ++i) app.update(msg::SetAdjustmentHue{std::int32_t(pick(rng, 90)) - 45});
 }
 
-std::uint64_t adjustment_layer(App& app) {
+// A new adjustment layer, its hue moved, then the dialog's `end` (Apply or Cancel).
+void add_adjustment_layer(App& app, Rng& rng, mesk::ui::Msg end) {
+    app.update(msg::OpenAdjustmentPicker{active_id(app)});
+    app.update(msg::AddAdjustmentLayer{0});
+    move_hue(app, rng);
+    app.update(std::move(end));
+}
+
+// The first adjustment layer edited likewise, when there is one.
+void edit_adjustment_layer(App& app, Rng& rng, mesk::ui::Msg end) {
     for (const auto& l : app.active_tab().engine.document.layers)
-        if (l.adjustment) return l.id;
-    return 0;
+        if (l.adjustment) {
+            app.update(msg::LayerAdjustmentEdit{l.id});
+            move_hue(app, rng);
+            app.update(std::move(end));
+            return;
+        }
 }
 
 // Every step that changes the document, as the window sends it.
@@ -171,37 +155,11 @@ const std::vector<Step>& edits() {
                  app.update(msg::SetLayerOpacity{active_id(app), 0.3f + 0.2f * float(pick(rng, 4))});
          }},
         {"duplicate layer", [](App& app, Rng&) { menu(app, K::DuplicateLayer); }},
-        {"adjustment layer added",
-         [](App& app, Rng& rng) {
-             app.update(msg::OpenAdjustmentPicker{active_id(app)});
-             app.update(msg::AddAdjustmentLayer{0});
-             move_hue(app, rng);
-             app.update(msg::ApplyAdjustmentEdit{});
-         }},
-        {"adjustment layer edited",
-         [](App& app, Rng& rng) {
-             if (const std::uint64_t id = adjustment_layer(app)) {
-                 app.update(msg::LayerAdjustmentEdit{id});
-                 move_hue(app, rng);
-                 app.update(msg::ApplyAdjustmentEdit{});
-             }
-         }},
+        {"adjustment layer added", [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
+        {"adjustment layer edited", [](App& app, Rng& rng) { edit_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
         {"adjustment layer added and cancelled",
-         [](App& app, Rng& rng) {
-             app.update(msg::OpenAdjustmentPicker{active_id(app)});
-             app.update(msg::AddAdjustmentLayer{0});
-             move_hue(app, rng);
-             app.update(msg::CancelAdjustmentEdit{});
-         },
-         true},
-        {"adjustment edit cancelled",
-         [](App& app, Rng& rng) {
-             if (const std::uint64_t id = adjustment_layer(app)) {
-                 app.update(msg::LayerAdjustmentEdit{id});
-                 move_hue(app, rng);
-                 app.update(msg::CloseDialog{});
-             }
-         },
+         [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::CancelAdjustmentEdit{}); }, true},
+        {"adjustment edit cancelled", [](App& app, Rng& rng) { edit_adjustment_layer(app, rng, msg::CloseDialog{}); },
          true},
         {"script sets layer properties",
          [](App& app, Rng& rng) {

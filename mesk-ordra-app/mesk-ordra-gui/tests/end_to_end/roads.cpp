@@ -101,12 +101,14 @@ void wait_prompt_gone(Mesk& mesk) {
 }
 
 // The primary button of the dialog in the middle of the window: its
-// lowest accent element (a ticked box above it is accent too).
+// lowest accent element (a ticked box above it is accent too). Only the
+// middle is searched: the dock columns beside it show accent controls of
+// their own (the colour palette's current mode tab).
 std::optional<Box> new_image_create_button(const Picture& p) {
-    const auto all = p.bounds({330, 100, 760, 640}, accent);
+    const auto all = p.bounds({330, 100, 700, 640}, accent);
     if (!all) return std::nullopt;
     const int bottom = all->y + all->height;
-    const auto b = p.bounds({330, bottom - 40, 760, 40}, accent);
+    const auto b = p.bounds({330, bottom - 40, 700, 40}, accent);
     if (!b || b->width < 30 || b->height < 15) return std::nullopt;
     return b;
 }

@@ -4,8 +4,8 @@
 // with every property and pixel, and the picture it makes is the same.
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
+#include "layer_record.hpp"
 
-#include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/file_dialog.hpp>
 
 #include <string>
@@ -17,37 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t W = 40, H = 30;
-
-// What one layer stores; the caches and dirty flags are the engine's own.
-struct LayerState {
-    std::uint64_t id;
-    std::string name;
-    mesk::protocol::LayerType type;
-    mesk::protocol::LayerData data;
-    Pixels pixels;
-    std::uint32_t width, height;
-    bool visible, locked, clipping_mask;
-    float opacity, fill_opacity;
-    mesk::blend::BlendMode blend_mode;
-    std::optional<std::uint64_t> parent_id;
-    std::vector<mesk::protocol::LayerStyle> styles;
-    std::vector<mesk::protocol::LayerEffect> effects;
-    std::optional<mesk::protocol::Adjustment> adjustment;
-    std::optional<Pixels> mask;
-    std::optional<mesk::protocol::MaskBounds> mask_bounds;
-    bool operator==(const LayerState&) const = default;
-};
-
-std::vector<LayerState> layers_of(App& app) {
-    auto& engine = app.active_tab().engine;
-    engine.sync_dirty_tiles();
-    std::vector<LayerState> out;
-    for (const auto& l : engine.document.layers)
-        out.push_back({l.id, l.name, l.layer_type, l.data, l.pixels, l.width, l.height, l.visible, l.locked,
-                       l.clipping_mask, l.opacity, l.fill_opacity, l.blend_mode, l.parent_id, l.styles, l.effects,
-                       l.adjustment, l.mask, l.mask_bounds});
-    return out;
-}
 
 std::uint64_t active_id(App& app) { return app.active_tab().engine.document.active_layer_id().value_or(0); }
 
@@ -118,7 +87,7 @@ TEST(NativeRoundTrip, EveryLayerPropertyAndPixelComesBack) {
     app.active_tab().path = path;
     finish_work(app, app.update(msg::Save{}));
     ASSERT_FALSE(app.active_tab().unsaved());
-    const std::vector<LayerState> saved = layers_of(app);
+    const std::vector<LayerRecord> saved = layer_records(app.active_tab().engine);
     ASSERT_GE(saved.size(), 7u);
     const auto active = active_id(app);
     const Pixels picture = app.active_tab().engine.composite_full();
@@ -130,7 +99,7 @@ TEST(NativeRoundTrip, EveryLayerPropertyAndPixelComesBack) {
     finish_work(reopened, reopened.update(std::move(*answer)));
     ASSERT_EQ(reopened.active_tab().path, path);
     EXPECT_FALSE(reopened.active_tab().unsaved());
-    const std::vector<LayerState> loaded = layers_of(reopened);
+    const std::vector<LayerRecord> loaded = layer_records(reopened.active_tab().engine);
     ASSERT_EQ(loaded.size(), saved.size());
     for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(loaded[i] == saved[i]) << "layer " << i << " " << saved[i].name;
     EXPECT_EQ(active_id(reopened), active);
