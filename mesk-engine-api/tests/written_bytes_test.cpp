@@ -172,15 +172,8 @@ std::vector<Layer> document() {
     Layer shapes = layer(52, "Shapes", 110);
     shapes.parent_id = 60;
     shapes.layer_type = LayerType::Vector;
-    protocol::shape::Rect rect;
-    rect.x1 = 0.5f;
-    rect.y1 = 0.5f;
-    rect.x2 = 3.0f;
-    rect.y2 = 3.5f;
-    rect.stroke = 1.0f;
-    rect.color = Color{0, 0, 255, 255};
-    rect.fill = true;
-    rect.fill_color = Color{0, 255, 0, 255};
+    const protocol::shape::Rect rect{.x1 = 0.5f, .y1 = 0.5f, .x2 = 3.0f, .y2 = 3.5f, .stroke = 1.0f,
+                                     .color = Color{0, 0, 255, 255}, .fill_color = Color{0, 255, 0, 255}, .fill = true};
     shapes.data = protocol::layer_data::Vector{{rect}};
     shapes.blend_mode = BlendMode::Screen;
     doc.push_back(std::move(shapes));
