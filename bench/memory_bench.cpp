@@ -10,7 +10,7 @@
 //
 // BM_TenDocuments: ten such drawn documents opened side by side in one process
 // whose memory budget is 7 GiB (what the account gives an 8 GiB machine), as
-// the window opens them (with its copies of the composite booked): how many
+// the window opens them (it shows the engine's composite, no copy): how many
 // opened, how many were refused with a message, and what the process held at
 // the end. MESK_MEMORY_LIMIT sets another budget.
 
@@ -138,8 +138,7 @@ void BM_TenDocuments(benchmark::State& state) {
         for (int d = 0; d < 10; ++d) {
             auto made = Engine::create("Bench", 1, 1, true);
             if (!made) std::abort();
-            // The window keeps two copies of the composite and makes a third.
-            if (auto r = made->open_file(path, 3); !r) {
+            if (auto r = made->open_file(path); !r) {
                 if (refused++ == 0) std::fprintf(stderr, "document %d refused: %s\n", d + 1, r.error().c_str());
                 continue;
             }

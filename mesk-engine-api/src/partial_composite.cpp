@@ -272,6 +272,18 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
     return CompositeRegion{out, r};
 }
 
+Bytes Engine::take_composite_buffer() {
+    Bytes out;
+    if (composite_buffer) out = std::move(*composite_buffer);
+    composite_buffer.reset();
+    return out;
+}
+
+void Engine::lend_composite_buffer(Bytes buffer) {
+    if (buffer.empty()) composite_buffer.reset();
+    else composite_buffer = std::move(buffer);
+}
+
 Bytes Engine::get_composite_pixels() {
     auto& doc = document;
     const bool trace = trace_on(kCompositeLogTarget);

@@ -41,7 +41,7 @@ std::expected<std::uint64_t, std::string> write_dirty_region_to_shared(SharedCom
                                                                        std::span<const std::uint8_t> source,
                                                                        std::uint32_t width, const DirtyRect& r) {
     if (auto ok = validate_dirty_rect(source.size(), width, r); !ok) return std::unexpected(ok.error());
-    return shared.write([&](std::vector<std::uint8_t>& pixels) -> std::expected<std::uint64_t, std::string> {
+    return shared.write([&](PixelBytes& pixels) -> std::expected<std::uint64_t, std::string> {
         if (pixels.size() != source.size()) return std::unexpected("shared composite length does not match source");
         copy_rows(source.data(), pixels.data(), width, r,
                   [&](std::uint32_t y) { return (static_cast<std::size_t>(y) * width + r.x0) * 4; });

@@ -127,6 +127,12 @@ public:
     // --- composites, tiles and caches -------------------------------------
     // Recomposites the dirty rectangle; nothing when nothing is dirty.
     std::optional<CompositeRegion> render_composite_region();
+    // The canvas buffer render_composite_region draws into, handed to a
+    // caller that keeps it as its one copy of the composite (empty when the
+    // engine holds none), and handed back before the next render, which
+    // redraws only the dirty rectangle of what the buffer holds.
+    Bytes take_composite_buffer();
+    void lend_composite_buffer(Bytes buffer);
     // The full composite; clears the dirty state.
     Bytes get_composite_pixels();
     // The full composite; leaves the dirty state alone.

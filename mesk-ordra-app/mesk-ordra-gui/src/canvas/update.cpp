@@ -84,12 +84,14 @@ std::optional<PackedColor> pick_composite(const App& app, float x, float y) {
     const auto& doc = tab.engine.document;
     if (px >= doc.width || py >= doc.height) return std::nullopt;
     const std::uint64_t i = (std::uint64_t(py) * doc.width + px) * 4;
-    if (i + 3 >= tab.composite.size()) return std::nullopt;
-    // A clear pixel shows no colour: picking it keeps the colour there was
-    // instead of taking the black hidden under alpha 0.
-    if (tab.composite[i + 3] == 0) return std::nullopt;
-    return pack_rgba(tab.composite[i], tab.composite[i + 1], tab.composite[i + 2],
-                     std::uint8_t(app.primary_color >> 24));
+    if (!tab.composite_pixels) return std::nullopt;
+    return tab.composite_pixels->read([&](std::span<const std::uint8_t> px) -> std::optional<PackedColor> {
+        if (i + 3 >= px.size()) return std::nullopt;
+        // A clear pixel shows no colour: picking it keeps the colour there was
+        // instead of taking the black hidden under alpha 0.
+        if (px[i + 3] == 0) return std::nullopt;
+        return pack_rgba(px[i], px[i + 1], px[i + 2], std::uint8_t(app.primary_color >> 24));
+    });
 }
 
 // A colour picked from the canvas becomes the primary colour.

@@ -52,7 +52,7 @@ void float_box(App& app, TransformBox box, bool own) {
     tab.transform_layer = tab.engine.document.active_layer_id();
     tab.floating_paste.reset();
     if (own) tab.floating_paste = box;
-    tab.composite_before_transform = tab.composite;
+    tab.composite_before_transform = tab.composite();
     tab.transform = std::move(box);
     tab.transform_handle = BoxHandle::None;
     tab.transform_drag_point.reset();
@@ -100,7 +100,7 @@ bool accept_paste_request(App& app) {
 // The pixels of a copy: the active layer's, or the composite without one.
 std::vector<std::uint8_t> copy_source(const DocumentTab& tab) {
     if (auto pixels = tab.engine.active_layer_pixels()) return {pixels->begin(), pixels->end()};
-    return tab.composite;
+    return tab.composite();
 }
 
 ui::Task put_image_task(std::vector<std::uint8_t> pixels, std::uint32_t w, std::uint32_t h) {

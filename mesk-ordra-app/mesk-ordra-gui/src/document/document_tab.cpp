@@ -1,7 +1,6 @@
 #include "document/document_tab.hpp"
 
 #include <mesk/engine_api/engine.hpp>
-#include <mesk/support/large_buffer.hpp>
 #include <mesk/text/default_font.hpp>
 
 #include <fmt/format.h>
@@ -24,11 +23,14 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     // without that font.
     if (!engine.has_font(text::kDefaultFontName)) (void)engine.load_font(text::kDefaultFontName, text::default_font_bytes());
     DocumentTab tab(std::move(engine));
-    auto composite = tab.engine.get_composite_pixels();
-    tab.composite.assign(composite.begin(), composite.end());
-    // The next full pass reuses the canvas.
-    large_buffer::give_back(std::move(composite));
-    tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>(tab.composite);
+    // The engine's first composite becomes the window's one copy; it clears
+    // and draws only the pages the layers cover, so an empty canvas costs
+    // nothing.
+    tab.engine.document.composite_dirty = true;
+    tab.engine.document.dirty_bounds.reset();
+    (void)tab.engine.render_composite_region();
+    tab.composite_pixels = std::make_shared<ordra_canvas_core::SharedCompositePixels>();
+    tab.composite_pixels->write([&](PixelBytes& pixels) { pixels = tab.engine.take_composite_buffer(); });
     tab.name = std::move(name);
     tab.path = std::move(path);
     tab.mark_saved();
@@ -37,6 +39,12 @@ DocumentTab DocumentTab::from_document(engine_api::Engine engine, std::string na
     // as they are, before any message refreshes the panels.
     tab.panel_cache_refresh();
     return tab;
+}
+
+std::vector<std::uint8_t> DocumentTab::composite() const {
+    if (!composite_pixels) return {};
+    return composite_pixels->read(
+        [](std::span<const std::uint8_t> px) { return std::vector<std::uint8_t>(px.begin(), px.end()); });
 }
 
 bool DocumentTab::unsaved() const {

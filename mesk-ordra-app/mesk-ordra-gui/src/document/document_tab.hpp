@@ -61,8 +61,11 @@ struct DocumentTab {
     // one document (a layer rename) finds it again after switches and closes.
     std::uint64_t serial = next_serial();
     static std::uint64_t next_serial();
+    // The one copy of the composite the window keeps: the engine draws into
+    // it and the canvas uploads from it.
     ordra_canvas_core::SharedComposite composite_pixels;
-    std::vector<std::uint8_t> composite;
+    // A copy of that composite (to export, to keep under a transform, to check).
+    std::vector<std::uint8_t> composite() const;
     std::string name;
     std::optional<std::filesystem::path> path;
     std::vector<protocol::LayerInfo> layer_rows;

@@ -20,8 +20,8 @@ std::expected<OpenedDocument, std::string> open_document_file(const std::filesys
         // the engine is dropped again when that fails.
         auto engine = engine_api::Engine::create("Untitled", 1, 1, true);
         if (!engine) return std::unexpected(engine.error());
-        // The window keeps two copies of the composite and makes a third on the way.
-        auto opened = engine->open_file(path, 3);
+        // The window shows the engine's composite itself: no copy of its own to book.
+        auto opened = engine->open_file(path);
         if (!opened) return std::unexpected(std::move(opened.error()));
         std::vector<std::string> warnings = std::move(*opened);
         return OpenedDocument{std::move(*engine), std::move(warnings)};

@@ -1,20 +1,16 @@
-// Keeping a document's canvas copy and panel caches in step with its engine.
+// Keeping a document's composite and panel caches in step with its engine.
 #include "document/document_tab.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
-#include <mesk/ordra_canvas_core/texture_update.hpp>
 #include "panels/layers/mask_thumbnail.hpp"
 #include "panels/layers/thumbnails.hpp"
-#include <mesk/support/log.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 namespace mesk::ordra_gui {
 
 namespace perf = ordra_canvas_core::perf;
 using Clock = std::chrono::steady_clock;
-constexpr std::string_view kRefreshLogTarget = "mesk_ordra_gui::app";
 
 void DocumentTab::render_composite_region() {
     DocumentTab& tab = *this;
@@ -28,42 +24,32 @@ void DocumentTab::render_composite_region() {
                 if (layer.id == row.id && layer.dirty) tab.dirty_layers.insert(row.id);
 
         const auto t1 = Clock::now();
-        auto region = tab.engine.render_composite_region();
+        // The engine draws straight into the window's composite (lent to it
+        // under the write lock), so the window keeps no copy of its own.
+        std::optional<engine_api::CompositeRegion> region;
+        std::size_t held = 0;
+        tab.composite_pixels->write([&](PixelBytes& pixels) {
+            held = pixels.size();
+            tab.engine.lend_composite_buffer(std::move(pixels));
+            region = tab.engine.render_composite_region();
+            pixels = tab.engine.take_composite_buffer();
+        });
         perf::record_duration("render_composite_region", Clock::now() - t1);
         if (region && !region->pixels.empty()) {
             const auto t2 = Clock::now();
-            const std::span<const std::uint8_t> fresh = region->pixels;
             const std::uint32_t width = doc.width;
             // The engine's rectangle, clipped to the canvas.
             const auto& r = region->rect;
-            std::optional<DirtyRect> rect = DirtyRect{std::min(r.x0, width), std::min(r.y0, doc.height),
-                                                      std::min(r.x1, width), std::min(r.y1, doc.height)};
-            if (fresh.size() != tab.composite.size() || !rect) {
-                if (fresh.size() != tab.composite.size()) tab.composite.resize(fresh.size(), 0);
+            const DirtyRect rect{std::min(r.x0, width), std::min(r.y0, doc.height), std::min(r.x1, width),
+                                 std::min(r.y1, doc.height)};
+            if (region->pixels.size() != held) {
+                // A new canvas size: the engine made a new buffer.
                 perf::record_dirty_rect(0, 0, doc.width, doc.height);
-                std::memcpy(tab.composite.data(), fresh.data(), fresh.size());
-                tab.composite_pixels->replace(tab.composite);
                 tab.full_upload = true;
                 tab.dirty_region.reset();
             } else {
-                perf::record_dirty_rect(rect->x0, rect->y0, rect->x1, rect->y1);
-                if (rect->x1 != rect->x0) {
-                    const std::size_t row_bytes = static_cast<std::size_t>(rect->x1 - rect->x0) * 4;
-                    for (std::uint32_t y = rect->y0; y < rect->y1; ++y) {
-                        const std::size_t at = (static_cast<std::size_t>(y) * width + rect->x0) * 4;
-                        std::memcpy(tab.composite.data() + at, fresh.data() + at, row_bytes);
-                    }
-                    if (rect->y1 > rect->y0) {
-                        auto staged = ordra_canvas_core::texture_update::write_dirty_region_to_shared(
-                            *tab.composite_pixels, tab.composite, width, *rect);
-                        if (!staged) {
-                            log::error(kRefreshLogTarget, "failed to stage dirty composite region: {}", staged.error());
-                            tab.composite_pixels->replace(tab.composite);
-                            tab.full_upload = true;
-                        }
-                    }
-                }
-                tab.dirty_region = tab.dirty_region ? ordra_canvas_core::unite(*tab.dirty_region, *rect) : *rect;
+                perf::record_dirty_rect(rect.x0, rect.y0, rect.x1, rect.y1);
+                tab.dirty_region = tab.dirty_region ? ordra_canvas_core::unite(*tab.dirty_region, rect) : rect;
             }
             ++tab.composite_generation;
             perf::record_duration("cpu_staging", Clock::now() - t2);

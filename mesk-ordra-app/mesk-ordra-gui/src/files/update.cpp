@@ -78,7 +78,10 @@ ui::Task export_result(App& app, const std::filesystem::path& path) {
     const auto& doc = tab.engine.document;
     const std::string name = file_name_text(path).value_or(std::string(export_name_fallback()));
     show_status(app, fmt::format("Exporting {}…", name), 30s, false);
-    return export_task(app, tab.serial, tab.composite, doc.width, doc.height, path, *ext);
+    // The export works on its own copy: the canvas goes on changing meanwhile.
+    PixelBytes pixels;
+    if (tab.composite_pixels) tab.composite_pixels->read([&](std::span<const std::uint8_t> px) { pixels.assign_bytes(px); });
+    return export_task(app, tab.serial, std::move(pixels), doc.width, doc.height, path, *ext);
 }
 
 ui::Task add_imported_image(App& app, std::uint64_t serial, const std::filesystem::path& path,

@@ -31,7 +31,7 @@ bool lift_selection(App& app, DocumentTab& tab, std::vector<std::uint8_t> mask) 
     tab.transform_handle = BoxHandle::None;
     tab.transform_drag_point.reset();
     tab.transform_at_press.reset();
-    tab.composite_before_transform = tab.composite;
+    tab.composite_before_transform = tab.composite();
     stage_transform_preview(tab, std::nullopt);
     app.invalidate_panels();
     return true;

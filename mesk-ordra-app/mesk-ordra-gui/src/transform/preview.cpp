@@ -3,7 +3,6 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 
-#include <mesk/ordra_canvas_core/texture_update.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
@@ -32,18 +31,20 @@ long long elapsed_us(Clock::time_point since) {
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous) {
     const auto t0 = Clock::now();
     const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
-    if (tab.composite_before_transform && previous) {
-        const auto& backdrop = *tab.composite_before_transform;
-        const std::size_t limit = std::min(backdrop.size(), tab.composite.size());
-        const std::uint32_t x0 = std::min(previous->x0, w), x1 = std::min(previous->x1, w);
-        for (std::uint32_t y = previous->y0; y < std::min(previous->y1, h) && x1 > x0; ++y) {
-            const std::size_t from = (std::size_t(y) * w + x0) * 4, to = (std::size_t(y) * w + x1) * 4;
-            if (to > limit) continue;
-            std::memcpy(tab.composite.data() + from, backdrop.data() + from, to - from);
-        }
-    }
     std::optional<DirtyRect> covered;
-    if (tab.transform) covered = TransformBox::render_into(tab.composite, w, h, *tab.transform);
+    tab.composite_pixels->write([&](PixelBytes& composite) {
+        if (tab.composite_before_transform && previous) {
+            const auto& backdrop = *tab.composite_before_transform;
+            const std::size_t limit = std::min(backdrop.size(), composite.size());
+            const std::uint32_t x0 = std::min(previous->x0, w), x1 = std::min(previous->x1, w);
+            for (std::uint32_t y = previous->y0; y < std::min(previous->y1, h) && x1 > x0; ++y) {
+                const std::size_t from = (std::size_t(y) * w + x0) * 4, to = (std::size_t(y) * w + x1) * 4;
+                if (to > limit) continue;
+                std::memcpy(composite.data() + from, backdrop.data() + from, to - from);
+            }
+        }
+        if (tab.transform) covered = TransformBox::render_into(composite, w, h, *tab.transform);
+    });
 
     std::optional<DirtyRect> region;
     if (previous && covered) region = ordra_canvas_core::unite(*previous, *covered);
@@ -51,17 +52,6 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
     if (!region) return;
 
     tab.dirty_region = tab.dirty_region ? ordra_canvas_core::unite(*tab.dirty_region, *region) : *region;
-    // The staged rows must lie inside the canvas.
-    DirtyRect staged{std::min(region->x0, w), std::min(region->y0, h), std::min(region->x1, w), std::min(region->y1, h)};
-    if (staged.x1 > staged.x0 && staged.y1 > staged.y0) {
-        auto written = ordra_canvas_core::texture_update::write_dirty_region_to_shared(*tab.composite_pixels,
-                                                                                       tab.composite, w, staged);
-        if (!written) {
-            log::error(kAppLogTarget, "failed to stage transform preview: {}", written.error());
-            tab.composite_pixels->replace(tab.composite);
-            tab.full_upload = true;
-        }
-    }
     ++tab.composite_generation;
     log::debug(kAppLogTarget, "[TransformPreview] previous={}, current={}, upload={}, elapsed_us={}",
                rect_text(previous), rect_text(covered), rect_text(region), elapsed_us(t0));

@@ -46,9 +46,9 @@ TEST(AppBoot, FreshStateHasOneUntitledDocument) {
     EXPECT_EQ(tab.engine.document.height, 600u);
     ASSERT_EQ(tab.layer_rows.size(), 1u);
     EXPECT_EQ(tab.layer_rows[0].name, "Background");
-    EXPECT_EQ(tab.composite.size(), 800u * 600 * 4);
-    EXPECT_TRUE(std::all_of(tab.composite.begin(), tab.composite.end(), [](auto b) { return b == 0; }));
-    EXPECT_EQ(tab.composite_pixels->size(), tab.composite.size());
+    const auto composite = tab.composite();
+    EXPECT_EQ(composite.size(), 800u * 600 * 4);
+    EXPECT_TRUE(std::all_of(composite.begin(), composite.end(), [](auto b) { return b == 0; }));
     EXPECT_TRUE(tab.full_upload);
     EXPECT_EQ(tab.zoom, 1.0f);
     EXPECT_EQ(tab.viewport_size, (std::pair{800.0f, 600.0f}));
@@ -103,7 +103,8 @@ TEST(AppBoot, CommandLineFileIsOpenedByExtension) {
     EXPECT_EQ(tab.layer_rows.size(), 1u);
     // The composite shows the picture: pixel (7, 5) is (7, 5, 200, 255).
     const std::size_t i = (5 * 40 + 7) * 4;
-    EXPECT_EQ((std::array{tab.composite[i], tab.composite[i + 1], tab.composite[i + 2], tab.composite[i + 3]}),
+    const auto composite = tab.composite();
+    EXPECT_EQ((std::array{composite[i], composite[i + 1], composite[i + 2], composite[i + 3]}),
               (std::array<std::uint8_t, 4>{7, 5, 200, 255}));
     tab.composite_pixels->read([&](std::span<const std::uint8_t> px) { EXPECT_EQ(px[i], 7); });
 }

@@ -36,13 +36,20 @@ TEST(CompositeRefresh, AnEditStagesOnlyItsRectangle) {
     EXPECT_EQ(tab.composite_generation, generation + 1);
     EXPECT_FALSE(tab.engine.document.composite_dirty);
     EXPECT_TRUE(tab.dirty_layers.contains(tab.layer_rows[0].id));
-    EXPECT_EQ(tab.composite[(15 * 800 + 15) * 4], 200);
-    tab.composite_pixels->read([](std::span<const std::uint8_t> px) { EXPECT_EQ(px[(15 * 800 + 15) * 4], 200); });
+    const auto* shown = tab.composite_pixels->read([](std::span<const std::uint8_t> px) {
+        EXPECT_EQ(px[(15 * 800 + 15) * 4], 200);
+        return px.data();
+    });
 
     // A second edit before the next frame grows the pending rectangle.
     paint(app, {30, 5, 40, 15}, 90);
     app.active_tab().render_composite_region();
     EXPECT_EQ(tab.dirty_region, (DirtyRect{10, 5, 40, 20}));
+    // One copy of the composite: the engine drew into the one the canvas
+    // shows, in place, and keeps none of its own.
+    EXPECT_EQ(tab.composite_pixels->read([](std::span<const std::uint8_t> px) { return px.data(); }), shown);
+    EXPECT_EQ(tab.composite()[(10 * 800 + 35) * 4], 90);
+    EXPECT_TRUE(tab.engine.take_composite_buffer().empty());
 
     // The canvas view takes the rectangle and packs exactly it.
     auto program = canvas::shader_canvas_for(tab, 0, 0, false);
@@ -64,8 +71,7 @@ TEST(CompositeRefresh, ResizedCanvasTakesTheFullPath) {
     tab.engine.document.dirty_bounds = mesk::document::Rect{0, 0, 10, 10};
     tab.engine.document.composite_dirty = true;
     app.active_tab().render_composite_region();
-    EXPECT_EQ(tab.composite.size(), 400u * 300 * 4);
-    EXPECT_EQ(tab.composite_pixels->size(), tab.composite.size());
+    EXPECT_EQ(tab.composite().size(), 400u * 300 * 4);
     EXPECT_TRUE(tab.full_upload);
     EXPECT_FALSE(tab.dirty_region);
     auto program = canvas::shader_canvas_for(tab, 0.25f, 0, false);

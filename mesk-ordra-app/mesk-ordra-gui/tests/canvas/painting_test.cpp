@@ -131,12 +131,12 @@ TEST(PaintingRoad, ScriptedBrushStrokePaintsRecordsAndUndoes) {
     EXPECT_EQ(alpha(150, 350), 0u);
     EXPECT_EQ(alpha(300, 300), 0u);
     // The composite the canvas shows has the stroke.
-    EXPECT_GT(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
+    EXPECT_GT(tab.composite()[(300 * 800 + 150) * 4 + 3], 0u);
     const auto painted = px;
 
     EXPECT_TRUE(app.update(msg::Undo{}).is_none());
     EXPECT_EQ(alpha(150, 300), 0u);
-    EXPECT_EQ(tab.composite[(300 * 800 + 150) * 4 + 3], 0u);
+    EXPECT_EQ(tab.composite()[(300 * 800 + 150) * 4 + 3], 0u);
     EXPECT_TRUE(app.update(msg::Redo{}).is_none());
     EXPECT_EQ(tab.engine.document.layers[0].pixels, painted);
 }
@@ -352,7 +352,7 @@ TEST(PaintingRoad, EyedropperPicksTheCompositeKeepingAlpha) {
     app.update(msg::ClearSelectedPixels{});
     app.update(msg::SelectTool{Tool{ToolKind::Eyedropper}});
     app.update(msg::RequestRender{});
-    ASSERT_EQ(app.active_tab().composite[(12 * 64 + 12) * 4 + 3], 0);
+    ASSERT_EQ(app.active_tab().composite()[(12 * 64 + 12) * 4 + 3], 0);
     app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 12, 12, 0});
     EXPECT_EQ(app.primary_color, pack_rgba(2, 7, 200, 77));
 }

@@ -481,7 +481,8 @@ std::size_t painted_composite_count(App& app) {
     DocumentTab& tab = app.active_tab();
     tab.render_composite_region();
     std::size_t red = 0;
-    for (std::size_t i = 0; i + 3 < tab.composite.size(); i += 4) red += tab.composite[i] > 200 && tab.composite[i + 3] > 200;
+    const auto composite = tab.composite();
+    for (std::size_t i = 0; i + 3 < composite.size(); i += 4) red += composite[i] > 200 && composite[i + 3] > 200;
     return red;
 }
 

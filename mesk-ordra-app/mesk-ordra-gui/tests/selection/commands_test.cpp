@@ -479,7 +479,7 @@ TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     ASSERT_EQ(doc.height, 2u);
     EXPECT_EQ(pixel(doc.layers[0].pixels, 2, 0, 0), (std::array<std::uint8_t, 4>{10, 20, 100, 255}));
     EXPECT_TRUE(app.active_tab().unsaved());
-    EXPECT_EQ(app.active_tab().composite.size(), 2u * 2u * 4u);
+    EXPECT_EQ(app.active_tab().composite().size(), 2u * 2u * 4u);
     EXPECT_FALSE(app.active_tab().crop.rect);
 }
 

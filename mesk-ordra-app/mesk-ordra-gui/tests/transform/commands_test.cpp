@@ -49,7 +49,7 @@ TEST(MovePress, LiftsTheSelectionLeavingAHoleAndTheOutline) {
     EXPECT_FALSE(tab.engine.document.selection_mask);        // no engine selection
     EXPECT_TRUE(tab.selection_bounds);                       // the outline stays
     // The box floats in the composite: the lifted pixel shows at its place.
-    EXPECT_EQ(pixel(tab.composite, W, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    EXPECT_EQ(pixel(tab.composite(), W, 12, 12), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
     EXPECT_EQ(pixel(*tab.composite_before_transform, W, 12, 12)[3], 0);
     EXPECT_EQ(history_size(app), 0u);
 }
@@ -130,8 +130,8 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
     ASSERT_TRUE(tab.dirty_region);
     EXPECT_EQ(*tab.dirty_region, (DirtyRect{10, 10, 30, 40}));
     // The old place shows the hole again, the new one the lifted pixels.
-    EXPECT_EQ(pixel(tab.composite, W, 12, 12)[3], 0);
-    EXPECT_EQ(pixel(tab.composite, W, 22, 32), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
+    EXPECT_EQ(pixel(tab.composite(), W, 12, 12)[3], 0);
+    EXPECT_EQ(pixel(tab.composite(), W, 22, 32), (std::array<std::uint8_t, 4>{12, 12, 100, 255}));
     app.update(msg::CanvasReleased{});
     EXPECT_FALSE(tab.transform_drag_point);
     EXPECT_TRUE(tab.transform);
@@ -140,7 +140,7 @@ TEST(TransformDrag, MovesTheBoxAndStagesOnlyTheUnionOfOldAndNewPlace) {
 TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
     App app = app_with_canvas(W, H);
     DocumentTab& tab = app.active_tab();
-    tab.composite_before_transform = tab.composite;
+    tab.composite_before_transform = tab.composite();
     tab.dirty_region = DirtyRect{0, 0, 10, 10};
     stage_transform_preview(tab, DirtyRect{20, 20, 30, 30});
     EXPECT_EQ(*tab.dirty_region, (DirtyRect{0, 0, 30, 30}));
@@ -180,7 +180,7 @@ TEST(TransformApply, RecordsTheMoveOnceAndNothingForAnUnchangedLayer) {
         EXPECT_FALSE(app.active_tab().selection_bounds);
         EXPECT_TRUE(app.active_tab().unsaved());
         // After Apply the composite follows the layer again.
-        EXPECT_EQ(pixel(app.active_tab().composite, W, 12, 12)[3], 0);
+        EXPECT_EQ(pixel(app.active_tab().composite(), W, 12, 12)[3], 0);
         app.update(msg::Undo{});
         EXPECT_EQ(pixel(layer_pixels(app), W, 12, 12)[3], 255);
     }
@@ -217,8 +217,8 @@ TEST(TransformCancel, RestoresTheLayerAndTheSelection) {
     EXPECT_EQ(selected_count(app), 100u);
     EXPECT_TRUE(tab.selection_bounds);
     EXPECT_EQ(history_size(app), 0u);
-    EXPECT_EQ(pixel(tab.composite, W, 12, 12)[3], 255);
-    EXPECT_EQ(pixel(tab.composite, W, 45, 35), pixel(original, W, 45, 35));
+    EXPECT_EQ(pixel(tab.composite(), W, 12, 12)[3], 255);
+    EXPECT_EQ(pixel(tab.composite(), W, 45, 35), pixel(original, W, 45, 35));
 }
 
 TEST(TransformCancel, UndoWhileABoxFloatsCancelsItAndUndoesNothingElse) {
@@ -277,7 +277,7 @@ TEST(Clipboard, CopyThenPasteFloatsTheCopyTenPixelsRightAndDown) {
     EXPECT_EQ(tab.transform->x, 20.0f);
     EXPECT_EQ(tab.transform->y, 20.0f);
     EXPECT_TRUE(tab.floating_paste);
-    EXPECT_EQ(pixel(tab.composite, W, 20, 20), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
+    EXPECT_EQ(pixel(tab.composite(), W, 20, 20), (std::array<std::uint8_t, 4>{10, 10, 100, 255}));
 
     // Dragging the pasted copy by its inside moves it; Apply records it.
     app.update(msg::SelectTool{Tool{ToolKind::Select}});

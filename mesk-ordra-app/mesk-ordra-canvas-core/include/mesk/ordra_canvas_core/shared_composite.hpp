@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "mesk/support/pixel_bytes.hpp"
+
 namespace mesk::ordra_canvas_core {
 
 // Canvas-pixel rectangle, x1 and y1 exclusive.
@@ -28,11 +30,14 @@ inline DirtyRect unite(const DirtyRect& a, const DirtyRect& b) {
     return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1};
 }
 
-// RGBA8 composite, row-major, width x height x 4 bytes when consistent.
+// RGBA8 composite, row-major, width x height x 4 bytes when consistent. The
+// window keeps a document's composite only here: the engine draws into this
+// buffer (lent to it under the write lock) and the canvas uploads from it.
 class SharedCompositePixels {
 public:
     SharedCompositePixels() = default;
-    explicit SharedCompositePixels(std::vector<std::uint8_t> pixels) : pixels_(std::move(pixels)) {}
+    // A copy of `pixels`.
+    explicit SharedCompositePixels(std::span<const std::uint8_t> pixels) { pixels_.assign_bytes(pixels); }
 
     // Replaces the whole content with a copy of `source` (any length).
     void replace(std::span<const std::uint8_t> source);
@@ -43,7 +48,7 @@ public:
         std::shared_lock lock(mutex_);
         return f(std::span<const std::uint8_t>(pixels_));
     }
-    // Runs `f(vector&)` under the write lock.
+    // Runs `f(PixelBytes&)` under the write lock.
     template <class F>
     decltype(auto) write(F&& f) {
         std::unique_lock lock(mutex_);
@@ -56,7 +61,7 @@ public:
 
 private:
     mutable std::shared_mutex mutex_;
-    std::vector<std::uint8_t> pixels_;
+    PixelBytes pixels_;
 };
 
 using SharedComposite = std::shared_ptr<SharedCompositePixels>;

@@ -37,7 +37,6 @@ PanelInput panel_input(const DocumentTab& tab, float selection_phase, std::uint3
     PanelInput in{
         .canvas_w = doc.width,
         .canvas_h = doc.height,
-        .composite = tab.composite,
         .composite_pixels = tab.composite_pixels,
         .selection_overlay = tab.selection_overlay,
         .cells = UploadCells{tab.dirty_region, tab.full_upload, tab.selection_dirty, tab.upload_ticket,

@@ -95,7 +95,11 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
     cells.upload_ticket = std::make_shared<std::atomic<bool>>(false);
     c.upload_ticket = cells.upload_ticket;
     if (!full && pending) {
-        auto packed = ordra_canvas_core::texture_update::pack_dirty_region(in.composite, in.canvas_w, *pending);
+        auto packed = in.composite_pixels
+                          ? in.composite_pixels->read([&](std::span<const std::uint8_t> px) {
+                                return ordra_canvas_core::texture_update::pack_dirty_region(px, in.canvas_w, *pending);
+                            })
+                          : ordra_canvas_core::texture_update::pack_dirty_region({}, in.canvas_w, *pending);
         if (packed) {
             c.texture_update = std::move(*packed);
         } else {

@@ -67,7 +67,6 @@ inline constexpr std::string_view kInlineTextEditorId = "mesk-inline-text-editor
 struct PanelInput {
     std::uint32_t canvas_w = 0;
     std::uint32_t canvas_h = 0;
-    const std::vector<std::uint8_t>& composite;
     ordra_canvas_core::SharedComposite composite_pixels;
     std::shared_ptr<const std::vector<std::uint8_t>> selection_overlay;
     UploadCells cells;
