@@ -263,13 +263,18 @@ void BM_DirtyRect256(benchmark::State& state) {
 }
 BENCHMARK(BM_DirtyRect256)->ArgsProduct({{1024, 4096}, {1, 2, 4, 8}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Its bound: the rectangle of ten layers read from their tiles (rows of 256
-// pixels that may straddle two tiles) and one canvas rectangle written.
+// Its bound: the rectangle of ten layers read from their own rows where their
+// tile maps mark a tile (rows of 256 pixels that may straddle two tiles) and
+// one canvas rectangle written.
 void BM_DirtyRect256Bound(benchmark::State& state) {
     const Document& doc = document(static_cast<std::uint32_t>(state.range(0)));
-    std::vector<const mesk::tile::TiledLayer*> tiled;
-    for (const auto& t : doc.tiles)
-        if (t) tiled.push_back(&*t);
+    struct Source {
+        const mesk::tile::TiledLayer* tiles;
+        const std::uint8_t* pixels;
+    };
+    std::vector<Source> tiled;
+    for (std::size_t i = 0; i < doc.tiles.size(); ++i)
+        if (doc.tiles[i]) tiled.push_back({&*doc.tiles[i], doc.layers[i].pixels.data()});
     while (tiled.size() < 10) tiled.push_back(tiled.front());
     std::vector<std::uint8_t> canvas(std::size_t{doc.size} * doc.size * 4, 0);
     const std::uint32_t x0 = doc.size / 4 + 100, y0 = doc.size / 4 + 60;
@@ -277,13 +282,12 @@ void BM_DirtyRect256Bound(benchmark::State& state) {
         for (std::uint32_t y = y0; y < y0 + 256; ++y) {
             std::uint8_t* out = canvas.data() + (std::size_t{y} * doc.size + x0) * 4;
             std::uint64_t row[128] = {};
-            for (const auto* t : tiled) {
+            for (const auto& t : tiled) {
                 for (std::uint32_t x = x0; x < x0 + 256;) {
-                    const auto* tile = t->tile(x / 256, y / 256);
                     const std::uint32_t end = std::min(x0 + 256, (x / 256 + 1) * 256);
-                    if (tile) {
-                        const auto* src = reinterpret_cast<const std::uint64_t*>(
-                            tile->pixels.data() + (std::size_t{y % 256} * 256 + x % 256) * 4);
+                    if (t.tiles->has_tile(x / 256, y / 256)) {
+                        const auto* src =
+                            reinterpret_cast<const std::uint64_t*>(t.pixels + (std::size_t{y} * doc.size + x) * 4);
                         for (std::uint32_t k = 0; k < (end - x) / 2; ++k) row[(x - x0) / 2 + k] ^= src[k];
                     }
                     x = end;
