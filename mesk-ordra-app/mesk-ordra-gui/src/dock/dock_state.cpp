@@ -1,6 +1,8 @@
 // The dock model: the default layout, lookups and the invariant check.
 #include "dock/dock_state.hpp"
 
+#include "dock/panel_row.hpp"
+
 #include <mesk/support/log.hpp>
 
 #include <algorithm>
@@ -81,15 +83,7 @@ std::map<PaneId, ui::Rect> DockState::pane_rects(ui::Size size) const {
 }
 
 SplitAxis show_axis(PanelId panel) {
-    switch (panel) {
-    case PanelId::Layers:
-    case PanelId::History:
-    case PanelId::Properties:
-    case PanelId::LayerDetails:
-    case PanelId::AiScript:
-    case PanelId::LayerStyles: return SplitAxis::Horizontal;
-    default: return SplitAxis::Vertical;
-    }
+    return is_panel(panel) ? dock::panel_row(panel).opens : SplitAxis::Vertical;
 }
 
 }  // namespace mesk::ordra_gui

@@ -3,6 +3,7 @@
 #include "dock/dock_area.hpp"
 #include "dock/dock_state.hpp"
 #include "dock/geometry.hpp"
+#include "dock/panel_row.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -37,30 +38,8 @@ std::pair<ui::Size, ui::Size> child_sizes(ui::Size area, ui::SplitAxis axis, flo
 }  // namespace
 
 PanelSizeLimits panel_size_limits(PanelId panel) {
-    struct Row {
-        float w_min, w_pref, w_max, h_min, h_pref, h_max;
-        std::uint16_t priority;
-    };
-    static constexpr Row kRows[kPanelCount] = {
-        {320, 800, kInf, 240, 600, kInf, 100},  // Canvas
-        {240, 300, kInf, 120, 300, kInf, 35},   // Layers: a row shows "Background" whole
-        {160, 300, kInf, 120, 300, kInf, 35},   // History
-        {160, 300, kInf, 120, 280, kInf, 30},   // Brushes
-        {240, 400, kInf, 140, 320, kInf, 30},   // Filters
-        {180, 220, 280, 230, 300, 400, 1},      // ColorPicker
-        {160, 280, kInf, 120, 280, kInf, 25},   // Properties
-        {220, 360, kInf, 180, 420, kInf, 60},   // Script
-        {220, 360, kInf, 180, 420, kInf, 60},   // AiChat
-        {160, 300, kInf, 120, 300, kInf, 35},   // LayerDetails
-        {160, 280, kInf, 120, 280, kInf, 25},   // Geometry
-        {190, 280, kInf, 120, 280, kInf, 25},   // ToolSettings
-        {220, 360, kInf, 180, 420, kInf, 60},   // AiScript
-        {160, 220, kInf, 160, 300, kInf, 25},   // CustomShapes
-        {160, 280, kInf, 120, 280, kInf, 25},   // LayerStyles
-    };
     if (!is_panel(panel)) return {{0, 0, kInf, 0}, {0, 0, kInf, 0}};
-    const Row& r = kRows[static_cast<std::uint8_t>(panel)];
-    return {{r.w_min, r.w_pref, r.w_max, r.priority}, {r.h_min, r.h_pref, r.h_max, r.priority}};
+    return panel_row(panel).limits;
 }
 
 SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,

@@ -1,7 +1,7 @@
 #pragma once
 // What a panel shows, wherever it is (docked, floating, in a flyout): the
 // Canvas its document workspace; every other panel its view inside a touch
-// guard. Panels whose views are not built yet show a body naming them.
+// guard, or its title while it needs a document and none is open.
 
 #include "dock/panel_id.hpp"
 

@@ -9,6 +9,8 @@
 // any node a panel or axis may be written {"name": {}}.
 #include "dock/persisted_json.hpp"
 
+#include "dock/panel_row.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -25,11 +27,6 @@ using json::Error;
 using json::Reader;
 using json::Status;
 
-constexpr std::array<std::string_view, kPanelCount> kPanelKeys = [] {
-    std::array<std::string_view, kPanelCount> keys{};
-    for (std::size_t i = 0; i < kPanelCount; ++i) keys[i] = panel_detail::kPanelNames[i].key;
-    return keys;
-}();
 constexpr std::array<std::string_view, kDockEdgeCount> kEdgeNames = {"left", "right", "top", "bottom"};
 constexpr std::array<std::string_view, 2> kAxisNames = {"horizontal", "vertical"};
 constexpr std::array<std::string_view, 2> kKindNames = {"split", "panel"};
@@ -240,7 +237,7 @@ Status read_split_field(Reader& parent, int depth, std::size_t offset, std::size
 Status read_panel_field(Reader& parent, int depth, std::size_t offset, DockLayoutPanel& panel) {
     AsideReader value(parent, depth, offset);
     std::size_t index = 0;
-    auto s = read_node_enum(value.r, kPanelKeys, index);
+    auto s = read_node_enum(value.r, dock::panel_keys(), index);
     if (s) panel.panel = static_cast<PanelId>(index);
     return value.done(s);
 }
@@ -314,7 +311,16 @@ struct TreeCodec {
     }
 };
 
-using PanelName = json::UnitEnum<kPanelKeys>;
+// A panel by its key; an unknown key fails the read.
+struct PanelName {
+    static Status read(Reader& r, PanelId& v) {
+        std::size_t index = 0;
+        auto s = json::read_unit_enum(r, dock::panel_keys(), index);
+        if (s) v = static_cast<PanelId>(index);
+        return s;
+    }
+    static void write(json::Writer& w, PanelId v) { w.string(is_panel(v) ? as_str(v) : as_str(PanelId::Canvas)); }
+};
 using EdgeName = json::UnitEnum<kEdgeNames>;
 
 }  // namespace

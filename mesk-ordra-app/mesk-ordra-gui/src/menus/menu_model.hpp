@@ -33,7 +33,7 @@ inline constexpr std::uint8_t kAdjustmentsSubmenu = 1;
 std::vector<MenuItem> build_image_submenu(std::uint8_t submenu, bool editable_raster_layer);
 
 // The panel toggled by the Window menu item at `position` (counted from 1, as
-// the items are numbered); none past the 13 panel toggles.
+// the items are numbered); none past the panel toggles, which come first.
 std::optional<PanelId> window_item_panel(std::size_t position);
 
 // Whether the Window menu item at `position` shows a check mark: it toggles a

@@ -1,28 +1,20 @@
 // The View, Window and More menus: the same in every build, every leaf
 // enabled. The More menu's hidden-menu sections are the menu bar's to add.
 #include "menus/menu_builders.hpp"
+
+#include "dock/panel_row.hpp"
 #include "menus/menu_model.hpp"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace mesk::ordra_gui::menus {
 
-namespace {
-
-// The panels of the Window menu's first 13 items, in menu order. Canvas and
-// Tool Settings have no entry.
-constexpr std::array<PanelId, 13> kWindowPanels{
-    PanelId::Layers,       PanelId::History,      PanelId::Brushes,      PanelId::Filters,      PanelId::ColorPicker,
-    PanelId::Properties,   PanelId::AiChat,       PanelId::Geometry,     PanelId::Script,       PanelId::LayerDetails,
-    PanelId::AiScript,     PanelId::CustomShapes, PanelId::LayerStyles,
-};
-
-}  // namespace
-
 std::optional<PanelId> window_item_panel(std::size_t position) {
-    if (position < 1 || position > kWindowPanels.size()) return std::nullopt;
-    return kWindowPanels[position - 1];
+    if (position < 1) return std::nullopt;
+    for (const dock::PanelRow& row : dock::panel_rows())
+        if (row.window_menu_position == position) return row.id;
+    return std::nullopt;
 }
 
 bool window_item_checked(std::size_t position, std::span<const PanelId> docked_panels) {
@@ -47,28 +39,14 @@ std::vector<MenuItem> view_menu() {
 
 std::vector<MenuItem> window_menu() {
     using A = MenuAction;
-    const auto panel = [](std::string_view label, PanelId id) {
-        return MenuItem::action(label, "", A::toggle_panel(id));
-    };
     const auto theme = [](std::string_view label, ThemePreset preset) {
         return MenuItem::action(label, "", A::theme(preset));
     };
-    // The labels are written out here; the check marks read kWindowPanels,
-    // which a test holds to these payloads.
-    return {
-        panel("Layers", PanelId::Layers),
-        panel("History", PanelId::History),
-        panel("Brushes & Tips", PanelId::Brushes),
-        panel("Filters", PanelId::Filters),
-        panel("Color Palette", PanelId::ColorPicker),
-        panel("Properties", PanelId::Properties),
-        panel("AI Assistant", PanelId::AiChat),
-        panel("Geometry", PanelId::Geometry),
-        panel("Script", PanelId::Script),
-        panel("Layer Details", PanelId::LayerDetails),
-        panel("AI Script Generator", PanelId::AiScript),
-        panel("Custom Shapes", PanelId::CustomShapes),
-        panel("Layer Styles", PanelId::LayerStyles),
+    // The panels first, in their rows' menu order, each under its title.
+    std::vector<MenuItem> items;
+    for (std::size_t position = 1; const auto panel = window_item_panel(position); ++position)
+        items.push_back(MenuItem::action(title(*panel), "", A::toggle_panel(*panel)));
+    std::vector<MenuItem> rest{
         separator(),
         theme("Theme: Dark", ThemePreset::Photopea),
         theme("Theme: Classic", ThemePreset::Photoshop),
@@ -89,6 +67,8 @@ std::vector<MenuItem> window_menu() {
         MenuItem::action("Open Documents", "", A::OpenDocuments),
         MenuItem::action("Reset Layout", "", A::ResetLayout),
     };
+    items.insert(items.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    return items;
 }
 
 std::vector<MenuItem> more_menu() { return {MenuItem::action("About", "", MenuAction::About)}; }

@@ -5,6 +5,7 @@
 #include "settings/control_ranges.hpp"
 
 #include "dock/dock_state.hpp"
+#include "dock/panel_row.hpp"
 #include "dock/persisted_json.hpp"
 #include "tools/tool_settings_json.hpp"
 
@@ -13,6 +14,7 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -82,7 +84,13 @@ std::string default_comfy_url() { return "http://127.0.0.1:8188"; }
 std::string default_ai_server_url() { return "http://127.0.0.1:11434"; }
 
 std::vector<std::string> default_panel_titles() {
-    return {"Brushes & Tips", "Color Palette", "Layers", "History", "Filters", "Custom Shapes"};
+    std::vector<std::string> titles;
+    for (std::uint8_t position = 1;; ++position) {
+        const auto rows = dock::panel_rows();
+        const auto row = std::ranges::find(rows, position, &dock::PanelRow::default_visible_position);
+        if (row == rows.end()) return titles;
+        titles.emplace_back(row->title);
+    }
 }
 
 std::filesystem::path settings_path() {
