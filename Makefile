@@ -4,7 +4,7 @@ JOBS      ?= $(shell nproc)
 ARGS      ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build clang-check test run bench sanitize fuzz clean
+.PHONY: all deps configure build clang-check style-check test run bench sanitize fuzz clean
 
 all: build
 
@@ -24,8 +24,13 @@ build: deps configure
 clang-check: build
 	@scripts/clang-check $(BUILD_DIR) $(JOBS)
 
+# The lines a change touches laid out as .clang-format says and passing the
+# checks of .clang-tidy; older lines are left as they are.
+style-check: build
+	@scripts/style-check $(BUILD_DIR) $(JOBS)
+
 # Runs every test; GUI tests need a display, so start a virtual one when there is none.
-test: clang-check
+test: clang-check style-check
 	@scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 run: build

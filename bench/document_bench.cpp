@@ -2,7 +2,7 @@
 // creating a document, adding a layer, cutting every layer into tiles, and
 // the first stroke on a new layer beside a steady one.
 //
-// The argument "cold" empties the large-buffer and tile pools before each pass, so the
+// The argument "cold" empties the large-buffer pool before each pass, so the
 // buffers come fresh from the system (faulted in on the pool's threads);
 // without it they come from the pool, as they do once an editing session has
 // freed a document or a layer of that size. Set-up and tear-down run outside
@@ -15,7 +15,6 @@
 
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/support/large_buffer.hpp"
-#include "mesk/tile/tile_allocator.hpp"
 
 namespace {
 
@@ -35,7 +34,6 @@ Engine make_engine(int layers) {
 void cool(const benchmark::State& state) {
     if (state.range(0) == 0) return;
     mesk::large_buffer::trim();
-    mesk::tile::trim_tile_pool();
 }
 
 void BM_CreateDocument(benchmark::State& state) {

@@ -81,25 +81,33 @@ struct DrawStep {
     std::size_t held_bytes() const { return fx.storage.size() + lit.size(); }
 };
 
+// The n source pixels of canvas row y from column x on; fewer (or none) where
+// the source ends: the rest is transparent.
+std::uint32_t source_run(const DrawStep& d, std::uint32_t x, std::uint32_t y, std::uint32_t n,
+                         const std::uint8_t** out) {
+    const std::uint64_t first =
+        (static_cast<std::uint64_t>(y - d.src_y) * d.stride + static_cast<std::uint64_t>(std::int64_t{x} - d.src_x)) *
+        4;
+    if (first >= d.source.size()) return 0;
+    *out = d.source.data() + first;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (d.source.size() - first) / 4));
+}
+
 void draw_row(const DrawStep& d, const Surface& surface, std::uint32_t y) {
+    const std::uint8_t* src = nullptr;
     if (d.use_tiles) {
         const std::uint32_t ty = y / 256;
-        const std::size_t tile_row = std::size_t{y % 256} * 256;
         for (std::uint32_t tx = d.x0 / 256; std::uint64_t{tx} * 256 < d.x1; ++tx) {
-            const std::uint8_t* tile = d.tiles->tile(d.tiles->context, tx, ty);
-            if (!tile) continue;  // an absent tile skips up to 256 pixels
+            if (!d.tiles->has_tile(d.tiles->context, tx, ty)) continue;  // an empty tile skips up to 256 pixels
             const std::uint32_t xa = std::max(d.x0, tx * 256);
             const auto xb = static_cast<std::uint32_t>(std::min<std::uint64_t>(d.x1, std::uint64_t{tx} * 256 + 256));
-            blend_run(d.params, surface.at(xa, y), tile + (tile_row + xa % 256) * 4, xa, xb - xa, y);
+            const std::uint32_t n = source_run(d, xa, y, xb - xa, &src);
+            if (n != 0) blend_run(d.params, surface.at(xa, y), src, xa, n, y);
         }
         return;
     }
-    const std::uint64_t first = (static_cast<std::uint64_t>(y - d.src_y) * d.stride +
-                                 static_cast<std::uint64_t>(std::int64_t{d.x0} - d.src_x)) *
-                                4;
-    if (first >= d.source.size()) return;  // past the end: transparent
-    const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(d.x1 - d.x0, (d.source.size() - first) / 4));
-    blend_run(d.params, surface.at(d.x0, y), d.source.data() + first, d.x0, count, y);
+    const std::uint32_t n = source_run(d, d.x0, y, d.x1 - d.x0, &src);
+    if (n != 0) blend_run(d.params, surface.at(d.x0, y), src, d.x0, n, y);
 }
 
 // An adjustment layer ready to apply to the rectangle.
@@ -387,6 +395,9 @@ std::optional<DrawStep> prepare_layer(const Layer& layer, const Layer* clip_base
     if (d.use_tiles) {
         if (tiles->empty || tiled.empty()) return std::nullopt;
         d.tiles = tiles;
+        // Tiles are cut at the canvas corner: the pixels are read from there.
+        d.src_x = 0;
+        d.src_y = 0;
         lx0 = tiled.x0, ly0 = tiled.y0, lx1 = tiled.x1, ly1 = tiled.y1;
     } else if (own.empty()) {
         return std::nullopt;

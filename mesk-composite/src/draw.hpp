@@ -14,17 +14,18 @@
 
 namespace mesk::composite::detail {
 
-// Read access to a layer's tiles (256 x 256 RGBA8 each), kept abstract so the
-// drawing code does not depend on the tile store.
+// Which 256 x 256 tiles of a layer hold something, kept abstract so the
+// drawing code does not depend on the tile store. The pixels are read from
+// the layer itself.
 struct TileSource {
     const void* context = nullptr;
-    bool empty = true;  // stores no tile at all
-    const std::uint8_t* (*tile)(const void* context, std::uint32_t tx, std::uint32_t ty) = nullptr;
+    bool empty = true;  // no tile holds anything
+    bool (*has_tile)(const void* context, std::uint32_t tx, std::uint32_t ty) = nullptr;
 };
 
 struct Pass {
     // Tiled-compositor rules: only enabled effect entries count, layers are
-    // read from their tiles where given, adjustments may take the direct
+    // read only inside their marked tiles where given, adjustments may take the direct
     // lookup path, and layer rows go to the pool only for large rectangles.
     bool tiled = false;
     // The tile source of layer i, or nothing (tiled passes only).

@@ -36,7 +36,7 @@ inline Layer solid(std::uint32_t width, std::uint32_t height, std::uint32_t px, 
     l.name = "layer " + std::to_string(id);
     l.width = width;
     l.height = height;
-    l.pixels.resize(std::size_t{width} * height * 4);
+    l.pixels.resize(std::size_t{width} * height * 4, 0);
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) put(l.pixels, width, x, y, px);
     return l;

@@ -102,21 +102,24 @@ TEST(Tiled, EmptyOrOutsideRectanglesChangeNothing) {
     EXPECT_TRUE(composite_layers_parallel(layers, 0xFFFFFFFFu, 0xFFFFFFFFu).empty());
 }
 
-TEST(Tiled, TilesAreTheSourceWhereTheyExist) {
+TEST(Tiled, OnlyMarkedTilesOfTheLayerAreRead) {
     Layer l = solid(300, 2, kRed, 1);
-    // Tiles cut from other pixels show that they, not the pixels, are read.
-    const Layer other = solid(300, 2, kGreen, 1);
+    // A map that marks only the second tile: the layer's own pixels are drawn
+    // there, and nothing in the first.
+    Layer other = solid(300, 2, 0, 1);
+    put(other.pixels, 300, 260, 1, kGreen);
     TileList tiles;
     tiles.emplace_back(TiledLayer::from_pixels(other.pixels, 300, 2));
-    auto out = recomposite({l}, tiles, 300, 2, 250, 0, 300, 2);
-    EXPECT_EQ(get(out, 300, 299, 1), kGreen);
+    auto out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
+    EXPECT_EQ(get(out, 300, 299, 0), kRed);
+    EXPECT_EQ(get(out, 300, 255, 1), 0u);
 
     // A tiled layer without tiles draws nothing, whatever the pixels hold.
     tiles[0] = TiledLayer(300, 2);
     out = recomposite({l}, tiles, 300, 2, 250, 0, 300, 2);
     EXPECT_EQ(get(out, 300, 260, 0), 0u);
 
-    // Text layers are always read from their pixels at their origin.
+    // Text layers are always read whole at their origin.
     protocol::layer_data::Text text;
     text.offset_x = 1.0f;
     l.data = text;
@@ -128,18 +131,22 @@ TEST(Tiled, TilesAreTheSourceWhereTheyExist) {
     // Text content on a layer of another kind: its tiles are read, and tiles
     // always start at the canvas corner.
     l.layer_type = protocol::LayerType::Raster;
+    put(l.pixels, 300, 256, 0, kBlue);
     out = recomposite({l}, tiles, 300, 2, 0, 0, 300, 2);
-    EXPECT_EQ(get(out, 300, 0, 0), kGreen);
+    EXPECT_EQ(get(out, 300, 256, 0), kBlue);
+    EXPECT_EQ(get(out, 300, 257, 0), kRed);
+    EXPECT_EQ(get(out, 300, 1, 0), 0u);
 }
 
 TEST(Tiled, OnlyEnabledEffectEntriesCount) {
     std::vector<Layer> layers = {solid(2, 1, kRed, 1)};
     layers[0].styles.push_back(protocol::LayerStyle{protocol::style::Stroke{}});  // disabled
-    const Layer green = solid(2, 1, kGreen, 1);
+    // A map without tiles: the layer draws nothing unless effect pixels
+    // replace it.
     TileList tiles;
-    tiles.emplace_back(TiledLayer::from_pixels(green.pixels, 2, 1));
-    // Drawn from its tiles: the disabled style does not make effect pixels.
-    EXPECT_EQ(get(recomposite(layers, tiles, 2, 1, 0, 0, 2, 1), 2, 0, 0), kGreen);
+    tiles.emplace_back(TiledLayer(2, 1));
+    // The disabled style does not make effect pixels.
+    EXPECT_EQ(get(recomposite(layers, tiles, 2, 1, 0, 0, 2, 1), 2, 0, 0), 0u);
     // Enabled: the effect pixels (here the cached ones) replace tiles and pixels.
     std::get<protocol::style::Stroke>(layers[0].styles[0]).enabled = true;
     layers[0].effect_cache.store({std::vector<std::uint8_t>(8, 0x22), 2, 1});

@@ -85,21 +85,15 @@ void HierarchyChangeCommand::redo(LayerList& layers) {
 
 // --- single-layer edits -------------------------------------------------------
 
-void ToggleVisibilityCommand::undo(LayerList& layers) {
-    if (index_ >= layers.size()) return;
-    layers[index_].visible = old_;
-    layers[index_].dirty = true;
+void put_visible(LayerList& layers, std::size_t index, const bool& visible) {
+    if (index >= layers.size()) return;
+    layers[index].visible = visible;
+    layers[index].dirty = true;
 }
 
-void ToggleVisibilityCommand::redo(LayerList& layers) {
-    if (index_ >= layers.size()) return;
-    layers[index_].visible = new_;
-    layers[index_].dirty = true;
-}
-
-void LayerBufferCommand::apply(LayerList& layers, const LayerBufferState& state) const {
-    if (index_ >= layers.size()) return;
-    Layer& layer = layers[index_];
+void put_layer_buffer(LayerList& layers, std::size_t index, const LayerBufferState& state) {
+    if (index >= layers.size()) return;
+    Layer& layer = layers[index];
     layer.width = state.width;
     layer.height = state.height;
     layer.pixels = state.pixels;
@@ -163,9 +157,9 @@ void PixelEditCommand::apply(LayerList& layers, const PixelEditHalf& half, bool 
     }
 }
 
-void AdjustmentEditCommand::apply(LayerList& layers, const protocol::LayerAdjustmentState& state) const {
+void put_adjustment(LayerList& layers, std::uint64_t id, const protocol::LayerAdjustmentState& state) {
     for (auto& layer : layers) {
-        if (layer.id == layer_id_) {
+        if (layer.id == id) {
             state.apply_to(layer);
             return;
         }
@@ -187,9 +181,9 @@ void MaskEditCommand::apply(LayerList& layers, const Bytes& bytes) const {
 
 MaskState MaskState::of(const Layer& layer) { return {layer.mask, layer.mask_bounds, layer.mask_default_color}; }
 
-void MaskStateCommand::apply(LayerList& layers, const MaskState& state) const {
-    if (index_ >= layers.size()) return;
-    Layer& layer = layers[index_];
+void put_mask_state(LayerList& layers, std::size_t index, const MaskState& state) {
+    if (index >= layers.size()) return;
+    Layer& layer = layers[index];
     layer.mask = state.mask;
     layer.mask_bounds = state.bounds;
     layer.mask_default_color = state.default_color;
@@ -199,9 +193,9 @@ void MaskStateCommand::apply(LayerList& layers, const MaskState& state) const {
 
 LayerProperties LayerProperties::of(const Layer& layer) { return {layer.name, layer.opacity, layer.blend_mode}; }
 
-void LayerPropertiesCommand::apply(LayerList& layers, const LayerProperties& state) const {
+void put_layer_properties(LayerList& layers, std::uint64_t id, const LayerProperties& state) {
     for (Layer& layer : layers) {
-        if (layer.id != id_) continue;
+        if (layer.id != id) continue;
         layer.name = state.name;
         layer.opacity = state.opacity;
         layer.blend_mode = state.blend_mode;

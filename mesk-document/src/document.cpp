@@ -403,7 +403,7 @@ void Document::set_layer_visible(std::size_t index, bool visible) {
     layer.dirty = true;
     modified = true;
     composite_dirty = true;
-    history.push(std::make_unique<ToggleVisibilityCommand>("Toggle Visibility: " + layer.name, index, old, visible));
+    history.push(std::make_unique<ToggleVisibilityCommand>(index, old, visible, "Toggle Visibility: " + layer.name));
 }
 
 void Document::record_open_image(const std::string& label) {
@@ -433,7 +433,7 @@ void Document::record_layer_buffer_edit(std::size_t index, LayerBufferState befo
     if (before.width == layer.width && before.height == layer.height && same_pixels(before.pixels, layer.pixels)) return;
     LayerBufferState after{layer.width, layer.height, layer.pixels};
     modified = true;
-    history.push(std::make_unique<LayerBufferCommand>(std::move(before), std::move(after), std::move(label), index));
+    history.push(std::make_unique<LayerBufferCommand>(index, std::move(before), std::move(after), std::move(label)));
 }
 
 void Document::record_shape_edit(std::size_t index, std::optional<Shapes> before_shapes, std::string label) {
@@ -477,7 +477,8 @@ std::expected<bool, protocol::AdjustmentError> Document::set_layer_adjustment(
     after.apply_to(layer);
     modified = true;
     composite_dirty = true;
-    history.push(std::make_unique<AdjustmentEditCommand>(std::move(before), std::move(after), "Edit Layer Adjustment", id));
+    history.push(
+        std::make_unique<AdjustmentEditCommand>(id, std::move(before), std::move(after), "Edit Layer Adjustment"));
     return true;
 }
 
@@ -492,8 +493,8 @@ void Document::record_mask_edit(std::size_t index, Bytes before, std::string lab
 void Document::record_mask_change(std::size_t index, MaskState before, std::string label) {
     if (index >= layers.size()) return;
     modified = true;
-    history.push(std::make_unique<MaskStateCommand>(std::move(before), MaskState::of(layers[index]), std::move(label),
-                                                    index));
+    history.push(
+        std::make_unique<MaskStateCommand>(index, std::move(before), MaskState::of(layers[index]), std::move(label)));
 }
 
 void Document::record_layer_properties(std::size_t index, LayerProperties before, std::string label, bool merge) {
@@ -503,7 +504,7 @@ void Document::record_layer_properties(std::size_t index, LayerProperties before
     if (merge && history.can_undo() && !history.can_redo() && !history.at_saved()) {
         const auto top = static_cast<std::size_t>(history.cursor());
         if (const auto* last = dynamic_cast<const LayerPropertiesCommand*>(&history.entry(top));
-            last && last->layer_id() == layer.id && last->name() == label) {
+            last && last->target() == layer.id && last->name() == label) {
             before = last->before();
             if (before == after) {
                 history.drop_newest();

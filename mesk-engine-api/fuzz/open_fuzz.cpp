@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "fuzz_budget.hpp"
 #include "mesk/engine_api/engine.hpp"
@@ -21,7 +22,7 @@
 
 namespace {
 
-const char* extension_of(const std::uint8_t* data, std::size_t size) {
+std::string_view extension_of(const std::uint8_t* data, std::size_t size) {
     const auto starts = [&](const char* magic) {
         const std::size_t n = std::strlen(magic);
         return size >= n && std::memcmp(data, magic, n) == 0;
@@ -29,25 +30,10 @@ const char* extension_of(const std::uint8_t* data, std::size_t size) {
     if (starts("8BPS")) return "psd";
     if (starts("PK")) return "kra";
     if (starts("MESK")) return "mesk";
-    using mesk::io::ImageFormat;
-    switch (mesk::io::guess_format(data, size).value_or(ImageFormat::Tga)) {
-    case ImageFormat::Png: return "png";
-    case ImageFormat::Jpeg: return "jpg";
-    case ImageFormat::Gif: return "gif";
-    case ImageFormat::WebP: return "webp";
-    case ImageFormat::Pnm: return "ppm";
-    case ImageFormat::Tiff: return "tif";
-    case ImageFormat::Tga: return "tga";
-    case ImageFormat::Dds: return "dds";
-    case ImageFormat::Bmp: return "bmp";
-    case ImageFormat::Ico: return "ico";
-    case ImageFormat::Hdr: return "hdr";
-    case ImageFormat::OpenExr: return "exr";
-    case ImageFormat::Farbfeld: return "ff";
-    case ImageFormat::Avif: return "avif";
-    case ImageFormat::Qoi: return "qoi";
-    }
-    return "tga";
+    // A picture by its signature, under the first extension its format is read under.
+    const auto format = mesk::io::guess_format(data, size).value_or(mesk::io::ImageFormat::Tga);
+    const mesk::io::PictureFormat* row = mesk::io::find_picture_format(format);
+    return row ? row->load.front() : std::string_view("tga");
 }
 
 // Where the inputs are written: the readers take paths.
@@ -67,7 +53,7 @@ const std::filesystem::path& scratch() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path path = scratch() / (std::string("input.") + extension_of(data, size));
+    const std::filesystem::path path = scratch() / ("input." + std::string(extension_of(data, size)));
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size != 0 && std::fwrite(data, 1, size, f) != size) __builtin_trap();
         std::fclose(f);

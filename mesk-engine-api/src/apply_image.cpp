@@ -2,12 +2,17 @@
 // alignment of a layer's content on the canvas.
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/apply_image_job.hpp"
+#include "engine_internals.hpp"
 
 #include "mesk/blend/blend_pixel.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace mesk::engine_api {
 
@@ -18,7 +23,7 @@ using protocol::LayerType;
 
 constexpr std::uint8_t kPassThrough = 27;
 
-std::uint32_t load(const Bytes& px, std::size_t i) {
+std::uint32_t load(std::span<const std::uint8_t> px, std::size_t i) {
     std::uint32_t v = 0;
     for (int c = 0; c < 4; ++c) v |= std::uint32_t{px[i * 4 + c]} << (8 * c);
     return v;
@@ -61,13 +66,15 @@ const Bytes& Engine::starting_pixels(const Layer& layer) const {
     return it != effect_source_map.end() ? it->second : layer.pixels;
 }
 
-std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, std::uint8_t channel,
-                                                     std::uint8_t blend_mode, float opacity, bool invert) {
+std::expected<ApplyImageJob, std::string> apply_image_job(const Engine& engine, std::uint64_t source_id,
+                                                          std::uint8_t channel, std::uint8_t blend_mode,
+                                                          float opacity, bool invert) {
     auto fail = [](const char* text) { return std::unexpected(std::string(text)); };
+    const auto& document = engine.document;
     if (!std::isfinite(opacity) || opacity < 0.0f || opacity > 1.0f)
         return fail("Opacity must be between 0% and 100%");
     if (blend_mode == kPassThrough) return fail("Pass Through is not valid for Apply Image");
-    const std::optional<std::size_t> source_index = find_layer(source_id);
+    const std::optional<std::size_t> source_index = EngineInternals::find_layer(engine, source_id);
     if (!source_index) return fail("The selected source layer no longer exists");
     const Layer& source = document.layers[*source_index];
     if (source.layer_type != LayerType::Raster) return fail("The source layer must be a raster layer");
@@ -80,39 +87,85 @@ std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, st
         return fail("Source and target layer dimensions must match");
     const std::uint64_t count = std::uint64_t{target.width} * target.height;
     if (count > (std::uint64_t{1} << 62) - 1) return fail("Layer dimensions overflow addressable memory");
-    const Bytes& src_px = starting_pixels(source);
-    const Bytes& tgt_px = starting_pixels(target);
+    const Bytes& src_px = EngineInternals::starting_pixels(engine, source);
+    const Bytes& tgt_px = EngineInternals::starting_pixels(engine, target);
     if (src_px.size() / 4 != count || src_px.size() % 4 != 0 || tgt_px.size() / 4 != count || tgt_px.size() % 4 != 0)
         return fail("Source or target pixel buffer is invalid");
     if (document.selection_mask && document.selection_mask->size() != count)
         return fail("Selection mask dimensions do not match the target layer");
+    ApplyImageJob job;
+    job.target_index = target_index;
+    job.target_id = target.id;
+    job.width = target.width;
+    job.height = target.height;
+    job.source = src_px;
+    job.target = tgt_px;
+    job.mask = document.selection_mask;
+    job.channel = channel;
+    job.blend_mode = blend_mode;
+    job.opacity = opacity;
+    job.invert = invert;
+    return job;
+}
 
-    const Bytes s = src_px;
-    Bytes before = tgt_px;
-    Bytes out = before;
-    const std::uint32_t w = target.width;
+std::optional<AppliedImage> run_apply_image_job(const ApplyImageJob& job) {
+    const std::uint32_t w = job.width, h = job.height;
+    // Both layers may be the same one: the source is read from the job's
+    // span, which the output never aliases.
+    Bytes out(job.target.begin(), job.target.end());
+    const auto weight_at = [&](std::size_t i) {
+        if (!job.mask) return 1.0f;
+        return i < job.mask->size() ? static_cast<float>((*job.mask)[i]) / 255.0f : 0.0f;
+    };
     std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
     bool changed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float weight = selection_weight(i) * opacity;
-        if (!(weight > 0.0f)) continue;
-        const std::uint32_t o = load(out, i);
-        const std::uint32_t r = blend_pixel_by_mode(o, fed_colour(load(s, i), channel, invert), blend_mode, weight);
-        if (r == o) continue;
-        store(out, i, r);
-        changed = true;
-        const auto x = static_cast<std::uint32_t>(i % w), y = static_cast<std::uint32_t>(i / w);
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x + 1);
-        y1 = std::max(y1, y + 1);
+    constexpr std::uint32_t kBand = 64;  // rows between looks at Cancel
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (y % kBand == 0) {
+            if (progress::stop_requested()) return std::nullopt;
+            progress::report(y, h);
+        }
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t{y} * w + x;
+            const float weight = weight_at(i) * job.opacity;
+            if (!(weight > 0.0f)) continue;
+            const std::uint32_t o = load(out, i);
+            const std::uint32_t source = load(job.source, i);
+            const std::uint32_t r =
+                blend_pixel_by_mode(o, fed_colour(source, job.channel, job.invert), job.blend_mode, weight);
+            if (r == o) continue;
+            store(out, i, r);
+            changed = true;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+        }
     }
-    if (!changed) return false;
-    document.layers[target_index].pixels = std::move(out);
-    document.record_pixel_edit(target_index, std::move(before), std::nullopt, "Apply Image");
-    invalidate_layer(target_index);
-    document.dirty_bounds = Rect{x0, y0, x1, y1};
+    if (!changed) return std::nullopt;
+    return AppliedImage{std::move(out), Rect{x0, y0, x1, y1}};
+}
+
+bool commit_apply_image_job(Engine& engine, const ApplyImageJob& job, AppliedImage applied) {
+    auto& document = engine.document;
+    if (job.target_index >= document.layers.size()) return false;
+    Layer& target = document.layers[job.target_index];
+    if (target.id != job.target_id || applied.pixels.size() != job.target.size()) return false;
+    Bytes before(job.target.begin(), job.target.end());
+    target.pixels = std::move(applied.pixels);
+    document.record_pixel_edit(job.target_index, std::move(before), std::nullopt, "Apply Image");
+    engine.invalidate_layer(job.target_index);
+    document.dirty_bounds = applied.bounds;
     return true;
+}
+
+std::expected<bool, std::string> Engine::apply_image(std::uint64_t source_id, std::uint8_t channel,
+                                                     std::uint8_t blend_mode, float opacity, bool invert) {
+    auto job = apply_image_job(*this, source_id, channel, blend_mode, opacity, invert);
+    if (!job) return std::unexpected(std::move(job.error()));
+    auto applied = run_apply_image_job(*job);
+    if (!applied) return false;
+    return commit_apply_image_job(*this, *job, std::move(*applied));
 }
 
 std::expected<bool, std::string> Engine::align_layer(std::uint64_t id, std::uint8_t mode) {

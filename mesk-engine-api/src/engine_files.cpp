@@ -50,7 +50,8 @@ std::expected<void, std::string> Engine::open_image(const std::filesystem::path&
     document.active_layer = 0;
     document.width = w;
     document.height = h;
-    document.record_open_image("Open Image");
+    // An open is no step to undo: the history starts empty, as for every
+    // other kind of file, and keeps no copy of the picture.
     document.modified = false;
     document.composite_dirty = true;
     pre_tile_all_layers();

@@ -2,6 +2,7 @@
 // without history, and the colour-mode conversion of the whole document.
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/engine_api/color_mode_job.hpp"
 #include "mesk/engine_api/filter_job.hpp"
 #include "engine_internals.hpp"
 
@@ -9,6 +10,7 @@
 #include "mesk/filter/filter.hpp"
 #include "mesk/filter/selection_blend.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -26,11 +28,11 @@ using protocol::Layer;
 using protocol::LayerType;
 
 // A throw-away layer holding a copy of the caller's pixels.
-Layer filter_layer(const Bytes& pixels, std::uint32_t width, std::uint32_t height) {
+Layer filter_layer(Bytes pixels, std::uint32_t width, std::uint32_t height) {
     Layer layer;
     layer.width = width;
     layer.height = height;
-    layer.pixels = pixels;
+    layer.pixels = std::move(pixels);
     return layer;
 }
 
@@ -180,82 +182,113 @@ void Engine::apply_filter_without_history(std::string_view id, const nlohmann::j
     document.composite_dirty = true;
 }
 
-std::expected<bool, std::string> Engine::convert_color_mode(document::ColorMode target,
-                                                            const ColorModeOptions& options) {
+std::expected<ColorModeJob, std::string> color_mode_job(const Engine& engine, document::ColorMode target,
+                                                        const ColorModeOptions& options) {
     using document::ColorMode;
-    std::vector<std::pair<std::size_t, Bytes>> editable = document.editable_raster_layers();
-    if (editable.empty()) return std::unexpected(std::string("No editable raster layers to convert"));
-
-    nlohmann::json params = nlohmann::json::object();
-    if (target == ColorMode::Indexed) {
-        params["colors"] = std::clamp<std::uint32_t>(options.colors, 2, 256);
-        params["palette"] = options.palette;
-        params["dither"] = options.dither;
-    } else if (target == ColorMode::Bitmap) {
-        params["threshold"] = std::uint32_t{options.threshold};
+    const auto& document = engine.document;
+    ColorModeJob job;
+    job.target = target;
+    for (std::size_t i = 0; i < document.layers.size(); ++i) {
+        const Layer& layer = document.layers[i];
+        if (layer.layer_type == LayerType::Raster && !layer.locked)
+            job.layers.push_back({i, layer.id, layer.width, layer.height, layer.pixels});
     }
+    if (job.layers.empty()) return std::unexpected(std::string("No editable raster layers to convert"));
+    job.params = nlohmann::json::object();
+    if (target == ColorMode::Indexed) {
+        job.params["colors"] = std::clamp<std::uint32_t>(options.colors, 2, 256);
+        job.params["palette"] = options.palette;
+        job.params["dither"] = options.dither;
+    } else if (target == ColorMode::Bitmap) {
+        job.params["threshold"] = std::uint32_t{options.threshold};
+    }
+    job.mask = document.selection_mask;
+    return job;
+}
 
-    document::Palette converted_palette;
-    bool any_changed = false;
-    std::vector<std::size_t> changed_layers;
-    for (const auto& [index, before] : editable) {
-        if (index >= document.layers.size()) continue;
-        Layer& layer = document.layers[index];
-        const std::optional<Bytes> mask = document.selection_mask;
-        filter::Mask view;
-        if (mask) view = std::span<const std::uint8_t>(*mask);
+std::uint64_t color_mode_job_pixels(const ColorModeJob& job) {
+    std::uint64_t count = 0;
+    for (const auto& part : job.layers) count += std::uint64_t{part.width} * part.height;
+    return count;
+}
+
+std::expected<ConvertedLayers, std::string> run_color_mode_job(const ColorModeJob& job) {
+    using document::ColorMode;
+    ConvertedLayers out;
+    filter::Mask view;
+    if (job.mask) view = std::span<const std::uint8_t>(*job.mask);
+    const std::uint64_t total = std::max<std::uint64_t>(color_mode_job_pixels(job), 1);
+    std::uint64_t done = 0;
+    for (const auto& part : job.layers) {
+        if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+        const std::uint64_t count = std::uint64_t{part.width} * part.height;
+        const progress::Stage stage(double(done) / double(total), double(done + count) / double(total));
+        done += count;
+        Layer layer = filter_layer(Bytes(part.pixels.begin(), part.pixels.end()), part.width, part.height);
         const filter::Image image{layer.pixels, layer.width, layer.height};
         std::expected<bool, std::string> r = false;
-        switch (target) {
-        case ColorMode::Grayscale: r = filter::apply_filter(layer, "grayscale", params, view); break;
+        switch (job.target) {
+        case ColorMode::Grayscale: r = filter::apply_filter(layer, "grayscale", job.params, view); break;
         case ColorMode::Indexed: {
-            auto ir = filter::indexed(image, params, view);
+            auto ir = filter::indexed(image, job.params, view);
             if (!ir) {
                 r = std::unexpected(std::move(ir.error()));
             } else {
                 r = ir->changed;
-                if (converted_palette.empty() && !ir->palette.empty())
-                    converted_palette.assign(ir->palette.begin(), ir->palette.end());
+                if (out.palette.empty() && !ir->palette.empty())
+                    out.palette.assign(ir->palette.begin(), ir->palette.end());
             }
             break;
         }
-        case ColorMode::Bitmap: r = filter::bitmap(image, params, view); break;
-        case ColorMode::Cmyk: r = filter::cmyk(image, params, view); break;
+        case ColorMode::Bitmap: r = filter::bitmap(image, job.params, view); break;
+        case ColorMode::Cmyk: r = filter::cmyk(image, job.params, view); break;
         case ColorMode::Rgb: break;
         }
-        if (!r) {
-            // Put back what was already converted: a half-converted document
-            // with no history entry could not be undone.
-            for (const auto& [done_index, done_before] : editable) {
-                if (done_index >= document.layers.size()) continue;
-                if (document.layers[done_index].pixels != done_before) {
-                    document.layers[done_index].pixels = done_before;
-                    document.layers[done_index].dirty = true;
-                    invalidate_layer(done_index);
-                }
-            }
-            document.composite_dirty = true;
-            return std::unexpected(std::move(r.error()));
-        }
-        if (*r) {
-            any_changed = true;
-            changed_layers.push_back(index);
-        }
+        if (!r) return std::unexpected(std::move(r.error()));
+        if (*r) out.pixels.emplace_back(std::move(layer.pixels));
+        else out.pixels.emplace_back();
     }
-    for (std::size_t index : changed_layers) {
-        document.layers[index].dirty = true;
-        invalidate_layer(index);
-    }
+    if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+    return out;
+}
 
+bool commit_color_mode_job(Engine& engine, const ColorModeJob& job, ConvertedLayers converted) {
+    auto& document = engine.document;
+    if (converted.pixels.size() != job.layers.size()) return false;
+    for (const auto& part : job.layers)
+        if (part.index >= document.layers.size() || document.layers[part.index].id != part.id) return false;
+    bool any_changed = false;
     std::vector<document::MultiLayerEntry> entries;
-    for (auto& [index, before] : editable) {
-        if (index >= document.layers.size()) continue;
-        entries.push_back({std::move(before), index, document.layers[index].pixels});
+    for (std::size_t i = 0; i < job.layers.size(); ++i) {
+        const std::size_t index = job.layers[i].index;
+        Layer& layer = document.layers[index];
+        Bytes before;
+        if (converted.pixels[i] && converted.pixels[i]->size() == layer.pixels.size()) {
+            before = std::exchange(layer.pixels, std::move(*converted.pixels[i]));
+            layer.dirty = true;
+            engine.invalidate_layer(index);
+            any_changed = true;
+        } else {
+            before = layer.pixels;
+        }
+        entries.push_back({std::move(before), index, layer.pixels});
     }
-    document.record_color_mode_conversion(std::move(entries), target, std::move(converted_palette),
-                                          fmt::format("Convert to {}", document::color_mode_name(target)));
+    document.record_color_mode_conversion(std::move(entries), job.target, std::move(converted.palette),
+                                          fmt::format("Convert to {}", document::color_mode_name(job.target)));
     document.composite_dirty = true;
     return any_changed;
+}
+
+std::expected<bool, std::string> Engine::convert_color_mode(document::ColorMode target,
+                                                            const ColorModeOptions& options) {
+    auto job = color_mode_job(*this, target, options);
+    if (!job) return std::unexpected(std::move(job.error()));
+    auto converted = run_color_mode_job(*job);
+    if (!converted) {
+        document.composite_dirty = true;
+        return std::unexpected(std::move(converted.error()));
+    }
+    return commit_color_mode_job(*this, *job, std::move(*converted));
 }
 
 }  // namespace mesk::engine_api

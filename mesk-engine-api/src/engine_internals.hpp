@@ -31,6 +31,8 @@ struct EngineInternals {
     static auto& last_stroke_bounds(Engine& e) { return e.last_stroke_bounds; }
     static auto& wet_paint_state(Engine& e) { return e.wet_paint_state; }
     static auto& layer_effects_present(Engine& e) { return e.layer_effects_present; }
+    static const Bytes& starting_pixels(const Engine& e, const protocol::Layer& l) { return e.starting_pixels(l); }
+    static std::optional<std::size_t> find_layer(const Engine& e, std::uint64_t id) { return e.find_layer(id); }
     // The layer's own pixels were replaced outside a stroke: it is synced
     // again, and its effects are drawn again from the new pixels.
     static void mark_pixels_replaced(Engine& e, protocol::Layer& l);

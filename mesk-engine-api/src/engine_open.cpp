@@ -1,5 +1,5 @@
 // The whole road of an open: the reader of the file's kind, then the memory
-// the open costs beyond its layers, then the tiles the composite reads.
+// the open costs beyond its layers, then the tile maps the composite reads.
 
 #include <algorithm>
 #include <cctype>
@@ -21,9 +21,8 @@ std::string extension_of(const std::filesystem::path& path) {
     return ext;
 }
 
-// What the layers hold: the bytes on pages with a drawn pixel. The tiles of
-// the compositor copy exactly that, and the composite cannot cover more of
-// the canvas than the layers do.
+// What the layers hold: the bytes on pages with a drawn pixel. The composite
+// cannot cover more of the canvas than the layers do.
 std::uint64_t drawn_bytes(const document::LayerList& layers) {
     std::uint64_t bytes = 0;
     for (const auto& l : layers) bytes += pixel_pages::used_bytes(l.pixels.data(), l.pixels.size());
@@ -48,13 +47,14 @@ std::expected<std::vector<std::string>, std::string> Engine::open_file(const std
     }
     if (!loaded) return std::unexpected(std::move(loaded.error()));
 
-    // The readers booked the layers before making them; the tiles, the
-    // composite and the window's copies are booked here, before they are made.
+    // The readers booked the layers before making them; the composite and the
+    // window's copies are booked here, before they are made (the tile maps
+    // keep a byte a tile, not the pixels).
     const std::uint64_t canvas = std::uint64_t{document.width} * document.height * 4;
     const std::uint64_t drawn = drawn_bytes(document.layers);
-    const std::uint64_t cost = drawn + std::min(canvas, drawn) + std::uint64_t{window_copies} * canvas;
+    const std::uint64_t cost = std::min(canvas, drawn) + std::uint64_t{window_copies} * canvas;
     if (auto room = memory::Account::process().check(
-            cost, fmt::format("The tiles and composites of {} × {} pixels in {} layers", document.width,
+            cost, fmt::format("The composites of {} × {} pixels in {} layers", document.width,
                               document.height, document.layers.size()));
         !room) {
         reset_document();

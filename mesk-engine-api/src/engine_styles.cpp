@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mesk/engine_api/engine.hpp"
+#include "mesk/history/swap_command.hpp"
 
 namespace mesk::engine_api {
 
@@ -113,38 +114,23 @@ void keep_placeholder_invariant(pr::Layer& l) {
 }
 
 // One layer's style lists before and after a batch of style edits.
-class LayerStyleEditCommand final : public document::HistoryCommand {
-public:
-    struct Lists {
-        std::vector<pr::LayerStyle> styles;
-        std::vector<pr::LayerEffect> effects;
-    };
-
-    LayerStyleEditCommand(std::uint64_t id, Lists before, Lists after, std::string label)
-        : id_(id), before_(std::move(before)), after_(std::move(after)), label_(std::move(label)) {}
-
-    void undo(document::LayerList& layers) override { put(layers, before_); }
-    void redo(document::LayerList& layers) override { put(layers, after_); }
-    std::string name() const override { return label_; }
-
-private:
-    void put(document::LayerList& layers, const Lists& lists) const {
-        for (auto& l : layers) {
-            if (l.id != id_) continue;
-            l.styles = lists.styles;
-            l.effects = lists.effects;
-            l.effects_dirty = true;
-            l.dirty = true;
-            l.effect_cache.clear();
-            return;
-        }
-    }
-
-    std::uint64_t id_;
-    Lists before_;
-    Lists after_;
-    std::string label_;
+struct StyleLists {
+    std::vector<pr::LayerStyle> styles;
+    std::vector<pr::LayerEffect> effects;
 };
+
+void put_style_lists(document::LayerList& layers, std::uint64_t id, const StyleLists& lists) {
+    for (auto& l : layers) {
+        if (l.id != id) continue;
+        l.styles = lists.styles;
+        l.effects = lists.effects;
+        l.effects_dirty = true;
+        l.dirty = true;
+        l.effect_cache.clear();
+        return;
+    }
+}
+using LayerStyleEditCommand = history::SwapCommand<document::LayerList, std::uint64_t, StyleLists, &put_style_lists>;
 
 }  // namespace
 
@@ -236,9 +222,9 @@ void Engine::record_layer_style_edit(std::uint64_t id, std::vector<pr::LayerStyl
     if (!i) return;
     const pr::Layer& l = document.layers[*i];
     if (l.styles == styles_before && l.effects == effects_before) return;  // nothing to undo
-    document.history.push(std::make_unique<LayerStyleEditCommand>(
-        id, LayerStyleEditCommand::Lists{std::move(styles_before), std::move(effects_before)},
-        LayerStyleEditCommand::Lists{l.styles, l.effects}, std::move(label)));
+    document.history.push(
+        std::make_unique<LayerStyleEditCommand>(id, StyleLists{std::move(styles_before), std::move(effects_before)},
+                                                StyleLists{l.styles, l.effects}, std::move(label)));
     document.modified = true;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine_fixture.hpp"
@@ -46,7 +47,9 @@ TEST(EngineFiles, PictureOpenRecordsOneEntryAndAFailedOpenKeepsTheDocument) {
     EXPECT_EQ(e.document.layers[0].name, "pic");
     EXPECT_EQ(e.document.width, 6u);
     EXPECT_EQ(e.document.height, 4u);
-    EXPECT_EQ(e.document.history.size(), 1u);
+    // No undo step: undoing cannot empty the opened picture.
+    EXPECT_EQ(e.document.history.size(), 0u);
+    EXPECT_FALSE(e.undo());
     EXPECT_FALSE(e.document.modified);
     EXPECT_EQ(e.document.layers[0].pixels[0], 200);
 }
@@ -224,8 +227,48 @@ TEST(EngineFiles, AWatchedSaveReportsItsProgressAndAStopKeepsTheOldFile) {
         progress::Control control;
         progress::Scope scope(control);
         ASSERT_TRUE(c.write(source, path));
-        EXPECT_GT(control.fraction(), 0.0);
+        // The file's own writer reports up to its end, not only the composite.
+        EXPECT_DOUBLE_EQ(control.fraction(), 1.0);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+}
+
+// The KRA and picture readers report while they read, up to their end, and
+// one stopped on request opens nothing: the document stays as it was.
+TEST(EngineFiles, AWatchedOpenReportsItsProgressAndAStopKeepsTheDocument) {
+    Engine src = make_engine(6, 4, true);
+    paint(src, 0, 200);
+    src.add_layer("Top");
+    paint(src, 1, 40);
+    const fs::path kra = scratch_file("watched.kra");
+    const fs::path png = scratch_file("watched.png");
+    ASSERT_TRUE(src.export_kra(kra));
+    ASSERT_TRUE(src.save_flattened_image(png, "png"));
+    using Open = std::function<bool(Engine&)>;
+    struct Case {
+        const char* name;
+        Open open;
+    };
+    for (const Case& c : {Case{"kra", [&](Engine& e) { return e.import_kra(kra).has_value(); }},
+                          Case{"picture", [&](Engine& e) { return e.open_image(png).has_value(); }}}) {
+        SCOPED_TRACE(c.name);
+        Engine e = make_engine(9, 9, true);
+        e.add_layer("Keep");
+        {
+            progress::Control control;
+            control.request_stop();
+            progress::Scope scope(control);
+            EXPECT_FALSE(c.open(e));
+        }
+        EXPECT_EQ(e.document.width, 9u);
+        ASSERT_EQ(e.document.layers.size(), 2u);
+        EXPECT_EQ(e.document.layers[1].name, "Keep");
+
+        progress::Control control;
+        progress::Scope scope(control);
+        ASSERT_TRUE(c.open(e));
+        EXPECT_EQ(e.document.width, 6u);
+        EXPECT_DOUBLE_EQ(control.fraction(), 1.0);
     }
 }
 

@@ -475,9 +475,12 @@ TEST(LayerPixels, AccessEditsAndHistory) {
     EXPECT_EQ(e.layer_pixels(id), Bytes(8, 255));
     EXPECT_FALSE(e.layer_pixels(77777).has_value());
 
+    // The layer's tile map follows its new pixels.
     e.pre_tile_all_layers();
+    e.set_layer_pixels(id, solid(2, 1, 1, 2, 3, 0));
+    EXPECT_FALSE(EngineInternals::tile_layers(e)[0]->has_tile(0, 0));
     e.set_layer_pixels(id, solid(2, 1, 1, 2, 3, 4));
-    EXPECT_EQ(EngineInternals::tile_layers(e)[0]->tile(0, 0)->pixels[0], 1);
+    EXPECT_TRUE(EngineInternals::tile_layers(e)[0]->has_tile(0, 0));
     EXPECT_TRUE(e.document.modified);
 
     e.set_active_layer_pixels(solid(2, 1, 9, 9, 9, 9));

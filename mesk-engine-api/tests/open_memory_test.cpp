@@ -193,8 +193,8 @@ TEST(OpenMemory, EmptyCanvasesOpenWithoutTouchingWhatTheyDeclare) {
 
 TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     // 7432 x 9222 opaque pixels (274 MB) in a few dozen bytes: a real picture,
-    // which costs its layer, the copy its "Open Image" step keeps, the tiles
-    // the composite reads and the composite; no other copy of it.
+    // which costs its layer and the composite; no other copy of it (no undo
+    // step of the open, no tiles).
     const Raw file = webp_one_colour(7432, 9222);
     EXPECT_LE(file.size(), 64u);
     mesk::testing::keep_seed("fuzz/corpus", "one-colour-7432x9222.webp", file);
@@ -203,7 +203,7 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     ASSERT_TRUE(o.result) << o.result.error();
     const std::int64_t pixels = std::int64_t{7432} * 9222 * 4;
     EXPECT_EQ(engine.document.layers.at(0).pixels.size(), static_cast<std::size_t>(pixels));
-    EXPECT_LT(o.touched, 4 * pixels + 100 * kMiB);
+    EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB);
 }
 
 TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
@@ -221,13 +221,13 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     EXPECT_LT(touched, 32 * kMiB);
 
     // Past the layers, which the reader books as declared (256 MiB, made
-    // empty), the tiles and the window's copies are booked before they are made.
+    // empty), the composite and the window's copies are booked before they are made.
     account.set_limit(memory::resident_bytes() + (512ULL << 20));
     Engine other = testing::make_engine(1, 1);
     const auto copies = other.open_file(write_file("empty-on-8192.kra", kra_empty_paint_layers(1, 8192)), 3);
     account.set_limit(before);
     ASSERT_FALSE(copies);
-    EXPECT_TRUE(copies.error().starts_with("The tiles and composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
+    EXPECT_TRUE(copies.error().starts_with("The composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
         << copies.error();
     EXPECT_TRUE(other.document.layers.empty());
 }

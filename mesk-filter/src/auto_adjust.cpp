@@ -3,6 +3,7 @@
 #include "mask_check.hpp"
 #include "params.hpp"
 #include "pixel.hpp"
+#include "watched_for.hpp"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +38,7 @@ template <std::size_t N, typename Body>
 void gather(std::size_t count, std::array<Histogram, N>& total, const Body& body) {
     for (auto& h : total) h.fill(0);
     std::mutex lock;
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
             std::array<Histogram, N> local{};
@@ -53,7 +54,7 @@ void gather(std::size_t count, std::array<Histogram, N>& total, const Body& body
 template <typename F>
 bool rewrite(const Counted& px, const F& f) {
     std::atomic<bool> changed{false};
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, px.count,
         [&](std::size_t b, std::size_t e) {
             bool local = false;
@@ -147,7 +148,7 @@ std::expected<bool, std::string> auto_color(Image image, const nlohmann::json& p
     const std::uint64_t n = total(hist[0]);
     if (n == 0) return false;
     std::atomic<bool> colourful{false};
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, px.count,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {

@@ -8,6 +8,7 @@
 #include "kernels.hpp"
 #include "pixel.hpp"
 #include "scratch.hpp"
+#include "watched_for.hpp"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +62,7 @@ void box_blur(Image image, const nlohmann::json& params) {
     // Colours are summed weighted by their alpha.
     const std::size_t block = row_block_height(height);
     const std::size_t block_count = (height + block - 1) / block;
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, block_count,
         [&](std::size_t bb, std::size_t be) {
             std::vector<std::uint64_t> column(stride);
@@ -252,7 +253,7 @@ void median_filter(Image image, const nlohmann::json& params) {
     const std::size_t side = static_cast<std::size_t>(2 * r + 1);
     const bool by_lists = side * side <= kListMedianMax;
     // Every output pixel depends only on the source, so rows may run in any order.
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             if (by_lists)

@@ -7,6 +7,7 @@
 #include "params.hpp"
 #include "pixel.hpp"
 #include "scratch.hpp"
+#include "watched_for.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +27,7 @@ Planes premultiply(const Image& image) {
     const auto& unit = detail::unit_table();
     const std::uint8_t* src = image.pixels.data();
     const std::size_t available = std::min(count, image.pixels.size() / 4);
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {
@@ -58,7 +59,7 @@ void unpremultiply_into(std::span<const PremultipliedPixel> premultiplied, std::
                         bool keep_hidden) {
     const std::size_t count = std::min(premultiplied.size(), pixels.size() / 4);
     std::uint8_t* dst = pixels.data();
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {
@@ -153,7 +154,7 @@ Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sig
 
     // Horizontal: each row is padded with r repeated edge pixels, and the sums
     // run tap by tap so that every value adds its weights in index order.
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             std::vector<float> line((width + 2 * static_cast<std::size_t>(r)) * 4);

@@ -2,6 +2,7 @@
 
 #include "params.hpp"
 #include "pixel.hpp"
+#include "watched_for.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +25,7 @@ template <typename Body>
 void for_selected(Image image, Mask mask, const Body& body) {
     std::uint8_t* base = image.pixels.data();
     const std::uint8_t* m = mask ? mask->data() : nullptr;
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, image.pixels.size() / 4,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i)

@@ -6,6 +6,7 @@
 #include "mesk/filter/selection_blend.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,13 @@ namespace {
 
 using Json = nlohmann::json;
 using namespace call;
+
+// A filter stopped on request (its loops skip what is left once a stop is
+// asked for) leaves the pixels as they were.
+Result put_back(Image image, std::span<const std::uint8_t> before) {
+    std::memcpy(image.pixels.data(), before.data(), std::min(before.size(), image.pixels.size()));
+    return std::unexpected(std::string(progress::kStoppedText));
+}
 
 }  // namespace
 
@@ -57,10 +65,12 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
     if (const auto* self = std::get_if<SelfMasking>(&entry->run)) {
         // These read only the selected pixels; a feathered edge is then faded
         // as for every other filter.
+        // Watched work may be stopped halfway: it keeps the pixels to put back.
         std::optional<detail::Scratch<std::uint8_t>> before;
-        if (mask) before.emplace(detail::copy_of(image.pixels));
+        if (mask || progress::here().control) before.emplace(detail::copy_of(image.pixels));
         Result r = self->run(image, params, mask);
-        if (r && *r && before) blend_by_selection(image.pixels, before->view(), *mask);
+        if (progress::stop_requested()) return put_back(image, before->view());
+        if (r && *r && mask) blend_by_selection(image.pixels, before->view(), *mask);
         if (r && *r) dirty = true;
         return r;
     }
@@ -75,8 +85,10 @@ std::expected<bool, std::string> apply_filter(Image image, bool& dirty, std::str
         dirty = true;  // these operations mark the layer on every call
     } else if (const auto* conversion = std::get_if<Conversion>(&entry->run)) {
         Result r = conversion->run(image, params, std::nullopt);
+        if (progress::stop_requested()) return put_back(image, before.view());
         if (!r) return r;
     }
+    if (progress::stop_requested()) return put_back(image, before.view());
 
     if (mask) blend_by_selection(image.pixels, before.view(), *mask);
     const bool changed = image.pixels.size() != before.size() ||

@@ -4,6 +4,7 @@
 // transfer functions, and the per-pixel loop on the global pool.
 
 #include "mesk/support/parallel.hpp"
+#include "watched_for.hpp"
 
 #include <array>
 #include <cmath>
@@ -59,7 +60,7 @@ template <typename Body>
 void for_each_pixel(std::span<std::uint8_t> pixels, const Body& body) {
     std::size_t count = pixels.size() / 4;
     std::uint8_t* base = pixels.data();
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) body(base + i * 4);
@@ -70,7 +71,7 @@ void for_each_pixel(std::span<std::uint8_t> pixels, const Body& body) {
 // Runs body(y) for every row of an image of the given height on the global pool.
 template <typename Body>
 void for_each_row(std::uint32_t height, const Body& body) {
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t y = b; y < e; ++y) body(static_cast<std::uint32_t>(y));

@@ -1,6 +1,7 @@
 #include "mesk/filter/procedural.hpp"
 
 #include "params.hpp"
+#include "watched_for.hpp"
 #include "mesk/io/layer_io.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
@@ -60,7 +61,7 @@ void write_texels(Image image, const Body& body) {
     const std::uint32_t w = image.width;
     if (w == 0) return;
     std::uint8_t* base = image.pixels.data();
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, image.pixels.size() / 4,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {

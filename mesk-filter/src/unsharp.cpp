@@ -6,6 +6,7 @@
 #include "kernels.hpp"
 #include "pixel.hpp"
 #include "scratch.hpp"
+#include "watched_for.hpp"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
         detail::unpremultiply_keeping_hidden(weighted.view(), blurred.span());
     }
     const std::size_t count = px.size() / 4;
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i) {

@@ -5,6 +5,7 @@
 #include "kernels.hpp"
 #include "pixel.hpp"
 #include "scratch.hpp"
+#include "watched_for.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -84,7 +85,7 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
     // Horizontal: each row is widened to floats with r repeated edge pixels on
     // either side, so the taps need no clamping. The sums run tap by tap, so
     // every value still adds its weights in index order.
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             std::vector<float> line((width + 2 * r) * 4);
@@ -109,7 +110,7 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
     // one strip of columns at a time, so neighbouring rows find the strip's
     // source rows still in cache.
     constexpr std::size_t kStrip = 2048;
-    mesk::parallel::parallel_for(
+    detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
             std::vector<float> acc(std::min(stride, kStrip));

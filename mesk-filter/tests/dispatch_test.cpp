@@ -1,9 +1,14 @@
 #include "filter_test_util.hpp"
 
+#include "../src/watched_for.hpp"
+
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/progress.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace mesk::filter;
 using namespace mesk::filter::testing;
@@ -143,4 +148,40 @@ TEST(Dispatch, LayerRecordsAreFilteredInPlace) {
     layer.dirty = false;
     apply_filter_or_log(layer, "nope", Json::object());
     EXPECT_TRUE(layer.dirty);
+}
+
+// A stop asked for while a filter runs is seen between bands of its loops:
+// the bands not yet begun are skipped, so the work ends unfinished, and the
+// dispatcher answers that it stopped with the pixels as they were. Work that
+// nobody watches runs whole.
+TEST(Dispatch, AStopSkipsTheRestOfTheLoopAndLeavesThePixelsAsTheyWere) {
+    constexpr std::size_t kRows = 4096;
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched);
+        mesk::progress::Control control;
+        std::optional<mesk::progress::Scope> scope;
+        if (watched) scope.emplace(control);
+        std::atomic<std::size_t> rows{0};
+        detail::watched_for(0, kRows, [&](std::size_t b, std::size_t e) {
+            control.request_stop();  // Cancel, pressed once the first band runs
+            rows += e - b;
+        });
+        if (watched) EXPECT_LT(rows.load(), kRows);
+        else EXPECT_EQ(rows.load(), kRows);
+    }
+
+    // A plain filter, one that masks itself and a conversion.
+    for (const char* id : {"gaussian_blur", "auto_contrast", "reduce_colors", "cmyk"}) {
+        SCOPED_TRACE(id);
+        TestImage img = noise(64, 48, 3);
+        const auto before = img.pixels;
+        mesk::progress::Control control;
+        mesk::progress::Scope scope(control);
+        control.request_stop();
+        auto r = run(img, id, {{"radius", 4}, {"colors", 4}});
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), mesk::progress::kStoppedText);
+        EXPECT_EQ(img.pixels, before);
+        EXPECT_FALSE(img.dirty);
+    }
 }

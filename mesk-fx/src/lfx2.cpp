@@ -5,6 +5,7 @@
 #include <utility>
 #include <string_view>
 
+#include "mesk/blend/blend_modes.hpp"
 #include "mesk/support/numeric.hpp"
 
 namespace mesk::fx {
@@ -12,35 +13,31 @@ namespace mesk::fx {
 namespace pr = protocol;
 namespace d = descriptor;
 
-std::uint32_t blend_mode_from_key(const FourCC& key) {
-    static constexpr std::pair<FourCC, std::uint32_t> kKeys[] = {
-        {fourcc("Dslv"), 1},  {fourcc("Drkn"), 2},  {fourcc("Mltp"), 3},  {fourcc("CBrn"), 4},  {fourcc("LBrn"), 5},
-        {fourcc("DKrC"), 6},  {fourcc("Lghn"), 7},  {fourcc("Scrn"), 8},  {fourcc("CDdg"), 9},  {fourcc("LDdg"), 10},
-        {fourcc("LtCl"), 11}, {fourcc("Ovrl"), 12}, {fourcc("SftL"), 13}, {fourcc("HrdL"), 14}, {fourcc("VvdL"), 15},
-        {fourcc("LnrL"), 16}, {fourcc("PnLt"), 17}, {fourcc("HrdM"), 18}, {fourcc("Dffc"), 19}, {fourcc("Xclu"), 20},
-        {fourcc("Subt"), 21}, {fourcc("ClcD"), 22}, {fourcc("H   "), 23}, {fourcc("Strt"), 24}, {fourcc("Clr "), 25},
-        {fourcc("Lmns"), 26},
-    };
-    for (const auto& [k, mode] : kKeys)
-        if (k == key) return mode;
-    // Difference and Subtract as other writers (and this one now) code them.
-    if (key == fourcc("Dfrn")) return 19;
-    if (key == fourcc("Sbtr")) return 21;
+namespace {
+
+// Whether an effect may take `row` and reads `value` as it: its descriptor
+// values, written and older ones, 4-byte ids and string ids alike.
+bool reads_as(const blend::BlendModeRow& row, std::string_view value) {
+    if (!row.in_effects) return false;
+    return row.descriptor == value || row.kra_descriptor == value || blend::list_holds(row.descriptor_reads, value);
+}
+
+std::uint32_t effect_mode_of(std::string_view value) {
+    for (const auto& row : blend::kBlendModes)
+        if (reads_as(row, value)) return static_cast<std::uint32_t>(row.mode);
     return 0;
+}
+
+}  // namespace
+
+std::uint32_t blend_mode_from_key(const FourCC& key) {
+    const std::string_view id(reinterpret_cast<const char*>(key.data()), key.size());
+    return effect_mode_of(id);
 }
 
 std::uint32_t blend_mode_from_enum(const descriptor::Enum& e) {
     // The modes without a 4-byte code are stored as string ids.
-    static constexpr std::pair<std::string_view, std::uint32_t> kNames[] = {
-        {"linearBurn", 5},   {"darkerColor", 6},  {"linearDodge", 10},      {"lighterColor", 11},
-        {"vividLight", 15},  {"linearLight", 16}, {"pinLight", 17},         {"hardMix", 18},
-        {"blendSubtraction", 21}, {"blendDivide", 22}, {"divide", 22},  // the last as KRA style libraries write it
-    };
-    if (e.value_name.size() > 4) {
-        for (const auto& [name, mode] : kNames)
-            if (e.value_name == name) return mode;
-        return 0;
-    }
+    if (e.value_name.size() > 4) return effect_mode_of(e.value_name);
     return blend_mode_from_key(e.value_id);
 }
 

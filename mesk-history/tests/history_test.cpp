@@ -1,4 +1,5 @@
 #include "mesk/history/history.hpp"
+#include "mesk/history/swap_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -235,3 +236,36 @@ TEST(History, PastTheMemoryBudgetTheOldestStepsGoFirst) {
         EXPECT_EQ(h.size(), kept);
     }
 }
+
+namespace {
+
+using Slots = std::vector<std::string>;
+
+void put_slot(Slots& slots, std::size_t index, const std::string& value) {
+    if (index < slots.size()) slots[index] = value;
+}
+using SlotCommand = mesk::history::SwapCommand<Slots, std::size_t, std::string, &put_slot>;
+
+// Undo and redo write their own half at the target and touch nothing else,
+// however often they alternate inside a history.
+TEST(SwapCommand, UndoAndRedoWriteTheirHalfAtTheTarget) {
+    Slots slots = {"a", "b", "c"};
+    History<Slots> h;
+    slots[1] = "B";
+    h.push(std::make_unique<SlotCommand>(1, "b", "B", "Rename"));
+    slots[2] = "C";
+    h.push(std::make_unique<SlotCommand>(2, "c", "C", "Rename"));
+    const std::vector<std::pair<bool, Slots>> steps = {
+        {true, {"a", "B", "c"}}, {true, {"a", "b", "c"}}, {false, {"a", "B", "c"}}, {false, {"a", "B", "C"}}};
+    for (const auto& [undo, expected] : steps) {
+        ASSERT_TRUE(undo ? h.undo_step(slots) : h.redo_step(slots));
+        EXPECT_EQ(slots, expected);
+    }
+    const auto& top = dynamic_cast<const SlotCommand&>(h.entry(1));
+    EXPECT_EQ(top.target(), 2u);
+    EXPECT_EQ(top.before(), "c");
+    EXPECT_EQ(top.after(), "C");
+    EXPECT_EQ(top.name(), "Rename");
+}
+
+}  // namespace

@@ -4,27 +4,6 @@
 
 namespace mesk::io {
 
-std::string_view format_name(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Png: return "PNG";
-        case ImageFormat::Jpeg: return "JPEG";
-        case ImageFormat::Gif: return "GIF";
-        case ImageFormat::WebP: return "WebP";
-        case ImageFormat::Pnm: return "PNM";
-        case ImageFormat::Tiff: return "TIFF";
-        case ImageFormat::Tga: return "TGA";
-        case ImageFormat::Dds: return "DDS";
-        case ImageFormat::Bmp: return "BMP";
-        case ImageFormat::Ico: return "ICO";
-        case ImageFormat::Hdr: return "Radiance HDR";
-        case ImageFormat::OpenExr: return "OpenEXR";
-        case ImageFormat::Farbfeld: return "Farbfeld";
-        case ImageFormat::Avif: return "AVIF";
-        case ImageFormat::Qoi: return "QOI";
-    }
-    return "unknown";
-}
-
 ImageError ImageError::io(std::string detail) { return {ImageErrorKind::Io, std::move(detail)}; }
 
 ImageError ImageError::unknown_extension(std::string_view extension) {

@@ -1,59 +1,119 @@
 #include "mesk/io/picture_format.hpp"
 
-#include <array>
 #include <cstring>
 #include <utility>
 
+#include "codecs/codecs.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::io {
 
 namespace {
 
-using Entry = std::pair<std::string_view, ImageFormat>;
+using namespace detail;
 
-constexpr std::array kLoadTable{
-    Entry{"png", ImageFormat::Png},      Entry{"apng", ImageFormat::Png},     Entry{"jpg", ImageFormat::Jpeg},
-    Entry{"jpeg", ImageFormat::Jpeg},    Entry{"jfif", ImageFormat::Jpeg},    Entry{"gif", ImageFormat::Gif},
-    Entry{"webp", ImageFormat::WebP},    Entry{"tif", ImageFormat::Tiff},     Entry{"tiff", ImageFormat::Tiff},
-    Entry{"tga", ImageFormat::Tga},      Entry{"dds", ImageFormat::Dds},      Entry{"bmp", ImageFormat::Bmp},
-    Entry{"ico", ImageFormat::Ico},      Entry{"hdr", ImageFormat::Hdr},      Entry{"exr", ImageFormat::OpenExr},
-    Entry{"pbm", ImageFormat::Pnm},      Entry{"pam", ImageFormat::Pnm},      Entry{"ppm", ImageFormat::Pnm},
-    Entry{"pgm", ImageFormat::Pnm},      Entry{"pnm", ImageFormat::Pnm},      Entry{"ff", ImageFormat::Farbfeld},
-    Entry{"avif", ImageFormat::Avif},    Entry{"qoi", ImageFormat::Qoi},
-};
-
-constexpr std::array kSaveTable{
-    Entry{"ff", ImageFormat::Farbfeld},  Entry{"farbfeld", ImageFormat::Farbfeld},
-    Entry{"png", ImageFormat::Png},      Entry{"jpg", ImageFormat::Jpeg},
-    Entry{"jpeg", ImageFormat::Jpeg},    Entry{"bmp", ImageFormat::Bmp},
-    Entry{"gif", ImageFormat::Gif},      Entry{"tif", ImageFormat::Tiff},
-    Entry{"tiff", ImageFormat::Tiff},    Entry{"ico", ImageFormat::Ico},
-    Entry{"pnm", ImageFormat::Pnm},      Entry{"qoi", ImageFormat::Qoi},
-    Entry{"tga", ImageFormat::Tga},      Entry{"webp", ImageFormat::WebP},
-    Entry{"avif", ImageFormat::Avif},    Entry{"hdr", ImageFormat::Hdr},
-    Entry{"exr", ImageFormat::OpenExr},  Entry{"dds", ImageFormat::Dds},
-};
-
-template <std::size_t N>
-std::optional<ImageFormat> find(const std::array<Entry, N>& table, std::string_view ext) {
-    for (const auto& [name, format] : table)
-        if (name == ext) return format;
-    return std::nullopt;
+bool starts_with(std::span<const std::uint8_t> data, std::string_view magic, std::size_t at = 0) {
+    return data.size() >= at + magic.size() && std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
 }
 
-bool starts_with(const std::uint8_t* data, std::size_t size, std::string_view magic) {
-    return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
+// A decoder's samples in the one 8-bit RGBA form.
+template <DecodeResult (*Decode)(Bytes)>
+std::expected<RgbaImage, ImageError> to_rgba(std::span<const std::uint8_t> data) {
+    auto decoded = Decode(data);
+    if (!decoded) return std::unexpected(decoded.error());
+    return to_rgba8(std::move(*decoded));
+}
+
+bool png(Bytes d) { return starts_with(d, "\x89PNG\r\n\x1a\n"); }
+bool jpeg(Bytes d) { return starts_with(d, "\xff\xd8\xff"); }
+bool gif(Bytes d) { return starts_with(d, "GIF87a") || starts_with(d, "GIF89a"); }
+bool webp(Bytes d) { return d.size() >= 12 && starts_with(d, "RIFF") && starts_with(d, "WEBP", 8); }
+bool tiff(Bytes d) {
+    return starts_with(d, std::string_view("II*\0", 4)) || starts_with(d, std::string_view("MM\0*", 4));
+}
+bool bmp(Bytes d) { return starts_with(d, "BM"); }
+bool ico(Bytes d) { return starts_with(d, std::string_view("\0\0\1\0", 4)); }
+bool hdr(Bytes d) { return starts_with(d, "#?RADIANCE") || starts_with(d, "#?RGBE"); }
+bool exr(Bytes d) { return starts_with(d, "\x76\x2f\x31\x01"); }
+bool farbfeld(Bytes d) { return starts_with(d, "farbfeld"); }
+bool qoi(Bytes d) { return starts_with(d, "qoif"); }
+bool dds(Bytes d) { return starts_with(d, "DDS "); }
+// The brand of the file-type box that follows the box size.
+bool avif(Bytes d) { return d.size() >= 12 && starts_with(d, "ftypavi", 4); }
+bool pnm(Bytes d) {
+    return d.size() >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '7' &&
+           (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t');
+}
+
+// The formats the document window saves to first, in the order it lists them.
+constexpr PictureFormat kFormats[] = {
+    {ImageFormat::Png, "PNG", {"png", "apng"}, {"png"}, png, 0, to_rgba<decode_png>, encode_png, true},
+    {ImageFormat::Jpeg, "JPEG", {"jpg", "jpeg", "jfif"}, {"jpg", "jpeg"}, jpeg, 0, to_rgba<decode_jpeg>, encode_jpeg,
+     true},
+    {ImageFormat::WebP, "WebP", {"webp"}, {"webp"}, webp, 0, to_rgba<decode_webp>, encode_webp, true},
+    {ImageFormat::Avif, "AVIF", {"avif"}, {"avif"}, avif, 4, to_rgba<decode_avif>, encode_avif, true},
+    {ImageFormat::Bmp, "BMP", {"bmp"}, {"bmp"}, bmp, 0, to_rgba<decode_bmp>, encode_bmp, true},
+    {ImageFormat::Gif, "GIF", {"gif"}, {"gif"}, gif, 0, to_rgba<decode_gif>, encode_gif, true},
+    {ImageFormat::Tiff, "TIFF", {"tiff", "tif"}, {"tiff", "tif"}, tiff, 0, to_rgba<decode_tiff>, encode_tiff, true},
+    {ImageFormat::Tga, "TGA", {"tga"}, {"tga"}, nullptr, 0, to_rgba<decode_tga>, encode_tga, true},
+    {ImageFormat::OpenExr, "OpenEXR", {"exr"}, {"exr"}, exr, 0, to_rgba<decode_exr>, encode_exr, true},
+    {ImageFormat::Ico, "ICO", {"ico"}, {"ico"}, ico, 0, to_rgba<decode_ico>, encode_ico, false},
+    {ImageFormat::Pnm, "PNM", {"pnm", "pbm", "pgm", "ppm", "pam"}, {"pnm"}, pnm, 0, to_rgba<decode_pnm>, encode_pnm,
+     false},
+    {ImageFormat::Qoi, "QOI", {"qoi"}, {"qoi"}, qoi, 0, to_rgba<decode_qoi>, encode_qoi, false},
+    {ImageFormat::Hdr, "Radiance HDR", {"hdr"}, {"hdr"}, hdr, 0, to_rgba<decode_hdr>, encode_hdr, false},
+    {ImageFormat::Dds, "DDS", {"dds"}, {"dds"}, dds, 0, to_rgba<decode_dds>, nullptr, false},
+    {ImageFormat::Farbfeld, "Farbfeld", {"ff"}, {"ff", "farbfeld"}, farbfeld, 0, to_rgba<decode_farbfeld>,
+     encode_farbfeld, false},
+};
+
+template <class Pick>
+std::optional<ImageFormat> format_with_extension(std::string_view extension, Pick pick) {
+    if (extension.empty()) return std::nullopt;
+    for (const PictureFormat& f : kFormats)
+        for (std::string_view e : pick(f))
+            if (e == extension) return f.format;
+    return std::nullopt;
 }
 
 }  // namespace
 
+std::span<const PictureFormat> picture_formats() { return kFormats; }
+
+const PictureFormat* find_picture_format(ImageFormat format) {
+    for (const PictureFormat& f : kFormats)
+        if (f.format == format) return &f;
+    return nullptr;
+}
+
+std::string_view format_name(ImageFormat format) {
+    const PictureFormat* f = find_picture_format(format);
+    return f ? f->name : "unknown";
+}
+
+std::vector<std::string> load_extensions() {
+    std::vector<std::string> out;
+    for (const PictureFormat& f : kFormats)
+        for (std::string_view e : f.load)
+            if (!e.empty()) out.emplace_back(e);
+    return out;
+}
+
+std::vector<std::string> document_save_extensions() {
+    std::vector<std::string> out;
+    for (const PictureFormat& f : kFormats)
+        if (f.saved_by_documents)
+            for (std::string_view e : f.save)
+                if (!e.empty()) out.emplace_back(e);
+    return out;
+}
+
 std::optional<ImageFormat> load_format_for_extension(std::string_view extension) {
-    return find(kLoadTable, extension);
+    return format_with_extension(extension, [](const PictureFormat& f) { return f.load; });
 }
 
 std::optional<ImageFormat> save_format_for_extension(std::string_view extension) {
-    return find(kSaveTable, extension);
+    return format_with_extension(extension, [](const PictureFormat& f) { return f.save; });
 }
 
 FileNameParts split_file_name(const std::filesystem::path& path) {
@@ -76,24 +136,10 @@ FileNameParts split_file_name(const std::filesystem::path& path) {
 }
 
 std::optional<ImageFormat> guess_format(const std::uint8_t* data, std::size_t size) {
-    if (starts_with(data, size, "\x89PNG\r\n\x1a\n")) return ImageFormat::Png;
-    if (starts_with(data, size, "\xff\xd8\xff")) return ImageFormat::Jpeg;
-    if (starts_with(data, size, "GIF87a") || starts_with(data, size, "GIF89a")) return ImageFormat::Gif;
-    if (size >= 12 && starts_with(data, size, "RIFF") && std::memcmp(data + 8, "WEBP", 4) == 0)
-        return ImageFormat::WebP;
-    if (starts_with(data, size, std::string_view("II*\0", 4)) || starts_with(data, size, std::string_view("MM\0*", 4)))
-        return ImageFormat::Tiff;
-    if (starts_with(data, size, "BM")) return ImageFormat::Bmp;
-    if (starts_with(data, size, std::string_view("\0\0\1\0", 4))) return ImageFormat::Ico;
-    if (starts_with(data, size, "#?RADIANCE") || starts_with(data, size, "#?RGBE")) return ImageFormat::Hdr;
-    if (starts_with(data, size, "\x76\x2f\x31\x01")) return ImageFormat::OpenExr;
-    if (starts_with(data, size, "farbfeld")) return ImageFormat::Farbfeld;
-    if (starts_with(data, size, "qoif")) return ImageFormat::Qoi;
-    if (starts_with(data, size, "DDS ")) return ImageFormat::Dds;
-    if (size >= 12 && std::memcmp(data + 4, "ftypavi", 7) == 0) return ImageFormat::Avif;
-    if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7' &&
-        (data[2] == ' ' || data[2] == '\n' || data[2] == '\r' || data[2] == '\t'))
-        return ImageFormat::Pnm;
+    const Bytes bytes(data, size);
+    for (const bool from_first_byte : {true, false})
+        for (const PictureFormat& f : kFormats)
+            if (f.signature && (f.signature_at == 0) == from_first_byte && f.signature(bytes)) return f.format;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "mesk/support/files.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::io {
@@ -15,6 +16,9 @@ namespace mesk::io {
 namespace {
 
 constexpr std::string_view kTarget = "mesk_io";
+// The share of a watched open that reading the file takes; decoding takes
+// the rest.
+constexpr double kReadShare = 0.25;
 
 std::expected<RgbaImage, ImageError> open_and_decode(const std::filesystem::path& path,
                                                      const std::optional<std::string>& extension) {
@@ -27,9 +31,16 @@ std::expected<RgbaImage, ImageError> open_and_decode(const std::filesystem::path
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (!ec && size > kDecodeAllocationLimit) return std::unexpected(ImageError::limits());
+    const auto stopped = [] { return std::unexpected(ImageError::io(std::string(progress::kStoppedText))); };
+    if (progress::stop_requested()) return stopped();
     auto bytes = files::read_file(path, kDecodeAllocationLimit);
     if (!bytes) return std::unexpected(ImageError::io(bytes.error()));
-    return decode_picture(*bytes, *format);
+    if (progress::stop_requested()) return stopped();
+    progress::here().report_fraction(kReadShare);
+    const progress::Stage decoding(kReadShare, 1.0);
+    auto decoded = decode_picture(*bytes, *format);
+    progress::report(1, 1);
+    return decoded;
 }
 
 // A hostile size that still gets past the checks ends as the limit error.

@@ -2,6 +2,13 @@
 
 #include "mesk/io/picture_format.hpp"
 
+#include <cctype>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "mesk/io/codec.hpp"
+
 namespace mesk::io {
 namespace {
 
@@ -64,12 +71,69 @@ TEST(GuessFormat, RecognisesLeadingBytes) {
         {"DDS |", ImageFormat::Dds},
         {"P6\n1 1\n255\n", ImageFormat::Pnm},
         {"P9\n", std::nullopt},
+        // A file-type box whose size reads as an ICO header is taken for ICO:
+        // signatures from the first byte go before the AVIF brand at byte 4.
+        {std::string("\0\0\1\0ftypavif\0\0\0\0", 16), ImageFormat::Ico},
+        {std::string("\0\0\0\x1c" "ftypavif\0\0\0\0", 16), ImageFormat::Avif},
         {"hello", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(guess_format(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), c.format)
             << c.bytes;
+}
+
+
+TEST(PictureFormatRows, EveryRowIsCompleteAndEveryExtensionLeadsToOneFormat) {
+    std::set<ImageFormat> formats;
+    std::map<std::string_view, ImageFormat> loads, saves;
+    for (const PictureFormat& f : picture_formats()) {
+        SCOPED_TRACE(std::string(f.name));
+        EXPECT_TRUE(formats.insert(f.format).second) << "a second row for one format";
+        EXPECT_FALSE(f.name.empty());
+        EXPECT_EQ(format_name(f.format), f.name);
+        EXPECT_TRUE(f.decode);
+        EXPECT_FALSE(f.load.front().empty());
+        for (const auto* list : {&f.load, &f.save}) {
+            auto& seen = list == &f.load ? loads : saves;
+            bool ended = false;
+            for (std::string_view e : *list) {
+                ended = ended || e.empty();
+                if (e.empty()) continue;
+                EXPECT_FALSE(ended) << "an extension after an empty place: " << e;
+                for (char c : e) EXPECT_TRUE(std::islower(static_cast<unsigned char>(c)) || std::isdigit(c)) << e;
+                EXPECT_TRUE(seen.emplace(e, f.format).second) << e << " names two formats";
+            }
+        }
+        if (f.saved_by_documents) EXPECT_TRUE(f.encode && !f.save.front().empty());
+    }
+    for (const auto& [e, format] : loads) EXPECT_EQ(load_format_for_extension(e), format) << e;
+    for (const auto& [e, format] : saves) EXPECT_EQ(save_format_for_extension(e), format) << e;
+    EXPECT_FALSE(load_format_for_extension(""));
+    EXPECT_FALSE(save_format_for_extension(""));
+    EXPECT_EQ(format_name(static_cast<ImageFormat>(picture_formats().size())), "unknown");
+}
+
+// A row's encoder, decoder and signature belong to one format: what the
+// encoder writes, the decoder reads back and the signature recognises.
+TEST(PictureFormatRows, EachCodecReadsBackWhatItWritesAndItsSignatureNamesItsRow) {
+    const std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0,  255, 0,  255, 0,   0,  255, 255,
+                                            10,  20, 30, 255, 40, 50,  60, 255, 250, 99, 9,   255};
+    for (const PictureFormat& f : picture_formats()) {
+        SCOPED_TRACE(std::string(f.name));
+        const auto written = encode_picture(rgba.data(), 3, 2, f.format);
+        if (!f.encode) {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().kind, ImageErrorKind::Unsupported);
+            continue;
+        }
+        ASSERT_TRUE(written) << written.error().text;
+        const auto read = decode_picture(*written, f.format);
+        ASSERT_TRUE(read) << read.error().text;
+        EXPECT_EQ(read->width, 3u);
+        EXPECT_EQ(read->height, 2u);
+        if (f.signature) EXPECT_EQ(guess_format(written->data(), written->size()), f.format);
+    }
 }
 
 }  // namespace

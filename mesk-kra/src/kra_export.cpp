@@ -1,7 +1,8 @@
 #include "mesk/kra/kra_export.hpp"
 
-#include "mesk/io/codec.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/fx/impasto.hpp"
+#include "mesk/io/codec.hpp"
 #include "mesk/kra/composite_op.hpp"
 #include "mesk/kra/shape_svg.hpp"
 #include "mesk/kra/sidecar.hpp"
@@ -13,6 +14,7 @@
 #include "mesk/support/files.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/support/zlib_pieces.hpp"
@@ -20,7 +22,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "zip_file_sink.hpp"
 
 #include <fmt/format.h>
@@ -69,7 +70,7 @@ std::string_view node_type(const Layer& l, bool adjustment) {
     return is_shape(l) ? "shapelayer" : "paintlayer";
 }
 
-bool has_effects(const Layer& l) { return !l.styles.empty() || !psd_saver::exportable_effects(l).empty(); }
+bool has_effects(const Layer& l) { return !l.styles.empty() || !fx::exportable_effects(l).empty(); }
 
 // Krita has no fill opacity. Without effects it only fades the layer's own
 // pixels, as the layer opacity does, so Krita is shown their product.
@@ -400,15 +401,23 @@ private:
     }
 
     // The entry's statistics and parts, once its work has ended; false on failure.
+    // A watched save reports entry by entry, the layers in order, and one
+    // stopped on request writes no further entry.
     bool ready(Entry& e) {
         try {
             if (e.parts) return true;
+            if (progress::stop_requested()) {
+                e.error = std::string(progress::kStoppedText);
+                return false;
+            }
             start_ahead(e.index);
             if (e.parts) return true;  // given by the entry of the same bytes
             if (!e.work) start(e);
             e.work->wait();
             e.work.reset();
-            return finish(e);
+            const bool ok = finish(e);
+            progress::report(e.index + 1, entries_.size());
+            return ok;
         } catch (const std::bad_alloc&) {
             e.error = "not enough memory";
         } catch (const std::exception& x) {
@@ -799,27 +808,27 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         std::vector<KraLayerNotes> notes(records.size());
         const auto inherit = inherit_alpha_layers(records);
         for (std::size_t p = 0; p < records.size(); ++p) notes[p].inherit_alpha = inherit[p];
-        std::vector<psd_saver::LibraryStyle> styles;
+        std::vector<fx::LibraryStyle> styles;
         std::deque<Layer> renamed;  // effects and styles only: the style library reads nothing else
         bool grey = false;
         for (std::size_t p = 0; p < records.size(); ++p) {
             const Layer* l = records[p];
-            if (l->is_section_divider || psd_saver::exportable_effects(*l).empty()) continue;
-            if (psd_saver::names_missing_pattern(*l, patterns)) {
+            if (l->is_section_divider || fx::exportable_effects(*l).empty()) continue;
+            if (fx::names_missing_pattern(*l, patterns)) {
                 grey = true;
                 Layer& r = renamed.emplace_back();
                 r.effects = l->effects;
                 r.styles = l->styles;
-                psd_saver::name_grey_pattern(r, patterns);
+                fx::name_grey_pattern(r, patterns);
                 l = &r;
             }
             const std::string id = uuid();
             notes[p].style_id = id.substr(1, id.size() - 2);
             styles.push_back({notes[p].style_id, records[p]->name, l});
         }
-        const auto carried = psd_saver::carried_patterns(patterns, grey);
+        const auto carried = fx::carried_patterns(patterns, grey);
         const auto library = styles.empty() && carried.empty() ? std::vector<std::uint8_t>{}
-                                                               : psd_saver::build_style_library(styles, carried);
+                                                               : fx::build_style_library(styles, carried);
         const std::string doc = document_name(path);
         std::map<std::uint64_t, std::size_t> ids;
         std::size_t exportable = 0;

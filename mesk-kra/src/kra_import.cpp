@@ -16,6 +16,7 @@
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
 #include "mesk/vector/draw_meter.hpp"
@@ -24,6 +25,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <charconv>
@@ -558,7 +560,15 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
         std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
         std::vector<std::string> warnings(n);
         Handles handles(ctx);
+        // A watched open reports layer by layer, and one stopped on request
+        // reads no further layer.
+        const progress::Handle watch = progress::here();
+        std::atomic<std::size_t> done{0};
         parallel::parallel_for_each(0, n, [&](std::size_t k) {
+            if (watch.stop_requested()) {
+                read[k] = std::unexpected(std::string(progress::kStoppedText));
+                return;
+            }
             auto handle = handles.take();
             if (!handle) {
                 read[k] = std::unexpected(handle.error());
@@ -570,6 +580,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
                 read[k] = std::unexpected(std::string("Not enough memory to open the KRA file"));
             }
             handles.give(*handle);
+            watch.report(++done, n);
         });
         pairs.reserve(n);
         for (std::size_t k = 0; k < n; ++k) {

@@ -11,33 +11,16 @@
 #include <algorithm>
 #include <charconv>
 
-template <>
-struct mesk::json::Record<mesk::kra::SidecarEntry> {
-    static const RecordForm<mesk::kra::SidecarEntry>& form() {
-        using E = mesk::kra::SidecarEntry;
-        static const Field<E> f[] = {
-            field<&E::kra_filename>("kra_filename"),
-            field<&E::layer_id>("layer_id"),
-            field<&E::has_heightmap>("has_heightmap"),
-            field<&E::has_wetness>("has_wetness"),
-        };
-        static const RecordForm<E> rf{"struct SidecarEntry", f};
-        return rf;
-    }
-};
+namespace mesk::json {
 
-template <>
-struct mesk::json::Record<mesk::kra::SidecarManifest> {
-    static const RecordForm<mesk::kra::SidecarManifest>& form() {
-        using M = mesk::kra::SidecarManifest;
-        static const Field<M> f[] = {
-            field<&M::version>("version"),
-            field<&M::entries>("entries"),
-        };
-        static const RecordForm<M> rf{"struct SidecarManifest", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::kra::SidecarEntry, "struct SidecarEntry", field<&T::kra_filename>("kra_filename"),
+                 field<&T::layer_id>("layer_id"), field<&T::has_heightmap>("has_heightmap"),
+                 field<&T::has_wetness>("has_wetness"));
+
+MESK_JSON_RECORD(mesk::kra::SidecarManifest, "struct SidecarManifest", field<&T::version>("version"),
+                 field<&T::entries>("entries"));
+
+}  // namespace mesk::json
 
 namespace mesk::kra {
 

@@ -80,7 +80,7 @@ Layer paint(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t h
     l.name = std::move(name);
     l.width = w;
     l.height = h;
-    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4, 0);
     for (std::size_t i = 0; i < l.pixels.size(); i += 4)
         for (int c = 0; c < 4; ++c) l.pixels[i + c] = static_cast<std::uint8_t>(rgba >> (8 * c));
     return l;
@@ -325,7 +325,7 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
     adj.name = "Curves";
     adj.width = W;
     adj.height = H;
-    adj.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    adj.pixels.resize(static_cast<std::size_t>(W) * H * 4, 0);
     adj.parent_id = 14;
     mesk::protocol::adjustment::Curves curves;
     for (int i = 0; i < 256; ++i) {
@@ -341,7 +341,7 @@ TEST_F(KraFiles, OwnFilesRoundTripEveryLayerField) {
     group.layer_type = LayerType::Group;
     group.width = W;
     group.height = H;
-    group.pixels.resize(static_cast<std::size_t>(W) * H * 4);
+    group.pixels.resize(static_cast<std::size_t>(W) * H * 4, 0);
     group.blend_mode = BlendMode::PassThrough;
     group.collapsed = true;
     layers.push_back(group.clone());

@@ -28,7 +28,7 @@ Layer filled(std::uint64_t id, std::string name, std::uint32_t w, std::uint32_t 
     l.name = std::move(name);
     l.width = w;
     l.height = h;
-    l.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    l.pixels.resize(static_cast<std::size_t>(w) * h * 4, 0);
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             for (int c = 0; c < 4; ++c) l.pixels[(static_cast<std::size_t>(y) * w + x) * 4 + c] = rgba[c];
@@ -209,22 +209,19 @@ TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
         v.data = mesk::protocol::layer_data::Vector{{rect}};
         mesk::vector::rasterize_vector_shapes(v);
         const std::vector<Layer> layers{bg, v};
-        const auto ours = mesk::composite::composite_layers_parallel(layers, W, H);
+        const auto composite = mesk::composite::composite_layers_parallel(layers, W, H);
+        const std::vector<std::uint8_t> ours(composite.begin(), composite.end());
         const fs::path path = dir_ / ("shapes-" + std::to_string(int(ppi)) + ".kra");
-        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, ours, path, {}, ppi));
-        // Krita's export now and then saves before it has drawn a shape
-        // layer: a drawing without the shape is asked for once more.
-        std::size_t off = ours.size();
-        for (int attempt = 0; attempt < 3 && off > 40; ++attempt) {
-            auto drawn = mesk::testing::krita_render(path);
-            ASSERT_TRUE(drawn);
-            ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-            off = 0;
-            for (std::size_t i = 0; i < ours.size(); i += 4)
-                off += std::abs(int(ours[i + 2]) - int(drawn->rgba[i + 2])) > 64;
-        }
+        ASSERT_TRUE(kra::kra_export::export_kra(layers, W, H, composite, path, {}, ppi));
+        // Krita's command-line export now and then saves before it has
+        // drawn a shape layer: the scripted road waits for the document.
+        auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+        ASSERT_TRUE(drawn);
+        ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < ours.size(); i += 4) off += std::abs(int(ours[i]) - int(drawn->rgba[i])) > 64;
         std::printf("Krita, shape layer at %g ppi: %zu pixels off\n", static_cast<double>(ppi), off);
-        EXPECT_LE(off, 40u);
+        EXPECT_LE(off, 4u);
     }
 }
 

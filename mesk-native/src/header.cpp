@@ -6,98 +6,51 @@ namespace mesk::json {
 
 namespace nn = mesk::native;
 
-template <>
-struct Record<nn::MeskPreviewMeta> {
-    static const RecordForm<nn::MeskPreviewMeta>& form() {
-        using T = nn::MeskPreviewMeta;
-        static const Field<T> f[] = {field<&T::width>("width"), field<&T::height>("height"),
-                                     field<&T::offset>("offset"), field<&T::len>("len")};
-        static const RecordForm<T> s{"struct MeskPreviewMeta", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(nn::MeskPreviewMeta, "struct MeskPreviewMeta", field<&T::width>("width"), field<&T::height>("height"),
+                 field<&T::offset>("offset"), field<&T::len>("len"));
 
-template <>
-struct Record<nn::MeskPatternMeta> {
-    static const RecordForm<nn::MeskPatternMeta>& form() {
-        using T = nn::MeskPatternMeta;
-        static const Field<T> f[] = {field<&T::id>("id"),         field<&T::name>("name"),
-                                     field<&T::width>("width"),   field<&T::height>("height"),
-                                     field<&T::offset>("offset"), field<&T::len>("len")};
-        static const RecordForm<T> s{"struct MeskPatternMeta", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(nn::MeskPatternMeta, "struct MeskPatternMeta", field<&T::id>("id"), field<&T::name>("name"),
+                 field<&T::width>("width"), field<&T::height>("height"), field<&T::offset>("offset"),
+                 field<&T::len>("len"));
 
-template <>
-struct Record<nn::MeskLayerMeta> {
-    static const RecordForm<nn::MeskLayerMeta>& form() {
-        using T = nn::MeskLayerMeta;
-        using nn::codecs::F32One;
-        static const Field<T> f[] = {
-            field<&T::id>("id"),
-            field<&T::name>("name"),
-            field<&T::layer_type, UnitEnum<nn::kLayerTypeNames>>("layer_type"),
-            field<&T::data, nn::codecs::LayerDataCodec>("data"),
-            field<&T::width>("width"),
-            field<&T::height>("height"),
-            field<&T::visible>("visible"),
-            field<&T::opacity, F32One>("opacity"),
-            field<&T::blend_mode, UnitEnum<blend::kBlendModeNames>>("blend_mode"),
-            field<&T::locked>("locked"),
-            field<&T::parent_id>("parent_id", Absent::NoneIfMissingKey),
-            field<&T::styles, nn::codecs::StyleListCodec>("styles"),
-            field<&T::clipping_mask>("clipping_mask"),
-            field<&T::collapsed>("collapsed"),
-            field<&T::pixel_offset>("pixel_offset"),
-            field<&T::pixel_len>("pixel_len"),
-            field<&T::effects, nn::codecs::EffectListCodec>("effects", Absent::Default),
-            field<&T::fill_opacity, F32One>("fill_opacity", Absent::Default),
-            field<&T::mask_bounds, OptionalOf<nn::codecs::MaskBoundsCodec>>("mask_bounds", Absent::Default),
-            field<&T::mask_default_color>("mask_default_color", Absent::Default),
-            field<&T::mask_offset>("mask_offset", Absent::Default),
-            field<&T::mask_len>("mask_len", Absent::Default),
-            field<&T::adjustment, OptionalOf<nn::codecs::AdjustmentCodec>>("adjustment", Absent::Default),
-            field<&T::adjustment_raw, OptionalOf<nn::codecs::AdjustmentRawCodec>>("adjustment_raw", Absent::Default),
-            field<&T::curve_points>("curve_points", Absent::Default),
-            field<&T::is_section_divider>("is_section_divider", Absent::Default),
-            field<&T::heightmap_offset>("heightmap_offset", Absent::Default),
-            field<&T::heightmap_len>("heightmap_len", Absent::Default),
-            field<&T::impasto_depth>("impasto_depth", Absent::Default),
-            field<&T::impasto_angle>("impasto_angle", Absent::Default),
-            field<&T::impasto_altitude>("impasto_altitude", Absent::Default),
-            field<&T::wetness_map_offset>("wetness_map_offset", Absent::Default),
-            field<&T::wetness_map_len>("wetness_map_len", Absent::Default),
-            field<&T::wetness_updated_unix_ms>("wetness_updated_unix_ms", Absent::Default),
-            field<&T::drying_half_life_secs>("drying_half_life_secs", Absent::Default),
-        };
-        static const RecordForm<T> s{"struct MeskLayerMeta", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(
+    nn::MeskLayerMeta, "struct MeskLayerMeta", field<&T::id>("id"), field<&T::name>("name"),
+    field<&T::layer_type, UnitEnum<nn::kLayerTypeNames>>("layer_type"),
+    field<&T::data, nn::codecs::LayerDataCodec>("data"), field<&T::width>("width"), field<&T::height>("height"),
+    field<&T::visible>("visible"), field<&T::opacity, nn::codecs::F32One>("opacity"),
+    field<&T::blend_mode, UnitEnum<blend::kBlendModeNames>>("blend_mode"), field<&T::locked>("locked"),
+    field<&T::parent_id>("parent_id", Absent::NoneIfMissingKey),
+    field<&T::styles, nn::codecs::StyleListCodec>("styles"), field<&T::clipping_mask>("clipping_mask"),
+    field<&T::collapsed>("collapsed"), field<&T::pixel_offset>("pixel_offset"), field<&T::pixel_len>("pixel_len"),
+    field<&T::effects, nn::codecs::EffectListCodec>("effects", Absent::Default),
+    field<&T::fill_opacity, nn::codecs::F32One>("fill_opacity", Absent::Default),
+    field<&T::mask_bounds, OptionalOf<nn::codecs::MaskBoundsCodec>>("mask_bounds", Absent::Default),
+    field<&T::mask_default_color>("mask_default_color", Absent::Default),
+    field<&T::mask_offset>("mask_offset", Absent::Default), field<&T::mask_len>("mask_len", Absent::Default),
+    field<&T::adjustment, OptionalOf<nn::codecs::AdjustmentCodec>>("adjustment", Absent::Default),
+    field<&T::adjustment_raw, OptionalOf<nn::codecs::AdjustmentRawCodec>>("adjustment_raw", Absent::Default),
+    field<&T::curve_points>("curve_points", Absent::Default),
+    field<&T::is_section_divider>("is_section_divider", Absent::Default),
+    field<&T::heightmap_offset>("heightmap_offset", Absent::Default),
+    field<&T::heightmap_len>("heightmap_len", Absent::Default),
+    field<&T::impasto_depth>("impasto_depth", Absent::Default),
+    field<&T::impasto_angle>("impasto_angle", Absent::Default),
+    field<&T::impasto_altitude>("impasto_altitude", Absent::Default),
+    field<&T::wetness_map_offset>("wetness_map_offset", Absent::Default),
+    field<&T::wetness_map_len>("wetness_map_len", Absent::Default),
+    field<&T::wetness_updated_unix_ms>("wetness_updated_unix_ms", Absent::Default),
+    field<&T::drying_half_life_secs>("drying_half_life_secs", Absent::Default));
 
-template <>
-struct Record<nn::MeskDocumentMeta> {
-    static const RecordForm<nn::MeskDocumentMeta>& form() {
-        using T = nn::MeskDocumentMeta;
-        static const Field<T> f[] = {
-            field<&T::name>("name"),
-            field<&T::canvas_width>("canvas_width"),
-            field<&T::canvas_height>("canvas_height"),
-            field<&T::resolution_ppi, F32<72.0f>>("resolution_ppi", Absent::Default),
-            field<&T::active_layer_id>("active_layer_id", Absent::Default),
-            field<&T::color_mode, UnitEnum<nn::kColorModeNames>>("color_mode", Absent::Default),
-            field<&T::bits_per_channel, UnitEnum<nn::kBitsPerChannelNames>>("bits_per_channel", Absent::Default),
-            field<&T::palette>("palette", Absent::Default),
-            field<&T::layers>("layers"),
-            field<&T::preview>("preview", Absent::Default),
-            field<&T::pixel_compression>("pixel_compression", Absent::Default),
-            field<&T::patterns>("patterns", Absent::Default),
-        };
-        static const RecordForm<T> s{"struct MeskDocumentMeta", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(nn::MeskDocumentMeta, "struct MeskDocumentMeta", field<&T::name>("name"),
+                 field<&T::canvas_width>("canvas_width"), field<&T::canvas_height>("canvas_height"),
+                 field<&T::resolution_ppi, F32<72.0f>>("resolution_ppi", Absent::Default),
+                 field<&T::active_layer_id>("active_layer_id", Absent::Default),
+                 field<&T::color_mode, UnitEnum<nn::kColorModeNames>>("color_mode", Absent::Default),
+                 field<&T::bits_per_channel, UnitEnum<nn::kBitsPerChannelNames>>("bits_per_channel", Absent::Default),
+                 field<&T::palette>("palette", Absent::Default), field<&T::layers>("layers"),
+                 field<&T::preview>("preview", Absent::Default),
+                 field<&T::pixel_compression>("pixel_compression", Absent::Default),
+                 field<&T::patterns>("patterns", Absent::Default));
 
 }  // namespace mesk::json
 

@@ -112,45 +112,17 @@ namespace np = mesk::protocol;
 
 // --- small records -----------------------------------------------------------
 
-template <>
-struct Record<np::ContourCurve> {
-    static const RecordForm<np::ContourCurve>& form() {
-        using T = np::ContourCurve;
-        static const Field<T> f[] = {field<&T::points, nc::ContourPointsCodec>("points")};
-        static const RecordForm<T> s{"struct ContourCurve", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::ContourCurve, "struct ContourCurve", field<&T::points, nc::ContourPointsCodec>("points"));
 
-template <>
-struct Record<np::GradientDef> {
-    static const RecordForm<np::GradientDef>& form() {
-        using T = np::GradientDef;
-        static const Field<T> f[] = {
-            field<&T::color_stops, ListOf<nc::ColorStopCodec>>("color_stops"),
-            field<&T::transparency_stops, ListOf<nc::TransparencyStopCodec>>("transparency_stops"),
-            field<&T::midpoint>("midpoint"),
-            field<&T::angle>("angle"),
-            field<&T::scale>("scale"),
-            field<&T::gradient_type>("gradient_type"),
-        };
-        static const RecordForm<T> s{"struct GradientDef", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::GradientDef, "struct GradientDef",
+                 field<&T::color_stops, ListOf<nc::ColorStopCodec>>("color_stops"),
+                 field<&T::transparency_stops, ListOf<nc::TransparencyStopCodec>>("transparency_stops"),
+                 field<&T::midpoint>("midpoint"), field<&T::angle>("angle"), field<&T::scale>("scale"),
+                 field<&T::gradient_type>("gradient_type"));
 
 // --- layer styles --------------------------------------------------------------
 
-#define MESK_STYLE_FORM(Kind, ...)                                                    \
-    template <>                                                                       \
-    struct Record<np::style::Kind> {                                                  \
-        static const RecordForm<np::style::Kind>& form() {                            \
-            using T = np::style::Kind;                                                \
-            static const Field<T> f[] = {__VA_ARGS__};                                \
-            static const RecordForm<T> s{"struct variant LayerStyle::" #Kind, f};     \
-            return s;                                                                 \
-        }                                                                             \
-    };
+#define MESK_STYLE_FORM(Kind, ...) MESK_JSON_RECORD(np::style::Kind, "struct variant LayerStyle::" #Kind, __VA_ARGS__);
 
 MESK_STYLE_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
                 field<&T::distance>("distance"), field<&T::spread>("spread"), field<&T::size>("size"),
@@ -190,16 +162,8 @@ MESK_STYLE_FORM(Stroke, field<&T::enabled>("enabled"), field<&T::size>("size"), 
 // element is required in an array body.
 #define MESK_CONTOUR field<&T::contour>("contour", Absent::NoneIfMissingKey)
 
-#define MESK_EFFECT_FORM(Kind, ...)                                                   \
-    template <>                                                                       \
-    struct Record<np::effect::Kind> {                                                 \
-        static const RecordForm<np::effect::Kind>& form() {                           \
-            using T = np::effect::Kind;                                               \
-            static const Field<T> f[] = {__VA_ARGS__};                                \
-            static const RecordForm<T> s{"struct variant LayerEffect::" #Kind, f};    \
-            return s;                                                                 \
-        }                                                                             \
-    };
+#define MESK_EFFECT_FORM(Kind, ...) \
+    MESK_JSON_RECORD(np::effect::Kind, "struct variant LayerEffect::" #Kind, __VA_ARGS__);
 
 MESK_EFFECT_FORM(DropShadow, field<&T::enabled>("enabled"), field<&T::blend_mode>("blend_mode"),
                  field<&T::color>("color"), field<&T::opacity>("opacity"), field<&T::angle>("angle"),
@@ -248,73 +212,22 @@ MESK_EFFECT_FORM(Stroke, field<&T::enabled>("enabled"),
 
 // --- adjustments ---------------------------------------------------------------
 
-template <>
-struct Record<np::adjustment::Curves> {
-    static const RecordForm<np::adjustment::Curves>& form() {
-        using T = np::adjustment::Curves;
-        static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
-        static const RecordForm<T> s{"struct variant Adjustment::Curves", f};
-        return s;
-    }
-};
-template <>
-struct Record<np::adjustment::GradientMap> {
-    static const RecordForm<np::adjustment::GradientMap>& form() {
-        using T = np::adjustment::GradientMap;
-        static const Field<T> f[] = {field<&T::lut_r>("lut_r"), field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b")};
-        static const RecordForm<T> s{"struct variant Adjustment::GradientMap", f};
-        return s;
-    }
-};
-template <>
-struct Record<np::adjustment::HueSaturation> {
-    static const RecordForm<np::adjustment::HueSaturation>& form() {
-        using T = np::adjustment::HueSaturation;
-        static const Field<T> f[] = {field<&T::hue>("hue"), field<&T::saturation>("saturation"),
-                                     field<&T::lightness>("lightness")};
-        static const RecordForm<T> s{"struct variant Adjustment::HueSaturation", f};
-        return s;
-    }
-};
-template <>
-struct Record<np::adjustment::BrightnessContrast> {
-    static const RecordForm<np::adjustment::BrightnessContrast>& form() {
-        using T = np::adjustment::BrightnessContrast;
-        static const Field<T> f[] = {field<&T::brightness>("brightness"), field<&T::contrast>("contrast")};
-        static const RecordForm<T> s{"struct variant Adjustment::BrightnessContrast", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::adjustment::Curves, "struct variant Adjustment::Curves", field<&T::lut_r>("lut_r"),
+                 field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b"));
+MESK_JSON_RECORD(np::adjustment::GradientMap, "struct variant Adjustment::GradientMap", field<&T::lut_r>("lut_r"),
+                 field<&T::lut_g>("lut_g"), field<&T::lut_b>("lut_b"));
+MESK_JSON_RECORD(np::adjustment::HueSaturation, "struct variant Adjustment::HueSaturation", field<&T::hue>("hue"),
+                 field<&T::saturation>("saturation"), field<&T::lightness>("lightness"));
+MESK_JSON_RECORD(np::adjustment::BrightnessContrast, "struct variant Adjustment::BrightnessContrast",
+                 field<&T::brightness>("brightness"), field<&T::contrast>("contrast"));
 
 // --- text ------------------------------------------------------------------------
 
-template <>
-struct Record<np::text_effect::Rotation> {
-    static const RecordForm<np::text_effect::Rotation>& form() {
-        using T = np::text_effect::Rotation;
-        static const Field<T> f[] = {field<&T::angle>("angle")};
-        static const RecordForm<T> s{"struct variant TextEffect::Rotation", f};
-        return s;
-    }
-};
-template <>
-struct Record<np::text_effect::Warp> {
-    static const RecordForm<np::text_effect::Warp>& form() {
-        using T = np::text_effect::Warp;
-        static const Field<T> f[] = {field<&T::kind>("kind"), field<&T::amount>("amount")};
-        static const RecordForm<T> s{"struct variant TextEffect::Warp", f};
-        return s;
-    }
-};
-template <>
-struct Record<np::text_effect::Extrude3D> {
-    static const RecordForm<np::text_effect::Extrude3D>& form() {
-        using T = np::text_effect::Extrude3D;
-        static const Field<T> f[] = {field<&T::depth>("depth"), field<&T::angle>("angle"), field<&T::light>("light")};
-        static const RecordForm<T> s{"struct variant TextEffect::Extrude3D", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::text_effect::Rotation, "struct variant TextEffect::Rotation", field<&T::angle>("angle"));
+MESK_JSON_RECORD(np::text_effect::Warp, "struct variant TextEffect::Warp", field<&T::kind>("kind"),
+                 field<&T::amount>("amount"));
+MESK_JSON_RECORD(np::text_effect::Extrude3D, "struct variant TextEffect::Extrude3D", field<&T::depth>("depth"),
+                 field<&T::angle>("angle"), field<&T::light>("light"));
 
 }  // namespace mesk::json
 
@@ -328,30 +241,15 @@ using TextEffectCodec =
 
 namespace mesk::json {
 
-template <>
-struct Record<np::layer_data::Text> {
-    static const RecordForm<np::layer_data::Text>& form() {
-        using T = np::layer_data::Text;
-        static const Field<T> f[] = {
-            field<&T::text>("text"),
-            field<&T::font>("font"),
-            field<&T::size>("size"),
-            field<&T::color>("color"),
-            field<&T::x>("x"),
-            field<&T::y>("y"),
-            field<&T::angle>("angle", Absent::Default),
-            field<&T::alignment, UnitEnum<mesk::native::kTextAlignmentNames>>("alignment", Absent::Default),
-            field<&T::orientation, UnitEnum<mesk::native::kTextOrientationNames>>("orientation", Absent::Default),
-            field<&T::effects, ListOf<nc::TextEffectCodec>>("effects", Absent::Default),
-            field<&T::offset_x>("offset_x", Absent::Default),
-            field<&T::offset_y>("offset_y", Absent::Default),
-            field<&T::unrotated_w>("unrotated_w", Absent::Default),
-            field<&T::unrotated_h>("unrotated_h", Absent::Default),
-        };
-        static const RecordForm<T> s{"struct variant LayerData::Text", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::layer_data::Text, "struct variant LayerData::Text", field<&T::text>("text"),
+                 field<&T::font>("font"), field<&T::size>("size"), field<&T::color>("color"), field<&T::x>("x"),
+                 field<&T::y>("y"), field<&T::angle>("angle", Absent::Default),
+                 field<&T::alignment, UnitEnum<mesk::native::kTextAlignmentNames>>("alignment", Absent::Default),
+                 field<&T::orientation, UnitEnum<mesk::native::kTextOrientationNames>>("orientation", Absent::Default),
+                 field<&T::effects, ListOf<nc::TextEffectCodec>>("effects", Absent::Default),
+                 field<&T::offset_x>("offset_x", Absent::Default), field<&T::offset_y>("offset_y", Absent::Default),
+                 field<&T::unrotated_w>("unrotated_w", Absent::Default),
+                 field<&T::unrotated_h>("unrotated_h", Absent::Default));
 
 // --- vector shapes -------------------------------------------------------------
 
@@ -366,8 +264,8 @@ void white_fill(T& v) {
 #define MESK_SHAPE_HEAD                                                                           \
     field<&T::name>("name", Absent::Default), field<&T::x1>("x1"), field<&T::y1>("y1"),          \
         field<&T::x2>("x2"), field<&T::y2>("y2")
-#define MESK_SHAPE_FILL                                                                           \
-    field<&T::fill_color>("fill_color", Absent::Default, &white_fill<T>), field<&T::fill>("fill")
+#define MESK_SHAPE_FILL \
+    field<&T::fill_color>("fill_color", Absent::Default, &shape_fields::white_fill<T>), field<&T::fill>("fill")
 #define MESK_SHAPE_TAIL                                                                           \
     field<&T::opacity, nc::F32One>("opacity", Absent::Default),                                   \
         field<&T::hardness, nc::F32One>("hardness", Absent::Default)
@@ -376,36 +274,14 @@ inline std::string expecting(std::string_view kind) { return "struct variant Vec
 
 }  // namespace shape_fields
 
-template <>
-struct Record<np::shape::Line> {
-    static const RecordForm<np::shape::Line>& form() {
-        using T = np::shape::Line;
-        static const Field<T> f[] = {
-            MESK_SHAPE_HEAD, field<&T::stroke>("stroke"), field<&T::color>("color"),
-            field<&T::angle>("angle", Absent::Default),
-            field<&T::cap_start, nc::LineCapCodec>("cap_start", Absent::Default),
-            field<&T::cap_end, nc::LineCapCodec>("cap_end", Absent::Default), MESK_SHAPE_TAIL};
-        static const RecordForm<T> s{"struct variant VectorShape::Line", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::Line, "struct variant VectorShape::Line", MESK_SHAPE_HEAD, field<&T::stroke>("stroke"),
+                 field<&T::color>("color"), field<&T::angle>("angle", Absent::Default),
+                 field<&T::cap_start, nc::LineCapCodec>("cap_start", Absent::Default),
+                 field<&T::cap_end, nc::LineCapCodec>("cap_end", Absent::Default), MESK_SHAPE_TAIL);
 
-template <>
-struct Record<np::shape::Rect> {
-    static const RecordForm<np::shape::Rect>& form() {
-        using namespace shape_fields;
-        using T = np::shape::Rect;
-        static const Field<T> f[] = {MESK_SHAPE_HEAD,
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     field<&T::radius>("radius"),
-                                     field<&T::angle>("angle", Absent::Default),
-                                     MESK_SHAPE_TAIL};
-        static const RecordForm<T> s{"struct variant VectorShape::Rect", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::Rect, "struct variant VectorShape::Rect", MESK_SHAPE_HEAD, field<&T::stroke>("stroke"),
+                 field<&T::color>("color"), MESK_SHAPE_FILL, field<&T::radius>("radius"),
+                 field<&T::angle>("angle", Absent::Default), MESK_SHAPE_TAIL);
 
 template <np::ShapeKind K>
 struct Record<np::shape::BoxFigure<K>> {
@@ -424,93 +300,27 @@ struct Record<np::shape::BoxFigure<K>> {
     }
 };
 
-template <>
-struct Record<np::shape::Arrow> {
-    static const RecordForm<np::shape::Arrow>& form() {
-        using namespace shape_fields;
-        using T = np::shape::Arrow;
-        static const Field<T> f[] = {MESK_SHAPE_HEAD,
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     field<&T::angle>("angle", Absent::Default),
-                                     MESK_SHAPE_TAIL,
-                                     field<&T::thick>("thick", Absent::Default)};
-        static const RecordForm<T> s{"struct variant VectorShape::Arrow", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::Arrow, "struct variant VectorShape::Arrow", MESK_SHAPE_HEAD, field<&T::stroke>("stroke"),
+                 field<&T::color>("color"), MESK_SHAPE_FILL, field<&T::angle>("angle", Absent::Default),
+                 MESK_SHAPE_TAIL, field<&T::thick>("thick", Absent::Default));
 
-template <>
-struct Record<np::shape::Star> {
-    static const RecordForm<np::shape::Star>& form() {
-        using namespace shape_fields;
-        using T = np::shape::Star;
-        static const Field<T> f[] = {MESK_SHAPE_HEAD,
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     field<&T::angle>("angle", Absent::Default),
-                                     MESK_SHAPE_TAIL,
-                                     field<&T::points>("points", Absent::Default, [](T& v) { v.points = 0; }),
-                                     field<&T::inner_radius>("inner_radius", Absent::Default,
-                                                             [](T& v) { v.inner_radius = 0.0f; })};
-        static const RecordForm<T> s{"struct variant VectorShape::Star", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::Star, "struct variant VectorShape::Star", MESK_SHAPE_HEAD, field<&T::stroke>("stroke"),
+                 field<&T::color>("color"), MESK_SHAPE_FILL, field<&T::angle>("angle", Absent::Default),
+                 MESK_SHAPE_TAIL, field<&T::points>("points", Absent::Default, [](T& v) { v.points = 0; }),
+                 field<&T::inner_radius>("inner_radius", Absent::Default, [](T& v) { v.inner_radius = 0.0f; }));
 
-template <>
-struct Record<np::shape::Polygon> {
-    static const RecordForm<np::shape::Polygon>& form() {
-        using namespace shape_fields;
-        using T = np::shape::Polygon;
-        static const Field<T> f[] = {MESK_SHAPE_HEAD,
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     field<&T::angle>("angle", Absent::Default),
-                                     MESK_SHAPE_TAIL,
-                                     field<&T::sides>("sides", Absent::Default, [](T& v) { v.sides = 0; })};
-        static const RecordForm<T> s{"struct variant VectorShape::Polygon", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::Polygon, "struct variant VectorShape::Polygon", MESK_SHAPE_HEAD,
+                 field<&T::stroke>("stroke"), field<&T::color>("color"), MESK_SHAPE_FILL,
+                 field<&T::angle>("angle", Absent::Default), MESK_SHAPE_TAIL,
+                 field<&T::sides>("sides", Absent::Default, [](T& v) { v.sides = 0; }));
 
-template <>
-struct Record<np::shape::SvgShape> {
-    static const RecordForm<np::shape::SvgShape>& form() {
-        using namespace shape_fields;
-        using T = np::shape::SvgShape;
-        static const Field<T> f[] = {MESK_SHAPE_HEAD,
-                                     field<&T::kind>("kind"),
-                                     field<&T::svg>("svg"),
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     field<&T::angle>("angle", Absent::Default),
-                                     MESK_SHAPE_TAIL};
-        static const RecordForm<T> s{"struct variant VectorShape::SvgShape", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::SvgShape, "struct variant VectorShape::SvgShape", MESK_SHAPE_HEAD, field<&T::kind>("kind"),
+                 field<&T::svg>("svg"), field<&T::stroke>("stroke"), field<&T::color>("color"), MESK_SHAPE_FILL,
+                 field<&T::angle>("angle", Absent::Default), MESK_SHAPE_TAIL);
 
-template <>
-struct Record<np::shape::FreePath> {
-    static const RecordForm<np::shape::FreePath>& form() {
-        using namespace shape_fields;
-        using T = np::shape::FreePath;
-        static const Field<T> f[] = {field<&T::name>("name", Absent::Default),
-                                     field<&T::pts, nc::PathPointsCodec>("pts"),
-                                     field<&T::closed>("closed"),
-                                     field<&T::stroke>("stroke"),
-                                     field<&T::color>("color"),
-                                     MESK_SHAPE_FILL,
-                                     MESK_SHAPE_TAIL};
-        static const RecordForm<T> s{"struct variant VectorShape::FreePath", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::shape::FreePath, "struct variant VectorShape::FreePath", field<&T::name>("name", Absent::Default),
+                 field<&T::pts, nc::PathPointsCodec>("pts"), field<&T::closed>("closed"), field<&T::stroke>("stroke"),
+                 field<&T::color>("color"), MESK_SHAPE_FILL, MESK_SHAPE_TAIL);
 
 #undef MESK_SHAPE_HEAD
 #undef MESK_SHAPE_FILL
@@ -532,15 +342,8 @@ using VectorShapeCodec =
 
 namespace mesk::json {
 
-template <>
-struct Record<np::layer_data::Vector> {
-    static const RecordForm<np::layer_data::Vector>& form() {
-        using T = np::layer_data::Vector;
-        static const Field<T> f[] = {field<&T::shapes, ListOf<nc::VectorShapeCodec>>("shapes")};
-        static const RecordForm<T> s{"struct variant LayerData::Vector", f};
-        return s;
-    }
-};
+MESK_JSON_RECORD(np::layer_data::Vector, "struct variant LayerData::Vector",
+                 field<&T::shapes, ListOf<nc::VectorShapeCodec>>("shapes"));
 
 }  // namespace mesk::json
 

@@ -69,7 +69,7 @@ p::Layer raster(std::uint64_t id, std::uint32_t w, std::uint32_t h) {
     l.name = fmt::format("Layer {}", id);
     l.width = w;
     l.height = h;
-    l.pixels.resize(std::size_t{w} * h * 4);
+    l.pixels.resize(std::size_t{w} * h * 4, 0);
     for (std::size_t i = 0; i < l.pixels.size(); ++i) l.pixels[i] = static_cast<std::uint8_t>(i * 7 + id);
     return l;
 }

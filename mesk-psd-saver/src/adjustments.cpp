@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mesk/fx/descriptor_writer.hpp"
 #include "mesk/psd/adjustments.hpp"
 #include "mesk/psd_saver/bytes.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
 
 namespace mesk::psd_saver {
+
+using fx::write_descriptor_header;
+using fx::write_id;
 
 using protocol::CurvePoint;
 

@@ -13,18 +13,29 @@
 #include <limits>
 #include <optional>
 
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/fx/impasto.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/layer_records.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::psd_saver {
+
+using fx::carried_patterns;
+using fx::name_grey_pattern;
+using fx::names_missing_pattern;
+
+namespace {
+// The share of an export's progress that packing the layers takes; writing
+// the file takes the rest.
+constexpr double kPackingShare = 0.8;
+}  // namespace
 
 using protocol::Layer;
 
@@ -319,17 +330,32 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
         return std::unexpected(fmt::format("Cannot write {}: {}", path.string(), std::strerror(errno)));
     std::optional<PsdParts> parts;
     try {
+        // Packing the layers takes most of an export, writing the rest.
+        const progress::Stage packing(0.0, kPackingShare);
         auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
         if (!built) return std::unexpected(std::move(built.error()));
         parts = std::move(*built);
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("Not enough memory to export the PSD file"));
     }
+    if (progress::stop_requested()) return std::unexpected(std::string(progress::kStoppedText));
+    const progress::Handle watch = progress::here().part(kPackingShare, 1.0);
+    const std::uint64_t total = parts->size();
     // The parts go to the file as they are, without joining them first.
     return files::atomic_write_with(path, [&](std::FILE* f) -> std::expected<void, std::string> {
+        std::uint64_t written = 0;
+        bool stopped = false;
         const bool ok = parts->each([&](std::span<const std::uint8_t> b) {
-            return b.empty() || std::fwrite(b.data(), 1, b.size(), f) == b.size();
+            if (watch.stop_requested()) {
+                stopped = true;
+                return false;
+            }
+            if (!b.empty() && std::fwrite(b.data(), 1, b.size(), f) != b.size()) return false;
+            written += b.size();
+            watch.report(written, total);
+            return true;
         });
+        if (stopped) return std::unexpected(std::string(progress::kStoppedText));
         if (!ok) return std::unexpected(fmt::format("Could not write the PSD file: {}", std::strerror(errno)));
         return {};
     });

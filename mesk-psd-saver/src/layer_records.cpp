@@ -3,20 +3,31 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
 
+#include "mesk/fx/descriptor_writer.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/psd/blend_keys.hpp"
 #include "mesk/psd_saver/adjustments.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::psd_saver {
+
+using fx::build_lfx2_content;
+using fx::build_shmd_content;
+using fx::exportable_effects;
+using fx::to_utf16;
+using fx::write_descriptor_header;
+using fx::write_enum_value;
+using fx::write_id;
+using fx::write_unicode_string;
 
 using protocol::Layer;
 using protocol::LayerType;
@@ -347,9 +358,17 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
     }
     first_job[records.size()] = jobs.size();
     std::vector<std::expected<Channel, std::string>> channels(jobs.size());
+    // The planes report as they are packed, and a save stopped on request
+    // packs no more of them.
+    const progress::Handle watch = progress::here();
+    std::atomic<std::size_t> packed{0};
     parallel::parallel_for_each(0, jobs.size(), [&](std::size_t j) {
         const Job& job = jobs[j];
         const Layer& l = *records[job.record].layer;
+        if (watch.stop_requested()) {
+            channels[j] = std::unexpected(std::string(progress::kStoppedText));
+            return;
+        }
         try {
             if (job.channel == 5) {
                 channels[j] = Channel{job.id, {}};
@@ -362,6 +381,7 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         } catch (const std::bad_alloc&) {
             channels[j] = std::unexpected(std::string("Not enough memory to export the PSD file"));
         }
+        watch.report(++packed, jobs.size());
     });
 
     for (std::size_t index = 0; index < records.size(); ++index) {

@@ -83,7 +83,7 @@ std::vector<Layer> sample_document() {
 
     Layer styled = layer(5, "Styled", 2);
     fill(styled, 6, 6, 12, 10, {0, 200, 0, 255});
-    styled.effects = testing::every_effect_kind();
+    styled.effects = mesk::testing::every_effect_kind();
     styled.blend_mode = blend::BlendMode::Screen;
     doc.push_back(styled);
 
@@ -434,7 +434,7 @@ TEST_F(PsdExport, SavesKeepModeAndLinksAndFailOverAFileSizeLimit) {
     noise.name = "noise";
     noise.width = N;
     noise.height = N;
-    noise.pixels.resize(N * N * 4);
+    noise.pixels.resize(N * N * 4, 0);
     std::uint32_t seed = 12345;
     for (auto& b : noise.pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     const std::vector<Layer> big{noise};
@@ -537,7 +537,7 @@ protocol::Layer noisy(std::uint64_t id, std::uint32_t w, std::uint32_t h, std::u
     l.name = "noise " + std::to_string(id);
     l.width = w;
     l.height = h;
-    l.pixels.resize(std::size_t{w} * h * 4);
+    l.pixels.resize(std::size_t{w} * h * 4, 0);
     rng::Rng r(seed);
     for (std::size_t i = 0; i < l.pixels.size(); ++i)
         l.pixels[i] = static_cast<std::uint8_t>(r.next_u32() % 7 == 0 ? r.next_u32() : i / 4 % w / 9 * 3);

@@ -3,59 +3,25 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "mesk/blend/blend_modes.hpp"
+
 namespace mesk::psd {
 
 namespace {
 
 using blend::BlendMode;
 
-constexpr Key4 k(const char (&s)[5]) {
+constexpr Key4 key_of(std::string_view s) {
     return {static_cast<std::uint8_t>(s[0]), static_cast<std::uint8_t>(s[1]), static_cast<std::uint8_t>(s[2]),
             static_cast<std::uint8_t>(s[3])};
 }
 
-struct Row {
-    Key4 key;
-    std::string_view descriptor;
-};
-
-// In BlendMode order. Every mode has a descriptor value of its own, the one the
-// effect reader takes back, so that no mode turns into Normal on a round trip.
-// The modes without a 4-byte code are written as the string ids other
-// programs read ("linearBurn"); the reader still takes the 4-byte forms
-// earlier files hold.
-constexpr std::array<Row, blend::kBlendModeCount> kRows = {{
-    {k("norm"), "Nrml"},        {k("diss"), "Dslv"},        {k("dark"), "Drkn"},       {k("mul "), "Mltp"},
-    {k("idiv"), "CBrn"},        {k("lbrn"), "linearBurn"},  {k("dkCl"), "darkerColor"}, {k("lite"), "Lghn"},
-    {k("scrn"), "Scrn"},        {k("div "), "CDdg"},        {k("lddg"), "linearDodge"}, {k("lgCl"), "lighterColor"},
-    {k("over"), "Ovrl"},        {k("sLit"), "SftL"},        {k("hLit"), "HrdL"},       {k("vLit"), "vividLight"},
-    {k("lLit"), "linearLight"}, {k("pLit"), "pinLight"},    {k("hMix"), "hardMix"},    {k("diff"), "Dfrn"},
-    {k("smud"), "Xclu"},        {k("fsub"), "Sbtr"}, {k("fdiv"), "blendDivide"}, {k("hue "), "H   "},
-    {k("sat "), "Strt"},        {k("colr"), "Clr "},        {k("lum "), "Lmns"},       {k("pass"), "passThrough"},
-}};
+bool is_key(std::string_view text, const Key4& key) { return text.size() == 4 && key_of(text) == key; }
 
 PsdBlendMode to_psd(BlendMode m) {
     if (m == BlendMode::PassThrough) return PsdBlendMode::PassThrough;
     return static_cast<PsdBlendMode>(static_cast<std::uint8_t>(m) + 1);
 }
-
-// Longer names first, so that ColorBurn is not taken for Color.
-constexpr std::array<std::pair<std::string_view, BlendMode>, 28> kNameOrder = {{
-    {"VividLight", BlendMode::VividLight},   {"LinearLight", BlendMode::LinearLight},
-    {"PinLight", BlendMode::PinLight},       {"HardMix", BlendMode::HardMix},
-    {"SoftLight", BlendMode::SoftLight},     {"HardLight", BlendMode::HardLight},
-    {"LighterColor", BlendMode::LighterColor}, {"DarkerColor", BlendMode::DarkerColor},
-    {"LinearBurn", BlendMode::LinearBurn},   {"LinearDodge", BlendMode::LinearDodge},
-    {"ColorBurn", BlendMode::ColorBurn},     {"ColorDodge", BlendMode::ColorDodge},
-    {"Dissolve", BlendMode::Dissolve},       {"Multiply", BlendMode::Multiply},
-    {"Screen", BlendMode::Screen},           {"Overlay", BlendMode::Overlay},
-    {"Subtract", BlendMode::Subtract},       {"Difference", BlendMode::Difference},
-    {"Exclusion", BlendMode::Exclusion},     {"Divide", BlendMode::Divide},
-    {"Saturation", BlendMode::Saturation},   {"Luminosity", BlendMode::Luminosity},
-    {"PassThrough", BlendMode::PassThrough}, {"Darken", BlendMode::Darken},
-    {"Lighten", BlendMode::Lighten},         {"Normal", BlendMode::Normal},
-    {"Hue", BlendMode::Hue},                 {"Color", BlendMode::Color},
-}};
 
 }  // namespace
 
@@ -66,10 +32,14 @@ std::string_view psd_blend_mode_name(PsdBlendMode mode) {
 }
 
 std::optional<PsdBlendMode> psd_blend_key_from_bytes(const Key4& key) {
-    for (std::size_t i = 0; i < kRows.size(); ++i)
-        if (kRows[i].key == key) return to_psd(static_cast<BlendMode>(i));
-    if (key == k("SmT ")) return PsdBlendMode::Luminosity;
-    if (key == k("scrt")) return PsdBlendMode::Color;
+    for (const auto& row : blend::kBlendModes)
+        if (is_key(row.psd_key, key)) return to_psd(row.mode);
+    // Keys some writers use in place of a mode's own.
+    for (const auto& row : blend::kBlendModes) {
+        bool found = false;
+        blend::for_each_entry(row.psd_key_reads, [&](std::string_view k) { found = found || is_key(k, key); });
+        if (found) return to_psd(row.mode);
+    }
     return std::nullopt;
 }
 
@@ -82,19 +52,15 @@ std::expected<BlendMode, std::string> blend_mode_from_key(std::span<const std::u
 }
 
 BlendMode blend_mode_from_psd_name(std::string_view name) {
-    for (const auto& [n, m] : kNameOrder)
-        if (name.find(n) != std::string_view::npos) return m;
-    return BlendMode::Normal;
+    // Longer names first, so that ColorBurn is not taken for Color.
+    const blend::BlendModeRow* best = nullptr;
+    for (const auto& row : blend::kBlendModes) {
+        const std::string_view n = row.name();
+        if (name.find(n) != std::string_view::npos && (!best || n.size() > best->name().size())) best = &row;
+    }
+    return best ? best->mode : BlendMode::Normal;
 }
 
-Key4 psd_blend_key(BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kRows.size() ? kRows[i].key : kRows[0].key;
-}
-
-std::string_view psd_descriptor_blend_value(BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kRows.size() ? kRows[i].descriptor : kRows[0].descriptor;
-}
+Key4 psd_blend_key(BlendMode mode) { return key_of(blend::blend_mode_row(mode).psd_key); }
 
 }  // namespace mesk::psd

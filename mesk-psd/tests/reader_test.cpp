@@ -62,22 +62,5 @@ TEST(BlendKeys, AliasesCaseAndLengthRules) {
     EXPECT_EQ(blend_mode_from_psd_name("ColorBurn"), BlendMode::ColorBurn);
 }
 
-// The descriptor values other readers know: 4-byte codes where the format
-// has one, string ids for the rest.
-TEST(BlendKeys, DescriptorValuesAreTheIdsOtherReadersKnow) {
-    const std::pair<BlendMode, std::string_view> cases[] = {
-        {BlendMode::Normal, "Nrml"},          {BlendMode::Dissolve, "Dslv"},
-        {BlendMode::Hue, "H   "},             {BlendMode::Color, "Clr "},
-        {BlendMode::LinearBurn, "linearBurn"}, {BlendMode::DarkerColor, "darkerColor"},
-        {BlendMode::LinearDodge, "linearDodge"}, {BlendMode::LighterColor, "lighterColor"},
-        {BlendMode::VividLight, "vividLight"}, {BlendMode::LinearLight, "linearLight"},
-        {BlendMode::PinLight, "pinLight"},    {BlendMode::HardMix, "hardMix"},
-        {BlendMode::Difference, "Dfrn"},      {BlendMode::Subtract, "Sbtr"},
-        {BlendMode::Divide, "blendDivide"},   {BlendMode::PassThrough, "passThrough"},
-    };
-    for (const auto& [mode, value] : cases)
-        EXPECT_EQ(psd_descriptor_blend_value(mode), value) << blend::blend_mode_name(mode);
-}
-
 }  // namespace
 }  // namespace mesk::psd

@@ -1,5 +1,6 @@
 #include "mesk/script/executor.hpp"
 
+#include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/color.hpp"
@@ -72,6 +73,19 @@ std::optional<BrushStyle> find_brush(std::string_view name) {
     for (const auto& [n, style] : kBrushNames)
         if (n == lower) return style;
     return std::nullopt;
+}
+
+// A layer's name, opacity or blend mode set as one history step, as the
+// Layers panel sets it: the run keeps it and its undo gives the old value back.
+template <class Set>
+void set_layer_property(engine_api::Engine& engine, std::uint64_t id, std::string label, Set set) {
+    auto& doc = engine.document;
+    const auto it = std::ranges::find(doc.layers, id, &protocol::Layer::id);
+    if (it == doc.layers.end()) return;
+    const auto index = static_cast<std::size_t>(it - doc.layers.begin());
+    auto before = document::LayerProperties::of(*it);
+    set();
+    doc.record_layer_properties(index, std::move(before), std::move(label), false);
 }
 
 }  // namespace
@@ -233,14 +247,18 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 if (auto id = resolve_layer(engine, c.layer)) engine.set_active_layer(*id);
             } else if constexpr (std::is_same_v<T, RenameLayer>) {
                 if (auto ok = spend_on_layers(0, "renaming a layer"); !ok) return ok;
-                if (auto id = resolve_layer(engine, c.layer)) engine.rename_layer(*id, c.new_name);
+                if (auto id = resolve_layer(engine, c.layer))
+                    set_layer_property(engine, *id, "Rename Layer", [&] { engine.rename_layer(*id, c.new_name); });
             } else if constexpr (std::is_same_v<T, SetLayerOpacity>) {
                 if (auto ok = spend_on_layers(0, "a layer's opacity"); !ok) return ok;
-                if (auto id = resolve_layer(engine, c.layer)) engine.set_layer_opacity(*id, c.opacity);
+                if (auto id = resolve_layer(engine, c.layer))
+                    set_layer_property(engine, *id, "Layer Opacity", [&] { engine.set_layer_opacity(*id, c.opacity); });
             } else if constexpr (std::is_same_v<T, SetBlendMode>) {
                 if (auto ok = spend_on_layers(0, "a layer's blend mode"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer))
-                    engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
+                    set_layer_property(engine, *id, "Blend Mode", [&] {
+                        engine.set_layer_blend_mode(*id, blend_mode_from_script_name(c.mode));
+                    });
             } else if constexpr (std::is_same_v<T, Stroke>) {
                 const BrushStyle style = brush_style_from_name(c.brush);
                 const auto brush = fresh_brush(style, c.size, c.opacity, c.hardness, c.spacing);

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <string>
 
+#include "mesk/script/blend_mode_name.hpp"
 #include "mesk/script/expression.hpp"
 #include "mesk/support/text.hpp"
 
@@ -179,7 +181,8 @@ std::optional<std::string> error_hint(std::string_view error) {
         std::string_view also;  // a second word that must occur too, or empty
         std::string_view hint;
     };
-    static constexpr std::array<Rule, 15> kRules{{
+    static const std::string kBlendModeHint = "Blend modes: " + executor::script_blend_mode_list();
+    static const std::array<Rule, 15> kRules{{
         {"gradient expects", "",
          "gradient x1,y1 x2,y2 #hex1 #hex2 N  \u2014 e.g. gradient 0,0 800,600 #87CEEB #FFD700 30"},
         {"unexpected character", "",
@@ -202,9 +205,7 @@ std::optional<std::string> error_hint(std::string_view error) {
          "airbrush, spray, clouds, dirt, tree, meadow, rock, bristle, leaf, wetpaint, sketch, hatch, "
          "calligraphy, blender, mixer, glow, crayon"},
         {"unknown blend mode", "",
-         "Blend modes: normal, dissolve, darken, multiply, colorburn, linearburn, darkercolor, lighten, screen, "
-         "colordodge, lineardodge, lightercolor, overlay, softlight, hardlight, vividlight, linearlight, "
-         "pinlight, hardmix, difference, exclusion, subtract, divide, hue, saturation, color, luminosity"},
+         kBlendModeHint},
     }};
     for (const Rule& rule : kRules) {
         if (error.find(rule.word) == std::string_view::npos) continue;

@@ -197,6 +197,9 @@ TEST(ErrorHint, UnknownNamesListOnlyNamesAScriptAccepts) {
     for (const auto& b : brushes) EXPECT_TRUE(parse_script("brush " + b)) << b;
     const auto modes = names(*error_hint(parse_err("blend lighterer")));
     EXPECT_EQ(modes.size(), 27u);
+    // Each mode by its full name, not a short alias.
+    EXPECT_EQ(modes.at(6), "darkercolor");
+    EXPECT_EQ(modes.at(11), "lightercolor");
     for (const auto& m : modes) EXPECT_TRUE(parse_script("blend " + m)) << m;
 }
 

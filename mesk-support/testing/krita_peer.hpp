@@ -1,8 +1,8 @@
 #pragma once
 // Krita as a peer in tests: a file we wrote, opened and flattened by Krita
-// itself (`krita FILE --export --export-filename OUT.png`, under a display
-// of its own), read back as RGBA8. Nothing when Krita is not installed; the
-// caller then skips. Link mesk-io to use it.
+// itself (`krita FILE --export --export-filename OUT.png`, or a script Krita
+// runs, under a display of its own), read back as RGBA8. Nothing when Krita
+// is not installed; the caller then skips. Link mesk-io to use it.
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +27,41 @@ struct KritaRender {
     std::string log;  // what Krita printed
 };
 
-inline std::optional<KritaRender> krita_render(const std::filesystem::path& file) {
+// How Krita is asked to draw a file. `Export` is its command-line export;
+// `Scripted` opens the file from a script of its own, lets Krita's events run
+// until the document is whole, then exports: the command-line export now and
+// then saves before it has drawn a shape layer, the scripted one does not.
+enum class KritaRoad { Export, Scripted };
+
+namespace krita_detail {
+
+// The script the scripted road runs (kritarunner calls `main`).
+inline constexpr const char* kExportScript = R"(import os, time
+from krita import Krita, InfoObject
+from PyQt5.QtCore import QCoreApplication
+
+def pump(rounds):
+    for _ in range(rounds):
+        QCoreApplication.processEvents()
+        time.sleep(0.02)
+
+def main(args=None):
+    doc = Krita.instance().openDocument(os.environ["MESK_KRITA_IN"])
+    if doc is None:
+        return
+    doc.setBatchmode(True)
+    pump(50)
+    doc.waitForDone()
+    doc.refreshProjection()
+    doc.waitForDone()
+    pump(20)
+    doc.exportImage(os.environ["MESK_KRITA_OUT"], InfoObject())
+    doc.close()
+)";
+
+}  // namespace krita_detail
+
+inline std::optional<KritaRender> krita_render(const std::filesystem::path& file, KritaRoad road = KritaRoad::Export) {
     if (!krita_installed()) return std::nullopt;
     const auto out = file.parent_path() / (file.stem().string() + "-krita-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(out);
@@ -38,14 +72,28 @@ inline std::optional<KritaRender> krita_render(const std::filesystem::path& file
     // not handed down to the display server, which may outlive Krita.
     const auto home = std::filesystem::temp_directory_path() / "mesk-krita-peer-home";
     std::filesystem::create_directories(home);
+    const auto scripts = home / "mesk-scripts";
+    if (road == KritaRoad::Scripted) {
+        std::filesystem::create_directories(scripts);
+        // Written whole under another name, then renamed, so a test program
+        // running beside this one never reads half a script.
+        const auto tmp = scripts / ("mesk_peer_export.py." + std::to_string(::getpid()));
+        if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+            std::fputs(krita_detail::kExportScript, f);
+            std::fclose(f);
+            std::filesystem::rename(tmp, scripts / "mesk_peer_export.py");
+        }
+    }
     ::setenv("MESK_KRITA_IN", file.c_str(), 1);
     ::setenv("MESK_KRITA_OUT", out.c_str(), 1);
     ::setenv("MESK_KRITA_HOME", home.c_str(), 1);
     const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 640x480x24' ";
+    const std::string run = road == KritaRoad::Export
+                                ? "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1"
+                                : "kritarunner -s mesk_peer_export -f main 2>&1";
     const std::string command =
         "flock -o \"$MESK_KRITA_HOME/.lock\" env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "
-        "HOME=\"$MESK_KRITA_HOME\" timeout 300 " + display +
-        "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1";
+        "HOME=\"$MESK_KRITA_HOME\" PYTHONPATH=\"$MESK_KRITA_HOME/mesk-scripts\" timeout 300 " + display + run;
     KritaRender r;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buf[512];

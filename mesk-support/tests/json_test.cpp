@@ -35,36 +35,18 @@ struct Doc {
 
 }  // namespace
 
-template <>
-struct json::Record<Item> {
-    static const RecordForm<Item>& form() {
-        static const Field<Item> fields[] = {
-            field<&Item::a>("a"),
-            field<&Item::label>("label", Absent::Default),
-        };
-        static const RecordForm<Item> s{"struct Item", fields};
-        return s;
-    }
-};
+namespace mesk::json {
 
-template <>
-struct json::Record<Doc> {
-    static const RecordForm<Doc>& form() {
-        static const Field<Doc> fields[] = {
-            field<&Doc::name>("name"),
-            field<&Doc::width>("width"),
-            field<&Doc::ppi, F32<72.0f>>("ppi", Absent::Default),
-            field<&Doc::active>("active", Absent::Default),
-            field<&Doc::mode, UnitEnum<kModeNames>>("mode", Absent::Default),
-            field<&Doc::palette>("palette", Absent::Default),
-            field<&Doc::items>("items"),
-            field<&Doc::parent>("parent", Absent::NoneIfMissingKey),
-            field<&Doc::dir, UnitEnum<kUpDown>>("dir", Absent::Default),
-        };
-        static const RecordForm<Doc> s{"struct Doc", fields};
-        return s;
-    }
-};
+MESK_JSON_RECORD(Item, "struct Item", field<&T::a>("a"), field<&T::label>("label", Absent::Default));
+
+MESK_JSON_RECORD(Doc, "struct Doc", field<&T::name>("name"), field<&T::width>("width"),
+                 field<&T::ppi, F32<72.0f>>("ppi", Absent::Default), field<&T::active>("active", Absent::Default),
+                 field<&T::mode, UnitEnum<kModeNames>>("mode", Absent::Default),
+                 field<&T::palette>("palette", Absent::Default), field<&T::items>("items"),
+                 field<&T::parent>("parent", Absent::NoneIfMissingKey),
+                 field<&T::dir, UnitEnum<kUpDown>>("dir", Absent::Default));
+
+}  // namespace mesk::json
 
 namespace {
 

@@ -92,7 +92,6 @@ void fill_contours(protocol::Layer& layer, std::span<const std::span<const proto
     if (first > last) return;
     const std::int64_t height = layer.height;
     const std::int32_t width = saturating_cast<std::int32_t>(static_cast<std::int64_t>(layer.width));
-    const float right_limit = static_cast<float>(width - 1);
     // Rows outside the layer paint nothing, so only the visible ones are visited.
     const std::int64_t row_lo = std::max<std::int64_t>(first, 0);
     const std::int64_t row_hi = std::min<std::int64_t>(last, height - 1);
@@ -131,21 +130,23 @@ void fill_contours(protocol::Layer& layer, std::span<const std::span<const proto
             winding += xs[k].winding;
             const bool inside = rule == FillRule::EvenOdd ? k % 2 == 0 : winding != 0;
             if (!inside) continue;
+            // Pixel x spans [x, x + 1): those wholly inside the span are
+            // filled, the ones its ends cut take the part they cover.
             const float a = std::max(xs[k].x, 0.0f);
-            const float b = std::min(xs[k + 1].x, right_limit);
+            const float b = std::min(xs[k + 1].x, static_cast<float>(width));
+            if (!(a < b)) continue;
             const std::int64_t lo = saturating_cast<std::int32_t>(std::ceil(a));
-            const std::int64_t hi = saturating_cast<std::int32_t>(std::floor(b));
-            blend_span(layer, y, lo, hi, color);
+            const std::int64_t end = saturating_cast<std::int32_t>(std::floor(b));
             const std::int32_t xl = saturating_cast<std::int32_t>(std::floor(a));
-            if (xl != lo && xl >= 0 && xl < width) {
-                const float c = std::clamp(static_cast<float>(xl) + 1.0f - a, 0.0f, 1.0f);
-                blend_at(layer, xl, y, with_coverage(color, c));
+            if (end <= xl) {  // both ends inside one pixel
+                if (xl >= 0 && xl < width) blend_at(layer, xl, y, with_coverage(color, b - a));
+                continue;
             }
-            const std::int32_t xr = saturating_cast<std::int32_t>(std::ceil(b));
-            if (xr != hi && xr >= 0 && xr < width) {
-                const float c = std::clamp(b - (static_cast<float>(xr) - 1.0f), 0.0f, 1.0f);
-                blend_at(layer, xr, y, with_coverage(color, c));
-            }
+            blend_span(layer, y, lo, end - 1, color);
+            if (xl != lo && xl >= 0 && xl < width)
+                blend_at(layer, xl, y, with_coverage(color, static_cast<float>(lo) - a));
+            if (static_cast<float>(end) != b && end >= 0 && end < width)
+                blend_at(layer, static_cast<std::int32_t>(end), y, with_coverage(color, b - static_cast<float>(end)));
         }
     }
 }

@@ -17,24 +17,30 @@ using testing::painted;
 
 constexpr std::uint32_t kBlue = 0xFFFF0000u;
 
-TEST(FillPolygon, SquareIncludesBothSpanEndsButNotTheBottomRow) {
+TEST(FillPolygon, ASquareCoversExactlyTheSamePixelsAcrossAndDown) {
+    // Pixel (x, y) spans [x, x + 1) × [y, y + 1): the square from 2 to 6 is
+    // four pixels wide and four high (it was once drawn five wide).
     auto l = blank_layer(10, 10);
     const std::vector<PointF> sq{{2, 2}, {6, 2}, {6, 6}, {2, 6}};
     fill_polygon(l, sq, kBlue);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {
-            const bool in = x >= 2 && x <= 6 && y >= 2 && y <= 5;
+            const bool in = x >= 2 && x <= 5 && y >= 2 && y <= 5;
             EXPECT_EQ(l.get_pixel(x, y), in ? kBlue : 0u) << x << "," << y;
         }
 }
 
-TEST(FillPolygon, DiamondTopVertexAndBottomVertex) {
+TEST(FillPolygon, ADiamondIsSymmetricAboutItsAxis) {
     auto l = blank_layer(10, 10);
     fill_polygon(l, std::vector<PointF>{{4, 0}, {8, 4}, {4, 8}, {0, 4}}, kBlue);
-    int row0 = 0, row8 = 0;
-    for (int x = 0; x < 10; ++x) row0 += alpha_at(l, x, 0) != 0, row8 += alpha_at(l, x, 8) != 0;
-    EXPECT_EQ(row0, 1);
-    EXPECT_EQ(l.get_pixel(4, 0), kBlue);
+    for (int y = 0; y < 10; ++y)
+        for (int d = 0; d < 5; ++d)
+            EXPECT_EQ(alpha_at(l, 4 + d, y), alpha_at(l, 3 - d, y)) << "row " << y << ", " << d << " from the axis";
+    EXPECT_EQ(l.get_pixel(3, 1), kBlue);
+    EXPECT_EQ(l.get_pixel(4, 1), kBlue);
+    EXPECT_EQ(alpha_at(l, 5, 1), 0);
+    int row8 = 0;
+    for (int x = 0; x < 10; ++x) row8 += alpha_at(l, x, 8) != 0;
     EXPECT_EQ(row8, 0);
 }
 
@@ -44,9 +50,10 @@ TEST(FillPolygon, SoftSpanEnds) {
         std::vector<std::pair<int, int>> alphas;  // column, alpha
     };
     const Case cases[] = {
-        {3.25f, 7.5f, {{2, 0}, {3, 191}, {4, 255}, {7, 255}, {8, 128}, {9, 0}}},
-        {3.3f, 3.6f, {{3, 179}, {4, 153}, {5, 0}}},  // ends computed independently: 0.7 and 0.6
-        {-2.5f, 12.5f, {{0, 255}, {9, 255}}},         // clamped crossings give no end pixel
+        {3.25f, 7.5f, {{2, 0}, {3, 191}, {4, 255}, {6, 255}, {7, 128}, {8, 0}}},
+        {3.3f, 3.6f, {{2, 0}, {3, 76}, {4, 0}}},  // both ends in one pixel: the part between them
+        {3.5f, 4.25f, {{3, 128}, {4, 64}, {5, 0}}},
+        {-2.5f, 12.5f, {{0, 255}, {9, 255}}},  // clamped crossings give no end pixel
     };
     for (const auto& c : cases) {
         auto l = blank_layer(10, 3);
@@ -65,7 +72,7 @@ TEST(FillPolygon, PentagramLeavesItsCentreEmpty) {
     }
     fill_polygon(l, star, kBlue);
     EXPECT_EQ(alpha_at(l, 20, 20), 0);
-    EXPECT_EQ(alpha_at(l, 20, 5), 255);
+    EXPECT_EQ(alpha_at(l, 20, 8), 255);
 }
 
 TEST(FillPolygon, NothingForFewPointsFlatOrOutside) {
@@ -89,7 +96,8 @@ TEST(FillPolygon, TranslucentColourOverTransparentAndOpaque) {
     const std::uint32_t half = 0x80FF0000u;
     fill_polygon(l, std::vector<PointF>{{2, 0}, {6.5f, 0}, {6.5f, 2}, {2, 2}}, half);
     EXPECT_EQ(l.get_pixel(3, 1), half);
-    EXPECT_EQ(alpha_at(l, 7, 1), 64);  // coverage 0.5 of alpha 128
+    EXPECT_EQ(alpha_at(l, 6, 1), 64);  // coverage 0.5 of alpha 128
+    EXPECT_EQ(alpha_at(l, 7, 1), 0);
 
     auto opaque = blank_layer(10, 3, 0xFF0000FFu);
     fill_polygon(opaque, std::vector<PointF>{{2, 0}, {6, 0}, {6, 2}, {2, 2}}, half);

@@ -8,16 +8,15 @@ namespace {
 
 using Tiles = std::span<const std::optional<tile::TiledLayer>>;
 
-const std::uint8_t* tile_pixels(const void* context, std::uint32_t tx, std::uint32_t ty) {
-    const auto* t = static_cast<const tile::TiledLayer*>(context)->tile(tx, ty);
-    return t ? t->pixels.data() : nullptr;
+bool has_tile(const void* context, std::uint32_t tx, std::uint32_t ty) {
+    return static_cast<const tile::TiledLayer*>(context)->has_tile(tx, ty);
 }
 
 std::optional<detail::TileSource> tiles_of(const void* context, std::size_t index) {
     const Tiles& tiles = *static_cast<const Tiles*>(context);
     if (index >= tiles.size() || !tiles[index]) return std::nullopt;
     const tile::TiledLayer& t = *tiles[index];
-    return detail::TileSource{&t, t.tiles.empty(), &tile_pixels};
+    return detail::TileSource{&t, t.empty(), &has_tile};
 }
 
 detail::Pass tiled_pass(const Tiles* tiles, std::span<const protocol::Pattern> patterns) {

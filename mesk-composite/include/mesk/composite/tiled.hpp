@@ -1,7 +1,8 @@
 #pragma once
 // The tiled compositor: recomposites one rectangle of the canvas in place,
-// reading layers from their tiles where available, so the work follows the
-// rectangle and the painted tiles inside it rather than the canvas. It blends
+// reading layers only inside the tiles marked as holding something where a
+// tile map is given, so the work follows the rectangle and the painted tiles
+// inside it rather than the canvas. It blends
 // over what the buffer already holds there (the caller puts the backdrop in)
 // and never writes outside the rectangle.
 
@@ -17,7 +18,7 @@
 namespace mesk::composite {
 
 // `tiled` is aligned by index with `layers` and may be shorter; an absent
-// entry means the layer is read from its own pixels. `canvas` holds
+// entry means the whole of the layer's pixels is read. `canvas` holds
 // canvas_width x canvas_height x 4 bytes.
 void composite_tiled(std::span<const protocol::Layer> layers, std::span<const std::optional<tile::TiledLayer>> tiled,
                      std::uint32_t canvas_width, std::uint32_t canvas_height, std::uint32_t x0, std::uint32_t y0,

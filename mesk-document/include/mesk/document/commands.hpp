@@ -3,10 +3,13 @@
 // its edit and writes one half back into the layer list (and, for the kinds
 // that reach further, into a shared record). Commands address their layer by
 // the index it had when they were recorded, by its id, or take the whole list.
+// The kinds that keep one state record per half are swap commands: the record
+// and the function that puts it back.
 
 #include "mesk/document/layer_list.hpp"
 #include "mesk/document/rect.hpp"
 #include "mesk/document/shared_state.hpp"
+#include "mesk/history/swap_command.hpp"
 #include "mesk/protocol/layer_adjustment_state.hpp"
 #include "mesk/protocol/layer_data.hpp"
 #include "mesk/protocol/vector_shape.hpp"
@@ -78,20 +81,9 @@ private:
 
 // --- pixel, property and document commands ------------------------------
 
-class ToggleVisibilityCommand final : public HistoryCommand {
-public:
-    ToggleVisibilityCommand(std::string label, std::size_t index, bool old_visible, bool new_visible)
-        : label_(std::move(label)), index_(index), old_(old_visible), new_(new_visible) {}
-    void undo(LayerList& layers) override;
-    void redo(LayerList& layers) override;
-    std::string name() const override { return label_; }
-
-private:
-    std::string label_;
-    std::size_t index_;
-    bool old_;
-    bool new_;
-};
+// A layer's visibility, by the index it had.
+void put_visible(LayerList& layers, std::size_t index, const bool& visible);
+using ToggleVisibilityCommand = history::SwapCommand<LayerList, std::size_t, bool, &put_visible>;
 
 // A layer's buffer and its size, for edits that change both at once.
 struct LayerBufferState {
@@ -100,22 +92,8 @@ struct LayerBufferState {
     Bytes pixels;
 };
 
-class LayerBufferCommand final : public HistoryCommand {
-public:
-    LayerBufferCommand(LayerBufferState before, LayerBufferState after, std::string label, std::size_t index)
-        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), index_(index) {}
-    void undo(LayerList& layers) override { apply(layers, before_); }
-    void redo(LayerList& layers) override { apply(layers, after_); }
-    std::string name() const override { return label_; }
-
-private:
-    void apply(LayerList& layers, const LayerBufferState& state) const;
-
-    LayerBufferState before_;
-    LayerBufferState after_;
-    std::string label_;
-    std::size_t index_;
-};
+void put_layer_buffer(LayerList& layers, std::size_t index, const LayerBufferState& state);
+using LayerBufferCommand = history::SwapCommand<LayerList, std::size_t, LayerBufferState, &put_layer_buffer>;
 
 // A layer's impasto floats and wetness time, in the order they are stored.
 struct ImpastoState {
@@ -164,23 +142,10 @@ private:
     std::optional<Rect> region_;
 };
 
-class AdjustmentEditCommand final : public HistoryCommand {
-public:
-    AdjustmentEditCommand(protocol::LayerAdjustmentState before, protocol::LayerAdjustmentState after,
-                          std::string label, std::uint64_t layer_id)
-        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), layer_id_(layer_id) {}
-    void undo(LayerList& layers) override { apply(layers, before_); }
-    void redo(LayerList& layers) override { apply(layers, after_); }
-    std::string name() const override { return label_; }
-
-private:
-    void apply(LayerList& layers, const protocol::LayerAdjustmentState& state) const;
-
-    protocol::LayerAdjustmentState before_;
-    protocol::LayerAdjustmentState after_;
-    std::string label_;
-    std::uint64_t layer_id_;
-};
+// A layer's adjustment, by its id.
+void put_adjustment(LayerList& layers, std::uint64_t id, const protocol::LayerAdjustmentState& state);
+using AdjustmentEditCommand =
+    history::SwapCommand<LayerList, std::uint64_t, protocol::LayerAdjustmentState, &put_adjustment>;
 
 class MaskEditCommand final : public HistoryCommand {
 public:
@@ -213,22 +178,8 @@ struct MaskState {
 
 // A step that gives a layer a mask, takes it away or replaces it whole; undo
 // and redo put back the mask as it was on each side.
-class MaskStateCommand final : public HistoryCommand {
-public:
-    MaskStateCommand(MaskState before, MaskState after, std::string label, std::size_t index)
-        : before_(std::move(before)), after_(std::move(after)), label_(std::move(label)), index_(index) {}
-    void undo(LayerList& layers) override { apply(layers, before_); }
-    void redo(LayerList& layers) override { apply(layers, after_); }
-    std::string name() const override { return label_; }
-
-private:
-    void apply(LayerList& layers, const MaskState& state) const;
-
-    MaskState before_;
-    MaskState after_;
-    std::string label_;
-    std::size_t index_;
-};
+void put_mask_state(LayerList& layers, std::size_t index, const MaskState& state);
+using MaskStateCommand = history::SwapCommand<LayerList, std::size_t, MaskState, &put_mask_state>;
 
 // The plain properties of a layer record that the Layers panel sets: its
 // name, opacity and blend mode.
@@ -242,24 +193,8 @@ struct LayerProperties {
 
 // A change of one layer's properties; the layer is found by its id, so the
 // step holds across moves in the stack.
-class LayerPropertiesCommand final : public HistoryCommand {
-public:
-    LayerPropertiesCommand(std::uint64_t id, LayerProperties before, LayerProperties after, std::string label)
-        : id_(id), before_(std::move(before)), after_(std::move(after)), label_(std::move(label)) {}
-    void undo(LayerList& layers) override { apply(layers, before_); }
-    void redo(LayerList& layers) override { apply(layers, after_); }
-    std::string name() const override { return label_; }
-    std::uint64_t layer_id() const { return id_; }
-    const LayerProperties& before() const { return before_; }
-
-private:
-    void apply(LayerList& layers, const LayerProperties& state) const;
-
-    std::uint64_t id_;
-    LayerProperties before_;
-    LayerProperties after_;
-    std::string label_;
-};
+void put_layer_properties(LayerList& layers, std::uint64_t id, const LayerProperties& state);
+using LayerPropertiesCommand = history::SwapCommand<LayerList, std::uint64_t, LayerProperties, &put_layer_properties>;
 
 class TextEditCommand final : public HistoryCommand {
 public:

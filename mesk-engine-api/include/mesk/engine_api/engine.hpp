@@ -367,8 +367,8 @@ public:
     // --- file entry points ------------------------------------------------------------
     // Opens a file into this engine, which is fresh (every open makes one):
     // the reader of its extension (psd, kra, mesk, else a picture), then the
-    // cost of the open beyond its layers (tiles and composite) is checked
-    // against the process's memory account before the tiles are made, with
+    // cost of the open beyond its layers (its composite) is checked against
+    // the process's memory account before the tile maps are made, with
     // `window_copies` canvas-sized copies the caller makes afterwards (the
     // window's). Gives the warnings of a KRA file, or the text to show.
     std::expected<std::vector<std::string>, std::string> open_file(const std::filesystem::path& path,

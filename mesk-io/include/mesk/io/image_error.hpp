@@ -4,28 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "mesk/io/image_format.hpp"
+
 namespace mesk::io {
-
-enum class ImageFormat {
-    Png,
-    Jpeg,
-    Gif,
-    WebP,
-    Pnm,
-    Tiff,
-    Tga,
-    Dds,
-    Bmp,
-    Ico,
-    Hdr,
-    OpenExr,
-    Farbfeld,
-    Avif,
-    Qoi,
-};
-
-// Display name of a format ("PNG", "OpenEXR", ...).
-std::string_view format_name(ImageFormat format);
 
 enum class ImageErrorKind {
     Io,           // the file could not be opened, read or written

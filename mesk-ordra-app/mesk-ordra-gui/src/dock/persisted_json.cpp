@@ -320,46 +320,19 @@ using EdgeName = json::UnitEnum<kEdgeNames>;
 }  // namespace
 }  // namespace mesk::ordra_gui
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::DockRect> {
-    static const RecordForm<mesk::ordra_gui::DockRect>& form() {
-        using R = mesk::ordra_gui::DockRect;
-        static const Field<R> f[] = {
-            field<&R::x>("x"),
-            field<&R::y>("y"),
-            field<&R::width>("width"),
-            field<&R::height>("height"),
-        };
-        static const RecordForm<R> rf{"struct DockRect", f};
-        return rf;
-    }
-};
+namespace mesk::json {
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::PersistedAutoHiddenPanel> {
-    static const RecordForm<mesk::ordra_gui::PersistedAutoHiddenPanel>& form() {
-        using P = mesk::ordra_gui::PersistedAutoHiddenPanel;
-        static const Field<P> f[] = {
-            field<&P::panel, mesk::ordra_gui::PanelName>("panel"),
-            field<&P::edge, mesk::ordra_gui::EdgeName>("edge"),
-        };
-        static const RecordForm<P> rf{"struct PersistedAutoHiddenPanel", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::DockRect, "struct DockRect", field<&T::x>("x"), field<&T::y>("y"),
+                 field<&T::width>("width"), field<&T::height>("height"));
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::PersistedFloatingPanel> {
-    static const RecordForm<mesk::ordra_gui::PersistedFloatingPanel>& form() {
-        using P = mesk::ordra_gui::PersistedFloatingPanel;
-        static const Field<P> f[] = {
-            field<&P::panel, mesk::ordra_gui::PanelName>("panel"),
-            field<&P::rect>("rect"),
-        };
-        static const RecordForm<P> rf{"struct PersistedFloatingPanel", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::PersistedAutoHiddenPanel, "struct PersistedAutoHiddenPanel",
+                 field<&T::panel, mesk::ordra_gui::PanelName>("panel"),
+                 field<&T::edge, mesk::ordra_gui::EdgeName>("edge"));
+
+MESK_JSON_RECORD(mesk::ordra_gui::PersistedFloatingPanel, "struct PersistedFloatingPanel",
+                 field<&T::panel, mesk::ordra_gui::PanelName>("panel"), field<&T::rect>("rect"));
+
+}  // namespace mesk::json
 
 namespace mesk::ordra_gui::dock {
 

@@ -5,6 +5,7 @@
 #include "document/open_file.hpp"
 
 #include <mesk/engine_api/save_source.hpp>
+#include <mesk/io/picture_format.hpp>
 #include <mesk/support/known_folders.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/task.hpp>
@@ -19,9 +20,6 @@
 namespace mesk::ordra_gui {
 
 namespace {
-
-constexpr std::array<std::string_view, 11> kFlatSaveExtensions = {"png", "jpg",  "jpeg", "webp", "avif", "bmp",
-                                                                  "gif", "tiff", "tif",  "tga",  "exr"};
 
 bool path_taken(const std::filesystem::path& path) {
     std::error_code ec;
@@ -45,11 +43,10 @@ std::expected<DocumentWriter, std::string> document_writer(const std::filesystem
     if (*ext == "mesk") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_native(s, path); });
     if (*ext == "psd") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_psd(s, path); });
     if (*ext == "kra") return DocumentWriter([path](const engine_api::SaveSource& s) { return engine_api::write_kra(s, path); });
-    for (std::string_view flat : kFlatSaveExtensions)
-        if (*ext == flat)
-            return DocumentWriter([path, flat](const engine_api::SaveSource& s) {
-                return engine_api::write_flattened(s, path, flat);
-            });
+    if (is_flat_picture_extension(*ext))
+        return DocumentWriter([path, flat = *ext](const engine_api::SaveSource& s) {
+            return engine_api::write_flattened(s, path, flat);
+        });
     return std::unexpected(fmt::format("Unsupported save extension: {}", *ext));
 }
 
@@ -61,7 +58,8 @@ std::expected<void, std::string> save_document_to_path(std::vector<DocumentTab>&
 }
 
 bool is_flat_picture_extension(std::string_view extension) {
-    return std::ranges::find(kFlatSaveExtensions, extension) != kFlatSaveExtensions.end();
+    static const std::vector<std::string> extensions = io::document_save_extensions();
+    return std::ranges::find(extensions, extension) != extensions.end();
 }
 
 std::filesystem::path suggested_copy_path(const std::filesystem::path& path) {

@@ -2,6 +2,8 @@
 
 #include "messages/files.hpp"
 
+#include <mesk/io/picture_format.hpp>
+
 #include <utility>
 
 namespace mesk::ordra_gui::files {
@@ -11,18 +13,22 @@ namespace {
 using ui::FileDialogKind;
 using ui::FileFilter;
 
-std::vector<std::string> picture_extensions() {
-    return {"png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff", "tif",
-            "avif", "ico", "pnm", "qoi", "hdr", "dds", "tga", "exr"};
-}
+// Every extension a picture is read under.
+std::vector<std::string> picture_extensions() { return io::load_extensions(); }
 
 // The formats a document can be saved in, in the order Save As lists them.
 const std::vector<FileFilter>& save_formats() {
-    static const std::vector<FileFilter> formats = {
-        {"MESK Native", {"mesk"}}, {"Photoshop", {"psd"}}, {"Krita", {"kra"}},      {"PNG", {"png"}},
-        {"JPEG", {"jpg", "jpeg"}}, {"WebP", {"webp"}},     {"AVIF", {"avif"}},      {"BMP", {"bmp"}},
-        {"GIF", {"gif"}},          {"TIFF", {"tiff", "tif"}}, {"TGA", {"tga"}},     {"OpenEXR", {"exr"}},
-    };
+    static const std::vector<FileFilter> formats = [] {
+        std::vector<FileFilter> out = {{"MESK Native", {"mesk"}}, {"Photoshop", {"psd"}}, {"Krita", {"kra"}}};
+        for (const io::PictureFormat& f : io::picture_formats()) {
+            if (!f.saved_by_documents) continue;
+            FileFilter filter{std::string(f.name), {}};
+            for (std::string_view e : f.save)
+                if (!e.empty()) filter.extensions.emplace_back(e);
+            out.push_back(std::move(filter));
+        }
+        return out;
+    }();
     return formats;
 }
 
@@ -83,9 +89,9 @@ ui::FileDialogRequest save_as_dialog_request(std::string_view extension, std::st
             if (ext == extension) r.filters.front() = f;
     for (const FileFilter& f : formats)
         if (f.name != r.filters.front().name) r.filters.push_back(f);
-    r.filters.push_back({"All Supported Types",
-                         {"png", "jpg", "jpeg", "webp", "bmp", "gif", "tiff", "tif", "avif", "tga", "exr", "psd", "kra",
-                          "mesk"}});
+    auto all = io::document_save_extensions();
+    all.insert(all.end(), {"psd", "kra", "mesk"});
+    r.filters.push_back({"All Supported Types", std::move(all)});
     r.file_name = std::move(file_name);
     if (folder && !folder->empty()) r.folder = std::move(folder);
     return r;

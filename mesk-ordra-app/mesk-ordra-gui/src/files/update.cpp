@@ -44,8 +44,6 @@ using Op = PendingFileOp::Kind;
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kExportExtensions = {"png", "jpg", "jpeg", "webp", "avif", "bmp",
-                                                                "gif", "tif", "tiff", "tga",  "exr"};
 // SVG files larger than this are refused before they are read.
 constexpr std::uint64_t kMaxSvgBytes = 256ull << 20;
 
@@ -70,9 +68,7 @@ ui::Task save_as_result(App& app, std::filesystem::path path, bool close_after_s
 
 ui::Task export_result(App& app, const std::filesystem::path& path) {
     const auto ext = file_extension(path);
-    bool supported = false;
-    for (std::string_view e : kExportExtensions) supported = supported || (ext && *ext == e);
-    if (!supported) {
+    if (!ext || !is_flat_picture_extension(*ext)) {
         log::error(kAppLogTarget, "Failed to export: unsupported raster file extension");
         show_status(app, "Export requires a supported raster file extension", 6s, true);
         return app.finish_update();

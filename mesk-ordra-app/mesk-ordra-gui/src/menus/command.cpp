@@ -89,7 +89,7 @@ ui::Task fit_the_area(App& app) {
 ui::Task auto_adjust(App& app, std::uint8_t kind) {
     return tasks::filter_active_layer_checked(
         app, image_operations::auto_adjustment_filter(kind), nlohmann::json::object(),
-        [](App& a, const std::expected<bool, std::string>& changed) {
+        [](App& a, DocumentTab&, const std::expected<bool, std::string>& changed) {
             if (changed) return;
             log::error(kAppLogTarget, "Auto correction failed: {}", changed.error());
             show_failure(a, "Auto correction failed: " + changed.error());
@@ -117,7 +117,7 @@ ui::Task document_action(App& app, const MenuAction& action) {
     case K::CanvasSize: dialogs::image_menu::open_canvas_size(app); return app.finish_update();
     case K::ImageSize: dialogs::image_menu::open_image_size(app); return app.finish_update();
     case K::ColorMode:
-        return dialogs::image_menu::open_color_mode(app, action.byte()) ? handlers::render_now(app) : app.finish_update();
+        return dialogs::image_menu::color_mode_command(app, action.byte());
     case K::BrightnessContrast:
         return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::BrightnessContrast});
     case K::HueSaturation: return handled_as<group::LiveFilters>(app, msg::OpenDialog{DialogKind::HueSaturation});

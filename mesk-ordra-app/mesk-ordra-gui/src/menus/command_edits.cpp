@@ -202,19 +202,25 @@ ui::Task duplicate_layer(App& app) {
         return app.finish_update();
     }
     auto& engine = tab.engine;
+    auto& doc = engine.document;
     auto pixels = engine.layer_pixels(source->id);
     if (!pixels) return app.finish_update();
-    const std::string name = source->name + " copy";
-    const float opacity = source->opacity;
-    const bool visible = source->visible;
-    const auto blend = source->blend_mode;
-    const std::uint32_t w = source->width, h = source->height;
-    // Added with its pixels in one step, so that a redo brings them back.
-    const std::uint64_t id = engine.add_layer_with_pixels(name, std::move(*pixels), w, h);
+    protocol::Layer copy = source->clone();
+    copy.name = source->name + " copy";
+    // On top, outside the source's group.
+    copy.parent_id.reset();
+    const auto active_before = doc.active_layer_id();
+    const std::uint64_t id = engine.add_layer_with_pixels(copy.name, std::move(*pixels), copy.width, copy.height);
     if (id == 0) return app.finish_update();
-    engine.set_layer_opacity(id, opacity);
-    engine.set_layer_visible(id, visible);
-    engine.set_layer_blend_mode(id, blend);
+    // The copy keeps all the layer stores (opacity, visibility, blend mode,
+    // mask, styles), and its add entry holds it whole, so that a redo brings
+    // back the same copy.
+    const std::size_t index = doc.active_layer;
+    copy.id = id;
+    doc.layers[index] = copy.clone();
+    engine.invalidate_layer(index);
+    doc.history.replace_newest(std::make_unique<document::AddLayerCommand>(
+        std::move(copy), active_before, id, "Duplicate Layer", doc.shared_active_layer, index));
     engine.set_active_layer(id);
     return refresh(app);
 }

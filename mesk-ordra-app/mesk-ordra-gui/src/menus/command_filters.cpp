@@ -52,17 +52,19 @@ ui::Task replace_sky(App& app, const std::filesystem::path& picture) {
     app.end_layer_preview_before_edit();
     nlohmann::json params = texture_preset_params("sky_replacement");
     params["sky_path"] = picture.native();  // the file's own bytes: the filter opens it by this name
-    const auto changed = tab.engine.try_apply_filter_to_active_layer("sky_replacement", params);
-    if (!changed) {
-        log::error(kAppLogTarget, "Sky Replacement failed: {}", changed.error());
-        show_status(app, fmt::format("Sky Replacement failed: {}", changed.error()), 8s, true);
-        return app.finish_update();
-    }
-    if (!*changed) {
-        show_status(app, "Sky Replacement found no sky along the top edge of the layer", 6s, true);
-        return app.finish_update();
-    }
-    return refresh(app);
+    // The end, at once or when the task on a large layer ends: what the
+    // layer lacks is said in the status line.
+    auto ended = [](App& a, DocumentTab& target, const std::expected<bool, std::string>& changed) {
+        if (changed && *changed) {
+            target.note_change();
+        } else if (!changed) {
+            log::error(kAppLogTarget, "Sky Replacement failed: {}", changed.error());
+            show_status(a, fmt::format("Sky Replacement failed: {}", changed.error()), 8s, true);
+        } else if (!*changed) {
+            show_status(a, "Sky Replacement found no sky along the top edge of the layer", 6s, true);
+        }
+    };
+    return tasks::filter_active_layer_checked(app, "sky_replacement", params, std::move(ended), "Replacing the sky");
 }
 
 ui::Task menu_filter(App& app, const MenuAction& action) {

@@ -6,29 +6,15 @@
 
 #include <system_error>
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::PersistedColors> {
-    static const RecordForm<mesk::ordra_gui::PersistedColors>& form() {
-        using P = mesk::ordra_gui::PersistedColors;
-        static const Field<P> f[] = {
-            field<&P::fg>("fg", Absent::Default),
-            field<&P::bg>("bg", Absent::Default),
-            field<&P::recent>("recent", Absent::Default),
-        };
-        static const RecordForm<P> rf{"struct PersistedColors", f};
-        return rf;
-    }
-};
+namespace mesk::json {
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::RecentFileEntry> {
-    static const RecordForm<mesk::ordra_gui::RecentFileEntry>& form() {
-        using E = mesk::ordra_gui::RecentFileEntry;
-        static const Field<E> f[] = {field<&E::path>("path"), field<&E::name>("name")};
-        static const RecordForm<E> rf{"struct RecentFileEntry", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::PersistedColors, "struct PersistedColors", field<&T::fg>("fg", Absent::Default),
+                 field<&T::bg>("bg", Absent::Default), field<&T::recent>("recent", Absent::Default));
+
+MESK_JSON_RECORD(mesk::ordra_gui::RecentFileEntry, "struct RecentFileEntry", field<&T::path>("path"),
+                 field<&T::name>("name"));
+
+}  // namespace mesk::json
 
 namespace mesk::ordra_gui {
 

@@ -35,86 +35,44 @@ constexpr std::uint64_t kMaxSettingsBytes = 16u << 20;
 }  // namespace
 }  // namespace mesk::ordra_gui
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::WindowSettings> {
-    static const RecordForm<mesk::ordra_gui::WindowSettings>& form() {
-        using W = mesk::ordra_gui::WindowSettings;
-        static const Field<W> f[] = {
-            field<&W::width, F32<1280.0f>>("width"),
-            field<&W::height, F32<800.0f>>("height"),
-            field<&W::maximized>("maximized"),
-        };
-        static const RecordForm<W> rf{"struct WindowSettings", f};
-        return rf;
-    }
-};
+namespace mesk::json {
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::PanelLayout> {
-    static const RecordForm<mesk::ordra_gui::PanelLayout>& form() {
-        using P = mesk::ordra_gui::PanelLayout;
-        static const Field<P> f[] = {
-            field<&P::sidebar_width, F32<72.0f>>("sidebar_width", Absent::Default),
-            field<&P::sidebar_expanded>("sidebar_expanded", Absent::Default),
-            field<&P::tool_settings_width, F32<200.0f>>("tool_settings_width"),
-            field<&P::visible_panels>("visible_panels"),
-            field<&P::panel_order>("panel_order"),
-            field<&P::dock_layout>("dock_layout", Absent::Default),
-        };
-        static const RecordForm<P> rf{"struct PanelLayout", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::WindowSettings, "struct WindowSettings", field<&T::width, F32<1280.0f>>("width"),
+                 field<&T::height, F32<800.0f>>("height"), field<&T::maximized>("maximized"));
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::DockProfile> {
-    static const RecordForm<mesk::ordra_gui::DockProfile>& form() {
-        using D = mesk::ordra_gui::DockProfile;
-        static const Field<D> f[] = {
-            field<&D::name>("name"),
-            field<&D::visible_panels>("visible_panels"),
-            field<&D::left_col1_w>("left_col1_w"),
-            field<&D::left_col2_w>("left_col2_w"),
-            field<&D::right_col1_w>("right_col1_w"),
-            field<&D::right_col2_w>("right_col2_w"),
-            field<&D::last_window_width>("last_window_width"),
-        };
-        static const RecordForm<D> rf{"struct DockProfile", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::PanelLayout, "struct PanelLayout",
+                 field<&T::sidebar_width, F32<72.0f>>("sidebar_width", Absent::Default),
+                 field<&T::sidebar_expanded>("sidebar_expanded", Absent::Default),
+                 field<&T::tool_settings_width, F32<200.0f>>("tool_settings_width"),
+                 field<&T::visible_panels>("visible_panels"), field<&T::panel_order>("panel_order"),
+                 field<&T::dock_layout>("dock_layout", Absent::Default));
 
-template <>
-struct mesk::json::Record<mesk::ordra_gui::AppSettings> {
-    static const RecordForm<mesk::ordra_gui::AppSettings>& form() {
-        using A = mesk::ordra_gui::AppSettings;
-        using Theme = UnitEnum<mesk::ordra_gui::kThemeNames>;
-        static const Field<A> f[] = {
-            field<&A::tool_settings>("tool_settings"),
-            field<&A::panel_layout>("panel_layout"),
-            field<&A::window>("window"),
-            field<&A::dock_profiles>("dock_profiles", Absent::Default),
-            field<&A::theme_preset, Theme>("theme_preset", Absent::Default),
-            field<&A::viewer_last_dir>("viewer_last_dir", Absent::Default),
-            field<&A::ui_font_family>("ui_font_family", Absent::Default),
-            field<&A::ui_font_size, F32<14.0f>>("ui_font_size", Absent::Default),
-            field<&A::panel_font_size, F32<12.0f>>("panel_font_size", Absent::Default),
-            field<&A::canvas_bg>("canvas_bg", Absent::Default),
-            field<&A::auto_save_interval>("auto_save_interval", Absent::Default),
-            field<&A::pressure_sensitivity>("pressure_sensitivity", Absent::Default),
-            field<&A::show_layer_names>("show_layer_names", Absent::Default),
-            field<&A::scroll_invert>("scroll_invert", Absent::Default),
-            field<&A::ui_font_weight>("ui_font_weight", Absent::Default),
-            field<&A::show_native_decorations>("show_native_decorations", Absent::Default),
-            field<&A::debug_mode>("debug_mode", Absent::Default),
-            field<&A::comfy_url>("comfy_url", Absent::Default),
-            field<&A::ai_server_url>("ai_server_url", Absent::Default),
-            field<&A::ai_auto_connect>("ai_auto_connect", Absent::Default),
-        };
-        static const RecordForm<A> rf{"struct AppSettings", f};
-        return rf;
-    }
-};
+MESK_JSON_RECORD(mesk::ordra_gui::DockProfile, "struct DockProfile", field<&T::name>("name"),
+                 field<&T::visible_panels>("visible_panels"), field<&T::left_col1_w>("left_col1_w"),
+                 field<&T::left_col2_w>("left_col2_w"), field<&T::right_col1_w>("right_col1_w"),
+                 field<&T::right_col2_w>("right_col2_w"), field<&T::last_window_width>("last_window_width"));
+
+MESK_JSON_RECORD(mesk::ordra_gui::AppSettings, "struct AppSettings", field<&T::tool_settings>("tool_settings"),
+                 field<&T::panel_layout>("panel_layout"), field<&T::window>("window"),
+                 field<&T::dock_profiles>("dock_profiles", Absent::Default),
+                 field<&T::theme_preset, UnitEnum<mesk::ordra_gui::kThemeNames>>("theme_preset", Absent::Default),
+                 field<&T::viewer_last_dir>("viewer_last_dir", Absent::Default),
+                 field<&T::ui_font_family>("ui_font_family", Absent::Default),
+                 field<&T::ui_font_size, F32<14.0f>>("ui_font_size", Absent::Default),
+                 field<&T::panel_font_size, F32<12.0f>>("panel_font_size", Absent::Default),
+                 field<&T::canvas_bg>("canvas_bg", Absent::Default),
+                 field<&T::auto_save_interval>("auto_save_interval", Absent::Default),
+                 field<&T::pressure_sensitivity>("pressure_sensitivity", Absent::Default),
+                 field<&T::show_layer_names>("show_layer_names", Absent::Default),
+                 field<&T::scroll_invert>("scroll_invert", Absent::Default),
+                 field<&T::ui_font_weight>("ui_font_weight", Absent::Default),
+                 field<&T::show_native_decorations>("show_native_decorations", Absent::Default),
+                 field<&T::debug_mode>("debug_mode", Absent::Default),
+                 field<&T::comfy_url>("comfy_url", Absent::Default),
+                 field<&T::ai_server_url>("ai_server_url", Absent::Default),
+                 field<&T::ai_auto_connect>("ai_auto_connect", Absent::Default));
+
+}  // namespace mesk::json
 
 namespace mesk::ordra_gui {
 

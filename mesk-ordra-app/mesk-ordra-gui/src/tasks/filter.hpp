@@ -18,24 +18,30 @@
 namespace mesk::ordra_gui {
 
 class App;
+struct DocumentTab;
 
 namespace tasks {
 
 // A layer of this many pixels or more is filtered as a task.
 inline constexpr std::uint64_t kFilterTaskPixels = std::uint64_t{1} << 20;
 
+// Whether work on the tab's active layer runs as a task (its layer is large).
+bool active_layer_runs_as_task(const DocumentTab& tab);
+
 // The caller has checked that the active layer may be painted and has put
 // back any preview. Returns the end of the handler.
 ui::Task filter_active_layer(App& app, std::string_view id, const nlohmann::json& params);
 
-// What follows a checked filter once it has ended: whether the layer
-// changed (a filter that changes nothing records nothing), or the text of
-// the refusal (the layer cannot be filtered, or the filter failed).
-using FilterEnded = std::function<void(App&, const std::expected<bool, std::string>&)>;
+// What follows a checked filter once it has ended, with the document it ran
+// on: whether the layer changed (a filter that changes nothing records
+// nothing), or the text of the refusal (the layer cannot be filtered, or the
+// filter failed).
+using FilterEnded = std::function<void(App&, DocumentTab&, const std::expected<bool, std::string>&)>;
 
 // The same with the layer's checks made here and the filter's failure
-// answered through `ended`.
-ui::Task filter_active_layer_checked(App& app, std::string_view id, const nlohmann::json& params, FilterEnded ended);
+// answered through `ended`; `label` is what the status bar says meanwhile.
+ui::Task filter_active_layer_checked(App& app, std::string_view id, const nlohmann::json& params, FilterEnded ended,
+                                     std::string label = "Applying the filter");
 
 }  // namespace tasks
 }  // namespace mesk::ordra_gui

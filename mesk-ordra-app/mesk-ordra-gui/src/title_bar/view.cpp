@@ -96,7 +96,7 @@ ui::Element window_button(std::string_view icon, M message, bool close, const Th
             ui::ButtonStyle s;
             if (status == ui::ButtonStatus::Hovered) {
                 s.background = close ? danger : hover;
-                s.text_color = close ? ui::Color::White : text;
+                s.text_color = close ? text_on(danger) : text;
             } else {
                 s.background = kWindowButtonRest;
                 s.text_color = muted;

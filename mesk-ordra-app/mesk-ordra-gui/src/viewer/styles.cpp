@@ -1,6 +1,8 @@
 // The viewer screen's button and box looks.
 #include "viewer/styles.hpp"
 
+#include "theme/theme_palette.hpp"
+
 namespace mesk::ordra_gui::viewer {
 
 namespace {
@@ -17,12 +19,12 @@ ui::Button::StyleFn outlined_button_style(ui::Color background, ui::Color border
 
 ui::Button::StyleFn mode_button_style(ui::Color background, ui::Color accent, ui::Color border, ui::Color text,
                                       bool active) {
-    return fixed({active ? accent : background, active ? ui::Color::White : text, ui::Border{border, 1, ui::Radius(0)},
+    return fixed({active ? accent : background, active ? text_on(accent) : text, ui::Border{border, 1, ui::Radius(0)},
                   {}});
 }
 
 ui::Button::StyleFn accent_button_style(ui::Color color) {
-    return fixed({color, ui::Color::White, ui::Border{color, 1, ui::Radius(0)}, {}});
+    return fixed({color, text_on(color), ui::Border{color, 1, ui::Radius(0)}, {}});
 }
 
 ui::Button::StyleFn overlay_button_style() {

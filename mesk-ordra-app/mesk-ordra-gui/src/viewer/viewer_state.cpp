@@ -54,9 +54,7 @@ std::optional<std::size_t> position_of_viewer_file(const std::vector<fs::path>& 
 }
 
 bool is_supported_image(const fs::path& path) {
-    static constexpr std::array<std::string_view, 17> kExtensions = {
-        "png", "jpg", "jpeg", "gif", "bmp", "ico", "tif", "tiff", "webp",
-        "pnm", "qoi", "hdr", "dds", "tga", "exr", "ff",  "avif"};
+    static const std::vector<std::string> kExtensions = io::load_extensions();
     const auto parts = io::split_file_name(path);
     if (!parts.extension || parts.extension->empty()) return false;
     // A byte that is not UTF-8 became U+FFFD, which no accepted extension holds.

@@ -108,7 +108,21 @@ void menu(App& app, MenuAction action) { finish_work(app, app.update(msg::MenuCo
 struct Step {
     std::string_view name;
     std::function<void(App&, Rng&)> run;
+    // A step the user took back (a cancelled dialog): it leaves the
+    // document, its history up to the present position and the mark as they were.
+    bool taken_back = false;
 };
+
+// The hue of the adjustment dialog's session moved a few times.
+void move_hue(App& app, Rng& rng) {
+    for (int i = 0; i < 3; ++i) app.update(msg::SetAdjustmentHue{std::int32_t(pick(rng, 90)) - 45});
+}
+
+std::uint64_t adjustment_layer(App& app) {
+    for (const auto& l : app.active_tab().engine.document.layers)
+        if (l.adjustment) return l.id;
+    return 0;
+}
 
 // Every step that changes the document, as the window sends it.
 const std::vector<Step>& edits() {
@@ -155,6 +169,45 @@ const std::vector<Step>& edits() {
          [](App& app, Rng& rng) {
              for (int i = 0; i < 3; ++i)
                  app.update(msg::SetLayerOpacity{active_id(app), 0.3f + 0.2f * float(pick(rng, 4))});
+         }},
+        {"duplicate layer", [](App& app, Rng&) { menu(app, K::DuplicateLayer); }},
+        {"adjustment layer added",
+         [](App& app, Rng& rng) {
+             app.update(msg::OpenAdjustmentPicker{active_id(app)});
+             app.update(msg::AddAdjustmentLayer{0});
+             move_hue(app, rng);
+             app.update(msg::ApplyAdjustmentEdit{});
+         }},
+        {"adjustment layer edited",
+         [](App& app, Rng& rng) {
+             if (const std::uint64_t id = adjustment_layer(app)) {
+                 app.update(msg::LayerAdjustmentEdit{id});
+                 move_hue(app, rng);
+                 app.update(msg::ApplyAdjustmentEdit{});
+             }
+         }},
+        {"adjustment layer added and cancelled",
+         [](App& app, Rng& rng) {
+             app.update(msg::OpenAdjustmentPicker{active_id(app)});
+             app.update(msg::AddAdjustmentLayer{0});
+             move_hue(app, rng);
+             app.update(msg::CancelAdjustmentEdit{});
+         },
+         true},
+        {"adjustment edit cancelled",
+         [](App& app, Rng& rng) {
+             if (const std::uint64_t id = adjustment_layer(app)) {
+                 app.update(msg::LayerAdjustmentEdit{id});
+                 move_hue(app, rng);
+                 app.update(msg::CloseDialog{});
+             }
+         },
+         true},
+        {"script sets layer properties",
+         [](App& app, Rng& rng) {
+             const char* scripts[] = {"layer_opacity 0.4\n", "blend screen\n", "layer_opacity 0.7\nblend multiply\n"};
+             app.update(msg::SetScriptText{scripts[pick(rng, 3)]});
+             finish_work(app, app.update(msg::RunScript{}));
          }},
         {"rename layer",
          [](App& app, Rng& rng) {
@@ -315,12 +368,25 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             trail += std::string(step.name) + "; ";
             const std::int32_t c0 = check.cursor();
             const auto pushes = app.active_tab().engine.document.history.pushes();
+            const auto names = app.active_tab().engine.document.history.names();
             const DocumentState before = capture(app);
             const bool marked = app.active_tab().unsaved();
             step.run(app, rng);
             const DocumentState after = capture(app);
             const std::int32_t c1 = check.cursor();
-            if (app.active_tab().engine.document.history.pushes() == pushes) {
+            if (step.taken_back) {
+                EXPECT_TRUE(after == before) << "a step taken back changed the document: " << trail;
+                EXPECT_EQ(c1, c0) << "a step taken back moved the history: " << trail;
+                const auto& history = app.active_tab().engine.document.history;
+                // No entry is left; the redo steps may go, as after any step that writes.
+                EXPECT_TRUE(history.size() == names.size() || history.size() == std::size_t(c1 + 1))
+                    << "a step taken back left entries: " << trail;
+                for (std::int32_t i = 0; i <= c1; ++i)
+                    EXPECT_EQ(history.entry(std::size_t(i)).name(), names[std::size_t(i)]) << trail;
+                EXPECT_EQ(app.active_tab().unsaved(), marked) << "a step taken back moved the mark: " << trail;
+                if (history.size() != names.size())
+                    check.at_position.erase(check.at_position.upper_bound(c0), check.at_position.end());
+            } else if (app.active_tab().engine.document.history.pushes() == pushes) {
                 EXPECT_TRUE(after == before) << "a change without a history entry: " << trail;
                 EXPECT_EQ(app.active_tab().unsaved(), marked) << "a step that changed nothing moved the mark: " << trail;
             } else {

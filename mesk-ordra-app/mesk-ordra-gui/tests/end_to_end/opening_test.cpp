@@ -25,7 +25,7 @@ void write_native(const std::filesystem::path& path) {
         layer.name = id == 1 ? "Background" : "Top";
         layer.width = 200;
         layer.height = 150;
-        layer.pixels.resize(200 * 150 * 4);
+        layer.pixels.resize(200 * 150 * 4, 0);
         for (auto& b : layer.pixels) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
         doc.layers.push_back(std::move(layer));
     }

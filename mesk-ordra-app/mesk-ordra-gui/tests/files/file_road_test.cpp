@@ -10,6 +10,7 @@
 #include "rendered_now.hpp"
 
 #include <mesk/io/layer_io.hpp>
+#include <mesk/io/picture_format.hpp>
 #include <mesk/support/known_folders.hpp>
 #include <mesk/ui/file_dialog.hpp>
 
@@ -269,6 +270,45 @@ TEST(FileRoad, SaveAsProposesTheDocumentsOwnFormatNameAndFolder) {
     const auto import = files::import_image_dialog_request().filters.at(0).extensions;
     EXPECT_NE(std::find(import.begin(), import.end(), "kra"), import.end());
     EXPECT_EQ(std::find(import.begin(), import.end(), "mesk"), import.end());
+}
+
+TEST(FileRoad, OpenOffersEveryPictureTheLoaderTakesAndSaveListsOnlyWhatTheWindowWrites) {
+    const auto offered = [](const ui::FileDialogRequest& r, std::string_view filter, std::string_view ext) {
+        for (const auto& f : r.filters)
+            if (f.name == filter) return std::ranges::find(f.extensions, ext) != f.extensions.end();
+        return false;
+    };
+    const auto open = files::open_dialog_request();
+    const auto import = files::import_image_dialog_request();
+    for (const std::string& ext : mesk::io::load_extensions()) {
+        EXPECT_TRUE(mesk::io::load_format_for_extension(ext)) << ext;
+        EXPECT_TRUE(offered(open, "All Supported Types", ext)) << ext;
+        EXPECT_TRUE(offered(open, "Images", ext)) << ext;
+        EXPECT_TRUE(offered(import, "Images", ext)) << ext;
+    }
+    for (const char* ext : {"jfif", "apng", "ppm", "pgm", "pbm", "pam", "ff"}) EXPECT_TRUE(offered(open, "Images", ext)) << ext;
+
+    // Each picture extension of Save As is one the window saves flattened and
+    // the picture saver writes, and Export offers the same ones.
+    const auto save_as = files::save_as_dialog_request("mesk", "Untitled", std::nullopt);
+    const auto& all = save_as.filters.back().extensions;
+    std::vector<std::string> exported;
+    for (const auto& f : files::export_dialog_request().filters)
+        exported.insert(exported.end(), f.extensions.begin(), f.extensions.end());
+    std::vector<std::string> pictures;
+    for (const std::string& ext : all) {
+        if (ext == "mesk" || ext == "psd" || ext == "kra") continue;
+        pictures.push_back(ext);
+        EXPECT_TRUE(is_flat_picture_extension(ext)) << ext;
+        EXPECT_TRUE(mesk::io::save_format_for_extension(ext)) << ext;
+        EXPECT_TRUE(document_writer(fs::path("/x/a." + ext))) << ext;
+    }
+    EXPECT_EQ(pictures, exported);
+    EXPECT_EQ(pictures.size(), 11u);
+    for (const char* ext : {"qoi", "ico", "dds", "ff"}) {
+        EXPECT_FALSE(is_flat_picture_extension(ext)) << ext;
+        EXPECT_FALSE(document_writer(fs::path(std::string("/x/a.") + ext))) << ext;
+    }
 }
 
 TEST(FileRoad, SaveAsWithoutAnExtensionKeepsTheDocumentsFormatOrTakesTheNativeOne) {

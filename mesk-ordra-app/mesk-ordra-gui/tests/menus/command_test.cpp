@@ -387,24 +387,37 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
     EXPECT_FALSE(none.active_tab().unsaved());
 }
 
-TEST(MenuCommand, DuplicateLayerKeepsItsPixelsThroughUndoAndRedo) {
+TEST(MenuCommand, DuplicateLayerIsOneStepThatRedoBringsBackWhole) {
     App app = app_with_canvas(5, 4);
     auto& engine = app.active_tab().engine;
-    engine.set_layer_opacity(engine.document.layers[0].id, 0.5f);
+    const std::uint64_t id = engine.document.layers[0].id;
+    engine.set_layer_opacity(id, 0.5f);
+    engine.set_layer_visible(id, false);
+    engine.set_layer_blend_mode(id, mesk::blend::BlendMode::Multiply);
+    engine.add_layer_mask(id);
     const Pixels source = layer_pixels(app);
+    const auto entries = engine.document.history.size();
     EXPECT_TRUE(rendered_now(app, [&] { return run(app, K::DuplicateLayer); }));
     const auto& doc = app.active_tab().engine.document;
-    ASSERT_EQ(doc.layers.size(), 2u);
-    EXPECT_EQ(doc.layers[1].name, doc.layers[0].name + " copy");
-    EXPECT_EQ(doc.layers[1].pixels, source);
-    EXPECT_FLOAT_EQ(doc.layers[1].opacity, 0.5f);
-    EXPECT_EQ(doc.active_layer, 1u);
+    const auto expect_copy = [&](std::string_view when) {
+        ASSERT_EQ(doc.layers.size(), 2u) << when;
+        const auto& copy = doc.layers[1];
+        EXPECT_EQ(copy.name, doc.layers[0].name + " copy") << when;
+        EXPECT_EQ(copy.pixels, source) << when;
+        EXPECT_FLOAT_EQ(copy.opacity, 0.5f) << when;
+        EXPECT_FALSE(copy.visible) << when;
+        EXPECT_EQ(copy.blend_mode, mesk::blend::BlendMode::Multiply) << when;
+        EXPECT_EQ(copy.mask, doc.layers[0].mask) << when;
+        EXPECT_TRUE(copy.mask.has_value()) << when;
+        EXPECT_EQ(doc.active_layer, 1u) << when;
+    };
+    expect_copy("after the duplicate");
+    EXPECT_EQ(doc.history.size(), entries + 1);
     EXPECT_TRUE(app.active_tab().unsaved());
     app.update(msg::Undo{});
     EXPECT_EQ(app.active_tab().engine.document.layers.size(), 1u);
     app.update(msg::Redo{});
-    ASSERT_EQ(app.active_tab().engine.document.layers.size(), 2u);
-    EXPECT_EQ(layer_pixels(app, 1), source);
+    expect_copy("after undo and redo");
 
     // Only raster layers are duplicated.
     auto& doc2 = app.active_tab().engine.document;

@@ -72,17 +72,27 @@ TEST(ViewerScreen, TopBarButtonsAndTheirMessages) {
     const ui::Element light = viewer::view(state, kPalette, true);
     EXPECT_FALSE(message_of<msg::ViewerSetFullscreen>(light, "  Windowed  ")->value);
     EXPECT_TRUE(ui::find_button(light, "  Light  "));
-    // Exactly one mode button is drawn active: accent background, white text.
+    // Exactly one mode button is drawn active: accent background, the label
+    // in white or black, whichever reads on it.
     int active = 0;
     for (const char* label : {"  Browse  ", "  Viewer  ", "  Navigate  "}) {
         const ui::ButtonStyle s = ui::find_button(light, label)->style_for(ui::ButtonStatus::Active);
         if (s.background == kPalette.accent) {
             ++active;
-            EXPECT_EQ(s.text_color, ui::Color::White);
+            EXPECT_EQ(s.text_color, text_on(kPalette.accent));
             EXPECT_EQ(std::string(label), "  Navigate  ");
         }
     }
     EXPECT_EQ(active, 1);
+    // The accent buttons read in every theme.
+    for (std::uint8_t preset = 0; preset < kThemePresetCount; ++preset) {
+        const ThemePalette p = ThemePalette::for_preset(preset);
+        const ui::Element v = viewer::view(state, p, p.is_light);
+        for (const char* label : {"  Exit Viewer  ", "  Navigate  "}) {
+            const ui::ButtonStyle s = ui::find_button(v, label)->style_for(ui::ButtonStatus::Active);
+            EXPECT_GE(contrast_ratio(s.text_color, *s.background), kReadableContrast) << label << " in " << int(preset);
+        }
+    }
 }
 
 TEST(ViewerScreen, BrowseLayoutTextsPerState) {

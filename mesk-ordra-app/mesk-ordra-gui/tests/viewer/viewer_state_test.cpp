@@ -3,6 +3,7 @@
 #include "test_support.hpp"
 #include "viewer/viewer_state.hpp"
 
+#include <mesk/io/picture_format.hpp>
 #include <mesk/support/log.hpp>
 
 #include <cstdlib>
@@ -185,9 +186,13 @@ TEST(ViewerPaths, SupportedPicturesGoByTheirLowerCasedExtension) {
         {"a.ico", true},  {"a.tif", true},  {"a.TIFF", true}, {"a.webp", true}, {"a.pnm", true},
         {"a.qoi", true},  {"a.hdr", true},  {"a.dds", true},  {"a.tga", true},  {"a.exr", true},
         {"a.ff", true},   {"a.avif", true}, {"a.b.png", true}, {".png", false}, {"png", false},
-        {"photo.", false}, {"a.txt", false}, {"a.ppm", false}, {"a.psd", false}, {"a.png\xff", false},
+        {"photo.", false}, {"a.txt", false}, {"a.PPM", true}, {"a.psd", false}, {"a.png\xff", false},
     };
     for (const Case& c : cases) EXPECT_EQ(viewer::is_supported_image(fs::path("/d") / c.name), c.listed) << c.name;
+    // Every picture the loader opens is shown, those of the loader's other
+    // extensions (jfif, apng, pbm ...) too.
+    for (const std::string& ext : mesk::io::load_extensions())
+        EXPECT_TRUE(viewer::is_supported_image(fs::path("/d/a." + ext))) << ext;
 }
 
 // Sets an environment variable for one scope.

@@ -1,6 +1,7 @@
 #pragma once
-// PSD blend-mode vocabularies: the 4-byte keys of layer records, the values of
-// the descriptor blend-mode enumeration, and the reader's own enumeration.
+// PSD blend-mode vocabularies: the 4-byte keys of layer records and the
+// reader's own enumeration (the descriptor values live with the effect
+// descriptor writer in mesk-fx).
 
 #include <array>
 #include <cstdint>
@@ -35,8 +36,7 @@ std::expected<blend::BlendMode, std::string> blend_mode_from_key(std::span<const
 // The first of the 28 names the text contains, tried longest-first; Normal otherwise.
 blend::BlendMode blend_mode_from_psd_name(std::string_view name);
 
-// What the writer puts in a layer record and in a descriptor for a mode.
+// What the writer puts in a layer record for a mode.
 Key4 psd_blend_key(blend::BlendMode mode);
-std::string_view psd_descriptor_blend_value(blend::BlendMode mode);
 
 }  // namespace mesk::psd

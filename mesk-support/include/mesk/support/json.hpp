@@ -11,20 +11,13 @@
 // which reading stopped. Dynamic values (filter parameters and the like) use
 // nlohmann::json instead; keep it out of this header.
 //
-// Declaring a record:
+// Declaring a record, in namespace mesk::json (T names the record in the
+// field list):
 //
-//   template <>
-//   struct mesk::json::Record<RecentFile> {
-//       static const RecordForm<RecentFile>& form() {
-//           static const Field<RecentFile> f[] = {
-//               field<&RecentFile::path>("path"),                         // required
-//               field<&RecentFile::opened_ms>("opened_ms", Absent::Default),
-//               field<&RecentFile::mode, UnitEnum<kModeNames>>("mode", Absent::Default),
-//           };
-//           static const RecordForm<RecentFile> rf{"struct RecentFile", f};
-//           return rf;
-//       }
-//   };
+//   MESK_JSON_RECORD(RecentFile, "struct RecentFile",
+//                    field<&T::path>("path"),                         // required
+//                    field<&T::opened_ms>("opened_ms", Absent::Default),
+//                    field<&T::mode, UnitEnum<kModeNames>>("mode", Absent::Default));
 //
 // then json::from_text<std::vector<RecentFile>>(text) and json::to_text(list)
 // read and write a list of them.
@@ -675,9 +668,24 @@ void write_record(Writer& w, const RecordForm<T>& form, const T& v) {
     w.end_object();
 }
 
-// Declares a record's fields: specialise with `static const RecordForm<T>& form()`.
+// Declares a record's fields: specialise with `static const RecordForm<T>& form()`,
+// through MESK_JSON_RECORD below.
 template <class T>
 struct Record;
+
+// The record form of `Type`: its name in error texts ("struct Name") and its
+// fields in order. Used in namespace mesk::json; `T` names the record in the
+// field list.
+#define MESK_JSON_RECORD(Type, expecting, ...)                    \
+    template <>                                                   \
+    struct Record<Type> {                                         \
+        static const RecordForm<Type>& form() {                   \
+            using T = Type;                                       \
+            static const Field<T> fields[] = {__VA_ARGS__};       \
+            static const RecordForm<T> record{expecting, fields}; \
+            return record;                                        \
+        }                                                         \
+    }
 
 template <class T>
 struct RecordOf {

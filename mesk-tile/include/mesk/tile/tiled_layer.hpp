@@ -1,80 +1,57 @@
 #pragma once
-// A sparse copy of one layer's pixels cut into 256 x 256 RGBA8 tiles. A tile
-// whose pixels all have alpha 0 is not stored, so empty areas of large layers
-// cost nothing to keep or to composite. The layer's own buffer stays the master
-// copy; tiles are only ever written by from_pixels and update_region.
+// Which 256 x 256 tiles of one layer hold a visible pixel. The layer's own
+// buffer is the only copy of its pixels: the map keeps one byte a tile, so
+// the compositors skip the empty areas of large layers without a second copy
+// of the drawn ones. It is only ever written by from_pixels and
+// update_region, from the layer's pixels.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
-#include <unordered_map>
-
-#include "mesk/tile/tile_allocator.hpp"
+#include <vector>
 
 namespace mesk::tile {
 
 inline constexpr std::uint32_t kTileSize = 256;
-inline constexpr std::size_t kTileRowBytes = kTileSize * 4;
-inline constexpr std::size_t kTileBytes = kTileRowBytes * kTileSize;
-
-// One full-sized tile, straight-alpha RGBA8, row-major. Pixels of an edge tile
-// that lie outside the layer are 0.
-struct Tile {
-    struct Uninitialized {};
-    Tile() : pixels{} {}
-    // For tiles whose every byte is about to be written.
-    explicit Tile(Uninitialized) {}
-    std::array<std::uint8_t, kTileBytes> pixels;
-};
-
-struct TileKey {
-    std::uint32_t tx = 0;  // column: x / 256
-    std::uint32_t ty = 0;  // row: y / 256
-    bool operator==(const TileKey&) const = default;
-};
-
-struct TileKeyHash {
-    std::size_t operator()(const TileKey& k) const noexcept {
-        return std::hash<std::uint64_t>{}((std::uint64_t{k.tx} << 32) | k.ty);
-    }
-};
 
 // Number of tiles needed to cover n pixels.
 constexpr std::uint64_t tile_span(std::uint32_t n) { return (std::uint64_t{n} + kTileSize - 1) / kTileSize; }
 
 struct TiledLayer {
-    // Tiles held inline in the map nodes, which come from the tile pool.
-    std::unordered_map<TileKey, Tile, TileKeyHash, std::equal_to<TileKey>,
-                       TileAllocator<std::pair<const TileKey, Tile>>>
-        tiles;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 
     TiledLayer() = default;
-    // An empty tiled layer of the given size (filled later by update_region).
+    // A layer of the given size with no tile (marked later by update_region).
     TiledLayer(std::uint32_t w, std::uint32_t h) : width(w), height(h) {}
 
-    // Cuts `pixels` (rows `width` pixels long) into tiles. Pixels whose bytes lie
-    // beyond the end of a short buffer read as transparent.
+    // The tiles of `pixels` (rows `width` pixels long) that hold a pixel whose
+    // alpha is not 0. Pixels whose bytes lie beyond the end of a short buffer
+    // read as transparent.
     static TiledLayer from_pixels(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height);
 
-    // Copies the rectangle [x0, x1) x [y0, y1) of `pixels` (rows `src_width`
-    // pixels long) into the tiles, clamped to the layer and the source width;
-    // creates tiles that gain visible pixels and drops tiles left fully
-    // transparent.
+    // Looks again at the tiles the rectangle [x0, x1) x [y0, y1) touches, after
+    // `pixels` (rows `src_width` pixels long) changed there, clamped to the
+    // layer and the source width: a tile that gained a visible pixel is
+    // marked, one left fully transparent is dropped.
     void update_region(std::span<const std::uint8_t> pixels, std::uint32_t src_width, std::uint32_t x0,
                        std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
 
-    // The stored tile at column tx and row ty, or nothing.
-    const Tile* tile(std::uint32_t tx, std::uint32_t ty) const {
-        if (tiles.empty()) return nullptr;
-        const auto it = tiles.find(TileKey{tx, ty});
-        return it == tiles.end() ? nullptr : &it->second;
+    // Whether the tile at column tx and row ty holds a visible pixel.
+    bool has_tile(std::uint32_t tx, std::uint32_t ty) const {
+        if (count_ == 0 || tx >= columns() || ty >= tile_span(height)) return false;
+        return marks_[static_cast<std::size_t>(std::uint64_t{ty} * columns() + tx)] != 0;
     }
 
-    std::size_t tile_count() const { return tiles.size(); }
+    std::size_t tile_count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+private:
+    std::uint64_t columns() const { return tile_span(width); }
+    void set(std::uint32_t tx, std::uint32_t ty, bool on);
+
+    std::vector<std::uint8_t> marks_;  // one a tile, row-major; empty until the first mark
+    std::size_t count_ = 0;
 };
 
 }  // namespace mesk::tile

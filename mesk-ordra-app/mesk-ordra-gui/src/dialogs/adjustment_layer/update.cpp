@@ -10,6 +10,8 @@
 #include "messages/adjustments.hpp"
 #include "messages/ticks.hpp"
 
+#include <mesk/document/commands.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -61,13 +63,47 @@ DocumentTab* editable_document(App& app) {
     return tab;
 }
 
-// Writes the working adjustment to the layer; a refusal only leaves a line in the log.
+std::optional<std::size_t> layer_index(const DocumentTab& tab, std::uint64_t id) {
+    const auto& layers = tab.engine.document.layers;
+    const auto it = std::ranges::find(layers, id, &protocol::Layer::id);
+    if (it == layers.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - layers.begin());
+}
+
+// An edited layer's session keeps one history entry, from the opening
+// adjustment to the one shown, exactly while the two differ. The dialog is
+// modal, so that entry is the newest: this takes it back (the layer gets all
+// it stored before, also what the adjustment alone does not say) and forgets it.
+void take_back_session_entry(DocumentTab& tab, const AdjustmentSession& s) {
+    const protocol::Layer* layer = find_layer(tab, s.layer_id);
+    if (!s.initial || !layer || layer->adjustment == s.initial) return;
+    auto& doc = tab.engine.document;
+    auto& history = doc.history;
+    if (!history.can_undo() || history.can_redo()) return;
+    auto& newest = history.entry(static_cast<std::size_t>(history.cursor()));
+    if (!dynamic_cast<const document::AdjustmentEditCommand*>(&newest)) return;
+    newest.undo(doc.layers);
+    history.drop_newest();
+    if (const auto i = layer_index(tab, s.layer_id)) tab.engine.invalidate_layer(*i);
+}
+
+// Shows the working adjustment on the layer. A layer the session added
+// records nothing until Apply; an edited one holds its one entry from the
+// opening adjustment (none while they are the same). A refusal only leaves a
+// line in the log.
 ui::Task push(App& app, DocumentTab& tab, std::string_view what) {
     const AdjustmentSession& s = *app.adjustment_session;
-    auto written = tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
-    if (!written)
+    auto valid = protocol::Adjustment::validate(s.working);
+    if (!valid) {
         log::warn(kAppLogTarget, "try_set_layer_adjustment({}, {}) rejected: {}", what, s.layer_id,
-                  written.error().message());
+                  valid.error().message());
+    } else if (!s.initial) {
+        auto written = tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
+        if (written && *written) tab.engine.document.history.drop_newest();
+    } else {
+        take_back_session_entry(tab, s);
+        if (*valid != *s.initial) (void)tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
+    }
     mark(tab);
     return handlers::render_now(app);
 }
@@ -104,6 +140,8 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     const bool was_unrecorded = tab.unrecorded_change;
     protocol::Adjustment adjustment = adjustment_session::default_adjustment(m.kind);
     auto added = tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment);
+    // The new layer is shown at once but recorded only by Apply.
+    if (added && *added != 0) tab.engine.document.history.drop_newest();
     if (!added) {
         log::warn(kAppLogTarget, "try_add_adjustment_layer rejected: {}", added.error().message());
         say_not_added(app, added.error().message());
@@ -119,7 +157,6 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
                                                                       std::move(adjustment), was_unrecorded);
     app.open_dialog = DialogKind::AdjustmentLayer;
     app.dialog_offset = {0.0f, 0.0f};
-    tab.note_change();
     mark(tab);
     return handlers::render_now(app);
 }
@@ -140,6 +177,9 @@ ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
         return app.finish_update();
     }
     const auto previous = active_id(tab);
+    // Strokes still finishing are recorded first: the session's entry is then
+    // the newest one while the dialog is open.
+    tab.engine.record_finished_strokes();
     tab.engine.set_active_layer(m.layer_id);
     app.adjustment_session =
         AdjustmentSession::from_layer_adjustment(tab.serial, m.layer_id, previous, *adjustment, *adjustment, tab.unrecorded_change);
@@ -257,11 +297,14 @@ ui::Task adjustments(App& app, msg::RemoveGradientStop&) {
     return push(app, *tab, "GradientAdd/Remove");
 }
 
-// Apply keeps what the layer already shows; each change is in the history.
+// Apply makes the session one history entry: a new layer is recorded as
+// added with its adjustment; an edit already holds its one entry.
 ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
+        const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
+        if (const protocol::Layer* layer = find_layer(*tab, s.layer_id); layer && !s.initial)
+            tab->engine.record_added_layer(s.layer_id, s.previous_active_layer, "Add Adjustment Layer: " + layer->name);
         mark(*tab);
-        app.adjustment_session.reset();
     }
     app.open_dialog = DialogKind{};
     app.invalidate_composite();
@@ -269,18 +312,14 @@ ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
     return handlers::render_now(app);
 }
 
-// Cancel deletes a layer the session added, or writes the opening adjustment
-// back; the active layer and any change held outside the history return to
-// their earlier values.
+// Cancel leaves no entry: a layer the session added goes, an edited one gets
+// back all it stored; the active layer and any change held outside the
+// history return to their earlier values.
 ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
         const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
-        if (!s.initial) {
-            tab->engine.delete_layer(s.layer_id);
-        } else if (auto written = tab->engine.try_set_layer_adjustment(s.layer_id, *s.initial); !written) {
-            log::warn(kAppLogTarget, "try_set_layer_adjustment(Cancel, {}) rejected: {}", s.layer_id,
-                      written.error().message());
-        }
+        if (!s.initial) tab->engine.discard_layer(s.layer_id);
+        else take_back_session_entry(*tab, s);
         if (s.previous_active_layer && layer_exists(*tab, *s.previous_active_layer))
             tab->engine.set_active_layer(*s.previous_active_layer);
         tab->unrecorded_change = s.was_unrecorded;

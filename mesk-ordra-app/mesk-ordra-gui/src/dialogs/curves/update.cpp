@@ -9,6 +9,8 @@
 #include "image_operations/image_operations.hpp"
 #include "messages/ticks.hpp"
 #include "panels/canvas/overlay.hpp"
+#include "tasks/filter.hpp"
+#include "app/status.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/log.hpp>
@@ -108,7 +110,25 @@ ui::Task update(App& app, msg::CurvesDialogApply&) {
     DocumentTab& tab = app.active_tab();
     if (!tab.engine.active_layer_is_paintable().first) return ui::Task::none();
     app.revert_layer_preview();
-    const auto applied = image_operations::apply_curves(tab.engine, app.curves_dialog_points);
+    const nlohmann::json params = image_operations::curves_params(app.curves_dialog_points);
+    if (tasks::active_layer_runs_as_task(tab)) {
+        // A large layer is filtered off the window's thread: the dialog
+        // closes now, and a failure is said in the window when the work ends.
+        app.layer_preview_stash.reset();
+        app.curves_preview_on = false;
+        app.curves_error.clear();
+        end_drag(app);
+        app.open_dialog = DialogKind{};
+        return tasks::filter_active_layer_checked(
+            app, "curves", params,
+            [](App& a, DocumentTab&, const std::expected<bool, std::string>& applied) {
+                if (applied) return;
+                log::error(kAppLogTarget, "Curves apply failed: {}", applied.error());
+                show_failure(a, "Curves failed: " + applied.error());
+            },
+            "Applying Curves");
+    }
+    const auto applied = tab.engine.try_apply_filter_to_active_layer("curves", params);
     if (!applied) {
         // The layer keeps its unfiltered pixels, and nothing is left to write
         // them back later over newer edits; the dialog stays to say why.

@@ -7,7 +7,13 @@
 #include "document/document_tab.hpp"
 #include "image_operations/image_operations.hpp"
 #include "messages/ticks.hpp"
+#include "tasks/document_work.hpp"
+#include "tasks/filter.hpp"
+#include "tasks/run.hpp"
 #include "widget_messages/converters.hpp"
+
+#include <mesk/engine_api/apply_image_job.hpp>
+#include <mesk/engine_api/color_mode_job.hpp>
 
 #include <mesk/document/color_mode.hpp>
 #include <mesk/support/numeric.hpp>
@@ -15,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <memory>
 #include <string_view>
 
 namespace mesk::ordra_gui::dialogs::image_menu {
@@ -162,8 +169,98 @@ std::string not_available(std::string_view operation) {
     return fmt::format("{} is not available in this version of MESK.", name);
 }
 
+// The document changed by a step of an Image-menu operation: shown again.
+ui::Task show_changed(App& app, DocumentTab& tab, bool whole_canvas) {
+    tab.note_change();
+    if (whole_canvas) tab.full_upload = true;
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return handlers::render_now(app);
+}
+
+// A conversion of a large document runs as a task, and a failure of its
+// work is said in the window when it ends. None when the document is small
+// enough to convert at once, or the conversion is refused (the refusal is
+// then answered at once, as ever).
+std::optional<ui::Task> convert_as_task(App& app, document::ColorMode mode,
+                                        const engine_api::ColorModeOptions& options) {
+    DocumentTab& tab = app.active_tab();
+    tab.engine.apply_all_finished_strokes();
+    auto job = engine_api::color_mode_job(tab.engine, mode, options);
+    if (!job || engine_api::color_mode_job_pixels(*job) < tasks::kFilterTaskPixels) return std::nullopt;
+    auto shared = std::make_shared<const engine_api::ColorModeJob>(std::move(*job));
+    return tasks::run_on_active_document(
+        app, "Converting the colour mode", [shared]() -> tasks::PutIn {
+            auto converted = std::make_shared<std::expected<engine_api::ConvertedLayers, std::string>>(
+                engine_api::run_color_mode_job(*shared));
+            return [shared, converted](App& a, DocumentTab& target) -> ui::Task {
+                if (!*converted) {
+                    log::warn(kAppLogTarget, "Color mode conversion failed: {}", converted->error());
+                    show_failure(a, fmt::format("Could not convert the colour mode: {}", converted->error()));
+                    return a.finish_update();
+                }
+                if (!engine_api::commit_color_mode_job(target.engine, *shared, std::move(**converted)))
+                    return a.finish_update();
+                return show_changed(a, target, false);
+            };
+        });
+}
+
 std::expected<bool, std::string> convert(App& app, document::ColorMode mode, engine_api::ColorModeOptions options) {
     return app.active_tab().engine.convert_color_mode(mode, options);
+}
+
+// Apply Image on a large layer runs as a task; none when the layer is small
+// or the job is refused (the refusal is then answered at once, as ever).
+std::optional<ui::Task> apply_image_as_task(App& app, const image_operations::ApplyImageOptions& options) {
+    if (!options.source_layer) return std::nullopt;
+    DocumentTab& tab = app.active_tab();
+    if (!tasks::active_layer_runs_as_task(tab)) return std::nullopt;
+    tab.engine.apply_all_finished_strokes();
+    auto job = engine_api::apply_image_job(tab.engine, *options.source_layer, options.channel,
+                                           image_operations::apply_image_blend_mode(options.blend), options.opacity,
+                                           options.invert);
+    if (!job) return std::nullopt;
+    auto shared = std::make_shared<const engine_api::ApplyImageJob>(std::move(*job));
+    return tasks::run_on_active_document(app, "Applying the image", [shared]() -> tasks::PutIn {
+        auto applied = engine_api::run_apply_image_job(*shared);
+        if (!applied) return {};
+        auto result = std::make_shared<engine_api::AppliedImage>(std::move(*applied));
+        return [shared, result](App& a, DocumentTab& target) -> ui::Task {
+            if (!engine_api::commit_apply_image_job(target.engine, *shared, std::move(*result))) return a.finish_update();
+            return show_changed(a, target, false);
+        };
+    });
+}
+
+// What follows a filter of an Image-menu dialog: at once, success closes the
+// dialog and a refusal keeps it open with the text; a task's end (the dialog
+// closed when it began) says a failure in the window.
+tasks::FilterEnded dialog_filter_ended(DialogKind::Kind kind, std::string_view operation) {
+    return [kind, operation = std::string(operation)](App& a, DocumentTab& tab,
+                                                      const std::expected<bool, std::string>& result) {
+        const bool open = a.open_dialog.kind == kind;
+        if (!result) {
+            if (open) a.image_menu_dialogs.error = result.error();
+            else show_failure(a, fmt::format("{} failed: {}", operation, result.error()));
+            return;
+        }
+        if (open) {
+            a.image_menu_dialogs.error.reset();
+            a.open_dialog = DialogKind{};
+        }
+        if (*result) tab.note_change();
+    };
+}
+
+// The dialog of an operation that now runs as a task closes: Escape then
+// cancels the work.
+ui::Task close_for_task(App& app, ui::Task started) {
+    if (tasks::active_document_held(app)) {
+        app.image_menu_dialogs.error.reset();
+        app.open_dialog = DialogKind{};
+    }
+    return started;
 }
 
 // Whole-document changes start from a settled layer: a floating box or a
@@ -237,6 +334,19 @@ bool open_color_mode(App& app, std::uint8_t mode) {
     app.invalidate_composite();
     app.invalidate_panels();
     return true;
+}
+
+ui::Task color_mode_command(App& app, std::uint8_t mode) {
+    const auto target = static_cast<document::ColorMode>(mode);
+    const bool at_once = target != document::ColorMode::Indexed && target != document::ColorMode::Bitmap &&
+                         mode <= static_cast<std::uint8_t>(document::ColorMode::Cmyk);
+    if (at_once && !app.show_welcome && !app.documents.empty()) {
+        if (auto task = convert_as_task(app, target, engine_api::ColorModeOptions{})) {
+            app.image_menu_dialogs.error.reset();
+            return std::move(*task);
+        }
+    }
+    return open_color_mode(app, mode) ? handlers::render_now(app) : app.finish_update();
 }
 
 void open_trim(App& app) {
@@ -359,18 +469,29 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     std::expected<bool, std::string> result = false;
     switch (kind) {
     case DialogKind::ReduceColors:
-        result = image_operations::reduce_colors(
-            engine, {s.reduce_colors_count, static_cast<std::uint8_t>(s.reduce_colors_palette), s.reduce_colors_dither});
+        return close_for_task(
+            app, tasks::filter_active_layer_checked(
+                     app, "reduce_colors",
+                     image_operations::reduce_colors_params({s.reduce_colors_count,
+                                                             static_cast<std::uint8_t>(s.reduce_colors_palette),
+                                                             s.reduce_colors_dither}),
+                     dialog_filter_ended(kind, "Reduce Colors"), "Reducing colours"));
+    case DialogKind::ApplyImage: {
+        const image_operations::ApplyImageOptions options{s.apply_image_source, s.apply_image_opacity,
+                                                          s.apply_image_invert,
+                                                          static_cast<std::uint8_t>(s.apply_image_blend),
+                                                          static_cast<std::uint8_t>(s.apply_image_channel)};
+        if (auto task = apply_image_as_task(app, options)) return close_for_task(app, std::move(*task));
+        result = image_operations::apply_image(engine, options);
         break;
-    case DialogKind::ApplyImage:
-        result = image_operations::apply_image(engine, {s.apply_image_source, s.apply_image_opacity,
-                                                        s.apply_image_invert,
-                                                        static_cast<std::uint8_t>(s.apply_image_blend),
-                                                        static_cast<std::uint8_t>(s.apply_image_channel)});
+    }
+    case DialogKind::BitmapMode: {
+        const engine_api::ColorModeOptions options{"", 0, false, s.bitmap_threshold};
+        if (auto task = convert_as_task(app, document::ColorMode::Bitmap, options))
+            return close_for_task(app, std::move(*task));
+        result = convert(app, document::ColorMode::Bitmap, options);
         break;
-    case DialogKind::BitmapMode:
-        result = convert(app, document::ColorMode::Bitmap, {"", 0, false, s.bitmap_threshold});
-        break;
+    }
     case DialogKind::Trim: {
         settle_before_whole_document_change(app);
         result = image_operations::trim_document(
@@ -382,11 +503,15 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
         }
         return finish_apply(app, result, true);
     }
-    case DialogKind::IndexedColor:
-        result = convert(app, document::ColorMode::Indexed,
-                         {widget_messages::palette_mode_name(static_cast<std::uint8_t>(s.indexed_palette)),
-                          s.indexed_colors, s.indexed_dither, 0});
+    case DialogKind::IndexedColor: {
+        const engine_api::ColorModeOptions options{
+            widget_messages::palette_mode_name(static_cast<std::uint8_t>(s.indexed_palette)), s.indexed_colors,
+            s.indexed_dither, 0};
+        if (auto task = convert_as_task(app, document::ColorMode::Indexed, options))
+            return close_for_task(app, std::move(*task));
+        result = convert(app, document::ColorMode::Indexed, options);
         break;
+    }
     default: break;
     }
     return finish_apply(app, result, false);

@@ -27,6 +27,9 @@ void open_apply_image(App& app);
 // Bitmap open their dialogs, the other modes convert at once. True when the
 // document changed.
 bool open_color_mode(App& app, std::uint8_t mode);
+// The menu's colour-mode command: open_color_mode, with the conversion of a
+// large document run as a task.
+ui::Task color_mode_command(App& app, std::uint8_t mode);
 // Trim (document), Vectorize Bitmap, Wavelet, Variables: opened as they were
 // left, error included.
 void open_trim(App& app);

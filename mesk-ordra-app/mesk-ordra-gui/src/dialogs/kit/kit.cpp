@@ -85,7 +85,7 @@ ui::ButtonStyle option_button_style(const OptionColors& c, bool selected, ui::Bu
     ui::ButtonStyle s;
     if (selected) {
         s.background = c.selected_fill;
-        s.text_color = ui::Color::rgba(1, 1, 1, 1);
+        s.text_color = text_on(c.selected_fill);
         s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(0.0f)};
     } else if (status == ui::ButtonStatus::Hovered) {
         s.background = c.hover_fill;

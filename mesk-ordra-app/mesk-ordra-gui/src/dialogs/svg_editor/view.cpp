@@ -125,7 +125,7 @@ std::string zoom_text(float zoom) { return fmt::format("{:.0f}%", zoom * 100.0f)
 ui::ButtonStyle svg_editor_path_row_style(const ThemePalette& p, bool selected, ui::ButtonStatus) {
     ui::ButtonStyle s;
     s.background = selected ? p.accent : p.hover_bg;
-    s.text_color = selected ? ui::Color::White : p.text;
+    s.text_color = selected ? text_on(p.accent) : p.text;
     s.border = ui::Border{ui::Color::Transparent, 0.0f, ui::Radius(3)};
     return s;
 }

@@ -144,7 +144,7 @@ ui::Element provider_button(std::string_view label, bool selected, const ThemePa
         switch (status) {
             case ui::ButtonStatus::Hovered:
                 s.background = selected ? p.accent_alt : p.pressed_bg;
-                s.text_color = selected ? ui::Color::White : p.text;
+                s.text_color = selected ? text_on(p.accent_alt) : p.text;
                 break;
             case ui::ButtonStatus::Pressed:
                 s.background = p.pressed_bg;
@@ -152,7 +152,7 @@ ui::Element provider_button(std::string_view label, bool selected, const ThemePa
                 break;
             default:
                 s.background = selected ? p.accent : p.hover_bg;
-                s.text_color = selected ? ui::Color::White : p.text_secondary;
+                s.text_color = selected ? text_on(p.accent) : p.text_secondary;
                 break;
         }
         return s;

@@ -37,12 +37,14 @@ std::uint32_t whole_pixels(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
-ui::Element action_button(std::string label, ui::Msg message) {
-    auto style = [](ui::ButtonStatus) {
+// A button of the shape action bar over the picture, in the theme's panel colours.
+ui::Element action_button(std::string label, ui::Msg message, const ThemePalette& palette) {
+    auto style = [surface = palette.panel_bg, hover = palette.hover_bg, text = palette.text,
+                  border = palette.border](ui::ButtonStatus status) {
         ui::ButtonStyle s;
-        s.background = ui::Color::rgba(0.15f, 0.15f, 0.18f, 0.9f);
-        s.text_color = ui::Color::rgba(0.9f, 0.9f, 0.9f, 1.0f);
-        s.border = ui::Border{ui::Color::rgba(0.35f, 0.35f, 0.4f, 1.0f), 1, ui::Radius(4)};
+        s.background = status == ui::ButtonStatus::Hovered ? hover : surface;
+        s.text_color = text;
+        s.border = ui::Border{border, 1, ui::Radius(4)};
         return s;
     };
     return ui::button(ui::text(std::move(label)).size(10)).padding(ui::Padding(3, 8)).style(style).on_press(
@@ -182,10 +184,11 @@ ui::Element canvas_panel_view(const PanelInput& in) {
     if (in.shape_bounds) {
         const auto [left, top] =
             shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w, in.canvas_h, in.pan_offset);
-        auto bar = ui::row(action_button("Apply", msg::ApplyShapeEdit{}), action_button("Cancel", msg::CancelShapeEdit{}),
-                           action_button("Flip H", msg::FlipShapeHorizontal{}),
-                           action_button("Flip V", msg::FlipShapeVertical{}),
-                           action_button("Delete", msg::DeleteSelectedShape{}))
+        const ThemePalette& p = in.palette;
+        auto bar = ui::row(action_button("Apply", msg::ApplyShapeEdit{}, p), action_button("Cancel", msg::CancelShapeEdit{}, p),
+                           action_button("Flip H", msg::FlipShapeHorizontal{}, p),
+                           action_button("Flip V", msg::FlipShapeVertical{}, p),
+                           action_button("Delete", msg::DeleteSelectedShape{}, p))
                        .spacing(4);
         area.push(ui::container(std::move(bar)).padding(ui::Padding(top, 0, 0, left)));
     }

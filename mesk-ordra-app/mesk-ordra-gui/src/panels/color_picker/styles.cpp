@@ -64,12 +64,12 @@ ui::Button::StyleFn mode_tab_style(bool active, ModeTabColors c) {
     };
 }
 
-ui::Button::StyleFn palette_mode_tab_style(bool active) {
-    return [active](ui::ButtonStatus) {
+ui::Button::StyleFn palette_mode_tab_style(bool active, const ThemePalette& palette) {
+    return [active, accent = palette.accent, idle = palette.pressed_bg, hover = palette.hover_bg,
+            text = palette.text](ui::ButtonStatus status) {
         ui::ButtonStyle s;
-        const float grey = active ? 0.35f : 0.22f;
-        s.background = ui::Color::rgb(grey, grey, grey);
-        s.text_color = ui::Color::rgb(0.8f, 0.8f, 0.8f);
+        s.background = active ? accent : status == ui::ButtonStatus::Hovered ? hover : idle;
+        s.text_color = active ? text_on(accent) : text;
         s.border = {ui::Color::Transparent, 0.0f, ui::Radius(2.0f)};
         return s;
     };

@@ -47,7 +47,7 @@ struct ModeTabColors {
 ui::Button::StyleFn mode_tab_style(bool active, ModeTabColors colors);
 // The Color Palette panel's mode tabs: grey 0.35 when current, 0.22
 // otherwise, in every state.
-ui::Button::StyleFn palette_mode_tab_style(bool active);
+ui::Button::StyleFn palette_mode_tab_style(bool active, const ThemePalette& palette);
 
 // Transparent, `hover` while hovered; text and 1 px border, radius 3.
 ui::Button::StyleFn subtle_button_style(ui::Color hover, ui::Color border, ui::Color text);

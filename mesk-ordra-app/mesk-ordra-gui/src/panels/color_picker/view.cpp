@@ -109,7 +109,8 @@ ui::Element hex_card(const PaletteInput& in) {
 ui::Element mode_tabs(const PaletteInput& in) {
     const float s = in.metrics.small_text_size;
     const std::size_t mode = in.mode;
-    return ui::ShrinkResponsive([s, mode](ui::Size size) { return mode_tab_row(mode, s, size.width); });
+    return ui::ShrinkResponsive(
+        [s, mode, palette = in.palette](ui::Size size) { return mode_tab_row(mode, s, size.width, palette); });
 }
 
 ui::Element hsl_sliders(const PaletteInput& in) {
@@ -190,24 +191,25 @@ ui::Element wheel_card(const PaletteInput& in) {
 
 }  // namespace
 
-ui::Element mode_tab_row(std::size_t mode, float text_size, float width) {
+ui::Element mode_tab_row(std::size_t mode, float text_size, float width, const ThemePalette& palette) {
     constexpr float kSpacing = 2.0f;
     // About 0.62 of the size per letter, the widest of the sans letters used,
     // and the tab's padding.
     const float wheel = 5.0f * 0.62f * text_size + 8.0f;
     const bool even = (width - 2.0f * kSpacing) / 3.0f >= wheel;
     auto tab = [&](std::string label, std::size_t m) {
-        return palette_mode_tab(std::move(label), m, mode == m, text_size, even);
+        return palette_mode_tab(std::move(label), m, mode == m, text_size, even, palette);
     };
     if (even) return ui::row(tab("HSL", 1), tab("Grid", 2), tab("Wheel", 0)).spacing(kSpacing).width(kFill);
     return ui::wrap(tab("HSL", 1), tab("Grid", 2), tab("Wheel", 0)).spacing(kSpacing).line_spacing(kSpacing);
 }
 
-ui::Element palette_mode_tab(std::string text, std::size_t mode, bool current, float text_size, bool fill) {
+ui::Element palette_mode_tab(std::string text, std::size_t mode, bool current, float text_size, bool fill,
+                             const ThemePalette& palette) {
     return ui::button(ui::text(std::move(text)).size(text_size))
         .padding(ui::Padding(2.0f, 4.0f))
         .width(fill ? kFill : ui::Length::shrink())
-        .style(palette_mode_tab_style(current))
+        .style(palette_mode_tab_style(current, palette))
         .on_press(msg::SetColorPaletteMode{mode});
 }
 

@@ -34,11 +34,12 @@ struct PaletteInput {
 
 ui::Element palette_panel_view(const PaletteInput& input);
 // One mode tab: a share of the row (or its own width), grey 0.35 when current.
-ui::Element palette_mode_tab(std::string label, std::size_t mode, bool current, float text_size, bool fill);
+ui::Element palette_mode_tab(std::string label, std::size_t mode, bool current, float text_size, bool fill,
+                             const ThemePalette& palette);
 // The HSL, Grid and Wheel tabs for a width: shares of equal width while
 // each holds "Wheel", else (large text in a narrow pane) wrapped at their
 // own widths.
-ui::Element mode_tab_row(std::size_t mode, float text_size, float width);
+ui::Element mode_tab_row(std::size_t mode, float text_size, float width, const ThemePalette& palette);
 // The recent colours block's height: 21 per row of 8 (at least one) plus 20.
 float recent_block_height(std::size_t shown);
 // The wheel card's readout, "H:210°  S:50%  L:40%" (halves to even).

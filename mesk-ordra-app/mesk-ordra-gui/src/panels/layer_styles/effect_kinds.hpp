@@ -4,6 +4,7 @@
 // style entries, each kind's starting values, and the option lists of the
 // effect editor.
 
+#include <mesk/blend/blend_modes.hpp>
 #include <mesk/protocol/layer_style.hpp>
 
 #include <array>
@@ -70,11 +71,7 @@ bool kind_enabled(std::span<const protocol::LayerStyle> list, std::size_t kind);
 protocol::LayerStyle default_entry(std::size_t kind);
 
 // Option lists of the effect editor.
-inline constexpr std::array<std::string_view, 27> BLEND_MODE_NAMES{
-    "Normal",       "Dissolve",     "Darken",     "Multiply",    "Color Burn",   "Linear Burn", "Darker Color",
-    "Lighten",      "Screen",       "Color Dodge", "Linear Dodge", "Lighter Color", "Overlay",   "Soft Light",
-    "Hard Light",   "Vivid Light",  "Linear Light", "Pin Light",  "Hard Mix",     "Difference",  "Exclusion",
-    "Subtract",     "Divide",       "Hue",        "Saturation",  "Color",        "Luminosity"};
+inline constexpr const auto& BLEND_MODE_NAMES = blend::kEffectBlendModeLabels;
 
 struct LabelledOption {
     std::string_view label;

@@ -12,6 +12,7 @@
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
+#include <mesk/blend/blend_modes.hpp>
 #include <mesk/support/text.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
@@ -43,13 +44,6 @@ constexpr float kIndent = 14;
 // A layer line: the 32 px thumbnail, its padding and the gap to the next.
 constexpr float kLineHeight = 32 + 4 + 1;
 const ui::LineHeight kLine = ui::LineHeight::relative(1.3f);
-
-constexpr std::array<std::string_view, 28> kBlendLabels = {
-    "Normal",      "Dissolve",     "Darken",      "Multiply",     "Color Burn",   "Linear Burn", "Darker Color",
-    "Lighten",     "Screen",       "Color Dodge", "Linear Dodge", "Lighter Color", "Overlay",    "Soft Light",
-    "Hard Light",  "Vivid Light",  "Linear Light", "Pin Light",   "Hard Mix",     "Difference",  "Exclusion",
-    "Subtract",    "Divide",       "Hue",         "Saturation",   "Color",        "Luminosity",  "Pass Through",
-};
 
 struct StyleLine {
     std::string_view label;
@@ -133,7 +127,7 @@ ui::Element header(const Input& in, const LayerInfo* active) {
         col.push(mask_banner(in));
     else
         col.push(ui::Space(0.0f, ui::Length::shrink()));
-    std::vector<std::string> labels(kBlendLabels.begin(), kBlendLabels.end());
+    std::vector<std::string> labels(blend::kBlendModeLabels.begin(), blend::kBlendModeLabels.end());
     col.push(ui::row(ui::PickList(std::move(labels), static_cast<std::size_t>(mode),
                                   [id](std::size_t i) {
                                       return msg::SetLayerBlendMode{id, static_cast<blend::BlendMode>(i)};
@@ -343,7 +337,7 @@ public:
 
 State make_state() { return State{std::make_shared<LineCache>()}; }
 
-std::span<const std::string_view> blend_mode_labels() { return kBlendLabels; }
+std::span<const std::string_view> blend_mode_labels() { return blend::kBlendModeLabels; }
 
 std::string display_name(std::string_view name) {
     std::string out;

@@ -9,6 +9,7 @@
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
+#include <mesk/blend/blend_modes.hpp>
 #include <mesk/support/numeric.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
@@ -22,12 +23,6 @@ namespace mesk::ordra_gui::panels::properties {
 
 namespace {
 
-constexpr std::array<std::string_view, blend::kBlendModeCount> kBlendLabels = {
-    "Normal",     "Dissolve",    "Darken",       "Multiply",   "Color Burn", "Linear Burn", "Darker Color",
-    "Lighten",    "Screen",      "Color Dodge",  "Linear Dodge", "Lighter Color", "Overlay", "Soft Light",
-    "Hard Light", "Vivid Light", "Linear Light", "Pin Light",  "Hard Mix",   "Difference",  "Exclusion",
-    "Subtract",   "Divide",      "Hue",          "Saturation", "Color",      "Luminosity",  "Pass Through",
-};
 
 // "Name", "Blend" ... : a 13-px label 58 px wide and its value.
 ui::Element info_row(std::string name, std::string value) {
@@ -87,10 +82,7 @@ ui::Element painting_section(const Input& in, std::string title, std::vector<ui:
 
 }  // namespace
 
-std::string_view blend_mode_label(blend::BlendMode mode) {
-    const auto i = static_cast<std::size_t>(mode);
-    return i < kBlendLabels.size() ? kBlendLabels[i] : kBlendLabels[0];
-}
+std::string_view blend_mode_label(blend::BlendMode mode) { return blend::blend_mode_row(mode).label; }
 
 namespace sections {
 

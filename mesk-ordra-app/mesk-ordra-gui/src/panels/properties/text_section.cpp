@@ -103,13 +103,15 @@ ui::Element editing_section(const Input& in, const TextEditSummary& edit) {
     align.spacing(3.0f).push(look.label("Align:"));
     std::uint8_t i = 0;
     for (const char* name : {"Left", "Center", "Right", "Justify"})
-        align.push(properties_option_button(name, i++, edit.alignment, m.font, m.small_text_size, OptionKind::Alignment));
+        align.push(properties_option_button(name, i++, edit.alignment, m.font, m.small_text_size, OptionKind::Alignment,
+                                            in.palette));
     c.push(std::move(align));
     ui::Row orient;
     orient.spacing(3.0f).push(look.label("Orient:"));
     i = 0;
     for (const char* name : {"Horizontal", "Vertical"})
-        orient.push(properties_option_button(name, i++, edit.orientation, m.font, m.small_text_size, OptionKind::Orientation));
+        orient.push(properties_option_button(name, i++, edit.orientation, m.font, m.small_text_size,
+                                             OptionKind::Orientation, in.palette));
     c.push(std::move(orient));
     c.push(effects_summary(edit, look));
     c.push(ui::row(ui::button(look.text("Accept", m.panel_text_size)).padding(ui::Padding(4.0f, 10.0f)).on_press(msg::AcceptTextEdit{}),

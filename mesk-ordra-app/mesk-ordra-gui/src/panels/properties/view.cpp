@@ -6,6 +6,7 @@
 #include "panels/panel_style.hpp"
 #include "panels/properties/sections.hpp"
 #include "panels/tool_settings/recolor_section.hpp"
+#include "panels/tool_settings/widgets.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/ui/button.hpp>
@@ -60,17 +61,9 @@ ui::Element view(const State&, const Input& in) {
 }
 
 ui::Element properties_option_button(std::string label, std::uint8_t index, std::uint8_t current, const ui::Font& font,
-                                     float text_size, OptionKind kind) {
-    const bool selected = index == current;
-    auto style = [selected](ui::ButtonStatus) {
-        ui::ButtonStyle s;
-        s.background = selected ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
-        s.text_color = text_on(*s.background);
-        s.border = ui::Border{ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, ui::Radius(0)};
-        return s;
-    };
+                                     float text_size, OptionKind kind, const ThemePalette& palette) {
     ui::Button b(sections::label(label, text_size).font(font));
-    b.padding(ui::Padding(2.0f, 5.0f)).style(style);
+    b.padding(ui::Padding(2.0f, 5.0f)).style(tool_settings::segment_style(palette, index == current));
     if (kind == OptionKind::Orientation) b.on_press(msg::SetTextOrientation{.name = std::move(label)});
     else b.on_press(msg::SetTextAlignment{.name = std::move(label)});
     return b;

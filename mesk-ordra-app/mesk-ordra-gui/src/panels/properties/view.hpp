@@ -108,11 +108,12 @@ struct Input {
 ui::Element view(const State& state, const Input& input);
 
 // One text option button of the text section ("Left" ... "Justify",
-// "Horizontal", "Vertical"): highlighted when index == current; a press sends
+// "Horizontal", "Vertical") in the theme's colours: on the accent when
+// index == current; a press sends
 // the label to the alignment or the orientation setter.
 enum class OptionKind : std::uint8_t { Orientation, Alignment };
 ui::Element properties_option_button(std::string label, std::uint8_t index, std::uint8_t current, const ui::Font& font,
-                                     float text_size, OptionKind kind);
+                                     float text_size, OptionKind kind, const ThemePalette& palette);
 
 // The names the panel writes: a blend mode ("Color Dodge"), a layer kind
 // ("Raster" ... "Group") and a dragged size ("7×15"); a shape's label and

@@ -35,14 +35,6 @@ ui::Color unpack(PackedColor c) {
 
 ui::Text small(std::string text) { return ui::text(std::move(text)).size(11.0f); }
 
-ui::ButtonStyle toggle_style(bool current) {
-    ui::ButtonStyle s;
-    s.background = current ? ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f) : ui::Color::rgba(0.2f, 0.2f, 0.22f, 1.0f);
-    s.text_color = text_on(*s.background);
-    s.border = {ui::Color::rgba(0.35f, 0.35f, 0.38f, 1.0f), 1.0f, 0.0f};
-    return s;
-}
-
 ui::Button::StyleFn segment(const ThemePalette& p, ui::Color text, bool selected) {
     return [hover = p.hover_bg, idle = p.pressed_bg, sel = p.accent, border = p.divider, text,
             selected](ButtonStatus s) { return segment_button_style(hover, idle, sel, border, text, selected, s); };
@@ -92,19 +84,19 @@ ui::Element color_row(PackedColor color) {
         .align_y(ui::Alignment::Center);
 }
 
-ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value) {
-    const bool on = current == value;
+ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value,
+                                  const ThemePalette& palette) {
     return ui::button(small(label))
         .padding(ui::Padding(2.0f, 4.0f))
-        .style([on](ButtonStatus) { return toggle_style(on); })
+        .style(segment(palette, palette.text, current == value))
         .on_press(msg::SetTextAlignment{std::move(label)});
 }
 
-ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value) {
-    const bool on = current == value;
+ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value,
+                                    const ThemePalette& palette) {
     return ui::button(small(label))
         .padding(ui::Padding(2.0f, 5.0f))
-        .style([on](ButtonStatus) { return toggle_style(on); })
+        .style(segment(palette, palette.text, current == value))
         .on_press(msg::SetTextOrientation{std::move(label)});
 }
 
@@ -138,6 +130,10 @@ ui::Element transform_origin_picker(std::uint8_t current, const ThemePalette& pa
         column.push(std::move(row));
     }
     return column;
+}
+
+ui::Button::StyleFn segment_style(const ThemePalette& palette, bool selected) {
+    return segment(palette, palette.text, selected);
 }
 
 ui::ButtonStyle segment_button_style(ui::Color hover, ui::Color idle, ui::Color selected_bg, ui::Color border,

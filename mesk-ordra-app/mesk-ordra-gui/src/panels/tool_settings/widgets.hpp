@@ -28,8 +28,14 @@ ui::Element labeled_slider_row(std::string label, float value, float min, float 
 // "Color:" and a 14 x 14 swatch that opens the colour selector for the text.
 ui::Element color_row(PackedColor color);
 
-ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value);
-ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value);
+// The text choices in the theme's segment colours: the current one on the accent.
+ui::Element text_alignment_button(std::uint8_t current, std::string label, std::uint8_t value,
+                                  const ThemePalette& palette);
+ui::Element text_orientation_button(std::uint8_t current, std::string label, std::uint8_t value,
+                                    const ThemePalette& palette);
+// The theme's segment button: the accent when selected, else the pressed
+// background (hover colour when hovered), with the divider as border.
+ui::Button::StyleFn segment_style(const ThemePalette& palette, bool selected);
 
 ui::Element recolor_sample_size_button(std::uint32_t n, std::uint32_t current, const ThemePalette& palette);
 ui::Element recolor_mode_button(std::uint32_t mode, std::uint32_t current, std::string label,

@@ -41,7 +41,7 @@ void lock(App& app, std::uint64_t id) {
 
 }  // namespace
 
-TEST(AdjustmentMessages, AddingOpensTheEditorOnANewActiveLayerAndMarksUnsaved) {
+TEST(AdjustmentMessages, AddingOpensTheEditorOnANewActiveLayerThatApplyRecords) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t id = add_adjustment(app, 1);
     auto& doc = app.active_tab().engine.document;
@@ -49,9 +49,10 @@ TEST(AdjustmentMessages, AddingOpensTheEditorOnANewActiveLayerAndMarksUnsaved) {
     EXPECT_EQ(doc.layer_info(id)->name, "Curves");
     EXPECT_EQ(stored(app, id), adjustment_session::default_adjustment(1));
     EXPECT_EQ(app.open_dialog, DialogKind::AdjustmentLayer);
-    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_FALSE(app.adjustment_picker_target);
     EXPECT_EQ(app.adjustment_session->curve_points.size(), 17u);
+    app.update(msg::ApplyAdjustmentEdit{});
+    EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(history_names(app).back(), "Add Adjustment Layer: Curves");
 }
 
@@ -93,6 +94,7 @@ TEST(AdjustmentMessages, StaleOrMissingTargetsAddNothing) {
 
 TEST(AdjustmentMessages, HueSaturationValuesAreClampedAndWrittenAtOnce) {
     App app = test::app_with_canvas(8, 8);
+    const auto entries = history_names(app).size();
     const std::uint64_t id = add_adjustment(app, 0);
     struct Case {
         mesk::ui::Msg message;
@@ -108,10 +110,8 @@ TEST(AdjustmentMessages, HueSaturationValuesAreClampedAndWrittenAtOnce) {
         EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(c.message); }));
         EXPECT_EQ(stored(app, id), Adjustment(c.expected));
     }
-    const auto names = history_names(app);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Edit Layer Adjustment"), 4);
-    app.update(msg::SetAdjustmentLightness{-999});  // -100 again: no change, no entry
-    EXPECT_EQ(history_names(app).size(), names.size());
+    // The canvas previews each value; the history waits for Apply.
+    EXPECT_EQ(history_names(app).size(), entries);
 }
 
 TEST(AdjustmentMessages, BrightnessContrastClampAndOtherKindsOnlyPush) {
@@ -144,8 +144,7 @@ TEST(AdjustmentMessages, CurveEditsReachTheLayerOnlyWithTheCommit) {
     const auto& c = std::get<pa::Curves>(committed);
     EXPECT_EQ(c.lut_r[127], 200);
     EXPECT_EQ(c.lut_g[127], 127);
-    EXPECT_EQ(history_names(app).back(), "Edit Layer Adjustment");
-    EXPECT_EQ(history_names(app).size(), entries + 1);
+    EXPECT_EQ(history_names(app).size(), entries);
 
     app.update(msg::SelectCurveChannel{1});
     EXPECT_EQ(app.adjustment_session->curve_points[8], CurvePoint(127.0f, 127.0f));
@@ -205,24 +204,29 @@ TEST(AdjustmentMessages, EditingALockedLayerOpensNoDialogAndSaysWhy) {
     EXPECT_EQ(app.status_message->text, "Cannot edit \"Hue / Saturation\": the layer is locked");
 }
 
-TEST(AdjustmentMessages, CancelOfAnAddedLayerDeletesItAndRestoresTheActiveLayer) {
+TEST(AdjustmentMessages, CancelOfAnAddedLayerLeavesTheDocumentAndItsHistoryAsTheyWere) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t base = base_layer(app);
-    ASSERT_FALSE(app.active_tab().unsaved());
+    app.update(msg::AddLayer{});
+    app.active_tab().engine.set_active_layer(base);
+    app.active_tab().mark_saved();
+    const auto entries = history_names(app);
+    const auto cursor = app.active_tab().engine.document.history.cursor();
     const std::uint64_t id = add_adjustment(app, 0);
     app.update(msg::SetAdjustmentHue{30});
+    app.update(msg::SetAdjustmentSaturation{-20});
     EXPECT_TRUE(test::rendered_now(app, [&] { return app.update(msg::CancelAdjustmentEdit{}); }));
     auto& doc = app.active_tab().engine.document;
     EXPECT_FALSE(doc.layer_info(id));
     EXPECT_EQ(doc.active_layer_id(), base);
-    // The dialog's steps and their reversal stay in the history: the
-    // document no longer stands at its saved position, and says so.
-    EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_EQ(history_names(app), entries);
+    EXPECT_EQ(doc.history.cursor(), cursor);
+    EXPECT_FALSE(app.active_tab().unsaved()) << "a cancelled dialog leaves the document as its file holds it";
     EXPECT_FALSE(app.adjustment_session);
     EXPECT_EQ(app.open_dialog, DialogKind::None);
 }
 
-TEST(AdjustmentMessages, CancelOfAnEditWritesTheInitialAdjustmentBack) {
+TEST(AdjustmentMessages, CancelOfAnEditGivesTheInitialAdjustmentBackWithoutAnEntry) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t id = add_adjustment(app, 3);
     app.update(msg::SetAdjustmentBrightness{40.0f});
@@ -230,21 +234,77 @@ TEST(AdjustmentMessages, CancelOfAnEditWritesTheInitialAdjustmentBack) {
     EXPECT_TRUE(app.active_tab().unsaved());
     app.active_tab().mark_saved();
     app.active_tab().engine.set_active_layer(base_layer(app));
+    const auto entries = history_names(app);
+    // What an imported layer keeps beside its adjustment comes back too.
+    const mesk::protocol::AdjustmentRaw raw{{'b', 'r', 'i', 't'}, {1, 2, 3}};
+    for (auto& l : app.active_tab().engine.document.layers)
+        if (l.id == id) l.adjustment_raw = raw;
 
     app.update(msg::LayerAdjustmentEdit{id});
     ASSERT_TRUE(app.adjustment_session);
     EXPECT_EQ(app.active_tab().engine.document.active_layer_id(), id);
     app.update(msg::SetAdjustmentBrightness{-70.0f});
-    EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{-70.0f, 0.0f}));
+    app.update(msg::SetAdjustmentContrast{25.0f});
+    EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{-70.0f, 25.0f}));
     // Escape / Close reaches the same Cancel.
     app.update(msg::CloseDialog{});
     EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{40.0f, 0.0f}));
+    EXPECT_EQ(app.active_tab().engine.document.layers.back().adjustment_raw, raw);
     EXPECT_EQ(app.active_tab().engine.document.active_layer_id(), base_layer(app));
-    EXPECT_TRUE(app.active_tab().unsaved()) << "the history holds the edit and its reversal";
+    EXPECT_EQ(history_names(app), entries);
+    EXPECT_FALSE(app.active_tab().unsaved());
     EXPECT_EQ(app.open_dialog, DialogKind::None);
+    // Undo still takes back the step before the dialog: the layer's add.
+    app.update(msg::Undo{});
+    EXPECT_FALSE(app.active_tab().engine.document.layer_info(id));
 
     app.update(msg::LayerAdjustmentEdit{base_layer(app)});  // no adjustment: nothing opens
     EXPECT_FALSE(app.adjustment_session);
+}
+
+TEST(AdjustmentMessages, ApplyMakesTheWholeSessionOneEntryThatUndoAndRedoTakeWhole) {
+    App app = test::app_with_canvas(8, 8);
+    const std::uint64_t base = base_layer(app);
+    const auto entries = history_names(app).size();
+    // A new layer: its add and every change are one entry.
+    const std::uint64_t id = add_adjustment(app, 3);
+    for (float b : {10.0f, 20.0f, 30.0f}) app.update(msg::SetAdjustmentBrightness{b});
+    app.update(msg::ApplyAdjustmentEdit{});
+    ASSERT_EQ(history_names(app).size(), entries + 1);
+    EXPECT_EQ(history_names(app).back(), "Add Adjustment Layer: Brightness / Contrast");
+    auto& doc = app.active_tab().engine.document;
+    const std::uint64_t added = id;
+    EXPECT_EQ(doc.active_layer_id(), added);
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{30.0f, 0.0f}));
+    app.update(msg::Undo{});
+    EXPECT_FALSE(doc.layer_info(added));
+    EXPECT_EQ(doc.active_layer_id(), base);
+    app.update(msg::Redo{});
+    ASSERT_TRUE(doc.layer_info(added));
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{30.0f, 0.0f}));
+
+    // An edit: one entry from the opening adjustment to the applied one.
+    app.update(msg::LayerAdjustmentEdit{added});
+    for (float c : {-5.0f, -15.0f}) app.update(msg::SetAdjustmentContrast{c});
+    app.update(msg::SetAdjustmentBrightness{-50.0f});
+    app.update(msg::ApplyAdjustmentEdit{});
+    ASSERT_EQ(history_names(app).size(), entries + 2);
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{-50.0f, -15.0f}));
+    app.update(msg::Undo{});
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{30.0f, 0.0f}));
+    app.update(msg::Redo{});
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{-50.0f, -15.0f}));
+
+    // A session that changed nothing, or came back to where it began, adds nothing.
+    app.update(msg::LayerAdjustmentEdit{added});
+    app.update(msg::ApplyAdjustmentEdit{});
+    EXPECT_EQ(history_names(app).size(), entries + 2);
+    app.update(msg::LayerAdjustmentEdit{added});
+    app.update(msg::SetAdjustmentBrightness{10.0f});
+    app.update(msg::SetAdjustmentBrightness{-50.0f});
+    app.update(msg::ApplyAdjustmentEdit{});
+    EXPECT_EQ(history_names(app).size(), entries + 2);
+    EXPECT_EQ(stored(app, added), Adjustment(pa::BrightnessContrast{-50.0f, -15.0f}));
 }
 
 TEST(AdjustmentMessages, ASessionWhoseDocumentClosedEndsWithoutWritingElsewhere) {

@@ -126,6 +126,12 @@ TEST_F(PreferencesInTheApp, EveryControlChangesItsSettingAndWritesTheFileAtOnce)
     EXPECT_EQ(current_theme_preset(app.theme), ThemePreset{7});
     // The live tool state follows the intensity too.
     EXPECT_EQ(app.tool_state.brush_velocity_amount, 1.0f);
+
+    // A restart reads every one of them back, and the window takes them.
+    const App again = boot();
+    EXPECT_EQ(again.settings, app.settings);
+    EXPECT_EQ(current_theme_preset(again.theme), ThemePreset{7});
+    EXPECT_EQ(again.tool_state.brush_velocity_amount, 1.0f);
 }
 
 TEST_F(PreferencesInTheApp, TheServerFieldsStoreEachEditAsTyped) {

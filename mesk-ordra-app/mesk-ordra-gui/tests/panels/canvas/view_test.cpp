@@ -100,6 +100,15 @@ TEST(CanvasPanel, ActionBarButtonsAndTheViewportThatPlacesThem) {
         if (b->message()->as<msg::DeleteSelectedShape>()) got = 296;
         EXPECT_EQ(got, variant) << label;
     }
+    // The bar takes the theme's panel colours and reads in every theme.
+    for (std::uint8_t preset = 0; preset < kThemePresetCount; ++preset) {
+        auto themed = canvas::panel_input(app);
+        themed.palette = ThemePalette::for_preset(preset);
+        const ui::ButtonStyle st =
+            ui::find_button(canvas::canvas_panel_view(themed), "Apply")->style_for(ui::ButtonStatus::Active);
+        EXPECT_EQ(*st.background, themed.palette.panel_bg) << int(preset);
+        EXPECT_GE(contrast_ratio(st.text_color, *st.background), kReadableContrast) << int(preset);
+    }
     // The bar follows the viewport the canvas reports: 800 x 600 document, 1400 x 900 view.
     EXPECT_EQ(canvas::panel_input(app).viewport_size, (std::pair{800.0f, 600.0f}));
     app.update(msg::CanvasViewportResized{1400, 900});

@@ -268,17 +268,28 @@ TEST(ColourPaletteView, SlidersHexAndTabs) {
     // Tabs in the order HSL, Grid, Wheel with their modes; only HSL current.
     // Shares of one row in a pane that holds them; wrapped at their own
     // widths where a share would cut "Wheel" (large text, narrow pane).
-    EXPECT_NE(mode_tab_row(1, 12.0f, 180.0f).as<ui::Row>(), nullptr);
-    EXPECT_NE(mode_tab_row(1, 17.0f, 160.0f).as<ui::Wrap>(), nullptr);
-    const ui::Element tab_row = mode_tab_row(1, 12.0f, 240.0f);
+    const ThemePalette& theme = editing.palette;
+    EXPECT_NE(mode_tab_row(1, 12.0f, 180.0f, theme).as<ui::Row>(), nullptr);
+    EXPECT_NE(mode_tab_row(1, 17.0f, 160.0f, theme).as<ui::Wrap>(), nullptr);
+    const ui::Element tab_row = mode_tab_row(1, 12.0f, 240.0f, theme);
     EXPECT_EQ(ui::text_content(tab_row), "HSL Grid Wheel");
     const std::pair<const char*, std::size_t> tabs[] = {{"HSL", 1}, {"Grid", 2}, {"Wheel", 0}};
     for (const auto& [name, mode] : tabs) {
         const ui::Button* b = ui::find_button(tab_row, name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->message()->as<msg::SetColorPaletteMode>()->mode, mode);
-        const float grey = mode == 1 ? 0.35f : 0.22f;
-        EXPECT_EQ(b->style_for(ui::ButtonStatus::Hovered).background, ui::Color::rgb(grey, grey, grey)) << name;
+        // The current tab on the theme's accent, the others on its button surface.
+        EXPECT_EQ(b->style_for(ui::ButtonStatus::Active).background, mode == 1 ? theme.accent : theme.pressed_bg)
+            << name;
+    }
+    // Every theme's tabs read, the current one as well as the others.
+    for (std::uint8_t preset = 0; preset < kThemePresetCount; ++preset) {
+        const ThemePalette p = ThemePalette::for_preset(preset);
+        const ui::Element row = mode_tab_row(1, 12.0f, 240.0f, p);
+        for (const char* name : {"HSL", "Grid"}) {
+            const ui::ButtonStyle st = ui::find_button(row, name)->style_for(ui::ButtonStatus::Active);
+            EXPECT_GE(contrast_ratio(st.text_color, *st.background), kReadableContrast) << name << " in " << int(preset);
+        }
     }
     // Swap and reset.
     std::size_t swaps = 0, resets = 0;

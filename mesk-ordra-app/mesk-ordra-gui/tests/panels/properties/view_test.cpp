@@ -413,8 +413,9 @@ TEST(PropertiesPanel, TextSectionDuringAnEdit) {
     EXPECT_EQ(fields[2]->message_for_input("Hello!")->as<msg::TextContentInput>()->text, "Hello!");
     EXPECT_EQ(fields[2]->submit_message(), nullptr);
 
-    // Only Justify and Vertical are highlighted; presses send the labels.
-    const ui::Color selected = ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f);
+    // Only Justify and Vertical are highlighted, on the theme's accent;
+    // presses send the labels.
+    const ui::Color selected = in.palette.accent;
     for (const char* name : {"Left", "Center", "Right", "Justify", "Horizontal", "Vertical"}) {
         const ui::Button* b = ui::find_button(root, name);
         ASSERT_NE(b, nullptr) << name;
@@ -423,6 +424,18 @@ TEST(PropertiesPanel, TextSectionDuringAnEdit) {
         const auto* align = b->message()->as<msg::SetTextAlignment>();
         const auto* orient = b->message()->as<msg::SetTextOrientation>();
         EXPECT_EQ(align ? align->name : orient->name, name);
+    }
+    // The choices follow the theme in every preset, and their labels read.
+    for (std::uint8_t preset = 0; preset < kThemePresetCount; ++preset) {
+        properties::Input themed = in;
+        themed.palette = ThemePalette::for_preset(preset);
+        const ui::Element v = properties::view({}, themed);
+        for (const auto& [name, on] : {std::pair{"Justify", true}, std::pair{"Left", false}}) {
+            const ui::ButtonStyle st = ui::find_button(v, name)->style_for(ui::ButtonStatus::Active);
+            EXPECT_EQ(*st.background, on ? themed.palette.accent : themed.palette.pressed_bg)
+                << name << " in preset " << int(preset);
+            EXPECT_GE(contrast_ratio(st.text_color, *st.background), 4.5f) << name << " in preset " << int(preset);
+        }
     }
     live.text_edit->alignment = 9;
     for (const char* name : {"Left", "Center", "Right", "Justify"})

@@ -117,6 +117,28 @@ TEST(ScriptPanel, ARunThatChangesNothingLeavesTheDocumentSaved) {
     EXPECT_TRUE(app.active_tab().engine.document.history.empty());
 }
 
+// A run that only sets layer properties is kept as a step of its own,
+// which undo takes back and redo brings again.
+TEST(ScriptPanel, ARunThatSetsLayerPropertiesIsOneStep) {
+    App app = boot();
+    auto& doc = app.active_tab().engine.document;
+    type_script(app, "layer_opacity 0.5\nblend multiply\n");
+    test::finish_work(app, app.update(msg::RunScript{}));
+    EXPECT_FALSE(app.script_error);
+    ASSERT_EQ(doc.history.size(), 1u);
+    EXPECT_EQ(doc.history.names().back(), "Run Script");
+    EXPECT_FLOAT_EQ(doc.layers[0].opacity, 0.5f);
+    EXPECT_EQ(doc.layers[0].blend_mode, mesk::blend::BlendMode::Multiply);
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_FLOAT_EQ(doc.layers[0].opacity, 1.0f);
+    EXPECT_EQ(doc.layers[0].blend_mode, mesk::blend::BlendMode::Normal);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    app.update(msg::Redo{});
+    EXPECT_FLOAT_EQ(doc.layers[0].opacity, 0.5f);
+    EXPECT_EQ(doc.layers[0].blend_mode, mesk::blend::BlendMode::Multiply);
+}
+
 TEST(ScriptPanel, SetScriptTextReplacesTheScriptButNotTheEditor) {
     App app = boot();
     app.update(msg::SetScriptText{"layer D"});

@@ -279,8 +279,7 @@ TEST(TextSection, WithAndWithoutARunningEdit) {
     EXPECT_EQ(ui::find_all<ui::TextInput>(root).back()->value(), "");
     EXPECT_NE(ui::text_content(root).find("Click canvas to place text or select a text layer"), std::string::npos);
     const auto on = [&](const ui::Element& r, std::string_view label) {
-        return ui::find_button(r, label)->style_for(ui::ButtonStatus::Active).background ==
-               ui::Color::rgba(0.3f, 0.5f, 1.0f, 1.0f);
+        return ui::find_button(r, label)->style_for(ui::ButtonStatus::Active).background == kPalette.accent;
     };
     EXPECT_TRUE(on(root, "Left"));
     EXPECT_TRUE(on(root, "Horizontal"));

@@ -74,10 +74,10 @@ ui::Element text_section(const TextSectionInput& in, const ThemePalette& p) {
     ui::Wrap aligns;
     aligns.spacing(3.0f).line_spacing(3.0f);
     const char* align_names[] = {"Left", "Center", "Right", "Justify"};
-    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i));
+    for (std::uint8_t i = 0; i < 4; ++i) aligns.push(text_alignment_button(align, align_names[i], i, p));
     c.push(ui::row(label("Align:"), std::move(aligns)).spacing(3.0f));
-    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0),
-                                              text_orientation_button(orient, "Vertical", 1))
+    c.push(ui::row(label("Orient:"), ui::wrap(text_orientation_button(orient, "Horizontal", 0, p),
+                                              text_orientation_button(orient, "Vertical", 1, p))
                                          .spacing(3.0f)
                                          .line_spacing(3.0f))
                .spacing(3.0f));

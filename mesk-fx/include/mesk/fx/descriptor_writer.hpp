@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mesk/fx/bytes.hpp"
 #include "mesk/protocol/color.hpp"
-#include "mesk/psd_saver/bytes.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
 
 // A key, class ID or enumeration word: length 0 and the four characters for
 // four-character IDs, else the byte length and the characters.
@@ -28,4 +28,4 @@ void write_curve_descriptor(Bytes& out, std::string_view key);
 // The UTF-16 code units of UTF-8 text (surrogate pairs above U+FFFF).
 std::u16string to_utf16(std::string_view utf8);
 
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx

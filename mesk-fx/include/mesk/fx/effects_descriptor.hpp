@@ -5,18 +5,23 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "mesk/blend/blend_mode.hpp"
+#include "mesk/fx/bytes.hpp"
 #include "mesk/protocol/fx_effect.hpp"
-#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer.hpp"
-#include "mesk/psd_saver/bytes.hpp"
+#include "mesk/protocol/pattern.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
 
 // The two spellings of effect blend modes: PSD's, and the one KRA readers
 // know (Divide is their own compositing id).
 enum class BlendIds : std::uint8_t { Psd, Kra };
+
+// The value of the descriptor blend-mode enumeration ("BlnM") for a mode.
+std::string_view descriptor_blend_value(blend::BlendMode mode);
 
 // The effects that are written, in the order they draw: every stored entry
 // except the placeholder drop shadows that only mark a layer as styled, then
@@ -50,4 +55,4 @@ Bytes build_style_library(std::span<const LibraryStyle> styles, std::span<const 
 // blend modes named as PSD files or as KRA style libraries name them.
 void write_effects_descriptor(Bytes& out, const protocol::FxEffect& effect, BlendIds ids = BlendIds::Psd);
 
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx

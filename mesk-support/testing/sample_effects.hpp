@@ -5,7 +5,7 @@
 
 #include "mesk/protocol/layer_effect.hpp"
 
-namespace mesk::psd_saver::testing {
+namespace mesk::testing {
 
 inline std::vector<protocol::LayerEffect> every_effect_kind() {
     using namespace protocol;
@@ -56,4 +56,4 @@ inline std::vector<protocol::LayerEffect> every_effect_kind() {
     return out;
 }
 
-}  // namespace mesk::psd_saver::testing
+}  // namespace mesk::testing

@@ -1,8 +1,8 @@
-#include "mesk/psd_saver/descriptor_writer.hpp"
+#include "mesk/fx/descriptor_writer.hpp"
 
 #include "mesk/support/text.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
 
 std::u16string to_utf16(std::string_view utf8) {
     std::u16string out;
@@ -93,4 +93,4 @@ void write_curve_descriptor(Bytes& out, std::string_view key) {
     }
 }
 
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx

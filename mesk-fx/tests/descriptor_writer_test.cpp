@@ -5,13 +5,13 @@
 
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/fx/asl.hpp"
+#include "mesk/fx/descriptor_writer.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/fx/lfx2.hpp"
 #include "mesk/protocol/effect_blend.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
-#include "mesk/psd_saver/effects_descriptor.hpp"
 #include "sample_effects.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
 namespace {
 
 using namespace protocol;
@@ -85,7 +85,7 @@ TEST(DescriptorWriter, WritesStringsColoursAndTheFixedCurve) {
 
 TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
     Layer layer;
-    layer.effects = testing::every_effect_kind();
+    layer.effects = mesk::testing::every_effect_kind();
     const V lfx2 = build_lfx2_content(layer);
     EXPECT_EQ(V(lfx2.begin(), lfx2.begin() + 8), bytes({0, 0, 0, 0, 0, 0, 0, 16}));
     auto parsed = mesk::fx::parse_lfx2(lfx2);
@@ -126,6 +126,24 @@ TEST(EffectsDescriptor, EveryKindReadsBackWithItsSettings) {
     const auto& st = std::get<protocol::fx::Stroke>((*parsed)[9]);
     EXPECT_EQ(st.position, StrokePosition::Outside);
     EXPECT_FLOAT_EQ(st.size, 3.0f);
+}
+
+// The descriptor values other readers know: 4-byte codes where the format
+// has one, string ids for the rest.
+TEST(EffectsDescriptor, BlendValuesAreTheIdsOtherReadersKnow) {
+    using blend::BlendMode;
+    const std::pair<BlendMode, std::string_view> cases[] = {
+        {BlendMode::Normal, "Nrml"},          {BlendMode::Dissolve, "Dslv"},
+        {BlendMode::Hue, "H   "},             {BlendMode::Color, "Clr "},
+        {BlendMode::LinearBurn, "linearBurn"}, {BlendMode::DarkerColor, "darkerColor"},
+        {BlendMode::LinearDodge, "linearDodge"}, {BlendMode::LighterColor, "lighterColor"},
+        {BlendMode::VividLight, "vividLight"}, {BlendMode::LinearLight, "linearLight"},
+        {BlendMode::PinLight, "pinLight"},    {BlendMode::HardMix, "hardMix"},
+        {BlendMode::Difference, "Dfrn"},      {BlendMode::Subtract, "Sbtr"},
+        {BlendMode::Divide, "blendDivide"},   {BlendMode::PassThrough, "passThrough"},
+    };
+    for (const auto& [mode, value] : cases)
+        EXPECT_EQ(descriptor_blend_value(mode), value) << blend::blend_mode_name(mode);
 }
 
 // Every mode an effect can take, written and read back, stays that mode: a value
@@ -220,7 +238,7 @@ TEST(ShmdBlock, CarriesBlendOpacityAndTheEffectsOnce) {
     EXPECT_FALSE(contains(shmd, chars("Lefx")));
 
     Layer styled;
-    styled.effects = testing::every_effect_kind();
+    styled.effects = mesk::testing::every_effect_kind();
     const V with = build_shmd_content(styled);
     const V lfx2 = build_lfx2_content(styled);
     // The "Lefx" object repeats the lfx2 descriptor items (everything after its header).
@@ -251,7 +269,7 @@ TEST(StyleLibrary, NamesOnlyPatternsItCarries) {
     // A reader refuses the whole library when one style names a pattern it
     // lacks; the bevel draws no texture and names none.
     Layer styled;
-    styled.effects = testing::every_effect_kind();
+    styled.effects = mesk::testing::every_effect_kind();
     const std::vector<Pattern> patterns{{"pattern-id-1", "Dots", 1, 1, {1, 2, 3, 255}}};
     const LibraryStyle style{"style-1", "Styled", &styled};
     const V library = build_style_library({&style, 1}, patterns);
@@ -296,4 +314,4 @@ TEST(StyleLibrary, DivideIsWrittenWithTheIdEachFormatsReadersKnow) {
 }
 
 }  // namespace
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx

@@ -1,17 +1,20 @@
-#include "mesk/psd_saver/effects_descriptor.hpp"
+#include "mesk/fx/effects_descriptor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
+#include "mesk/blend/blend_modes.hpp"
 #include "mesk/fx/apply_effects.hpp"
+#include "mesk/fx/descriptor_writer.hpp"
 #include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
-#include "mesk/psd/blend_keys.hpp"
-#include "mesk/psd_saver/descriptor_writer.hpp"
 
-namespace mesk::psd_saver {
+namespace mesk::fx {
+
+std::string_view descriptor_blend_value(blend::BlendMode mode) { return blend::blend_mode_row(mode).descriptor; }
 
 using namespace protocol;
 
@@ -56,12 +59,11 @@ void color_item(Bytes& out, std::string_view k, const Color& c) {
 // Clamping that lets NaN through, as the single-precision formulas do.
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// KRA readers know Divide only by the compositing id of their own; every
-// other mode has one value in both forms.
+// KRA readers know a few modes only by compositing ids of their own.
 void blend_item(Bytes& out, std::string_view k, std::uint32_t mode, BlendIds ids) {
-    const auto m = mode < 28 ? static_cast<blend::BlendMode>(mode) : blend::BlendMode::Normal;
-    const std::string_view value =
-        ids == BlendIds::Kra && m == blend::BlendMode::Divide ? "divide" : psd::psd_descriptor_blend_value(m);
+    const auto& row = blend::blend_mode_row(static_cast<blend::BlendMode>(std::min<std::uint32_t>(mode, 255)));
+    const std::string_view value = ids == BlendIds::Kra && !row.kra_descriptor.empty() ? row.kra_descriptor
+                                                                                        : row.descriptor;
     enum_item(out, k, "BlnM", value);
 }
 void fraction_percent(Bytes& out, std::string_view k, float v) {
@@ -457,7 +459,7 @@ Bytes build_shmd_content(const Layer& layer) {
     key(data, "blendOptions");
     put_chars(data, "Objc");
     write_descriptor_header(data, "null", 3);
-    enum_item(data, "Md  ", "BlnM", psd::psd_descriptor_blend_value(layer.blend_mode));
+    enum_item(data, "Md  ", "BlnM", descriptor_blend_value(layer.blend_mode));
     unit_item(data, "Opct", "#Prc", static_cast<double>(layer.opacity * 100.0f));
     unit_item(data, "fillOpacity", "#Prc", 100.0);
     if (!effects.empty()) {
@@ -477,4 +479,4 @@ Bytes build_shmd_content(const Layer& layer) {
     return out;
 }
 
-}  // namespace mesk::psd_saver
+}  // namespace mesk::fx
