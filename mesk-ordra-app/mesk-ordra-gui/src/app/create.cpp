@@ -106,8 +106,9 @@ void open_startup_failed(App& app, const std::filesystem::path& path, const std:
 void start_from_settings(App& app, bool screenshot) {
     const ToolSettings& tools = app.settings.tool_settings;
     const auto finite_or = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
-    app.text_size_input = format_trimmed_number(std::clamp(finite_or(tools.text_size, 24.0f), controls::kTextSize.min, controls::kTextSize.max));
-    app.text_angle_input = format_trimmed_number(std::clamp(finite_or(tools.text_angle, 0.0f), controls::kAngleDegrees.min, controls::kAngleDegrees.max));
+    app.text_size_input =
+        format_trimmed_number(controls::kTextSize.clamp(finite_or(tools.text_size, ToolSettings{}.text_size)));
+    app.text_angle_input = format_trimmed_number(controls::kAngleDegrees.clamp(finite_or(tools.text_angle, 0.0f)));
     if (!screenshot) {
         app.settings.apply_tool_settings(app.tool_state);
         app.active_tool_group = sidebar::tool_group_of(app.tool_state.tool).value_or(sidebar::kFallbackToolGroup);

@@ -396,7 +396,7 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     }
     if ((app.modifiers & kModShift) && ts.resizing_brush) {
         if (ts.resize_anchor) {
-            ts.brush.size = std::clamp(m.x - ts.resize_anchor->first + ts.resize_start_size, controls::kSize.min, controls::kSize.max);
+            ts.brush.size = controls::kSize.clamp(m.x - ts.resize_anchor->first + ts.resize_start_size);
             if (float* setting = tool_size_setting(app)) *setting = ts.brush.size;
             app.sync_brush_to_document();
         }

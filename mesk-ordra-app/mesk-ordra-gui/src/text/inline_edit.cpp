@@ -33,7 +33,9 @@ std::string new_text_font(const engine_api::Engine& engine, const std::string& w
     return names.empty() ? default_font_name() : names.front();
 }
 
-float new_text_size(float setting) { return std::isfinite(setting) ? std::clamp(setting, controls::kTextSize.min, controls::kTextSize.max) : 24.0f; }
+float new_text_size(float setting) {
+    return std::isfinite(setting) ? controls::kTextSize.clamp(setting) : ToolSettings{}.text_size;
+}
 
 
 InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {

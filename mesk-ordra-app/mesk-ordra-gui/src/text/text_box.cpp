@@ -164,7 +164,7 @@ std::optional<float> scaled_text_size(float size, float handle_dx, float handle_
         n = size * t;
         if (!std::isfinite(n)) return std::nullopt;
     }
-    return std::clamp(n, controls::kTextSize.min, controls::kTextSize.max);
+    return controls::kTextSize.clamp(n);
 }
 
 }  // namespace canvas

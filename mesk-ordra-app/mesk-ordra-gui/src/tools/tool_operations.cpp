@@ -82,14 +82,14 @@ void App::sync_brush_to_document() {
     b.bristle_ink = false;
     b.time_enabled = ts.brush.time_enabled || ts.brush_cyclic_color;
     engine.rainbow_enabled = ts.brush_cyclic_color;
-    engine.rainbow_hue_step = std::clamp(ts.brush_cyclic_speed, controls::kCyclicSpeed.min, controls::kCyclicSpeed.max);
+    engine.rainbow_hue_step = controls::kCyclicSpeed.clamp(ts.brush_cyclic_speed);
 }
 
 void App::apply_clone_settings_to_document() {
     if (documents.empty()) return;
     const ToolSettings& s = settings.tool_settings;
     engine_api::CloneStampSettings c;
-    c.size = std::clamp(finite_or(s.clone_size, ToolSettings{}.clone_size), controls::kSize.min, controls::kSize.max);
+    c.size = controls::kSize.clamp(finite_or(s.clone_size, ToolSettings{}.clone_size));
     c.opacity = std::clamp(finite_or(s.clone_opacity, 1.0f), 0.0f, 1.0f);
     c.hardness = 1.0f;
     c.smooth = std::clamp(finite_or(s.clone_smooth, 0.0f), 0.0f, 1.0f);

@@ -117,11 +117,11 @@ ui::Task brushes(App& app, msg::SetToolSize& m) {
 ui::Task brushes(App& app, msg::AdjustBrushSize& m) {
     float* own = own_size_setting(app.settings.tool_settings, app.tool_state.tool.kind);
     if (!own) {
-        app.tool_state.brush.size = std::clamp(app.tool_state.brush.size + m.step, controls::kSize.min, controls::kSize.max);
+        app.tool_state.brush.size = controls::kSize.clamp(app.tool_state.brush.size + m.step);
         capture_and_save(app);
         return app.finish_update();
     }
-    *own = std::clamp(*own + m.step, controls::kSize.min, controls::kSize.max);
+    *own = controls::kSize.clamp(*own + m.step);
     app.tool_state.brush.size = *own;
     if (app.tool_state.tool.kind == ToolKind::CloneStamp) app.apply_clone_settings_to_document();
     app.save_settings();

@@ -77,7 +77,7 @@ ui::Task settings_tail(App& app, bool edited) {
 
 ui::Task text_settings(App& app, msg::SetTextSize& m) {
     if (!std::isfinite(m.value)) return ui::Task::none();
-    const float size = std::clamp(m.value, controls::kTextSize.min, controls::kTextSize.max);
+    const float size = controls::kTextSize.clamp(m.value);
     app.settings.tool_settings.text_size = size;
     app.text_size_input = format_trimmed_number(size);
     const bool edited = running_edit(app) != nullptr;
@@ -87,7 +87,7 @@ ui::Task text_settings(App& app, msg::SetTextSize& m) {
 
 ui::Task text_settings(App& app, msg::SetTextAngle& m) {
     if (!std::isfinite(m.value)) return ui::Task::none();
-    const float angle = std::clamp(m.value, controls::kAngleDegrees.min, controls::kAngleDegrees.max);
+    const float angle = controls::kAngleDegrees.clamp(m.value);
     app.settings.tool_settings.text_angle = angle;
     app.text_angle_input = format_trimmed_number(angle);
     const bool edited = running_edit(app) != nullptr;
