@@ -37,7 +37,6 @@ float new_text_size(float setting) {
     return std::isfinite(setting) ? controls::kTextSize.clamp(setting) : ToolSettings{}.text_size;
 }
 
-
 InlineTextEdit inline_text_editor_content(protocol::layer_data::Text data) {
     InlineTextEdit e;
     e.text = data.text;
