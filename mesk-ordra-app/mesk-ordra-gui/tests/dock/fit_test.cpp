@@ -42,6 +42,9 @@ App busy_app() {
     engine.create_text_layer("A caption with several words", "default", 24.0f, 40.0f, 40.0f, 0xFF000000u, 0.0f,
                              protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
     engine.add_vector_shape(Rect{.x1 = 10, .y1 = 10, .x2 = 200, .y2 = 120, .stroke = 3, .fill = true});
+    // A file may carry ids up to the top of their range: the active layer
+    // shows a twenty-digit one.
+    engine.document.layers[engine.document.active_layer].id = 18446744073709551614ull;
     app.invalidate_panels();
     app.refresh_marked();
     app.ai_chat.messages = {{"user", "Paint a sunset over a lake with a small boat near the shore", false},

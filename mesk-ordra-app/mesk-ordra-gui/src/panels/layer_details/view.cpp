@@ -64,7 +64,7 @@ std::string parent_text(std::optional<std::uint64_t> parent) {
 
 ui::Element detail_row(std::string label, std::string value) {
     return ui::row(ui::text(std::move(label)).size(13.0f).line_height(kLine),
-                   ui::text(std::move(value)).size(13.0f).line_height(kLine))
+                   ui::text(std::move(value)).size(13.0f).line_height(kLine).wrapping(ui::Wrapping::WordOrGlyph))
         .spacing(4);
 }
 
