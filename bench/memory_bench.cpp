@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "mesk/engine_api/engine.hpp"
@@ -40,13 +41,22 @@ constexpr std::uint32_t kSide = 4096;
 constexpr int kLayers = 10;
 constexpr double kPixelBytes = double{kSide} * kSide * 4 * kLayers;
 
+// The documents' folder, removed again when the run ends (each holds
+// several hundred megabytes).
+struct ScratchFolder {
+    fs::path path = fs::temp_directory_path() / ("mesk-bench-memory-" + std::to_string(::getpid()));
+    ScratchFolder() { fs::create_directories(path); }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
 const fs::path& folder() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("mesk-bench-memory-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const ScratchFolder dir;
+    return dir.path;
 }
 
 // The ten-layer document, saved once per kind.
