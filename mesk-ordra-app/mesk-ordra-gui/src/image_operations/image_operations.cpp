@@ -58,19 +58,6 @@ std::expected<bool, std::string> apply_image(engine_api::Engine& engine, const A
                               options.opacity, options.invert);
 }
 
-std::expected<bool, std::string> apply_curves(engine_api::Engine& engine,
-                                              std::span<const std::pair<float, float>> points) {
-    return engine.try_apply_filter_to_active_layer("curves", curves_params(points));
-}
-
-std::expected<bool, std::string> apply_auto_adjustment(engine_api::Engine& engine, std::uint8_t index) {
-    return engine.try_apply_filter_to_active_layer(auto_adjustment_filter(index), nlohmann::json::object());
-}
-
-std::expected<bool, std::string> reduce_colors(engine_api::Engine& engine, const ReduceColorsOptions& options) {
-    return engine.try_apply_filter_to_active_layer("reduce_colors", reduce_colors_params(options));
-}
-
 std::string_view reveal_all() { return unsupported("reveal all"); }
 std::string_view wavelet_processing() { return unsupported("wavelet processing"); }
 std::expected<bool, std::string> trim_document(engine_api::Engine& engine, const TrimOptions& options) {

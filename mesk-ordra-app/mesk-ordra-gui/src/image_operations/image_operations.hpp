@@ -1,9 +1,10 @@
 #pragma once
-// The Image-menu operations: each confirmed dialog becomes one call of the
-// editing engine (Apply Image, Curves, the automatic corrections, Reduce
-// Colors). Seven further menu operations have no engine counterpart: they
-// log that and return their name, so that their dialogs can say the
-// operation is not supported instead of closing as if it had succeeded.
+// The Image-menu operations: Apply Image and Trim as calls of the editing
+// engine, and the parameters that Curves, the automatic corrections and
+// Reduce Colors hand to their filter tasks. Six further menu operations
+// have no engine counterpart: they log that and return their name, so that
+// their dialogs can say the operation is not supported instead of closing
+// as if it had succeeded.
 
 #include <cstdint>
 #include <array>
@@ -38,14 +39,9 @@ struct ReduceColorsOptions {
     bool dither = false;
 };
 
-// Each returns whether the active layer changed, or the text to show. A
-// choice outside a dialog's list takes the list's first entry.
+// Whether the active layer changed, or the text to show. A choice outside
+// the dialog's list takes the list's first entry.
 std::expected<bool, std::string> apply_image(engine_api::Engine& engine, const ApplyImageOptions& options);
-std::expected<bool, std::string> apply_curves(engine_api::Engine& engine,
-                                              std::span<const std::pair<float, float>> points);
-// 0 Auto Tone, 1 Auto Contrast, 2 Auto Color.
-std::expected<bool, std::string> apply_auto_adjustment(engine_api::Engine& engine, std::uint8_t index);
-std::expected<bool, std::string> reduce_colors(engine_api::Engine& engine, const ReduceColorsOptions& options);
 
 struct TrimOptions {
     bool corner_color = false;               // else transparent pixels count as empty
@@ -60,6 +56,7 @@ std::expected<bool, std::string> trim_document(engine_api::Engine& engine, const
 // What the operations above hand to the engine.
 std::uint8_t apply_image_blend_mode(std::uint8_t blend);  // the engine's BlendMode number
 nlohmann::json curves_params(std::span<const std::pair<float, float>> points);
+// 0 Auto Tone, 1 Auto Contrast, 2 Auto Color.
 std::string_view auto_adjustment_filter(std::uint8_t index);
 nlohmann::json reduce_colors_params(const ReduceColorsOptions& options);
 

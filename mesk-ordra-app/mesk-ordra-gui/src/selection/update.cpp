@@ -132,7 +132,9 @@ ui::Task select(App& app, msg::SelectionToLayerMask&) {
     const auto has_layer = [&] {
         return std::any_of(doc.layers.begin(), doc.layers.end(), [&](const auto& l) { return l.id == target; });
     };
-    // The mask before, for the undo, which takes away a mask this step made.
+    // The mask before, for the undo, which takes away a mask this step made;
+    // a stroke still finishing is recorded first, as its own step.
+    engine.record_finished_strokes();
     std::optional<document::MaskState> before;
     for (const auto& l : doc.layers)
         if (l.id == target) before = document::MaskState::of(l);

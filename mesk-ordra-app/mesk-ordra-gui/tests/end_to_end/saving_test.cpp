@@ -126,6 +126,43 @@ TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
     EXPECT_EQ(mesk.wait_exit(), 0);
 }
 
+// Closing with layers a picture cannot hold: the close prompt's Save asks
+// before flattening them into the file. Cancel there keeps the window, the
+// document and the file; Save Flattened writes the picture and the program
+// ends.
+TEST(EndToEndSaving, SaveFromTheClosePromptAsksBeforeFlattening) {
+    Display display;
+    Mesk mesk(display, test_name(), picture_run(kRed));
+    const std::filesystem::path png = mesk.home() / "picture.png";
+    const auto original = bytes_of(png);
+    const Box picture = find_picture(mesk, kRed);
+    run_command(mesk, "New Layer");
+    paint_stroke(mesk, picture);
+
+    // The flatten question replaces the close prompt's text above its buttons.
+    const auto flatten_question = [&] {
+        mesk.click(layout::kCloseButton);
+        const UnsavedPrompt close = wait_unsaved_prompt(mesk);
+        const Box text{close.save.x - 10, close.save.y - 70, 380, 60};
+        const Picture asked = mesk.capture();
+        mesk.click(close.save.centre());
+        mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, asked, text); },
+                          "the question whether to flatten the layers");
+        // Off the button, which shows its own colour again.
+        mesk.move({close.save.x, close.save.y + 80});
+        return wait_save_prompt(mesk);
+    };
+    mesk.click(flatten_question().cancel);
+    wait_prompt_gone(mesk);
+    EXPECT_TRUE(mesk.running()) << "Cancel must keep the window";
+    EXPECT_EQ(bytes_of(png), original);
+
+    // Still unsaved: closing asks again, and Save Flattened writes the picture.
+    mesk.click(flatten_question().save.centre());
+    EXPECT_EQ(mesk.wait_exit(), 0);
+    EXPECT_NE(bytes_of(png), original) << "Save Flattened wrote nothing";
+}
+
 TEST(EndToEndSaving, F12TakesAScreenshotAndTheProgramGoesOn) {
     Display display;
     Mesk mesk(display, test_name(), picture_run(kRed));

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 using namespace mesk::ordra_gui;
 namespace ops = mesk::ordra_gui::image_operations;
@@ -61,27 +60,6 @@ TEST(ImageOperationParams, WhatReachesTheEngine) {
     // The dialog's index 1 is Multiply (3), not the list's fourth mode.
     const std::pair<std::uint8_t, std::uint8_t> blends[] = {{0, 0}, {1, 3}, {2, 8}, {3, 12}, {7, 0}};
     for (auto [index, mode] : blends) EXPECT_EQ(ops::apply_image_blend_mode(index), mode) << int(index);
-}
-
-TEST(ImageOperations, ReachTheEngineWithTheirHistoryEntries) {
-    Engine engine = ramp_document();
-    ASSERT_TRUE(ops::apply_auto_adjustment(engine, 2).value());
-    EXPECT_EQ(last_entry(engine), "Filter: auto_color");
-
-    const std::pair<float, float> curve[] = {{128, 200}};
-    ASSERT_TRUE(ops::apply_curves(engine, curve).value());
-    EXPECT_EQ(last_entry(engine), "Filter: curves");
-
-    ASSERT_TRUE(ops::reduce_colors(engine, {0, 3, false}).value());
-    EXPECT_EQ(last_entry(engine), "Filter: reduce_colors");
-    // Two grey levels left.
-    std::set<std::uint8_t> greys;
-    const auto px = *engine.active_layer_pixels();
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-        EXPECT_EQ(px[i], px[i + 1]);
-        greys.insert(px[i]);
-    }
-    EXPECT_LE(greys.size(), 2u);
 }
 
 TEST(ImageOperations, ApplyImageBlendsInTheChosenMode) {

@@ -292,8 +292,11 @@ namespace {
 using namespace panels::layers;
 
 // What a mask step's history entry keeps on each side: the layer's whole
-// mask, so that undo and redo give it back or take it away.
-document::MaskState mask_state(const engine_api::Engine& engine, std::uint64_t id) {
+// mask, so that undo and redo give it back or take it away. Strokes still
+// finishing are recorded first: their entries come before the step's, and
+// the mask they painted is in its "before".
+document::MaskState mask_state(engine_api::Engine& engine, std::uint64_t id) {
+    engine.record_finished_strokes();
     for (const auto& layer : engine.document.layers)
         if (layer.id == id) return document::MaskState::of(layer);
     return {};

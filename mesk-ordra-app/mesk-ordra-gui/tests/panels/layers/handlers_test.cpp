@@ -291,6 +291,38 @@ TEST(LayerMasks, UndoAndRedoOfEachMaskStepRestoreTheMask) {
     }
 }
 
+// A mask step right after a mask stroke whose record is not taken yet: the
+// stroke is its own step before the mask step, and undoing the mask step
+// gives back the mask with the stroke in it.
+TEST(LayerMasks, AMaskStepRightAfterAStrokeKeepsTheStroke) {
+    const std::pair<const char*, std::function<void(App&, std::uint64_t)>> steps[] = {
+        {"Remove", [](App& app, std::uint64_t id) { app.update(msg::RemoveLayerMask{id}); }},
+        {"Toggle off", [](App& app, std::uint64_t id) { app.update(msg::ToggleLayerMask{id}); }},
+    };
+    for (const auto& [what, run] : steps) {
+        SCOPED_TRACE(what);
+        App app = test::app_with_canvas(40, 30);
+        DocumentTab& tab = app.active_tab();
+        const std::uint64_t id = tab.engine.document.layers.at(0).id;
+        app.update(msg::AddLayerMask{id});
+        app.update(msg::SelectTool{test::Tool{test::ToolKind::Brush}});
+        test::press(app, 5, 5);
+        test::drag(app, 30, 20);
+        app.update(msg::CanvasReleased{});
+        run(app, id);
+        EXPECT_EQ(history(app).back(), "Remove Layer Mask");
+        const auto painted = [&] {
+            const auto& mask = tab.engine.document.layers.at(0).mask;
+            return mask && std::ranges::any_of(*mask, [](std::uint8_t v) { return v != 255; });
+        };
+        app.update(msg::Undo{});
+        EXPECT_TRUE(painted()) << "the mask came back without the stroke";
+        app.update(msg::Undo{});
+        ASSERT_TRUE(tab.engine.document.layers.at(0).mask);
+        EXPECT_FALSE(painted()) << "the stroke is a step of its own";
+    }
+}
+
 TEST(LayerMasks, RemovingAnotherLayersMaskMakesItActive) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
