@@ -10,6 +10,7 @@
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/text/default_font.hpp"
 
 #include <fmt/format.h>
 
@@ -27,6 +28,10 @@ void Engine::adopt_loaded_layer(protocol::Layer layer) {
 void Engine::rerender_imported_text_layers(std::string_view message) {
     auto* rerender = engine_hooks().rerender_text_layer;
     if (!rerender) return;
+    // A file opens into a fresh engine, which holds no font yet: the built-in
+    // one is loaded first, so a text layer whose font this machine lacks is
+    // drawn in it rather than left blank.
+    if (!has_font(text::kDefaultFontName)) (void)load_font(text::kDefaultFontName, text::default_font_bytes());
     auto lock = font_cache.lock();
     for (auto& layer : document.layers) {
         if (layer.layer_type != protocol::LayerType::Text) continue;

@@ -42,15 +42,7 @@ std::expected<void, std::string> Engine::import_psd(const std::string& path) {
         doc.layers.push_back(std::move(layer));
     }
 
-    {
-        const auto rerender = engine_hooks().rerender_text_layer;
-        auto lock = font_cache.lock();
-        for (auto& layer : doc.layers) {
-            if (layer.layer_type != protocol::LayerType::Text || !rerender) continue;
-            if (auto ok = rerender(font_cache.cache.get(), layer); !ok)
-                log::error(kLogTarget, "Failed to refresh imported PSD text layer: {}", ok.error());
-        }
-    }
+    rerender_imported_text_layers("Failed to refresh imported PSD text layer: {}");
 
     doc.modified = false;
     doc.composite_dirty = true;

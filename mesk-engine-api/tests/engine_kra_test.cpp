@@ -5,7 +5,9 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/composite/compositor.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -67,6 +69,32 @@ TEST(EngineKra, PatternOverlaysKeepTheDocumentsPattern) {
     EXPECT_EQ(drawn, composite::composite_layers_parallel(src.document.layers, 12, 8, src.document.patterns));
     EXPECT_EQ(drawn[0], 255);  // the checker's red corner, not the layer's green
     EXPECT_EQ(drawn[4 + 2], 255);
+}
+
+// A text layer comes back drawn as it was saved: the file opens into a fresh
+// engine, which holds no font until the built-in one is loaded for it (the
+// text came back blank, with only a line in the log).
+TEST(EngineKra, TextLayersComeBackDrawn) {
+    install_vector_text_hooks();
+    Engine src = make_engine(120, 40, true);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const auto id = src.create_text_layer("Hello", text::kDefaultFontName, 24.0f, 10.0f, 5.0f,
+                                          protocol::pack_color({20, 40, 200, 255}), 0.0f,
+                                          protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
+    const Bytes drawn = *src.layer_pixels(id);
+    ASSERT_TRUE(std::ranges::any_of(drawn, [](std::uint8_t v) { return v != 0; }));
+    const auto path = scratch_home() / "text.kra";
+    ASSERT_TRUE(src.export_kra(path));
+
+    Engine e = make_engine(9, 9, true);
+    ASSERT_FALSE(e.has_font(text::kDefaultFontName));
+    ASSERT_TRUE(e.import_kra(path));
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    const protocol::Layer& back = e.document.layers[1];
+    ASSERT_TRUE(back.data.text());
+    EXPECT_EQ(back.data.text()->text, "Hello");
+    EXPECT_EQ(back.pixels, drawn);
+    EXPECT_EQ(e.get_composite_pixels(), src.get_composite_pixels());
 }
 
 }  // namespace

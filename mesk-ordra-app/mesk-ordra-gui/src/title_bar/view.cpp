@@ -64,6 +64,16 @@ ui::TextInput search_input(const Input& in) {
         .size(in.metrics.small_text_size)
         .width(ui::Length::fixed(kSearchWidth))
         .padding(ui::Padding(2, 4))
+        .style([p = in.palette](ui::TextInputStatus) {
+            // The command palette's colours, so the field reads in every theme.
+            ui::TextInputStyle s;
+            s.background = p.list_bg;
+            s.border = ui::Border{p.border, 1, ui::Radius(2)};
+            s.placeholder = p.list_text_secondary;
+            s.value = p.list_text;
+            s.selection = p.accent.with_alpha(0.45f);
+            return s;
+        })
         .on_input([](std::string text) { return msg::PaletteQueryChanged{std::move(text)}; });
 }
 

@@ -47,6 +47,16 @@ std::vector<AxisSample> axis_samples(std::uint32_t from, std::uint32_t to) {
     return samples;
 }
 
+// One sample as premultiplied floats: the bytes of the picture are straight
+// colour, so the colour hidden under a transparent pixel never mixes in; the
+// floats between the passes are premultiplied already.
+void load(const std::uint8_t* p, float out[4]) {
+    const float a = float(p[3]) / 255.0f;
+    for (int c = 0; c < 3; ++c) out[c] = float(p[c]) * a;
+    out[3] = float(p[3]);
+}
+void load(const float* p, float out[4]) { std::copy(p, p + 4, out); }
+
 // One pass along rows (horizontal) or columns; channels stay as floats between
 // the two passes so that a pixel is rounded once.
 template <class Sample>
@@ -67,14 +77,15 @@ std::vector<float> resample_axis(std::span<const Sample> src, std::uint32_t widt
         for (std::uint32_t i = 0; i < to; ++i) {
             const AxisSample& s = samples[i];
             float acc[4] = {0, 0, 0, 0};
+            float a[4], b[4];
             if (grows) {
-                const Sample* a = at(s.first, line);
-                const Sample* b = at(s.last, line);
-                for (int c = 0; c < 4; ++c) acc[c] = float(a[c]) + (float(b[c]) - float(a[c])) * s.weight;
+                load(at(s.first, line), a);
+                load(at(s.last, line), b);
+                for (int c = 0; c < 4; ++c) acc[c] = a[c] + (b[c] - a[c]) * s.weight;
             } else {
                 for (std::uint32_t k = s.first; k < s.last; ++k) {
-                    const Sample* p = at(k, line);
-                    for (int c = 0; c < 4; ++c) acc[c] += float(p[c]);
+                    load(at(k, line), a);
+                    for (int c = 0; c < 4; ++c) acc[c] += a[c];
                 }
                 const float n = float(s.last - s.first);
                 for (float& v : acc) v /= n;
@@ -106,8 +117,12 @@ std::vector<std::uint8_t> resample_rgba(std::span<const std::uint8_t> pixels, st
     const std::vector<float> rows = resample_axis<std::uint8_t>(pixels, width, height, new_width, true);
     const std::vector<float> work = resample_axis<float>(rows, new_width, height, new_height, false);
     std::vector<std::uint8_t> out(work.size());
-    for (std::size_t i = 0; i < work.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(std::clamp(std::lround(work[i]), 0l, 255l));
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l)); };
+    for (std::size_t i = 0; i < work.size(); i += 4) {
+        const float alpha = work[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) out[i + c] = alpha > 0 ? byte(work[i + c] * 255.0f / alpha) : 0;
+        out[i + 3] = byte(alpha);
+    }
     return out;
 }
 

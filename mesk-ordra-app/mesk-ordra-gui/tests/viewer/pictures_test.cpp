@@ -44,6 +44,20 @@ TEST(ViewerThumbnails, ShrinkingAveragesAndEnlargingMixesNeighbours) {
     EXPECT_EQ(mixed, (std::vector<std::uint8_t>{50, 50, 50, 255, 48, 48, 48, 255, 43, 43, 43, 255, 40, 40, 40, 255}));
 }
 
+// The colour under a transparent pixel is not seen: opaque red beside
+// transparent black (or white) gives half-transparent red, not a dark (or
+// pale) rim, whether the picture shrinks or grows.
+TEST(ViewerThumbnails, TransparentPixelsLendNoColour) {
+    for (const std::uint8_t hidden : {0, 255}) {
+        const std::vector<std::uint8_t> red_and_clear = {255, 0, 0, 255, hidden, hidden, hidden, 0};
+        EXPECT_EQ(viewer::resample_rgba(red_and_clear, 2, 1, 1, 1), (std::vector<std::uint8_t>{255, 0, 0, 128}))
+            << int(hidden);
+        const auto grown = viewer::resample_rgba(red_and_clear, 2, 1, 4, 1);
+        EXPECT_EQ(grown, (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 0, 0, 191, 255, 0, 0, 64, 0, 0, 0, 0}))
+            << int(hidden);
+    }
+}
+
 class ViewerDecoding : public ::testing::Test {
 protected:
     void SetUp() override { dir = test::scratch_dir("viewer-decode"); }

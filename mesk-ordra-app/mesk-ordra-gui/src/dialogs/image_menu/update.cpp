@@ -141,8 +141,26 @@ void store_field(App& app, ImageDialogField& f) {
     }
 }
 
-// Truncated toward zero into 32 bits; NaN and negatives give 0.
-std::uint32_t whole_pixels(float v) { return saturating_cast<std::uint32_t>(v); }
+// The side that keeps the proportions `from` : `to` of the opening for a
+// typed side: rounded to the nearest pixel, as a 1920 x 1080 picture made 1000
+// wide is 563 high, and at least 1 pixel for a typed side of at least 1, so
+// the dialog never shows a side of 0 it would not apply. Saturates at the top
+// of 32 bits.
+std::uint32_t proportional_side(std::uint32_t typed, std::uint32_t from, std::uint32_t to) {
+    const double v = std::round(static_cast<double>(typed) * static_cast<double>(to) / static_cast<double>(from));
+    const auto side = saturating_cast<std::uint32_t>(v);
+    return typed > 0 ? std::max(side, 1u) : side;
+}
+
+// The width and height the proportion lock keeps to, while it is on: those
+// of the opening. The dialog is modal, so the document keeps them while it is
+// open; its sides give the proportions exactly, where the aspect is rounded.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> opening_sides(const App& app) {
+    if (!app.image_size_constrain || !(app.image_size_aspect > 0.0f) || app.documents.empty()) return std::nullopt;
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.width == 0 || doc.height == 0) return std::nullopt;
+    return std::pair{doc.width, doc.height};
+}
 
 // The end of an Apply: success closes the dialog and, when the document
 // changed, shows the change; failure keeps the dialog open with the text.
@@ -383,15 +401,13 @@ void cancel_expand_canvas(App& app) {
 
 ui::Task update(App& app, msg::SetImageSizeWidth& m) {
     app.image_size_width = m.value;
-    if (app.image_size_constrain && app.image_size_aspect > 0.0f)
-        app.image_size_height = whole_pixels(static_cast<float>(m.value) / app.image_size_aspect);
+    if (const auto sides = opening_sides(app)) app.image_size_height = proportional_side(m.value, sides->first, sides->second);
     return app.finish_update();
 }
 
 ui::Task update(App& app, msg::SetImageSizeHeight& m) {
     app.image_size_height = m.value;
-    if (app.image_size_constrain && app.image_size_aspect > 0.0f)
-        app.image_size_width = whole_pixels(app.image_size_aspect * static_cast<float>(m.value));
+    if (const auto sides = opening_sides(app)) app.image_size_width = proportional_side(m.value, sides->second, sides->first);
     return app.finish_update();
 }
 

@@ -5,6 +5,7 @@
 #include "canvas/inline_text_editor.hpp"
 
 #include "app/app.hpp"
+#include "settings/ui_metrics.hpp"
 #include "document/document_tab.hpp"
 #include "tasks/run.hpp"
 #include "text/text_box.hpp"
@@ -155,6 +156,9 @@ PanelInput panel_input(const App& app) {
     in.inline_editor = inline_editor_input(tab);
     in.mask_notice = app.tool_notice;
     in.palette = current_theme_palette(app.theme);
+    const UiMetrics metrics = app.settings.ui_metrics();
+    in.font = metrics.font;
+    in.text_size = metrics.panel_text_size;
     return in;
 }
 

@@ -37,8 +37,13 @@ std::uint32_t whole_pixels(float v) {
     return static_cast<std::uint32_t>(v);
 }
 
-// A button of the shape action bar over the picture, in the theme's panel colours.
-ui::Element action_button(std::string label, ui::Msg message, const ThemePalette& palette) {
+// The labels of the shape action bar, in order.
+constexpr std::string_view kActionLabels[] = {"Apply", "Cancel", "Flip H", "Flip V", "Delete"};
+
+// A button of the shape action bar over the picture, in the theme's panel
+// colours and the interface font.
+ui::Element action_button(std::string_view label, ui::Msg message, const PanelInput& in) {
+    const ThemePalette& palette = in.palette;
     auto style = [surface = palette.panel_bg, hover = palette.hover_bg, text = palette.text,
                   border = palette.border](ui::ButtonStatus status) {
         ui::ButtonStyle s;
@@ -47,8 +52,10 @@ ui::Element action_button(std::string label, ui::Msg message, const ThemePalette
         s.border = ui::Border{border, 1, ui::Radius(4)};
         return s;
     };
-    return ui::button(ui::text(std::move(label)).size(10)).padding(ui::Padding(3, 8)).style(style).on_press(
-        std::move(message));
+    return ui::button(ui::text(std::string(label)).size(in.text_size).font(in.font))
+        .padding(ui::Padding(3, 8))
+        .style(style)
+        .on_press(std::move(message));
 }
 
 ui::Element status_bar(const PanelInput& in) {
@@ -125,13 +132,24 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
     return c;
 }
 
+std::pair<float, float> shape_action_bar_size(float text_size) {
+    std::size_t characters = 0;
+    for (std::string_view label : kActionLabels) characters += label.size();
+    constexpr float kButtonFrame = 2 * 8 + 2;  // padding and border of one button
+    constexpr float kButtons = std::size(kActionLabels);
+    const float width = 0.62f * text_size * static_cast<float>(characters) + kButtons * kButtonFrame + (kButtons - 1) * 4;
+    return {width, 1.3f * text_size + 15};
+}
+
 std::pair<float, float> shape_action_bar_position(const Quad& b, float z, std::pair<float, float> view,
-                                                  std::uint32_t dw, std::uint32_t dh, std::pair<float, float> pan) {
+                                                  std::uint32_t dw, std::uint32_t dh, std::pair<float, float> pan,
+                                                  std::pair<float, float> bar) {
     const auto [vw, vh] = view;
-    const float left = std::clamp(((b[0] + b[2]) / 2) * z + (vw - static_cast<float>(dw) * z) / 2 + pan.first - 143,
-                                  4.0f, std::max(vw - 290, 4.0f));
+    const auto [bw, bh] = bar;
+    const float left = std::clamp(((b[0] + b[2]) / 2) * z + (vw - static_cast<float>(dw) * z) / 2 + pan.first - bw / 2,
+                                  4.0f, std::max(vw - bw - 4, 4.0f));
     const float top = std::clamp((std::max(b[1], b[3]) + 10) * z + (vh - static_cast<float>(dh) * z) / 2 + pan.second,
-                                 4.0f, std::max(vh - 32, 4.0f));
+                                 4.0f, std::max(vh - bh - 4, 4.0f));
     return {left, top};
 }
 
@@ -186,13 +204,13 @@ ui::Element canvas_panel_view(const PanelInput& in) {
     area.push_see_through(overlay_canvas(in.overlay));
     if (in.inline_editor && in.inline_editor->content) area.push(inline_text_editor_element(*in.inline_editor));
     if (in.shape_bounds) {
-        const auto [left, top] =
-            shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w, in.canvas_h, in.pan_offset);
-        const ThemePalette& p = in.palette;
-        auto bar = ui::row(action_button("Apply", msg::ApplyShapeEdit{}, p), action_button("Cancel", msg::CancelShapeEdit{}, p),
-                           action_button("Flip H", msg::FlipShapeHorizontal{}, p),
-                           action_button("Flip V", msg::FlipShapeVertical{}, p),
-                           action_button("Delete", msg::DeleteSelectedShape{}, p))
+        const auto [left, top] = shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w,
+                                                           in.canvas_h, in.pan_offset, shape_action_bar_size(in.text_size));
+        auto bar = ui::row(action_button(kActionLabels[0], msg::ApplyShapeEdit{}, in),
+                           action_button(kActionLabels[1], msg::CancelShapeEdit{}, in),
+                           action_button(kActionLabels[2], msg::FlipShapeHorizontal{}, in),
+                           action_button(kActionLabels[3], msg::FlipShapeVertical{}, in),
+                           action_button(kActionLabels[4], msg::DeleteSelectedShape{}, in))
                        .spacing(4);
         area.push(ui::container(std::move(bar)).padding(ui::Padding(top, 0, 0, left)));
     }

@@ -17,6 +17,7 @@
 
 #include <mesk/ordra_canvas_core/shader_canvas.hpp>
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
+#include <mesk/ui/font.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +89,10 @@ struct PanelInput {
     CanvasProgram overlay;
     std::optional<InlineEditorInput> inline_editor;
     std::optional<Quad> shape_bounds;
+    // The interface font and the panel text size, which the action bar's
+    // labels follow.
+    ui::Font font{};
+    float text_size = 13.0f;
     std::pair<float, float> viewport_size{800.0f, 600.0f};
     std::string tool_name;
     bool editing_mask = false;
@@ -104,11 +109,16 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& input);
 // The panel's element.
 ui::Element canvas_panel_view(const PanelInput& input);
 
-// The top-left corner of the shape action bar: centred under the shape box,
-// kept 4 pixels inside the viewport.
+// The room the shape action bar takes with its labels at `text_size`: its
+// five labels at about 0.62 em a character, the buttons' padding and borders
+// and the spacing between them (286 x 28 at 10 px).
+std::pair<float, float> shape_action_bar_size(float text_size);
+// The top-left corner of the shape action bar of size `bar`: centred under
+// the shape box, 10 canvas pixels below it, kept 4 pixels inside the viewport.
 std::pair<float, float> shape_action_bar_position(const Quad& shape_bounds, float zoom,
                                                   std::pair<float, float> viewport, std::uint32_t doc_w,
-                                                  std::uint32_t doc_h, std::pair<float, float> pan);
+                                                  std::uint32_t doc_h, std::pair<float, float> pan,
+                                                  std::pair<float, float> bar);
 // "Selection: 11×6 | Shape: 20×30": the pixels the dragged selection will
 // hold on the canvas and the dragged shape's extent; empty without either drag.
 std::string drag_size_text(const std::optional<Quad>& selection_drag, const std::optional<Quad>& shape_drag,

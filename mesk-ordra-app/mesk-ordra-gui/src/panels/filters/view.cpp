@@ -103,10 +103,12 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
         in.can_apply
             ? ui::Element(ui::button(ui::text("Apply").font(in.ui_font).size(sizes.small))
                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                              .style(panel_button_style(in.palette))
                               .on_press(msg::ApplyFilter{}))
             : ui::Element(ui::button(elided(ui::text("Apply (layer locked/type unsupported)").font(in.ui_font).size(sizes.small),
                                             in.palette))
-                              .padding(ui::Padding(6.0f, 8.0f, 6.0f, 8.0f)));
+                              .padding(ui::Padding(6.0f, 8.0f, 6.0f, 8.0f))
+                              .style(panel_button_style(in.palette)));
     return ui::column(ui::checkbox("Preview", in.preview)
                           .size(sizes.small)
                           .spacing(8.0f)
@@ -114,6 +116,7 @@ ui::Element controls(const Input& in, const TextSizes& sizes) {
                       ui::row(std::move(apply),
                               ui::button(ui::text("Reset").font(in.ui_font).size(sizes.small))
                                   .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                                  .style(panel_button_style(in.palette))
                                   .on_press(msg::ResetFilterParams{}))
                           .spacing(6.0f))
         .spacing(3.0f);

@@ -52,6 +52,7 @@ ui::Element view(ToolSettingsPanelInput in) {
     ui::Element section = section_for_tool(in);
     ui::Element reset = ui::button(ui::text("Reset to Defaults").size(13.0f).font(in.ui_font))
                             .padding(ui::Padding(4.0f, 8.0f))
+                            .style(panels::panel_button_style(in.palette))
                             .on_press(msg::ResetToolSettings{});
     ui::Element column = ui::column(ui::scrollable(std::move(section)).height(Length::fill()).width(Length::fill()),
                                     ui::Rule::horizontal(1.0f), std::move(reset))

@@ -56,24 +56,29 @@ TEST(ImageSizeDialog, NothingOpensOverTheWelcomeCard) {
     EXPECT_FALSE(app.open_dialog.is_open());
 }
 
-TEST(ImageSizeDialog, ProportionLockTruncatesWithTheAspectOfTheOpening) {
+// The other side keeps the proportions to the nearest pixel, and a typed
+// side of 1 never shows a side of 0.
+TEST(ImageSizeDialog, ProportionLockRoundsWithTheAspectOfTheOpening) {
     struct Case {
+        std::uint32_t canvas_w, canvas_h;
         bool width;  // edit the width (else the height)
         std::uint32_t value;
         std::uint32_t want_width;
         std::uint32_t want_height;
     };
     const Case cases[] = {
-        {true, 401, 401, 300}, {false, 450, 600, 450}, {false, 300, 400, 300},
-        {true, 1, 1, 0},       {true, 1000, 1000, 750}, {true, 4294967295u, 4294967295u, 3221225472u},
+        {800, 600, true, 401, 401, 301},   {800, 600, false, 450, 600, 450},     {800, 600, false, 300, 400, 300},
+        {800, 600, true, 1, 1, 1},         {800, 600, true, 1000, 1000, 750},    {800, 600, true, 0, 0, 0},
+        {1920, 1080, true, 1000, 1000, 563}, {1920, 1080, false, 563, 1001, 563}, {1000, 300, false, 30, 100, 30},
+        {300, 1000, true, 100, 100, 333},  {800, 600, true, 4294967295u, 4294967295u, 3221225471u},
     };
     for (const Case& c : cases) {
-        App app = app_with_canvas(800, 600);
+        App app = app_with_canvas(c.canvas_w, c.canvas_h);
         dialogs::image_menu::open_image_size(app);
         if (c.width) app.update(msg::SetImageSizeWidth{c.value});
         else app.update(msg::SetImageSizeHeight{c.value});
-        EXPECT_EQ(app.image_size_width, c.want_width) << c.value;
-        EXPECT_EQ(app.image_size_height, c.want_height) << c.value;
+        EXPECT_EQ(app.image_size_width, c.want_width) << c.canvas_w << " " << c.value;
+        EXPECT_EQ(app.image_size_height, c.want_height) << c.canvas_w << " " << c.value;
     }
     // Unlocked edits change one number; locking again recomputes nothing
     // until the next edit, which uses the ratio of the opening.
@@ -102,7 +107,7 @@ TEST(ImageSizeDialog, ApplyResizesRecordsAndMarksTheDocument) {
     App app = app_with_canvas(800, 600);
     dialogs::image_menu::open_image_size(app);
     const std::size_t before = history_size(app);
-    app.update(msg::SetImageSizeWidth{1});  // height 0, applied as 1
+    app.update(msg::SetImageSizeWidth{0});  // 0 x 0, applied as 1 x 1
     press(app, "Apply");
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_EQ(app.active_tab().engine.document.width, 1u);

@@ -6,6 +6,7 @@
 #include "canvas/inline_text_editor.hpp"
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
+#include "settings/ui_metrics.hpp"
 #include "ui_driver.hpp"
 #include "view_pictures.hpp"
 
@@ -76,7 +77,48 @@ TEST(CanvasPanel, ShapeActionBarPlacement) {
         {{10, 10, 90, 690}, {1000, 700}, {357, 668}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(canvas::shape_action_bar_position(c.shape, 1, c.view, 100, 100, {0, 0}), c.expected);
+        EXPECT_EQ(canvas::shape_action_bar_position(c.shape, 1, c.view, 100, 100, {0, 0}, {286, 28}), c.expected);
+}
+
+// The action bar's labels take the interface font at the panel text size, and
+// the room kept for the bar holds it: in a small pane at font 18 the whole bar,
+// under a shape at the pane's corner, stays inside the canvas area.
+TEST(CanvasPanel, ActionBarFollowsTheFontSettingAndStaysInsideTheView) {
+    for (const float font : {12.0f, 18.0f}) {
+        App app = boot();
+        app.settings.ui_font_size = font;
+        app.settings.panel_font_size = font;
+        shape::Rect r;
+        r.x1 = 700, r.y1 = 520, r.x2 = 790, r.y2 = 590;
+        app.active_tab().floating_shape = r;
+        app.update(msg::CanvasViewportResized{470, 300});
+        const auto in = canvas::panel_input(app);
+        EXPECT_EQ(in.text_size, app.settings.ui_metrics().panel_text_size);
+        test::UiDriver d({470, 340}, canvas::canvas_panel_view(in));
+        std::vector<ui::Rect> labels;
+        const auto look = [&](const auto& self, const ui::Node& n, ui::Point at) -> void {
+            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+            for (const char* label : {"Apply", "Cancel", "Flip H", "Flip V", "Delete"})
+                if ((n.flags & ui::TextRun) && n.label && *n.label == label)
+                    labels.push_back({here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
+            for (const auto& c : n.children) self(self, c, here);
+        };
+        look(look, d.ui.layout(), {0, 0});
+        ASSERT_EQ(labels.size(), 5u) << font;
+        const float left = labels.front().x - 9, right = labels.back().right() + 9;
+        for (const ui::Rect& l : labels) {
+            EXPECT_GE(l.height, in.text_size) << font;
+            EXPECT_GE(l.x, 4) << font;
+            EXPECT_LE(l.right(), 470 - 4) << font;
+            EXPECT_LE(l.bottom(), 300 - 4) << font;
+        }
+        // The measured bar fits the room its placement keeps for it.
+        EXPECT_LE(right - left, canvas::shape_action_bar_size(in.text_size).first) << font;
+        if (font == 18.0f) {
+            auto image = test::draw_view(d.ui, ui::Cursor::unavailable(), ui::Color::rgb(0.2f, 0.2f, 0.2f));
+            test::write_rgba_png(image, "canvas_action_bar_font_18");
+        }
+    }
 }
 
 TEST(CanvasPanel, ActionBarButtonsAndTheViewportThatPlacesThem) {
@@ -114,7 +156,8 @@ TEST(CanvasPanel, ActionBarButtonsAndTheViewportThatPlacesThem) {
     app.update(msg::CanvasViewportResized{1400, 900});
     auto in = canvas::panel_input(app);
     EXPECT_EQ(in.viewport_size, (std::pair{1400.0f, 900.0f}));
-    const auto pos = canvas::shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, 800, 600, {0, 0});
+    const auto pos =
+        canvas::shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, 800, 600, {0, 0}, {286, 28});
     EXPECT_EQ(pos, (std::pair{50.0f + 300 - 143, 50.0f + 150}));
 
     // Without a shape there is no bar.
