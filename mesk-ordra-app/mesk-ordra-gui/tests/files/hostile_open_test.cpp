@@ -1,7 +1,7 @@
-// A small file that declares a huge canvas, opened the way File > Open opens
-// it (the reader, the engine's open, the window's document): past the memory
-// budget it is refused with its sizes, touching nothing of what it declares,
-// and the open documents stay as they were.
+// Small files that declare huge canvases, opened the way File > Open opens
+// them (the reader, the engine's open, the window's document and its first
+// composite): each costs what its pixels hold, not what it declares, or is
+// refused with its sizes while nothing else is harmed.
 #include "dispatch_fixture.hpp"
 #include "finish_work.hpp"
 #include "resident_memory.hpp"
@@ -39,6 +39,39 @@ struct BudgetRoom {
     mesk::memory::Account& account = mesk::memory::Account::process();
     std::uint64_t before = account.limit();
 };
+
+TEST(HostileOpen, HugeDeclaredCanvasesOpenAtTheCostOfWhatTheyDraw) {
+    const struct {
+        const char* name;
+        std::uint32_t side;
+        std::size_t layers;
+    } cases[] = {
+        {"hostile-empty-layer-20000.psd", 20000, 1},
+        {"hostile-empty-paint-layer-20000.kra", 20000, 1},
+        {"hostile-rect-shape-on-16000.kra", 16000, 1},
+        {"hostile-eleven-empty-8192.kra", 8192, 11},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = hostile_file(c.name);
+        ASSERT_TRUE(fs::exists(path)) << path;
+        App app = test::boot();
+        const std::size_t documents = app.documents.size();
+        // Room for what the readers book as declared (1.5 GiB on 20000²), not
+        // for copies of the canvas on top.
+        const BudgetRoom room(std::uint64_t{4} << 30);
+        ASSERT_TRUE(mesk::resident_memory::start());
+        open_file(app, path);
+        app.active_tab().render_composite_region();
+        const std::int64_t touched = mesk::resident_memory::peak_growth();
+        ASSERT_EQ(app.documents.size(), documents + 1)
+            << c.name << ": " << (app.status_message ? app.status_message->text : "no message");
+        const auto& doc = app.active_tab().engine.document;
+        EXPECT_EQ(doc.width, c.side) << c.name;
+        EXPECT_EQ(doc.layers.size(), c.layers) << c.name;
+        EXPECT_EQ(app.active_tab().composite_pixels->size(), std::size_t{c.side} * c.side * 4) << c.name;
+        EXPECT_LT(touched, 100 * kMiB) << c.name;
+    }
+}
 
 TEST(HostileOpen, AnOpenPastTheBudgetIsRefusedWithItsSizes) {
     App app = test::boot();

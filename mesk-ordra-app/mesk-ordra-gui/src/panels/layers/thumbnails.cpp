@@ -1,5 +1,7 @@
 #include "panels/layers/thumbnails.hpp"
 
+#include <mesk/support/pixel_bytes.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,13 +54,19 @@ std::vector<std::uint8_t> layer_thumbnail(std::span<const std::uint8_t> px, std:
     std::vector<std::uint32_t> columns(tw);
     for (std::uint32_t k = 0; k < tw; ++k)
         columns[k] = sample_index(static_cast<float>(k) / static_cast<float>(tw) * static_cast<float>(width), width);
+    // Samples only pages that were written: the rest read as clear, and
+    // reading them would make the system hand them out (a sampled row of an
+    // empty canvas-sized layer can cost a whole huge page).
+    const pixel_pages::WrittenPages written(px.data(), px.size());
+    constexpr std::uint8_t kClear[4] = {0, 0, 0, 0};
     for (std::uint32_t i = 0; i < rows; ++i) {
         const std::uint32_t sy =
             sample_index(static_cast<float>(i) / static_cast<float>(rows) * static_cast<float>(height), height);
-        const std::uint8_t* src_row = px.data() + std::size_t(sy) * width * 4;
+        const std::size_t row_at = std::size_t(sy) * width * 4;
         std::uint8_t* dst = out.data() + std::size_t(i) * tw * 4;
         for (std::uint32_t k = 0; k < tw; ++k, dst += 4) {
-            const std::uint8_t* s = src_row + std::size_t(columns[k]) * 4;
+            const std::size_t at = row_at + std::size_t(columns[k]) * 4;
+            const std::uint8_t* s = written.maybe_set(at, 4) ? px.data() + at : kClear;
             const float a = s[3] / 255.0f;
             const float g = checker(k, i) / 255.0f;
             for (int c = 0; c < 3; ++c) dst[c] = to_byte(s[c] / 255.0f * a + (1.0f - a) * g);

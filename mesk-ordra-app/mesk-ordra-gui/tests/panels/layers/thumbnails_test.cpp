@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mesk/support/pixel_bytes.hpp>
+
+#include "resident_memory.hpp"
+
 #include <array>
 
 using namespace mesk::ordra_gui::panels::thumbnails;
@@ -91,6 +95,27 @@ TEST(LayerThumbnail, UnusableSourceGivesThePlaceholder) {
         EXPECT_EQ(at(t, 0, 0), (Px{240, 240, 240, 255}));
         EXPECT_EQ(at(t, 47, 35), (Px{192, 192, 192, 255}));
     }
+}
+
+TEST(LayerThumbnail, AMostlyEmptyLayerIsSampledWithoutTouchingItsEmptyPages) {
+    // 8192 x 8192 pixels (256 MiB) never written but for two sampled pixels:
+    // the thumbnail shows them and reads none of the empty pages, which the
+    // system would otherwise hand out (up to a huge page for each row sampled).
+    constexpr std::uint32_t side = 8192;
+    mesk::PixelBytes px(std::size_t(side) * side * 4, 0);
+    const auto put = [&](std::uint32_t x, std::uint32_t y, Px p) {
+        std::copy(p.begin(), p.end(), px.begin() + (std::size_t(y) * side + x) * 4);
+    };
+    put(0, 0, {200, 10, 10, 255});
+    // Thumbnail cell (24, 24) samples the source pixel (4096, 4096).
+    put(4096, 4096, {10, 200, 10, 255});
+    ASSERT_TRUE(mesk::resident_memory::start());
+    const auto t = layer_thumbnail(px, side, side, 48);
+    EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{8} << 20);
+    EXPECT_EQ(at(t, 0, 0), (Px{200, 10, 10, 255}));
+    EXPECT_EQ(at(t, 24, 24), (Px{10, 200, 10, 255}));
+    EXPECT_EQ(at(t, 4, 0), (Px{192, 192, 192, 255}));
+    EXPECT_EQ(at(t, 47, 47), (Px{240, 240, 240, 255}));
 }
 
 }  // namespace
