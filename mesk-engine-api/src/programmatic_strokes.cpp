@@ -257,12 +257,22 @@ void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std
     if (doc.active_layer >= doc.layers.size()) return;
     Layer& l = doc.layers[doc.active_layer];
     if (l.locked) return;  // a locked layer refuses edits
-    Bytes before = l.pixels;
-    engine_api::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous);
+    // The step keeps the rows of the rectangle the fill changed, not the
+    // whole layer, and only that rectangle is composited again.
+    Bytes before;
+    const auto changed = engine_api::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous, &before);
+    if (!changed) return;
     EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;
-    doc.record_pixel_edit(doc.active_layer, std::move(before), std::nullopt, "Flood Fill");
+    doc.dirty_bounds = doc.dirty_bounds ? document::Rect{std::min(doc.dirty_bounds->x0, changed->x0),
+                                                         std::min(doc.dirty_bounds->y0, changed->y0),
+                                                         std::max(doc.dirty_bounds->x1, changed->x1),
+                                                         std::max(doc.dirty_bounds->y1, changed->y1)}
+                                        : *changed;
+    const auto impasto = document::ImpastoState::of(l);
+    doc.record_paint_edit(doc.active_layer, std::move(before), rows_of(l.pixels, l.width, *changed, 4), *changed,
+                          "Flood Fill", std::nullopt, std::nullopt, impasto, impasto);
 }
 
 }  // namespace mesk::engine_api

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <unordered_map>
 
@@ -12,7 +13,9 @@
 #include "mesk/brush_engine/canvas.hpp"
 #include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/tip_mask.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 #include "mesk/support/rng.hpp"
 
 namespace mesk::engine_api {
@@ -69,57 +72,94 @@ float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a 
 
 }  // namespace
 
-void flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
-                brush_engine::Selection mask, bool contiguous) {
+std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                         std::uint8_t tolerance, brush_engine::Selection mask, bool contiguous,
+                                         PixelBytes* before) {
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= layer.width || static_cast<std::uint32_t>(y) >= layer.height)
-        return;
+        return std::nullopt;
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-    if (!selected(layer, mask, ux, uy)) return;
+    if (!selected(layer, mask, ux, uy)) return std::nullopt;
     const std::uint8_t* seed_px = pixel(layer, ux, uy);
-    if (!seed_px) return;
+    if (!seed_px) return std::nullopt;
     const std::uint32_t seed = read(seed_px);
     // Every matching pixel takes the colour, even when the colour itself lies
     // within the tolerance of the seed (a light grey over a slightly darker
-    // one); pixels already of that colour stay untouched.
-    const auto paint = [&](std::uint8_t* p) {
-        if (read(p) == color) return;
-        store(p, color);
-        layer.dirty = true;
+    // one); pixels already of that colour stay untouched. The pixels to change
+    // are found first, with nothing written, so that the rows they span can be
+    // kept as they were before the paint goes on.
+    const auto matches = [&](std::uint32_t px, std::uint32_t py) {
+        const std::uint8_t* p = pixel(layer, px, py);
+        return p && within(read(p), seed, tolerance) && selected(layer, mask, px, py);
     };
+    std::uint32_t x0 = layer.width, y0 = layer.height, x1 = 0, y1 = 0;
+    const auto note = [&](std::uint32_t px, std::uint32_t py) {
+        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px + 1), y1 = std::max(y1, py + 1);
+    };
+    // Contiguous: a pixel is compared with the seed once; the seen map, not
+    // the new colour, is what ends the fill, and it marks the pixels to paint.
+    constexpr std::uint8_t kSeen = 1, kPaint = 2;
+    std::vector<std::uint8_t> seen;
+    const auto index = [&](std::uint32_t px, std::uint32_t py) { return static_cast<std::size_t>(py) * layer.width + px; };
     if (!contiguous) {
         for (std::uint32_t py = 0; py < layer.height; ++py)
-            for (std::uint32_t px = 0; px < layer.width; ++px) {
-                std::uint8_t* p = pixel(layer, px, py);
-                if (!p || !within(read(p), seed, tolerance) || !selected(layer, mask, px, py)) continue;
-                paint(p);
+            for (std::uint32_t px = 0; px < layer.width; ++px)
+                if (matches(px, py) && read(pixel(layer, px, py)) != color) note(px, py);
+    } else {
+        seen.assign(static_cast<std::size_t>(layer.width) * layer.height, 0);
+        std::vector<std::array<std::uint32_t, 2>> stack;
+        stack.push_back({ux, uy});
+        seen[index(ux, uy)] = kSeen;
+        while (!stack.empty()) {
+            const auto [px, py] = stack.back();
+            stack.pop_back();
+            if (!matches(px, py)) continue;
+            if (read(pixel(layer, px, py)) != color) {
+                seen[index(px, py)] = kPaint;
+                note(px, py);
             }
-        return;
+            const auto visit = [&](std::uint32_t nx, std::uint32_t ny) {
+                std::uint8_t& s = seen[index(nx, ny)];
+                if (s) return;
+                s = kSeen;
+                stack.push_back({nx, ny});
+            };
+            if (px > 0) visit(px - 1, py);
+            if (px + 1 < layer.width) visit(px + 1, py);
+            if (py > 0) visit(px, py - 1);
+            if (py + 1 < layer.height) visit(px, py + 1);
+        }
     }
-    // A pixel is compared with the seed once, before anything is written: the
-    // seen map, not the new colour, is what ends the fill.
-    std::vector<std::uint8_t> seen(static_cast<std::size_t>(layer.width) * layer.height, 0);
-    const auto index = [&](std::uint32_t px, std::uint32_t py) { return static_cast<std::size_t>(py) * layer.width + px; };
-    std::vector<std::array<std::uint32_t, 2>> stack;
-    stack.push_back({ux, uy});
-    seen[index(ux, uy)] = 1;
-    while (!stack.empty()) {
-        const auto [px, py] = stack.back();
-        stack.pop_back();
-        std::uint8_t* p = pixel(layer, px, py);
-        if (!p || !within(read(p), seed, tolerance)) continue;
-        if (!selected(layer, mask, px, py)) continue;
-        paint(p);
-        const auto visit = [&](std::uint32_t nx, std::uint32_t ny) {
-            std::uint8_t& s = seen[index(nx, ny)];
-            if (s) return;
-            s = 1;
-            stack.push_back({nx, ny});
-        };
-        if (px > 0) visit(px - 1, py);
-        if (px + 1 < layer.width) visit(px + 1, py);
-        if (py > 0) visit(px, py - 1);
-        if (py + 1 < layer.height) visit(px, py + 1);
-    }
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    const document::Rect changed{x0, y0, x1, y1};
+    if (before) *before = rows_of(layer.pixels, layer.width, changed, 4);
+    // Painting a pixel changes no other, so the test of the first pass still holds.
+    for (std::uint32_t py = y0; py < y1; ++py)
+        for (std::uint32_t px = x0; px < x1; ++px) {
+            const bool paint = contiguous ? seen[index(px, py)] == kPaint
+                                          : matches(px, py) && read(pixel(layer, px, py)) != color;
+            if (paint) store(pixel(layer, px, py), color);
+        }
+    layer.dirty = true;
+    return changed;
+}
+
+PixelBytes rows_of(std::span<const std::uint8_t> src, std::uint32_t width, document::Rect r, std::size_t bpp) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return {};
+    const std::size_t rw = static_cast<std::size_t>(r.x1 - r.x0) * bpp;
+    // Every byte is written below; a large copy takes a pooled buffer and
+    // shares its rows (and the first touch of fresh pages) out to the pool.
+    PixelBytes out = large_buffer::make_for_overwrite(rw * (r.y1 - r.y0));
+    const auto copy_rows = [&](std::size_t b, std::size_t e) {
+        for (std::size_t y = r.y0 + b; y < r.y0 + e; ++y) {
+            const std::size_t from = (y * width + r.x0) * bpp;
+            std::uint8_t* to = out.data() + (y - r.y0) * rw;
+            if (from + rw > src.size()) std::memset(to, 0, rw);
+            else std::memcpy(to, src.data() + from, rw);
+        }
+    };
+    if (out.size() < large_buffer::kLargeBytes) copy_rows(0, r.y1 - r.y0);
+    else parallel::parallel_for(0, r.y1 - r.y0, copy_rows, 16);
+    return out;
 }
 
 void fill_rect(Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,

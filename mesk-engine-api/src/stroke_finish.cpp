@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/engine_api/raster_ops.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "stroke_internal.hpp"
@@ -31,17 +32,8 @@ std::string bounds_text(const std::optional<StrokeBounds>& b) {
     return b ? fmt::format("Some([{},{},{},{}])", b->x0, b->y0, b->x1, b->y1) : "None";
 }
 
-// Rows x0..x1 of y0..y1 of a buffer of `width` pixels of `bpp` bytes; rows
-// the buffer does not hold stay zero.
 Bytes cut(const Bytes& src, std::uint32_t width, document::Rect r, std::size_t bpp) {
-    const std::size_t rw = static_cast<std::size_t>(r.x1 - r.x0) * bpp;
-    Bytes out(rw * (r.y1 - r.y0), 0);
-    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
-        const std::size_t from = (static_cast<std::size_t>(y) * width + r.x0) * bpp;
-        if (from + rw > src.size()) continue;
-        std::memcpy(out.data() + static_cast<std::size_t>(y - r.y0) * rw, src.data() + from, rw);
-    }
-    return out;
+    return rows_of(src, width, r, bpp);
 }
 
 // What a finisher thread receives; everything is its own.

@@ -499,5 +499,49 @@ TEST(LayerPixels, AccessEditsAndHistory) {
     EXPECT_EQ(e.active_layer_pixels(), solid(2, 1, 9, 9, 9, 9));
 }
 
+// A fill keeps only the rows of the rectangle it changed: the step holds that
+// rectangle, undo and redo give back each state exactly, the composite shows
+// the fill at once, and a fill that changes nothing records no step.
+TEST(FloodFillStep, RecordsTheChangedRectangleAndUndoesExactly) {
+    for (const bool contiguous : {true, false}) {
+        SCOPED_TRACE(contiguous);
+        Engine e = make_engine(64, 48);
+        Bytes start = solid(64, 48, 10, 20, 30, 255);
+        const auto paint_block = [&](std::uint32_t x0, std::uint32_t y0) {
+            for (std::uint32_t y = y0; y < y0 + 6; ++y)
+                for (std::uint32_t x = x0; x < x0 + 5; ++x) start[(y * 64 + x) * 4] = 200;
+        };
+        paint_block(3, 4);
+        paint_block(40, 30);
+        e.document.layers[0].pixels = start;
+        e.pre_tile_all_layers();
+        e.get_composite_pixels();
+        e.document.clear_history();
+
+        e.flood_fill(4, 5, 0xFF00FF00u, 0, contiguous);
+        const Bytes filled = e.document.layers[0].pixels;
+        EXPECT_EQ(e.document.history.size(), 1u);
+        const auto green = [](const Bytes& px, std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t* p = px.data() + (y * 64 + x) * 4;
+            return p[0] == 0 && p[1] == 255 && p[2] == 0;
+        };
+        EXPECT_TRUE(green(filled, 3, 4));
+        EXPECT_TRUE(green(filled, 7, 9));
+        EXPECT_FALSE(green(filled, 8, 9));
+        EXPECT_EQ(green(filled, 44, 35), !contiguous);
+        EXPECT_TRUE(green(e.get_composite_pixels(), 44, 35) == !contiguous && green(e.get_composite_pixels(), 3, 4));
+
+        e.undo();
+        EXPECT_EQ(e.document.layers[0].pixels, start);
+        EXPECT_FALSE(green(e.get_composite_pixels(), 3, 4));
+        e.redo();
+        EXPECT_EQ(e.document.layers[0].pixels, filled);
+
+        e.flood_fill(4, 5, 0xFF00FF00u, 0, contiguous);  // the colour is there already
+        EXPECT_EQ(e.document.history.size(), 1u);
+        EXPECT_EQ(e.document.layers[0].pixels, filled);
+    }
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

@@ -103,7 +103,11 @@ void gaussian_blur(Image image, const nlohmann::json& params) {
     float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
     if (!detail::fully_opaque(image.pixels)) {
-        const auto blurred = detail::gaussian_premultiplied(image, sigma);
+        const auto blurred = [&] {
+            const progress::Stage blurring(0.0, 0.9);
+            return detail::gaussian_premultiplied(image, sigma);
+        }();
+        const progress::Stage writing(0.9, 1.0);
         detail::unpremultiply_keeping_hidden(blurred.view(), image.pixels);
         return;
     }

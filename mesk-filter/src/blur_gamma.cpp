@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace mesk::filter {
@@ -148,12 +149,14 @@ Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sig
     const std::uint32_t height = image.height;
     const std::vector<float> w = gaussian_kernel(sigma);
     const std::int64_t r = static_cast<std::int64_t>(w.size() / 2);
+    std::optional<progress::Stage> stage(std::in_place, 0.0, 0.1);
     Planes src = premultiply(image);
     Planes horiz(src.size());
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
 
     // Horizontal: each row is padded with r repeated edge pixels, and the sums
     // run tap by tap so that every value adds its weights in index order.
+    stage.emplace(0.1, 0.55);
     detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
@@ -172,6 +175,7 @@ Scratch<PremultipliedPixel> gaussian_premultiplied(const Image& image, float sig
         1);
 
     // Vertical, back into the first buffer, which the horizontal pass no longer needs.
+    stage.emplace(0.55, 1.0);
     detail::for_each_row(height, [&](std::uint32_t y) {
         float* acc = src[static_cast<std::size_t>(y) * width].data();
         std::fill(acc, acc + stride, 0.0f);
@@ -193,7 +197,11 @@ void unpremultiply_keeping_hidden(std::span<const PremultipliedPixel> premultipl
 void gaussian_blur_gamma(Image image, const nlohmann::json& params) {
     const float sigma = std::max(params::get_f32(params, "radius", 2.0f), 0.1f);
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
-    Planes out = detail::gaussian_premultiplied(image, sigma);
+    Planes out = [&] {
+        const progress::Stage blurring(0.0, 0.9);
+        return detail::gaussian_premultiplied(image, sigma);
+    }();
+    const progress::Stage writing(0.9, 1.0);
     fit_buffer(image);
     unpremultiply_to_rgba8(out.view(), image);
 }

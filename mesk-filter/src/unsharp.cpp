@@ -9,6 +9,7 @@
 #include "watched_for.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace mesk::filter {
 
@@ -18,6 +19,7 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
     if (!detail::has_pixels(image.pixels.size(), image.width, image.height)) return;
     PixelBytes& px = image.pixels;
     detail::Scratch<std::uint8_t> blurred(px.size());
+    std::optional<progress::Stage> stage(std::in_place, 0.0, 0.85);
     if (detail::fully_opaque(px)) {
         detail::gaussian_blur_into(px.data(), blurred.data(), image.width, image.height, sigma);
     } else {
@@ -29,6 +31,7 @@ void unsharp_mask(Image image, const nlohmann::json& params) {
         detail::unpremultiply_keeping_hidden(weighted.view(), blurred.span());
     }
     const std::size_t count = px.size() / 4;
+    stage.emplace(0.85, 1.0);
     detail::watched_for(
         0, count,
         [&](std::size_t b, std::size_t e) {

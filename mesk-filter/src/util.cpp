@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace mesk::filter {
 
@@ -85,6 +86,7 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
     // Horizontal: each row is widened to floats with r repeated edge pixels on
     // either side, so the taps need no clamping. The sums run tap by tap, so
     // every value still adds its weights in index order.
+    std::optional<progress::Stage> stage(std::in_place, 0.0, 0.5);
     detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {
@@ -110,6 +112,7 @@ void gaussian_blur_into(const std::uint8_t* src, std::uint8_t* dst, std::uint32_
     // one strip of columns at a time, so neighbouring rows find the strip's
     // source rows still in cache.
     constexpr std::size_t kStrip = 2048;
+    stage.emplace(0.5, 1.0);
     detail::watched_for(
         0, height,
         [&](std::size_t b, std::size_t e) {

@@ -185,3 +185,35 @@ TEST(Dispatch, AStopSkipsTheRestOfTheLoopAndLeavesThePixelsAsTheyWere) {
         EXPECT_FALSE(img.dirty);
     }
 }
+
+// Watched work reports the bands it has done, so the bar moves while a filter
+// runs: within a loop the fraction only grows, a loop given a stage fills just
+// that stage, and every filter, of one pass or several, ends at the whole.
+TEST(Dispatch, FiltersReportTheirBandsAsTheyGo) {
+    mesk::progress::Control control;
+    const mesk::progress::Scope scope(control);
+    std::vector<double> seen;
+    std::mutex lock;
+    {
+        const mesk::progress::Stage first(0.0, 0.5);
+        detail::watched_for(0, 64, [&](std::size_t, std::size_t) {
+            const std::lock_guard guard(lock);
+            seen.push_back(control.fraction());
+        });
+    }
+    EXPECT_DOUBLE_EQ(control.fraction(), 0.5);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LT(*std::ranges::min_element(seen), 0.5);
+
+    for (const bool opaque : {true, false})
+        for (const char* id : {"gaussian_blur", "gaussian_blur_gamma", "unsharp_mask", "invert", "auto_contrast"}) {
+            SCOPED_TRACE(std::string(id) + (opaque ? " opaque" : " transparent"));
+            TestImage img = noise(96, 64, 5);
+            if (opaque)
+                for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+            mesk::progress::Control filter_control;
+            const mesk::progress::Scope filter_scope(filter_control);
+            ASSERT_TRUE(run(img, id, {{"radius", 3}}));
+            EXPECT_DOUBLE_EQ(filter_control.fraction(), 1.0);
+        }
+}

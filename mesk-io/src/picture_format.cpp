@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/text.hpp"
 
 namespace mesk::io {
@@ -16,11 +17,19 @@ bool starts_with(std::span<const std::uint8_t> data, std::string_view magic, std
     return data.size() >= at + magic.size() && std::memcmp(data.data() + at, magic.data(), magic.size()) == 0;
 }
 
+// The share of a watched decode that the decoder's own rows take; the
+// conversion to 8-bit RGBA takes the rest.
+constexpr double kDecodeShare = 0.9;
+
 // A decoder's samples in the one 8-bit RGBA form.
 template <DecodeResult (*Decode)(Bytes)>
 std::expected<RgbaImage, ImageError> to_rgba(std::span<const std::uint8_t> data) {
-    auto decoded = Decode(data);
+    auto decoded = [&] {
+        const progress::Stage decoding(0.0, kDecodeShare);
+        return Decode(data);
+    }();
     if (!decoded) return std::unexpected(decoded.error());
+    const progress::Stage converting(kDecodeShare, 1.0);
     return to_rgba8(std::move(*decoded));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mesk/io/codec.hpp"
+#include "mesk/support/progress.hpp"
 #include "test_support.hpp"
 
 namespace mesk::io {
@@ -173,6 +174,51 @@ TEST(PngEncoder, PicturesOfEveryShapeReadBackExactly) {
         EXPECT_EQ(back->width, w);
         EXPECT_EQ(back->height, h);
         EXPECT_EQ(back->pixels, px);
+    }
+}
+
+}  // namespace
+}  // namespace mesk::io
+
+namespace mesk::io {
+namespace {
+
+// A picture of noise: large enough that its WebP stream reaches the decoder
+// in several pieces and the row decoders report more than once.
+RgbaImage noise_picture(std::uint32_t width, std::uint32_t height) {
+    RgbaImage image{width, height, PixelBytes(static_cast<std::size_t>(width) * height * 4, 0)};
+    std::uint32_t state = 12345;
+    for (auto& b : image.pixels) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+// The decoders that work row by row tell watched work how far they are and
+// stop when asked, ending in an error and not a picture cut short.
+TEST(CodecProgress, RowDecodersReportRowsAndStopWhenAsked) {
+    const RgbaImage source = noise_picture(1024, 640);
+    for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::WebP}) {
+        SCOPED_TRACE(format_name(format));
+        auto encoded = encode_picture(source.pixels.data(), source.width, source.height, format);
+        ASSERT_TRUE(encoded) << encoded.error().text;
+        {
+            progress::Control control;
+            const progress::Scope scope(control);
+            auto decoded = decode_picture(*encoded, format);
+            ASSERT_TRUE(decoded) << decoded.error().text;
+            if (format != ImageFormat::Jpeg) EXPECT_EQ(decoded->pixels, source.pixels);
+            EXPECT_GT(control.fraction(), 0.5);
+            EXPECT_LE(control.fraction(), 1.0);
+        }
+        progress::Control control;
+        const progress::Scope scope(control);
+        control.request_stop();
+        auto stopped = decode_picture(*encoded, format);
+        ASSERT_FALSE(stopped);
+        EXPECT_NE(stopped.error().text.find(progress::kStoppedText), std::string::npos) << stopped.error().text;
     }
 }
 

@@ -28,6 +28,10 @@ struct Decoded {
 };
 
 using DecodeResult = std::expected<Decoded, ImageError>;
+
+// A decoder that works row by row reports its progress (and looks for a stop
+// asked for) once per this many rows.
+inline constexpr std::uint32_t kRowsPerReport = 64;
 using EncodeResult = std::expected<std::vector<std::uint8_t>, ImageError>;
 using Bytes = std::span<const std::uint8_t>;
 

@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::io::detail {
 
@@ -86,6 +87,14 @@ void on_warning(j_common_ptr cinfo, int level) {
         static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components != stride)
         std::strcpy(err.message, "unexpected output size"), std::longjmp(err.jump, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
+        // Watched work hears of the rows done and may stop between them.
+        if (cinfo.output_scanline % kRowsPerReport == 0) {
+            if (progress::stop_requested()) {
+                std::snprintf(err.message, sizeof err.message, "%s", progress::kStoppedText.data());
+                std::longjmp(err.jump, 1);
+            }
+            progress::report(cinfo.output_scanline, cinfo.output_height);
+        }
         JSAMPROW row = out.samples.data() + cinfo.output_scanline * stride;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }

@@ -17,6 +17,7 @@
 #include "codecs/codecs.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/progress.hpp"
 #include "mesk/support/zlib_pieces.hpp"
 
 namespace mesk::io::detail {
@@ -111,8 +112,16 @@ namespace {
     const std::size_t stride = static_cast<std::size_t>(w) * channel_count(layout) * bytes_per_sample(layout);
     if (png_get_rowbytes(png, info) != stride) png_error(png, "unexpected row size");
     // Row by row (every pass for interlaced files): no table of row pointers.
+    // Watched work hears of the rows done and may stop between them.
+    const std::uint64_t rows = static_cast<std::uint64_t>(passes) * h;
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, out.samples.data() + y * stride, nullptr);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            if (y % kRowsPerReport == 0) {
+                if (progress::stop_requested()) png_error(png, progress::kStoppedText.data());
+                progress::report(static_cast<std::uint64_t>(pass) * h + y, rows);
+            }
+            png_read_row(png, out.samples.data() + y * stride, nullptr);
+        }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return std::nullopt;

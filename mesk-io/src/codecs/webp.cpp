@@ -5,11 +5,21 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "codecs/codecs.hpp"
+#include "mesk/support/progress.hpp"
 
 namespace mesk::io::detail {
+
+namespace {
+
+// The bytes of the stream handed to the decoder at a time.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+}  // namespace
 
 DecodeResult decode_webp(Bytes data) {
     WebPBitstreamFeatures features{};
@@ -62,7 +72,25 @@ DecodeResult decode_webp(Bytes data) {
     auto made = make_decoded_for_overwrite(static_cast<std::uint32_t>(features.width),
                                            static_cast<std::uint32_t>(features.height), SampleLayout::Rgba8);
     if (!made) return std::unexpected(made.error());
-    if (!WebPDecodeRGBAInto(data.data(), data.size(), made->samples.data(), made->samples.size(), features.width * 4))
+    // The stream is handed to the decoder a piece at a time, so that watched
+    // work hears of the rows decoded and may stop between pieces.
+    WebPIDecoder* decoder =
+        WebPINewRGB(MODE_RGBA, made->samples.data(), made->samples.size(), features.width * 4);
+    if (!decoder) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "cannot create decoder"));
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    for (std::size_t fed = 0; status == VP8_STATUS_SUSPENDED && fed < data.size();) {
+        if (progress::stop_requested()) {
+            WebPIDelete(decoder);
+            return std::unexpected(ImageError::decoding(ImageFormat::WebP, std::string(progress::kStoppedText)));
+        }
+        fed = std::min(data.size(), fed + kPiece);
+        status = WebPIUpdate(decoder, data.data(), fed);
+        int rows = 0;
+        if (WebPIDecGetRGB(decoder, &rows, nullptr, nullptr, nullptr))
+            progress::report(static_cast<std::uint64_t>(std::max(rows, 0)), static_cast<std::uint64_t>(features.height));
+    }
+    WebPIDelete(decoder);
+    if (status != VP8_STATUS_OK)
         return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
     return std::move(*made);
 }

@@ -5,12 +5,15 @@
 // Masks are one byte per layer pixel; a missing mask selects everything.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
 #include "mesk/brush_engine/canvas.hpp"
+#include "mesk/document/rect.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::engine_api {
 
@@ -25,9 +28,15 @@ struct DabPoint {
 // Replaces the 4-connected region of pixels within `tolerance` (per channel)
 // of the seed's colour by `color`; not `contiguous`, every such pixel of the
 // layer. A fully transparent pixel compares as transparent black whatever its
-// colour bytes. A seed outside the layer fills nothing.
-void flood_fill(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance,
-                brush_engine::Selection mask = {}, bool contiguous = true);
+// colour bytes. A seed outside the layer fills nothing. Answers the rectangle
+// around the pixels it changed (nothing when none changed); given `before`,
+// it first puts there that rectangle's rows as they were (see rows_of).
+std::optional<document::Rect> flood_fill(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                         std::uint8_t tolerance, brush_engine::Selection mask = {},
+                                         bool contiguous = true, PixelBytes* before = nullptr);
+// Rows x0..x1 of y0..y1 of a buffer of `width` pixels of `bpp` bytes, stored
+// back to back; rows the buffer does not hold stay zero.
+PixelBytes rows_of(std::span<const std::uint8_t> src, std::uint32_t width, document::Rect r, std::size_t bpp);
 // Normal blend over every pixel the real-valued rectangle touches.
 void fill_rect(protocol::Layer& layer, float x0, float y0, float x1, float y1, std::uint32_t color,
                brush_engine::Selection mask = {});

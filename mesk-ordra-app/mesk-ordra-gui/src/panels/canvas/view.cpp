@@ -80,6 +80,10 @@ ui::Element status_bar(const PanelInput& in) {
     return ui::container(std::move(col)).padding(ui::Padding(2, 8)).width(ui::Length::fill()).style(frame);
 }
 
+std::uint64_t pending_area(const DirtyRect& r) {
+    return r.x1 > r.x0 && r.y1 > r.y0 ? std::uint64_t{r.x1 - r.x0} * (r.y1 - r.y0) : 0;
+}
+
 }  // namespace
 
 ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
@@ -95,7 +99,11 @@ ordra_canvas_core::ShaderCanvas shader_canvas_for(const PanelInput& in) {
                                      : *cells.unconfirmed_region;
     }
     std::optional<DirtyRect> pending = std::exchange(cells.dirty_region, std::nullopt);
-    const bool full = std::exchange(cells.full_upload, false);
+    bool full = std::exchange(cells.full_upload, false);
+    // A change over most of the canvas is sent from the composite itself when
+    // the frame is drawn: packing a copy of it first would double the bytes
+    // moved, on the window's thread (64 MiB at 4096 x 4096).
+    if (pending && 2 * pending_area(*pending) >= std::uint64_t{in.canvas_w} * in.canvas_h) full = true;
     if (full) pending.reset();
     cells.unconfirmed_region = pending;
     cells.unconfirmed_full = full;

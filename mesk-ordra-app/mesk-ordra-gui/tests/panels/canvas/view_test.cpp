@@ -65,6 +65,31 @@ TEST(CanvasPanel, CellsAreTakenOnceAndAFailedPackUploadsEverythingNext) {
     EXPECT_FALSE(later.full_upload);
 }
 
+// A change over most of the canvas goes up from the composite when the frame
+// is drawn, not as a packed copy; a small one is packed alone.
+TEST(CanvasPanel, AChangeOverMostOfTheCanvasIsAFullUploadNotAPackedCopy) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    view(app);
+    const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
+    struct Case {
+        DirtyRect rect;
+        bool full;
+    } cases[] = {
+        {DirtyRect{0, 0, w, h}, true},
+        {DirtyRect{0, 0, w, h / 2 + 1}, true},
+        {DirtyRect{0, 0, w / 2, h / 2}, false},
+        {DirtyRect{1, 1, 9, 9}, false},
+    };
+    for (const Case& c : cases) {
+        tab.upload_ticket->store(true);
+        tab.dirty_region = c.rect;
+        auto frame = canvas::shader_canvas_for(canvas::panel_input(app));
+        EXPECT_EQ(frame.full_upload, c.full) << c.rect.x1 << "x" << c.rect.y1;
+        EXPECT_EQ(frame.texture_update.has_value(), !c.full);
+    }
+}
+
 TEST(CanvasPanel, ShapeActionBarPlacement) {
     struct Case {
         canvas::Quad shape;
