@@ -18,27 +18,18 @@ constexpr Key4 key_of(std::string_view s) {
 
 bool is_key(std::string_view text, const Key4& key) { return text.size() == 4 && key_of(text) == key; }
 
-PsdBlendMode to_psd(BlendMode m) {
-    if (m == BlendMode::PassThrough) return PsdBlendMode::PassThrough;
-    return static_cast<PsdBlendMode>(static_cast<std::uint8_t>(m) + 1);
-}
-
 }  // namespace
 
-std::string_view psd_blend_mode_name(PsdBlendMode mode) {
-    const auto i = static_cast<std::uint8_t>(mode);
-    if (i == 0) return "PassThrough";
-    return blend::blend_mode_name(static_cast<BlendMode>(i - 1));
-}
+std::string_view psd_blend_mode_name(PsdBlendMode mode) { return blend::blend_mode_name(mode); }
 
 std::optional<PsdBlendMode> psd_blend_key_from_bytes(const Key4& key) {
     for (const auto& row : blend::kBlendModes)
-        if (is_key(row.psd_key, key)) return to_psd(row.mode);
+        if (is_key(row.psd_key, key)) return row.mode;
     // Keys some writers use in place of a mode's own.
     for (const auto& row : blend::kBlendModes) {
         bool found = false;
         blend::for_each_entry(row.psd_key_reads, [&](std::string_view k) { found = found || is_key(k, key); });
-        if (found) return to_psd(row.mode);
+        if (found) return row.mode;
     }
     return std::nullopt;
 }
@@ -48,7 +39,7 @@ std::expected<BlendMode, std::string> blend_mode_from_key(std::span<const std::u
     const Key4 k4{key[0], key[1], key[2], key[3]};
     const auto mode = psd_blend_key_from_bytes(k4);
     if (!mode) return std::unexpected(fmt::format("Unknown PSD blend key: [{}]", fmt::join(k4, ", ")));
-    return blend_mode_from_psd_name(psd_blend_mode_name(*mode));
+    return *mode;
 }
 
 BlendMode blend_mode_from_psd_name(std::string_view name) {

@@ -4,9 +4,12 @@
 // read by App::view and App::subscription.
 //
 // App is composed of small state slices (state/*.hpp), one header each, so a
-// field keeps its plain name (app.primary_color) while a change to one slice
-// recompiles only its users. The engine is not included here: the document
-// tabs are complete only where document/document_tab.hpp is included.
+// field keeps its plain name (app.primary_color). This header includes every
+// slice: a change to one recompiles each file that includes app/app.hpp (the
+// handlers, the input builders, many tests); views, which see only their own
+// state and input, and code that includes just the slice it reads are spared.
+// The engine is not included here: the document tabs are complete only where
+// document/document_tab.hpp is included.
 
 #include "plugins/plugin.hpp"
 #include "state/adjustments.hpp"

@@ -5,6 +5,17 @@
 
 namespace mesk::ordra_gui::handlers {
 
+ui::Task render(App& app) {
+    app.apply_recolor_preview();
+    app.invalidate_composite();
+    return app.finish_update();
+}
+
+ui::Task render_now(App& app) {
+    (void)app.plugins.dispatch(plugin_event::RenderRequested{}, app.tool_state);
+    return render(app);
+}
+
 ui::Task finish_with_field_selected(App& app, std::string_view field_id) {
     std::vector<ui::Task> tasks;
     tasks.push_back(app.finish_update());

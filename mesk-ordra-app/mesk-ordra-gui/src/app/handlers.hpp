@@ -24,6 +24,9 @@ ui::Task poll_finished_strokes(App& app);
 // told RenderRequested and the change is rendered within this update, as a
 // render request message would do without a second pass through App::update.
 ui::Task render_now(App& app);
+// What a render request or a render tick does: a waiting Recolor preview goes
+// into its layer, then the changed part of the composite is drawn.
+ui::Task render(App& app);
 
 // The end of a handler that opens a text field: the update finishes, then
 // the field takes the keyboard with its text selected, so that typing

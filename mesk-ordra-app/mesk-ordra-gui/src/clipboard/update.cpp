@@ -4,7 +4,7 @@
 // paste of a picture of its size places 10 pixels right of and below it.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 #include "clipboard/pending_paste.hpp"
 #include "document/document_tab.hpp"
 #include "io/clipboard.hpp"

@@ -1,11 +1,25 @@
 #pragma once
 // Messages of one handler group: dock (handled in dock/update.cpp).
 
+#include "dock/dock_types.hpp"
+#include "dock/panel_id.hpp"
 #include "messages/common.hpp"
 
 #include <mesk/ui/geometry.hpp>
 
 namespace mesk::ordra_gui {
+
+// The phases of dragging a docked pane by its title: it starts on a pane,
+// drops on a target, or is cancelled.
+struct DockPaneDragStart {
+    std::uint64_t pane = 0;
+};
+struct DockPaneDrop {
+    DockDropTarget target;
+    std::uint64_t pane = 0;
+};
+struct DockPaneDragCancel {};
+using DockPaneDrag = std::variant<DockPaneDragStart, DockPaneDrop, DockPaneDragCancel>;
 
 namespace msg {
 

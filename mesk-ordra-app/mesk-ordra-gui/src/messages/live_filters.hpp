@@ -1,6 +1,8 @@
 #pragma once
 // Messages of one handler group: live filters and dialog opening (handled in panels/filters/update.cpp).
 
+#include "dialogs/dialog_kind.hpp"
+#include "dialogs/filter_dialog_kind.hpp"
 #include "messages/common.hpp"
 #include <memory>
 #include <nlohmann/json_fwd.hpp>

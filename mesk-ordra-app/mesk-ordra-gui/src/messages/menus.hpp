@@ -1,6 +1,8 @@
 #pragma once
 // Messages of one handler group: menus and command search (handled in menus/update.cpp).
 
+#include "menus/menu_action.hpp"
+#include "menus/menu_id.hpp"
 #include "messages/common.hpp"
 
 namespace mesk::ordra_gui {

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: canvas press, drag and release (handled in canvas/update.cpp).
+// Messages of one handler group: canvas press, drag and release (handled in painting/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: render ticks, pen input and finished strokes (handled in canvas/update.cpp).
+// Messages of one handler group: render ticks, pen input and finished strokes (handled in painting/ticks/update.cpp).
 
 #include "messages/common.hpp"
 #include "tools/pen_samples.hpp"

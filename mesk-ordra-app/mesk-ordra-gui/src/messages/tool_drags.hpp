@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: lasso, polygon, gradient and crop (handled in canvas/update.cpp).
+// Messages of one handler group: lasso, polygon, gradient and crop (handled in painting/tool_drags/update.cpp).
 
 #include "messages/common.hpp"
 

@@ -1,13 +1,8 @@
 #pragma once
-// Small value types that messages carry. Their full value lists belong to the
-// panels, dialogs and menus that use them; a message only moves the value.
+// Small value types that messages of several groups carry. The lists of
+// panels, dialogs, filter dialogs and menus are not here: each group header
+// includes the one it carries, so a change to a list reaches only its users.
 
-#include "dialogs/dialog_kind.hpp"
-#include "dialogs/filter_dialog_kind.hpp"
-#include "dock/dock_types.hpp"
-#include "dock/panel_id.hpp"
-#include "menus/menu_action.hpp"
-#include "menus/menu_id.hpp"
 
 #include <array>
 #include <chrono>
@@ -115,18 +110,6 @@ struct ImageDialogField {
     std::variant<std::uint8_t, std::uint16_t, std::uint32_t, float, std::size_t, std::string, bool, TrimEdgeValue>
         value;
 };
-
-// The phases of dragging a docked pane by its title: it starts on a pane,
-// drops on a target, or is cancelled.
-struct DockPaneDragStart {
-    std::uint64_t pane = 0;
-};
-struct DockPaneDrop {
-    DockDropTarget target;
-    std::uint64_t pane = 0;
-};
-struct DockPaneDragCancel {};
-using DockPaneDrag = std::variant<DockPaneDragStart, DockPaneDrop, DockPaneDragCancel>;
 
 // A picture read from the clipboard.
 struct RgbaPicture {

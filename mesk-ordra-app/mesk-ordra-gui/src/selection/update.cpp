@@ -2,7 +2,7 @@
 // Inverse, the selection mode, Save and Load Selection, Selection to Layer
 // Mask, the quick mask and Clear.
 #include "app/handlers.hpp"
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 #include "document/document_tab.hpp"
 #include "messages/selection.hpp"
 #include "messages/ticks.hpp"

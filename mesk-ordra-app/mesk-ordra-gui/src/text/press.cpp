@@ -2,8 +2,8 @@
 // pointer, grab a handle of the running edit's box, or start a new text at
 // the press point.
 #include "app/app.hpp"
-#include "canvas/inline_text_editor.hpp"
-#include "canvas/press.hpp"
+#include "painting/inline_text_editor.hpp"
+#include "painting/press.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_box.hpp"
 #include "messages/text_edit.hpp"

@@ -2,7 +2,7 @@
 // from the "Content:" field, feeding the editor, focusing it, and ending the
 // edit by accepting ("Add Text" / "Edit Text") or cancelling it.
 #include "app/app.hpp"
-#include "canvas/inline_text_editor.hpp"
+#include "painting/inline_text_editor.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_box.hpp"
 #include "messages/text_edit.hpp"

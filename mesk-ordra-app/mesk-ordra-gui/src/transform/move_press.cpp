@@ -2,7 +2,7 @@
 // when nothing is selected) are lifted into a floating box (the layer keeps a transparent hole, the engine's
 // selection is removed while the canvas keeps its outline) and the box
 // follows the pointer at once. Apply or Cancel finishes the move.
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
 #include "transform/lift.hpp"

@@ -1,7 +1,7 @@
 #pragma once
-// PSD blend-mode vocabularies: the 4-byte keys of layer records and the
-// reader's own enumeration (the descriptor values live with the effect
-// descriptor writer in mesk-fx).
+// PSD blend-mode vocabularies: the 4-byte keys of layer records, read and
+// written through mesk-blend's rows (the descriptor values live with the
+// effect descriptor writer in mesk-fx).
 
 #include <array>
 #include <cstdint>
@@ -17,14 +17,11 @@ namespace mesk::psd {
 
 using Key4 = std::array<std::uint8_t, 4>;
 
-// PassThrough first, then the other 27 in BlendMode order.
-enum class PsdBlendMode : std::uint8_t {
-    PassThrough = 0, Normal, Dissolve, Darken, Multiply, ColorBurn, LinearBurn, DarkerColor, Lighten, Screen,
-    ColorDodge, LinearDodge, LighterColor, Overlay, SoftLight, HardLight, VividLight, LinearLight, PinLight,
-    HardMix, Difference, Exclusion, Subtract, Divide, Hue, Saturation, Color, Luminosity,
-};
+// A layer record's mode: one of the modes of mesk-blend's rows, Pass Through
+// (a group's own mode) among them.
+using PsdBlendMode = blend::BlendMode;
 
-// The variant name ("PassThrough", "Multiply", ...).
+// The mode's name ("PassThrough", "Multiply", ...).
 std::string_view psd_blend_mode_name(PsdBlendMode mode);
 
 // The mode of a layer-record key (with the two alias keys), or nothing.

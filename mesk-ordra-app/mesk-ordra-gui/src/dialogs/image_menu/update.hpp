@@ -4,6 +4,7 @@
 // Apply of the operation dialogs, and Expand Canvas's two answers. Also the
 // opening steps the menu commands run.
 
+#include "dialogs/dialog_kind.hpp"
 #include "messages/image_dialogs.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "app/app.hpp"
 #include "app/handlers.hpp"
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"

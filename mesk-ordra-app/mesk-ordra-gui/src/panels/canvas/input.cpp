@@ -2,7 +2,7 @@
 // values the canvas and its overlay show.
 #include "panels/canvas/input.hpp"
 
-#include "canvas/inline_text_editor.hpp"
+#include "painting/inline_text_editor.hpp"
 
 #include "app/app.hpp"
 #include "settings/ui_metrics.hpp"

@@ -108,6 +108,7 @@ using PlainSetters = std::tuple<
     Plain<msg::SetRecolorMode, &ToolSettings::recolor_mode>,
     Plain<msg::SetRecolorContiguous, &ToolSettings::recolor_contiguous>,
     Plain<msg::SetRedEyeOpacity, &ToolSettings::red_eye_opacity, kWithin>,
+    Plain<msg::SetRedEyeTolerance, &ToolSettings::red_eye_tolerance, kWithin>,
     Plain<msg::SetSpotOpacity, &ToolSettings::spot_opacity, kWithin>,
     Plain<msg::SetFloodFillTolerance, &ToolSettings::flood_fill_tolerance>,
     Plain<msg::SetMagicWandTolerance, &ToolSettings::magic_wand_tolerance>,
@@ -213,11 +214,6 @@ ui::Task setting(App& app, msg::SetRedEyeSize& m) {
     const float v = within_control(&ToolSettings::red_eye_size, m.value);
     if (app.tool_state.tool.kind == protocol::ToolKind::RedEyeRemoval) app.tool_state.brush.size = v;
     return stored(app, &ToolSettings::red_eye_size, v);
-}
-ui::Task setting(App& app, msg::SetRedEyeTolerance& m) {
-    // Wider than the slider's range: a tolerance sent past 0.5 is kept as
-    // sent, and the loader brings it within the slider's range.
-    return stored(app, &ToolSettings::red_eye_tolerance, clamp_keep_nan(m.value, controls::kRedEyeTolerance.min, 1.0f));
 }
 ui::Task setting(App& app, msg::SetSpotSize& m) {
     const float v = within_control(&ToolSettings::spot_size, m.value);

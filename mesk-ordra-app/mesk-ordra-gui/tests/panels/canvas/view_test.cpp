@@ -3,7 +3,7 @@
 // placements that follow the reported viewport.
 #include "test_support.hpp"
 
-#include "canvas/inline_text_editor.hpp"
+#include "painting/inline_text_editor.hpp"
 #include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
 #include "settings/ui_metrics.hpp"

@@ -69,6 +69,9 @@ TEST(ToolSettingMessages, ClampsAndPlaces) {
     EXPECT_FLOAT_EQ(s.magic_wand_tolerance, 40.0f);
     app.update(msg::SetRedEyeTolerance{0.0f});
     EXPECT_FLOAT_EQ(s.red_eye_tolerance, 0.01f);
+    // The setter keeps the range the slider shows and the loader restores.
+    app.update(msg::SetRedEyeTolerance{0.9f});
+    EXPECT_FLOAT_EQ(s.red_eye_tolerance, 0.5f);
     app.update(msg::SetGradientOpacity{1.5f});
     EXPECT_FLOAT_EQ(s.gradient_opacity, 1.0f);
     app.update(msg::SetGradientOpacity{0.25f});

@@ -1,4 +1,4 @@
-#include "canvas/red_eye_tool.hpp"
+#include "painting/red_eye_tool.hpp"
 
 #include <mesk/support/numeric.hpp>
 

@@ -1,9 +1,9 @@
 // Red-eye and spot removal on the canvas: one dab per press, drags repeat
 // the dab, and the press with its drag is one history entry.
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
-#include "canvas/red_eye_tool.hpp"
+#include "painting/red_eye_tool.hpp"
 
 #include <utility>
 

@@ -6,9 +6,9 @@
 
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
-#include "canvas/clone_stamp_messages.hpp"
+#include "painting/clone_stamp_messages.hpp"
 #include "app/status.hpp"
-#include "canvas/red_eye_tool.hpp"
+#include "painting/red_eye_tool.hpp"
 
 #include <mesk/protocol/layer_id.hpp>
 

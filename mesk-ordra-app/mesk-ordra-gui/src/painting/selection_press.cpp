@@ -1,5 +1,5 @@
 // The canvas press of the selection tools that do not drag a rectangle.
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
 #include "messages/selection.hpp"

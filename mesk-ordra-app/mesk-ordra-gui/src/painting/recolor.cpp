@@ -1,7 +1,7 @@
 // The Recolor tool on the canvas: a press starts or continues a session
 // stroke, or recolours a connected region at once in flood mode; Alt or Ctrl
 // picks the colour to replace. The session ends as one "Recolor" entry.
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
 

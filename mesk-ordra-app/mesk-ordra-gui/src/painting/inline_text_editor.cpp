@@ -1,4 +1,4 @@
-#include "canvas/inline_text_editor.hpp"
+#include "painting/inline_text_editor.hpp"
 
 #include "document/document_tab.hpp"
 

@@ -1,9 +1,9 @@
 // The clone stamp on the canvas: the first dab of a stroke, and the pick of
 // a new source (Ctrl+Alt, or an armed pick).
-#include "canvas/press.hpp"
+#include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
-#include "canvas/clone_stamp_messages.hpp"
+#include "painting/clone_stamp_messages.hpp"
 #include "messages/clone.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>

@@ -1,4 +1,4 @@
-#include "canvas/clone_stamp_messages.hpp"
+#include "painting/clone_stamp_messages.hpp"
 
 namespace mesk::ordra_gui::clone_stamp {
 

@@ -5,9 +5,9 @@
 #include "app/handlers.hpp"
 #include "settings/control_ranges.hpp"
 #include "app/status.hpp"
-#include "canvas/clone_stamp_messages.hpp"
-#include "canvas/press.hpp"
-#include "canvas/red_eye_tool.hpp"
+#include "painting/clone_stamp_messages.hpp"
+#include "painting/press.hpp"
+#include "painting/red_eye_tool.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "messages/clone.hpp"
@@ -18,11 +18,9 @@
 #include "messages/ticks.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
-#include "raster/gradient.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/engine_api/mask_paint.hpp>
-#include <mesk/ordra_canvas_core/canvas_transform.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/support/log.hpp>
 #include <mesk/support/numeric.hpp>
@@ -31,7 +29,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <mutex>
+#include <optional>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -237,43 +235,30 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     return app.finish_update();
 }
 
-}  // namespace
+// A press on a handle of the floating box drags that handle, whatever the
+// tool; none when there is no box or the press misses its handles.
+std::optional<ui::Task> press_transform_handle(App& app, const msg::CanvasPressed& m) {
+    DocumentTab& tab = app.active_tab();
+    if (!tab.transform) return std::nullopt;
+    const BoxHandle hit = tab.transform->hit_test_handle(m.x, m.y, tab.zoom);
+    if (hit == BoxHandle::None) return std::nullopt;
+    tab.transform_handle = hit;
+    group::Transform start = msg::TransformDragStart{m.x, m.y};
+    return handle(app, start);
+}
 
-ui::Task paint(App& app, msg::CanvasPressed& m) {
-    // A press on a dialog over the canvas is the dialog's alone.
-    if (app.documents.empty() || canvas_input_blocked(app) || dialogs::modal_dialog_open(app))
-        return app.finish_update();
-    ToolState& ts = app.tool_state;
-    const ToolKind k = ts.tool.kind;
-    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
-    // A press on a handle of the floating box drags that handle, whatever the tool.
-    if (k != ToolKind::Text) {
-        DocumentTab& tab = app.active_tab();
-        if (tab.transform) {
-            const BoxHandle hit = tab.transform->hit_test_handle(m.x, m.y, tab.zoom);
-            if (hit != BoxHandle::None) {
-                tab.transform_handle = hit;
-                group::Transform start = msg::TransformDragStart{m.x, m.y};
-                return handle(app, start);
-            }
-        }
-    }
-    ts.last_press_instant = std::chrono::steady_clock::now();
-    ts.last_press_point = std::pair{m.x, m.y};
-    auto& engine = app.active_tab().engine;
-    if (engine.editing_mask() && tool_traits(k).refused_on_mask) {
-        app.tool_notice = protocol::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
-        return app.finish_update();
-    }
-    app.tool_notice.reset();
-
+// The presses a held modifier turns into something else: a colour pick or a
+// brush resize for the brush and retouch tools, the pick of the colour to
+// replace for Recolor, a new source for the clone stamp. None for a plain
+// press.
+std::optional<ui::Task> press_with_modifiers(App& app, const msg::CanvasPressed& m, ToolKind k) {
     if (is_brush_tool(k) || is_retouch_tool(k)) {
         if (m.modifiers & kModCommand) {
-            if (auto colour = pick_composite(app, m.x, m.y))
-                return pick_primary(app, *colour);
+            if (auto colour = pick_composite(app, m.x, m.y)) return pick_primary(app, *colour);
             return app.finish_update();
         }
         if (m.modifiers & kModShift) {
+            ToolState& ts = app.tool_state;
             ts.resizing_brush = true;
             ts.stroke_active = true;
             ts.resize_start_size = ts.brush.size;
@@ -285,28 +270,37 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     if (k == ToolKind::CloneStamp &&
         (((m.modifiers & kModCommand) && (m.modifiers & kModAlt)) || app.clone_pick_armed))
         return set_clone_source(app, m);
+    return std::nullopt;
+}
 
-    const bool needs_paintable = tool_traits(k).needs_paintable;
-    if (needs_paintable && !engine.editing_mask()) {
-        if (!engine.active_layer_is_paintable().first) {
-            show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
+// A tool that changes pixels needs a layer it may change: a locked,
+// adjustment or group layer refuses the press with a notice, and a vector or
+// text layer gets a new raster layer above it. None when the press goes on.
+std::optional<ui::Task> prepare_paintable_layer(App& app, ToolKind k) {
+    auto& engine = app.active_tab().engine;
+    if (!tool_traits(k).needs_paintable || engine.editing_mask()) return std::nullopt;
+    if (!engine.active_layer_is_paintable().first) {
+        show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
+    const auto& doc = engine.document;
+    if (doc.active_layer < doc.layers.size() &&
+        doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {
+        // Paint on a vector or text layer lands on a new raster layer above it.
+        const std::uint64_t added = engine.add_layer("Layer");
+        if (added == 0) {
+            show_failure(app, std::string(kNoNewLayerText));
             return app.finish_update();
         }
-        const auto& doc = engine.document;
-        if (doc.active_layer < doc.layers.size() &&
-            doc.layers[doc.active_layer].layer_type != protocol::LayerType::Raster) {
-            // Paint on a vector or text layer lands on a new raster layer above it.
-            const std::uint64_t added = engine.add_layer("Layer");
-            if (added == 0) {
-                show_failure(app, std::string(kNoNewLayerText));
-                return app.finish_update();
-            }
-            engine.set_active_layer(added);
-            app.invalidate_composite();
-            app.invalidate_panels();
-        }
+        engine.set_active_layer(added);
+        app.invalidate_composite();
+        app.invalidate_panels();
     }
+    return std::nullopt;
+}
 
+// The press of each tool family once the layer is ready for it.
+ui::Task press_tool(App& app, const msg::CanvasPressed& m, ToolKind k) {
     // An edit of the layer a live filter previews on ends that preview first.
     if (is_brush_tool(k) || is_retouch_tool(k) || k == ToolKind::Recolor || k == ToolKind::CloneStamp ||
         k == ToolKind::FloodFill)
@@ -338,58 +332,69 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     case ToolKind::SmartPatch:
     case ToolKind::AiObjectRemoval: return app.finish_update();
     default:
-        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", protocol::tool_name(ts.tool));
+        log::debug(kAppLogTarget, "canvas press with {} is not handled yet", protocol::tool_name(app.tool_state.tool));
         return app.finish_update();
     }
 }
 
-ui::Task paint(App& app, msg::CanvasDragged& m) {
-    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
-    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
-    if (app.active_tab().transform_drag_point) {
-        group::Transform step = msg::TransformDrag{m.x, m.y};
-        return handle(app, step);
+// --- drag branches ----------------------------------------------------------
+
+// A Recolor session stroke; its preview is shown at the next render tick.
+ui::Task drag_recolor(App& app, const msg::CanvasDragged& m) {
+    if (app.recolor_session) {
+        const auto& doc = app.active_tab().engine.document;
+        const ToolSettings& s = app.settings.tool_settings;
+        app.recolor_session->stroke_to(doc.width, doc.height, m.x, m.y, s.recolor_size, s.recolor_hardness,
+                                       s.recolor_tolerance, s.recolor_opacity, s.recolor_preserve_alpha, false);
+        if (app.recolor_session->changed) app.recolor_preview_pending = true;
     }
-    if (app.active_tab().text_box_drag) {
-        group::TextBox step = msg::TextBoxDragged{m.x, m.y};
-        return handle(app, step);
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    return ui::Task::none();
+}
+
+// A red-eye or spot drag repeats the dab; the release records it.
+ui::Task drag_retouch(App& app, const msg::CanvasDragged& m) {
+    if (retouch_dab(app, m.x, m.y, nullptr)) {
+        app.invalidate_composite();
+        app.invalidate_panels();
     }
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    return ui::Task::none();
+}
+
+ui::Task drag_clone(App& app, const msg::CanvasDragged& m) {
+    const float pressure = app.tablet_input->pressure();
+    perf::record_input_to_update(m.input_instant);
+    const CloneStampError result = app.active_tab().engine.clone_stroke_to(m.x, m.y, pressure);
+    if (result != CloneStampError::Ok) app.clone_message = clone_stamp::error_message(result);
+    record_point(app.tool_state, {m.x, m.y}, m.input_instant);
+    return ui::Task::none();
+}
+
+// The Pen paints a line segment from the last point to the stabilized one.
+ui::Task drag_pen(App& app, const msg::CanvasDragged& m, std::pair<float, float> point, std::uint64_t layer) {
+    ToolState& ts = app.tool_state;
+    if (!ts.last_stroke_point) return ui::Task::none();
+    auto& engine = app.active_tab().engine;
+    const auto [lx, ly] = *ts.last_stroke_point;
+    // The first segment of a Pen stroke opens the engine stroke that the release records.
+    if (!engine.stroke_running()) engine.begin_stroke(layer, lx, ly);
+    const float pressure = app.stroke_pressure(m.input_instant, point);
+    perf::record_input_to_update(m.input_instant);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (engine.editing_mask()) engine.stroke_to(layer, point.first, point.second, pressure);
+    else pen_line(engine, layer, {lx, ly}, point, pressure);
+    perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
+    record_point(ts, point, m.input_instant);
+    app.invalidate_composite();
+    return ui::Task::none();
+}
+
+// A Brush, Eraser, Spray or Pen drag: Command picks the colour under it,
+// Shift resizes the brush, else the stroke goes on.
+ui::Task drag_brush(App& app, const msg::CanvasDragged& m) {
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
-    if (!ts.stroke_active) return drag_follow_up(app, m.x, m.y);
-    DocumentTab& tab = app.active_tab();
-    auto& engine = tab.engine;
-
-    if (k == ToolKind::Recolor) {
-        if (app.recolor_session) {
-            const ToolSettings& s = app.settings.tool_settings;
-            app.recolor_session->stroke_to(engine.document.width, engine.document.height, m.x, m.y, s.recolor_size,
-                                           s.recolor_hardness, s.recolor_tolerance, s.recolor_opacity,
-                                           s.recolor_preserve_alpha, false);
-            // Shown at the next render tick.
-            if (app.recolor_session->changed) app.recolor_preview_pending = true;
-        }
-        record_point(ts, {m.x, m.y}, m.input_instant);
-        return ui::Task::none();
-    }
-    if (is_retouch_tool(k)) {
-        if (retouch_dab(app, m.x, m.y, nullptr)) {
-            app.invalidate_composite();
-            app.invalidate_panels();
-        }
-        record_point(ts, {m.x, m.y}, m.input_instant);
-        return ui::Task::none();
-    }
-    if (k == ToolKind::CloneStamp) {
-        const float pressure = app.tablet_input->pressure();
-        perf::record_input_to_update(m.input_instant);
-        const CloneStampError result = engine.clone_stroke_to(m.x, m.y, pressure);
-        if (result != CloneStampError::Ok) app.clone_message = clone_stamp::error_message(result);
-        record_point(ts, {m.x, m.y}, m.input_instant);
-        return ui::Task::none();
-    }
-    if (!is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
-
     if (app.modifiers & kModCommand) {
         if (auto colour = pick_composite(app, m.x, m.y)) return pick_primary(app, *colour);
         return drag_follow_up(app, m.x, m.y);
@@ -406,23 +411,8 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     if (ts.resizing_brush) return drag_follow_up(app, m.x, m.y);
 
     const auto point = ts.stabilizer.push(m.x, m.y);
-    const std::uint64_t layer = active_layer_id(tab);
-
-    if (k == ToolKind::Pen) {
-        if (!ts.last_stroke_point) return ui::Task::none();
-        const auto [lx, ly] = *ts.last_stroke_point;
-        // The first segment of a Pen stroke opens the engine stroke that the release records.
-        if (!engine.stroke_running()) engine.begin_stroke(layer, lx, ly);
-        const float pressure = app.stroke_pressure(m.input_instant, point);
-        perf::record_input_to_update(m.input_instant);
-        const auto t0 = std::chrono::steady_clock::now();
-        if (engine.editing_mask()) engine.stroke_to(layer, point.first, point.second, pressure);
-        else pen_line(engine, layer, {lx, ly}, point, pressure);
-        perf::record_duration("engine_draw", std::chrono::steady_clock::now() - t0);
-        record_point(ts, point, m.input_instant);
-        app.invalidate_composite();
-        return ui::Task::none();
-    }
+    const std::uint64_t layer = active_layer_id(app.active_tab());
+    if (k == ToolKind::Pen) return drag_pen(app, m, point, layer);
 
     const float d_min = min_step(ts, k);
     const float pressure = app.stroke_pressure(m.input_instant, point);
@@ -438,6 +428,51 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     app.invalidate_composite();
     return drag_follow_up(app, m.x, m.y);
 }
+
+}  // namespace
+
+ui::Task paint(App& app, msg::CanvasPressed& m) {
+    // A press on a dialog over the canvas is the dialog's alone.
+    if (app.documents.empty() || canvas_input_blocked(app) || dialogs::modal_dialog_open(app))
+        return app.finish_update();
+    ToolState& ts = app.tool_state;
+    const ToolKind k = ts.tool.kind;
+    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    if (k != ToolKind::Text) {
+        if (auto dragged = press_transform_handle(app, m)) return std::move(*dragged);
+    }
+    ts.last_press_instant = std::chrono::steady_clock::now();
+    ts.last_press_point = std::pair{m.x, m.y};
+    if (app.active_tab().engine.editing_mask() && tool_traits(k).refused_on_mask) {
+        app.tool_notice = protocol::tool_name(ts.tool) + " is unavailable while MASK EDITING is active";
+        return app.finish_update();
+    }
+    app.tool_notice.reset();
+    if (auto picked = press_with_modifiers(app, m, k)) return std::move(*picked);
+    if (auto refused = prepare_paintable_layer(app, k)) return std::move(*refused);
+    return press_tool(app, m, k);
+}
+
+ui::Task paint(App& app, msg::CanvasDragged& m) {
+    if (app.documents.empty() || canvas_input_blocked(app)) return ui::Task::none();
+    app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
+    if (app.active_tab().transform_drag_point) {
+        group::Transform step = msg::TransformDrag{m.x, m.y};
+        return handle(app, step);
+    }
+    if (app.active_tab().text_box_drag) {
+        group::TextBox step = msg::TextBoxDragged{m.x, m.y};
+        return handle(app, step);
+    }
+    const ToolKind k = app.tool_state.tool.kind;
+    if (!app.tool_state.stroke_active) return drag_follow_up(app, m.x, m.y);
+    if (k == ToolKind::Recolor) return drag_recolor(app, m);
+    if (is_retouch_tool(k)) return drag_retouch(app, m);
+    if (k == ToolKind::CloneStamp) return drag_clone(app, m);
+    if (!is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
+    return drag_brush(app, m);
+}
+
 
 namespace {
 
@@ -594,258 +629,6 @@ ui::Task paint(App& app, msg::CanvasEventCaptured&) { return app.finish_update()
 
 ui::Task handle(App& app, group::Painting& m) {
     return std::visit([&](auto& message) { return paint(app, message); }, m);
-}
-
-}  // namespace mesk::ordra_gui::handlers
-
-// Render ticks, render requests, pen input, keyboard state and the poll of
-// finished strokes.
-namespace mesk::ordra_gui::handlers {
-
-namespace {
-
-void apply_pen_event(TabletInput& pen, PenEventKind kind, float x, float y) {
-    switch (kind) {
-    case PenEventKind::Position:
-        pen.position = std::pair{x, y};
-        pen.contact = true;
-        break;
-    case PenEventKind::Pressure:
-        pen.pressure = std::clamp(x, 0.0f, 1.0f);
-        pen.pressure_state = 2;
-        pen.sample_flags = 0;
-        break;
-    case PenEventKind::Contact: pen.contact = true; break;
-    case PenEventKind::Lift:
-        pen.pressure = 1.0f;
-        pen.contact = false;
-        pen.pressure_state = 0;
-        break;
-    default: break;  // a driver's unknown kind changes nothing
-    }
-}
-
-// The pending Recolor preview, then the dirty part of the composite.
-ui::Task render(App& app) {
-    app.apply_recolor_preview();
-    app.invalidate_composite();
-    return app.finish_update();
-}
-
-}  // namespace
-
-ui::Task render_now(App& app) {
-    (void)app.plugins.dispatch(plugin_event::RenderRequested{}, app.tool_state);
-    return render(app);
-}
-
-ui::Task input(App& app, msg::TabletEvent& m) {
-    {
-        std::lock_guard lock(app.tablet_input->mutex);
-        apply_pen_event(app.tablet_input->state, m.kind, m.x, m.y);
-    }
-    return app.finish_update();
-}
-
-ui::Task input(App& app, msg::TabletPoll&) {
-    if (!app.pen_samples) return ui::Task::none();
-    std::vector<PenSample> samples = app.pen_samples->drain();
-    if (samples.empty()) return ui::Task::none();
-    TabletInput pen;
-    {
-        std::lock_guard lock(app.tablet_input->mutex);
-        for (const PenSample& s : samples) apply_pen_event(app.tablet_input->state, s.kind, s.x, s.y);
-        pen = app.tablet_input->state;
-    }
-    if (app.documents.empty()) return ui::Task::none();
-    const DocumentTab& tab = app.active_tab();
-    const CanvasBounds& bounds = tab.canvas_bounds;
-    if (!(bounds.width > 0.0f) || !(bounds.height > 0.0f)) return ui::Task::none();
-
-    bool inside = false;
-    std::pair<float, float> point{0.0f, 0.0f};
-    if (pen.position) {
-        const auto& doc = tab.engine.document;
-        const float w = float(doc.width), h = float(doc.height);
-        namespace sc = ordra_canvas_core::shader_canvas;
-        const auto p = sc::screen_to_canvas({pen.position->first - bounds.x, pen.position->second - bounds.y},
-                                            bounds.width, bounds.height, doc.width, doc.height, tab.zoom,
-                                            {tab.pan_offset.first, tab.pan_offset.second});
-        point = {p.x, p.y};
-        inside = point.first >= 0.0f && point.first < w && point.second >= 0.0f && point.second < h;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (inside && pen.contact) {
-        if (!app.tablet_pen_down) {
-            app.tablet_pen_down = true;
-            return ui::Task::done(msg::CanvasPressed{now, point.first, point.second, app.modifiers});
-        }
-        return ui::Task::done(msg::CanvasDragged{now, point.first, point.second});
-    }
-    if (!pen.contact && app.tablet_pen_down) {
-        app.tablet_pen_down = false;
-        return ui::Task::done(msg::CanvasReleased{});
-    }
-    return app.finish_update();
-}
-
-ui::Task input(App& app, msg::ModifiersChanged& m) { return assign(app, &App::modifiers, m.bits); }
-
-ui::Task input(App& app, msg::SpaceHeld& m) {
-    app.tool_state.space_held = m.held;
-    return app.finish_update();
-}
-
-// Render requests from finished tasks and the stroke and selection ticks.
-ui::Task input(App& app, msg::RequestRender&) { return render(app); }
-ui::Task input(App& app, msg::RenderTick&) { return render(app); }
-
-ui::Task input(App& app, msg::PollFinishedStrokes&) { return poll_finished_strokes(app); }
-
-ui::Task handle(App& app, group::Ticks& m) {
-    return std::visit([&](auto& message) { return input(app, message); }, m);
-}
-
-}  // namespace mesk::ordra_gui::handlers
-
-// The follow-up messages of the Lasso, PolygonSelect, Gradient, VisionSelect
-// and Crop tools: the points and rectangles of their drags, and what their
-// end makes of them.
-namespace mesk::ordra_gui::handlers {
-
-namespace {
-
-// Nearest whole pixel (halves away from zero), negative values giving 0.
-std::pair<std::uint32_t, std::uint32_t> whole_point(float x, float y) {
-    return {saturate_u32(std::round(x)), saturate_u32(std::round(y))};
-}
-
-// Turns the taken points into a selection when they make an area.
-template <class Build>
-ui::Task finish_outline(App& app, std::vector<std::pair<std::uint32_t, std::uint32_t>> points, Build build) {
-    if (points.size() <= 2) return outline_without_area(app);
-    DocumentTab& tab = app.active_tab();
-    auto previous = selection_copy(tab);
-    build(tab.engine, points);
-    app.commit_selection_mask(std::move(previous));
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::LassoPoint& m) {
-    auto& points = app.active_tab().lasso_points;
-    const auto p = whole_point(m.x, m.y);
-    if (points.empty() || points.back() != p) points.push_back(p);
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::LassoFinish&) {
-    return finish_outline(app, std::exchange(app.active_tab().lasso_points, {}),
-                          [](auto& engine, const auto& points) { engine.create_selection_lasso(points); });
-}
-
-ui::Task drags(App& app, msg::PolygonPoint& m) {
-    app.active_tab().polygon_points.push_back(whole_point(m.x, m.y));
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::PolygonFinish&) {
-    return finish_outline(app, std::exchange(app.active_tab().polygon_points, {}),
-                          [](auto& engine, const auto& points) { engine.create_selection_polygon(points); });
-}
-
-ui::Task drags(App& app, msg::GradientDragStart& m) {
-    app.active_tab().gradient_drag = PointDrag{{m.x, m.y}, {m.x, m.y}};
-    app.tool_state.stroke_active = true;
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::GradientDrag& m) {
-    DocumentTab& tab = app.active_tab();
-    if (tab.gradient_drag) tab.gradient_drag->current = {m.x, m.y};
-    // The VisionSelect drag reuses this message for its region.
-    if (app.tool_state.tool.kind == protocol::ToolKind::VisionSelect && tab.region_drag)
-        tab.region_drag->current = {m.x, m.y};
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::GradientDragEnd&) {
-    DocumentTab& tab = app.active_tab();
-    const auto drag = std::exchange(tab.gradient_drag, std::nullopt);
-    if (!drag) return app.finish_update();
-    app.end_layer_preview_before_edit();
-    auto& engine = tab.engine;
-    const auto mask = selection_copy(tab);
-    const bool on_mask = engine.editing_mask();
-    // While the mask is edited the gradient runs over the mask read as grey,
-    // the usual way to fade a layer out.
-    if (auto pixels = on_mask ? engine_api::active_mask_as_pixels(engine) : engine.active_layer_pixels()) {
-        PixelBytes before = *pixels;
-        std::optional<std::span<const std::uint8_t>> mask_span;
-        if (mask) mask_span = std::span<const std::uint8_t>(*mask);
-        raster::fill_gradient(*pixels, engine.document.width, engine.document.height, drag->start.first,
-                              drag->start.second, drag->current.first, drag->current.second,
-                              app.settings.tool_settings.gradient_type == 1, app.primary_color, app.secondary_color,
-                              app.settings.tool_settings.gradient_opacity, mask_span);
-        if (on_mask) {
-            if (engine_api::set_active_mask_from_pixels(engine, *pixels, "Gradient")) tab.note_change();
-        } else if (*pixels != before) {
-            engine.set_active_layer_pixels(std::move(*pixels));
-            // Recorded, so that undoing an earlier entry cannot silently drop it.
-            engine.record_layer_pixel_edit(std::move(before), engine.document.active_layer, "Gradient");
-            tab.note_change();
-        }
-    }
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::CropDragStart& m) {
-    DocumentTab& tab = app.active_tab();
-    tab.crop.begin(m.x, m.y, tab.engine.document.width, tab.engine.document.height);
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::CropDrag& m) {
-    SelectionDrag& crop = app.active_tab().crop;
-    if (crop.dragging) crop.update(m.x, m.y);
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::CropDragEnd&) {
-    SelectionDrag& crop = app.active_tab().crop;
-    crop.dragging = false;
-    crop.start.reset();
-    return app.finish_update();
-}
-
-ui::Task drags(App& app, msg::ApplyCrop&) {
-    DocumentTab& tab = app.active_tab();
-    const auto rect = tab.crop.rect;
-    if (!rect || !(rect->width > 1.0f) || !(rect->height > 1.0f)) return app.finish_update();
-    tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
-                    saturate_u32(rect->height));
-    tab.engine.deselect();
-    tab.set_selection(std::nullopt);
-    tab.crop = SelectionDrag{};
-    tab.note_change();
-    app.invalidate_composite();
-    app.invalidate_panels();
-    return render_now(app);
-}
-
-ui::Task drags(App& app, msg::CancelCrop&) {
-    app.active_tab().crop = SelectionDrag{};
-    return app.finish_update();
-}
-
-}  // namespace
-
-ui::Task handle(App& app, group::ToolDrags& m) {
-    if (app.documents.empty()) return app.finish_update();
-    return std::visit([&](auto& message) { return drags(app, message); }, m);
 }
 
 }  // namespace mesk::ordra_gui::handlers

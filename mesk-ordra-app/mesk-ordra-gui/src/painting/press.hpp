@@ -1,7 +1,7 @@
 #pragma once
 // What the canvas handler files share: the press branches of the tools whose
 // canvas work has a file of its own (recolour, clone stamp, retouch), and the
-// small helpers they use. The group entry point is in painting.cpp.
+// small helpers they use. The group entry point is in update.cpp.
 
 #include "app/app.hpp"
 #include "messages/painting.hpp"
@@ -45,7 +45,7 @@ ui::Task press_retouch(App& app, const msg::CanvasPressed& m);
 // Records the red-eye or spot drag that ends (nothing when none runs).
 void record_retouch(App& app, DocumentTab& tab);
 
-// canvas/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
+// painting/selection_press.cpp: the presses of MagicWand, SmartSelect, Lasso,
 // PolygonSelect and VisionSelect.
 ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m);
 // A selection gesture that encloses no area (a click): in the replacing mode
