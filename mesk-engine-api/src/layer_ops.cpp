@@ -232,7 +232,7 @@ void Engine::flatten() {
 }
 
 std::expected<std::uint64_t, protocol::AdjustmentError> Engine::try_add_adjustment_layer(
-    std::string name, protocol::Adjustment adjustment) {
+    std::string name, protocol::Adjustment adjustment, bool record) {
     auto valid = protocol::Adjustment::validate(std::move(adjustment));
     if (!valid) return std::unexpected(valid.error());
     record_finished_strokes();
@@ -244,13 +244,14 @@ std::expected<std::uint64_t, protocol::AdjustmentError> Engine::try_add_adjustme
     layer.adjustment = std::move(*valid);
     const auto active_before = doc.active_layer_id();
     const std::size_t at = doc.layers.size();
-    doc.layers.push_back(layer.clone());
+    doc.layers.push_back(record ? layer.clone() : std::move(layer));
     doc.active_layer = at;
     whole_canvas_dirty();
     doc.modified = true;
     doc.composite_dirty = true;
-    doc.history.push(std::make_unique<document::AddLayerCommand>(
-        std::move(layer), active_before, *id, "Add Adjustment Layer: " + name, doc.shared_active_layer, at));
+    if (record)
+        doc.history.push(std::make_unique<document::AddLayerCommand>(
+            std::move(layer), active_before, *id, "Add Adjustment Layer: " + name, doc.shared_active_layer, at));
     tree_refresh(old_ids);
     return *id;
 }

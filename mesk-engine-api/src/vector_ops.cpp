@@ -224,7 +224,8 @@ void Engine::set_vector_shape_svg(std::uint64_t id, std::size_t index, std::stri
 namespace {
 
 // One shape-property edit: change the shape at `index` of a vector layer and
-// record it under "<label> (<shape label>)".
+// record it under "<label> (<shape label>)". A value the shape already has
+// changes nothing and records nothing.
 template <typename Engine, typename F>
 void edit_shape(Engine& engine, std::optional<std::size_t> i, std::size_t index, std::string_view label, F&& change) {
     if (!i) return;
@@ -234,6 +235,7 @@ void edit_shape(Engine& engine, std::optional<std::size_t> i, std::size_t index,
     if (!list || index >= list->size()) return;
     auto before = *list;
     change((*list)[index]);
+    if ((*list)[index] == before[index]) return;
     layer.dirty = true;
     doc.modified = true;
     doc.composite_dirty = true;

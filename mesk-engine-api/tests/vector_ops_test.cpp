@@ -135,23 +135,20 @@ TEST(VectorOps, PropertySettersClampAndRecord) {
     EXPECT_EQ(last_entry(e), "Set Stroke Width (Rect)");
     e.set_vector_shape_stroke_width(id, 0, NAN);
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).stroke, 0.0f);
-    e.set_vector_shape_opacity(id, 0, 1.5f);
+    e.set_vector_shape_opacity(id, 0, 1.5f);  // clamped to the opacity it has: nothing recorded
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).opacity, 1.0f);
-    EXPECT_EQ(last_entry(e), "Set Shape Opacity (Rect)");
+    EXPECT_EQ(last_entry(e), "Set Stroke Width (Rect)");
     e.set_vector_shape_hardness(id, 0, -1.0f);
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(e, id)[0]).hardness, 0.0f);
 
+    // What changes nothing records nothing.
     const auto entries = e.document.history.size();
-    e.toggle_vector_shape_fill(id, 0, true);  // already filled: still recorded
-    EXPECT_EQ(e.document.history.size(), entries + 1);
-    EXPECT_EQ(last_entry(e), "Toggle Fill (Rect)");
-
+    e.toggle_vector_shape_fill(id, 0, true);  // already filled
     const auto before = shapes_of(e, id)[1];
     e.rotate_vector_shape(id, 1, 1.0f);  // a FreePath has no angle
     EXPECT_EQ(shapes_of(e, id)[1], before);
-    EXPECT_EQ(last_entry(e), "Rotate Vector Shape (Path)");
     e.set_vector_shape_fill_color(id, 2, 0xFF00FF00u);  // a Line has no fill colour
-    EXPECT_EQ(last_entry(e), "Set Fill Color (Line)");
+    EXPECT_EQ(e.document.history.size(), entries);
     e.set_vector_shape_stroke_color(id, 2, 0xFF0000FFu);
     EXPECT_EQ(std::get<shape::Line>(shapes_of(e, id)[2]).color, (protocol::Color{255, 0, 0, 255}));
 

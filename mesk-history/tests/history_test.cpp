@@ -78,6 +78,26 @@ TEST(History, PushAfterUndoDropsTheRedoTailInOrder) {
     EXPECT_EQ(h.names(), (std::vector<std::string>{"Append 0", "Append 1", "Append 2", "Append 9"}));
 }
 
+// Dropping the redo tail is a push without an entry: the tail goes in order,
+// the cursor stays, and nothing happens with no tail.
+TEST(History, DropRedoRemovesOnlyTheTail) {
+    std::vector<int> dropped;
+    History<Layers> h;
+    Layers layers;
+    for (int i = 0; i < 4; ++i) apply_and_push(h, layers, i, &dropped);
+    h.drop_redo();
+    EXPECT_EQ(h.size(), 4u);
+    EXPECT_EQ(h.pushes(), 4u);
+    h.walk_to(1, layers);
+    h.drop_redo();
+    EXPECT_EQ(dropped, (std::vector<int>{2, 3}));
+    EXPECT_EQ(h.size(), 2u);
+    EXPECT_EQ(h.cursor(), 1);
+    EXPECT_FALSE(h.can_redo());
+    EXPECT_EQ(h.pushes(), 5u);
+    EXPECT_EQ(layers, (Layers{0, 1}));
+}
+
 TEST(History, PushAfterUndoingEverythingStartsOver) {
     std::vector<int> dropped;
     History<Layers> h;
@@ -145,7 +165,7 @@ TEST(HistorySaved, AtSavedSaysWhetherTheLayersAreTheSavedOnes) {
             unsigned state = seed;
             const auto roll = [&state] {
                 state = state * 1103515245u + 12345u;
-                return (state >> 16) % 8;
+                return (state >> 16) % 9;
             };
             for (int step = 0; step < 60; ++step) {
                 switch (roll()) {
@@ -153,6 +173,7 @@ TEST(HistorySaved, AtSavedSaysWhetherTheLayersAreTheSavedOnes) {
                 case 3: case 4: h.undo_step(layers); break;
                 case 5: h.redo_step(layers); break;
                 case 6: h.walk_to(static_cast<std::int32_t>(roll()) - 1, layers); break;
+                case 7: h.drop_redo(); break;
                 default:
                     h.mark_saved();
                     saved = layers;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace mesk::ui {
 
@@ -230,12 +231,17 @@ void ValueSlider::press_at(ValueSliderState& st, Point local, float width, float
     const float track = width - stepper_width();
     if (local.x >= track) {
         shell.publish(message_for(step_value(local.y < height / 2 ? 1 : -1)));
+        release(shell);
         return;
     }
     st.text.clear();
     st.editing = false;
     st.dragging = true;
     shell.publish(message_for(value_at_position(local.x, width)));
+}
+
+void ValueSlider::release(Shell& shell) const {
+    if (on_release_) shell.publish(*on_release_);
 }
 
 Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer&, Shell& shell,
@@ -273,6 +279,7 @@ Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Curs
     }
     if (is_button_release(event, MouseButton::Left) && st.dragging) {
         st.dragging = false;
+        release(shell);
         return Status::Captured;
     }
     if (auto* f = event_as<touch::FingerPressed>(event)) {
@@ -289,7 +296,7 @@ Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Curs
     if (std::holds_alternative<touch::Event>(event)) {  // lifted or lost
         std::uint64_t id = std::visit([](const auto& t) { return t.id; }, std::get<touch::Event>(event));
         if (st.finger != id) return Status::Ignored;
-        st.dragging = false;
+        if (std::exchange(st.dragging, false)) release(shell);
         st.finger.reset();
         return Status::Captured;
     }
@@ -298,7 +305,10 @@ Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Curs
             if (key->key.is(NamedKey::Enter)) {
                 auto v = parse_input(st.text);
                 cancel_entry();
-                if (v) shell.publish(message_for(*v));
+                if (v) {
+                    shell.publish(message_for(*v));
+                    release(shell);
+                }
                 return Status::Captured;
             }
             if (key->key.is(NamedKey::Backspace)) {

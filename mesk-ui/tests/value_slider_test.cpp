@@ -205,6 +205,41 @@ TEST(ValueSlider, StepperAndTrackDrag) {
     EXPECT_EQ(f.h.release(), Status::Ignored);
 }
 
+// The end of each change is published once: a drag when it is let go, a
+// stepper click and a typed entry at once; the moves of a drag never.
+TEST(ValueSlider, TheEndOfEachChangeIsPublishedOnce) {
+    struct Released {};
+    Fixture f;
+    std::size_t changes = 0;
+    const auto released = [&] {
+        std::size_t n = 0;
+        for (auto& m : f.h.messages) {
+            n += m.as<Released>() != nullptr;
+            changes += m.as<Changed>() != nullptr;
+        }
+        f.h.messages.clear();
+        return n;
+    };
+    f.show(make("Opacity", 50, 0, 100, 1).on_release(Released{}));
+    f.h.move(100, 10);
+    f.h.press();
+    f.h.move(120, 10);
+    f.h.move(140, 10);
+    EXPECT_EQ(released(), 0u) << "during the drag";
+    f.h.release();
+    EXPECT_EQ(released(), 1u) << "the drag let go";
+    f.h.release();
+    EXPECT_EQ(released(), 0u) << "a release without a drag";
+    f.h.click(210, 5);
+    EXPECT_EQ(released(), 1u) << "a stepper click";
+    f.h.move(100, 10);
+    f.h.type("30");
+    EXPECT_EQ(released(), 0u) << "while typing";
+    f.h.key(NamedKey::Enter);
+    EXPECT_EQ(released(), 1u) << "a typed value";
+    EXPECT_EQ(changes, 5u);
+}
+
 TEST(ValueSlider, TypedEntry) {
     Fixture f;
     f.show(make("Variant Amount", 0.35f, 0, 1, 0.01f, "%", 0));

@@ -165,8 +165,12 @@ public:
     void flatten();
 
     // --- adjustment layers --------------------------------------------------
+    // With `record` false the layer enters without an entry (shown while its
+    // dialog is open): record_added_layer records it, discard_layer takes it
+    // away, and the redo steps stay as they were.
     std::expected<std::uint64_t, protocol::AdjustmentError> try_add_adjustment_layer(std::string name,
-                                                                                     protocol::Adjustment adjustment);
+                                                                                     protocol::Adjustment adjustment,
+                                                                                     bool record = true);
     std::expected<bool, protocol::AdjustmentError> try_set_layer_adjustment(
         std::uint64_t id, std::optional<protocol::Adjustment> adjustment);
     std::optional<protocol::Adjustment> layer_adjustment(std::uint64_t id) const;

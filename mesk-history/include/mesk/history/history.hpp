@@ -41,15 +41,8 @@ public:
         const std::int64_t pos32 = static_cast<std::int64_t>(cursor_) + 1;
         std::size_t position = static_cast<std::size_t>(pos32 < 0 ? 0 : pos32);
         ++pushes_;
-        if (entries_.size() > position) {
-            // The file's state lay in the dropped tail: no position reaches it now.
-            if (saved_ >= static_cast<std::int64_t>(position)) saved_ = kUnreachable;
-            // Drop the redo tail oldest first, as the entries were recorded.
-            for (std::size_t i = position; i < entries_.size(); ++i) entries_[i].reset();
-            entries_.resize(position);
-        } else {
-            position = entries_.size();
-        }
+        if (entries_.size() > position) drop_tail_from(position);
+        else position = entries_.size();
         entries_.push_back(std::move(command));
         cursor_ = static_cast<std::int32_t>(position);
         if (position >= max_entries_) {
@@ -119,6 +112,15 @@ public:
         --cursor_;
     }
 
+    // Drops the redo tail, as a push would, without adding an entry: a change
+    // that was taken back to record it again came back to where it began.
+    void drop_redo() {
+        const std::int64_t next = static_cast<std::int64_t>(cursor_) + 1;
+        if (next < 0 || static_cast<std::size_t>(next) >= entries_.size()) return;
+        ++pushes_;
+        drop_tail_from(static_cast<std::size_t>(next));
+    }
+
     // The present position is the one the document's file holds (a save or
     // an open).
     void mark_saved() { saved_ = cursor_; }
@@ -177,6 +179,14 @@ public:
     }
 
 private:
+    void drop_tail_from(std::size_t position) {
+        // The file's state lay in the dropped tail: no position reaches it now.
+        if (saved_ >= static_cast<std::int64_t>(position)) saved_ = kUnreachable;
+        // Drop the redo tail oldest first, as the entries were recorded.
+        for (std::size_t i = position; i < entries_.size(); ++i) entries_[i].reset();
+        entries_.resize(position);
+    }
+
     std::vector<CommandPtr> entries_;
     std::size_t max_entries_;
     std::int32_t cursor_ = -1;

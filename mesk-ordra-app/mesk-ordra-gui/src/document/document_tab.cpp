@@ -67,6 +67,29 @@ void DocumentTab::settle_change_note() {
     history_pushes_seen = pushes;
 }
 
+bool DocumentTab::begin_slider_change(std::string_view key) {
+    // Strokes still finishing are recorded first: the drag's entry must be
+    // the newest one to be taken back.
+    engine.record_finished_strokes();
+    const auto& history = engine.document.history;
+    const bool join = slider_step && slider_step->key == key && slider_step->pushes == history.pushes() &&
+                      history.can_undo() && !history.can_redo() && !history.at_saved();
+    if (join) engine.undo();
+    return join;
+}
+
+void DocumentTab::end_slider_move(std::string_view key, bool joined, std::uint64_t pushes_before) {
+    auto& history = engine.document.history;
+    if (history.pushes() != pushes_before) {
+        slider_step = SliderStep{std::string(key), history.pushes()};
+        return;
+    }
+    // The drag is back where it began: the entry taken back goes, and the
+    // next move starts a new one.
+    if (joined) history.drop_redo();
+    slider_step.reset();
+}
+
 void DocumentTab::rebuild_history_names() {
     const auto& history = engine.document.history;
     history_names.clear();

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -89,8 +90,31 @@ struct DocumentTab {
     // Called once at the end of every update: a change noted while no entry
     // was pushed becomes an unrecorded change.
     void settle_change_note();
+    bool begin_slider_change(std::string_view key);
+    void end_slider_move(std::string_view key, bool joined, std::uint64_t pushes_before);
     bool unrecorded_change = false;
     bool change_noted = false;
+    // The moves of one value-slider drag make one history entry. `key` names
+    // the slider and what it edits; `change` makes the edit and records it.
+    // A move of a drag whose entry is still the newest takes that entry back
+    // first, so the one entry goes from the value before the press to the
+    // one shown, and goes away when the drag comes back to where it began.
+    template <class Change>
+    void slider_change(std::string_view key, Change&& change) {
+        const bool join = begin_slider_change(key);
+        const std::uint64_t pushes = engine.document.history.pushes();
+        change();
+        end_slider_move(key, join, pushes);
+    }
+    // The slider was let go: its next move starts an entry of its own.
+    void end_slider_drag() { slider_step.reset(); }
+    // The running drag's key and the history's push count just after its
+    // entry was recorded.
+    struct SliderStep {
+        std::string key;
+        std::uint64_t pushes = 0;
+    };
+    std::optional<SliderStep> slider_step;
     std::uint64_t history_pushes_seen = 0;
     // The file behind the tab as this tab last read or wrote it: a save in
     // place first checks that nobody has changed it since.

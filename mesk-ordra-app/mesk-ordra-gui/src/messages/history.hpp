@@ -1,5 +1,5 @@
 #pragma once
-// Messages of one handler group: undo, redo, the History panel's steps and layer selection by id (handled in panels/history/update.cpp).
+// Messages of one handler group: undo, redo, the History panel's steps, the end of a slider drag and layer selection by id (handled in panels/history/update.cpp).
 
 #include "messages/common.hpp"
 
@@ -17,11 +17,14 @@ struct JumpToHistory {
     MESK_MESSAGE(81, JumpToHistory);
     std::int32_t cursor = 0;
 };
+// A value slider was let go, stepped or given a typed value: the next move
+// of a slider starts a history step of its own.
+struct SliderReleased { MESK_MESSAGE(493, SliderReleased); };
 
 }  // namespace msg
 
 namespace group {
-using History = std::variant<msg::Undo, msg::Redo, msg::SelectLayer, msg::JumpToHistory>;
+using History = std::variant<msg::Undo, msg::Redo, msg::SelectLayer, msg::JumpToHistory, msg::SliderReleased>;
 }  // namespace group
 
 namespace handlers {

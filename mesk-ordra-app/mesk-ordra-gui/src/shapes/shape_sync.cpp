@@ -85,7 +85,6 @@ void push_tool_settings_to_shape(App& app, ShapeSetting setting) {
     case ShapeSetting::Angle: engine.rotate_vector_shape(id, index, s.vector_angle * kRadiansPerDegree); break;
     case ShapeSetting::StrokeColor: engine.set_vector_shape_stroke_color(id, index, app.primary_color); break;
     }
-    selected->tab.note_change();
     engine.document.composite_dirty = true;
     app.invalidate_composite();
     app.invalidate_panels();

@@ -213,10 +213,10 @@ ui::Task shapes_message(App& app, msg::CancelShapeEdit&) {
 
 // --- property commands -------------------------------------------------------
 
-// The steps after every property change: unsaved, the settings follow the
-// shape, recomposite.
+// The steps after a property change: the settings follow the shape,
+// recomposite. The change's history entry marks the document; a value the
+// shape already had records nothing and leaves the mark as it was.
 ui::Task after_property_change(App& app) {
-    app.active_tab().note_change();
     shape_sync::pull_shape_into_tool_settings(app);
     refresh(app);
     return app.finish_update();
@@ -273,10 +273,28 @@ ui::Task set_cap(App& app, protocol::LineCap cap, bool start) {
     return after_property_change(app);
 }
 
-ui::Task shapes_message(App& app, msg::SetShapeX1& m) { return set_corner(app, &protocol::ShapeBox::x1, m.value); }
-ui::Task shapes_message(App& app, msg::SetShapeY1& m) { return set_corner(app, &protocol::ShapeBox::y1, m.value); }
-ui::Task shapes_message(App& app, msg::SetShapeX2& m) { return set_corner(app, &protocol::ShapeBox::x2, m.value); }
-ui::Task shapes_message(App& app, msg::SetShapeY2& m) { return set_corner(app, &protocol::ShapeBox::y2, m.value); }
+// A change from a slider of the Geometry panel: the moves of one drag are one
+// history entry.
+template <class Set>
+ui::Task slider_set(App& app, std::string_view key, Set set) {
+    if (app.documents.empty()) return app.finish_update();
+    ui::Task task;
+    app.active_tab().slider_change(key, [&] { task = set(); });
+    return task;
+}
+
+ui::Task shapes_message(App& app, msg::SetShapeX1& m) {
+    return slider_set(app, "shape x1", [&] { return set_corner(app, &protocol::ShapeBox::x1, m.value); });
+}
+ui::Task shapes_message(App& app, msg::SetShapeY1& m) {
+    return slider_set(app, "shape y1", [&] { return set_corner(app, &protocol::ShapeBox::y1, m.value); });
+}
+ui::Task shapes_message(App& app, msg::SetShapeX2& m) {
+    return slider_set(app, "shape x2", [&] { return set_corner(app, &protocol::ShapeBox::x2, m.value); });
+}
+ui::Task shapes_message(App& app, msg::SetShapeY2& m) {
+    return slider_set(app, "shape y2", [&] { return set_corner(app, &protocol::ShapeBox::y2, m.value); });
+}
 
 ui::Task shapes_message(App& app, msg::SetShapeRotation& m) {
     return set_property(app, &engine_api::Engine::rotate_vector_shape, m.degrees * kRadiansPerDegree);
@@ -291,10 +309,12 @@ ui::Task shapes_message(App& app, msg::SetShapeStrokeColor& m) {
     return set_colour(app, &engine_api::Engine::set_vector_shape_stroke_color, m.rgba);
 }
 ui::Task shapes_message(App& app, msg::SetShapeOpacity& m) {
-    return set_property(app, &engine_api::Engine::set_vector_shape_opacity, m.value);
+    return slider_set(app, "shape opacity",
+                      [&] { return set_property(app, &engine_api::Engine::set_vector_shape_opacity, m.value); });
 }
 ui::Task shapes_message(App& app, msg::SetShapeHardness& m) {
-    return set_property(app, &engine_api::Engine::set_vector_shape_hardness, m.value);
+    return slider_set(app, "shape hardness",
+                      [&] { return set_property(app, &engine_api::Engine::set_vector_shape_hardness, m.value); });
 }
 ui::Task shapes_message(App& app, msg::SetShapeCapStart& m) { return set_cap(app, m.cap, true); }
 ui::Task shapes_message(App& app, msg::SetShapeCapEnd& m) { return set_cap(app, m.cap, false); }

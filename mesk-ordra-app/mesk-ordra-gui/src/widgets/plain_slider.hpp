@@ -1,6 +1,9 @@
 #pragma once
 // The application's value slider: mesk-ui's ValueSlider in the theme's
-// colours with the default metrics (never the user's font settings).
+// colours with the default metrics (never the user's font settings). Its
+// release ends the history step of a drag (msg::SliderReleased).
+
+#include "messages/history.hpp"
 
 #include <mesk/ui/value_slider.hpp>
 
@@ -24,7 +27,8 @@ template <class F>
 ui::Element plain_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
                          std::uint16_t decimals, const ThemePalette& palette, F on_change) {
     return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
-                           plain_slider_style(palette), std::move(on_change));
+                           plain_slider_style(palette), std::move(on_change))
+        .on_release(msg::SliderReleased{});
 }
 
 }  // namespace mesk::ordra_gui

@@ -151,8 +151,19 @@ const std::vector<Step>& edits() {
          }},
         {"opacity slider drag",
          [](App& app, Rng& rng) {
+             const auto& doc = app.active_tab().engine.document;
+             const float start = doc.active_layer < doc.layers.size() ? doc.layers[doc.active_layer].opacity : 1.0f;
              for (int i = 0; i < 3; ++i)
                  app.update(msg::SetLayerOpacity{active_id(app), 0.3f + 0.2f * float(pick(rng, 4))});
+             // Sometimes let go where the drag began.
+             if (pick(rng, 3) == 0) app.update(msg::SetLayerOpacity{active_id(app), start});
+             app.update(msg::SliderReleased{});
+         }},
+        {"layer style slider drag",
+         [](App& app, Rng& rng) {
+             for (int i = 0; i < 3; ++i)
+                 app.update(msg::SetLayerStyleNumber{"distance", 0, 4.0f * float(pick(rng, 5))});
+             app.update(msg::SliderReleased{});
          }},
         {"duplicate layer", [](App& app, Rng&) { menu(app, K::DuplicateLayer); }},
         {"adjustment layer added", [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
@@ -224,6 +235,17 @@ const std::vector<Step>& edits() {
              if (pick(rng, 2)) app.update(msg::SetShapeOpacity{0.25f * float(1 + pick(rng, 4))});
              const LineCap caps[] = {LineCap::Arrow, LineCap::Flat, LineCap::Round};
              app.update(msg::SetShapeCapEnd{caps[pick(rng, 3)]});
+             app.update(msg::SelectShape{std::nullopt});
+         }},
+        {"shape slider drags",
+         [](App& app, Rng& rng) {
+             if (!active_line(app)) return;
+             app.update(msg::SelectTool{Tool{ToolKind::VectorSelect}});
+             app.update(msg::SelectShape{0});
+             for (int i = 0; i < 3; ++i) app.update(msg::SetShapeHardness{0.25f * float(pick(rng, 5))});
+             app.update(msg::SliderReleased{});
+             for (int i = 0; i < 2; ++i) app.update(msg::SetShapeX1{coord(rng, W)});
+             app.update(msg::SliderReleased{});
              app.update(msg::SelectShape{std::nullopt});
          }},
         {"text",

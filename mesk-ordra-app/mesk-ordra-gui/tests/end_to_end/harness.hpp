@@ -201,6 +201,10 @@ inline constexpr int kFirstTabX = 340;
 inline constexpr Box kStatusBar{0, 772, 1280, 28};
 inline constexpr Box kCanvasArea{318, 88, 718, 660};
 inline constexpr Point kMaskButton{1056, 755};
+// The Layers panel's opacity slider: its row, and its track from left to right.
+inline constexpr int kLayerOpacityY = 438;
+inline constexpr int kLayerOpacityLeft = 1050;
+inline constexpr int kLayerOpacityRight = 1245;
 }  // namespace layout
 
 }  // namespace mesk::end_to_end

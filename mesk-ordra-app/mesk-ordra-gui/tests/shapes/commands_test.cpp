@@ -31,27 +31,34 @@ App app_with_shapes(std::vector<VectorShape> shapes, std::optional<std::size_t> 
 
 }  // namespace
 
-TEST(ShapeProperties, ValuesReachTheSelectedShapeWithOneEntryEach) {
+TEST(ShapeProperties, ValuesReachTheSelectedShapeWithOneEntryEachChange) {
     App app = app_with_shapes({rect(10, 10, 50, 50), rect(60, 60, 90, 90)}, 1);
     const std::size_t from = history_size(app);
-    app.update(msg::SetShapeOpacity{1.5f});
+    // Each from a slider let go at once.
+    const auto slider = [&](const auto& message) {
+        app.update(message);
+        app.update(msg::SliderReleased{});
+    };
+    slider(msg::SetShapeOpacity{1.5f});  // clamped to the opacity it has: nothing to record
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(app)[1]).opacity, 1.0f);
+    EXPECT_EQ(history_size(app), from);
     EXPECT_EQ(app.settings.tool_settings.vector_opacity, 1.0f);  // the settings follow the shape
-    app.update(msg::SetShapeOpacity{-1});
+    slider(msg::SetShapeOpacity{-1});
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(app)[1]).opacity, 0.0f);
-    app.update(msg::SetShapeOpacity{0.0f});  // the same value again still records
+    slider(msg::SetShapeOpacity{0.0f});  // the same value again records nothing
     EXPECT_EQ(last_entry(app), "Set Shape Opacity (Rect)");
+    EXPECT_EQ(history_size(app) - from, 1u);
 
     app.update(msg::SetShapeRotation{90});
     EXPECT_EQ(std::get<shape::Rect>(shapes_of(app)[1]).angle, 1.5707964f);
-    app.update(msg::SetShapeHardness{0.25f});
+    slider(msg::SetShapeHardness{0.25f});
     app.update(msg::SetShapeFill{false});
     app.update(msg::SetShapeStrokeColor{pack_rgba(9, 8, 7, 255)});
     app.update(msg::SetShapeFillColor{pack_rgba(1, 2, 3, 255)});
     const auto& r = std::get<shape::Rect>(shapes_of(app)[1]);
     EXPECT_EQ(std::tuple(r.hardness, r.fill, r.color, r.fill_color),
               std::tuple(0.25f, false, mesk::protocol::Color{9, 8, 7, 255}, mesk::protocol::Color{1, 2, 3, 255}));
-    EXPECT_EQ(history_size(app) - from, 8u);
+    EXPECT_EQ(history_size(app) - from, 6u);
     EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(shapes_of(app)[0], VectorShape(rect(10, 10, 50, 50)));
 }
@@ -72,7 +79,7 @@ TEST(ShapeProperties, CapsChangeOnlyLines) {
     app.update(msg::SetShapeCapStart{LineCap::Arrow});
     EXPECT_EQ(shapes_of(app), before);
     EXPECT_EQ(history_size(app), entries);
-    EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_FALSE(app.active_tab().unsaved()) << "nothing changed";
 
     app.update(msg::SelectShape{1});
     app.update(msg::SetShapeCapEnd{LineCap::Square});

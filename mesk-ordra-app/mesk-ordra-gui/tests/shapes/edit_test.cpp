@@ -72,8 +72,8 @@ TEST(ShapeSelection, PressOnACornerHandleResizesTheSelectedShapeOverOthers) {
 
     EXPECT_EQ(app.active_tab().selected_shape, 2u);
     EXPECT_EQ(shapes_of(app)[2].coords(), (ShapeBox{30, 25, 140, 140}));
-    EXPECT_EQ(entries_since(app, from),
-              (std::vector<std::string>{"Resize Vector Shape (Rect)", "Rotate Vector Shape (Rect)"}));
+    // The angle it kept records nothing.
+    EXPECT_EQ(entries_since(app, from), (std::vector<std::string>{"Resize Vector Shape (Rect)"}));
     EXPECT_FALSE(app.active_tab().floating_shape);
     EXPECT_FALSE(app.shape_drag);
     EXPECT_EQ(app.active_tab().shape_handle, TransformHandle::None);

@@ -107,7 +107,7 @@ TEST(ShapeSyncPush, ALineIsNeverFilled) {
     app.settings.tool_settings.vector_fill = true;
     std::size_t from = app.active_tab().engine.document.history.size();
     shape_sync::push_tool_settings_to_shape(app, shape_sync::ShapeSetting::Fill);
-    EXPECT_EQ(entries_since(app, from), std::vector<std::string>{"Toggle Fill (Line)"});
+    EXPECT_TRUE(entries_since(app, from).empty());  // the engine leaves a line's fill alone: nothing to record
     EXPECT_FALSE(shapes_of(app)[2].fill_flag());
     app.settings.tool_settings.vector_fill = false;
     from = app.active_tab().engine.document.history.size();

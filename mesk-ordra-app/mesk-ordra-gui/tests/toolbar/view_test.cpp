@@ -104,9 +104,11 @@ TEST(ToolbarView, TypingOverTheSizeSliderSetsTheCloneSize) {
         d.send(ui::keyboard::KeyPressed{ui::Key::from_character(std::string(1, c)), {}, std::string(1, c), false});
     d.messages.clear();
     d.send(ui::keyboard::KeyPressed{ui::Key::from_named(ui::NamedKey::Enter), {}, {}, false});
-    ASSERT_EQ(d.messages.size(), 1u);
+    // The value, then the end of the change.
+    ASSERT_EQ(d.messages.size(), 2u);
     ASSERT_NE(d.messages[0].as<msg::SetCloneSize>(), nullptr);
     EXPECT_FLOAT_EQ(d.messages[0].as<msg::SetCloneSize>()->value, 35);
+    EXPECT_NE(d.messages[1].as<msg::SliderReleased>(), nullptr);
 }
 
 TEST(ToolbarView, Pictures) {

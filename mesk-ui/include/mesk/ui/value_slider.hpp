@@ -60,6 +60,14 @@ public:
     ValueSlider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
                 std::uint16_t decimals, ValueSliderStyle style, std::shared_ptr<const std::function<Msg(float)>> on_change);
 
+    // Published when a change ends: a drag is let go, a stepper arrow is
+    // clicked or a typed value is entered (so that each is one step).
+    template <class M>
+    ValueSlider&& on_release(M m) && {
+        on_release_ = Msg(std::move(m));
+        return std::move(*this);
+    }
+
     // Value rules (pure; the widget uses nothing else to compute values).
     float snap_value(float x) const;
     float step_value(int n) const;
@@ -86,6 +94,7 @@ public:
     bool logarithmic() const { return logarithmic_; }
     const ValueSliderStyle& style() const { return style_; }
     Msg message_for(float v) const { return (*on_change_)(v); }
+    const std::optional<Msg>& release_message() const { return on_release_; }
 
     Sizing size() const override { return {Length::fill(), Length::fixed(style_.height)}; }
     Node layout(Tree& tree, Renderer& renderer, const Limits& limits) override;
@@ -106,10 +115,12 @@ private:
     float value_at_track_x(float x, float width) const;
     // A press at a local position: a stepper step or the start of a drag.
     void press_at(ValueSliderState& st, Point local, float width, float height, Shell& shell) const;
+    void release(Shell& shell) const;
 
     std::string label_;
     std::string unit_;
     std::shared_ptr<const std::function<Msg(float)>> on_change_;
+    std::optional<Msg> on_release_;
     std::uint16_t decimals_;
     float min_;
     float max_;

@@ -6,6 +6,7 @@
 // write `working` to the layer after each accepted change.
 
 #include <mesk/protocol/adjustment.hpp>
+#include <mesk/protocol/layer_adjustment_state.hpp>
 
 #include <array>
 #include <cstddef>
@@ -42,6 +43,10 @@ struct AdjustmentSession {
     protocol::Adjustment working;
     // The layer's adjustment when editing began; none when the session added the layer.
     std::optional<protocol::Adjustment> initial;
+    // All the edited layer stored of its adjustment when editing began (an
+    // imported layer's raw data too): Cancel puts it back, Apply records the
+    // change from it as one entry.
+    std::optional<protocol::LayerAdjustmentState> opened;
     // The document (DocumentTab::serial), which keeps naming it when other
     // documents open, close or become active.
     std::uint64_t document_serial = 0;

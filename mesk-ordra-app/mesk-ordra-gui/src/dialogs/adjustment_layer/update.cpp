@@ -70,40 +70,34 @@ std::optional<std::size_t> layer_index(const DocumentTab& tab, std::uint64_t id)
     return static_cast<std::size_t>(it - layers.begin());
 }
 
-// An edited layer's session keeps one history entry, from the opening
-// adjustment to the one shown, exactly while the two differ. The dialog is
-// modal, so that entry is the newest: this takes it back (the layer gets all
-// it stored before, also what the adjustment alone does not say) and forgets it.
-void take_back_session_entry(DocumentTab& tab, const AdjustmentSession& s) {
-    const protocol::Layer* layer = find_layer(tab, s.layer_id);
-    if (!s.initial || !layer || layer->adjustment == s.initial) return;
-    auto& doc = tab.engine.document;
-    auto& history = doc.history;
-    if (!history.can_undo() || history.can_redo()) return;
-    auto& newest = history.entry(static_cast<std::size_t>(history.cursor()));
-    if (!dynamic_cast<const document::AdjustmentEditCommand*>(&newest)) return;
-    newest.undo(doc.layers);
-    history.drop_newest();
-    if (const auto i = layer_index(tab, s.layer_id)) tab.engine.invalidate_layer(*i);
+// Writes an adjustment state to the session's layer with no history entry:
+// the dialog's preview, or what the layer stored when the dialog opened.
+void show_state(DocumentTab& tab, std::uint64_t id, const protocol::LayerAdjustmentState& state) {
+    const auto i = layer_index(tab, id);
+    if (!i) return;
+    state.apply_to(tab.engine.document.layers[*i]);
+    tab.engine.invalidate_layer(*i);
 }
 
-// Shows the working adjustment on the layer. A layer the session added
-// records nothing until Apply; an edited one holds its one entry from the
-// opening adjustment (none while they are the same). A refusal only leaves a
-// line in the log.
+// Shows the working adjustment on the layer. Nothing is recorded until Apply,
+// so the history, its redo steps included, stays as it was while the dialog
+// is open. An edited layer shows all it stored when the dialog opened (also
+// what the adjustment alone does not say) while the working adjustment is
+// that one. A refusal only leaves a line in the log.
 ui::Task push(App& app, DocumentTab& tab, std::string_view what) {
     const AdjustmentSession& s = *app.adjustment_session;
     auto valid = protocol::Adjustment::validate(s.working);
     if (!valid) {
         log::warn(kAppLogTarget, "try_set_layer_adjustment({}, {}) rejected: {}", what, s.layer_id,
                   valid.error().message());
-    } else if (!s.initial) {
-        auto written = tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
-        if (written && *written) tab.engine.document.history.drop_newest();
+    } else if (s.opened && s.initial && *valid == *s.initial) {
+        show_state(tab, s.layer_id, *s.opened);
     } else {
-        take_back_session_entry(tab, s);
-        if (*valid != *s.initial) (void)tab.engine.try_set_layer_adjustment(s.layer_id, s.working);
+        show_state(tab, s.layer_id, protocol::LayerAdjustmentState{{}, std::nullopt, std::move(*valid)});
     }
+    // The preview marks the document until Apply records it or Cancel puts
+    // back the mark it had.
+    tab.note_change();
     mark(tab);
     return handlers::render_now(app);
 }
@@ -139,9 +133,9 @@ ui::Task adjustments(App& app, msg::AddAdjustmentLayer& m) {
     const auto previous = active_id(tab);
     const bool was_unrecorded = tab.unrecorded_change;
     protocol::Adjustment adjustment = adjustment_session::default_adjustment(m.kind);
-    auto added = tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment);
     // The new layer is shown at once but recorded only by Apply.
-    if (added && *added != 0) tab.engine.document.history.drop_newest();
+    auto added =
+        tab.engine.try_add_adjustment_layer(std::string(adjustment_session::kind_name(m.kind)), adjustment, false);
     if (!added) {
         log::warn(kAppLogTarget, "try_add_adjustment_layer rejected: {}", added.error().message());
         say_not_added(app, added.error().message());
@@ -183,6 +177,7 @@ ui::Task adjustments(App& app, msg::LayerAdjustmentEdit& m) {
     tab.engine.set_active_layer(m.layer_id);
     app.adjustment_session =
         AdjustmentSession::from_layer_adjustment(tab.serial, m.layer_id, previous, *adjustment, *adjustment, tab.unrecorded_change);
+    app.adjustment_session->opened = protocol::LayerAdjustmentState::from_layer(*find_layer(tab, m.layer_id));
     app.open_dialog = DialogKind::AdjustmentLayer;
     app.dialog_offset = {0.0f, 0.0f};
     // The active layer changed: its row shows the selection.
@@ -298,12 +293,26 @@ ui::Task adjustments(App& app, msg::RemoveGradientStop&) {
 }
 
 // Apply makes the session one history entry: a new layer is recorded as
-// added with its adjustment; an edit already holds its one entry.
+// added with its adjustment, an edit as the change from what the layer
+// stored when the dialog opened (none when it came back to that).
 ui::Task adjustments(App& app, msg::ApplyAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
         const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
-        if (const protocol::Layer* layer = find_layer(*tab, s.layer_id); layer && !s.initial)
+        if (const protocol::Layer* layer = find_layer(*tab, s.layer_id); layer && !s.initial) {
             tab->engine.record_added_layer(s.layer_id, s.previous_active_layer, "Add Adjustment Layer: " + layer->name);
+        } else if (layer && s.opened) {
+            auto& doc = tab->engine.document;
+            auto shown = protocol::LayerAdjustmentState::from_layer(*layer);
+            if (shown != *s.opened) {
+                doc.modified = true;
+                doc.history.push(std::make_unique<document::AdjustmentEditCommand>(s.layer_id, *s.opened,
+                                                                                  std::move(shown),
+                                                                                  "Edit Layer Adjustment"));
+            }
+        }
+        // The preview's changes are in the entry now (or gone): the mark is the
+        // history's again, with any change held outside it before the dialog.
+        tab->unrecorded_change = s.was_unrecorded;
         mark(*tab);
     }
     app.open_dialog = DialogKind{};
@@ -319,7 +328,7 @@ ui::Task adjustments(App& app, msg::CancelAdjustmentEdit&) {
     if (DocumentTab* tab = session_document(app)) {
         const AdjustmentSession s = std::move(*std::exchange(app.adjustment_session, std::nullopt));
         if (!s.initial) tab->engine.discard_layer(s.layer_id);
-        else take_back_session_entry(*tab, s);
+        else if (s.opened) show_state(*tab, s.layer_id, *s.opened);
         if (s.previous_active_layer && layer_exists(*tab, *s.previous_active_layer))
             tab->engine.set_active_layer(*s.previous_active_layer);
         tab->unrecorded_change = s.was_unrecorded;

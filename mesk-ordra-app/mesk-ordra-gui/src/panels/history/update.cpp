@@ -98,6 +98,13 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
     return handlers::render_now(app);
 }
 
+// A slider let go ends its drag's step in every document (the slider may
+// have edited another one than the active one).
+ui::Task history(App& app, msg::SliderReleased&) {
+    for (DocumentTab& tab : app.documents) tab.end_slider_drag();
+    return app.finish_update();
+}
+
 ui::Task handle(App& app, group::History& m) {
     return std::visit([&](auto& message) { return history(app, message); }, m);
 }

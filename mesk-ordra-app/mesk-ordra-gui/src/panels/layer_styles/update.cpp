@@ -11,6 +11,8 @@
 #include "messages/layer_styles.hpp"
 #include "messages/ticks.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ranges>
 
@@ -64,6 +66,16 @@ ui::Task edit_existing(App& app, std::size_t kind, F f) {
     });
 }
 
+// An edit from a slider: the moves of one drag are one history entry.
+template <class F>
+ui::Task slider_edit(App& app, std::size_t kind, std::string_view field, F f) {
+    if (app.documents.empty()) return edit_existing(app, kind, f);
+    ui::Task task;
+    app.active_tab().slider_change(fmt::format("layer style {} {}", kind, field),
+                                   [&] { task = edit_existing(app, kind, f); });
+    return task;
+}
+
 ui::Task layer_styles_msg(App& app, msg::ToggleLayerStyle& m) {
     const std::size_t kind = m.kind;
     return edit_style(app, kind, [kind](std::optional<protocol::LayerStyle>& entry) {
@@ -80,7 +92,8 @@ ui::Task layer_styles_msg(App& app, msg::SelectLayerStyleKind& m) {
 }
 
 ui::Task layer_styles_msg(App& app, msg::SetLayerStyleNumber& m) {
-    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) { layer_styles::set_number(e, m.field, m.value); });
+    return slider_edit(app, m.kind, m.field,
+                       [&](protocol::LayerStyle& e) { layer_styles::set_number(e, m.field, m.value); });
 }
 
 ui::Task layer_styles_msg(App& app, msg::SetLayerStyleBlendMode& m) {
@@ -113,7 +126,7 @@ ui::Task layer_styles_msg(App& app, msg::SetBevelShadowBlendMode& m) {
 }
 
 ui::Task layer_styles_msg(App& app, msg::SetBevelShadowOpacity& m) {
-    return edit_existing(app, m.kind, [&](protocol::LayerStyle& e) {
+    return slider_edit(app, m.kind, "shadow opacity", [&](protocol::LayerStyle& e) {
         if (auto* b = std::get_if<st::BevelEmboss>(&e)) b->shadow_opacity = m.value;
     });
 }

@@ -164,23 +164,25 @@ ui::Task layers(App& app, msg::ToggleLayerLock& m) {
     return app.finish_update();
 }
 
-// Opacity and blend mode are history steps; the moves of one slider drag
-// make one step.
+// Opacity and blend mode are history steps.
 template <class Set>
-ui::Task set_property(App& app, std::uint64_t id, const char* label, bool merge, Set set) {
-    DocumentTab& tab = app.active_tab();
+void set_property(DocumentTab& tab, std::uint64_t id, const char* label, Set set) {
     auto& doc = tab.engine.document;
     const std::size_t index = layer_index(tab.engine, id);
     std::optional<document::LayerProperties> before;
     if (index < doc.layers.size()) before = document::LayerProperties::of(doc.layers[index]);
     set(tab.engine);
-    if (before) doc.record_layer_properties(index, std::move(*before), label, merge);
-    return refresh_tail(app);
+    if (before) doc.record_layer_properties(index, std::move(*before), label, false);
 }
 
+// The moves of one opacity drag make one step, and the next drag another.
 ui::Task layers(App& app, msg::SetLayerOpacity& m) {
-    return set_property(app, m.layer_id, "Layer Opacity", true,
-                        [&](engine_api::Engine& e) { e.set_layer_opacity(m.layer_id, m.opacity); });
+    DocumentTab& tab = app.active_tab();
+    tab.slider_change(fmt::format("layer opacity {}", m.layer_id), [&] {
+        set_property(tab, m.layer_id, "Layer Opacity",
+                     [&](engine_api::Engine& e) { e.set_layer_opacity(m.layer_id, m.opacity); });
+    });
+    return refresh_tail(app);
 }
 
 ui::Task layers(App& app, msg::MergeDown&) {
@@ -205,8 +207,9 @@ ui::Task layers(App& app, msg::FlattenImage&) {
 }
 
 ui::Task layers(App& app, msg::SetLayerBlendMode& m) {
-    return set_property(app, m.layer_id, "Blend Mode", false,
-                        [&](engine_api::Engine& e) { e.set_layer_blend_mode(m.layer_id, m.mode); });
+    set_property(app.active_tab(), m.layer_id, "Blend Mode",
+                 [&](engine_api::Engine& e) { e.set_layer_blend_mode(m.layer_id, m.mode); });
+    return refresh_tail(app);
 }
 
 ui::Task layers(App& app, msg::ToggleLayerCollapsed& m) {

@@ -3,6 +3,7 @@
 #include "assets/assets.hpp"
 #include "layer_ui/layer_ui.hpp"
 #include "messages/colours.hpp"
+#include "messages/history.hpp"
 #include "messages/layer_styles.hpp"
 #include "messages/layers.hpp"
 #include "messages/masks.hpp"
@@ -113,7 +114,8 @@ ui::Element mask_banner(const Input& in) {
 ui::Element opacity_slider(const Input& in, std::uint64_t id, float opacity) {
     return ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0,
                            themed_slider_style(in.palette, in.palette.pressed_bg),
-                           [id](float v) { return msg::SetLayerOpacity{id, v}; });
+                           [id](float v) { return msg::SetLayerOpacity{id, v}; })
+        .on_release(msg::SliderReleased{});
 }
 
 ui::Element header(const Input& in, const LayerInfo* active) {

@@ -262,6 +262,37 @@ TEST(AdjustmentMessages, CancelOfAnEditGivesTheInitialAdjustmentBackWithoutAnEnt
     EXPECT_FALSE(app.adjustment_session);
 }
 
+// The dialog records nothing while it is open: after undoing two steps, a
+// dialog that previewed a change and was cancelled leaves both to redo.
+TEST(AdjustmentMessages, ACancelledDialogKeepsTheRedoSteps) {
+    App app = test::app_with_canvas(8, 8);
+    const std::uint64_t id = add_adjustment(app, 3);
+    app.update(msg::SetAdjustmentBrightness{40.0f});
+    app.update(msg::ApplyAdjustmentEdit{});
+    app.update(msg::AddLayer{});
+    app.update(msg::AddLayer{});
+    app.update(msg::Undo{});
+    app.update(msg::Undo{});
+    const auto entries = history_names(app);
+    const auto layers = app.active_tab().engine.document.layers.size();
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "an edited layer" : "a new layer");
+        if (edit) {
+            app.update(msg::LayerAdjustmentEdit{id});
+            app.update(msg::SetAdjustmentBrightness{-30.0f});
+        } else {
+            add_adjustment(app, 0);
+            app.update(msg::SetAdjustmentHue{30});
+        }
+        app.update(msg::CancelAdjustmentEdit{});
+        EXPECT_EQ(history_names(app), entries);
+        EXPECT_EQ(stored(app, id), Adjustment(pa::BrightnessContrast{40.0f, 0.0f}));
+    }
+    app.update(msg::Redo{});
+    app.update(msg::Redo{});
+    EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers + 2);
+}
+
 TEST(AdjustmentMessages, ApplyMakesTheWholeSessionOneEntryThatUndoAndRedoTakeWhole) {
     App app = test::app_with_canvas(8, 8);
     const std::uint64_t base = base_layer(app);

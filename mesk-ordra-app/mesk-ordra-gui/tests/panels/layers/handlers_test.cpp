@@ -85,6 +85,32 @@ TEST(LayerCommands, VisibilityOpacityBlendAndMerge) {
     EXPECT_EQ(tab.layer_rows.size(), 1u);
 }
 
+// The moves of one opacity drag are one step; the next drag, after the
+// slider was let go, is a step of its own, and undo takes them back one by one.
+TEST(LayerCommands, EachOpacityDragIsOneStep) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    const std::uint64_t id = tab.layer_rows.at(0).id;
+    const auto& history = tab.engine.document.history;
+    const std::size_t entries = history.size();
+    const auto drag = [&](std::initializer_list<float> values) {
+        for (float v : values) app.update(msg::SetLayerOpacity{id, v});
+        app.update(msg::SliderReleased{});
+    };
+    drag({0.9f, 0.8f, 0.7f});
+    EXPECT_EQ(history.size(), entries + 1);
+    drag({0.6f, 0.4f});
+    EXPECT_EQ(history.size(), entries + 2);
+    drag({0.3f});  // a stepper click
+    EXPECT_EQ(history.size(), entries + 3);
+    app.update(msg::Undo{});
+    EXPECT_FLOAT_EQ(tab.layer_rows.at(0).opacity, 0.4f);
+    app.update(msg::Undo{});
+    EXPECT_FLOAT_EQ(tab.layer_rows.at(0).opacity, 0.7f);
+    app.update(msg::Undo{});
+    EXPECT_FLOAT_EQ(tab.layer_rows.at(0).opacity, 1.0f);
+}
+
 // A Merge Down that merges nothing (the bottom layer active, or a hidden
 // layer in the pair) changes nothing, not even the unsaved mark; a hidden
 // layer is the one reason the user can act on, so it is said.

@@ -4,6 +4,7 @@
 #include "panels/panel_picture.hpp"
 
 #include "panels/layers/input.hpp"
+#include "messages/history.hpp"
 #include "panels/layers/view.hpp"
 
 #include <mesk/protocol/adjustment.hpp>
@@ -175,6 +176,8 @@ TEST(LayersView, ControlsCarryTheirMessages) {
     ASSERT_EQ(sliders.size(), 1u);
     EXPECT_EQ(sliders[0]->message_for(0.25f).as<msg::SetLayerOpacity>()->opacity, 0.25f);
     EXPECT_EQ(sliders[0]->message_for(0.25f).as<msg::SetLayerOpacity>()->layer_id, 10u);
+    ASSERT_TRUE(sliders[0]->release_message());
+    EXPECT_TRUE(sliders[0]->release_message()->as<msg::SliderReleased>());
     EXPECT_EQ(sliders[0]->value_text(), "Opacity: 100%");
     EXPECT_EQ(tooltip_button(view, "Lock Layer")->message()->as<msg::ToggleLayerLock>()->layer_id, 10u);
 }

@@ -7,6 +7,8 @@
 #include "messages/vector_settings.hpp"
 #include "shapes/shape_sync.hpp"
 
+#include <fmt/format.h>
+
 #include <optional>
 
 namespace mesk::ordra_gui::handlers {
@@ -16,10 +18,16 @@ namespace {
 using shape_sync::ShapeSetting;
 
 // The corner radius, the points and the sides are the next shape's only.
+// The sliders' settings (all but the fill switch) reach the shape as one
+// history entry per drag.
 template <class T>
 ui::Task store_and_push(App& app, T ToolSettings::*field, T value, std::optional<ShapeSetting> pushed) {
     app.settings.tool_settings.*field = value;
-    if (pushed) shape_sync::push_tool_settings_to_shape(app, *pushed);
+    if (pushed && *pushed != ShapeSetting::Fill && !app.documents.empty())
+        app.active_tab().slider_change(fmt::format("shape setting {}", static_cast<int>(*pushed)),
+                                       [&] { shape_sync::push_tool_settings_to_shape(app, *pushed); });
+    else if (pushed)
+        shape_sync::push_tool_settings_to_shape(app, *pushed);
     app.invalidate_composite();
     app.invalidate_panels();
     app.save_settings();
