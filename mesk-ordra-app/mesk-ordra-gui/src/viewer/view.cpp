@@ -145,17 +145,14 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
                 gap(), label_button("Edit", accent_button_style(palette.accent), ui::Msg(msg::ViewerOpenInEditor{selected})))
             .width(ui::Length::fill())
             .align_y(ui::Alignment::Center);
-    ui::Element area = [&]() -> ui::Element {
+    // The picture, or why it is not there: the previous and next buttons stay
+    // either way, so a damaged file never stops the walk through the folder.
+    ui::Element centre = [&]() -> ui::Element {
         if (state.preview)
-            return ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})),
-                           ui::image(*state.preview)
-                               .width(ui::Length::fill())
-                               .height(ui::Length::fill())
-                               .content_fit(ui::ContentFit::Contain),
-                           label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
+            return ui::image(*state.preview)
                 .width(ui::Length::fill())
                 .height(ui::Length::fill())
-                .align_y(ui::Alignment::Start);
+                .content_fit(ui::ContentFit::Contain);
         ui::Element message = state.preview_error
                                   ? ui::Element(ui::text("Failed to load: " + *state.preview_error).color(palette.error))
                                   : ui::Element(ui::text("Loading...").color(palette.text_secondary));
@@ -164,6 +161,12 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
             .height(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();
+    ui::Element area = ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})),
+                               std::move(centre),
+                               label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fill())
+                           .align_y(ui::Alignment::Start);
     return ui::column(header, rule(), std::move(area)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 

@@ -144,13 +144,15 @@ TEST(ViewerScreen, ViewerAndNavigateShowThePictureWithItsHeader) {
         EXPECT_EQ(has_text(root, "Folders"), mode == ViewerMode::Navigate);
         EXPECT_FALSE(has_text(root, "3 Files | Selected: 2 / 3"));
 
+        // Without a picture the buttons stay, so a damaged file can be passed.
         state.preview.reset();
         root = viewer::view(state, kPalette, false);
         EXPECT_TRUE(has_text(root, "Loading..."));
-        EXPECT_FALSE(ui::find_button(root, "  >  "));
         state.preview_error = "Could not edit /photos/b.png: broken";
         root = viewer::view(state, kPalette, false);
         EXPECT_TRUE(has_text(root, "Failed to load: Could not edit /photos/b.png: broken"));
+        EXPECT_TRUE(message_of<msg::ViewerPreviousImage>(root, "  <  "));
+        EXPECT_TRUE(message_of<msg::ViewerNextImage>(root, "  >  "));
 
         state.images.clear();
         state.current_index = 0;
