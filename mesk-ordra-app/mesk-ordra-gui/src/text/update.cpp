@@ -346,6 +346,23 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
     DocumentTab& tab = app.active_tab();
     const auto drag = std::exchange(tab.text_box_drag, std::nullopt);
     if (!drag) return canvas::focus_inline_text_editor();
+    if (!tab.text_edit) {
+        // The Move tool's drag of a text layer outside an edit: one step,
+        // whose undo puts the text back where the press found it.
+        if (auto data = tab.engine.text_layer_data(drag->layer_id);
+            data && (data->x != drag->text_x || data->y != drag->text_y)) {
+            auto before = *data;
+            before.offset_x -= data->x - drag->text_x;
+            before.offset_y -= data->y - drag->text_y;
+            before.x = drag->text_x;
+            before.y = drag->text_y;
+            const auto pixels = tab.engine.layer_pixels(drag->layer_id);
+            tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}), std::move(before),
+                                               "Move Text");
+            refresh(app);
+        }
+        return app.finish_update();
+    }
     if (drag->handle != BoxHandle::Move && drag->handle != BoxHandle::Rotate) {
         keep_pivot(app, drag->layer_id, drag->box.pivot_x, drag->box.pivot_y);
         refresh(app);

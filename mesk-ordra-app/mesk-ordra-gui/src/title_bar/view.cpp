@@ -65,12 +65,13 @@ ui::TextInput search_input(const Input& in) {
         .width(ui::Length::fixed(kSearchWidth))
         .padding(ui::Padding(2, 4))
         .style([p = in.palette](ui::TextInputStatus) {
-            // The command palette's colours, so the field reads in every theme.
+            // The window's colours, so the field sits in the bar and its
+            // hint and text read in every theme.
             ui::TextInputStyle s;
-            s.background = p.list_bg;
+            s.background = p.window_bg;
             s.border = ui::Border{p.border, 1, ui::Radius(2)};
-            s.placeholder = p.list_text_secondary;
-            s.value = p.list_text;
+            s.placeholder = p.text_secondary;
+            s.value = p.text;
             s.selection = p.accent.with_alpha(0.45f);
             return s;
         })

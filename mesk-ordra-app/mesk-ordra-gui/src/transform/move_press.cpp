@@ -1,10 +1,13 @@
 // The Move tool's press: the selected pixels of the active layer (all of them
 // when nothing is selected) are lifted into a floating box (the layer keeps a transparent hole, the engine's
 // selection is removed while the canvas keeps its outline) and the box
-// follows the pointer at once. Apply or Cancel finishes the move.
+// follows the pointer at once. Apply or Cancel finishes the move. A text
+// layer moves whole instead, its text kept editable: the drag moves its
+// position and the release records one step.
 #include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
+#include "text/text_box.hpp"
 #include "transform/lift.hpp"
 
 #include <mesk/support/log.hpp>
@@ -33,7 +36,24 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     // Only a raster layer that may be changed gives up pixels.
     if (doc.active_layer >= doc.layers.size()) return app.finish_update();
     const auto& layer = doc.layers[doc.active_layer];
-    if (layer.locked || layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
+    if (layer.locked) return app.finish_update();
+    if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
+        if (const auto data = engine.text_layer_data(layer.id)) {
+            TextBoxDrag drag;
+            drag.layer_id = layer.id;
+            drag.handle = BoxHandle::Move;
+            drag.press_x = m.x;
+            drag.press_y = m.y;
+            drag.text_x = data->x;
+            drag.text_y = data->y;
+            drag.text_size = data->size;
+            drag.text_angle = data->angle;
+            drag.zoom = tab.zoom;
+            tab.text_box_drag = drag;
+        }
+        return app.finish_update();
+    }
+    if (layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
     if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
     if (whole_layer) {

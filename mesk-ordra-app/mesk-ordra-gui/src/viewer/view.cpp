@@ -79,16 +79,18 @@ ui::Element folder_box(const ViewerState& state, const ThemePalette& palette, fl
 ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
     ui::Element content = [&]() -> ui::Element {
         if (state.preview)
-            // The box's width, never taller than the picture itself.
+            // The room the name and size leave, never larger than the
+            // picture itself.
             return ui::column(ui::image(*state.preview)
                                   .width(ui::Length::fill())
-                                  .height(ui::Length::fixed(float(state.preview->height())))
-                                  .content_fit(ui::ContentFit::Contain),
+                                  .height(ui::Length::fill())
+                                  .content_fit(ui::ContentFit::ScaleDown),
                               ui::text(selected_name(state)).size(11.0f).color(palette.text),
                               ui::text(fmt::format("{}x{}", state.preview->width(), state.preview->height()))
                                   .size(10.0f)
                                   .color(palette.text_secondary))
                 .spacing(4.0f)
+                .height(ui::Length::fill())
                 .align_x(ui::Alignment::Center);
         if (state.preview_error)
             return ui::container(ui::text("Error: " + *state.preview_error).color(palette.error))
@@ -98,7 +100,10 @@ ui::Element preview_box(const ViewerState& state, const ThemePalette& palette) {
             .width(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();
-    return box(ui::column(ui::text("Preview").color(palette.text), rule(), std::move(content)).spacing(4.0f), palette)
+    return box(ui::column(ui::text("Preview").color(palette.text), rule(), std::move(content))
+                   .spacing(4.0f)
+                   .height(ui::Length::fill()),
+               palette)
         .width(ui::Length::fixed(280))
         .height(ui::Length::fixed(220));
 }
@@ -145,17 +150,14 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
                 gap(), label_button("Edit", accent_button_style(palette.accent), ui::Msg(msg::ViewerOpenInEditor{selected})))
             .width(ui::Length::fill())
             .align_y(ui::Alignment::Center);
-    ui::Element area = [&]() -> ui::Element {
+    // The picture, or why it is not there: the previous and next buttons stay
+    // either way, so a damaged file never stops the walk through the folder.
+    ui::Element centre = [&]() -> ui::Element {
         if (state.preview)
-            return ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})),
-                           ui::image(*state.preview)
-                               .width(ui::Length::fill())
-                               .height(ui::Length::fill())
-                               .content_fit(ui::ContentFit::Contain),
-                           label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
+            return ui::image(*state.preview)
                 .width(ui::Length::fill())
                 .height(ui::Length::fill())
-                .align_y(ui::Alignment::Start);
+                .content_fit(ui::ContentFit::Contain);
         ui::Element message = state.preview_error
                                   ? ui::Element(ui::text("Failed to load: " + *state.preview_error).color(palette.error))
                                   : ui::Element(ui::text("Loading...").color(palette.text_secondary));
@@ -164,6 +166,12 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
             .height(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();
+    ui::Element area = ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})),
+                               std::move(centre),
+                               label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
+                           .width(ui::Length::fill())
+                           .height(ui::Length::fill())
+                           .align_y(ui::Alignment::Start);
     return ui::column(header, rule(), std::move(area)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 

@@ -130,3 +130,46 @@ TEST(TextBoxDrag, AReleaseWithoutADragOnlyRefocuses) {
     app.update(msg::TextBoxHandlePressed{std::nanf(""), 1.0f, mesk::protocol::TransformHandle::Inside});
     EXPECT_FALSE(app.active_tab().text_box_drag);
 }
+
+// The Move tool takes a text layer whole, outside any edit: the drag moves
+// the text, the release records one step, and Undo puts it back. (A press on
+// a text layer did nothing.)
+TEST(TextMove, TheMoveToolMovesATextLayerAsOneStep) {
+    App app = app_with_canvas(400, 300);
+    auto& engine = app.active_tab().engine;
+    const auto id = engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
+                                             mesk::protocol::TextAlignment::Left,
+                                             mesk::protocol::TextOrientation::Horizontal, {});
+    app.update(msg::SelectLayer{id});
+    ASSERT_EQ(engine.document.active_layer_id(), id);
+    const auto before = *engine.text_layer_data(id);
+    const std::size_t steps = history_size(app);
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 10.0f, 10.0f);
+    drag(app, 20.0f, 15.0f);
+    drag(app, 40.0f, 30.0f);
+    app.update(msg::CanvasReleased{});
+    EXPECT_FALSE(app.active_tab().transform);
+    const auto moved = *engine.text_layer_data(id);
+    EXPECT_EQ(moved.x, 130.0f);
+    EXPECT_EQ(moved.y, 100.0f);
+    EXPECT_EQ(moved.text, "Box");
+    ASSERT_EQ(history_size(app), steps + 1);
+    EXPECT_EQ(last_entry(app), "Move Text");
+    EXPECT_TRUE(app.active_tab().unsaved());
+
+    app.update(msg::Undo{});
+    EXPECT_EQ(*engine.text_layer_data(id), before);
+    app.update(msg::Redo{});
+    EXPECT_EQ(*engine.text_layer_data(id), moved);
+
+    // A press and release in place records nothing; a locked text stays.
+    press(app, 50.0f, 50.0f);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(history_size(app), steps + 1);
+    engine.document.layers.back().locked = true;
+    press(app, 50.0f, 50.0f);
+    drag(app, 90.0f, 90.0f);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(*engine.text_layer_data(id), moved);
+}

@@ -1,6 +1,7 @@
 // The viewer screen as data: the top bar, the three layouts with their texts
 // per state, the thumbnail grid and the folder tree; and pictures of it.
 #include "test_support.hpp"
+#include "ui_driver.hpp"
 #include "theme/theme_palette.hpp"
 #include "viewer/browser_pane.hpp"
 #include "viewer/folder_pane.hpp"
@@ -130,6 +131,28 @@ TEST(ViewerScreen, BrowseLayoutTextsPerState) {
     EXPECT_FALSE(has_text(root, "No images found in this folder."));
 }
 
+// The preview box shows the picture's name and size under it whatever the
+// picture's height: a 200-pixel picture pushed both out of the 220-pixel box.
+TEST(ViewerScreen, ThePreviewKeepsItsNameAndSizeInsideTheBox) {
+    for (const auto [w, h] : {std::pair{300u, 200u}, std::pair{40u, 900u}, std::pair{16u, 16u}}) {
+        ViewerState state = three_pictures();
+        state.preview = picture(w, h);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        test::UiDriver d({1280, 800}, viewer::view(state, kPalette, false));
+        std::optional<ui::Rect> name, dims;
+        const auto look = [&](const auto& self, const ui::Node& n, ui::Point at) -> void {
+            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+            if ((n.flags & ui::TextRun) && n.label && *n.label == "a.png") name = ui::Rect::from(here, n.size);
+            if ((n.flags & ui::TextRun) && n.label && *n.label == size) dims = ui::Rect::from(here, n.size);
+            for (const auto& c : n.children) self(self, c, here);
+        };
+        look(look, d.ui.layout(), {0, 0});
+        ASSERT_TRUE(name && dims) << size;
+        EXPECT_LE(dims->bottom(), 800.0f) << size;
+        EXPECT_GT(dims->y, name->y) << size;
+    }
+}
+
 TEST(ViewerScreen, ViewerAndNavigateShowThePictureWithItsHeader) {
     for (ViewerMode mode : {ViewerMode::Viewer, ViewerMode::Navigate}) {
         ViewerState state = three_pictures();
@@ -144,13 +167,15 @@ TEST(ViewerScreen, ViewerAndNavigateShowThePictureWithItsHeader) {
         EXPECT_EQ(has_text(root, "Folders"), mode == ViewerMode::Navigate);
         EXPECT_FALSE(has_text(root, "3 Files | Selected: 2 / 3"));
 
+        // Without a picture the buttons stay, so a damaged file can be passed.
         state.preview.reset();
         root = viewer::view(state, kPalette, false);
         EXPECT_TRUE(has_text(root, "Loading..."));
-        EXPECT_FALSE(ui::find_button(root, "  >  "));
         state.preview_error = "Could not edit /photos/b.png: broken";
         root = viewer::view(state, kPalette, false);
         EXPECT_TRUE(has_text(root, "Failed to load: Could not edit /photos/b.png: broken"));
+        EXPECT_TRUE(message_of<msg::ViewerPreviousImage>(root, "  <  "));
+        EXPECT_TRUE(message_of<msg::ViewerNextImage>(root, "  >  "));
 
         state.images.clear();
         state.current_index = 0;

@@ -425,10 +425,11 @@ ui::Task update(App& app, msg::ApplyImageSize&) {
     if (app.documents.empty()) return app.finish_update();
     settle_before_whole_document_change(app);
     const ImageMenuDialogState& s = app.image_menu_dialogs;
-    auto result = app.active_tab().engine.resize_image(std::max(app.image_size_width, 1u),
-                                                       std::max(app.image_size_height, 1u),
-                                                       static_cast<std::uint8_t>(s.image_size_resample),
-                                                       s.image_size_resolution);
+    DocumentTab& tab = app.active_tab();
+    auto result = tab.engine.resize_image(std::max(app.image_size_width, 1u), std::max(app.image_size_height, 1u),
+                                          static_cast<std::uint8_t>(s.image_size_resample), s.image_size_resolution);
+    // The canvas outline follows the resampled selection mask.
+    if (result && *result) tab.set_selection(tab.engine.document.selection_mask);
     return finish_apply(app, result, true);
 }
 

@@ -11,6 +11,16 @@
 namespace mesk::ordra_gui::handlers {
 
 namespace {
+
+// Whether the canvas outline is the engine's selection: a step over an entry
+// that resized, cropped or turned the whole document changes the mask under
+// it, and the outline must follow.
+bool shows_engine_selection(const DocumentTab& tab) {
+    const auto& mask = tab.engine.document.selection_mask;
+    if (!mask || !tab.selection_mask) return !mask && !tab.selection_mask;
+    return *mask == *tab.selection_mask;
+}
+
 ui::Task step(App& app, bool undo) {
     // A running inline text edit ends before the history moves under it.
     app.finish_inline_text_edit();
@@ -56,6 +66,7 @@ ui::Task step(App& app, bool undo) {
     } else {
         engine.redo();
     }
+    if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
     app.invalidate_panels();
     return app.finish_update();

@@ -202,3 +202,24 @@ TEST(ImageSizeDialog, TypingKeyByKeyKeepsTheCursorAfterEachCharacter) {
 }
 
 }  // namespace
+
+// The selection outline on the canvas follows the resampled mask, and Undo
+// and Redo take it back and forth (it stayed on the old square).
+TEST(ImageSizeDialog, TheSelectionOutlineFollowsTheResampledMask) {
+    App app = app_with_canvas(100, 60);
+    select_square(app);
+    using Bounds = std::optional<mesk::ordra_canvas_core::DirtyRect>;
+    const Bounds square = app.active_tab().selection_bounds;
+    ASSERT_EQ(square, (Bounds{{10, 10, 20, 20}}));
+    dialogs::image_menu::open_image_size(app);
+    app.image_menu_dialogs.image_size_resample = ResampleFilter::NearestNeighbor;
+    app.update(msg::SetImageSizeWidth{200});
+    press(app, "Apply");
+    ASSERT_EQ(app.active_tab().engine.document.width, 200u);
+    EXPECT_EQ(selected_count(app), 400u);
+    EXPECT_EQ(app.active_tab().selection_bounds, (Bounds{{20, 20, 40, 40}}));
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().selection_bounds, square);
+    app.update(msg::Redo{});
+    EXPECT_EQ(app.active_tab().selection_bounds, (Bounds{{20, 20, 40, 40}}));
+}

@@ -5,6 +5,7 @@
 #include "sidebar/view.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
+#include "ui_driver.hpp"
 
 #include <mesk/io/codec.hpp>
 #include <mesk/ui/offscreen.hpp>
@@ -52,12 +53,20 @@ TEST(ToolPictures, BrushPanelShowsItsSlidersAndTheFooter) {
                                                               .ui_font = {},
                                                               .palette = kPalette};
     const ui::RgbaImage img = draw(panels::tool_settings::view(input), 280, 760, "tool-settings-brush");
-    // The header's marker is in the accent; the footer button sits at the
-    // bottom under the scroll area, not after the last slider.
+    // The header's marker is in the accent; the footer button, in the
+    // theme's button colour, sits at the bottom under the scroll area, not
+    // after the last slider.
     EXPECT_GT(count(img, kPalette.accent, 0, img.width, 0, 40), 4);
-    const ui::Color button = ui::Color::rgb(0.29f, 0.62f, 1.0f);
-    EXPECT_GT(count(img, button, 0, img.width, 720, 760), 500);
-    EXPECT_EQ(count(img, button, 0, img.width, 380, 700), 0);
+    EXPECT_GT(count(img, kPalette.pressed_bg, 0, img.width, 720, 760), 500);
+    test::UiDriver d({280, 760}, panels::tool_settings::view(input));
+    std::optional<float> footer;
+    const auto look = [&](const auto& self, const ui::Node& n, float y) -> void {
+        if ((n.flags & ui::TextRun) && n.label && *n.label == "Reset to Defaults") footer = y + n.position.y;
+        for (const auto& c : n.children) self(self, c, y + n.position.y);
+    };
+    look(look, d.ui.layout(), 0);
+    ASSERT_TRUE(footer);
+    EXPECT_GT(*footer, 720.0f);
 }
 
 TEST(ToolPictures, SidebarMarksTheCurrentGroup) {
