@@ -1,17 +1,17 @@
 #include "mesk/kra/kra_import.hpp"
 
+#include "mesk/fx/asl.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/adjustments.hpp"
-#include "mesk/fx/asl.hpp"
 #include "mesk/kra/composite_op.hpp"
 #include "mesk/kra/layer_styles.hpp"
 #include "mesk/kra/shape_layer.hpp"
-#include "mesk/protocol/fx_effect.hpp"
-#include "mesk/protocol/layer_style.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
@@ -159,11 +159,10 @@ std::expected<void, std::string> book_tiles(const KraImportContext& ctx, std::sp
 
 // A canvas-sized mask of one byte a pixel; what it will hold is booked
 // before it is decoded.
-std::expected<PixelBytes, std::string> read_mask_tiles(const KraImportContext& ctx,
-                                                                      std::span<const std::uint8_t> bytes,
-                                                                      std::int32_t x, std::int32_t y,
-                                                                      std::optional<std::uint32_t> default_pixel,
-                                                                      std::string_view name) {
+std::expected<PixelBytes, std::string> read_mask_tiles(const KraImportContext& ctx, std::span<const std::uint8_t> bytes,
+                                                       std::int32_t x, std::int32_t y,
+                                                       std::optional<std::uint32_t> default_pixel,
+                                                       std::string_view name) {
     if (auto c = book_tiles(ctx, bytes, x, y, default_pixel, fmt::format("The mask '{}'", name)); !c)
         return std::unexpected(c.error());
     return read_tiled_layer(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel);
@@ -262,7 +261,8 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             // What the shapes draw, at most the canvas; weighed before anything is drawn.
             const auto visits = svg_draw_visits(*bytes, ctx.canvas_width, ctx.canvas_height);
             if (!visits)
-                return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, visits.error()));
+                return std::unexpected(
+                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, visits.error()));
             const std::uint64_t canvas = std::uint64_t{ctx.canvas_width} * ctx.canvas_height * 4;
             const std::uint64_t held = *visits > canvas / 4 ? canvas : *visits * 4;
             if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
@@ -308,11 +308,11 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             const std::int64_t x0 = std::max<std::int64_t>(node.x, 0), y0 = std::max<std::int64_t>(node.y, 0);
             const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{node.x} + img->width, ctx.canvas_width);
             const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{node.y} + img->height, ctx.canvas_height);
-            const std::uint64_t held =
-                x1 > x0 && y1 > y0 ? memory::written_rows_bytes(std::uint64_t{ctx.canvas_width} * 4,
-                                                                static_cast<std::uint64_t>(x1 - x0) * 4,
-                                                                static_cast<std::uint64_t>(y1 - y0))
-                                   : 0;
+            const std::uint64_t held = x1 > x0 && y1 > y0
+                                           ? memory::written_rows_bytes(std::uint64_t{ctx.canvas_width} * 4,
+                                                                        static_cast<std::uint64_t>(x1 - x0) * 4,
+                                                                        static_cast<std::uint64_t>(y1 - y0))
+                                           : 0;
             if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
         }
         layer.pixels = large_buffer::make(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);

@@ -142,8 +142,8 @@ std::expected<std::uint64_t, std::string> svg_draw_visits(std::span<const std::u
     return w->visits;
 }
 
-std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes,
-                                                                    std::uint32_t width, std::uint32_t height) {
+std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                     std::uint32_t height) {
     // Weighed before anything is drawn or allocated.
     auto w = weigh_svg(bytes, width, height);
     if (!w) return std::unexpected(std::move(w.error()));

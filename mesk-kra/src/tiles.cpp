@@ -107,20 +107,23 @@ std::uint64_t covered_bytes(std::span<const std::uint8_t> data, std::size_t data
                             std::int32_t x_offset, std::int32_t y_offset) {
     const std::uint64_t row_bytes = std::uint64_t{width} * channels;
     std::map<std::int64_t, std::uint64_t> bands;  // tiles placed on the canvas, by their first row
-    (void)each_tile(data, data_start, [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
-                                          std::span<const std::uint8_t> payload) -> std::optional<std::string> {
-        if (compression == "LZF" && payload.empty()) return std::nullopt;
-        const std::int64_t x = std::int64_t{tx} + x_offset, y = std::int64_t{ty} + y_offset;
-        const auto w = static_cast<std::int64_t>(tile_w), h = static_cast<std::int64_t>(tile_h);
-        if (x + w > 0 && x < width && y + h > 0 && y < height) ++bands[y];
-        return std::nullopt;
-    });
-    const std::uint64_t tile_row = memory::written_rows_bytes(row_bytes, std::min<std::uint64_t>(tile_w, width) * channels, 1);
+    (void)each_tile(data, data_start,
+                    [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
+                        std::span<const std::uint8_t> payload) -> std::optional<std::string> {
+                        if (compression == "LZF" && payload.empty()) return std::nullopt;
+                        const std::int64_t x = std::int64_t{tx} + x_offset, y = std::int64_t{ty} + y_offset;
+                        const auto w = static_cast<std::int64_t>(tile_w), h = static_cast<std::int64_t>(tile_h);
+                        if (x + w > 0 && x < width && y + h > 0 && y < height) ++bands[y];
+                        return std::nullopt;
+                    });
+    const std::uint64_t tile_row =
+        memory::written_rows_bytes(row_bytes, std::min<std::uint64_t>(tile_w, width) * channels, 1);
     std::uint64_t total = 0;
     for (const auto& [y, tiles] : bands) {
         const std::int64_t y0 = std::max<std::int64_t>(y, 0);
         const std::int64_t y1 = std::min<std::int64_t>(y + static_cast<std::int64_t>(tile_h), height);
-        const std::uint64_t per_row = tiles > row_bytes / std::max<std::uint64_t>(tile_row, 1) ? row_bytes : tiles * tile_row;
+        const std::uint64_t per_row =
+            tiles > row_bytes / std::max<std::uint64_t>(tile_row, 1) ? row_bytes : tiles * tile_row;
         total += std::min(per_row, row_bytes) * static_cast<std::uint64_t>(y1 - y0);
     }
     return std::min(total, row_bytes * height);
@@ -179,10 +182,12 @@ namespace kra_import {
 
 std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
     if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
-    if (b.size() == 4) return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                              (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    if (b.size() == 8) return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
-                              (static_cast<std::uint32_t>(b[5]) << 16) | (static_cast<std::uint32_t>(b[7]) << 24);
+    if (b.size() == 4)
+        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    if (b.size() == 8)
+        return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
+               (static_cast<std::uint32_t>(b[5]) << 16) | (static_cast<std::uint32_t>(b[7]) << 24);
     return std::nullopt;
 }
 
@@ -208,10 +213,10 @@ std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> dat
     return covered_bytes(data, h->data_start, width, height, channels, h->tile_w, h->tile_h, x_offset, y_offset);
 }
 
-std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
-                                                                       std::uint32_t width, std::uint32_t height,
-                                                                       std::int32_t x_offset, std::int32_t y_offset,
-                                                                       std::optional<std::uint32_t> default_pixel) {
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
+                                                        std::uint32_t height, std::int32_t x_offset,
+                                                        std::int32_t y_offset,
+                                                        std::optional<std::uint32_t> default_pixel) {
     const auto head = read_header(data);
     if (!head) return std::unexpected(head.error());
     const auto [tile_w, tile_h, pixel_size, data_start] = *head;
@@ -246,70 +251,75 @@ std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uin
     std::vector<std::uint8_t> tile;
     if (placeable) tile.resize(static_cast<std::size_t>(*tile_bytes));
 
-    auto damage = each_tile(data, data_start, [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
-                                                  std::span<const std::uint8_t> payload) -> std::optional<std::string> {
-        if (compression == "LZF" && payload.empty()) return std::nullopt;
-        if (!placeable) return std::nullopt;  // decoded tiles of other pixel sizes are never placed
-        if (compression == "LZF") {
-            // The flag byte: 0 a tile stored as it is (it did not compress),
-            // 1 an LZF tile, 2 and up one whose planes hold differences.
-            const std::uint8_t flag = payload[0];
-            const auto body = payload.subspan(1);
-            if (flag == 0) {
-                if (body.size() != tile.size())
-                    return fmt::format("the tile at {},{} holds {} bytes where {} are stored", tx, ty,
-                                                       body.size(), tile.size());
-                if (!tile.empty()) std::memcpy(tile.data(), body.data(), tile.size());
-            } else if (auto ok = lzf_decode_exact(body, tile); !ok) {
-                return fmt::format("the tile at {},{}: {}", tx, ty, ok.error());
+    auto damage = each_tile(
+        data, data_start,
+        [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
+            std::span<const std::uint8_t> payload) -> std::optional<std::string> {
+            if (compression == "LZF" && payload.empty()) return std::nullopt;
+            if (!placeable) return std::nullopt;  // decoded tiles of other pixel sizes are never placed
+            if (compression == "LZF") {
+                // The flag byte: 0 a tile stored as it is (it did not compress),
+                // 1 an LZF tile, 2 and up one whose planes hold differences.
+                const std::uint8_t flag = payload[0];
+                const auto body = payload.subspan(1);
+                if (flag == 0) {
+                    if (body.size() != tile.size())
+                        return fmt::format("the tile at {},{} holds {} bytes where {} are stored", tx, ty, body.size(),
+                                           tile.size());
+                    if (!tile.empty()) std::memcpy(tile.data(), body.data(), tile.size());
+                } else if (auto ok = lzf_decode_exact(body, tile); !ok) {
+                    return fmt::format("the tile at {},{}: {}", tx, ty, ok.error());
+                }
+                if (flag >= 2 && *tile_pixels >= 2) {
+                    for (std::uint64_t p = 0; p < pixel_size; ++p) {
+                        std::uint8_t* plane = tile.data() + p * *tile_pixels;
+                        for (std::uint64_t k = 1; k < *tile_pixels; ++k)
+                            plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
+                    }
+                }
+            } else {
+                std::fill(tile.begin(), tile.end(), 0);
+                // A tile of no pixels has no buffer: memcpy must not see its null pointer.
+                if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0)
+                    std::memcpy(tile.data(), payload.data(), n);
             }
-            if (flag >= 2 && *tile_pixels >= 2) {
-                for (std::uint64_t p = 0; p < pixel_size; ++p) {
-                    std::uint8_t* plane = tile.data() + p * *tile_pixels;
-                    for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
+            if (tile_w == 0 || tile_h == 0) return std::nullopt;
+            const std::uint8_t* planes = tile.data();
+            const std::uint64_t tp = *tile_pixels;
+            // Only the rows and columns that land on the canvas.
+            const std::int64_t base_x = static_cast<std::int64_t>(tx) + x_offset;
+            const std::int64_t base_y = static_cast<std::int64_t>(ty) + y_offset;
+            const std::int64_t r0 = std::max<std::int64_t>(0, -base_y);
+            const std::int64_t r1 =
+                std::min<std::int64_t>(static_cast<std::int64_t>(tile_h), static_cast<std::int64_t>(height) - base_y);
+            const std::int64_t c0 = std::max<std::int64_t>(0, -base_x);
+            const std::int64_t c1 =
+                std::min<std::int64_t>(static_cast<std::int64_t>(tile_w), static_cast<std::int64_t>(width) - base_x);
+            for (std::int64_t r = r0; r < r1; ++r) {
+                const std::uint64_t Y = static_cast<std::uint64_t>(base_y + r);
+                for (std::int64_t c = c0; c < c1; ++c) {
+                    const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
+                    const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
+                    const std::uint64_t idx = Y * width + X;
+                    if (pixel_size == 1) {
+                        out[idx] = planes[k];
+                    } else if (pixel_size == 4) {
+                        std::uint8_t* px = out.data() + idx * 4;
+                        px[0] = planes[2 * tp + k];
+                        px[1] = planes[1 * tp + k];
+                        px[2] = planes[0 * tp + k];
+                        px[3] = planes[3 * tp + k];
+                    } else {
+                        std::uint8_t* px = out.data() + idx * 4;
+                        px[0] = planes[5 * tp + k];
+                        px[1] = planes[3 * tp + k];
+                        px[2] = planes[1 * tp + k];
+                        px[3] = planes[7 * tp + k];
+                    }
                 }
             }
-        } else {
-            std::fill(tile.begin(), tile.end(), 0);
-            // A tile of no pixels has no buffer: memcpy must not see its null pointer.
-            if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0)
-                std::memcpy(tile.data(), payload.data(), n);
-        }
-        if (tile_w == 0 || tile_h == 0) return std::nullopt;
-        const std::uint8_t* planes = tile.data();
-        const std::uint64_t tp = *tile_pixels;
-        // Only the rows and columns that land on the canvas.
-        const std::int64_t base_x = static_cast<std::int64_t>(tx) + x_offset;
-        const std::int64_t base_y = static_cast<std::int64_t>(ty) + y_offset;
-        const std::int64_t r0 = std::max<std::int64_t>(0, -base_y);
-        const std::int64_t r1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_h), static_cast<std::int64_t>(height) - base_y);
-        const std::int64_t c0 = std::max<std::int64_t>(0, -base_x);
-        const std::int64_t c1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_w), static_cast<std::int64_t>(width) - base_x);
-        for (std::int64_t r = r0; r < r1; ++r) {
-            const std::uint64_t Y = static_cast<std::uint64_t>(base_y + r);
-            for (std::int64_t c = c0; c < c1; ++c) {
-                const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
-                const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
-                const std::uint64_t idx = Y * width + X;
-                if (pixel_size == 1) {
-                    out[idx] = planes[k];
-                } else if (pixel_size == 4) {
-                    std::uint8_t* px = out.data() + idx * 4;
-                    px[0] = planes[2 * tp + k];
-                    px[1] = planes[1 * tp + k];
-                    px[2] = planes[0 * tp + k];
-                    px[3] = planes[3 * tp + k];
-                } else {
-                    std::uint8_t* px = out.data() + idx * 4;
-                    px[0] = planes[5 * tp + k];
-                    px[1] = planes[3 * tp + k];
-                    px[2] = planes[1 * tp + k];
-                    px[3] = planes[7 * tp + k];
-                }
-            }
-        }
-        return std::nullopt;
-    });
+            return std::nullopt;
+        });
     if (damage) return std::unexpected(std::move(*damage));
     return out;
 }

@@ -182,8 +182,9 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
         EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "png.kra"));
     }
     // One canvas past the 4 GiB a layer may take is refused before any buffer is made.
-    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
-                                                                     "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
+    auto r = kra::kra_import::open_kra(
+        make_zip({{"maindoc.xml",
+                   maindoc("width=\"40000\" height=\"40000\"", "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Unsupported KRA canvas size 40000x40000");
     // Groups hold nothing of their own: two of them open within a budget of

@@ -90,15 +90,16 @@ public:
             out = large_buffer::make(static_cast<std::size_t>(expected), 0);
             std::size_t at = 0;
             std::optional<std::string> refused;
-            auto z = inflate::inflate_pieces(src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
-                if (auto c = book(m, pixel_pages::used_bytes(piece.data(), piece.size())); !c) {
-                    refused = std::move(c.error());
-                    return false;
-                }
-                pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
-                at += piece.size();
-                return true;
-            });
+            auto z = inflate::inflate_pieces(
+                src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
+                    if (auto c = book(m, pixel_pages::used_bytes(piece.data(), piece.size())); !c) {
+                        refused = std::move(c.error());
+                        return false;
+                    }
+                    pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
+                    at += piece.size();
+                    return true;
+                });
             if (refused) return std::unexpected(std::move(*refused));
             if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
             if (!z->complete && !z->more && at < expected) return cut_short("pixels", m);

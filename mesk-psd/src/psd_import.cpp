@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/blend_keys.hpp"
@@ -20,7 +21,6 @@
 #include "mesk/psd/sequential.hpp"
 #include "mesk/psd/vector_mask.hpp"
 #include "mesk/psd/zip_channel.hpp"
-#include "mesk/fx/patterns.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
@@ -208,19 +208,22 @@ std::expected<void, std::string> book_layer_rectangles(memory::Budget& budget, c
     for (const PsdLayer& l : layers) {
         if (!l.has_area) continue;
         // bottom and right are inclusive; what lies off the canvas is never placed.
-        const std::int64_t x0 = std::max<std::int64_t>(l.left, 0), x1 = std::min<std::int64_t>(std::int64_t{l.right} + 1, W);
-        const std::int64_t y0 = std::max<std::int64_t>(l.top, 0), y1 = std::min<std::int64_t>(std::int64_t{l.bottom} + 1, H);
+        const std::int64_t x0 = std::max<std::int64_t>(l.left, 0),
+                           x1 = std::min<std::int64_t>(std::int64_t{l.right} + 1, W);
+        const std::int64_t y0 = std::max<std::int64_t>(l.top, 0),
+                           y1 = std::min<std::int64_t>(std::int64_t{l.bottom} + 1, H);
         if (x1 <= x0 || y1 <= y0) continue;
         ++drawn;
         if (x1 - x0 == W && y1 - y0 == H) ++whole;
-        const std::uint64_t bytes = memory::written_rows_bytes(std::uint64_t{W} * 4, static_cast<std::uint64_t>(x1 - x0) * 4,
-                                                               static_cast<std::uint64_t>(y1 - y0));
+        const std::uint64_t bytes = memory::written_rows_bytes(
+            std::uint64_t{W} * 4, static_cast<std::uint64_t>(x1 - x0) * 4, static_cast<std::uint64_t>(y1 - y0));
         held = bytes > ~std::uint64_t{0} - held ? ~std::uint64_t{0} : held + bytes;
     }
     if (drawn == 0) return {};
     if (whole == drawn) return budget.charge_layers(drawn, W, H);
-    return budget.charge(held, fmt::format("The pixels of {} on a {} × {} canvas",
-                                           drawn == 1 ? std::string("one layer") : fmt::format("{} layers", drawn), W, H));
+    return budget.charge(held,
+                         fmt::format("The pixels of {} on a {} × {} canvas",
+                                     drawn == 1 ? std::string("one layer") : fmt::format("{} layers", drawn), W, H));
 }
 
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits,

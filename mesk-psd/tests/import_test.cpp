@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mesk/support/memory.hpp"
+#include "deflate_stream.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/support/log.hpp"
-#include "deflate_stream.hpp"
+#include "mesk/support/memory.hpp"
 #include "psd_builder.hpp"
 
 namespace mesk::psd {
@@ -258,8 +258,9 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 64ULL << 10;
     r = import_psd(huge_file, limits);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(),
-              "The pixels of 8 layers on a 30000 × 30000 canvas need 128 KiB; this machine allows 64 KiB for one picture");
+    EXPECT_EQ(
+        r.error(),
+        "The pixels of 8 layers on a 30000 × 30000 canvas need 128 KiB; this machine allows 64 KiB for one picture");
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
     // Image resources copied into every layer count against the limit too.
     BFile resources;

@@ -51,11 +51,11 @@ TEST(MemoryBudget, WrittenRowsCostThePagesTheyLieOn) {
     const struct {
         std::uint64_t row_bytes, span_bytes, rows, bytes;
     } cases[] = {
-        {80000, 80, 20, 20 * 8192},          // a 20 x 20 square of a 20000-pixel-wide canvas: two pages a row at most
-        {80000, 80000, 10, 800000},          // whole rows: just the rows
-        {80000, 79000, 10, 800000},          // nearly whole rows: never more than the rows
-        {1024, 512, 100, 102400},            // rows narrower than a page: the rows
-        {32768, 4096 * 3, 64, 64 * 4 * 4096}, // a span three pages long may lie on four
+        {80000, 80, 20, 20 * 8192},            // a 20 x 20 square of a 20000-pixel-wide canvas: two pages a row at most
+        {80000, 80000, 10, 800000},            // whole rows: just the rows
+        {80000, 79000, 10, 800000},            // nearly whole rows: never more than the rows
+        {1024, 512, 100, 102400},              // rows narrower than a page: the rows
+        {32768, 4096 * 3, 64, 64 * 4 * 4096},  // a span three pages long may lie on four
         {80000, 0, 20, 0},
         {80000, 80, 0, 0},
     };
