@@ -406,15 +406,6 @@ void Document::set_layer_visible(std::size_t index, bool visible) {
     history.push(std::make_unique<ToggleVisibilityCommand>(index, old, visible, "Toggle Visibility: " + layer.name));
 }
 
-void Document::record_open_image(const std::string& label) {
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        PixelEditHalf before{{}, std::nullopt, std::nullopt};
-        PixelEditHalf after{layers[i].pixels, shapes_of(layers[i]), std::nullopt};
-        history.push(std::make_unique<PixelEditCommand>(std::move(before), std::move(after), label, std::nullopt,
-                                                        std::nullopt, i, std::nullopt));
-    }
-}
-
 void Document::record_pixel_edit(std::size_t index, Bytes before_pixels, std::optional<Shapes> before_shapes,
                                  std::string label) {
     if (index >= layers.size()) return;

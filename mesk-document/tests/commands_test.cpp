@@ -120,17 +120,6 @@ TEST(PixelEdit, ComparesPixelsOnlyAndRestoresShapes) {
     EXPECT_TRUE(doc.layers[0].data.shapes()->empty());
 }
 
-TEST(PixelEdit, OpenImageEntriesEmptyTheirLayerOnUndo) {
-    Document doc = make_document(2, 2, {make_layer(1, {}, proto::LayerType::Raster, 2, 2, 7), make_layer(2)});
-    doc.record_open_image("Open Image");
-    ASSERT_EQ(doc.history.size(), 2u);
-    undo(doc);
-    EXPECT_TRUE(doc.layers[1].pixels.empty());
-    EXPECT_EQ(doc.layers[0].pixels, Bytes(16, 7));
-    redo(doc);
-    EXPECT_EQ(doc.layers[1].pixels.size(), 64u);
-}
-
 TEST(PaintEdit, RegionRowsAndMapsRoundTrip) {
     Document doc = make_document(4, 3, {make_layer(1, {}, proto::LayerType::Raster, 4, 3, 0)});
     // The stroke painted columns 1..2 of rows 1..2 and created a heightmap.

@@ -220,8 +220,8 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     EXPECT_NE(refused.error().find("7432 × 9222 pixels need 261 MiB"), std::string::npos) << refused.error();
     EXPECT_LT(touched, 32 * kMiB);
 
-    // Past the layers, which the reader books as declared (256 MiB, made
-    // empty), the composite and the window's copies are booked before they are made.
+    // Past the layers, which the reader books as what they hold (nothing),
+    // the composite and the window's copies are booked before they are made.
     account.set_limit(memory::resident_bytes() + (512ULL << 20));
     Engine other = testing::make_engine(1, 1);
     const auto copies = other.open_file(write_file("empty-on-8192.kra", kra_empty_paint_layers(1, 8192)), 3);

@@ -1,17 +1,17 @@
 #include "mesk/kra/kra_import.hpp"
 
+#include "mesk/fx/asl.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/adjustments.hpp"
-#include "mesk/fx/asl.hpp"
 #include "mesk/kra/composite_op.hpp"
 #include "mesk/kra/layer_styles.hpp"
 #include "mesk/kra/shape_layer.hpp"
-#include "mesk/protocol/fx_effect.hpp"
-#include "mesk/protocol/layer_style.hpp"
 #include "mesk/kra/tiles.hpp"
 #include "mesk/kra/xml_reader.hpp"
 #include "mesk/kra/zip_reader.hpp"
+#include "mesk/protocol/fx_effect.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
@@ -19,6 +19,7 @@
 #include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/support/written_rows.hpp"
 #include "mesk/vector/draw_meter.hpp"
 #include "mesk/vector/rasterize.hpp"
 
@@ -141,13 +142,29 @@ const std::string* find_entry(const KraImportContext& ctx, std::string_view suff
     return ctx.archive->find_suffix(suffix, "/layers/");
 }
 
-// A canvas-sized mask of one byte a pixel, booked before it is decoded.
-std::expected<PixelBytes, std::string> read_mask_tiles(const KraImportContext& ctx,
-                                                                      std::span<const std::uint8_t> bytes,
-                                                                      std::int32_t x, std::int32_t y,
-                                                                      std::optional<std::uint32_t> default_pixel) {
-    if (ctx.budget)
-        if (auto c = ctx.budget->charge_pixels(ctx.canvas_width, ctx.canvas_height, 1); !c) return std::unexpected(c.error());
+// The text of a layer's pixels that do not fit the budget.
+std::string pixels_of(const KraImportContext& ctx, std::string_view name) {
+    return fmt::format("The pixels of layer '{}' on a {} × {} canvas", name, ctx.canvas_width, ctx.canvas_height);
+}
+
+// Books what a tile file will hold once decoded onto the canvas (a damaged
+// header books nothing: decoding it fails).
+std::expected<void, std::string> book_tiles(const KraImportContext& ctx, std::span<const std::uint8_t> bytes,
+                                            std::int32_t x, std::int32_t y, std::optional<std::uint32_t> default_pixel,
+                                            std::string_view what) {
+    if (!ctx.budget) return {};
+    const auto held = tiled_layer_bytes(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel);
+    return ctx.budget->charge(held.value_or(0), what);
+}
+
+// A canvas-sized mask of one byte a pixel; what it will hold is booked
+// before it is decoded.
+std::expected<PixelBytes, std::string> read_mask_tiles(const KraImportContext& ctx, std::span<const std::uint8_t> bytes,
+                                                       std::int32_t x, std::int32_t y,
+                                                       std::optional<std::uint32_t> default_pixel,
+                                                       std::string_view name) {
+    if (auto c = book_tiles(ctx, bytes, x, y, default_pixel, fmt::format("The mask '{}'", name)); !c)
+        return std::unexpected(c.error());
     return read_tiled_layer(bytes, ctx.canvas_width, ctx.canvas_height, x, y, default_pixel);
 }
 
@@ -186,7 +203,7 @@ std::expected<protocol::Layer, std::string> adjustment_layer(const KraImportCont
         auto sb = ctx.archive->read(*sel, ctx.max_layer_entry_bytes);
         if (!sb) return std::unexpected(sb.error());
         const auto default_pixel = read_default_pixel(*ctx.archive, node.filename + ".pixelselection");
-        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, default_pixel);
+        auto mask = read_mask_tiles(ctx, *sb, node.x, node.y, default_pixel, node.name);
         if (!mask)
             return std::unexpected(fmt::format("Malformed KRA adjustment selection for '{}': {}", node.name,
                                                mask.error()));
@@ -240,6 +257,16 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
     if (!bytes) return damaged("reading the layer data", bytes.error());
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
+        if (ctx.budget) {
+            // What the shapes draw, at most the canvas; weighed before anything is drawn.
+            const auto visits = svg_draw_visits(*bytes, ctx.canvas_width, ctx.canvas_height);
+            if (!visits)
+                return std::unexpected(
+                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, visits.error()));
+            const std::uint64_t canvas = std::uint64_t{ctx.canvas_width} * ctx.canvas_height * 4;
+            const std::uint64_t held = *visits > canvas / 4 ? canvas : *visits * 4;
+            if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
+        }
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
         if (!px) return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, px.error()));
         layer.pixels = std::move(*px);
@@ -266,13 +293,28 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
                 return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, excess));
         }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
-        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y,
-                                   read_default_pixel(*ctx.archive, node.filename));
+        const auto default_pixel = read_default_pixel(*ctx.archive, node.filename);
+        // Past the budget the whole open is refused: not a damaged layer.
+        if (auto c = book_tiles(ctx, *bytes, node.x, node.y, default_pixel, pixels_of(ctx, node.name)); !c)
+            return std::unexpected(c.error());
+        auto px = read_tiled_layer(*bytes, ctx.canvas_width, ctx.canvas_height, node.x, node.y, default_pixel);
         if (!px) return damaged("VERS tile parse", px.error());
         layer.pixels = std::move(*px);
     } else {
         auto img = io::decode_picture_guessed(*bytes);
         if (!img) return damaged("image decode", io::image_error_message(img.error()));
+        if (ctx.budget) {
+            // The picture's rows that land on the canvas.
+            const std::int64_t x0 = std::max<std::int64_t>(node.x, 0), y0 = std::max<std::int64_t>(node.y, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{node.x} + img->width, ctx.canvas_width);
+            const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{node.y} + img->height, ctx.canvas_height);
+            const std::uint64_t held = x1 > x0 && y1 > y0
+                                           ? memory::written_rows_bytes(std::uint64_t{ctx.canvas_width} * 4,
+                                                                        static_cast<std::uint64_t>(x1 - x0) * 4,
+                                                                        static_cast<std::uint64_t>(y1 - y0))
+                                           : 0;
+            if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
+        }
         layer.pixels = large_buffer::make(static_cast<std::size_t>(ctx.canvas_width) * ctx.canvas_height * 4, 0);
         place_picture(layer, *img, node.x, node.y);
     }
@@ -314,7 +356,7 @@ std::expected<void, std::string> attach_transparency_masks(
         if (!bytes) return damaged(bytes.error());
         if (bytes->empty()) continue;
         const auto default_pixel = read_default_pixel(*ctx.archive, data_name);
-        auto mask = read_mask_tiles(ctx, *bytes, node.x, node.y, default_pixel);
+        auto mask = read_mask_tiles(ctx, *bytes, node.x, node.y, default_pixel, node.name);
         if (!mask) return damaged(mask.error());
         // Canvas-sized: the mask covers the whole canvas.
         protocol::Layer& layer = pairs[found->second].second;
@@ -541,16 +583,11 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
             }
         }
     }
-    std::uint64_t layer_nodes = 0;
-    for (const auto& n : walk->nodes) {
-        if (n.node_type != "transparencymask") {
-            ctx.id_map[n.filename] = rng::thread_rng().next_u64();
-            ++layer_nodes;
-        }
-    }
-    // Every layer owns a canvas-sized buffer: all are booked before any is made.
-    if (auto c = budget.charge_layers(layer_nodes, ctx.canvas_width, ctx.canvas_height); !c)
-        return std::unexpected(c.error());
+    for (const auto& n : walk->nodes)
+        if (n.node_type != "transparencymask") ctx.id_map[n.filename] = rng::thread_rng().next_u64();
+    // Every layer owns a canvas-sized buffer whose pages are made only where
+    // something is written: each layer books what its data will hold as it is
+    // read, before its buffer is made (groups and empty layers hold nothing).
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
     try {

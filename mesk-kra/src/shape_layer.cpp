@@ -104,26 +104,54 @@ void draw(const svg::Group& group, const Target& t) {
 
 }  // namespace
 
-std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes,
-                                                                    std::uint32_t width, std::uint32_t height) {
+namespace {
+
+// The parsed SVG with its view box fitted to the canvas, as shape
+// coordinates are, and the pixels its shapes visit (weighed, not drawn).
+struct Weighed {
+    svg::Document doc;
+    float sx = 1.0f, sy = 1.0f;
+    std::uint64_t visits = 0;
+};
+
+std::expected<Weighed, std::string> weigh_svg(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                              std::uint32_t height) {
     auto doc = svg::parse(bytes);
     if (!doc) return std::unexpected(fmt::format("SVG parse error: {}", doc.error()));
     if (width == 0 || height == 0 || width > 536'870'911u)
         return std::unexpected(fmt::format("Failed to create {}x{} pixmap", width, height));
+    Weighed w{std::move(*doc)};
+    w.sx = w.doc.width > 0.0f ? static_cast<float>(width) / w.doc.width : 1.0f;
+    w.sy = w.doc.height > 0.0f ? static_cast<float>(height) / w.doc.height : 1.0f;
     protocol::Layer layer;
     layer.width = width;
     layer.height = height;
-    // The SVG's own size is fitted to the canvas, as shape coordinates are.
-    const float sx = doc->width > 0.0f ? static_cast<float>(width) / doc->width : 1.0f;
-    const float sy = doc->height > 0.0f ? static_cast<float>(height) / doc->height : 1.0f;
-    {
-        // Weighed before anything is drawn or allocated.
-        vector::DrawMeter weigh(true);
-        draw(doc->root, Target{layer, sx, sy});
-        if (auto excess = weigh.excess(); !excess.empty()) return std::unexpected(std::move(excess));
-    }
+    vector::DrawMeter weigh(true);
+    draw(w.doc.root, Target{layer, w.sx, w.sy});
+    if (auto excess = weigh.excess(); !excess.empty()) return std::unexpected(std::move(excess));
+    w.visits = weigh.visits();
+    return w;
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> svg_draw_visits(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                          std::uint32_t height) {
+    auto w = weigh_svg(bytes, width, height);
+    if (!w) return std::unexpected(std::move(w.error()));
+    return w->visits;
+}
+
+std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                     std::uint32_t height) {
+    // Weighed before anything is drawn or allocated.
+    auto w = weigh_svg(bytes, width, height);
+    if (!w) return std::unexpected(std::move(w.error()));
+    protocol::Layer layer;
+    layer.width = width;
+    layer.height = height;
     layer.pixels = large_buffer::make(static_cast<std::size_t>(width) * height * 4, 0);
-    draw(doc->root, Target{layer, sx, sy});
+    draw(w->doc.root, Target{layer, w->sx, w->sy});
     return std::move(layer.pixels);
 }
 

@@ -6,12 +6,14 @@
 #include "mesk/protocol/layer.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/text.hpp"
+#include "mesk/support/written_rows.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <map>
 
 namespace mesk::kra {
 
@@ -60,91 +62,11 @@ std::optional<std::int32_t> parse_signed32(std::string_view s) {
     return static_cast<std::int32_t>(v);
 }
 
-}  // namespace
-
-namespace kra_import {
-
-std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
-    if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
-    if (b.size() == 4) return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                              (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    if (b.size() == 8) return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
-                              (static_cast<std::uint32_t>(b[5]) << 16) | (static_cast<std::uint32_t>(b[7]) << 24);
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name) {
-    const std::string suffix = std::string(name) + ".defaultpixel";
-    const std::string* entry = archive.find_suffix(suffix);
-    if (!entry) return std::nullopt;
-    auto bytes = archive.read(*entry, 64);
-    if (!bytes) return std::nullopt;
-    return default_pixel_from_bytes(*bytes);
-}
-
-std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data,
-                                                                       std::uint32_t width, std::uint32_t height,
-                                                                       std::int32_t x_offset, std::int32_t y_offset,
-                                                                       std::optional<std::uint32_t> default_pixel) {
-    const std::size_t window_len = std::min(data.size(), kHeaderWindow);
-    const std::string_view raw_window(reinterpret_cast<const char*>(data.data()), window_len);
-    const std::string header = text::from_utf8_lossy(raw_window);
-
-    std::uint64_t tile_w = 64, tile_h = 64, pixel_size = 4;
-    bool found_data = false;
-    for (std::size_t pos = 0; pos <= header.size() && !found_data;) {
-        auto nl = header.find('\n', pos);
-        std::string_view line = std::string_view(header).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? header.size() + 1 : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const auto tokens = split_ws(text::trim(line));
-        if (tokens.size() >= 2) {
-            auto set = [&](std::uint64_t& field, std::uint64_t fallback) {
-                auto v = parse_unsigned(tokens[1]);
-                field = v ? *v : fallback;
-            };
-            if (tokens[0] == "TILEWIDTH") set(tile_w, 64);
-            else if (tokens[0] == "TILEHEIGHT") set(tile_h, 64);
-            else if (tokens[0] == "PIXELSIZE") set(pixel_size, 4);
-        }
-        if (line.find("DATA") != std::string_view::npos) found_data = true;
-    }
-    const auto marker = raw_window.find("DATA");
-    if (!found_data || data.size() < 4 || marker == std::string_view::npos)
-        return std::unexpected(std::string("DATA marker not found"));
-    std::size_t data_start = window_len + 1;
-    if (auto nl = raw_window.find('\n', marker); nl != std::string_view::npos) data_start = nl + 1;
-
-    const std::uint64_t out_channels = pixel_size == 1 ? 1 : 4;
-    const auto out_size = checked_buffer_size(width, height, out_channels);
-    if (!out_size) return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
-    PixelBytes out;
-    try {
-        out.assign(static_cast<std::size_t>(*out_size), 0);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
-    }
-    // Places no stored tile covers take the default pixel.
-    if (default_pixel) {
-        const std::uint32_t d = *default_pixel;
-        if (out_channels == 1) {
-            std::fill(out.begin(), out.end(), static_cast<std::uint8_t>(d & 0xFF));
-        } else {
-            const std::uint8_t px[4] = {static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 8),
-                                        static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 24)};
-            for (std::size_t i = 0; i + 4 <= out.size(); i += 4) std::memcpy(out.data() + i, px, 4);
-        }
-    }
-
-    const bool placeable = pixel_size == 1 || pixel_size == 4 || pixel_size == 8;
-    const auto tile_pixels = checked_mul(tile_w, tile_h);
-    const auto tile_bytes = tile_pixels ? checked_mul(*tile_pixels, pixel_size) : std::nullopt;
-    if (placeable && (!tile_bytes || *tile_bytes > kMaxTileBytes))
-        return std::unexpected(fmt::format("KRA tile of {}x{} pixels is too large", tile_w, tile_h));
-    std::vector<std::uint8_t> tile;
-    if (placeable) tile.resize(static_cast<std::size_t>(*tile_bytes));
-
-    std::size_t pos = data_start;
+// The tile records after the header: x, y, compression and the length of
+// the data that follows; calls found(x, y, compression, payload) for each.
+// Stops at the first record cut short, and says where (the decoder names it).
+template <typename Found>
+std::optional<std::string> each_tile(std::span<const std::uint8_t> data, std::size_t pos, Found found) {
     while (pos < data.size()) {
         const auto* begin = data.data() + pos;
         const auto* nl = static_cast<const std::uint8_t*>(std::memchr(begin, '\n', data.size() - pos));
@@ -168,71 +90,237 @@ std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uin
         const std::uint64_t n = parse_unsigned(fields[3]).value_or(0);
         // A file cut short loses tiles: that is damage, not an empty area.
         if (n > data.size() - pos)
-            return std::unexpected(fmt::format("the tile at {},{} needs {} bytes but the data ends after {}", tx, ty, n,
-                                               data.size() - pos));
+            return fmt::format("the tile at {},{} needs {} bytes but the data ends after {}", tx, ty, n,
+                               data.size() - pos);
         const std::span<const std::uint8_t> payload(data.data() + pos, static_cast<std::size_t>(n));
         pos += static_cast<std::size_t>(n);
-        if (compression == "LZF" && n == 0) continue;
-        if (!placeable) continue;  // decoded tiles of other pixel sizes are never placed
-        if (compression == "LZF") {
-            // The flag byte: 0 a tile stored as it is (it did not compress),
-            // 1 an LZF tile, 2 and up one whose planes hold differences.
-            const std::uint8_t flag = payload[0];
-            const auto body = payload.subspan(1);
-            if (flag == 0) {
-                if (body.size() != tile.size())
-                    return std::unexpected(fmt::format("the tile at {},{} holds {} bytes where {} are stored", tx, ty,
-                                                       body.size(), tile.size()));
-                if (!tile.empty()) std::memcpy(tile.data(), body.data(), tile.size());
-            } else if (auto ok = lzf_decode_exact(body, tile); !ok) {
-                return std::unexpected(fmt::format("the tile at {},{}: {}", tx, ty, ok.error()));
-            }
-            if (flag >= 2 && *tile_pixels >= 2) {
-                for (std::uint64_t p = 0; p < pixel_size; ++p) {
-                    std::uint8_t* plane = tile.data() + p * *tile_pixels;
-                    for (std::uint64_t k = 1; k < *tile_pixels; ++k) plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
-                }
-            }
-        } else {
-            std::fill(tile.begin(), tile.end(), 0);
-            // A tile of no pixels has no buffer: memcpy must not see its null pointer.
-            if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0)
-                std::memcpy(tile.data(), payload.data(), n);
+        if (auto stop = found(tx, ty, compression, payload)) return stop;
+    }
+    return std::nullopt;
+}
+
+// What the stored tiles take once placed on the canvas: for each band of
+// rows they lie on, the pages of those rows under its tiles, at most the
+// rows themselves.
+std::uint64_t covered_bytes(std::span<const std::uint8_t> data, std::size_t data_start, std::uint32_t width,
+                            std::uint32_t height, std::uint64_t channels, std::uint64_t tile_w, std::uint64_t tile_h,
+                            std::int32_t x_offset, std::int32_t y_offset) {
+    const std::uint64_t row_bytes = std::uint64_t{width} * channels;
+    std::map<std::int64_t, std::uint64_t> bands;  // tiles placed on the canvas, by their first row
+    (void)each_tile(data, data_start,
+                    [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
+                        std::span<const std::uint8_t> payload) -> std::optional<std::string> {
+                        if (compression == "LZF" && payload.empty()) return std::nullopt;
+                        const std::int64_t x = std::int64_t{tx} + x_offset, y = std::int64_t{ty} + y_offset;
+                        const auto w = static_cast<std::int64_t>(tile_w), h = static_cast<std::int64_t>(tile_h);
+                        if (x + w > 0 && x < width && y + h > 0 && y < height) ++bands[y];
+                        return std::nullopt;
+                    });
+    const std::uint64_t tile_row =
+        memory::written_rows_bytes(row_bytes, std::min<std::uint64_t>(tile_w, width) * channels, 1);
+    std::uint64_t total = 0;
+    for (const auto& [y, tiles] : bands) {
+        const std::int64_t y0 = std::max<std::int64_t>(y, 0);
+        const std::int64_t y1 = std::min<std::int64_t>(y + static_cast<std::int64_t>(tile_h), height);
+        const std::uint64_t per_row =
+            tiles > row_bytes / std::max<std::uint64_t>(tile_row, 1) ? row_bytes : tiles * tile_row;
+        total += std::min(per_row, row_bytes) * static_cast<std::uint64_t>(y1 - y0);
+    }
+    return std::min(total, row_bytes * height);
+}
+
+// The header of a tile file: tile size, pixel size and where the tile
+// records start.
+struct TileHeader {
+    std::uint64_t tile_w = 64, tile_h = 64, pixel_size = 4;
+    std::size_t data_start = 0;
+};
+
+std::expected<TileHeader, std::string> read_header(std::span<const std::uint8_t> data) {
+    const std::size_t window_len = std::min(data.size(), kHeaderWindow);
+    const std::string_view raw_window(reinterpret_cast<const char*>(data.data()), window_len);
+    const std::string header = text::from_utf8_lossy(raw_window);
+
+    TileHeader h;
+    bool found_data = false;
+    for (std::size_t pos = 0; pos <= header.size() && !found_data;) {
+        auto nl = header.find('\n', pos);
+        std::string_view line = std::string_view(header).substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? header.size() + 1 : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto tokens = split_ws(text::trim(line));
+        if (tokens.size() >= 2) {
+            auto set = [&](std::uint64_t& field, std::uint64_t fallback) {
+                auto v = parse_unsigned(tokens[1]);
+                field = v ? *v : fallback;
+            };
+            if (tokens[0] == "TILEWIDTH") set(h.tile_w, 64);
+            else if (tokens[0] == "TILEHEIGHT") set(h.tile_h, 64);
+            else if (tokens[0] == "PIXELSIZE") set(h.pixel_size, 4);
         }
-        if (tile_w == 0 || tile_h == 0) continue;
-        const std::uint8_t* planes = tile.data();
-        const std::uint64_t tp = *tile_pixels;
-        // Only the rows and columns that land on the canvas.
-        const std::int64_t base_x = static_cast<std::int64_t>(tx) + x_offset;
-        const std::int64_t base_y = static_cast<std::int64_t>(ty) + y_offset;
-        const std::int64_t r0 = std::max<std::int64_t>(0, -base_y);
-        const std::int64_t r1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_h), static_cast<std::int64_t>(height) - base_y);
-        const std::int64_t c0 = std::max<std::int64_t>(0, -base_x);
-        const std::int64_t c1 = std::min<std::int64_t>(static_cast<std::int64_t>(tile_w), static_cast<std::int64_t>(width) - base_x);
-        for (std::int64_t r = r0; r < r1; ++r) {
-            const std::uint64_t Y = static_cast<std::uint64_t>(base_y + r);
-            for (std::int64_t c = c0; c < c1; ++c) {
-                const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
-                const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
-                const std::uint64_t idx = Y * width + X;
-                if (pixel_size == 1) {
-                    out[idx] = planes[k];
-                } else if (pixel_size == 4) {
-                    std::uint8_t* px = out.data() + idx * 4;
-                    px[0] = planes[2 * tp + k];
-                    px[1] = planes[1 * tp + k];
-                    px[2] = planes[0 * tp + k];
-                    px[3] = planes[3 * tp + k];
-                } else {
-                    std::uint8_t* px = out.data() + idx * 4;
-                    px[0] = planes[5 * tp + k];
-                    px[1] = planes[3 * tp + k];
-                    px[2] = planes[1 * tp + k];
-                    px[3] = planes[7 * tp + k];
-                }
-            }
+        if (line.find("DATA") != std::string_view::npos) found_data = true;
+    }
+    const auto marker = raw_window.find("DATA");
+    if (!found_data || data.size() < 4 || marker == std::string_view::npos)
+        return std::unexpected(std::string("DATA marker not found"));
+    h.data_start = window_len + 1;
+    if (auto nl = raw_window.find('\n', marker); nl != std::string_view::npos) h.data_start = nl + 1;
+    return h;
+}
+
+bool tiles_placeable(const TileHeader& h) { return h.pixel_size == 1 || h.pixel_size == 4 || h.pixel_size == 8; }
+
+// Whether the default pixel writes anything: zero is what fresh pages hold
+// already, and writing it would make every page of an empty layer.
+bool fills(const TileHeader& h, std::optional<std::uint32_t> default_pixel) {
+    return default_pixel && (h.pixel_size == 1 ? (*default_pixel & 0xFF) != 0 : *default_pixel != 0);
+}
+
+}  // namespace
+
+namespace kra_import {
+
+std::optional<std::uint32_t> default_pixel_from_bytes(std::span<const std::uint8_t> b) {
+    if (b.size() == 1) return b[0];  // a mask or selection: one byte a pixel
+    if (b.size() == 4)
+        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    if (b.size() == 8)
+        return static_cast<std::uint32_t>(b[1]) | (static_cast<std::uint32_t>(b[3]) << 8) |
+               (static_cast<std::uint32_t>(b[5]) << 16) | (static_cast<std::uint32_t>(b[7]) << 24);
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> read_default_pixel(ZipReader& archive, std::string_view name) {
+    const std::string suffix = std::string(name) + ".defaultpixel";
+    const std::string* entry = archive.find_suffix(suffix);
+    if (!entry) return std::nullopt;
+    auto bytes = archive.read(*entry, 64);
+    if (!bytes) return std::nullopt;
+    return default_pixel_from_bytes(*bytes);
+}
+
+std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> data, std::uint32_t width,
+                                               std::uint32_t height, std::int32_t x_offset, std::int32_t y_offset,
+                                               std::optional<std::uint32_t> default_pixel) {
+    const auto h = read_header(data);
+    if (!h) return std::nullopt;
+    const std::uint64_t channels = h->pixel_size == 1 ? 1 : 4;
+    const auto whole = checked_buffer_size(width, height, channels);
+    if (!whole) return std::nullopt;
+    if (fills(*h, default_pixel)) return *whole;
+    if (!tiles_placeable(*h)) return 0;
+    return covered_bytes(data, h->data_start, width, height, channels, h->tile_w, h->tile_h, x_offset, y_offset);
+}
+
+std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uint8_t> data, std::uint32_t width,
+                                                        std::uint32_t height, std::int32_t x_offset,
+                                                        std::int32_t y_offset,
+                                                        std::optional<std::uint32_t> default_pixel) {
+    const auto head = read_header(data);
+    if (!head) return std::unexpected(head.error());
+    const auto [tile_w, tile_h, pixel_size, data_start] = *head;
+
+    const std::uint64_t out_channels = pixel_size == 1 ? 1 : 4;
+    const auto out_size = checked_buffer_size(width, height, out_channels);
+    if (!out_size) return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
+    const bool placeable = tiles_placeable(*head);
+    const auto tile_pixels = checked_mul(tile_w, tile_h);
+    const auto tile_bytes = tile_pixels ? checked_mul(*tile_pixels, pixel_size) : std::nullopt;
+    if (placeable && (!tile_bytes || *tile_bytes > kMaxTileBytes))
+        return std::unexpected(fmt::format("KRA tile of {}x{} pixels is too large", tile_w, tile_h));
+    const bool fill = fills(*head, default_pixel);
+    PixelBytes out;
+    try {
+        out.assign(static_cast<std::size_t>(*out_size), 0);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(fmt::format("KRA layer of {}x{} pixels is too large", width, height));
+    }
+    // Places no stored tile covers take the default pixel.
+    if (fill) {
+        const std::uint32_t d = *default_pixel;
+        if (out_channels == 1) {
+            std::fill(out.begin(), out.end(), static_cast<std::uint8_t>(d & 0xFF));
+        } else {
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(d >> 16), static_cast<std::uint8_t>(d >> 8),
+                                        static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(d >> 24)};
+            for (std::size_t i = 0; i + 4 <= out.size(); i += 4) std::memcpy(out.data() + i, px, 4);
         }
     }
+
+    std::vector<std::uint8_t> tile;
+    if (placeable) tile.resize(static_cast<std::size_t>(*tile_bytes));
+
+    auto damage = each_tile(
+        data, data_start,
+        [&](std::int32_t tx, std::int32_t ty, std::string_view compression,
+            std::span<const std::uint8_t> payload) -> std::optional<std::string> {
+            if (compression == "LZF" && payload.empty()) return std::nullopt;
+            if (!placeable) return std::nullopt;  // decoded tiles of other pixel sizes are never placed
+            if (compression == "LZF") {
+                // The flag byte: 0 a tile stored as it is (it did not compress),
+                // 1 an LZF tile, 2 and up one whose planes hold differences.
+                const std::uint8_t flag = payload[0];
+                const auto body = payload.subspan(1);
+                if (flag == 0) {
+                    if (body.size() != tile.size())
+                        return fmt::format("the tile at {},{} holds {} bytes where {} are stored", tx, ty, body.size(),
+                                           tile.size());
+                    if (!tile.empty()) std::memcpy(tile.data(), body.data(), tile.size());
+                } else if (auto ok = lzf_decode_exact(body, tile); !ok) {
+                    return fmt::format("the tile at {},{}: {}", tx, ty, ok.error());
+                }
+                if (flag >= 2 && *tile_pixels >= 2) {
+                    for (std::uint64_t p = 0; p < pixel_size; ++p) {
+                        std::uint8_t* plane = tile.data() + p * *tile_pixels;
+                        for (std::uint64_t k = 1; k < *tile_pixels; ++k)
+                            plane[k] = static_cast<std::uint8_t>(plane[k] + plane[k - 1]);
+                    }
+                }
+            } else {
+                std::fill(tile.begin(), tile.end(), 0);
+                // A tile of no pixels has no buffer: memcpy must not see its null pointer.
+                if (const std::size_t n = std::min<std::size_t>(payload.size(), tile.size()); n > 0)
+                    std::memcpy(tile.data(), payload.data(), n);
+            }
+            if (tile_w == 0 || tile_h == 0) return std::nullopt;
+            const std::uint8_t* planes = tile.data();
+            const std::uint64_t tp = *tile_pixels;
+            // Only the rows and columns that land on the canvas.
+            const std::int64_t base_x = static_cast<std::int64_t>(tx) + x_offset;
+            const std::int64_t base_y = static_cast<std::int64_t>(ty) + y_offset;
+            const std::int64_t r0 = std::max<std::int64_t>(0, -base_y);
+            const std::int64_t r1 =
+                std::min<std::int64_t>(static_cast<std::int64_t>(tile_h), static_cast<std::int64_t>(height) - base_y);
+            const std::int64_t c0 = std::max<std::int64_t>(0, -base_x);
+            const std::int64_t c1 =
+                std::min<std::int64_t>(static_cast<std::int64_t>(tile_w), static_cast<std::int64_t>(width) - base_x);
+            for (std::int64_t r = r0; r < r1; ++r) {
+                const std::uint64_t Y = static_cast<std::uint64_t>(base_y + r);
+                for (std::int64_t c = c0; c < c1; ++c) {
+                    const std::uint64_t X = static_cast<std::uint64_t>(base_x + c);
+                    const std::uint64_t k = static_cast<std::uint64_t>(r) * tile_w + static_cast<std::uint64_t>(c);
+                    const std::uint64_t idx = Y * width + X;
+                    if (pixel_size == 1) {
+                        out[idx] = planes[k];
+                    } else if (pixel_size == 4) {
+                        std::uint8_t* px = out.data() + idx * 4;
+                        px[0] = planes[2 * tp + k];
+                        px[1] = planes[1 * tp + k];
+                        px[2] = planes[0 * tp + k];
+                        px[3] = planes[3 * tp + k];
+                    } else {
+                        std::uint8_t* px = out.data() + idx * 4;
+                        px[0] = planes[5 * tp + k];
+                        px[1] = planes[3 * tp + k];
+                        px[2] = planes[1 * tp + k];
+                        px[3] = planes[7 * tp + k];
+                    }
+                }
+            }
+            return std::nullopt;
+        });
+    if (damage) return std::unexpected(std::move(*damage));
     return out;
 }
 

@@ -1,7 +1,8 @@
 // Small KRA archives that declare far more than they hold, or hold far more
-// than their canvas can use: every layer is booked against the picture budget
-// before any buffer is made, a layer's data entry inflates no further than
-// its canvas needs, and many layers cost no quadratic search.
+// than their canvas can use: every layer books what its data will hold
+// against the picture budget before its buffer is made, a layer's data entry
+// inflates no further than its canvas needs, and many layers cost no
+// quadratic search.
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/protocol/layer.hpp"
 
@@ -58,13 +59,16 @@ std::string paint_layer(const std::string& file, const std::string& name) {
 
 const std::string kNoTiles = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 4\nDATA 0\n";
 
-// `count` paint layers of a `side` x `side` canvas, each a tile file without tiles.
-Bytes empty_layers(int count, std::uint32_t side) {
+// `count` paint layers of a `side` x `side` canvas, each a tile file without
+// tiles; with `default_pixel` (four bytes B, G, R, A) each is filled with it.
+Bytes empty_layers(int count, std::uint32_t side, const std::string& default_pixel = {}) {
     std::string layers;
     Entries entries;
     for (int i = 0; i < count; ++i) {
         layers += paint_layer("layer" + std::to_string(i), "Empty " + std::to_string(i));
         entries.emplace_back("d/layers/layer" + std::to_string(i), kNoTiles);
+        if (!default_pixel.empty())
+            entries.emplace_back("d/layers/layer" + std::to_string(i) + ".defaultpixel", default_pixel);
     }
     entries.insert(entries.begin(), {"maindoc.xml", maindoc(side, side, layers)});
     return archive(entries);
@@ -100,14 +104,13 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
         std::uint64_t budget;
         const char* error;
     } cases[] = {
-        {"twelve-empty-8192-layers.kra", empty_layers(12, 8192), kThisMachine,
-         "12 layers of 8192 × 8192 pixels need 3.0 GiB; this machine allows 2.9 GiB for one picture"},
         {"shape-layer-on-16000-canvas.kra",
          archive({{"maindoc.xml", maindoc(16000, 16000, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
                   {"d/layers/s.shapelayer/content.svg",
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">"
                    "<rect x=\"0\" y=\"0\" width=\"16000\" height=\"16000\" fill=\"#ff0000\"/></svg>"}}),
-         256ULL << 20, "16000 × 16000 pixels need 977 MiB; this machine allows 256 MiB for one picture"},
+         256ULL << 20,
+         "The pixels of layer 'S' on a 16000 × 16000 canvas need 977 MiB; this machine allows 256 MiB for one picture"},
         {"shape-stroke-width-1e30.kra",
          archive({{"maindoc.xml", maindoc(512, 512, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
                   {"d/layers/s.shapelayer/content.svg",
@@ -126,6 +129,33 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
         EXPECT_EQ(o.layers.error(), c.error);
         EXPECT_LT(o.largest, 1u << 20);
     }
+}
+
+TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
+    // Twelve empty 2048 x 2048 layers hold nothing and open within 64 MiB;
+    // filled by an opaque default pixel, each holds its whole canvas (16 MiB),
+    // and the fifth is refused with the sizes.
+    const Bytes empty = empty_layers(12, 2048);
+    const auto opened = open_watched(empty, 64ULL << 20);
+    ASSERT_TRUE(opened.layers) << opened.layers.error();
+    ASSERT_EQ(opened.layers->size(), 12u);
+    for (const auto& l : *opened.layers) EXPECT_EQ(l.get_pixel(1000, 1000), 0u);
+    // A default pixel of zero is what the layer holds anyway: nothing is written or booked.
+    const auto zeros = open_watched(empty_layers(12, 2048, std::string(4, '\0')), 64ULL << 20);
+    ASSERT_TRUE(zeros.layers) << zeros.layers.error();
+
+    const Bytes filled = empty_layers(12, 2048, std::string("\x10\x20\x30\xff", 4));
+    mesk::testing::keep_seed("tests/data/archive_corpus", "twelve-filled-2048-layers.kra", filled);
+    const auto refused = open_watched(filled, 64ULL << 20);
+    ASSERT_FALSE(refused.layers);
+    EXPECT_TRUE(refused.layers.error().starts_with("The pixels of layer 'Empty ")) << refused.layers.error();
+    EXPECT_TRUE(refused.layers.error().ends_with(
+        " on a 2048 × 2048 canvas need 16 MiB more, 80 MiB in all; this machine allows 64 MiB for one picture"))
+        << refused.layers.error();
+    // Within room for them all, they open filled.
+    const auto whole = open_watched(filled, 256ULL << 20);
+    ASSERT_TRUE(whole.layers) << whole.layers.error();
+    EXPECT_EQ(whole.layers->back().get_pixel(2047, 2047), 0xFF102030u);  // R, G, B, A from the low byte
 }
 
 TEST(KraHostile, ALayerEntryInflatesNoFurtherThanItsCanvasCanUse) {

@@ -181,30 +181,22 @@ TEST_F(KraFiles, HostileFilesFailCleanly) {
         std::ofstream(dir_ / "png.kra", std::ios::binary) << png_of(2, 2, 0xFFFFFFFFu);
         EXPECT_FALSE(kra::kra_import::open_kra(dir_ / "png.kra"));
     }
-    // Many layer elements on a large canvas are refused before any buffer is made.
-    std::string many;
-    for (int i = 0; i < 5000; ++i) many += "<layer filename=\"l" + std::to_string(i) + "\" nodetype=\"paintlayer\"/>";
-    auto r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"8000\" height=\"8000\"", many)}}));
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("5000 layers of 8000 × 8000 pixels need "), std::string::npos) << r.error();
-    // One canvas past the 4 GiB a layer may take, or layers past the budget,
-    // are refused before any buffer is made.
-    r = kra::kra_import::open_kra(make_zip({{"maindoc.xml", maindoc("width=\"40000\" height=\"40000\"",
-                                                                     "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
+    // One canvas past the 4 GiB a layer may take is refused before any buffer is made.
+    auto r = kra::kra_import::open_kra(
+        make_zip({{"maindoc.xml",
+                   maindoc("width=\"40000\" height=\"40000\"", "<layer filename=\"g\" nodetype=\"grouplayer\"/>")}}));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "Unsupported KRA canvas size 40000x40000");
+    // Groups hold nothing of their own: two of them open within a budget of
+    // less than one canvas, each with its canvas made empty at the end.
     kra::kra_import::KraLoadLimits budget;
-    budget.max_total_bytes = 1000 * 1000 * 4;
+    budget.max_total_bytes = 1000 * 1000 * 4 / 2;
     const auto two = make_zip({{"maindoc.xml", maindoc("width=\"1000\" height=\"1000\"",
                                                        "<layer filename=\"a\" nodetype=\"grouplayer\"/>"
                                                        "<layer filename=\"b\" nodetype=\"grouplayer\"/>")}});
     r = kra::kra_import::open_kra(two, budget);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "2 layers of 1000 × 1000 pixels need 8 MiB; this machine allows 4 MiB for one picture");
-    budget.max_total_bytes *= 2;
-    r = kra::kra_import::open_kra(two, budget);
     ASSERT_TRUE(r) << r.error();
-    for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);  // groups get their canvas at the end
+    for (const auto& l : *r) EXPECT_EQ(l.pixels.size(), 1000u * 1000u * 4u);
 }
 
 TEST_F(KraFiles, LayersWhoseDataCannotBeReadOpenEmptyAndAreNamed) {

@@ -54,33 +54,28 @@ public:
         : area_(area), compressed_(compressed), limits_(limits), budget_(limits.max_total_bytes) {}
 
     // Checks every layer's pixel buffer size (always width x height x 4
-    // bytes) and books them all against the budget before any is made.
+    // bytes). What a layer holds is booked as its data is read (pixels).
     std::expected<std::vector<std::uint64_t>, std::string> reserve_pixels(const std::vector<MeskLayerMeta>& layers) {
         std::vector<std::uint64_t> sizes;
         sizes.reserve(layers.size());
-        std::uint64_t total = 0;
-        bool same = true;
         for (const auto& m : layers) {
             const auto size = checked_buffer_size(m.width, m.height, 4, limits_.max_buffer_bytes);
             if (!size)
                 return std::unexpected(fmt::format("Layer '{}' is too large to open ({} x {} pixels)", m.name, m.width, m.height));
             sizes.push_back(*size);
-            total = __builtin_add_overflow(total, *size, &total) ? ~std::uint64_t{0} : total;
-            same = same && m.width == layers.front().width && m.height == layers.front().height;
         }
-        if (layers.empty()) return sizes;
-        const auto booked = same ? budget_.charge_layers(layers.size(), layers.front().width, layers.front().height)
-                                 : budget_.charge(total, fmt::format("The document's {} layers", layers.size()));
-        if (!booked) return std::unexpected(booked.error());
         return sizes;
     }
 
     // The pixel buffer of a reserved size, made from the layer's data as it
     // decodes. Every layer the editor writes stores all of its pixels, so a
     // layer whose data is absent or shorter than its size is damaged: padding
-    // it would let a few bytes claim gigabytes. Safe to call for several
-    // layers at once: it only reads the area.
-    std::expected<PixelBytes, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) const {
+    // it would let a few bytes claim gigabytes. The buffer takes pages only
+    // where the data holds a non-zero byte, and those are booked before they
+    // are written: past the budget the layer is refused with its size. Safe
+    // to call for several layers at once: it only reads the area, and the
+    // budget is shared.
+    std::expected<PixelBytes, std::string> pixels(const MeskLayerMeta& m, std::uint64_t expected) {
         if (expected == 0) return PixelBytes{};
         if (m.pixel_len == 0)
             return std::unexpected(fmt::format("Layer '{}' has no pixel data for its {} × {} pixels", m.name, m.width, m.height));
@@ -94,18 +89,28 @@ public:
             // layer costs nothing.
             out = large_buffer::make(static_cast<std::size_t>(expected), 0);
             std::size_t at = 0;
-            auto z = inflate::inflate_pieces(src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
-                pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
-                at += piece.size();
-                return true;
-            });
+            std::optional<std::string> refused;
+            auto z = inflate::inflate_pieces(
+                src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
+                    if (auto c = book(m, pixel_pages::used_bytes(piece.data(), piece.size())); !c) {
+                        refused = std::move(c.error());
+                        return false;
+                    }
+                    pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
+                    at += piece.size();
+                    return true;
+                });
+            if (refused) return std::unexpected(std::move(*refused));
             if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
             if (!z->complete && !z->more && at < expected) return cut_short("pixels", m);
             out.resize(at);
             longer = z->more;
         } else {
             const auto n = std::min<std::uint64_t>(src.size(), expected);
-            out = large_buffer::copy_of(src.first(static_cast<std::size_t>(n)));
+            const auto stored = src.first(static_cast<std::size_t>(n));
+            if (auto c = book(m, pixel_pages::used_bytes(stored.data(), stored.size())); !c)
+                return std::unexpected(std::move(c.error()));
+            out = large_buffer::copy_of(stored);
             longer = src.size() > expected;
         }
         if (out.size() < expected)
@@ -161,6 +166,11 @@ public:
     }
 
 private:
+    // Books `bytes` more of a layer's pixels.
+    std::expected<void, std::string> book(const MeskLayerMeta& m, std::uint64_t bytes) {
+        return budget_.charge(bytes, fmt::format("The pixels of layer '{}' of {} × {}", m.name, m.width, m.height));
+    }
+
     // Data that lies past the end of the file, or a stream that stops before
     // its end marker: the file was cut short. Opening what is left would show
     // empty layers as if whole, and the next save would replace the damaged

@@ -42,9 +42,9 @@ TEST(NativeHostile, DeclaredLayersWithoutDataAreRefusedBeforeAnyBufferIsMade) {
         const char* error;
     } cases[] = {
         {"one-16384-layer.mesk", 1, 16384, 64ULL << 20,
-         "16384 × 16384 pixels need 1.0 GiB; this machine allows 64 MiB for one picture"},
+         "Layer 'Layer 1' has no pixel data for its 16384 × 16384 pixels"},
         {"twenty-8192-layers.mesk", 20, 8192, 25274499072ULL / 8,
-         "20 layers of 8192 × 8192 pixels need 5.0 GiB; this machine allows 2.9 GiB for one picture"},
+         "Layer 'Layer 1' has no pixel data for its 8192 × 8192 pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

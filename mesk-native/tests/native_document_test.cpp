@@ -458,10 +458,20 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     const std::string bomb_mask = fmt::format(R"(,"mask_offset":0,"mask_len":{})", bomb.size());
     EXPECT_EQ(load_error(make_file(4, doc_json(layer_json(0, 0, 0, 0, bomb_mask)), bomb), limits),
               "MESK pixel decompression failed: the data is larger than 1048576 bytes");
+    // Layers book the pages their data fills as it inflates: eight drawn
+    // layers of 1 MiB pass 4 MiB; eight empty ones hold nothing.
+    const auto drawn = zlib(std::vector<std::uint8_t>(1024 * 256 * 4, 9));
     std::string many;
-    for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, 0);
-    EXPECT_EQ(load_error(make_file(4, doc_json(many), {}), limits),
-              "8 layers of 1024 × 256 pixels need 8 MiB; this machine allows 4 MiB for one picture");
+    for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, drawn.size());
+    const std::string refused = load_error(make_file(4, doc_json(many), drawn), limits);
+    EXPECT_TRUE(refused.starts_with("The pixels of layer 'L' of 1024 × 256 need ")) << refused;
+    EXPECT_TRUE(refused.ends_with("; this machine allows 4 MiB for one picture")) << refused;
+    const auto empty = zlib(std::vector<std::uint8_t>(1024 * 256 * 4, 0));
+    many.clear();
+    for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, empty.size());
+    const auto opened = native::decode_native_document(make_file(4, doc_json(many), empty), limits);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(opened->layers.size(), 8u);
     EXPECT_EQ(native::inflate_layer_data(bomb, 1000).error(),
               "MESK pixel decompression failed: the data is larger than 1000 bytes");
     // The inflater alone gives what a stream cut short decoded (the reader

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "mesk/fx/patterns.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/psd/blend_keys.hpp"
@@ -20,13 +21,13 @@
 #include "mesk/psd/sequential.hpp"
 #include "mesk/psd/vector_mask.hpp"
 #include "mesk/psd/zip_channel.hpp"
-#include "mesk/fx/patterns.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/progress.hpp"
 #include "mesk/support/rng.hpp"
+#include "mesk/support/written_rows.hpp"
 
 namespace mesk::psd {
 
@@ -199,6 +200,32 @@ std::optional<std::string> missing_pixels(const PsdLayer& layer) {
     return fmt::format("Layer '{}' has no pixel data for its {} × {} pixels", layer.name, w, h);
 }
 
+// Books the canvas rows each layer's rectangle covers. Layers that all cover
+// the whole canvas are named as such ("2 layers of 3000 × 3000 pixels").
+std::expected<void, std::string> book_layer_rectangles(memory::Budget& budget, const std::vector<PsdLayer>& layers,
+                                                       std::uint32_t W, std::uint32_t H) {
+    std::uint64_t held = 0, whole = 0, drawn = 0;
+    for (const PsdLayer& l : layers) {
+        if (!l.has_area) continue;
+        // bottom and right are inclusive; what lies off the canvas is never placed.
+        const std::int64_t x0 = std::max<std::int64_t>(l.left, 0),
+                           x1 = std::min<std::int64_t>(std::int64_t{l.right} + 1, W);
+        const std::int64_t y0 = std::max<std::int64_t>(l.top, 0),
+                           y1 = std::min<std::int64_t>(std::int64_t{l.bottom} + 1, H);
+        if (x1 <= x0 || y1 <= y0) continue;
+        ++drawn;
+        if (x1 - x0 == W && y1 - y0 == H) ++whole;
+        const std::uint64_t bytes = memory::written_rows_bytes(
+            std::uint64_t{W} * 4, static_cast<std::uint64_t>(x1 - x0) * 4, static_cast<std::uint64_t>(y1 - y0));
+        held = bytes > ~std::uint64_t{0} - held ? ~std::uint64_t{0} : held + bytes;
+    }
+    if (drawn == 0) return {};
+    if (whole == drawn) return budget.charge_layers(drawn, W, H);
+    return budget.charge(held,
+                         fmt::format("The pixels of {} on a {} × {} canvas",
+                                     drawn == 1 ? std::string("one layer") : fmt::format("{} layers", drawn), W, H));
+}
+
 std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t> data, const ImportLimits& limits,
                                                    const DoneWith& done_with) {
     memory::Budget budget(limits.max_total_bytes);
@@ -213,10 +240,12 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
     if (s.layers.empty()) return std::unexpected(std::string("No layers found in PSD"));
     const std::uint32_t W = s.width, H = s.height;
 
-    // Every returned layer owns a canvas-sized buffer: book the whole before any is made.
+    // Every returned layer owns a canvas-sized buffer, whose pages are made
+    // only where something is written: a layer takes what its rectangle
+    // covers of the canvas, a group nothing. All is booked before any is made.
     const std::uint64_t canvas_bytes = static_cast<std::uint64_t>(W) * H * 4;
     const std::uint64_t count = s.layers.size() + s.groups.size();
-    if (auto c = budget.charge_layers(count, W, H); !c) return std::unexpected(c.error());
+    if (auto c = book_layer_rectangles(budget, s.layers, W, H); !c) return std::unexpected(c.error());
     const std::uint64_t mask_budget = budget.limit() - budget.used();
 
     auto seq_r = parse_psd_sequential(data, mask_budget);

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mesk/support/memory.hpp"
+#include "deflate_stream.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/support/memory.hpp"
 #include "psd_builder.hpp"
 
 namespace mesk::psd {
@@ -217,12 +218,21 @@ TEST(Import, Refusals) {
     BFile only_groups;
     only_groups.layers = {divider(), folder("g")};
     EXPECT_EQ(import_psd(build_psd(only_groups)).error(), "No layers found in PSD");
-    // The whole result is checked against the memory limit before anything is made.
+    // The whole result is checked against the memory limit before anything is
+    // made: layers that cover the canvas hold it all.
     BFile big;
     big.width = 3000;
     big.height = 3000;
     big.image_data = Bytes{0, 1};
-    big.layers = {pixel_layer("a", 1), pixel_layer("b", 1)};
+    const auto covering = [](const std::string& name) {
+        BLayer l;
+        l.bottom = l.right = 3000;
+        l.name = name;
+        const Bytes zipped = mesk::testing::deflate_stream(Bytes(3000 * 3000, 1));
+        for (std::int16_t id : {-1, 0, 1, 2}) l.channels.push_back({id, 2, zipped});
+        return l;
+    };
+    big.layers = {covering("a"), covering("b")};
     ImportLimits limits;
     limits.max_total_bytes = 64ULL << 20;
     auto r = import_psd(build_psd(big), limits);
@@ -230,21 +240,27 @@ TEST(Import, Refusals) {
     EXPECT_EQ(r.error(), "2 layers of 3000 × 3000 pixels need 69 MiB; this machine allows 64 MiB for one picture");
     limits.max_total_bytes = 80ULL << 20;
     EXPECT_TRUE(import_psd(build_psd(big), limits));
-    // By default the budget is part of the machine's memory: a small file
-    // declaring more layers of its largest canvas than the machine holds is
-    // refused before any buffer.
+    // Small layers on a huge canvas book the rows they cover, not the canvas:
+    // eight 2 x 2 layers of 30000 x 30000 (29 GB of canvases) open within
+    // 1 MiB, and past a smaller budget are refused with their sizes.
     BFile huge;
     huge.width = 30000;
     huge.height = 30000;
     huge.image_data = Bytes{0, 1};
-    const std::uint64_t canvas = 30000ULL * 30000 * 4;
-    for (std::uint64_t i = 0; i <= memory::machine_memory_bytes() / canvas; ++i)
-        huge.layers.push_back(pixel_layer("l" + std::to_string(i), 1));
+    for (int i = 0; i < 8; ++i) huge.layers.push_back(pixel_layer("l" + std::to_string(i), 1));
     const auto huge_file = build_psd(huge);
     EXPECT_LT(huge_file.size(), 64u * 1024u);
-    r = import_psd(huge_file);
+    limits.max_total_bytes = 1ULL << 20;
+    r = import_psd(huge_file, limits);
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->layers.size(), 8u);
+    EXPECT_EQ(r->layers[0].get_pixel(1, 1), 0x01010101u);
+    limits.max_total_bytes = 64ULL << 10;
+    r = import_psd(huge_file, limits);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find(" layers of 30000 × 30000 pixels need "), std::string::npos) << r.error();
+    EXPECT_EQ(
+        r.error(),
+        "The pixels of 8 layers on a 30000 × 30000 canvas need 128 KiB; this machine allows 64 KiB for one picture");
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
     // Image resources copied into every layer count against the limit too.
     BFile resources;

@@ -1,4 +1,5 @@
 #include "mesk/support/memory.hpp"
+#include "mesk/support/written_rows.hpp"
 
 #include <optional>
 
@@ -138,6 +139,16 @@ void Account::release(std::uint64_t bytes) {
 }
 
 std::uint64_t picture_budget_bytes() { return Account::process().room(); }
+
+std::uint64_t written_rows_bytes(std::uint64_t row_bytes, std::uint64_t span_bytes, std::uint64_t rows) {
+    constexpr std::uint64_t kPage = 4096;
+    span_bytes = std::min(span_bytes, row_bytes);
+    if (span_bytes == 0 || rows == 0) return 0;
+    // A span starts anywhere in a page: it lies on at most one page more
+    // than its length rounds up to.
+    const std::uint64_t pages = span_bytes / kPage + (span_bytes % kPage != 0) + 1;
+    return times(pages > row_bytes / kPage ? row_bytes : pages * kPage, rows);
+}
 
 std::string size_text(std::uint64_t bytes) {
     const double b = static_cast<double>(bytes);

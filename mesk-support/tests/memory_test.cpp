@@ -1,4 +1,5 @@
 #include "mesk/support/memory.hpp"
+#include "mesk/support/written_rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,23 @@ TEST(MemoryBudget, SizesBeyondSixtyFourBitsAreRefusedNotWrapped) {
     EXPECT_EQ(budget.used(), 0u);
     EXPECT_TRUE(budget.charge(1ULL << 40, "the whole allowance"));
     EXPECT_FALSE(budget.charge(1, "one byte more"));
+}
+
+TEST(MemoryBudget, WrittenRowsCostThePagesTheyLieOn) {
+    const struct {
+        std::uint64_t row_bytes, span_bytes, rows, bytes;
+    } cases[] = {
+        {80000, 80, 20, 20 * 8192},            // a 20 x 20 square of a 20000-pixel-wide canvas: two pages a row at most
+        {80000, 80000, 10, 800000},            // whole rows: just the rows
+        {80000, 79000, 10, 800000},            // nearly whole rows: never more than the rows
+        {1024, 512, 100, 102400},              // rows narrower than a page: the rows
+        {32768, 4096 * 3, 64, 64 * 4 * 4096},  // a span three pages long may lie on four
+        {80000, 0, 20, 0},
+        {80000, 80, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(written_rows_bytes(c.row_bytes, c.span_bytes, c.rows), c.bytes) << c.row_bytes << " " << c.span_bytes;
+    EXPECT_EQ(written_rows_bytes(1ULL << 40, 1ULL << 40, 1ULL << 40), ~0ULL);  // saturates, never wraps
 }
 
 // One account for the process: what it holds resident counts against the

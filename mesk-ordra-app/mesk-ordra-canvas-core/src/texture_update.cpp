@@ -2,7 +2,6 @@
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 
-#include <cstring>
 
 namespace mesk::ordra_canvas_core {
 
@@ -21,32 +20,6 @@ std::expected<void, std::string> validate_dirty_rect(std::size_t source_len, std
     if (source_len % row != 0) return std::unexpected("source length does not match canvas width");
     if (r.y1 > source_len / row) return std::unexpected("dirty rectangle exceeds canvas height");
     return {};
-}
-
-namespace {
-// Copies each row of the rectangle from `src` to `dst`; `dst_row_offset(y)`
-// gives where row y starts in the destination.
-template <class RowOffset>
-void copy_rows(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width, const DirtyRect& r,
-               RowOffset dst_row_offset) {
-    const std::size_t row_bytes = static_cast<std::size_t>(r.x1 - r.x0) * 4;
-    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
-        std::size_t from = (static_cast<std::size_t>(y) * width + r.x0) * 4;
-        std::memcpy(dst + dst_row_offset(y), src + from, row_bytes);
-    }
-}
-}  // namespace
-
-std::expected<std::uint64_t, std::string> write_dirty_region_to_shared(SharedCompositePixels& shared,
-                                                                       std::span<const std::uint8_t> source,
-                                                                       std::uint32_t width, const DirtyRect& r) {
-    if (auto ok = validate_dirty_rect(source.size(), width, r); !ok) return std::unexpected(ok.error());
-    return shared.write([&](PixelBytes& pixels) -> std::expected<std::uint64_t, std::string> {
-        if (pixels.size() != source.size()) return std::unexpected("shared composite length does not match source");
-        copy_rows(source.data(), pixels.data(), width, r,
-                  [&](std::uint32_t y) { return (static_cast<std::size_t>(y) * width + r.x0) * 4; });
-        return static_cast<std::uint64_t>(r.x1 - r.x0) * 4 * (r.y1 - r.y0);
-    });
 }
 
 std::expected<TextureUpdate, std::string> pack_dirty_region(std::span<const std::uint8_t> source, std::uint32_t width,

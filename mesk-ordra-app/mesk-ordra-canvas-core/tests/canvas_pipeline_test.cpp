@@ -58,11 +58,13 @@ TEST(CanvasPipeline, AfterAnEditOnlyThePackedRectangleIsUploaded) {
     EXPECT_EQ(gpu.writes[0].bytes, composite);
     ASSERT_TRUE(gpu.uniforms);
 
-    // An edit changes a rectangle; the next frame uploads exactly it.
-    for (std::uint32_t y = 10; y < 14; ++y)
-        for (std::uint32_t x = 20; x < 27; ++x) composite[(y * 64 + x) * 4] = 0xEE;
+    // An edit draws a rectangle into the shared buffer in place, as the
+    // engine does; the next frame uploads exactly it.
+    shared->write([&](mesk::PixelBytes& px) {
+        for (std::uint32_t y = 10; y < 14; ++y)
+            for (std::uint32_t x = 20; x < 27; ++x) px[(y * 64 + x) * 4] = composite[(y * 64 + x) * 4] = 0xEE;
+    });
     DirtyRect rect{20, 10, 27, 14};
-    ASSERT_TRUE(texture_update::write_dirty_region_to_shared(*shared, composite, 64, rect));
     CanvasFrame edit = frame_for(64, 32, shared);
     edit.texture_update = *texture_update::pack_dirty_region(composite, 64, rect);
     gpu.writes.clear();

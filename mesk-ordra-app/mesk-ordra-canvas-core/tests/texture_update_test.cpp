@@ -55,28 +55,4 @@ TEST(PackDirtyRegion, CopiesOnlyTheRectangleRowByRow) {
     EXPECT_FALSE(pack_dirty_region(source, 4, {0, 0, 5, 1}));
 }
 
-TEST(WriteDirtyRegionToShared, CopiesInPlaceAndRefusesAStaleLength) {
-    SharedCompositePixels shared(std::vector<std::uint8_t>(48, 0));
-    auto source = counting(48);
-    auto copied = write_dirty_region_to_shared(shared, source, 4, {1, 0, 2, 2});
-    ASSERT_TRUE(copied);
-    EXPECT_EQ(*copied, 8u);
-    shared.read([&](std::span<const std::uint8_t> px) {
-        for (std::size_t i = 0; i < 48; ++i) {
-            std::size_t pixel = i / 4, x = pixel % 4, y = pixel / 4;
-            EXPECT_EQ(px[i], (x == 1 && y < 2) ? source[i] : 0) << i;
-        }
-    });
-
-    // After a canvas resize the record still holds the old length.
-    auto bigger = counting(64);
-    auto r = write_dirty_region_to_shared(shared, bigger, 4, {0, 0, 1, 1});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "shared composite length does not match source");
-    shared.read([&](std::span<const std::uint8_t> px) { EXPECT_EQ(px[0], 0); });
-
-    shared.replace({});
-    EXPECT_EQ(shared.size(), 0u);
-}
-
 }  // namespace

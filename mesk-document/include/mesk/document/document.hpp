@@ -123,7 +123,6 @@ public:
 
     // --- recorders --------------------------------------------------------
     void set_layer_visible(std::size_t index, bool visible);
-    void record_open_image(const std::string& label);
     void record_pixel_edit(std::size_t index, Bytes before_pixels, std::optional<Shapes> before_shapes,
                            std::string label);
     // A step that replaced the layer's buffer and size (from `before` to what

@@ -30,6 +30,13 @@ std::expected<PixelBytes, std::string> read_tiled_layer(std::span<const std::uin
                                                                        std::uint32_t width, std::uint32_t height,
                                                                        std::int32_t x_offset, std::int32_t y_offset,
                                                                        std::optional<std::uint32_t> default_pixel);
+// What read_tiled_layer's buffer will hold, read from the tile records alone:
+// the pages of the rows the stored tiles cover, or the whole buffer when a
+// default pixel other than zero fills it. Nothing when the header is damaged
+// (the decoder says how).
+std::optional<std::uint64_t> tiled_layer_bytes(std::span<const std::uint8_t> data, std::uint32_t width,
+                                               std::uint32_t height, std::int32_t x_offset, std::int32_t y_offset,
+                                               std::optional<std::uint32_t> default_pixel);
 
 // The default pixel stored beside a tile file: the first entry whose name ends
 // with name + ".defaultpixel", 4 or 8 bytes long.

@@ -56,9 +56,9 @@ TEST(HostileOpen, HugeDeclaredCanvasesOpenAtTheCostOfWhatTheyDraw) {
         ASSERT_TRUE(fs::exists(path)) << path;
         App app = test::boot();
         const std::size_t documents = app.documents.size();
-        // Room for what the readers book as declared (1.5 GiB on 20000²), not
-        // for copies of the canvas on top.
-        const BudgetRoom room(std::uint64_t{4} << 30);
+        // The readers book what the layers hold, not the canvas they declare
+        // (1.5 GiB a layer on 20000²).
+        const BudgetRoom room(256 * kMiB);
         ASSERT_TRUE(mesk::resident_memory::start());
         open_file(app, path);
         app.active_tab().render_composite_region();
@@ -80,16 +80,16 @@ TEST(HostileOpen, AnOpenPastTheBudgetIsRefusedWithItsSizes) {
     {
         const BudgetRoom room(64 * kMiB);
         ASSERT_TRUE(mesk::resident_memory::start());
-        open_file(app, hostile_file("hostile-empty-layer-20000.psd"));
+        open_file(app, hostile_file("hostile-one-colour-7432x9222.webp"));
         EXPECT_LT(mesk::resident_memory::peak_growth(), 100 * kMiB);
     }
     EXPECT_EQ(app.documents.size(), documents);
     EXPECT_EQ(app.active_tab().name, before);
     ASSERT_TRUE(app.status_message);
     const std::string& text = app.status_message->text;
-    EXPECT_TRUE(text.starts_with("Could not open hostile-empty-layer-20000.psd: ")) << text;
+    EXPECT_TRUE(text.starts_with("Could not open hostile-one-colour-7432x9222.webp: ")) << text;
     // The sizes: what the picture needs and what may be had.
-    EXPECT_NE(text.find("20000 × 20000 pixels need "), std::string::npos) << text;
+    EXPECT_NE(text.find("7432 × 9222 pixels need 261 MiB"), std::string::npos) << text;
 }
 
 }  // namespace

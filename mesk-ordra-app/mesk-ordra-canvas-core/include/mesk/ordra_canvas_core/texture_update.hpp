@@ -1,8 +1,7 @@
 #pragma once
-// Copying one dirty rectangle out of a full composite: into the shared
-// record, or packed into a TextureUpdate for the GPU. Both validate the
-// rectangle against the canvas first; the canvas height follows from the
-// source length.
+// Copying one dirty rectangle out of a full composite, packed into a
+// TextureUpdate for the GPU. The rectangle is validated against the canvas
+// first; the canvas height follows from the source length.
 
 #include <mesk/ordra_canvas_core/shared_composite.hpp>
 
@@ -17,13 +16,6 @@ namespace mesk::ordra_canvas_core::texture_update {
 // the error text.
 std::expected<void, std::string> validate_dirty_rect(std::size_t source_len, std::uint32_t canvas_width,
                                                      const DirtyRect& rect);
-
-// Copies the rectangle into the shared record at the same place. Returns the
-// bytes copied.
-std::expected<std::uint64_t, std::string> write_dirty_region_to_shared(SharedCompositePixels& shared,
-                                                                       std::span<const std::uint8_t> source,
-                                                                       std::uint32_t canvas_width,
-                                                                       const DirtyRect& rect);
 
 std::expected<TextureUpdate, std::string> pack_dirty_region(std::span<const std::uint8_t> source,
                                                             std::uint32_t canvas_width, const DirtyRect& rect);

@@ -1,5 +1,7 @@
 #include "panels/layers/mask_thumbnail.hpp"
 
+#include <mesk/support/pixel_bytes.hpp>
+
 #include <algorithm>
 #include <array>
 
@@ -11,32 +13,56 @@ struct Crop {
     std::uint64_t left = 0, top = 0, width = 0, height = 0;
 };
 
+// Calls f(from, to, written) for the pieces of [from, to) of the mask that
+// end on its page boundaries. A page never written holds zeros: it is known
+// without reading it, and reading it would make the system hand it out.
+template <typename F>
+void each_page_piece(const pixel_pages::WrittenPages& written, const std::uint8_t* base, std::uint64_t from,
+                     std::uint64_t to, F f) {
+    constexpr std::uint64_t kPage = 4096;
+    const auto addr = reinterpret_cast<std::uintptr_t>(base);
+    while (from < to) {
+        const std::uint64_t end = std::min<std::uint64_t>(to, from + kPage - (addr + from) % kPage);
+        f(from, end, written.maybe_set(from, end - from));
+        from = end;
+    }
+}
+
 // The smallest rectangle holding every byte that differs from the most
 // common value (ties go to the larger value), widened on each side by its
 // own width and height within the mask, so that the differing part shows in
 // its surroundings: a stroke on a white mask is a dark band on white, not a
 // thumbnail of the stroke alone. The whole mask when no byte differs.
-Crop search_crop(std::span<const std::uint8_t> m, std::uint64_t w, std::uint64_t h) {
+Crop search_crop(std::span<const std::uint8_t> m, const pixel_pages::WrittenPages& written, std::uint64_t w,
+                 std::uint64_t h) {
     std::array<std::uint64_t, 256> counts{};
-    for (const std::uint8_t v : m) ++counts[v];
+    each_page_piece(written, m.data(), 0, m.size(), [&](std::uint64_t a, std::uint64_t b, bool set) {
+        if (!set) counts[0] += b - a;
+        else
+            for (std::uint64_t i = a; i < b; ++i) ++counts[m[i]];
+    });
     std::size_t dominant = 0;
     for (std::size_t v = 1; v < counts.size(); ++v)
         if (counts[v] >= counts[dominant]) dominant = v;
     std::uint64_t x0 = w, y0 = h, x1 = 0, y1 = 0;
     for (std::uint64_t y = 0; y < h; ++y) {
-        const std::uint8_t* row = m.data() + y * w;
+        const std::uint64_t row = y * w;
         std::uint64_t first = w, last = 0;
-        for (std::uint64_t x = 0; x < w; ++x)
-            if (row[x] != dominant) {
-                first = x;
-                break;
+        each_page_piece(written, m.data(), row, row + w, [&](std::uint64_t a, std::uint64_t b, bool set) {
+            if (!set) {
+                // All zeros: they differ exactly when zero is not the common value.
+                if (dominant == 0) return;
+                first = std::min(first, a - row);
+                last = b - 1 - row;
+                return;
             }
+            for (std::uint64_t i = a; i < b; ++i)
+                if (m[i] != dominant) {
+                    first = std::min(first, i - row);
+                    last = i - row;
+                }
+        });
         if (first == w) continue;
-        for (std::uint64_t x = w; x-- > first;)
-            if (row[x] != dominant) {
-                last = x;
-                break;
-            }
         x0 = std::min(x0, first);
         x1 = std::max(x1, last + 1);
         if (y0 == h) y0 = y;
@@ -79,7 +105,8 @@ std::optional<ui::RgbaPixels> mask_thumbnail(std::span<const std::uint8_t> m, st
     } else {
         return std::nullopt;
     }
-    const Crop crop = search ? search_crop(m, mw, mh) : Crop{0, 0, mw, mh};
+    const pixel_pages::WrittenPages written(m.data(), m.size());
+    const Crop crop = search ? search_crop(m, written, mw, mh) : Crop{0, 0, mw, mh};
     const std::uint32_t out_h =
         static_cast<std::uint32_t>(std::clamp<std::uint64_t>(crop.height * kMaskThumbnailWidth / crop.width, 16, 32));
     ui::RgbaPixels out{kMaskThumbnailWidth, out_h, std::vector<std::uint8_t>(std::size_t(kMaskThumbnailWidth) * out_h * 4)};
@@ -88,7 +115,8 @@ std::optional<ui::RgbaPixels> mask_thumbnail(std::span<const std::uint8_t> m, st
         const std::uint64_t sy = std::min(y * crop.height / out_h, crop.height - 1) + crop.top;
         for (std::uint32_t x = 0; x < kMaskThumbnailWidth; ++x, dst += 4) {
             const std::uint64_t sx = std::min(x * crop.width / kMaskThumbnailWidth, crop.width - 1) + crop.left;
-            const std::uint8_t v = m[sy * mw + sx];
+            const std::uint64_t at = sy * mw + sx;
+            const std::uint8_t v = written.maybe_set(at, 1) ? m[at] : 0;
             dst[0] = dst[1] = dst[2] = v;
             dst[3] = 255;
         }

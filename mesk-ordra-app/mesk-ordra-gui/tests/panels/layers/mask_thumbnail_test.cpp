@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mesk/support/pixel_bytes.hpp>
+
+#include "resident_memory.hpp"
+
 using namespace mesk::ordra_gui::panels::layers;
 using mesk::protocol::MaskBounds;
 
@@ -42,6 +46,25 @@ TEST(MaskThumbnail, OneStrokeOnALargeWhiteMaskShowsAsADarkBandOnWhite) {
     }
     EXPECT_GT(black, 0u);
     EXPECT_GT(white, black) << "the mask is mostly white";
+}
+
+TEST(MaskThumbnail, AMostlyEmptyMaskIsCroppedWithoutTouchingItsEmptyPages) {
+    // A 16384 x 16384 mask (256 MiB) never written but for a white 10 x 10
+    // block: the crop finds the block, and the pages never written are known
+    // to hold zeros without being read (reading them would make them).
+    constexpr std::size_t side = 16384;
+    mesk::PixelBytes m(side * side, 0);
+    for (std::size_t y = 8000; y < 8010; ++y)
+        for (std::size_t x = 9000; x < 9010; ++x) m[y * side + x] = 255;
+    ASSERT_TRUE(mesk::resident_memory::start());
+    const auto t = mask_thumbnail(m, MaskBounds{0, 0, side, side}, side, side);
+    EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{16} << 20);
+    ASSERT_TRUE(t);
+    // The block with a margin of its own size: white in the middle, black around.
+    EXPECT_EQ(t->height, 32u);
+    EXPECT_EQ(grey(*t, 20, 16), 255);
+    EXPECT_EQ(grey(*t, 0, 0), 0);
+    EXPECT_EQ(grey(*t, 39, 31), 0);
 }
 
 TEST(MaskThumbnail, HeightFromTheCropClampedTo16And32) {
