@@ -98,22 +98,56 @@ void setup_brush(Engine& e) {
     e.set_brush_color(0xFF3060C0u);
 }
 
+// A layer made in a session that has painted before (the engine's own stroke
+// buffers exist), shown, then its first stroke. The second argument,
+// "readied": the layer is readied for strokes when it is made, as the window
+// does (untimed here: BM_ReadyStrokes times it).
 void BM_FirstStroke(benchmark::State& state) {
-    std::optional<Engine> e;
+    Engine e = make_engine(1);
+    setup_brush(e);
+    e.pre_tile_all_layers();
+    e.render_composite_region();
+    stroke(e, e.add_layer("earlier"));
     for (auto _ : state) {
         state.PauseTiming();
-        e.reset();
-        e.emplace(make_engine(1));
-        setup_brush(*e);
-        e->pre_tile_all_layers();
-        e->render_composite_region();
-        const auto id = e->add_layer("paint");
+        while (e.document.layers.size() > 1) e.document.layers.pop_back();
+        e.document.active_layer = 0;
+        e.document.clear_history();
+        const auto id = e.add_layer("paint");
+        e.render_composite_region();
+        if (state.range(1) != 0) e.ready_strokes();
         cool(state);
         state.ResumeTiming();
-        stroke(*e, id);
+        stroke(e, id);
     }
 }
-BENCHMARK(BM_FirstStroke)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstStroke)
+    ->ArgNames({"cold", "readied"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Readying a layer just made for its first stroke.
+void BM_ReadyStrokes(benchmark::State& state) {
+    Engine e = make_engine(1);
+    setup_brush(e);
+    e.pre_tile_all_layers();
+    e.render_composite_region();
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (e.document.layers.size() > 1) e.document.layers.pop_back();
+        e.document.active_layer = 0;
+        e.add_layer("paint");
+        e.document.clear_history();
+        cool(state);
+        state.ResumeTiming();
+        e.ready_strokes();
+    }
+}
+BENCHMARK(BM_ReadyStrokes)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SteadyStroke(benchmark::State& state) {
     Engine e = make_engine(1);

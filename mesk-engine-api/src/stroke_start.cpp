@@ -339,6 +339,12 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     build_below_cache(*this);
 }
 
+void Engine::ready_strokes() {
+    if (stroke_before || document.active_layer >= document.layers.size()) return;
+    sync_dirty_tiles();
+    build_below_cache(*this);
+}
+
 bool Engine::has_finished_strokes() const {
     if (!finished_strokes) return false;
     auto& q = *finished_strokes;

@@ -422,5 +422,39 @@ TEST(BelowCache, TickCompositeMatchesTheFullComposite) {
     }
 }
 
+// A layer readied for strokes shows the same picture under its first stroke
+// as one that was not, also when the layers below changed in between.
+TEST(Stroke, AReadiedLayerStrokesOverWhatLiesBelowItNow) {
+    const auto composite_after_stroke = [](bool readied) {
+        Engine e = make_engine(32, 32, false);
+        e.pre_tile_all_layers();
+        e.render_composite_region();
+        const auto top = e.add_layer("top");
+        e.render_composite_region();
+        if (readied) e.ready_strokes();
+        const auto background = e.document.layers[0].id;
+        e.set_active_layer(background);
+        e.set_active_layer_pixels(solid(32, 32, 0, 90, 200, 255));
+        e.render_composite_region();
+        e.set_active_layer(top);
+        if (readied) e.ready_strokes();
+        e.brush.size = 6.0f;
+        e.begin_stroke(top, 4, 4);
+        e.stroke_to(top, 20, 20, 1.0f);
+        const auto region = e.render_composite_region();  // a tick of the stroke, over the cache below
+        const Bytes during = region ? pixel_bytes_of(region->pixels) : Bytes{};
+        e.end_stroke_async(top);
+        e.apply_all_finished_strokes();
+        return std::pair{during, e.get_composite_pixels()};
+    };
+    const auto plain = composite_after_stroke(false);
+    const auto readied = composite_after_stroke(true);
+    ASSERT_FALSE(plain.first.empty());
+    EXPECT_EQ(readied.first, plain.first);
+    EXPECT_EQ(readied.second, plain.second);
+    // The blue below shows beside the stroke.
+    EXPECT_EQ(readied.second[(30 * 32 + 2) * 4 + 2], 200);
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

@@ -812,7 +812,15 @@ struct Runtime::Impl final : HostHooks {
         }
         const auto [background, style] = frame_look();
         painter.fillRect(QRectF(0, 0, widget.width(), widget.height()), to_qcolor(background));
-        return ui.draw(renderer, style, cursor);
+        // Widgets outside the rectangles drawn again are not visited at all:
+        // even clipped away, each would cost the paint engine its set-up.
+        std::optional<Rect> only;
+        if (partial) {
+            const QRect b = clip_region.boundingRect();
+            only = Rect{static_cast<float>(b.x()), static_cast<float>(b.y()), static_cast<float>(b.width()),
+                        static_cast<float>(b.height())};
+        }
+        return ui.draw(renderer, style, cursor, only);
     }
 
     void create_host() {

@@ -68,8 +68,9 @@ std::vector<Status> UserInterface::update(std::span<const Event> events, Cursor 
     return statuses;
 }
 
-Interaction UserInterface::draw(Renderer& renderer, const DrawStyle& style, Cursor cursor) {
+Interaction UserInterface::draw(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::optional<Rect> only) {
     Rect viewport = Rect::from({}, bounds_);
+    if (only) viewport = viewport.intersection(*only).value_or(Rect{viewport.x, viewport.y, 0, 0});
     auto layers = overlays(renderer);
     Cursor base_cursor = cursor;
     if (auto p = cursor.position())

@@ -156,3 +156,35 @@ TEST(ShrinkResponsive, TakesTheContentsHeightAndRunsTheViewPerSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed-size leaf that counts how often it is drawn.
+struct DrawCounter final : Widget {
+    std::shared_ptr<int> draws = std::make_shared<int>(0);
+    Sizing size() const override { return {Length::fixed(100), Length::fixed(50)}; }
+    Node layout(Tree&, Renderer&, const Limits& limits) override {
+        return Node(limits.resolve(Length::fixed(100), Length::fixed(50), Size{100, 50}));
+    }
+    void draw(const Tree&, Renderer&, const DrawStyle&, Layout, Cursor, const Rect&) const override { ++*draws; }
+};
+
+}  // namespace
+
+// A frame that redraws a few rectangles visits only the widgets that reach
+// into them; a whole frame draws them all.
+TEST(PartialFrame, SkipsWidgetsWhollyOutsideTheRedrawnRectangles) {
+    Harness h({400, 300});
+    DrawCounter left, right;
+    auto left_draws = left.draws, right_draws = right.draws;
+    h.build(row(Element(left), Space::with_width(Length::fixed(100)), Element(right)));  // right at x 200..300
+    const auto draws = [&](std::optional<Rect> only) {
+        *left_draws = *right_draws = 0;
+        h.ui.draw(*h.renderer, DrawStyle{}, h.cursor, only);
+        return std::pair{*left_draws, *right_draws};
+    };
+    EXPECT_EQ(draws(std::nullopt), std::pair(1, 1));
+    EXPECT_EQ(draws(Rect{210, 10, 20, 20}), std::pair(0, 1));
+    EXPECT_EQ(draws(Rect{90, 40, 120, 5}), std::pair(1, 1));  // reaches into both
+    EXPECT_EQ(draws(Rect{120, 10, 50, 50}), std::pair(0, 0));  // only the space between
+}

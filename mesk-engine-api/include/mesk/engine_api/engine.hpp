@@ -258,6 +258,11 @@ public:
     // point, end_stroke_async on release. The stroke is recorded as one history
     // entry by apply_finished_strokes once its finisher thread has queued it.
     void begin_stroke(std::uint64_t layer_id, float x, float y);
+    // Builds ahead what the first stroke on the active layer would otherwise
+    // build on its press: the composite of the layers below it. The window
+    // calls it when a layer is made, so that its first stroke costs what the
+    // ones after it do.
+    void ready_strokes();
     void stroke_to(std::uint64_t layer_id, float x, float y, float pressure);
     void end_stroke_async(std::uint64_t layer_id);
     // Whether a finished stroke waits to be recorded (or is still being finished).

@@ -6,6 +6,7 @@
 #include <mesk/ui/widget.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mesk::ui {
@@ -30,8 +31,9 @@ public:
     Status update(const Event& event, Cursor cursor, Renderer& renderer, Clipboard& clipboard, std::vector<Msg>& out);
 
     // Draws the tree and its overlays; returns the cursor the top-most widget
-    // under the pointer asks for.
-    Interaction draw(Renderer& renderer, const DrawStyle& style, Cursor cursor);
+    // under the pointer asks for. With `only`, a frame that redraws a few
+    // rectangles within it, the widgets wholly outside it are skipped.
+    Interaction draw(Renderer& renderer, const DrawStyle& style, Cursor cursor, std::optional<Rect> only = {});
     Interaction mouse_interaction(Renderer& renderer, Cursor cursor);
     void operate(Renderer& renderer, Operation& operation);
 

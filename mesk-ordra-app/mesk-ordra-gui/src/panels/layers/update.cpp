@@ -124,6 +124,9 @@ ui::Task layers(App& app, msg::AddLayer&) {
         show_failure(app, std::string(kNoNewLayerText));
         return app.finish_update();
     }
+    // A new layer is usually painted on next: its first stroke should not
+    // have to composite what lies below it.
+    tab.engine.ready_strokes();
     tab.note_change();
     return refresh_tail(app);
 }
