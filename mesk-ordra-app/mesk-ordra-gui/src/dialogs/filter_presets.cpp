@@ -1,5 +1,6 @@
 #include "dialogs/filter_presets.hpp"
 
+#include <mesk/filter/catalogue.hpp>
 #include <mesk/filter/procedural.hpp>
 
 namespace mesk::ordra_gui {
@@ -10,11 +11,7 @@ nlohmann::json texture_preset_params(std::string_view name) {
 }
 
 std::optional<nlohmann::json> render_preset_params(std::string_view name) {
-    using nlohmann::json;
-    if (name == "clouds") return json{{"scale", 1.0}, {"roughness", 0.5}};
-    if (name == "emboss" || name == "find_edges") return json::object();
-    if (name == "add_noise") return json{{"amount", 0.1}};
-    return std::nullopt;
+    return filter::menu_preset_params(name);
 }
 
 }  // namespace mesk::ordra_gui
