@@ -148,6 +148,7 @@ constexpr std::array kCloudsPreset{PresetValue{"scale", 1.0}, PresetValue{"rough
 
 // In menu order within each section. A form's kind is the number its live
 // form is kept under; its place orders it within its panel group.
+// clang-format off: one row a filter
 const FilterRow kRows[] = {
     {"box_blur", "Box Blur", WithParams{box_blur}, menu(M::Blur, U::Form), form(0, C::Blur, 0, kBoxBlur)},
     {"gaussian_blur", "Gaussian Blur", WithParams{gaussian_blur}, menu(M::Blur, U::Form),
@@ -243,6 +244,7 @@ const FilterRow kRows[] = {
     {"reduce_colors", "", SelfMasking{reduce_colors}},
     {"border", "", WithParams{border}},
 };
+// clang-format on
 
 constexpr std::array<std::string_view, kCategoryCount> kCategoryNames{
     "", "Blur", "Sharpen", "Pixelate", "Distort", "Stylize", "Color & Light", "Restore", "Noise & Pattern"};

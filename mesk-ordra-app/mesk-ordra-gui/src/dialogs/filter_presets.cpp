@@ -10,8 +10,6 @@ nlohmann::json texture_preset_params(std::string_view name) {
     return params.is_null() ? nlohmann::json::object() : params;
 }
 
-std::optional<nlohmann::json> render_preset_params(std::string_view name) {
-    return filter::menu_preset_params(name);
-}
+std::optional<nlohmann::json> render_preset_params(std::string_view name) { return filter::menu_preset_params(name); }
 
 }  // namespace mesk::ordra_gui
