@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace mesk::filter {
 
@@ -136,9 +137,18 @@ constexpr MenuEntry menu(MenuSection section, MenuUse use, std::string_view labe
     return {section, use, label, false};
 }
 constexpr MenuEntry menu_by_alias(MenuSection section, MenuUse use) { return {section, use, {}, true}; }
+// An entry applied at once with fixed parameters.
+constexpr MenuEntry preset(MenuEntry entry, std::span<const PresetValue> values = {}) {
+    entry.preset = true;
+    entry.preset_values = values;
+    return entry;
+}
+constexpr std::array kAddNoisePreset{PresetValue{"amount", 0.1}};
+constexpr std::array kCloudsPreset{PresetValue{"scale", 1.0}, PresetValue{"roughness", 0.5}};
 
 // In menu order within each section. A form's kind is the number its live
 // form is kept under; its place orders it within its panel group.
+// clang-format off: one row a filter
 const FilterRow kRows[] = {
     {"box_blur", "Box Blur", WithParams{box_blur}, menu(M::Blur, U::Form), form(0, C::Blur, 0, kBoxBlur)},
     {"gaussian_blur", "Gaussian Blur", WithParams{gaussian_blur}, menu(M::Blur, U::Form),
@@ -153,7 +163,7 @@ const FilterRow kRows[] = {
      form(5, C::Distort, 0, kPinch)},
     {"twirl", "Twirl", WithParams{twirl}, menu(M::Distort, U::Form), form(6, C::Distort, 1, kTwirl)},
 
-    {"add_noise", "Add Noise", WithParams{add_noise}, menu(M::Noise, U::Noise)},
+    {"add_noise", "Add Noise", WithParams{add_noise}, preset(menu(M::Noise, U::Noise), kAddNoisePreset)},
     {"median_filter", "Median Filter", WithParams{median_filter}, menu_by_alias(M::Noise, U::Restore),
      aliased(form(22, C::Blur, 3, kMedian), "median")},
     {"dehaze", "Dehaze", WithParams{dehaze}, menu(M::Noise, U::Restore), form(23, C::Restore, 0, kDehaze)},
@@ -164,7 +174,7 @@ const FilterRow kRows[] = {
      form(8, C::Pixelate, 1, kCrystallize)},
     {"mosaic", "Mosaic", WithParams{mosaic}, menu(M::Pixelate, U::Pixelate), form(4, C::Pixelate, 0, kMosaic)},
 
-    {"clouds", "Clouds", WithParams{clouds}, menu(M::Render, U::Color)},
+    {"clouds", "Clouds", WithParams{clouds}, preset(menu(M::Render, U::Color), kCloudsPreset)},
 
     {"texture_clouds", "Clouds Texture", WithId{procedural_texture}, menu(M::Natural, U::Texture)},
     {"texture_grass", "Grass", WithId{procedural_texture}, menu(M::Natural, U::Texture)},
@@ -186,8 +196,8 @@ const FilterRow kRows[] = {
 
     {"sharpen", "Sharpen", WithoutParams{sharpen}, menu(M::SharpenRestore, U::Restore)},
 
-    {"emboss", "Emboss", WithoutParams{emboss}, menu(M::Stylize, U::Stylize)},
-    {"find_edges", "Find Edges", WithoutParams{find_edges}, menu(M::Stylize, U::Stylize)},
+    {"emboss", "Emboss", WithoutParams{emboss}, preset(menu(M::Stylize, U::Stylize))},
+    {"find_edges", "Find Edges", WithoutParams{find_edges}, preset(menu(M::Stylize, U::Stylize))},
     {"oil_paint", "Oil Paint", WithParams{oil_paint}, menu(M::Stylize, U::Stylize),
      form(7, C::Stylize, 0, kOilPaint)},
     {"posterize", "Posterize", WithParams{posterize}, menu(M::Stylize, U::Stylize),
@@ -234,6 +244,7 @@ const FilterRow kRows[] = {
     {"reduce_colors", "", SelfMasking{reduce_colors}},
     {"border", "", WithParams{border}},
 };
+// clang-format on
 
 constexpr std::array<std::string_view, kCategoryCount> kCategoryNames{
     "", "Blur", "Sharpen", "Pixelate", "Distort", "Stylize", "Color & Light", "Restore", "Noise & Pattern"};
@@ -251,6 +262,14 @@ const FilterRow* find_filter_row(std::string_view id) {
     for (const FilterRow& row : kRows)
         if (row.id.size() == id.size() && std::memcmp(row.id.data(), id.data(), id.size()) == 0) return &row;
     return nullptr;
+}
+
+std::optional<nlohmann::json> menu_preset_params(std::string_view id) {
+    const FilterRow* row = find_filter_row(id);
+    if (!row || !row->menu.preset) return std::nullopt;
+    nlohmann::json params = nlohmann::json::object();
+    for (const PresetValue& v : row->menu.preset_values) params[std::string(v.key)] = v.value;
+    return params;
 }
 
 std::string_view name_of(Category category) {

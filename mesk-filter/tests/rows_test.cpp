@@ -39,6 +39,20 @@ TEST(FilterRows, IdsNamesAndMenuEntriesAreCompleteAndUnique) {
         // entry needs a form to open.
         if (row.menu.by_alias) EXPECT_FALSE(row.form.alias.empty());
         if (row.menu.use == MenuUse::Form || row.menu.use == MenuUse::Pixelate) EXPECT_GE(row.form.kind, 0);
+        // A preset is applied at once by an entry of a preset group, each key
+        // given once; any other entry fixes no parameters.
+        std::set<std::string_view> preset_keys;
+        for (const PresetValue& v : row.menu.preset_values) {
+            EXPECT_FALSE(v.key.empty());
+            EXPECT_TRUE(preset_keys.insert(v.key).second) << "doubled preset key " << v.key;
+        }
+        const bool preset_group =
+            row.menu.use == MenuUse::Noise || row.menu.use == MenuUse::Color || row.menu.use == MenuUse::Stylize;
+        if (row.menu.preset) {
+            EXPECT_TRUE(preset_group);
+        } else {
+            EXPECT_TRUE(row.menu.preset_values.empty());
+        }
     }
     EXPECT_EQ(find_filter_row("Box_Blur"), nullptr);
     EXPECT_EQ(find_filter_row(""), nullptr);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,11 +93,21 @@ inline constexpr std::uint8_t kMenuSectionCount = 15;
 // in their group), or apply a fixed preset (a render preset, or a texture).
 enum class MenuUse : std::uint8_t { Form, Pixelate, Restore, Noise, Color, Stylize, Texture };
 
+// One parameter a menu entry's preset fixes.
+struct PresetValue {
+    std::string_view key;
+    double value = 0;
+};
+
 struct MenuEntry {
     MenuSection section = MenuSection::None;  // None: not in the menu
     MenuUse use = MenuUse::Form;
     std::string_view label = {};  // the filter's name when empty
     bool by_alias = false;        // the entry names the filter by its form's alias
+    // The entry applies the filter at once with these parameters (none for a
+    // filter that takes none) instead of opening its form.
+    bool preset = false;
+    std::span<const PresetValue> preset_values = {};
 };
 
 struct LiveForm {
@@ -121,6 +132,10 @@ std::span<const FilterRow> catalogue();
 
 // The row of an id, matched byte for byte; null when there is none.
 const FilterRow* find_filter_row(std::string_view id);
+
+// The parameters a menu entry's preset applies its filter with; none for an
+// id without a preset.
+std::optional<nlohmann::json> menu_preset_params(std::string_view id);
 
 std::string_view name_of(Category category);
 std::string_view name_of(MenuSection section);

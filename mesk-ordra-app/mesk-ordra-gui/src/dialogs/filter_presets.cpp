@@ -1,5 +1,6 @@
 #include "dialogs/filter_presets.hpp"
 
+#include <mesk/filter/catalogue.hpp>
 #include <mesk/filter/procedural.hpp>
 
 namespace mesk::ordra_gui {
@@ -9,12 +10,6 @@ nlohmann::json texture_preset_params(std::string_view name) {
     return params.is_null() ? nlohmann::json::object() : params;
 }
 
-std::optional<nlohmann::json> render_preset_params(std::string_view name) {
-    using nlohmann::json;
-    if (name == "clouds") return json{{"scale", 1.0}, {"roughness", 0.5}};
-    if (name == "emboss" || name == "find_edges") return json::object();
-    if (name == "add_noise") return json{{"amount", 0.1}};
-    return std::nullopt;
-}
+std::optional<nlohmann::json> render_preset_params(std::string_view name) { return filter::menu_preset_params(name); }
 
 }  // namespace mesk::ordra_gui

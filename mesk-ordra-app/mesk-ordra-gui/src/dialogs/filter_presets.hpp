@@ -14,8 +14,9 @@ namespace mesk::ordra_gui {
 // the empty object for any other name.
 nlohmann::json texture_preset_params(std::string_view name);
 
-// The parameters of "clouds", "emboss", "find_edges" and "add_noise"; none
-// for any other name, whose form opens instead.
+// The parameters a render or stylize entry of the Filter menu applies at once
+// ("clouds", "emboss", ...), from the filter catalogue's rows; none for any
+// other name, whose form opens instead.
 std::optional<nlohmann::json> render_preset_params(std::string_view name);
 
 }  // namespace mesk::ordra_gui

@@ -1,11 +1,11 @@
 #pragma once
 // Messages of one handler group: live filters and dialog opening (handled in panels/filters/update.cpp).
 
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include "dialogs/dialog_kind.hpp"
 #include "dialogs/filter_dialog_kind.hpp"
 #include "messages/common.hpp"
-#include <memory>
-#include <nlohmann/json_fwd.hpp>
 
 namespace mesk::ordra_gui {
 

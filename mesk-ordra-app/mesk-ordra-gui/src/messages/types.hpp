@@ -3,7 +3,6 @@
 // panels, dialogs, filter dialogs and menus are not here: each group header
 // includes the one it carries, so a change to a list reaches only its users.
 
-
 #include <array>
 #include <chrono>
 #include <cstddef>

@@ -3,8 +3,8 @@
 #include "painting/press.hpp"
 
 #include "document/document_tab.hpp"
-#include "painting/clone_stamp_messages.hpp"
 #include "messages/clone.hpp"
+#include "painting/clone_stamp_messages.hpp"
 
 #include <mesk/ordra_canvas_core/perf.hpp>
 

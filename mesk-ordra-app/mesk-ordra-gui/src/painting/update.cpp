@@ -3,11 +3,7 @@
 // tools, and the poll that records strokes finished in the background. The
 // other tools get their follow-up messages here.
 #include "app/handlers.hpp"
-#include "settings/control_ranges.hpp"
 #include "app/status.hpp"
-#include "painting/clone_stamp_messages.hpp"
-#include "painting/press.hpp"
-#include "painting/red_eye_tool.hpp"
 #include "dialogs/hosting.hpp"
 #include "document/document_tab.hpp"
 #include "messages/clone.hpp"
@@ -18,6 +14,10 @@
 #include "messages/ticks.hpp"
 #include "messages/tool_drags.hpp"
 #include "messages/transform.hpp"
+#include "painting/clone_stamp_messages.hpp"
+#include "painting/press.hpp"
+#include "painting/red_eye_tool.hpp"
+#include "settings/control_ranges.hpp"
 #include "tools/tool_traits.hpp"
 
 #include <mesk/engine_api/mask_paint.hpp>
@@ -472,7 +472,6 @@ ui::Task paint(App& app, msg::CanvasDragged& m) {
     if (!is_brush_tool(k)) return drag_follow_up(app, m.x, m.y);
     return drag_brush(app, m);
 }
-
 
 namespace {
 

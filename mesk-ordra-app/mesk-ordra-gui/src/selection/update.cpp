@@ -2,11 +2,11 @@
 // Inverse, the selection mode, Save and Load Selection, Selection to Layer
 // Mask, the quick mask and Clear.
 #include "app/handlers.hpp"
-#include "painting/press.hpp"
 #include "document/document_tab.hpp"
 #include "messages/selection.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
+#include "painting/press.hpp"
 #include "selection/combine_mode.hpp"
 
 #include <mesk/support/numeric.hpp>

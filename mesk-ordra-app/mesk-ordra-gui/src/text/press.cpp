@@ -1,12 +1,12 @@
 // The Text tool's canvas press: edit the top-most text layer under the
 // pointer, grab a handle of the running edit's box, or start a new text at
 // the press point.
-#include "app/app.hpp"
-#include "painting/inline_text_editor.hpp"
 #include "painting/press.hpp"
+#include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_box.hpp"
 #include "messages/text_edit.hpp"
+#include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
 

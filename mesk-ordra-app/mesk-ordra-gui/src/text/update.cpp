@@ -2,15 +2,15 @@
 // from the "Content:" field, feeding the editor, focusing it, and ending the
 // edit by accepting ("Add Text" / "Edit Text") or cancelling it.
 #include "app/app.hpp"
-#include "painting/inline_text_editor.hpp"
+#include "app/handlers.hpp"
 #include "document/document_tab.hpp"
 #include "messages/text_box.hpp"
 #include "messages/text_edit.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
+#include "painting/inline_text_editor.hpp"
 #include "text/inline_edit.hpp"
 #include "text/text_box.hpp"
-#include "app/handlers.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/support/angles.hpp>

@@ -4,11 +4,11 @@
 #include "rgba_pixels.hpp"
 #include "test_support.hpp"
 
+#include "app/status.hpp"
+#include "painting/clone_stamp_messages.hpp"
+#include "painting/red_eye_tool.hpp"
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
-#include "painting/clone_stamp_messages.hpp"
-#include "app/status.hpp"
-#include "painting/red_eye_tool.hpp"
 
 #include <mesk/protocol/layer_id.hpp>
 

@@ -2,10 +2,10 @@
 
 #include "app/app.hpp"
 #include "app/handlers.hpp"
-#include "painting/press.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
+#include "painting/press.hpp"
 
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/ui/task.hpp>

@@ -18,22 +18,22 @@ namespace {
 
 void apply_pen_event(TabletInput& pen, PenEventKind kind, float x, float y) {
     switch (kind) {
-    case PenEventKind::Position:
-        pen.position = std::pair{x, y};
-        pen.contact = true;
-        break;
-    case PenEventKind::Pressure:
-        pen.pressure = std::clamp(x, 0.0f, 1.0f);
-        pen.pressure_state = 2;
-        pen.sample_flags = 0;
-        break;
-    case PenEventKind::Contact: pen.contact = true; break;
-    case PenEventKind::Lift:
-        pen.pressure = 1.0f;
-        pen.contact = false;
-        pen.pressure_state = 0;
-        break;
-    default: break;  // a driver's unknown kind changes nothing
+        case PenEventKind::Position:
+            pen.position = std::pair{x, y};
+            pen.contact = true;
+            break;
+        case PenEventKind::Pressure:
+            pen.pressure = std::clamp(x, 0.0f, 1.0f);
+            pen.pressure_state = 2;
+            pen.sample_flags = 0;
+            break;
+        case PenEventKind::Contact: pen.contact = true; break;
+        case PenEventKind::Lift:
+            pen.pressure = 1.0f;
+            pen.contact = false;
+            pen.pressure_state = 0;
+            break;
+        default: break;  // a driver's unknown kind changes nothing
     }
 }
 

@@ -66,6 +66,7 @@ struct Plain {
     static constexpr Range range = R;
 };
 
+// clang-format off: one row a line
 using PlainSetters = std::tuple<
     Plain<msg::SetBrushOpacity, &BrushParams::opacity>,
     Plain<msg::SetBrushHardness, &BrushParams::hardness>,
@@ -119,6 +120,7 @@ using PlainSetters = std::tuple<
     Plain<msg::SetSprayDensity, &ToolSettings::spray_density>,
     Plain<msg::SetGradientType, &ToolSettings::gradient_type>,
     Plain<msg::SetGradientOpacity, &ToolSettings::gradient_opacity, kWithin>>;
+// clang-format on
 
 template <class M, class... Rows>
 constexpr int rows_of = (0 + ... + int(std::is_same_v<M, typename Rows::message>));
