@@ -4,8 +4,8 @@
 #include "test_support.hpp"
 
 #include "canvas/inline_text_editor.hpp"
-#include "panels/canvas/view.hpp"
 #include "panels/canvas/input.hpp"
+#include "panels/canvas/view.hpp"
 #include "settings/ui_metrics.hpp"
 #include "ui_driver.hpp"
 #include "view_pictures.hpp"
