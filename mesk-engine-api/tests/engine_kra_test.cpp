@@ -79,8 +79,8 @@ TEST(EngineKra, TextLayersComeBackDrawn) {
     Engine src = make_engine(120, 40, true);
     ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
     const auto id = src.create_text_layer("Hello", text::kDefaultFontName, 24.0f, 10.0f, 5.0f,
-                                          protocol::pack_color({20, 40, 200, 255}), 0.0f,
-                                          protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
+                                          protocol::pack_color({20, 40, 200, 255}), 0.0f, protocol::TextAlignment::Left,
+                                          protocol::TextOrientation::Horizontal, {});
     const Bytes drawn = *src.layer_pixels(id);
     ASSERT_TRUE(std::ranges::any_of(drawn, [](std::uint8_t v) { return v != 0; }));
     const auto path = scratch_home() / "text.kra";

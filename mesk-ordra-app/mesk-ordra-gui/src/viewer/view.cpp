@@ -166,12 +166,12 @@ ui::Element picture_column(const ViewerState& state, const ThemePalette& palette
             .height(ui::Length::fill())
             .align_x(ui::Alignment::Center);
     }();
-    ui::Element area = ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})),
-                               std::move(centre),
-                               label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
-                           .width(ui::Length::fill())
-                           .height(ui::Length::fill())
-                           .align_y(ui::Alignment::Start);
+    ui::Element area =
+        ui::row(label_button("  <  ", overlay_button_style(), ui::Msg(msg::ViewerPreviousImage{})), std::move(centre),
+                label_button("  >  ", overlay_button_style(), ui::Msg(msg::ViewerNextImage{})))
+            .width(ui::Length::fill())
+            .height(ui::Length::fill())
+            .align_y(ui::Alignment::Start);
     return ui::column(header, rule(), std::move(area)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 

@@ -137,9 +137,9 @@ TEST(TextBoxDrag, AReleaseWithoutADragOnlyRefocuses) {
 TEST(TextMove, TheMoveToolMovesATextLayerAsOneStep) {
     App app = app_with_canvas(400, 300);
     auto& engine = app.active_tab().engine;
-    const auto id = engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
-                                             mesk::protocol::TextAlignment::Left,
-                                             mesk::protocol::TextOrientation::Horizontal, {});
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
     app.update(msg::SelectLayer{id});
     ASSERT_EQ(engine.document.active_layer_id(), id);
     const auto before = *engine.text_layer_data(id);

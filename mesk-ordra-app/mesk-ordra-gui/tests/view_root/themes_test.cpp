@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cctype>
-#include <fmt/format.h>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;

@@ -1,11 +1,11 @@
 // The viewer screen as data: the top bar, the three layouts with their texts
 // per state, the thumbnail grid and the folder tree; and pictures of it.
+#include "viewer/view.hpp"
 #include "test_support.hpp"
-#include "ui_driver.hpp"
 #include "theme/theme_palette.hpp"
+#include "ui_driver.hpp"
 #include "viewer/browser_pane.hpp"
 #include "viewer/folder_pane.hpp"
-#include "viewer/view.hpp"
 
 #include <mesk/io/codec.hpp>
 #include <mesk/ui/container.hpp>

@@ -401,13 +401,15 @@ void cancel_expand_canvas(App& app) {
 
 ui::Task update(App& app, msg::SetImageSizeWidth& m) {
     app.image_size_width = m.value;
-    if (const auto sides = opening_sides(app)) app.image_size_height = proportional_side(m.value, sides->first, sides->second);
+    if (const auto sides = opening_sides(app))
+        app.image_size_height = proportional_side(m.value, sides->first, sides->second);
     return app.finish_update();
 }
 
 ui::Task update(App& app, msg::SetImageSizeHeight& m) {
     app.image_size_height = m.value;
-    if (const auto sides = opening_sides(app)) app.image_size_width = proportional_side(m.value, sides->second, sides->first);
+    if (const auto sides = opening_sides(app))
+        app.image_size_width = proportional_side(m.value, sides->second, sides->first);
     return app.finish_update();
 }
 

@@ -5,8 +5,8 @@
 #include "painting/inline_text_editor.hpp"
 
 #include "app/app.hpp"
-#include "settings/ui_metrics.hpp"
 #include "document/document_tab.hpp"
+#include "settings/ui_metrics.hpp"
 #include "tasks/run.hpp"
 #include "text/text_box.hpp"
 

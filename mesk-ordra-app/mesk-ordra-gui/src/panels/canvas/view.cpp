@@ -145,7 +145,8 @@ std::pair<float, float> shape_action_bar_size(float text_size) {
     for (std::string_view label : kActionLabels) characters += label.size();
     constexpr float kButtonFrame = 2 * 8 + 2;  // padding and border of one button
     constexpr float kButtons = std::size(kActionLabels);
-    const float width = 0.62f * text_size * static_cast<float>(characters) + kButtons * kButtonFrame + (kButtons - 1) * 4;
+    const float width =
+        0.62f * text_size * static_cast<float>(characters) + kButtons * kButtonFrame + (kButtons - 1) * 4;
     return {width, 1.3f * text_size + 15};
 }
 
@@ -212,8 +213,9 @@ ui::Element canvas_panel_view(const PanelInput& in) {
     area.push_see_through(overlay_canvas(in.overlay));
     if (in.inline_editor && in.inline_editor->content) area.push(inline_text_editor_element(*in.inline_editor));
     if (in.shape_bounds) {
-        const auto [left, top] = shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w,
-                                                           in.canvas_h, in.pan_offset, shape_action_bar_size(in.text_size));
+        const auto [left, top] =
+            shape_action_bar_position(*in.shape_bounds, in.zoom, in.viewport_size, in.canvas_w, in.canvas_h,
+                                      in.pan_offset, shape_action_bar_size(in.text_size));
         auto bar = ui::row(action_button(kActionLabels[0], msg::ApplyShapeEdit{}, in),
                            action_button(kActionLabels[1], msg::CancelShapeEdit{}, in),
                            action_button(kActionLabels[2], msg::FlipShapeHorizontal{}, in),
