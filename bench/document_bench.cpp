@@ -131,7 +131,7 @@ BENCHMARK(BM_FirstStroke)
     ->UseRealTime();
 
 // Readying a layer just made for its first stroke.
-void BM_ReadyStrokes(benchmark::State& state) {
+void BM_ReadyStrokes(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     Engine e = make_engine(1);
     setup_brush(e);
     e.pre_tile_all_layers();

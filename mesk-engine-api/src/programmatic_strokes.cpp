@@ -265,11 +265,11 @@ void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std
     EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;
     doc.composite_dirty = true;
-    doc.dirty_bounds = doc.dirty_bounds ? document::Rect{std::min(doc.dirty_bounds->x0, changed->x0),
-                                                         std::min(doc.dirty_bounds->y0, changed->y0),
-                                                         std::max(doc.dirty_bounds->x1, changed->x1),
-                                                         std::max(doc.dirty_bounds->y1, changed->y1)}
-                                        : *changed;
+    doc.dirty_bounds =
+        doc.dirty_bounds
+            ? document::Rect{std::min(doc.dirty_bounds->x0, changed->x0), std::min(doc.dirty_bounds->y0, changed->y0),
+                             std::max(doc.dirty_bounds->x1, changed->x1), std::max(doc.dirty_bounds->y1, changed->y1)}
+            : *changed;
     const auto impasto = document::ImpastoState::of(l);
     doc.record_paint_edit(doc.active_layer, std::move(before), rows_of(l.pixels, l.width, *changed, 4), *changed,
                           "Flood Fill", std::nullopt, std::nullopt, impasto, impasto);

@@ -99,7 +99,9 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
     // the new colour, is what ends the fill, and it marks the pixels to paint.
     constexpr std::uint8_t kSeen = 1, kPaint = 2;
     std::vector<std::uint8_t> seen;
-    const auto index = [&](std::uint32_t px, std::uint32_t py) { return static_cast<std::size_t>(py) * layer.width + px; };
+    const auto index = [&](std::uint32_t px, std::uint32_t py) {
+        return static_cast<std::size_t>(py) * layer.width + px;
+    };
     if (!contiguous) {
         for (std::uint32_t py = 0; py < layer.height; ++py)
             for (std::uint32_t px = 0; px < layer.width; ++px)
@@ -135,8 +137,8 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
     // Painting a pixel changes no other, so the test of the first pass still holds.
     for (std::uint32_t py = y0; py < y1; ++py)
         for (std::uint32_t px = x0; px < x1; ++px) {
-            const bool paint = contiguous ? seen[index(px, py)] == kPaint
-                                          : matches(px, py) && read(pixel(layer, px, py)) != color;
+            const bool paint =
+                contiguous ? seen[index(px, py)] == kPaint : matches(px, py) && read(pixel(layer, px, py)) != color;
             if (paint) store(pixel(layer, px, py), color);
         }
     layer.dirty = true;

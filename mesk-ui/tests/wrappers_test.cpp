@@ -185,6 +185,6 @@ TEST(PartialFrame, SkipsWidgetsWhollyOutsideTheRedrawnRectangles) {
     };
     EXPECT_EQ(draws(std::nullopt), std::pair(1, 1));
     EXPECT_EQ(draws(Rect{210, 10, 20, 20}), std::pair(0, 1));
-    EXPECT_EQ(draws(Rect{90, 40, 120, 5}), std::pair(1, 1));  // reaches into both
+    EXPECT_EQ(draws(Rect{90, 40, 120, 5}), std::pair(1, 1));   // reaches into both
     EXPECT_EQ(draws(Rect{120, 10, 50, 50}), std::pair(0, 0));  // only the space between
 }

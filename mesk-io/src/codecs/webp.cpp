@@ -74,8 +74,7 @@ DecodeResult decode_webp(Bytes data) {
     if (!made) return std::unexpected(made.error());
     // The stream is handed to the decoder a piece at a time, so that watched
     // work hears of the rows decoded and may stop between pieces.
-    WebPIDecoder* decoder =
-        WebPINewRGB(MODE_RGBA, made->samples.data(), made->samples.size(), features.width * 4);
+    WebPIDecoder* decoder = WebPINewRGB(MODE_RGBA, made->samples.data(), made->samples.size(), features.width * 4);
     if (!decoder) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "cannot create decoder"));
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     for (std::size_t fed = 0; status == VP8_STATUS_SUSPENDED && fed < data.size();) {
@@ -87,11 +86,11 @@ DecodeResult decode_webp(Bytes data) {
         status = WebPIUpdate(decoder, data.data(), fed);
         int rows = 0;
         if (WebPIDecGetRGB(decoder, &rows, nullptr, nullptr, nullptr))
-            progress::report(static_cast<std::uint64_t>(std::max(rows, 0)), static_cast<std::uint64_t>(features.height));
+            progress::report(static_cast<std::uint64_t>(std::max(rows, 0)),
+                             static_cast<std::uint64_t>(features.height));
     }
     WebPIDelete(decoder);
-    if (status != VP8_STATUS_OK)
-        return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
+    if (status != VP8_STATUS_OK) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
     return std::move(*made);
 }
 
