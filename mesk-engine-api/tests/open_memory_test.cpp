@@ -203,7 +203,7 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     ASSERT_TRUE(o.result) << o.result.error();
     const std::int64_t pixels = std::int64_t{7432} * 9222 * 4;
     EXPECT_EQ(engine.document.layers.at(0).pixels.size(), static_cast<std::size_t>(pixels));
-    EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB);
+    EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB + resident_memory::sanitizer_share(2 * pixels));
 }
 
 TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
