@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "sanitizer.hpp"
+
 namespace mesk::resident_memory {
 
 namespace detail {
@@ -44,21 +46,11 @@ inline bool start() {
 // The bytes the peak resident size rose above the start of the watch.
 inline std::int64_t peak_growth() { return detail::status_bytes("VmHWM") - detail::baseline(); }
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
 // What the address sanitizer itself keeps resident beside `bytes` of work:
 // an eighth in shadow memory, and red zones and freed blocks it holds back.
 // Nothing in a normal build, where the bounds hold as written.
-inline constexpr std::int64_t sanitizer_share(std::int64_t bytes) { return kAddressSanitizer ? bytes / 4 : 0; }
+inline constexpr std::int64_t sanitizer_share(std::int64_t bytes) {
+    return mesk::testing::kAddressSanitizer ? bytes / 4 : 0;
+}
 
 }  // namespace mesk::resident_memory

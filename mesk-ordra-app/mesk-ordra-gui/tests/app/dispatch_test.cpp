@@ -1,8 +1,9 @@
 // The message table and the update frame: numbers, dispatch of every message,
 // plug-in events, the shared no-op handler, and the small handler groups
 // around the painting road (colours, window, pen poll, layer selection).
-#include "test_support.hpp"
 #include "rendered_now.hpp"
+#include "sanitizer.hpp"
+#include "test_support.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -68,13 +69,8 @@ TEST(UpdateFrame, AnExpiredStatusMessageIsDropped) {
 // lives on, the step is dropped with a word in the window and the document
 // is as it was.
 TEST(UpdateFrame, AStepThatRunsOutOfMemoryIsDroppedAndTheProgramLivesOn) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
-#endif
-#endif
+    if (mesk::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(new_document_past_the_memory_cap(), ::testing::ExitedWithCode(0), "");
 }

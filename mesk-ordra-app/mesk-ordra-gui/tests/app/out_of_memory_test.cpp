@@ -5,6 +5,7 @@
 #include "dispatch_fixture.hpp"
 #include "filter_param.hpp"
 #include "finish_work.hpp"
+#include "sanitizer.hpp"
 
 #include <mesk/support/memory.hpp>
 #include <mesk/ui/file_dialog.hpp>
@@ -69,13 +70,8 @@ void open_file(App& app, const fs::path& path) {
 }
 
 TEST(OutOfMemory, AnOpenOrAFilterThatRunsOutIsShownAndChangesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
-#endif
-#endif
+    if (mesk::testing::kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer's own allocator ends the process at the cap";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Case cases[] = {
         // 132 bytes declaring 20000 x 20000 pixels: 1.6 GB that are not there.
