@@ -22,6 +22,13 @@ bool shows_stroke(const Picture& p, const Box& picture) {
     return p.count(band, [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; }) > std::size_t(band.width) * 4;
 }
 
+// A stroke on a new layer over the red picture: layers a PNG cannot hold.
+void paint_on_a_new_layer(Mesk& mesk) {
+    const Box picture = find_picture(mesk, kRed);
+    run_command(mesk, "New Layer");
+    paint_stroke(mesk, picture);
+}
+
 TEST(EndToEndSaving, AnOpenFileOpensOnceAndAChangeOnDiskIsAskedAbout) {
     Display display;
     Mesk::Options options = picture_run(kRed);
@@ -104,9 +111,7 @@ TEST(EndToEndSaving, LayersAreFlattenedIntoAPictureOnlyWhenTheUserAgrees) {
     Mesk mesk(display, test_name(), picture_run(kRed));
     const std::filesystem::path png = mesk.home() / "picture.png";
     const auto original = bytes_of(png);
-    const Box picture = find_picture(mesk, kRed);
-    run_command(mesk, "New Layer");
-    paint_stroke(mesk, picture);
+    paint_on_a_new_layer(mesk);
 
     // Ctrl+S asks; Cancel writes nothing.
     mesk.key("s", kControl);
@@ -135,9 +140,7 @@ TEST(EndToEndSaving, SaveFromTheClosePromptAsksBeforeFlattening) {
     Mesk mesk(display, test_name(), picture_run(kRed));
     const std::filesystem::path png = mesk.home() / "picture.png";
     const auto original = bytes_of(png);
-    const Box picture = find_picture(mesk, kRed);
-    run_command(mesk, "New Layer");
-    paint_stroke(mesk, picture);
+    paint_on_a_new_layer(mesk);
 
     // The flatten question replaces the close prompt's text above its buttons.
     const auto flatten_question = [&] {
