@@ -38,8 +38,11 @@ TEST(EndToEndFileDialogs, SaveAsWritesItsOwnDocumentWhileAnotherTabIsClicked) {
     EXPECT_EQ(saved->width, 300u) << "the second document is the one saved";
     EXPECT_EQ(saved->height, 200u);
     EXPECT_EQ(saved->pixels[2], kBlue.b);
-    EXPECT_GT(mesk.capture().count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }), 50'000u)
-        << "the click reached the tab behind the file dialog";
+    // The window may still be drawing the end of the save: wait until it
+    // shows a document, which must be the second one.
+    mesk.wait_picture(
+        [](const Picture& p) { return p.count(layout::kCanvasArea, [](Rgb c) { return near(c, kBlue); }) > 50'000u; },
+        "the second document still shown (the click must not reach the tab behind the file dialog)");
     // The first document's file is as it was, and its tab still shows it.
     EXPECT_EQ(files::read_file(mesk.home() / "picture.png", 1 << 20), original);
     mesk.click({layout::kFirstTabX, layout::kTabRowY});
