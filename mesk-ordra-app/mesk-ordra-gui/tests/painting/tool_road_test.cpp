@@ -449,7 +449,7 @@ TEST(SelectionCommit, PolygonClicksAndSmartSelectCombineAndUndoLikeTheOtherTools
         {"polygon",
          [](App& app) {
              app.update(msg::SelectTool{Tool{ToolKind::PolygonSelect}});
-             for (const auto [x, y] : {std::pair{40, 30}, {50, 30}, {50, 40}, {40, 30}}) press(app, float(x), float(y));
+             for (const auto& [x, y] : {std::pair{40, 30}, {50, 30}, {50, 40}, {40, 30}}) press(app, float(x), float(y));
          }},
         {"smart select",
          [](App& app) {
@@ -522,7 +522,7 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
     };
     const auto polygon = [](App& app) {
         select(app, ToolKind::PolygonSelect);
-        for (const auto [x, y] : {std::pair{10, 10}, {50, 10}, {50, 40}, {10, 10}}) press(app, float(x), float(y));
+        for (const auto& [x, y] : {std::pair{10, 10}, {50, 10}, {50, 40}, {10, 10}}) press(app, float(x), float(y));
     };
     const auto wand = [](App& app) {
         // The wand takes the left part, which a stripe at x = 32 bounds.
