@@ -33,7 +33,7 @@ TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
     } cases[] = {
         {"canvas-32000.svg",
          text(svg_document("<path d=\"M0 0 L10 10\" stroke=\"red\"/>", "width=\"32000\" height=\"32000\"")),
-         "32000 × 32000 pixels need 3.8 GiB; this machine allows 2.9 GiB for one picture"},
+         "32000 × 32000 pixels need 3.8 GiB; 2.9 GiB of the "},
         {"million-empty-elements.svgz", gzipped(testing::svg_many_elements()),
          "the maximum number of SVG elements has been reached"},
         {"huge-numbers-in-a-path.svg", text(svg_document("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),

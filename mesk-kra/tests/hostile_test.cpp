@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "allocation_watch.hpp"
+#include "budget_text.hpp"
 #include "hostile_seed.hpp"
 #include "kra_archive.hpp"
 
@@ -102,7 +103,7 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
         const char* name;
         Bytes file;
         std::uint64_t budget;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"shape-layer-on-16000-canvas.kra",
          archive({{"maindoc.xml", maindoc(16000, 16000, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
@@ -110,7 +111,7 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">"
                    "<rect x=\"0\" y=\"0\" width=\"16000\" height=\"16000\" fill=\"#ff0000\"/></svg>"}}),
          256ULL << 20,
-         "The pixels of layer 'S' on a 16000 × 16000 canvas need 977 MiB; this machine allows 256 MiB for one picture"},
+         "The pixels of layer 'S' on a 16000 × 16000 canvas need 977 MiB; " + mesk::testing::budget_free("256 MiB")},
         {"shape-stroke-width-1e30.kra",
          archive({{"maindoc.xml", maindoc(512, 512, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
                   {"d/layers/s.shapelayer/content.svg",
@@ -149,8 +150,8 @@ TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     const auto refused = open_watched(filled, 64ULL << 20);
     ASSERT_FALSE(refused.layers);
     EXPECT_TRUE(refused.layers.error().starts_with("The pixels of layer 'Empty ")) << refused.layers.error();
-    EXPECT_TRUE(refused.layers.error().ends_with(
-        " on a 2048 × 2048 canvas need 16 MiB more, 80 MiB in all; this machine allows 64 MiB for one picture"))
+    EXPECT_TRUE(refused.layers.error().ends_with(" on a 2048 × 2048 canvas need 16 MiB more, 80 MiB in all; " +
+                                                 mesk::testing::budget_free("64 MiB")))
         << refused.layers.error();
     // Within room for them all, they open filled.
     const auto whole = open_watched(filled, 256ULL << 20);

@@ -139,9 +139,8 @@ public:
             if (!z->complete && !z->more && z->bytes.size() < room) return cut_short(what, m);
             if (z->more) {
                 if (room < limits_.max_buffer_bytes)
-                    return std::unexpected(fmt::format(
-                        "The masks and maps of layer '{}' need more than {}; this machine allows {} for one picture",
-                        m.name, memory::size_text(budget_.used() + room), memory::size_text(budget_.limit())));
+                    return std::unexpected(
+                        budget_.refusal_over(fmt::format("The masks and maps of layer '{}'", m.name)));
                 return std::unexpected(fmt::format("MESK pixel decompression failed: the data is larger than {} bytes", room));
             }
             out = std::move(z->bytes);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "budget_text.hpp"
 #include "mesk/native/header.hpp"
 #include "mesk/support/files.hpp"
 #include "mesk/support/log.hpp"
@@ -465,7 +466,8 @@ TEST(NativeDocument, HostileFilesFailClearlyOrStayBounded) {
     for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, drawn.size());
     const std::string refused = load_error(make_file(4, doc_json(many), drawn), limits);
     EXPECT_TRUE(refused.starts_with("The pixels of layer 'L' of 1024 × 256 need ")) << refused;
-    EXPECT_TRUE(refused.ends_with("; this machine allows 4 MiB for one picture")) << refused;
+    // 4 MiB and a little more read apart from the 4 MiB that is free.
+    EXPECT_TRUE(refused.ends_with(" 4.1 MiB in all; " + mesk::testing::budget_free("4.0 MiB"))) << refused;
     const auto empty = zlib(std::vector<std::uint8_t>(1024 * 256 * 4, 0));
     many.clear();
     for (int i = 0; i < 8; ++i) many += (i ? "," : "") + layer_json(1024, 256, 0, empty.size());

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <string>
+
 #include "allocation_watch.hpp"
+#include "budget_text.hpp"
 #include "deflate_stream.hpp"
 #include "hostile_seed.hpp"
 #include "mesk/psd/psd_import.hpp"
@@ -53,11 +56,11 @@ TEST(PsdHostile, FilesThatDeclareMoreThanTheyHoldFailWithTheirSizeBeforeAllocati
     const struct {
         const char* name;
         Bytes file;
-        const char* error;
+        std::string error;
     } cases[] = {
         // An RLE layer 30000 pixels wide without a byte of pixel data.
         {"rle-layer-without-data.psd", one_layer(30000, 30000, 1, {}),
-         "30000 × 30000 pixels need 3.4 GiB; this machine allows 2.9 GiB for one picture"},
+         "30000 × 30000 pixels need 3.4 GiB; " + mesk::testing::budget_free("2.9 GiB")},
         // A ZIP layer that declares 20000 × 20000 samples and holds 64 KiB of them.
         {"zip-layer-cut-short.psd", one_layer(64, 20000, 2, deflated(Bytes(64 << 10, 7))),
          "Failed to parse PSD layer: 'Layer 'declared': ZIP channel data is too short'."},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "budget_text.hpp"
 #include "deflate_stream.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/psd/psd_import.hpp"
@@ -237,7 +238,7 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 64ULL << 20;
     auto r = import_psd(build_psd(big), limits);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "2 layers of 3000 × 3000 pixels need 69 MiB; this machine allows 64 MiB for one picture");
+    EXPECT_EQ(r.error(), "2 layers of 3000 × 3000 pixels need 69 MiB; " + mesk::testing::budget_free("64 MiB"));
     limits.max_total_bytes = 80ULL << 20;
     EXPECT_TRUE(import_psd(build_psd(big), limits));
     // Small layers on a huge canvas book the rows they cover, not the canvas:
@@ -258,9 +259,8 @@ TEST(Import, Refusals) {
     limits.max_total_bytes = 64ULL << 10;
     r = import_psd(huge_file, limits);
     ASSERT_FALSE(r);
-    EXPECT_EQ(
-        r.error(),
-        "The pixels of 8 layers on a 30000 × 30000 canvas need 128 KiB; this machine allows 64 KiB for one picture");
+    EXPECT_EQ(r.error(),
+              "The pixels of 8 layers on a 30000 × 30000 canvas need 128 KiB; " + mesk::testing::budget_free("64 KiB"));
     EXPECT_FALSE(import_psd_file("/nonexistent/dir/file.psd"));
     // Image resources copied into every layer count against the limit too.
     BFile resources;

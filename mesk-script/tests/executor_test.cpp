@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_watch.hpp"
+#include "budget_text.hpp"
 #include "hostile_seed.hpp"
 
 using namespace mesk::script;
@@ -175,9 +176,10 @@ TEST(ScriptExecutor, WorkAndMemoryStopARunBeforeTheCommandThatWouldPassThem) {
     limits = {};
     limits.picture_budget = 16ULL << 20;
     // Each new layer counts twice: itself and the copy its undo step keeps.
+    // 33 × 2 × 256 KiB is a little over 16 MiB: the sizes read apart.
     EXPECT_EQ(run_limited(layered, many_layers, limits),
-              "the script stopped: 33 layers of 256 × 256 pixels with 32 undo copies need 16 MiB; this machine "
-              "allows 16 MiB for one picture");
+              "the script stopped: 33 layers of 256 × 256 pixels with 32 undo copies need 16.2 MiB; " +
+                  mesk::testing::budget_free("16.0 MiB"));
     EXPECT_EQ(layered.document.layers.size(), 32u);
 }
 

@@ -128,8 +128,9 @@ std::uint64_t Account::room() const {
 std::expected<void, std::string> Account::check(std::uint64_t bytes, std::string_view what) const {
     const std::uint64_t free = room();
     if (bytes <= free) return {};
-    return std::unexpected(fmt::format("{} need {}; {} of the {} memory budget is free", what, size_text(bytes),
-                                       size_text(free), size_text(limit())));
+    const auto [need, left] = sizes_apart(bytes, free);
+    return std::unexpected(fmt::format("{} need {}; {} of the {} memory budget is free", what, need, left,
+                                       size_text(std::max(limit(), free))));
 }
 
 void Account::release(std::uint64_t bytes) {
@@ -150,24 +151,61 @@ std::uint64_t written_rows_bytes(std::uint64_t row_bytes, std::uint64_t span_byt
     return times(pages > row_bytes / kPage ? row_bytes : pages * kPage, rows);
 }
 
+namespace {
+
+// A unit for sizes shown to people and the decimals it is shown with.
+struct Unit {
+    std::uint64_t bytes;
+    const char* name;
+    int decimals;
+};
+
+Unit unit_of(std::uint64_t bytes) {
+    if (bytes >= (1ULL << 30)) return {1ULL << 30, "GiB", 1};
+    if (bytes >= (1ULL << 20)) return {1ULL << 20, "MiB", 0};
+    if (bytes >= (1ULL << 10)) return {1ULL << 10, "KiB", 0};
+    return {1, "bytes", 0};
+}
+
+std::string in_unit(std::uint64_t bytes, const Unit& unit, int decimals) {
+    if (unit.bytes == 1) return fmt::format("{} bytes", bytes);
+    return fmt::format("{:.{}f} {}", static_cast<double>(bytes) / static_cast<double>(unit.bytes), decimals, unit.name);
+}
+
+// The value a size reads as once written, in bytes.
+double shown(std::uint64_t bytes, const Unit& unit, int decimals) {
+    return std::strtod(in_unit(bytes, unit, decimals).c_str(), nullptr) * static_cast<double>(unit.bytes);
+}
+
+}  // namespace
+
 std::string size_text(std::uint64_t bytes) {
-    const double b = static_cast<double>(bytes);
-    if (bytes >= (1ULL << 30)) return fmt::format("{:.1f} GiB", b / static_cast<double>(1ULL << 30));
-    if (bytes >= (1ULL << 20)) return fmt::format("{:.0f} MiB", b / static_cast<double>(1ULL << 20));
-    if (bytes >= (1ULL << 10)) return fmt::format("{:.0f} KiB", b / static_cast<double>(1ULL << 10));
-    return fmt::format("{} bytes", bytes);
+    const Unit unit = unit_of(bytes);
+    return in_unit(bytes, unit, unit.decimals);
+}
+
+std::pair<std::string, std::string> sizes_apart(std::uint64_t need, std::uint64_t have) {
+    if (need <= have) return {size_text(need), size_text(have)};
+    const Unit own_need = unit_of(need), own_have = unit_of(have);
+    if (shown(need, own_need, own_need.decimals) > shown(have, own_have, own_have.decimals))
+        return {size_text(need), size_text(have)};
+    // Close enough to read alike: both in the larger unit, with decimals
+    // until they read apart.
+    for (int decimals = own_need.decimals + 1; decimals <= 3; ++decimals)
+        if (shown(need, own_need, decimals) > shown(have, own_need, decimals))
+            return {in_unit(need, own_need, decimals), in_unit(have, own_need, decimals)};
+    return {"more than " + size_text(have), size_text(have)};
 }
 
 std::expected<void, std::string> Budget::charge(std::uint64_t bytes, std::string_view what) {
     std::uint64_t used = used_.load(std::memory_order_relaxed);
     for (;;) {
         if (bytes > limit_ || used > limit_ - bytes) {
-            const std::string need = used == 0 || bytes == kUnbounded
-                                         ? size_text(bytes)
-                                         : fmt::format("{} more, {} in all", size_text(bytes),
-                                                       size_text(used > kUnbounded - bytes ? kUnbounded : used + bytes));
-            return std::unexpected(
-                fmt::format("{} need {}; this machine allows {} for one picture", what, need, size_text(limit_)));
+            const std::uint64_t in_all = used > kUnbounded - bytes ? kUnbounded : used + bytes;
+            const auto [total, left] = sizes_apart(in_all, limit_);
+            const std::string need =
+                used == 0 || bytes == kUnbounded ? total : fmt::format("{} more, {} in all", size_text(bytes), total);
+            return std::unexpected(fmt::format("{} need {}; {}", what, need, free_text(left)));
         }
         if (used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed)) return {};
     }
@@ -183,6 +221,18 @@ std::expected<void, std::string> Budget::charge_layers(std::uint64_t count, std:
     if (count == 1) return charge_pixels(width, height, bytes_per_pixel);
     return charge(times(count, times(times(width, height), bytes_per_pixel)),
                   fmt::format("{} layers of {} × {} pixels", count, width, height));
+}
+
+std::string Budget::free_text(std::string_view left) const {
+    return fmt::format("{} of the {} memory budget is free", left, size_text(std::max(whole_, limit_)));
+}
+
+std::string Budget::refusal_over(std::string_view what) const {
+    const std::uint64_t u = used();
+    const std::string left = size_text(limit_);
+    if (u == 0 || u >= limit_) return fmt::format("{} need more than {}; {}", what, left, free_text(left));
+    return fmt::format("{} need more than {} more, more than {} in all; {}", what, size_text(limit_ - u), left,
+                       free_text(left));
 }
 
 void Budget::refund(std::uint64_t bytes) {

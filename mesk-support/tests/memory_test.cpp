@@ -19,11 +19,11 @@ TEST(MemoryBudget, SizesReadAsPeopleWriteThem) {
     for (const auto& c : cases) EXPECT_EQ(size_text(c.bytes), c.text) << c.bytes;
 }
 
-TEST(MemoryBudget, RefusalNamesThePictureItsSizeAndTheAllowance) {
-    Budget budget(25274499072ULL / 8);
+TEST(MemoryBudget, RefusalNamesThePictureItsSizeTheRoomLeftAndTheWholeBudget) {
+    Budget budget(25274499072ULL / 8, 8ULL << 30);
     const auto huge = budget.charge_pixels(32000, 32000);
     ASSERT_FALSE(huge);
-    EXPECT_EQ(huge.error(), "32000 × 32000 pixels need 3.8 GiB; this machine allows 2.9 GiB for one picture");
+    EXPECT_EQ(huge.error(), "32000 × 32000 pixels need 3.8 GiB; 2.9 GiB of the 8.0 GiB memory budget is free");
     EXPECT_EQ(budget.used(), 0u);
 
     // What was booked before counts in.
@@ -31,11 +31,45 @@ TEST(MemoryBudget, RefusalNamesThePictureItsSizeAndTheAllowance) {
     const auto more = budget.charge_layers(2, 8192, 8192);
     ASSERT_FALSE(more);
     EXPECT_EQ(more.error(),
-              "2 layers of 8192 × 8192 pixels need 512 MiB more, 3.0 GiB in all; this machine allows 2.9 GiB for one "
-              "picture");
+              "2 layers of 8192 × 8192 pixels need 512 MiB more, 3.0 GiB in all; 2.9 GiB of the 8.0 GiB memory "
+              "budget is free");
     EXPECT_EQ(budget.used(), 10ULL * 8192 * 8192 * 4);
     budget.refund(8192ULL * 8192 * 4);
     EXPECT_TRUE(budget.charge_pixels(8192, 8192));
+}
+
+// A need just past the room never reads as equal to it (or as less).
+TEST(MemoryBudget, ANeedJustPastTheRoomReadsLargerThanIt) {
+    const struct {
+        std::uint64_t need, have;
+        const char* need_text;
+        const char* have_text;
+    } cases[] = {
+        {32000ULL * 32000 * 4, 25274499072ULL / 8, "3.8 GiB", "2.9 GiB"},
+        {(499ULL << 20) + (84 << 10), (499ULL << 20) + (20 << 10), "499.1 MiB", "499.0 MiB"},
+        {(3ULL << 30) + (40ULL << 20), (3ULL << 30) + (20ULL << 20), "3.04 GiB", "3.02 GiB"},
+        {1500, 1400, "1.5 KiB", "1.4 KiB"},
+        {100, 99, "100 bytes", "99 bytes"},
+        {(500ULL << 20) + 1, 500ULL << 20, "more than 500 MiB", "500 MiB"},
+        {1ULL << 30, (1ULL << 30) - 1024, "more than 1024 MiB", "1024 MiB"},
+    };
+    for (const auto& c : cases) {
+        const auto [need, have] = sizes_apart(c.need, c.have);
+        EXPECT_EQ(need, c.need_text) << c.need << " " << c.have;
+        EXPECT_EQ(have, c.have_text) << c.need << " " << c.have;
+    }
+
+    // A layer refused for 64 KiB past what is left.
+    Budget budget((499ULL << 20) + (20 << 10), 7ULL << 30);
+    ASSERT_TRUE(budget.charge(499ULL << 20, "the first layers"));
+    const auto refused = budget.charge(64 << 10, "The pixels of layer 'Background' of 4096 × 4096");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(),
+              "The pixels of layer 'Background' of 4096 × 4096 need 64 KiB more, 499.1 MiB in all; 499.0 MiB of the "
+              "7.0 GiB memory budget is free");
+    EXPECT_EQ(budget.refusal_over("The masks of layer 'M'"),
+              "The masks of layer 'M' need more than 20 KiB more, more than 499 MiB in all; 499 MiB of the 7.0 GiB "
+              "memory budget is free");
 }
 
 TEST(MemoryBudget, SizesBeyondSixtyFourBitsAreRefusedNotWrapped) {

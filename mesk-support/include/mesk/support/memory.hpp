@@ -8,6 +8,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mesk::memory {
 
@@ -64,13 +65,24 @@ std::uint64_t picture_budget_bytes();
 // A size for people: "3.8 GiB", "512 MiB", "12 KiB", "100 bytes".
 std::string size_text(std::uint64_t bytes);
 
+// Two sizes for people, `need` and `have`, that never read alike when need is
+// larger: "500 MiB" and "499 MiB" as size_text gives them, else "499.1 MiB"
+// and "499.0 MiB" with the decimals that tell them apart, else "more than
+// 499 MiB" and "499 MiB".
+std::pair<std::string, std::string> sizes_apart(std::uint64_t need, std::uint64_t have);
+
 // The bytes one open may still allocate. Every large buffer is booked here
 // before it is made, so a small file that declares a huge picture fails with
 // a message naming the size instead of exhausting the machine. Charging is
 // thread-safe: layers decoded side by side share one budget.
+//
+// `limit` is what the open may take, by default the room the process account
+// has left; `whole` is the process's budget for all documents, named in
+// refusals beside it.
 class Budget {
 public:
-    explicit Budget(std::uint64_t limit = picture_budget_bytes()) : limit_(limit) {}
+    explicit Budget(std::uint64_t limit = picture_budget_bytes(), std::uint64_t whole = Account::process().limit())
+        : limit_(limit), whole_(whole) {}
     Budget(const Budget&) = delete;
     Budget& operator=(const Budget&) = delete;
 
@@ -78,8 +90,9 @@ public:
     std::uint64_t used() const { return used_.load(std::memory_order_relaxed); }
 
     // Books `bytes` for `what` (a plural phrase such as "8192 × 8192 pixels"),
-    // or fails with "{what} need {size}; this machine allows {limit} for one
-    // picture" (with what was booked before counted in) and books nothing.
+    // or fails with "{what} need {size}; {limit} of the {whole} memory budget
+    // is free" (with what was booked before counted in: "{size} more, {total}
+    // in all") and books nothing.
     std::expected<void, std::string> charge(std::uint64_t bytes, std::string_view what);
     // A picture of width × height pixels of `bytes_per_pixel` bytes each.
     std::expected<void, std::string> charge_pixels(std::uint64_t width, std::uint64_t height,
@@ -89,9 +102,15 @@ public:
                                                    std::uint64_t bytes_per_pixel = 4);
     // Gives back bytes booked for a buffer that was freed again.
     void refund(std::uint64_t bytes);
+    // The refusal of `what` when its size is not known, only that it does not
+    // fit: "{what} need more than {left}; ...".
+    std::string refusal_over(std::string_view what) const;
 
 private:
+    std::string free_text(std::string_view left) const;
+
     std::uint64_t limit_;
+    std::uint64_t whole_;
     std::atomic<std::uint64_t> used_{0};
 };
 
