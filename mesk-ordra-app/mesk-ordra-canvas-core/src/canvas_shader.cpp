@@ -92,7 +92,7 @@ void main() {
         if (m > 0.75) {
             float canvas_x = v_uv.x * uniforms.canvas_w;
             float canvas_y = v_uv.y * uniforms.canvas_h;
-            float p = mod(canvas_x + canvas_y + uniforms.anim_time * 24.0, 12.0);
+            float p = mod(canvas_x + canvas_y + uniforms.anim_time * 12.0, 12.0);
             color = p < 8.0 ? vec4(1.0, 1.0, 1.0, 0.9) : vec4(0.0, 0.0, 0.0, 0.8);
         } else if (m > 0.25) {
             if (uniforms.quick_mask > 0.5) color.rgb = mix(color.rgb, vec3(1.0, 0.1, 0.1), 0.35);

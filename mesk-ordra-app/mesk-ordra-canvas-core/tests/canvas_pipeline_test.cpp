@@ -292,7 +292,7 @@ TEST(CanvasShaderMath, InsideTintAndMarchingAnts) {
     // Border pixel at canvas (0, 0): white dash, then a black gap later on.
     u.anim_time = 0;
     EXPECT_EQ(canvas_shader::shade_fragment(u, 0, 0, 0, 0, {}, 1).a, 0.9f);
-    u.anim_time = 0.4f;
+    u.anim_time = 0.8f;
     EXPECT_EQ(canvas_shader::shade_fragment(u, 0, 0, 0, 0, {}, 1).a, 0.8f);
     // Without a selection the mask is not looked at.
     u.has_selection = 0;

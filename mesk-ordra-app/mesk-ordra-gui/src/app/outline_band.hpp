@@ -11,8 +11,9 @@ namespace mesk::ordra_gui {
 
 struct DocumentTab;
 
-// The outline moves on eight times a second.
-inline constexpr std::chrono::milliseconds kOutlineInterval{125};
+// The outline moves on four times a second. Each of its frames costs a
+// composition of the whole window, which a software renderer pays in full.
+inline constexpr std::chrono::milliseconds kOutlineInterval{250};
 
 // Window rectangles over the tab's canvas that hold every pixel of its
 // selection outline, clipped to the canvas; none without an outline or

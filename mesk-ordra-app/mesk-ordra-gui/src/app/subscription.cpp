@@ -9,6 +9,7 @@
 #include "app/listeners.hpp"
 #include "app/outline_band.hpp"
 
+#include <mesk/ordra_canvas_core/canvas_shader.hpp>
 #include <mesk/ordra_canvas_core/canvas_transform.hpp>
 
 #include <algorithm>
@@ -20,6 +21,13 @@ namespace mesk::ordra_gui {
 using namespace std::chrono_literals;
 
 namespace {
+
+// Each outline frame moves the dashes by a part of their cycle that shows
+// which way they travel: neither a whole cycle (they would stand still) nor
+// half of one (they would only blink).
+constexpr float kOutlineStep = ordra_canvas_core::canvas_shader::kAntSpeed *
+                               std::chrono::duration<float>(kOutlineInterval).count();
+static_assert(kOutlineStep > 0.0f && kOutlineStep < ordra_canvas_core::canvas_shader::kDashCycle / 2.0f);
 
 // A listener of the key presses no widget took.
 template <class F>

@@ -12,13 +12,13 @@
 
 namespace mesk::ordra_canvas_core::canvas_shader {
 
-// Dashes of 8 canvas pixels, gaps of 4. The ants travel 24 canvas pixels per
-// second: the outline phase wraps every 2 s (anim_time runs 0..2), and 48 px
-// is four whole dash cycles, so the wrap lands on the same pattern and the
+// Dashes of 8 canvas pixels, gaps of 4. The ants travel 12 canvas pixels per
+// second: the outline phase wraps every 2 s (anim_time runs 0..2), and 24 px
+// is two whole dash cycles, so the wrap lands on the same pattern and the
 // outline never jumps.
 inline constexpr float kDashLength = 8.0f;
 inline constexpr float kDashCycle = 12.0f;
-inline constexpr float kAntSpeed = 24.0f;
+inline constexpr float kAntSpeed = 12.0f;
 inline constexpr float kAnimPeriod = 2.0f;
 
 // Below 100 % one screen pixel covers several canvas pixels. It shows their
