@@ -1,4 +1,5 @@
 #include "mesk/kra/shape_layer.hpp"
+#include "mesk/kra/shape_svg.hpp"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,26 @@ TEST(KraShapeLayer, TextElements) {
     EXPECT_FALSE(ki::parse_text_elements(R"~(<text x="1" y="2">a</text>)~"));
     EXPECT_FALSE(ki::parse_text_elements(R"~(<text x='1' y='2' font-size='3'>a</text>)~"));
     EXPECT_FALSE(ki::parse_text_elements(R"~(</text><text x="1" y="2" font-size="3">a)~"));
+}
+
+// A text colour keeps its alpha through the layer's SVG: a see-through or
+// invisible text comes back as it was saved, not opaque.
+TEST(KraShapeLayer, TextColourKeepsItsAlpha) {
+    for (const std::uint8_t alpha : {0, 1, 128, 254, 255}) {
+        mesk::protocol::layer_data::Text t;
+        t.text = "Hi";
+        t.size = 20;
+        t.color = {10, 20, 30, alpha};
+        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 100, 50);
+        const auto back = ki::parse_text_elements(svg);
+        ASSERT_TRUE(back) << svg;
+        EXPECT_EQ(back->color, t.color) << svg;
+    }
+    // Another writer's opacity in 0..1, clamped.
+    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="2">a</text>)~")->color[3],
+              255);
+    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="0.5">a</text>)~")->color[3],
+              128);
 }
 
 TEST(KraShapeLayer, RasterFitsTheViewBoxToTheCanvas) {

@@ -207,7 +207,7 @@ void engine_string(Bytes& out, std::u16string_view units) {
 }
 
 // The engine data of a text: the text and one run of it in the layer's font,
-// size and colour, the form in which readers find a text's styles.
+// size and colour (alpha first), the form in which readers find a text's styles.
 Bytes engine_data(const protocol::layer_data::Text& t) {
     const std::u16string text = to_utf16(t.text) + u"\r";
     const auto unit = [](std::uint8_t v) { return fmt::format("{:.5f}", v / 255.0); };
@@ -217,12 +217,12 @@ Bytes engine_data(const protocol::layer_data::Text& t) {
     put_chars(out, fmt::format("\n\t\t>>\n\t\t/StyleRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/StyleSheet\n"
                                "\t\t\t\t<<\n\t\t\t\t\t/StyleSheetData\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Font 0\n"
                                "\t\t\t\t\t\t/FontSize {:.5f}\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n"
-                               "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ 1.00000 {} {} {} ]\n"
+                               "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ {} {} {} {} ]\n"
                                "\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
                                "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
                                "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
                                std::isfinite(t.size) && t.size > 0.0f ? static_cast<double>(t.size) : 12.0,
-                               unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
+                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
     engine_string(out, to_utf16(t.font.empty() ? std::string("Arial") : t.font));
     put_chars(out, "\n\t\t\t/Script 0\n\t\t\t/FontType 1\n\t\t\t/Synthetic 0\n\t\t>>\n\t\t]\n\t>>\n>>");
     return out;

@@ -120,10 +120,12 @@ void read_engine_styles(std::string_view e, double scale, protocol::layer_data::
             if (read) argb[k] = *v;
             while (pos < e.size() && e[pos] != ' ' && e[pos] != ']') ++pos;
         }
-        if (read)
+        if (read) {
             for (int c = 0; c < 3; ++c)
                 t.color[static_cast<std::size_t>(c)] =
                     static_cast<std::uint8_t>(std::lround(std::clamp(argb[static_cast<std::size_t>(c) + 1], 0.0, 1.0) * 255.0));
+            t.color[3] = static_cast<std::uint8_t>(std::lround(std::clamp(argb[0], 0.0, 1.0) * 255.0));
+        }
     }
     std::size_t index = 0;
     if (const auto at = within("/Font "); at != std::string_view::npos)

@@ -595,6 +595,21 @@ TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
     EXPECT_EQ(back->font, t.font);
     EXPECT_FLOAT_EQ(back->size, t.size);
     EXPECT_EQ(back->color, t.color);
+    // A see-through or invisible text keeps its colour's alpha.
+    for (const std::uint8_t alpha : {0, 1, 128, 254}) {
+        Layer clear = text.clone();
+        auto faint = t;
+        faint.color[3] = alpha;
+        clear.data = faint;
+        const std::vector<Layer> one{std::move(clear)};
+        auto bytes = psd_saver::build_psd(one, 16, 8, composite::composite_layers_parallel(one, 16, 8),
+                                          document::ColorMode::Rgb);
+        ASSERT_TRUE(bytes) << bytes.error();
+        auto read = import_psd(*bytes);
+        ASSERT_TRUE(read) << read.error();
+        ASSERT_TRUE(read->layers.at(0).data.text());
+        EXPECT_EQ(read->layers.at(0).data.text()->color, faint.color) << int(alpha);
+    }
     std::vector<std::pair<std::string, PixelBytes>> psds;
     psds.emplace_back("text.psd", std::move(*psd));
     const auto said = psd_tools_said(psds);

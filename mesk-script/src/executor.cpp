@@ -194,6 +194,41 @@ public:
     std::expected<void, std::string> command(const ScriptCommand& command);
 
 private:
+    std::expected<void, std::string> add_layer(const std::string& name) {
+        const std::uint32_t w = engine_.document.width;
+        const std::uint32_t h = engine_.document.height;
+        const std::uint64_t canvas = static_cast<std::uint64_t>(w) * h;
+        const std::uint64_t layers = engine_.document.layers.size() + 1;
+        if (layers > limits_.max_layers)
+            return std::unexpected(fmt::format("the script stopped: a new layer would pass the {} layers a script may build",
+                                               limits_.max_layers));
+        // The layers there, and this run's new ones a second time for the
+        // copies their undo steps keep.
+        memory::Budget budget(limits_.picture_budget);
+        const std::uint64_t copies = layers_added_ + 1;
+        const auto room = budget.charge(mul_sat(layers + copies, mul_sat(canvas, 4)),
+                                        fmt::format("{} layers of {} × {} pixels with {} undo {}", layers, w, h, copies,
+                                                    copies == 1 ? "copy" : "copies"));
+        if (!room) return std::unexpected("the script stopped: " + room.error());
+        if (auto ok = spend_on_layers(mul_sat(kNewLayerCanvasWork, canvas), "a new layer"); !ok) return ok;
+        engine_.add_layer(name);
+        ++layers_added_;
+        return {};
+    }
+
+    // Paint goes on a pixel layer. Over a layer that keeps no paint (the
+    // vector layer a triangle made, a text layer, a group or an adjustment)
+    // it goes on a new layer above it, as the later lines of a script draw
+    // over the earlier ones.
+    std::expected<void, std::string> paintable_layer() {
+        const auto& doc = engine_.document;
+        if (doc.active_layer < doc.layers.size()) {
+            const protocol::Layer& l = doc.layers[doc.active_layer];
+            if (l.data.is_raster() && l.layer_type == protocol::LayerType::Raster && !l.adjustment) return {};
+        }
+        return add_layer(fmt::format("Layer {}", doc.layers.size() + 1));
+    }
+
     std::expected<void, std::string> spend(std::uint64_t work, std::string_view what) {
         if (work > limits_.max_work - std::min(spent_, limits_.max_work))
             return std::unexpected(fmt::format("the script stopped: {} would pass the {} pixel visits a script may take",
@@ -222,23 +257,7 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
         [&](const auto& c) -> std::expected<void, std::string> {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, CreateLayer>) {
-                const std::uint64_t layers = engine.document.layers.size() + 1;
-                if (layers > limits_.max_layers)
-                    return std::unexpected(fmt::format(
-                        "the script stopped: a new layer would pass the {} layers a script may build",
-                        limits_.max_layers));
-                // The layers there, and this run's new ones a second time for
-                // the copies their undo steps keep.
-                memory::Budget budget(limits_.picture_budget);
-                const std::uint64_t copies = layers_added_ + 1;
-                const auto room =
-                    budget.charge(mul_sat(layers + copies, mul_sat(canvas, 4)),
-                                  fmt::format("{} layers of {} × {} pixels with {} undo {}", layers, w, h, copies,
-                                              copies == 1 ? "copy" : "copies"));
-                if (!room) return std::unexpected("the script stopped: " + room.error());
-                if (auto ok = spend_on_layers(mul_sat(kNewLayerCanvasWork, canvas), "a new layer"); !ok) return ok;
-                engine.add_layer(c.name);
-                ++layers_added_;
+                return add_layer(c.name);
             } else if constexpr (std::is_same_v<T, DeleteLayer>) {
                 if (auto ok = spend_on_layers(canvas, "deleting a layer"); !ok) return ok;
                 if (auto id = resolve_layer(engine, c.layer)) engine.delete_layer(*id);
@@ -266,6 +285,8 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 pts.reserve(c.points.size());
                 for (const auto& p : c.points) pts.push_back({px(p.x, w), px(p.y, h), 1.0f});
                 if (auto ok = spend(stroke_work(pts, brush, style, canvas), "a stroke"); !ok) return ok;
+                if (!pts.empty())
+                    if (auto ok = paintable_layer(); !ok) return ok;
                 engine.set_brush_color(parse_hex_color(c.color));
                 engine.brush = brush;
                 engine.stroke_points(pts);
@@ -277,6 +298,7 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                 engine.set_brush_color(parse_hex_color(c.color));
             } else if constexpr (std::is_same_v<T, FillRect>) {
                 if (auto ok = spend(2 * canvas, "a filled rectangle"); !ok) return ok;
+                if (auto ok = paintable_layer(); !ok) return ok;
                 engine.fill_rect(saturating_cast<std::uint32_t>(px(c.x1, w)), saturating_cast<std::uint32_t>(px(c.y1, h)),
                                  saturating_cast<std::uint32_t>(px(c.x2, w)), saturating_cast<std::uint32_t>(px(c.y2, h)),
                                  parse_hex_color(c.color));

@@ -144,6 +144,39 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     EXPECT_GT(painted, 500u);
 }
 
+// Paint after a triangle, or over a text layer, is not lost to a layer that
+// keeps no paint: it goes on a new pixel layer above, so later lines draw
+// over earlier ones.
+TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
+    mesk::engine_api::install_vector_text_hooks();
+    Engine e = engine(80, 60);
+    run(e, "layer A\ncolor #00FF00\ntriangle 0,0 400,0 0,300\ncolor #FF0000\nrect 400,300 800,600\n"
+           "size 6\ndraw 0,500 800,500\ntriangle 800,0 400,0 800,300");
+    e.sync_dirty_tiles();
+    const auto& layers = e.document.layers;
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[1].name, "A");
+    EXPECT_TRUE(layers[2].data.is_vector());  // the first triangle alone
+    EXPECT_EQ(std::get<mesk::protocol::layer_data::Vector>(layers[2].data).shapes.size(), 1u);
+    EXPECT_EQ(layers[3].name, "Layer 4");
+    EXPECT_EQ(layers[3].get_pixel(60, 45), mesk::protocol::pack_color({255, 0, 0, 255}));  // the rect
+    EXPECT_NE(layers[3].get_pixel(20, 50) >> 24, 0u);  // the stroke
+    EXPECT_TRUE(layers[4].data.is_vector());  // the second triangle, over them
+    EXPECT_EQ(opaque_pixels(layers[1]), 0u);
+
+    Engine words = engine(80, 60);
+    const auto id = words.document.layers[0].id;
+    words.document.layers[0].layer_type = mesk::protocol::LayerType::Text;
+    words.document.layers[0].data = mesk::protocol::layer_data::Text{};
+    run(words, "color #0000FF\nrect 0,0 800,600");
+    ASSERT_EQ(words.document.layers.size(), 2u);
+    EXPECT_EQ(words.document.layers[0].id, id);
+    EXPECT_EQ(words.document.layers[1].get_pixel(40, 30), mesk::protocol::pack_color({0, 0, 255, 255}));
+    // A stroke with nothing to draw makes no layer.
+    run(words, "select_layer 0\nscatter 0 100,100");
+    EXPECT_EQ(words.document.layers.size(), 2u);
+}
+
 namespace {
 
 // Runs a script under the given limits; the error, or "" when it ran to its end.

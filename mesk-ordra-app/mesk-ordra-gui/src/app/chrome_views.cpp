@@ -36,7 +36,7 @@ ui::Element toolbar(const App& app, const ThemePalette& palette) {
                                              app.tool_state.brush.opacity, app.settings.tool_settings, palette));
 }
 
-ui::Element status_bar(const App& app, const ThemePalette& palette) {
+ui::Element status_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics) {
     panels::status_bar::Input in;
     const DocumentTab& tab = app.active_tab();
     in.tool = app.tool_state.tool.kind;
@@ -47,6 +47,7 @@ ui::Element status_bar(const App& app, const ThemePalette& palette) {
     if (app.status_message) in.message = panels::status_bar::Message{app.status_message->text, app.status_message->warning};
     in.task = tasks::shown_progress(app);
     in.palette = palette;
+    in.metrics = metrics;
     return panels::status_bar::view(in);
 }
 

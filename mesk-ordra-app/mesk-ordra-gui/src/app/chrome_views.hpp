@@ -17,7 +17,7 @@ UiMetrics ui_metrics(const App& app);
 
 ui::Element title_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics);
 ui::Element toolbar(const App& app, const ThemePalette& palette);
-ui::Element status_bar(const App& app, const ThemePalette& palette);
+ui::Element status_bar(const App& app, const ThemePalette& palette, const UiMetrics& metrics);
 ui::Element dock_area(const App& app, const ThemePalette& palette, const UiMetrics& metrics);
 // One element per floating panel, in drawing order (the last on top).
 std::vector<ui::Element> floating_panels(const App& app, const ThemePalette& palette, const UiMetrics& metrics);

@@ -68,7 +68,7 @@ view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
     side.expanded = app.settings.panel_layout.sidebar_expanded;
     frame.sidebar = ui::touch_guard(sidebar::view(side, palette, metrics));
     frame.dock_area = chrome::dock_area(app, palette, metrics);
-    frame.status_bar = chrome::status_bar(app, palette);
+    frame.status_bar = chrome::status_bar(app, palette, metrics);
     return frame;
 }
 

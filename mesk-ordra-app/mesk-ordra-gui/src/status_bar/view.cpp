@@ -10,6 +10,7 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,8 +18,8 @@ namespace mesk::ordra_gui::panels::status_bar {
 
 namespace {
 
-ui::Text label(std::string s, float size) {
-    return ui::text(std::move(s)).size(size).line_height(ui::LineHeight::relative(1.3f));
+ui::Text label(std::string s, float size, const ui::Font& font) {
+    return ui::text(std::move(s)).size(size).font(font).line_height(ui::LineHeight::relative(1.3f));
 }
 
 // The product rounded half to even, as the zoom percentage is shown.
@@ -31,27 +32,37 @@ std::string percent(float zoom) {
 
 ui::Element view(const Input& in) {
     const ThemePalette& p = in.palette;
+    // The tool and the message at the panel text size, the rest a step
+    // smaller (13 and 12 at the default setting).
+    const ui::Font& font = in.metrics.font;
+    const float main = in.metrics.panel_text_size;
+    const float small = in.metrics.small_text_size;
     std::string position = "  ";
     if (in.cursor) position = "(" + std::to_string(in.cursor->first) + ", " + std::to_string(in.cursor->second) + ")";
-    ui::Element message = label("  ", 12);
-    if (in.message) message = label(std::string(in.message->text), 13).color(in.message->error ? p.error : p.success);
+    ui::Element message = label("  ", small, font);
+    if (in.message) message = label(std::string(in.message->text), main, font).color(in.message->error ? p.error : p.success);
 
     ui::ValueSliderStyle slider_style = plain_slider_style(p);
-    slider_style.text_size = 12;
+    slider_style.font = font;
+    slider_style.text_size = small;
+    slider_style.min_text_size = small;
+    slider_style.height = std::max(25.0f, small + 13);
     // The zoom range of the zoom commands and the wheel: a narrower slider
     // pins a deeper zoom at its end and drops it when touched. Wide enough
-    // for "Zoom: 64.00 ×" beside the arrows.
+    // for "Zoom: 64.00 ×" beside the arrows, at any text size.
     auto zoom_slider = ui::container(ui::ValueSlider("Zoom", in.zoom, {0.01f, 64.0f}, 0.01f, "\u00d7", 2, slider_style,
                                                      [](float v) { return msg::SetZoom{v}; }))
-                           .width(ui::Length::fixed(140))
-                           .height(ui::Length::fixed(25));
+                           .width(ui::Length::fixed(std::round(140 * small / 12)))
+                           .height(ui::Length::fixed(slider_style.height));
 
-    auto bar = ui::row(label(std::string(tool_display_name(in.tool)), 13), label("  |  ", 12), label(position, 12),
-                       label("  ", 12).width(ui::Length::fill()), std::move(message),
-                       in.task ? task_progress_row(*in.task, p) : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
-                       label("  ", 12).width(ui::Length::fill()), std::move(zoom_slider), label(percent(in.zoom), 12),
-                       label("  |  ", 12),
-                       label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), 12))
+    auto bar = ui::row(label(std::string(tool_display_name(in.tool)), main, font), label("  |  ", small, font),
+                       label(position, small, font), label("  ", small, font).width(ui::Length::fill()),
+                       std::move(message),
+                       in.task ? task_progress_row(*in.task, p, font, small)
+                               : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
+                       label("  ", small, font).width(ui::Length::fill()), std::move(zoom_slider),
+                       label(percent(in.zoom), small, font), label("  |  ", small, font),
+                       label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font))
                    .spacing(4)
                    .padding(ui::Padding(2, 8))
                    .align_y(ui::Alignment::Center);

@@ -3,6 +3,7 @@
 // over the image, the status message centred, and the zoom slider, the zoom
 // as a percentage and the image size on the right.
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 #include "widgets/task_progress.hpp"
 
@@ -30,6 +31,8 @@ struct Input {
     // Running work, with its bar and Cancel.
     std::optional<TaskProgress> task;
     ThemePalette palette;
+    // The interface font and its text sizes.
+    UiMetrics metrics = default_ui_metrics();
 };
 
 ui::Element view(const Input& input);

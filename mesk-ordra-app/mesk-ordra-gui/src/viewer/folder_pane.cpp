@@ -86,6 +86,7 @@ ui::Element folder_tree_rows(const fs::path& folder, std::string_view name, std:
                                                           .size(10.0f)
                                                           .color(palette.text_secondary))
                                                .width(ui::Length::fixed(kToggleWidth))
+                                               .padding(ui::Padding(4, 0))
                                                .style(folder_toggle_style(palette.text_secondary))
                                                .on_press(msg::ViewerToggleFolder{folder}));
     ui::Element row = ui::row(std::move(toggle), std::move(name_button)).align_y(ui::Alignment::Center);

@@ -4,6 +4,7 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/font.hpp>
 #include <mesk/ui/fwd.hpp>
 
 #include <cstdint>
@@ -20,8 +21,9 @@ struct TaskProgress {
 // A bar `width` pixels wide filled to the fraction.
 ui::Element progress_bar(float fraction, float width, float height, const ThemePalette& palette);
 // The label, the bar and Cancel (pressed: msg::CancelTask for the shown
-// task), in one row, for the status bar.
-ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& palette);
+// task), in one row, for the status bar, its texts in `font` at `text_size`.
+ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& palette, const ui::Font& font,
+                              float text_size);
 // The same as a card over the held document's canvas.
 ui::Element task_progress_card(const TaskProgress& task, const ThemePalette& palette);
 

@@ -23,8 +23,9 @@ std::string status_text(const TaskProgress& task) {
     return std::string(task.label) + "… " + std::to_string(percent) + "%";
 }
 
-ui::Element cancel_button(const TaskProgress& task, const ThemePalette& p) {
-    ui::Button button(ui::text("Cancel").size(12).color(p.text));
+ui::Element cancel_button(const TaskProgress& task, const ThemePalette& p, const ui::Font& font = {},
+                          float text_size = 12) {
+    ui::Button button(ui::text("Cancel").size(text_size).font(font).color(p.text));
     button.padding(ui::Padding(2, 10)).style([p](ui::ButtonStatus status) {
         ui::ButtonStyle s;
         s.background = status == ui::ButtonStatus::Hovered   ? p.hover_bg
@@ -50,9 +51,10 @@ ui::Element progress_bar(float fraction, float width, float height, const ThemeP
         .style(bordered_box(p.list_bg, p.border));
 }
 
-ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p) {
-    return ui::row(ui::text(status_text(task)).size(12).color(p.text), progress_bar(task.fraction, 120, 8, p),
-                   cancel_button(task, p))
+ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p, const ui::Font& font,
+                              float text_size) {
+    return ui::row(ui::text(status_text(task)).size(text_size).font(font).color(p.text),
+                   progress_bar(task.fraction, 120, 8, p), cancel_button(task, p, font, text_size))
         .spacing(8)
         .align_y(ui::Alignment::Center);
 }

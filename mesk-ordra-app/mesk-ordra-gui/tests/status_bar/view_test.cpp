@@ -1,4 +1,5 @@
 #include "messages/canvas_view.hpp"
+#include "settings/app_settings.hpp"
 #include "status_bar/view.hpp"
 #include "tools/tool_display_name.hpp"
 #include "ui_driver.hpp"
@@ -6,7 +7,10 @@
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/layout_audit.hpp>
+#include <mesk/ui/text.hpp>
 #include <mesk/ui/value_slider.hpp>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,50 @@ TEST(StatusBarView, TheZoomTextKeepsClearOfItsArrows) {
         look(look, d.ui.layout());
         EXPECT_TRUE(seen) << "\"" << whole << "\" is not shown whole";
     }
+}
+
+// Every text of the bar takes the interface font and grows with the font
+// setting; at the largest setting the bar, a running task's row included,
+// still shows every text whole and the zoom box its whole value.
+TEST(StatusBarView, TextsFollowTheFontSetting) {
+    std::map<std::string, float> at_default;
+    for (const float panel : {13.0f, 16.0f}) {
+        AppSettings settings;
+        settings.ui_font_size = panel == 13.0f ? 14.0f : 18.0f;
+        settings.panel_font_size = panel;
+        Input in = input();
+        in.metrics = settings.ui_metrics();
+        in.cursor = {{1234, 5678}};
+        in.zoom = 64;
+        in.message = Message{"Saved picture.png", false};
+        in.task = TaskProgress{"Opening photo.webp", 0.5f, false};
+        const ui::Element bar = view(in);
+        for (const ui::Text* t : ui::find_all<ui::Text>(bar)) {
+            const std::string content(t->content());
+            if (content.find_first_not_of(' ') == std::string::npos) continue;
+            EXPECT_EQ(t->text_font(), std::optional<ui::Font>(in.metrics.font)) << content;
+            const float size = t->text_size().value_or(0);
+            EXPECT_GE(size, in.metrics.small_text_size) << content;
+            if (panel == 13.0f) at_default[content] = size;
+            else EXPECT_GT(size, at_default[content]) << content;
+        }
+        EXPECT_EQ(ui::find_all<ui::ValueSlider>(bar).at(0)->style().text_size, in.metrics.small_text_size);
+        test::UiDriver d({1600, 60}, view(in));
+        const auto faults = ui::audit_layout(d.ui.layout(), {0, 0, 1600, 60});
+        EXPECT_TRUE(faults.empty()) << panel << ":\n" << ui::describe(faults);
+        const std::string whole = ui::find_all<ui::ValueSlider>(bar).at(0)->value_text();
+        bool seen = false;
+        const auto look = [&](const auto& self, const ui::Node& n) -> void {
+            if ((n.flags & ui::TextRun) && n.label && *n.label == whole) seen = true;
+            for (const auto& c : n.children) self(self, c);
+        };
+        look(look, d.ui.layout());
+        EXPECT_TRUE(seen) << "\"" << whole << "\" is not shown whole at " << panel;
+        if (panel == 16.0f) test::write_rgba_png(test::draw_view(d.ui, ui::Cursor::unavailable(), in.palette.window_bg), "status_bar_font_18");
+    }
+    // The default setting keeps the bar's sizes: the tool 13, the rest 12.
+    EXPECT_EQ(at_default["Brush"], 13.0f);
+    EXPECT_EQ(at_default["(1234, 5678)"], 12.0f);
 }
 
 TEST(ToolDisplayName, NamesEveryTool) {

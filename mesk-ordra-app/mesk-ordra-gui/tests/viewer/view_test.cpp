@@ -12,6 +12,7 @@
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/image.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/offscreen.hpp>
 
 #include <cstdlib>
@@ -299,6 +300,16 @@ TEST_F(ViewerFolders, RowsToggleIndentAndMarkTheCurrentFolder) {
     // A folder without sub-folders has no toggle.
     EXPECT_EQ(ui::find_all<ui::Button>(viewer::folder_tree_rows(dir / "files-only", "f", ">", state, kPalette, 1)).size(),
               1u);
+}
+
+// Every row of an opened tree, toggles included, shows its whole text in
+// its own box.
+TEST_F(ViewerFolders, TheTreeFitsItsPane) {
+    ViewerState state;
+    state.expanded_folders = {dir, dir / "C"};
+    test::UiDriver d({240, 400}, viewer::folder_tree_rows(dir, "Shots", "~", state, kPalette, 0));
+    const auto faults = ui::audit_layout(d.ui.layout(), {0, 0, 240, 400});
+    EXPECT_TRUE(faults.empty()) << ui::describe(faults);
 }
 
 // Pictures of the screen for a person to look at, written when

@@ -159,6 +159,7 @@ PanelInput panel_input(const App& app) {
     const UiMetrics metrics = app.settings.ui_metrics();
     in.font = metrics.font;
     in.text_size = metrics.panel_text_size;
+    in.small_text_size = metrics.small_text_size;
     return in;
 }
 

@@ -60,21 +60,28 @@ ui::Element action_button(std::string_view label, ui::Msg message, const PanelIn
 
 ui::Element status_bar(const PanelInput& in) {
     const ThemePalette& pal = in.palette;
+    // The tool a step under the small text size and the rest two steps
+    // under it (11 and 10 at the default setting), in the interface font.
+    const float tool_size = in.small_text_size - 1;
+    const float size = in.small_text_size - 2;
+    const auto label = [&](std::string s, float text_size) {
+        return ui::text(std::move(s)).size(text_size).font(in.font);
+    };
     ui::Row row_a;
     row_a.spacing(4).align_y(ui::Alignment::Center);
-    row_a.push(ui::text(in.tool_name).size(11));
+    row_a.push(label(in.tool_name, tool_size));
     row_a.push(ui::Rule::horizontal(1));
-    row_a.push(ui::text(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag, in.canvas_w, in.canvas_h)).size(10));
+    row_a.push(label(drag_size_text(in.overlay.selection_drag, in.overlay.shape_drag, in.canvas_w, in.canvas_h), size));
     if (!in.editing_mask)
         return ui::container(std::move(row_a)).padding(ui::Padding(2, 8)).width(ui::Length::fill());
     const ui::BoxStyle badge_style =
         bordered_box(ui::Color{pal.success.r, pal.success.g, pal.success.b, 0.16f}, pal.success);
-    auto badge = ui::container(ui::text("MASK EDITING").size(10).color(pal.success))
+    auto badge = ui::container(label("MASK EDITING", size).color(pal.success))
                      .padding(ui::Padding(1, 4))
                      .style(badge_style);
     ui::Column col;
     col.push(ui::row(std::move(badge), std::move(row_a)).spacing(6).align_y(ui::Alignment::Center));
-    if (in.mask_notice) col.push(ui::text(*in.mask_notice).size(10).color(pal.error));
+    if (in.mask_notice) col.push(label(*in.mask_notice, size).color(pal.error));
     ui::BoxStyle frame;
     frame.border = ui::Border{pal.success, 1, ui::Radius(0)};
     return ui::container(std::move(col)).padding(ui::Padding(2, 8)).width(ui::Length::fill()).style(frame);

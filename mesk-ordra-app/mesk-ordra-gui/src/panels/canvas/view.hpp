@@ -89,10 +89,11 @@ struct PanelInput {
     CanvasProgram overlay;
     std::optional<InlineEditorInput> inline_editor;
     std::optional<Quad> shape_bounds;
-    // The interface font and the panel text size, which the action bar's
-    // labels follow.
+    // The interface font, the panel text size, which the action bar's
+    // labels take, and the small text size the status line is drawn from.
     ui::Font font{};
     float text_size = 13.0f;
+    float small_text_size = 12.0f;
     std::pair<float, float> viewport_size{800.0f, 600.0f};
     std::string tool_name;
     bool editing_mask = false;

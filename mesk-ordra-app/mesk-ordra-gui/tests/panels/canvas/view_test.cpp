@@ -14,7 +14,11 @@
 #include <mesk/text/default_font.hpp>
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
+#include <mesk/ui/text.hpp>
 #include <mesk/ui/text_editor_content.hpp>
+
+#include <map>
 
 using namespace mesk::ordra_gui;
 using test::boot;
@@ -222,6 +226,41 @@ TEST(CanvasPanel, StatusBarTexts) {
     shown = all_text(view(app));
     EXPECT_EQ(shown.find("MASK EDITING"), std::string::npos);
     EXPECT_EQ(shown.find("unavailable"), std::string::npos);
+}
+
+// The status line's texts follow the font setting: at a large setting each is
+// larger than at the default, in the interface font, and the panel still
+// shows every text whole.
+TEST(CanvasPanel, StatusLineFollowsTheFontSetting) {
+    const std::vector<std::string> texts = {"Brush", "MASK EDITING", "Brush is unavailable while MASK EDITING is active"};
+    std::map<std::string, float> at_default;
+    for (const float font : {14.0f, 18.0f}) {
+        App app = boot();
+        app.settings.ui_font_size = font;
+        app.settings.panel_font_size = font == 14.0f ? 13.0f : 16.0f;
+        app.tool_state.tool = Tool{ToolKind::Brush};
+        app.active_tab().engine.set_editing_mask(true);
+        app.tool_notice = texts[2];
+        app.update(msg::CanvasViewportResized{470, 300});
+        const auto in = canvas::panel_input(app);
+        const ui::Element shown = canvas::canvas_panel_view(in);
+        for (const std::string& t : texts) {
+            const ui::Text* found = nullptr;
+            for (const ui::Text* candidate : ui::find_all<ui::Text>(shown))
+                if (candidate->content() == t) found = candidate;
+            ASSERT_NE(found, nullptr) << t;
+            EXPECT_EQ(found->text_font(), std::optional<ui::Font>(in.font)) << t;
+            const float size = found->text_size().value_or(0);
+            if (font == 14.0f) at_default[t] = size;
+            else EXPECT_GT(size, at_default[t]) << t;
+        }
+        test::UiDriver d({470, 340}, shown);
+        const auto faults = ui::audit_layout(d.ui.layout(), {0, 0, 470, 340});
+        EXPECT_TRUE(faults.empty()) << font << ":\n" << ui::describe(faults);
+    }
+    // The default setting keeps the sizes the line has always had.
+    EXPECT_EQ(at_default["Brush"], 11.0f);
+    EXPECT_EQ(at_default["MASK EDITING"], 10.0f);
 }
 
 TEST(CanvasPanel, InlineEditorPlacement) {
