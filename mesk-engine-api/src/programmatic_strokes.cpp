@@ -259,8 +259,11 @@ void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std
     if (l.locked) return;  // a locked layer refuses edits
     // The step keeps the rows of the rectangle the fill changed, not the
     // whole layer, and only that rectangle is composited again.
+    // The fill keeps to the selection there is now: the stroke cache's copy
+    // is only taken while a stroke runs.
     Bytes before;
-    const auto changed = engine_api::flood_fill(l, x, y, color, tolerance, opt(stroke_cache_mask), contiguous, &before);
+    const brush_engine::Selection selection(doc.selection_mask ? &*doc.selection_mask : nullptr);
+    const auto changed = engine_api::flood_fill(l, x, y, color, tolerance, selection, contiguous, &before);
     if (!changed) return;
     EngineInternals::mark_pixels_replaced(*this, l);
     doc.modified = true;

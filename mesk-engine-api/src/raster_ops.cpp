@@ -13,6 +13,7 @@
 #include "mesk/brush_engine/canvas.hpp"
 #include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/tip_mask.hpp"
+#include "mesk/filter/selection_blend.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
@@ -24,10 +25,15 @@ using protocol::Layer;
 
 namespace {
 
-bool selected(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
-    if (!mask) return true;
+// The selection's strength at a pixel: 255 without a mask, 0 past its end.
+std::uint8_t selection_byte(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
+    if (!mask) return 255;
     const std::uint32_t i = y * l.width + x;  // wraps as the mask's indexing does
-    return i < mask->size() && (*mask)[i] != 0;
+    return i < mask->size() ? (*mask)[i] : 0;
+}
+
+bool selected(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
+    return selection_byte(l, mask, x, y) != 0;
 }
 
 std::uint8_t* pixel(Layer& l, std::uint32_t x, std::uint32_t y) {
@@ -135,11 +141,24 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
     const document::Rect changed{x0, y0, x1, y1};
     if (before) *before = rows_of(layer.pixels, layer.width, changed, 4);
     // Painting a pixel changes no other, so the test of the first pass still holds.
+    std::uint8_t fill[4];
+    store(fill, color);
     for (std::uint32_t py = y0; py < y1; ++py)
         for (std::uint32_t px = x0; px < x1; ++px) {
             const bool paint =
                 contiguous ? seen[index(px, py)] == kPaint : matches(px, py) && read(pixel(layer, px, py)) != color;
-            if (paint) store(pixel(layer, px, py), color);
+            if (!paint) continue;
+            std::uint8_t* p = pixel(layer, px, py);
+            const std::uint8_t strength = selection_byte(layer, mask, px, py);
+            if (strength == 255) {
+                store(p, color);
+                continue;
+            }
+            // A partly selected pixel (a feathered or smoothed edge) takes the
+            // colour by the selection's strength, so the fill fades there.
+            const std::uint8_t old[4] = {p[0], p[1], p[2], p[3]};
+            std::copy_n(fill, 4, p);
+            filter::blend_by_selection({p, 4}, old, {&strength, 1});
         }
     layer.dirty = true;
     return changed;

@@ -28,7 +28,8 @@ struct DabPoint {
 // Replaces the 4-connected region of pixels within `tolerance` (per channel)
 // of the seed's colour by `color`; not `contiguous`, every such pixel of the
 // layer. A fully transparent pixel compares as transparent black whatever its
-// colour bytes. A seed outside the layer fills nothing. Answers the rectangle
+// colour bytes. A seed outside the layer fills nothing; a pixel the mask
+// selects only in part takes the colour by that share. Answers the rectangle
 // around the pixels it changed (nothing when none changed); given `before`,
 // it first puts there that rectangle's rows as they were (see rows_of).
 std::optional<document::Rect> flood_fill(protocol::Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color,

@@ -25,7 +25,8 @@ void fill_gradient(std::span<std::uint8_t> pixels, std::uint32_t width, std::uin
         const float ty = float(y) + 0.5f - y0;
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint64_t index = std::uint64_t(y) * width + x;
-            if (mask && (index >= mask->size() || (*mask)[index] == 0)) continue;
+            const std::uint8_t selected = !mask ? 255 : index < mask->size() ? (*mask)[index] : 0;
+            if (selected == 0) continue;
             const float tx = float(x) + 0.5f - x0;
             const float v = radial ? std::sqrt(tx * tx + ty * ty) / root_l : (tx * dx + ty * dy) / l;
             const float w = std::fmin(std::fmax(v, 0.0f), 1.0f);
@@ -33,15 +34,18 @@ void fill_gradient(std::span<std::uint8_t> pixels, std::uint32_t width, std::uin
             // The gradient's colour at this point, its ends mixed weighted by
             // their alpha so a translucent end adds coverage, not the black of
             // its hidden colour; then laid over the pixel, source over, at the
-            // tool's opacity: a fade to clear lets the picture below show.
+            // tool's opacity: a fade to clear lets the picture below show. A
+            // partly selected pixel takes it by the selection's strength, so a
+            // feathered selection gives a soft edge.
+            const float k = m * float(selected) / 255.0f;
             const float ga = (1.0f - w) * start[3] + w * end[3];
-            const float sa = ga / 255.0f * m, da = float(p[3]) / 255.0f * (1.0f - sa);
+            const float sa = ga / 255.0f * k, da = float(p[3]) / 255.0f * (1.0f - sa);
             const float alpha = sa + da;
             float out[4];
             for (int c = 0; c < 3; ++c) {
                 const float g = ga > 0.0f ? ((1.0f - w) * start[c] * start[3] + w * end[c] * end[3]) / ga
                                           : (1.0f - w) * start[c] + w * end[c];
-                out[c] = alpha > 0.0f ? (g * sa + float(p[c]) * da) / alpha : g * m + float(p[c]) * (1.0f - m);
+                out[c] = alpha > 0.0f ? (g * sa + float(p[c]) * da) / alpha : g * k + float(p[c]) * (1.0f - k);
             }
             out[3] = alpha * 255.0f;
             for (int c = 0; c < 4; ++c)

@@ -59,11 +59,12 @@ TEST(FillGradient, OpacityAndMask) {
     Pixels half = before;
     fill_gradient(half, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 0.5f, std::nullopt);
     EXPECT_EQ(pixel(half, 4, 0, 0), (std::array<std::uint8_t, 4>{1, 3, 4, 148}));
-    // A mask byte of 1 paints as fully as 255; 0 and bytes beyond the mask do not.
+    // A half-selected pixel (a feathered edge) takes the gradient as half
+    // opacity does; 255 paints fully; 0 and bytes beyond the mask not at all.
     Pixels masked = before;
-    const Pixels mask{1, 0, 255};
+    const Pixels mask{128, 0, 255};
     fill_gradient(masked, 4, 1, 100, 0, 200, 0, false, kBlack, kWhite, 1.0f, std::span<const std::uint8_t>(mask));
-    EXPECT_EQ(pixel(masked, 4, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(masked, 4, 0, 0), (std::array<std::uint8_t, 4>{1, 3, 4, 148}));
     EXPECT_EQ(pixel(masked, 4, 1, 0), pixel(before, 4, 1, 0));
     EXPECT_EQ(pixel(masked, 4, 2, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(masked, 4, 3, 0), pixel(before, 4, 3, 0));

@@ -456,6 +456,58 @@ TEST(FillTools, AStepThatChangesNothingIsNoStep) {
     }
 }
 
+// The bucket fill and the gradient keep to the selection there is now, and a
+// feathered edge takes the paint by its strength: half selected is half
+// painted, on an opaque layer and on a clear one, where the colour stays whole
+// and only its alpha falls.
+TEST(FillTools, TheSelectionBoundsThePaintAndItsFeatheredEdgeFadesIt) {
+    const std::pair<const char*, std::function<void(App&)>> tools[] = {
+        {"bucket fill",
+         [](App& app) {
+             app.settings.tool_settings.flood_fill_tolerance = 255;
+             app.update(msg::SelectTool{Tool{ToolKind::FloodFill}});
+             press(app, 5, 5);
+         }},
+        {"gradient",
+         [](App& app) {
+             app.secondary_color = app.primary_color;
+             app.update(msg::GradientDragStart{0, 0});
+             app.update(msg::GradientDrag{63, 0});
+             app.update(msg::GradientDragEnd{});
+         }},
+    };
+    // Columns 0..19 selected, 20..29 half selected, the rest not at all.
+    std::vector<std::uint8_t> mask(std::size_t(W) * H);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) mask[std::size_t(y) * W + x] = x < 20 ? 255 : x < 30 ? 128 : 0;
+    using Rgba = std::array<std::uint8_t, 4>;
+    for (const bool clear : {false, true})
+        for (const auto& [name, paint] : tools) {
+            SCOPED_TRACE(std::string(name) + (clear ? " on a clear layer" : " on an opaque layer"));
+            App app = app_with_canvas(W, H);
+            if (clear) app.active_tab().engine.set_active_layer_pixels(Pixels(std::size_t(W) * H * 4, 0));
+            app.active_tab().engine.set_selection_mask(mask);
+            const Pixels before = layer_pixels(app);
+            app.primary_color = 0xFF0000FFu;  // opaque red
+            paint(app);
+            const Pixels& after = layer_pixels(app);
+            EXPECT_EQ(pixel(after, W, 5, 7), (Rgba{255, 0, 0, 255}));
+            EXPECT_EQ(pixel(after, W, 35, 7), pixel(before, W, 35, 7));
+            const Rgba half = pixel(after, W, 25, 7);
+            if (clear) {
+                EXPECT_EQ(half, (Rgba{255, 0, 0, 128}));
+            } else {
+                // (25, 7, 100) halfway to red.
+                EXPECT_NEAR(half[0], 140, 1);
+                EXPECT_NEAR(half[1], 3, 1);
+                EXPECT_NEAR(half[2], 50, 1);
+                EXPECT_EQ(half[3], 255);
+            }
+            app.update(msg::Undo{});
+            EXPECT_EQ(layer_pixels(app), before);
+        }
+}
+
 TEST(Crop, ARectangleOfMoreThanOnePixelEachWayCropsAtWholePixels) {
     App app = app_with_canvas(W, H);
     app.update(msg::CropDragStart{10.7f, 20.2f});
