@@ -8,6 +8,7 @@
 
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/history/swap_command.hpp"
+#include "mesk/protocol/effect_blend.hpp"
 
 namespace mesk::engine_api {
 
@@ -47,6 +48,10 @@ std::string bevel_style_name(pr::BevelStyle s) {
     }
 }
 
+// Effects read from files name their blend modes as those files do
+// ("linear light"); a style names it by the label its editor lists.
+std::string blend_label(const std::string& name) { return std::string(pr::effect_blend_label(name)); }
+
 // The style a stored effect is listed as. Fields without a place in the style
 // (noise, most contours, the inner glow's source, the satin's blend mode and
 // the stroke's fill type) are dropped.
@@ -56,14 +61,14 @@ pr::LayerStyle style_of(const pr::LayerEffect& effect) {
             using T = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<T, pr::effect::DropShadow>) {
                 return pr::style::DropShadow{e.enabled, e.opacity, e.angle, e.distance,
-                                             e.spread,  e.size,    e.color, e.blend_mode};
+                                             e.spread,  e.size,    e.color, blend_label(e.blend_mode)};
             } else if constexpr (std::is_same_v<T, pr::effect::InnerShadow>) {
                 return pr::style::InnerShadow{e.enabled, e.opacity, e.angle, e.distance,
-                                              e.choke,   e.size,    e.color, e.blend_mode};
+                                              e.choke,   e.size,    e.color, blend_label(e.blend_mode)};
             } else if constexpr (std::is_same_v<T, pr::effect::OuterGlow>) {
-                return pr::style::OuterGlow{e.enabled, e.opacity, e.spread, e.size, e.color, e.blend_mode};
+                return pr::style::OuterGlow{e.enabled, e.opacity, e.spread, e.size, e.color, blend_label(e.blend_mode)};
             } else if constexpr (std::is_same_v<T, pr::effect::InnerGlow>) {
-                return pr::style::InnerGlow{e.enabled, e.opacity, e.choke, e.size, e.color, e.blend_mode};
+                return pr::style::InnerGlow{e.enabled, e.opacity, e.choke, e.size, e.color, blend_label(e.blend_mode)};
             } else if constexpr (std::is_same_v<T, pr::effect::BevelEmboss>) {
                 pr::style::BevelEmboss s;
                 s.enabled = e.enabled;
@@ -79,9 +84,9 @@ pr::LayerStyle style_of(const pr::LayerEffect& effect) {
                               : e.technique == pr::BevelTechnique::ChiselHard ? "ChiselHard"
                                                                               : "ChiselSoft";
                 s.soften = e.soften;
-                s.highlight_blend_mode = e.highlight_blend;
+                s.highlight_blend_mode = blend_label(e.highlight_blend);
                 s.highlight_color = e.highlight_color;
-                s.shadow_blend_mode = e.shadow_blend;
+                s.shadow_blend_mode = blend_label(e.shadow_blend);
                 s.shadow_color = e.shadow_color;
                 const bool cone = e.contour && e.contour->points.size() == 3 && e.contour->points[1][1] > 0.5f;
                 s.contour = cone ? "Cone" : "Linear";
@@ -89,17 +94,17 @@ pr::LayerStyle style_of(const pr::LayerEffect& effect) {
             } else if constexpr (std::is_same_v<T, pr::effect::Satin>) {
                 return pr::style::Satin{e.enabled, e.opacity, e.angle, e.distance, e.size, e.color, e.invert};
             } else if constexpr (std::is_same_v<T, pr::effect::ColorOverlay>) {
-                return pr::style::ColorOverlay{e.enabled, e.opacity, e.color, e.blend_mode};
+                return pr::style::ColorOverlay{e.enabled, e.opacity, e.color, blend_label(e.blend_mode)};
             } else if constexpr (std::is_same_v<T, pr::effect::GradientOverlay>) {
-                return pr::style::GradientOverlay{e.enabled, e.opacity, e.blend_mode,
+                return pr::style::GradientOverlay{e.enabled, e.opacity, blend_label(e.blend_mode),
                                                   e.angle,   e.scale,   e.gradient.gradient_type};
             } else if constexpr (std::is_same_v<T, pr::effect::PatternOverlay>) {
-                return pr::style::PatternOverlay{e.enabled, e.opacity, e.blend_mode, e.scale, e.pattern_id};
+                return pr::style::PatternOverlay{e.enabled, e.opacity, blend_label(e.blend_mode), e.scale, e.pattern_id};
             } else {
                 const char* position = e.position == pr::StrokePosition::Inside   ? "Inside"
                                        : e.position == pr::StrokePosition::Center ? "Center"
                                                                                   : "Outside";
-                return pr::style::Stroke{e.enabled, e.size, position, e.opacity, e.color, e.blend_mode};
+                return pr::style::Stroke{e.enabled, e.size, position, e.opacity, e.color, blend_label(e.blend_mode)};
             }
         },
         static_cast<const pr::LayerEffect::variant&>(effect));

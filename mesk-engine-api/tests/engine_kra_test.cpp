@@ -97,5 +97,32 @@ TEST(EngineKra, TextLayersComeBackDrawn) {
     EXPECT_EQ(e.get_composite_pixels(), src.get_composite_pixels());
 }
 
+// A text's colour keeps its alpha through the file: an invisible text stays
+// invisible and a see-through one stays see-through, each with its colour (the
+// alpha was dropped and the text came back opaque).
+TEST(EngineKra, TextColourKeepsItsAlpha) {
+    install_vector_text_hooks();
+    for (const std::uint8_t alpha : {std::uint8_t{0}, std::uint8_t{128}, std::uint8_t{255}}) {
+        SCOPED_TRACE(static_cast<int>(alpha));
+        Engine src = make_engine(120, 40, true);
+        ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+        const auto id = src.create_text_layer("Hello", text::kDefaultFontName, 24.0f, 10.0f, 5.0f,
+                                              protocol::pack_color({20, 40, 200, alpha}), 0.0f,
+                                              protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
+        const Bytes drawn = *src.layer_pixels(id);
+        const auto path = scratch_home() / "see-through-text.kra";
+        ASSERT_TRUE(src.export_kra(path));
+
+        Engine e = make_engine(9, 9, true);
+        ASSERT_TRUE(e.import_kra(path));
+        ASSERT_EQ(e.document.layers.size(), 2u);
+        const protocol::Layer& back = e.document.layers[1];
+        ASSERT_TRUE(back.data.text());
+        EXPECT_EQ(back.data.text()->color, (protocol::Color{20, 40, 200, alpha}));
+        EXPECT_EQ(back.pixels, drawn);
+        EXPECT_EQ(e.get_composite_pixels(), src.get_composite_pixels());
+    }
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

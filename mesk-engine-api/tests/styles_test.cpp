@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.hpp"
+#include "mesk/native/records_json.hpp"
 #include "mesk/protocol/contour_curve.hpp"
+#include "mesk/support/json.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -37,6 +39,21 @@ bool is_placeholder(const pr::LayerEffect& e) {
 
 pr::Layer& only_layer(Engine& e) { return e.document.layers.at(0); }
 
+}  // namespace
+}  // namespace mesk::engine_api
+
+namespace mesk::protocol {
+// Styles print as their native record, so a difference reads as text.
+void PrintTo(const LayerStyle& s, std::ostream* os) {
+    json::Writer w;
+    native::write_layer_style_json(w, s);
+    *os << w.take();
+}
+}  // namespace mesk::protocol
+
+namespace mesk::engine_api {
+namespace {
+
 TEST(LayerStyles, ImportedEffectsListAsStylesUntilAStyleOfTheirKindIsSet) {
     Engine e = make_engine();
     pr::Layer& l = only_layer(e);
@@ -56,7 +73,7 @@ TEST(LayerStyles, ImportedEffectsListAsStylesUntilAStyleOfTheirKindIsSet) {
     ASSERT_EQ(listed.size(), 2u);  // the first effect of a kind wins
     const auto& ds = std::get<pr::style::DropShadow>(listed[0]);
     EXPECT_EQ(ds.spread, 12.0f);
-    EXPECT_EQ(ds.blend_mode, "multiply");
+    EXPECT_EQ(ds.blend_mode, "Multiply");  // the label the style editor lists
     const auto& bv = std::get<pr::style::BevelEmboss>(listed[1]);
     EXPECT_EQ(bv.contour, "Cone");
     EXPECT_EQ(bv.technique, "ChiselSoft");
@@ -195,6 +212,56 @@ TEST(LayerStyles, TheHiddenPlaceholderIsNotListedAsADropShadow) {
     const auto listed = e.layer_styles(l.id);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0], protocol::LayerStyle(overlay));
+}
+
+// Styles saved as PSD or KRA come back as the same editable styles: every
+// setting as set, blend modes named as the editor lists them (they came back
+// as the files' "multiply" and "linear light", which the editor's mode list
+// did not show as chosen), and the same picture.
+TEST(LayerStyles, StylesComeBackEditableFromPsdAndKra) {
+    Engine src = make_engine(48, 48, true);
+    pr::Layer& l = only_layer(src);
+    l.pixels.assign(48 * 48 * 4, 0);
+    for (std::size_t y = 12; y < 36; ++y)
+        for (std::size_t x = 12; x < 36; ++x) {
+            std::uint8_t* p = &l.pixels[(y * 48 + x) * 4];
+            p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 255;
+        }
+    l.dirty = true;
+    src.document.patterns = {{"dots", "Dots", 1, 1, {10, 200, 30, 255}}};
+    pr::style::BevelEmboss bevel{true,   150.0f, 6.0f,         60.0f,     40.0f,      0.8f,           0.6f,
+                                 "Down", "Emboss", "ChiselHard", 2.0f,    "Screen",   {255, 255, 200, 255},
+                                 "Linear Burn", {20, 0, 40, 255}, "Linear"};
+    const std::vector<pr::LayerStyle> set = {
+        pr::style::DropShadow{true, 0.7f, 30.0f, 6.0f, 10.0f, 4.0f, {10, 20, 200, 255}, "Multiply"},
+        pr::style::InnerShadow{true, 0.6f, 45.0f, 3.0f, 20.0f, 5.0f, {200, 20, 10, 255}, "Linear Light"},
+        pr::style::OuterGlow{true, 0.5f, 15.0f, 7.0f, {250, 250, 0, 255}, "Screen"},
+        pr::style::InnerGlow{false, 0.55f, 12.0f, 6.0f, {0, 250, 250, 255}, "Overlay"},
+        bevel,
+        pr::style::Satin{true, 0.4f, 25.0f, 9.0f, 8.0f, {90, 0, 90, 255}, true},
+        pr::style::ColorOverlay{true, 0.3f, {0, 128, 0, 255}, "Darken"},
+        pr::style::GradientOverlay{true, 0.45f, "Soft Light", 33.0f, 80.0f, 0},
+        pr::style::PatternOverlay{true, 0.5f, "Normal", 100.0f, "dots"},
+        pr::style::Stroke{true, 3.0f, "Outside", 0.9f, {255, 0, 255, 255}, "Difference"},
+    };
+    for (const auto& s : set) src.set_layer_style(l.id, s);
+    const auto drawn = src.composite_full();
+    const auto dir = testing::scratch_home();
+    ASSERT_TRUE(src.export_psd((dir / "styled.psd").string()));
+    ASSERT_TRUE(src.export_kra(dir / "styled.kra"));
+
+    for (const char* name : {"styled.psd", "styled.kra"}) {
+        SCOPED_TRACE(name);
+        Engine e = make_engine();
+        const auto path = dir / name;
+        ASSERT_TRUE(path.extension() == ".psd" ? e.import_psd(path.string()).has_value()
+                                               : e.import_kra(path).has_value());
+        ASSERT_EQ(e.document.layers.size(), 1u);
+        const auto listed = e.layer_styles(e.document.layers[0].id);
+        ASSERT_EQ(listed.size(), set.size());
+        for (std::size_t i = 0; i < set.size(); ++i) EXPECT_EQ(listed[i], set[i]) << "kind " << i;
+        EXPECT_EQ(e.composite_full(), drawn);
+    }
 }
 
 }  // namespace

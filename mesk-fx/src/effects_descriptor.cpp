@@ -236,10 +236,14 @@ void gradient_overlay(Bytes& out, const protocol::fx::GradientOverlay& e, BlendI
     enum_item(out, "GrdF", "GrdF", "CstS");  // custom stops, the form readers draw
     double_item(out, "Intr", 4096.0);
     // Stops sit at 0 to 4096, their midpoints at 50 % (a straight blend).
+    // A gradient without colour stops is drawn as a ramp from black to white;
+    // the file holds that ramp, as readers draw no gradient without stops.
+    static const std::vector<protocol::ColorStop> kRamp = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    const auto& stops = e.gradient.color_stops.empty() ? kRamp : e.gradient.color_stops;
     key(out, "Clrs");
     put_chars(out, "VlLs");
-    put_u32(out, static_cast<std::uint32_t>(e.gradient.color_stops.size()));
-    for (const auto& stop : e.gradient.color_stops) {
+    put_u32(out, static_cast<std::uint32_t>(stops.size()));
+    for (const auto& stop : stops) {
         put_chars(out, "Objc");
         write_descriptor_header(out, "Clrt", 4);
         color_item(out, "Clr ", stop.color);

@@ -9,6 +9,7 @@
 #include "mesk/fx/effects_descriptor.hpp"
 #include "mesk/fx/lfx2.hpp"
 #include "mesk/protocol/effect_blend.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "sample_effects.hpp"
 
 namespace mesk::fx {
@@ -199,10 +200,35 @@ TEST(EffectsDescriptor, ConvertsAndClampsValues) {
     EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", static_cast<double>(-45.9f))));
     EXPECT_TRUE(contains(lfx2, unit_item("Angl", "#Ang", 0.0)));
     EXPECT_FALSE(contains(lfx2, chars("Angllong")));
-    // No colour stops: an empty list; no transparency stops: one opaque element.
-    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("ClrsVlLs"), bytes({0, 0, 0, 0}), bytes({0, 0, 0, 0}),
-                                    chars("TrnsVlLs"), bytes({0, 0, 0, 1})})));
+    // No colour stops: the black-to-white ramp that is drawn; no transparency
+    // stops: one opaque element.
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("ClrsVlLs"), bytes({0, 0, 0, 2})})));
+    EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("TrnsVlLs"), bytes({0, 0, 0, 1})})));
     EXPECT_TRUE(contains(lfx2, cat({bytes({0, 0, 0, 0}), chars("IdntTEXT"), bytes({0, 0, 0, 0})})));
+}
+
+// A gradient overlay made in the Layer Style dialog holds no colour stops and
+// is drawn as a black-to-white ramp. Its file holds that ramp: an empty stop
+// list made other readers fail on the file, and ours drew it the same only
+// by chance of the fallback.
+TEST(EffectsDescriptor, AGradientWithoutStopsIsWrittenAsTheRampItDraws) {
+    protocol::style::GradientOverlay made{true, 0.8f, "Normal", 30.0f, 100.0f, 0};
+    Layer layer;
+    layer.styles = {made};
+    const auto parsed = parse_lfx2(build_lfx2_content(layer));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 1u);
+    const auto& back = std::get<protocol::fx::GradientOverlay>((*parsed)[0]);
+    ASSERT_EQ(back.gradient.color_stops.size(), 2u);
+    EXPECT_EQ(back.gradient.color_stops[0].color, (Color{0, 0, 0, 255}));
+    EXPECT_EQ(back.gradient.color_stops[1].color, (Color{255, 255, 255, 255}));
+
+    constexpr std::uint32_t w = 24, h = 16;
+    V pixels(w * h * 4, 0);
+    for (std::uint32_t i = 0; i < w * h; ++i)
+        if (i % w >= 4 && i % w < 20) pixels[i * 4 + 3] = 255;
+    const std::vector<FxEffect> original = {FxEffect::from_style(made)};
+    EXPECT_EQ(apply_effects(pixels, w, h, *parsed, 1.0f), apply_effects(pixels, w, h, original, 1.0f));
 }
 
 TEST(EffectsDescriptor, MarkerShadowsAreNeverWritten) {

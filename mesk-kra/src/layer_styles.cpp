@@ -1,5 +1,7 @@
 #include "mesk/kra/layer_styles.hpp"
 
+#include "mesk/protocol/effect_blend.hpp"
+
 #include <string_view>
 #include <type_traits>
 
@@ -13,6 +15,9 @@ using protocol::BevelDirection;
 using protocol::BevelStyle;
 using protocol::BevelTechnique;
 using protocol::StrokePosition;
+
+// Blend modes as the style editor lists them, not as the file spells them.
+std::string label(const std::string& blend) { return std::string(protocol::effect_blend_label(blend)); }
 
 std::string_view name_of(BevelStyle v) {
     switch (v) {
@@ -47,13 +52,13 @@ protocol::LayerStyle convert(const protocol::LayerEffect& effect) {
         [](const auto& x) -> protocol::LayerStyle {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, e::DropShadow>) {
-                return s::DropShadow{x.enabled, x.opacity, x.angle, x.distance, x.spread, x.size, x.color, x.blend_mode};
+                return s::DropShadow{x.enabled, x.opacity, x.angle, x.distance, x.spread, x.size, x.color, label(x.blend_mode)};
             } else if constexpr (std::is_same_v<T, e::InnerShadow>) {
-                return s::InnerShadow{x.enabled, x.opacity, x.angle, x.distance, x.choke, x.size, x.color, x.blend_mode};
+                return s::InnerShadow{x.enabled, x.opacity, x.angle, x.distance, x.choke, x.size, x.color, label(x.blend_mode)};
             } else if constexpr (std::is_same_v<T, e::OuterGlow>) {
-                return s::OuterGlow{x.enabled, x.opacity, x.spread, x.size, x.color, x.blend_mode};
+                return s::OuterGlow{x.enabled, x.opacity, x.spread, x.size, x.color, label(x.blend_mode)};
             } else if constexpr (std::is_same_v<T, e::InnerGlow>) {
-                return s::InnerGlow{x.enabled, x.opacity, x.choke, x.size, x.color, x.blend_mode};
+                return s::InnerGlow{x.enabled, x.opacity, x.choke, x.size, x.color, label(x.blend_mode)};
             } else if constexpr (std::is_same_v<T, e::BevelEmboss>) {
                 s::BevelEmboss b;
                 b.enabled = x.enabled;
@@ -67,20 +72,22 @@ protocol::LayerStyle convert(const protocol::LayerEffect& effect) {
                 b.style = name_of(x.style);
                 b.technique = name_of(x.technique);
                 b.soften = x.soften;
-                b.highlight_blend_mode = x.highlight_blend;
+                b.highlight_blend_mode = label(x.highlight_blend);
                 b.highlight_color = x.highlight_color;
-                b.shadow_blend_mode = x.shadow_blend;
+                b.shadow_blend_mode = label(x.shadow_blend);
                 b.shadow_color = x.shadow_color;
                 b.contour = "Linear";
                 return b;
             } else if constexpr (std::is_same_v<T, e::Satin>) {
                 return s::Satin{x.enabled, x.opacity, x.angle, x.distance, x.size, x.color, x.invert};
             } else if constexpr (std::is_same_v<T, e::ColorOverlay>) {
-                return s::ColorOverlay{x.enabled, x.opacity, x.color, x.blend_mode};
+                return s::ColorOverlay{x.enabled, x.opacity, x.color, label(x.blend_mode)};
             } else if constexpr (std::is_same_v<T, e::GradientOverlay>) {
-                return s::GradientOverlay{x.enabled, x.opacity, x.blend_mode, x.angle, x.scale, 0};
+                return s::GradientOverlay{x.enabled, x.opacity, label(x.blend_mode), x.angle, x.scale,
+                                          x.gradient.gradient_type};
             } else if constexpr (std::is_same_v<T, e::PatternOverlay>) {
-                return s::PatternOverlay{x.enabled, x.opacity, x.blend_mode, x.scale, std::string()};
+                // A style names its pattern by id, as the effect does.
+                return s::PatternOverlay{x.enabled, x.opacity, label(x.blend_mode), x.scale, x.pattern_id};
             } else {
                 s::Stroke st;
                 st.enabled = x.enabled;
@@ -88,7 +95,7 @@ protocol::LayerStyle convert(const protocol::LayerEffect& effect) {
                 st.position = name_of(x.position);
                 st.opacity = x.opacity;
                 st.color = x.color;
-                st.blend_mode = x.blend_mode;
+                st.blend_mode = label(x.blend_mode);
                 return st;
             }
         },

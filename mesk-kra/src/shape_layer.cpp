@@ -490,9 +490,9 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
             const int v = hex_pair(fill, 1 + 2 * static_cast<std::size_t>(c));
             t.color[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
         }
-    if (const auto alpha = find_svg_attribute(svg, "fill-opacity")) {
-        const float a = num(*alpha, 1.0f);
-        t.color[3] = static_cast<std::uint8_t>(std::lround(255.0f * (std::isnan(a) ? 1.0f : std::clamp(a, 0.0f, 1.0f))));
+    if (const auto opacity = find_svg_attribute(svg, "fill-opacity")) {
+        const float f = num(*opacity, 1.0f);
+        t.color[3] = static_cast<std::uint8_t>(std::lround(255.0f * (std::isnan(f) ? 1.0f : std::clamp(f, 0.0f, 1.0f))));
     }
     t.x = num(*x);
     t.y = num(*y);

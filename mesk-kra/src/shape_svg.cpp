@@ -147,13 +147,14 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     std::string rotation;
     if (t.angle != 0.0f || std::isnan(t.angle))
         rotation = fmt::format(" transform=\"rotate({} {} {})\"", n(t.angle), n(t.x), n(t.y));
-    // The colour's alpha, only where the text is not opaque.
-    std::string alpha;
-    if (t.color[3] != 255) alpha = fmt::format(" fill-opacity=\"{}\"", n(static_cast<float>(t.color[3]) / 255.0f));
+    // The colour's alpha as SVG's fill opacity, only where it is not opaque:
+    // a see-through or invisible text stays so when the file is read back.
+    std::string fill_opacity;
+    if (t.color[3] != 255) fill_opacity = fmt::format(" fill-opacity=\"{}\"", n(static_cast<float>(t.color[3]) / 255.0f));
     return fmt::format(
         "<svg xmlns=\"{}\" width=\"{}\" height=\"{}\"><text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" "
         "fill=\"{}\"{}{}>{}</text></svg>",
-        kSvgNs, width, height, n(t.x), n(t.y), xml_escape(t.font), n(t.size), colour(t.color), alpha, rotation,
+        kSvgNs, width, height, n(t.x), n(t.y), xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, rotation,
         xml_escape(t.text));
 }
 

@@ -37,18 +37,18 @@ TEST(KraLayerStyles, EachEffectGivesAStyleOfItsKind) {
     const auto& s0 = std::get<style::InnerShadow>(styles[0]);
     EXPECT_TRUE(s0.enabled);
     EXPECT_EQ(s0.spread, 30.0f);
-    EXPECT_EQ(s0.blend_mode, "multiply");
+    EXPECT_EQ(s0.blend_mode, "Multiply");  // named as the style editor lists it
     const auto& s1 = std::get<style::BevelEmboss>(styles[1]);
     EXPECT_EQ(s1.style, "PillowEmboss");
     EXPECT_EQ(s1.technique, "ChiselSoft");
     EXPECT_EQ(s1.direction, "Down");
-    EXPECT_EQ(s1.highlight_blend_mode, "screen");
+    EXPECT_EQ(s1.highlight_blend_mode, "Screen");
     EXPECT_EQ(s1.contour, "Linear");
     const auto& s2 = std::get<style::GradientOverlay>(styles[2]);
     EXPECT_EQ(s2.gradient_type, 0u);
     EXPECT_EQ(s2.angle, 33.0f);
     const auto& s3 = std::get<style::PatternOverlay>(styles[3]);
-    EXPECT_TRUE(s3.pattern_name.empty());
+    EXPECT_EQ(s3.pattern_name, "abc-123");  // an edit of the style keeps drawing its pattern
     EXPECT_EQ(s3.scale, 150.0f);
     EXPECT_EQ(std::get<style::Stroke>(styles[4]).position, "Center");
     EXPECT_EQ(std::get<style::InnerGlow>(styles[5]).spread, 12.0f);

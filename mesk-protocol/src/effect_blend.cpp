@@ -24,4 +24,8 @@ std::string_view effect_blend_name(std::uint32_t mode) {
     return blend::blend_mode_row(static_cast<blend::BlendMode>(std::min<std::uint32_t>(mode, 255))).effect_name;
 }
 
+std::string_view effect_blend_label(std::string_view text) {
+    return blend::blend_mode_row(static_cast<blend::BlendMode>(blend_mode_from_name(text))).label;
+}
+
 }  // namespace mesk::protocol

@@ -15,4 +15,9 @@ std::uint32_t blend_mode_from_name(std::string_view text);
 // space); numbers above 27 give "normal".
 std::string_view effect_blend_name(std::uint32_t mode);
 
+// The label the style editor lists for a blend text as files give it
+// ("linear light" gives "Linear Light"); a text it does not know gives
+// "Normal", the mode it is drawn in.
+std::string_view effect_blend_label(std::string_view text);
+
 }  // namespace mesk::protocol
