@@ -16,6 +16,7 @@
 #include "hostile_seed.hpp"
 #include "kra_archive.hpp"
 #include "mesk/io/codec.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/memory.hpp"
 #include "mesk/support/pixel_bytes.hpp"
 #include "resident_memory.hpp"
@@ -220,15 +221,18 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     EXPECT_NE(refused.error().find("7432 × 9222 pixels need 261 MiB"), std::string::npos) << refused.error();
     EXPECT_LT(touched, 32 * kMiB);
 
-    // Past the layers, which the reader books as what they hold (nothing),
-    // the composite and the window's copies are booked before they are made.
-    account.set_limit(memory::resident_bytes() + (512ULL << 20));
+    // Room for the picture's layer but not for its composite as well: the
+    // composite is booked before it is made, and the open leaves no layer.
+    // Buffers kept for reuse are let go first: the picture's layer must count
+    // as memory the open takes.
+    large_buffer::trim();
+    account.set_limit(memory::resident_bytes() + (400ULL << 20));
     Engine other = testing::make_engine(1, 1);
-    const auto copies = other.open_file(write_file("empty-on-8192.kra", kra_empty_paint_layers(1, 8192)), 3);
+    const auto composite = other.open_file(write_file("too-large.webp", webp_one_colour(7432, 9222)));
     account.set_limit(before);
-    ASSERT_FALSE(copies);
-    EXPECT_TRUE(copies.error().starts_with("The composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
-        << copies.error();
+    ASSERT_FALSE(composite);
+    EXPECT_TRUE(composite.error().starts_with("The composites of 7432 × 9222 pixels in 1 layers need 261 MiB;"))
+        << composite.error();
     EXPECT_TRUE(other.document.layers.empty());
 }
 
