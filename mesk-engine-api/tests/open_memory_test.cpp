@@ -207,6 +207,37 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB + resident_memory::sanitizer_share(2 * pixels));
 }
 
+// A short stroke on each of ten empty 4096 x 4096 layers (640 MiB of
+// pixels), and the undo of all: the layers, the stroke's working copies, the
+// composite and the undo steps take pages where the strokes went, never a
+// 2 MiB page for a few written bytes nor a whole canvas cleared (they grew
+// the process by 246 MiB so; about 60 MiB now).
+TEST(OpenMemory, StrokesOnEmptyLayersCostThePlacesTheyTouch) {
+    Engine e = testing::make_engine(4096, 4096);
+    for (int i = 1; i < 10; ++i) e.add_layer("Layer " + std::to_string(i));
+    e.pre_tile_all_layers();
+    (void)e.render_composite_region();
+    e.brush.brush_type = 0;
+    e.brush.size = 64.0f;
+    e.set_brush_color(0xFF3060C0u);
+    ASSERT_TRUE(resident_memory::start());
+    for (std::size_t i = 0; i < e.document.layers.size(); ++i) {
+        const std::uint64_t id = e.document.layers[i].id;
+        const float y = 300.0f + 300.0f * static_cast<float>(i);
+        e.begin_stroke(id, 200.0f, y);
+        for (int k = 1; k <= 60; ++k) e.stroke_to(id, 200.0f + 10.0f * static_cast<float>(k), y, 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+        (void)e.render_composite_region();
+    }
+    ASSERT_EQ(e.document.layers[9].get_pixel(500, 3000), 0xFF3060C0u);
+    while (e.undo()) {
+    }
+    (void)e.render_composite_region();
+    EXPECT_EQ(e.document.layers[9].get_pixel(500, 3000), 0u);
+    EXPECT_LT(resident_memory::peak_growth(), 96 * kMiB + resident_memory::sanitizer_share(96 * kMiB));
+}
+
 TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     auto& account = memory::Account::process();
     const std::uint64_t before = account.limit();

@@ -144,13 +144,14 @@ void discard(std::uint8_t* data, std::size_t n) noexcept {
 
 void fresh_zeros(std::uint8_t* data, std::size_t n) noexcept {
     discard(data, n);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+#ifdef MADV_NOHUGEPAGE
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + n) & ~(kHuge - 1);
-    // Only a hint: without huge pages the buffer works as before.
-    if (n >= 2 * kHuge && last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + n) & ~(kPage - 1);
+    // Zeros are asked for where most of a buffer may stay empty: a write
+    // must make one small page, never a 2 MiB one (nor may the system merge
+    // a few written pages into one later). Only a hint.
+    if (n >= kPagedBytes && last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
 #endif
 }
 
