@@ -135,7 +135,7 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
 TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     // Twelve empty 2048 x 2048 layers hold nothing and open within 64 MiB;
     // filled by an opaque default pixel, each holds its whole canvas (16 MiB),
-    // and the fifth is refused with the sizes.
+    // and the fifth is refused with the sizes, before any layer is made.
     const Bytes empty = empty_layers(12, 2048);
     const auto opened = open_watched(empty, 64ULL << 20);
     ASSERT_TRUE(opened.layers) << opened.layers.error();
@@ -153,6 +153,7 @@ TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     EXPECT_TRUE(refused.layers.error().ends_with(" on a 2048 × 2048 canvas need 16 MiB more, 80 MiB in all; " +
                                                  mesk::testing::budget_free("64 MiB")))
         << refused.layers.error();
+    EXPECT_LT(refused.largest, 1u << 20);
     // Within room for them all, they open filled.
     const auto whole = open_watched(filled, 256ULL << 20);
     ASSERT_TRUE(whole.layers) << whole.layers.error();
