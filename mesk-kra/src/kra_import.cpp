@@ -258,14 +258,13 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
         if (ctx.budget) {
-            // What the shapes draw, at most the canvas; weighed before anything is drawn.
-            const auto visits = svg_draw_visits(*bytes, ctx.canvas_width, ctx.canvas_height);
-            if (!visits)
+            // The pages the shapes draw on, at most the canvas; weighed before anything is drawn.
+            const auto cost = svg_draw_cost(*bytes, ctx.canvas_width, ctx.canvas_height);
+            if (!cost)
                 return std::unexpected(
-                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, visits.error()));
-            const std::uint64_t canvas = std::uint64_t{ctx.canvas_width} * ctx.canvas_height * 4;
-            const std::uint64_t held = *visits > canvas / 4 ? canvas : *visits * 4;
-            if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
+                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, cost.error()));
+            if (auto c = ctx.budget->charge(cost->written_bytes, pixels_of(ctx, node.name)); !c)
+                return std::unexpected(c.error());
         }
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
         if (!px) return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, px.error()));

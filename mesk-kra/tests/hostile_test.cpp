@@ -132,6 +132,35 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
     }
 }
 
+// A 20 x 20 square on a 16000 x 16000 canvas draws on two pages of each of
+// its rows, not on every pixel of them; a line across the canvas draws on a
+// page or two of every row.
+TEST(KraHostile, ShapeLayersBookThePagesTheyDrawOn) {
+    const auto shapes = [](const std::string& svg) {
+        return archive(
+            {{"maindoc.xml", maindoc(16000, 16000, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
+             {"d/layers/s.shapelayer/content.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">" + svg + "</svg>"}});
+    };
+    const Bytes square = shapes("<rect x=\"100\" y=\"100\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>");
+    EXPECT_LT(square.size(), 1024u);
+    const auto opened = open_watched(square, 1ULL << 20);
+    ASSERT_TRUE(opened.layers) << opened.layers.error();
+    EXPECT_EQ(opened.layers->at(0).get_pixel(110, 110) >> 24, 0xFFu);
+    const auto refused = open_watched(square, 64ULL << 10);
+    ASSERT_FALSE(refused.layers);
+    EXPECT_EQ(refused.layers.error(), "The pixels of layer 'S' on a 16000 × 16000 canvas need 168 KiB; " +
+                                          mesk::testing::budget_free("64 KiB"));
+
+    const Bytes line =
+        shapes("<line x1=\"0\" y1=\"0\" x2=\"16000\" y2=\"16000\" stroke=\"#000000\" stroke-width=\"2\"/>");
+    const auto diagonal = open_watched(line, 64ULL << 20);
+    ASSERT_FALSE(diagonal.layers);
+    EXPECT_TRUE(diagonal.layers.error().starts_with("The pixels of layer 'S' on a 16000 × 16000 canvas need 125 MiB; "))
+        << diagonal.layers.error();
+    EXPECT_LT(diagonal.largest, 1u << 20);
+}
+
 TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     // Twelve empty 2048 x 2048 layers hold nothing and open within 64 MiB;
     // filled by an opaque default pixel, each holds its whole canvas (16 MiB),
