@@ -31,8 +31,7 @@ std::uint64_t drawn_bytes(const document::LayerList& layers) {
 
 }  // namespace
 
-std::expected<std::vector<std::string>, std::string> Engine::open_file(const std::filesystem::path& path,
-                                                                      std::uint32_t window_copies) {
+std::expected<std::vector<std::string>, std::string> Engine::open_file(const std::filesystem::path& path) {
     const std::string ext = extension_of(path);
     std::vector<std::string> warnings;
     std::expected<void, std::string> loaded;
@@ -47,12 +46,12 @@ std::expected<std::vector<std::string>, std::string> Engine::open_file(const std
     }
     if (!loaded) return std::unexpected(std::move(loaded.error()));
 
-    // The readers booked the layers before making them; the composite and the
-    // window's copies are booked here, before they are made (the tile maps
-    // keep a byte a tile, not the pixels).
+    // The readers booked the layers before making them; the composite is
+    // booked here, before it is made (the tile maps keep a byte a tile, not
+    // the pixels, and the window shows the composite itself, no copy).
     const std::uint64_t canvas = std::uint64_t{document.width} * document.height * 4;
     const std::uint64_t drawn = drawn_bytes(document.layers);
-    const std::uint64_t cost = std::min(canvas, drawn) + std::uint64_t{window_copies} * canvas;
+    const std::uint64_t cost = std::min(canvas, drawn);
     if (auto room = memory::Account::process().check(
             cost, fmt::format("The composites of {} × {} pixels in {} layers", document.width,
                               document.height, document.layers.size()));

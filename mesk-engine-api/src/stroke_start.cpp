@@ -208,11 +208,9 @@ void build_below_cache(Engine& e) {
         return;
     }
     if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c) {
-        auto& buf = *EngineInternals::below_cache(e);
-        constexpr std::size_t kPiece = 65536;
-        parallel::parallel_for(0, (c + kPiece - 1) / kPiece, [&buf, c](std::size_t b, std::size_t en) {
-            std::memset(buf.data() + b * kPiece, 0, std::min(en * kPiece, c) - b * kPiece);
-        });
+        // Cleared where it holds something: the pages an earlier composite
+        // left empty stay unmade.
+        pixel_pages::clear(EngineInternals::below_cache(e)->data(), c);
     } else {
         EngineInternals::below_cache(e) = large_buffer::make(c, 0);
     }

@@ -16,6 +16,7 @@
 #include "hostile_seed.hpp"
 #include "kra_archive.hpp"
 #include "mesk/io/codec.hpp"
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/memory.hpp"
 #include "mesk/support/pixel_bytes.hpp"
 #include "resident_memory.hpp"
@@ -206,6 +207,37 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
     EXPECT_LT(o.touched, 2 * pixels + 100 * kMiB + resident_memory::sanitizer_share(2 * pixels));
 }
 
+// A short stroke on each of ten empty 4096 x 4096 layers (640 MiB of
+// pixels), and the undo of all: the layers, the stroke's working copies, the
+// composite and the undo steps take pages where the strokes went, never a
+// 2 MiB page for a few written bytes nor a whole canvas cleared (they grew
+// the process by 246 MiB so; about 60 MiB now).
+TEST(OpenMemory, StrokesOnEmptyLayersCostThePlacesTheyTouch) {
+    Engine e = testing::make_engine(4096, 4096);
+    for (int i = 1; i < 10; ++i) e.add_layer("Layer " + std::to_string(i));
+    e.pre_tile_all_layers();
+    (void)e.render_composite_region();
+    e.brush.brush_type = 0;
+    e.brush.size = 64.0f;
+    e.set_brush_color(0xFF3060C0u);
+    ASSERT_TRUE(resident_memory::start());
+    for (std::size_t i = 0; i < e.document.layers.size(); ++i) {
+        const std::uint64_t id = e.document.layers[i].id;
+        const float y = 300.0f + 300.0f * static_cast<float>(i);
+        e.begin_stroke(id, 200.0f, y);
+        for (int k = 1; k <= 60; ++k) e.stroke_to(id, 200.0f + 10.0f * static_cast<float>(k), y, 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+        (void)e.render_composite_region();
+    }
+    ASSERT_EQ(e.document.layers[9].get_pixel(500, 3000), 0xFF3060C0u);
+    while (e.undo()) {
+    }
+    (void)e.render_composite_region();
+    EXPECT_EQ(e.document.layers[9].get_pixel(500, 3000), 0u);
+    EXPECT_LT(resident_memory::peak_growth(), 96 * kMiB + resident_memory::sanitizer_share(96 * kMiB));
+}
+
 TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     auto& account = memory::Account::process();
     const std::uint64_t before = account.limit();
@@ -220,15 +252,18 @@ TEST(OpenMemory, AnOpenPastTheBudgetIsRefusedWithItsSizesAndMakesNothing) {
     EXPECT_NE(refused.error().find("7432 × 9222 pixels need 261 MiB"), std::string::npos) << refused.error();
     EXPECT_LT(touched, 32 * kMiB);
 
-    // Past the layers, which the reader books as what they hold (nothing),
-    // the composite and the window's copies are booked before they are made.
-    account.set_limit(memory::resident_bytes() + (512ULL << 20));
+    // Room for the picture's layer but not for its composite as well: the
+    // composite is booked before it is made, and the open leaves no layer.
+    // Buffers kept for reuse are let go first: the picture's layer must count
+    // as memory the open takes.
+    large_buffer::trim();
+    account.set_limit(memory::resident_bytes() + (400ULL << 20));
     Engine other = testing::make_engine(1, 1);
-    const auto copies = other.open_file(write_file("empty-on-8192.kra", kra_empty_paint_layers(1, 8192)), 3);
+    const auto composite = other.open_file(write_file("too-large.webp", webp_one_colour(7432, 9222)));
     account.set_limit(before);
-    ASSERT_FALSE(copies);
-    EXPECT_TRUE(copies.error().starts_with("The composites of 8192 × 8192 pixels in 1 layers need 768 MiB;"))
-        << copies.error();
+    ASSERT_FALSE(composite);
+    EXPECT_TRUE(composite.error().starts_with("The composites of 7432 × 9222 pixels in 1 layers need 261 MiB;"))
+        << composite.error();
     EXPECT_TRUE(other.document.layers.empty());
 }
 

@@ -258,14 +258,13 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
     const bool shape = node.node_type == "shapelayer" || node.node_type == "vectorlayer";
     if (shape) {
         if (ctx.budget) {
-            // What the shapes draw, at most the canvas; weighed before anything is drawn.
-            const auto visits = svg_draw_visits(*bytes, ctx.canvas_width, ctx.canvas_height);
-            if (!visits)
+            // The pages the shapes draw on, at most the canvas; weighed before anything is drawn.
+            const auto cost = svg_draw_cost(*bytes, ctx.canvas_width, ctx.canvas_height);
+            if (!cost)
                 return std::unexpected(
-                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, visits.error()));
-            const std::uint64_t canvas = std::uint64_t{ctx.canvas_width} * ctx.canvas_height * 4;
-            const std::uint64_t held = *visits > canvas / 4 ? canvas : *visits * 4;
-            if (auto c = ctx.budget->charge(held, pixels_of(ctx, node.name)); !c) return std::unexpected(c.error());
+                    fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, cost.error()));
+            if (auto c = ctx.budget->charge(cost->written_bytes, pixels_of(ctx, node.name)); !c)
+                return std::unexpected(c.error());
         }
         auto px = rasterize_svg(*bytes, ctx.canvas_width, ctx.canvas_height);
         if (!px) return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, px.error()));
@@ -538,6 +537,61 @@ private:
     std::deque<KraImportContext> contexts_;
 };
 
+// Whether the node's data is a tile file of the canvas (a paint layer): the
+// nodes whose pixels book_up_front weighs.
+bool holds_tiles(const KraLayerNode& node) {
+    return node.node_type != "grouplayer" && node.node_type != "filterlayer" && node.node_type != "adjustmentlayer" &&
+           node.node_type != "transparencymask" && node.node_type != "shapelayer" && node.node_type != "vectorlayer";
+}
+
+// Refuses an open whose tile files hold more than the budget has room for
+// before any layer is read: each one's rows under its stored tiles (its whole
+// canvas when its default pixel is not zero), booked in the order the layers
+// are read, on a budget of its own (the read books them again as it makes
+// them). Only the tile headers are looked at, one entry a thread at a time;
+// when every layer could hold its whole canvas within the room, nothing is.
+std::expected<void, std::string> book_up_front(KraImportContext& ctx, const std::vector<KraLayerNode>& nodes,
+                                               std::uint64_t canvas, Handles& handles) {
+    if (!ctx.budget) return {};
+    const std::uint64_t room = ctx.budget->limit() - std::min(ctx.budget->limit(), ctx.budget->used());
+    std::uint64_t most = 0;
+    if (__builtin_mul_overflow(std::uint64_t{nodes.size()}, canvas, &most)) most = ~std::uint64_t{0};
+    if (most <= room) return {};
+    const std::size_t n = nodes.size();
+    std::vector<std::uint64_t> held(n, 0);
+    std::vector<std::string> failed(n);
+    parallel::parallel_for_each(0, n, [&](std::size_t k) {
+        const KraLayerNode& node = nodes[n - 1 - k];
+        if (!holds_tiles(node)) return;
+        auto handle = handles.take();
+        if (!handle) {
+            failed[k] = handle.error();
+            return;
+        }
+        const KraImportContext& c = **handle;
+        // Data that cannot be read is the read's to report, layer by layer.
+        if (const auto entry = find_layer_entry(*c.archive, node.filename, node.node_type)) {
+            try {
+                const auto bytes = c.archive->read(*entry, c.max_layer_entry_bytes);
+                if (bytes && bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS"))
+                    held[k] = tiled_layer_bytes(*bytes, c.canvas_width, c.canvas_height, node.x, node.y,
+                                                read_default_pixel(*c.archive, node.filename))
+                                  .value_or(0);
+            } catch (const std::bad_alloc&) {
+                failed[k] = "Not enough memory to open the KRA file";
+            }
+        }
+        handles.give(*handle);
+    });
+    memory::Budget weighed(ctx.budget->limit() - std::min(ctx.budget->limit(), ctx.budget->used()));
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!failed[k].empty()) return std::unexpected(std::move(failed[k]));
+        if (auto c = weighed.charge(held[k], pixels_of(ctx, nodes[n - 1 - k].name)); !c)
+            return std::unexpected(c.error());
+    }
+    return {};
+}
+
 std::expected<KraDocument, std::string> read_document(ZipReader& archive, const KraLoadLimits& limits) {
     auto read_doc = [&](const std::string& name) -> std::optional<std::expected<std::vector<std::uint8_t>, std::string>> {
         const auto& names = archive.names();
@@ -591,12 +645,14 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
 
     std::vector<std::pair<std::string, protocol::Layer>> pairs;
     try {
+        Handles handles(ctx);
+        if (auto booked = book_up_front(ctx, walk->nodes, *canvas, handles); !booked)
+            return std::unexpected(booked.error());
         // The layers are read side by side, each thread through an archive
         // handle of its own; the first failure in document order is the error.
         const std::size_t n = walk->nodes.size();
         std::vector<std::expected<std::optional<protocol::Layer>, std::string>> read(n);
         std::vector<std::string> warnings(n);
-        Handles handles(ctx);
         // A watched open reports layer by layer, and one stopped on request
         // reads no further layer.
         const progress::Handle watch = progress::here();

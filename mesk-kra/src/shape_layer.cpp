@@ -111,7 +111,7 @@ namespace {
 struct Weighed {
     svg::Document doc;
     float sx = 1.0f, sy = 1.0f;
-    std::uint64_t visits = 0;
+    DrawCost cost;
 };
 
 std::expected<Weighed, std::string> weigh_svg(std::span<const std::uint8_t> bytes, std::uint32_t width,
@@ -129,17 +129,18 @@ std::expected<Weighed, std::string> weigh_svg(std::span<const std::uint8_t> byte
     vector::DrawMeter weigh(true);
     draw(w.doc.root, Target{layer, w.sx, w.sy});
     if (auto excess = weigh.excess(); !excess.empty()) return std::unexpected(std::move(excess));
-    w.visits = weigh.visits();
+    w.cost.visits = weigh.visits();
+    w.cost.written_bytes = std::min(weigh.written_bytes(), std::uint64_t{width} * height * 4);
     return w;
 }
 
 }  // namespace
 
-std::expected<std::uint64_t, std::string> svg_draw_visits(std::span<const std::uint8_t> bytes, std::uint32_t width,
-                                                          std::uint32_t height) {
+std::expected<DrawCost, std::string> svg_draw_cost(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                                                   std::uint32_t height) {
     auto w = weigh_svg(bytes, width, height);
     if (!w) return std::unexpected(std::move(w.error()));
-    return w->visits;
+    return w->cost;
 }
 
 std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> bytes, std::uint32_t width,

@@ -132,10 +132,39 @@ TEST(KraHostile, SmallArchivesThatDeclareHugeLayersFailWithTheirSizeBeforeAlloca
     }
 }
 
+// A 20 x 20 square on a 16000 x 16000 canvas draws on two pages of each of
+// its rows, not on every pixel of them; a line across the canvas draws on a
+// page or two of every row.
+TEST(KraHostile, ShapeLayersBookThePagesTheyDrawOn) {
+    const auto shapes = [](const std::string& svg) {
+        return archive(
+            {{"maindoc.xml", maindoc(16000, 16000, "<layer nodetype=\"shapelayer\" filename=\"s\" name=\"S\"/>")},
+             {"d/layers/s.shapelayer/content.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16000\" height=\"16000\">" + svg + "</svg>"}});
+    };
+    const Bytes square = shapes("<rect x=\"100\" y=\"100\" width=\"20\" height=\"20\" fill=\"#ff0000\"/>");
+    EXPECT_LT(square.size(), 1024u);
+    const auto opened = open_watched(square, 1ULL << 20);
+    ASSERT_TRUE(opened.layers) << opened.layers.error();
+    EXPECT_EQ(opened.layers->at(0).get_pixel(110, 110) >> 24, 0xFFu);
+    const auto refused = open_watched(square, 64ULL << 10);
+    ASSERT_FALSE(refused.layers);
+    EXPECT_EQ(refused.layers.error(), "The pixels of layer 'S' on a 16000 × 16000 canvas need 168 KiB; " +
+                                          mesk::testing::budget_free("64 KiB"));
+
+    const Bytes line =
+        shapes("<line x1=\"0\" y1=\"0\" x2=\"16000\" y2=\"16000\" stroke=\"#000000\" stroke-width=\"2\"/>");
+    const auto diagonal = open_watched(line, 64ULL << 20);
+    ASSERT_FALSE(diagonal.layers);
+    EXPECT_TRUE(diagonal.layers.error().starts_with("The pixels of layer 'S' on a 16000 × 16000 canvas need 125 MiB; "))
+        << diagonal.layers.error();
+    EXPECT_LT(diagonal.largest, 1u << 20);
+}
+
 TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     // Twelve empty 2048 x 2048 layers hold nothing and open within 64 MiB;
     // filled by an opaque default pixel, each holds its whole canvas (16 MiB),
-    // and the fifth is refused with the sizes.
+    // and the fifth is refused with the sizes, before any layer is made.
     const Bytes empty = empty_layers(12, 2048);
     const auto opened = open_watched(empty, 64ULL << 20);
     ASSERT_TRUE(opened.layers) << opened.layers.error();
@@ -153,6 +182,7 @@ TEST(KraHostile, LayersBookWhatTheyHoldNotTheirCanvas) {
     EXPECT_TRUE(refused.layers.error().ends_with(" on a 2048 × 2048 canvas need 16 MiB more, 80 MiB in all; " +
                                                  mesk::testing::budget_free("64 MiB")))
         << refused.layers.error();
+    EXPECT_LT(refused.largest, 1u << 20);
     // Within room for them all, they open filled.
     const auto whole = open_watched(filled, 256ULL << 20);
     ASSERT_TRUE(whole.layers) << whole.layers.error();

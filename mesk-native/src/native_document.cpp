@@ -87,8 +87,17 @@ public:
             // Inflated a piece at a time onto zeros: the pages of the layer
             // where the data holds nothing are never written, so an empty
             // layer costs nothing.
+            // The pieces are gathered into stretches that end on the layer's
+            // 2 MiB boundaries, so that a drawn stretch is written as one
+            // huge page and an empty one not at all.
             out = large_buffer::make(static_cast<std::size_t>(expected), 0);
             std::size_t at = 0;
+            std::vector<std::uint8_t> stretch;
+            const auto flush = [&] {
+                pixel_pages::copy_into_zeroed(out.data() + at, stretch.data(), stretch.size());
+                at += stretch.size();
+                stretch.clear();
+            };
             std::optional<std::string> refused;
             auto z = inflate::inflate_pieces(
                 src, expected, inflate::Wrapper::Zlib, [&](std::span<const std::uint8_t> piece) {
@@ -96,10 +105,18 @@ public:
                         refused = std::move(c.error());
                         return false;
                     }
-                    pixel_pages::copy_into_zeroed(out.data() + at, piece.data(), piece.size());
-                    at += piece.size();
+                    constexpr std::uintptr_t kStretch = std::uintptr_t{2} << 20;
+                    while (!piece.empty()) {
+                        const auto end = reinterpret_cast<std::uintptr_t>(out.data() + at + stretch.size());
+                        const std::size_t room = kStretch - end % kStretch;
+                        const std::size_t take = std::min(room, piece.size());
+                        stretch.insert(stretch.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
+                        piece = piece.subspan(take);
+                        if (take == room) flush();
+                    }
                     return true;
                 });
+            flush();
             if (refused) return std::unexpected(std::move(*refused));
             if (!z) return std::unexpected(fmt::format("MESK pixel decompression failed: {}", z.error()));
             if (!z->complete && !z->more && at < expected) return cut_short("pixels", m);

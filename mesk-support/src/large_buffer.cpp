@@ -117,7 +117,7 @@ Bytes make(std::size_t n, std::uint8_t fill_value) {
     Bytes v;
     if (take_kept(n, v)) {
         v.resize(n);
-        pixel_pages::discard(v.data(), n);
+        pixel_pages::fresh_zeros(v.data(), n);
         return v;
     }
     v.reserve(n);
@@ -128,7 +128,8 @@ Bytes make(std::size_t n, std::uint8_t fill_value) {
 
 Bytes make_for_overwrite(std::size_t n) {
     Bytes v;
-    if (!take_kept(n, v)) v = fresh(n);
+    if (take_kept(n, v)) advise(v.data(), n);  // it may have held zeros, kept to small pages
+    else v = fresh(n);
     v.resize(n);
     return v;
 }

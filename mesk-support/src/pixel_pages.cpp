@@ -16,6 +16,7 @@ namespace mesk::pixel_pages {
 namespace {
 
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHuge = std::size_t{2} << 20;
 // Work items of the parallel passes, and the size from which they run in parallel.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 constexpr std::size_t kParallelBytes = std::size_t{8} << 20;
@@ -144,13 +145,14 @@ void discard(std::uint8_t* data, std::size_t n) noexcept {
 
 void fresh_zeros(std::uint8_t* data, std::size_t n) noexcept {
     discard(data, n);
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+#ifdef MADV_NOHUGEPAGE
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + n) & ~(kHuge - 1);
-    // Only a hint: without huge pages the buffer works as before.
-    if (n >= 2 * kHuge && last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t last = (begin + n) & ~(kPage - 1);
+    // Zeros are asked for where most of a buffer may stay empty: a write
+    // must make one small page, never a 2 MiB one (nor may the system merge
+    // a few written pages into one later). Only a hint.
+    if (n >= kPagedBytes && last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
 #endif
 }
 
@@ -171,9 +173,42 @@ void copy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
 
 void copy_into_zeroed(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     const WrittenPages from(src, n);
-    for_each_page(dst, n, [&](std::size_t at, std::size_t len) {
-        if (from.maybe_set(at, len) && bytes_set(src + at, len)) std::memcpy(dst + at, src + at, len);
+    const auto copy_pages = [&](std::size_t from_at, std::size_t to_at) {
+        if (to_at > from_at)
+            for_each_page(dst + from_at, to_at - from_at, [&](std::size_t at, std::size_t len) {
+                at += from_at;
+                if (from.maybe_set(at, len) && bytes_set(src + at, len)) std::memcpy(dst + at, src + at, len);
+            });
+    };
+    // Stretches of 2 MiB whose every page has data are written as one huge
+    // page each, as a buffer written whole would be: a drawn layer faults in
+    // a few hundred times, not tens of thousands, while the pages of the
+    // empty parts stay unmade.
+    const auto addr = reinterpret_cast<std::uintptr_t>(dst);
+    const std::size_t head = std::min(n, (kHuge - addr % kHuge) % kHuge);
+    const std::size_t chunks = (n - head) / kHuge;
+    if (chunks == 0) {
+        copy_pages(0, n);
+        return;
+    }
+    copy_pages(0, head);
+    parallel::parallel_for(0, chunks, [&](std::size_t b, std::size_t e) {
+        for (std::size_t c = b; c < e; ++c) {
+            const std::size_t at = head + c * kHuge;
+            bool full = true;
+            for (std::size_t p = at; full && p < at + kHuge; p += kPage)
+                full = from.maybe_set(p, kPage) && bytes_set(src + p, kPage);
+            if (!full) {
+                copy_pages(at, at + kHuge);
+                continue;
+            }
+#ifdef MADV_HUGEPAGE
+            ::madvise(dst + at, kHuge, MADV_HUGEPAGE);  // only a hint
+#endif
+            std::memcpy(dst + at, src + at, kHuge);
+        }
     });
+    copy_pages(head + chunks * kHuge, n);
 }
 
 std::size_t used_bytes(const std::uint8_t* data, std::size_t n) {

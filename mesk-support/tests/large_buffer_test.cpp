@@ -170,6 +170,23 @@ TEST(PixelBytes, EmptyLargeBuffersAndTheirCopiesTouchNoMemory) {
     }
 }
 
+// Copies into fresh zeros write drawn stretches whole and empty pages not
+// at all, wherever the stretches begin and end.
+TEST(PixelBytes, CopiesOfPartlyDrawnBuffersKeepEveryByte) {
+    const std::size_t n = (std::size_t{16} << 20) + 777;
+    lb::Bytes src = lb::make(n, 0);
+    for (std::size_t i = 1000; i < (std::size_t{7} << 20) + 3; ++i) src[i] = static_cast<std::uint8_t>(i % 251 + 1);
+    std::fill_n(src.begin() + (std::size_t{3} << 20), 4096 * 2, std::uint8_t{0});  // an empty gap in the drawn part
+    for (std::size_t i = std::size_t{9} << 20; i < n; i += 70001) src[i] = 0x5A;   // a few dots
+    src[n - 1] = 0xC3;
+    const lb::Bytes copy = lb::copy_of(src);
+    EXPECT_TRUE(copy == src);
+    EXPECT_EQ(mesk::pixel_pages::used_bytes(copy.data(), n), mesk::pixel_pages::used_bytes(src.data(), n));
+    mesk::PixelBytes offset;  // the same bytes from another start within its pages
+    offset.assign_bytes(std::span(src).subspan(4095));
+    EXPECT_TRUE(std::equal(offset.begin(), offset.end(), src.begin() + 4095));
+}
+
 TEST(PixelBytes, PagedZerosAndCopiesOverStorageThatHeldOtherBytes) {
     const std::size_t n = mesk::pixel_pages::kPagedBytes * 3 + 123;
     mesk::PixelBytes src(n, 0);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "mesk/support/written_rows.hpp"
+
 namespace mesk::vector {
 
 namespace {
@@ -14,6 +16,16 @@ struct DrawMeterAccess {
         if (!m) return true;
         m->visits_ = visits > ~std::uint64_t{0} - m->visits_ ? ~std::uint64_t{0} : m->visits_ + visits;
         return !m->dry_;
+    }
+    static void rows(std::uint64_t width, std::uint64_t span_pixels, std::uint64_t rows) {
+        DrawMeter* m = open_meter;
+        if (!m) return;
+        const std::uint64_t bytes =
+            memory::written_rows_bytes(saturating_times4(width), saturating_times4(span_pixels), rows);
+        m->written_ = bytes > ~std::uint64_t{0} - m->written_ ? ~std::uint64_t{0} : m->written_ + bytes;
+    }
+    static std::uint64_t saturating_times4(std::uint64_t v) {
+        return v > (~std::uint64_t{0} >> 2) ? ~std::uint64_t{0} : v * 4;
     }
 };
 
@@ -28,6 +40,9 @@ std::string DrawMeter::excess() const {
 
 namespace detail {
 bool count_draw(std::uint64_t visits) { return DrawMeterAccess::count(visits); }
+void count_rows(std::uint64_t width, std::uint64_t span_pixels, std::uint64_t rows) {
+    DrawMeterAccess::rows(width, span_pixels, rows);
+}
 }  // namespace detail
 
 }  // namespace mesk::vector

@@ -75,12 +75,16 @@ struct Crossing {
 
 void fill_contours(protocol::Layer& layer, std::span<const std::span<const protocol::PointF>> contours,
                    std::uint32_t color, FillRule rule) {
-    float min_y = INFINITY, max_y = -INFINITY;
+    float min_y = INFINITY, max_y = -INFINITY, min_x = INFINITY, max_x = -INFINITY;
     std::size_t edges = 0;
     for (const auto points : contours) {
         if (points.size() < 3) continue;
         edges += points.size();
         for (const auto& p : points) {
+            if (!std::isnan(p.x)) {
+                min_x = std::min(min_x, p.x);
+                max_x = std::max(max_x, p.x);
+            }
             if (std::isnan(p.y)) continue;
             min_y = std::min(min_y, p.y);
             max_y = std::max(max_y, p.y);
@@ -100,6 +104,12 @@ void fill_contours(protocol::Layer& layer, std::span<const std::span<const proto
     // Every visible row looks at every edge and at most the whole row.
     const auto visits =
         checked_mul(static_cast<std::uint64_t>(row_hi - row_lo + 1), edges + static_cast<std::uint64_t>(width));
+    // What it writes lies within the columns its outline spans.
+    const double col_lo = std::clamp(std::floor(static_cast<double>(min_x)), 0.0, static_cast<double>(width));
+    const double col_hi = std::clamp(std::ceil(static_cast<double>(max_x)) + 1.0, 0.0, static_cast<double>(width));
+    detail::count_rows(static_cast<std::uint64_t>(width),
+                       col_hi > col_lo ? static_cast<std::uint64_t>(col_hi - col_lo) : 0,
+                       static_cast<std::uint64_t>(row_hi - row_lo + 1));
     if (!detail::count_draw(visits.value_or(~std::uint64_t{0}))) return;
     std::vector<Crossing> xs;
     xs.reserve(16);

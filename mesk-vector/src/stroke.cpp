@@ -72,6 +72,9 @@ void stroke_polyline(protocol::Layer& layer, std::span<const protocol::PointF> p
         const double run = s.dy == 0.0 ? std::fabs(s.dx) + 2.0 * reach + 1.0
                                        : std::fabs(s.dx / s.dy) * (2.0 * reach) + 2.0 * reach + 1.0;
         visits = checked_add(visits, saturating_cast<std::uint64_t>(rows * std::min(run, double(bw)))).value_or(~std::uint64_t{0});
+        detail::count_rows(static_cast<std::uint64_t>(w),
+                           saturating_cast<std::uint64_t>(std::ceil(std::min(run, double(bw)))),
+                           saturating_cast<std::uint64_t>(std::ceil(rows)));
     }
     if (!detail::count_draw(visits)) return;
 

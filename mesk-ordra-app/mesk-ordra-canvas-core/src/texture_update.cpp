@@ -5,11 +5,6 @@
 
 namespace mesk::ordra_canvas_core {
 
-void SharedCompositePixels::replace(std::span<const std::uint8_t> source) {
-    std::unique_lock lock(mutex_);
-    pixels_.assign(source.begin(), source.end());
-}
-
 namespace texture_update {
 
 std::expected<void, std::string> validate_dirty_rect(std::size_t source_len, std::uint32_t canvas_width,

@@ -90,7 +90,7 @@ TEST(CanvasPipeline, ResizeUploadsTheWholeCompositeAndDropsTheUpdate) {
     prepare_canvas(frame_for(16, 16, shared), gpu, slot);
 
     auto bigger = pattern(20, 10, 3);
-    shared->replace(bigger);
+    shared->write([&](mesk::PixelBytes& px) { px.assign_bytes(bigger); });  // as the engine draws a resized canvas
     CanvasFrame f = frame_for(20, 10, shared);
     f.texture_update = *texture_update::pack_dirty_region(bigger, 20, {0, 0, 2, 2});
     gpu.writes.clear();

@@ -383,11 +383,9 @@ public:
     // Opens a file into this engine, which is fresh (every open makes one):
     // the reader of its extension (psd, kra, mesk, else a picture), then the
     // cost of the open beyond its layers (its composite) is checked against
-    // the process's memory account before the tile maps are made, with
-    // `window_copies` canvas-sized copies the caller makes afterwards (the
-    // window's). Gives the warnings of a KRA file, or the text to show.
-    std::expected<std::vector<std::string>, std::string> open_file(const std::filesystem::path& path,
-                                                                   std::uint32_t window_copies = 0);
+    // the process's memory account before the tile maps are made. Gives the
+    // warnings of a KRA file, or the text to show.
+    std::expected<std::vector<std::string>, std::string> open_file(const std::filesystem::path& path);
     // Loads replace the whole document; a failed load leaves it as it was.
     std::expected<void, std::string> open_image(const std::filesystem::path& path);
     // Opened, a native file gives one line for each part of a damaged file

@@ -16,10 +16,15 @@ namespace mesk::kra::kra_import {
 // fitted to the canvas the same way shape coordinates are read.
 std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_t> svg,
                                                                     std::uint32_t width, std::uint32_t height);
-// The pixels rasterize_svg's shapes would visit, weighed without drawing or
-// allocating; the same errors.
-std::expected<std::uint64_t, std::string> svg_draw_visits(std::span<const std::uint8_t> svg, std::uint32_t width,
-                                                          std::uint32_t height);
+// What rasterize_svg's shapes would cost, weighed without drawing or
+// allocating: the pixels they visit, and the bytes of the pages they may
+// write in the layer (at most the whole layer). The same errors.
+struct DrawCost {
+    std::uint64_t visits = 0;
+    std::uint64_t written_bytes = 0;
+};
+std::expected<DrawCost, std::string> svg_draw_cost(std::span<const std::uint8_t> svg, std::uint32_t width,
+                                                   std::uint32_t height);
 
 }  // namespace mesk::kra::kra_import
 

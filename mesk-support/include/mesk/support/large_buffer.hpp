@@ -4,7 +4,9 @@
 // and a new 64 MiB layer can take longer to fault in than to composite. So
 // large buffers are
 // - backed by huge pages where the system allows it (transparent huge pages
-//   asked for with madvise before the first touch), and
+//   asked for with madvise before the first touch) when they are to be
+//   written whole; buffers of zeros, which may stay mostly empty (layers and
+//   their copies), take small pages only where they are written, and
 // - reused: a buffer given back is kept for the next request of a size it
 //   can hold, so the same-sized composite, group or stroke buffer of the next
 //   call costs no page faults at all.

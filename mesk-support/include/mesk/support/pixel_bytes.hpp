@@ -32,9 +32,9 @@ inline constexpr std::size_t kPagedBytes = std::size_t{256} << 10;
 // system (they come back zeroed on their first write); only the partial pages
 // at the ends are written.
 void discard(std::uint8_t* data, std::size_t n) noexcept;
-// Storage just allocated made to read as zeros without writing it: its pages
-// come on their first write, huge ones where the system allows it (a large
-// buffer then faults in a few hundred times, not tens of thousands).
+// Storage made to read as zeros without writing it: its pages come on their
+// first write, 4 KiB at a time and never as huge pages, so a buffer that is
+// written in a few places holds only those places.
 void fresh_zeros(std::uint8_t* data, std::size_t n) noexcept;
 // Zeroes [data, data + n), writing only the pages that hold a non-zero byte:
 // pages never written stay untouched.

@@ -20,6 +20,10 @@ public:
     DrawMeter& operator=(const DrawMeter&) = delete;
 
     std::uint64_t visits() const { return visits_; }
+    // The bytes of the pages the counted primitives may write in their
+    // layer's buffer: the rows each one reaches, the pages of its span in
+    // each (shapes drawn over one another count each time).
+    std::uint64_t written_bytes() const { return written_; }
     // "its shapes would visit {} pixels, more than {}", or nothing within kMaxDrawVisits.
     std::string excess() const;
 
@@ -27,6 +31,7 @@ private:
     friend struct DrawMeterAccess;
     DrawMeter* outer_;
     std::uint64_t visits_ = 0;
+    std::uint64_t written_ = 0;
     bool dry_;
 };
 
@@ -34,6 +39,9 @@ namespace detail {
 // Books `visits` with the thread's open meter; false when it is dry, so the
 // primitive draws nothing.
 bool count_draw(std::uint64_t visits);
+// Books with the thread's open meter the pages a primitive may write: `rows`
+// rows of `span_pixels` pixels each, in a layer `width` pixels wide.
+void count_rows(std::uint64_t width, std::uint64_t span_pixels, std::uint64_t rows);
 }  // namespace detail
 
 }  // namespace mesk::vector

@@ -39,9 +39,6 @@ public:
     // A copy of `pixels`.
     explicit SharedCompositePixels(std::span<const std::uint8_t> pixels) { pixels_.assign_bytes(pixels); }
 
-    // Replaces the whole content with a copy of `source` (any length).
-    void replace(std::span<const std::uint8_t> source);
-
     // Runs `f(span)` under the read lock.
     template <class F>
     decltype(auto) read(F&& f) const {
