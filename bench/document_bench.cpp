@@ -130,6 +130,46 @@ BENCHMARK(BM_FirstStroke)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The first stroke on a painted layer chosen again after painting on
+// another, which leaves what lies below the chosen one to composite anew.
+// "readied": the layer is readied for strokes when it is chosen, as the
+// window does (untimed here); 2: the same layer stays chosen, the steady
+// stroke to compare with.
+void BM_FirstStrokeOnChosenLayer(benchmark::State& state) {
+    Engine e = make_engine(1);
+    setup_brush(e);
+    e.pre_tile_all_layers();
+    e.render_composite_region();
+    const std::uint64_t ids[] = {e.add_layer("lower"), e.add_layer("upper")};
+    for (const auto id : ids) stroke(e, id);
+    const bool steady = state.range(1) == 2;
+    if (steady) {
+        e.set_active_layer(ids[0]);
+        stroke(e, ids[0]);
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::uint64_t id = ids[next];
+        if (!steady) {
+            next = 1 - next;
+            e.set_active_layer(id);
+        }
+        e.document.clear_history();
+        if (state.range(1) == 1) e.ready_strokes();
+        cool(state);
+        state.ResumeTiming();
+        stroke(e, id);
+    }
+}
+BENCHMARK(BM_FirstStrokeOnChosenLayer)
+    ->ArgNames({"cold", "readied"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Readying a layer just made for its first stroke.
 void BM_ReadyStrokes(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     Engine e = make_engine(1);

@@ -1,8 +1,9 @@
 // The main roads of a person at 4096 x 4096, each timed as a click's answer:
 // the message handled (with the messages it sends on at once, as the run
 // loop handles them in the same batch) and the next frame's view built.
-// Work a step hands to the background is not part of its answer. Every
-// step should stay within 100 ms.
+// Work a step hands to the background is not part of its answer; putting
+// its result in on the window's thread is. Every step should stay within
+// 100 ms.
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "menus/menu_action.hpp"
@@ -38,13 +39,17 @@ namespace {
 constexpr std::uint32_t kSide = 4096;
 
 // Handles `m` and what it sends on at once, then builds the frame's view and
-// confirms its upload as a drawn frame does.
+// confirms its upload as a drawn frame does. Answers the work it handed to
+// the worker pool.
 template <class M>
-void answer(App& app, M m) {
+std::vector<ui::Task::Work> answer(App& app, M m) {
     std::vector<ui::Msg> queue;
+    std::vector<ui::Task::Work> work;
     const auto take = [&](ui::Task task) {
-        for (auto& entry : task.entries())
+        for (auto& entry : task.entries()) {
             if (auto* ready = std::get_if<ui::Task::Ready>(&entry.action)) queue.push_back(std::move(ready->message));
+            if (auto* w = std::get_if<ui::Task::Work>(&entry.action)) work.push_back(std::move(*w));
+        }
     };
     take(app.update(std::move(m)));
     for (std::size_t guard = 0; !queue.empty() && guard < 64; ++guard) {
@@ -56,6 +61,7 @@ void answer(App& app, M m) {
     benchmark::DoNotOptimize(&root);
     if (!app.documents.empty())
         if (const auto& ticket = app.active_tab().upload_ticket) ticket->store(true);
+    return work;
 }
 
 App fresh_app() {
@@ -87,9 +93,17 @@ App painted_app() {
     return app;
 }
 
-void click(App& app, float x, float y) {
-    answer(app, msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+// A press and its release; the work of a task they start is run untimed and
+// its result put in, timed, as the window does when the work ends.
+void click(benchmark::State& state, App& app, float x, float y) {
+    auto work = answer(app, msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
     answer(app, msg::CanvasReleased{});
+    if (work.empty()) return;
+    state.PauseTiming();
+    std::vector<ui::Msg> results;
+    for (auto& w : work) results.push_back(w.run());
+    state.ResumeTiming();
+    for (auto& m : results) answer(app, std::move(m));
 }
 
 void BM_RoadNewImage(benchmark::State& state) {
@@ -112,6 +126,21 @@ void BM_RoadNewLayer(benchmark::State& state) {
         state.PauseTiming();
         answer(app, msg::Undo{});
         state.ResumeTiming();
+    }
+}
+
+// Choosing another layer of three painted ones, which readies the chosen
+// one for strokes.
+void BM_RoadChooseLayer(benchmark::State& state) {
+    App app = painted_app();
+    answer(app, msg::AddLayer{});
+    answer(app, msg::AddLayer{});
+    const auto& layers = app.active_tab().engine.document.layers;
+    const std::uint64_t ids[] = {layers[1].id, layers[2].id};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        answer(app, msg::SelectLayer{ids[next]});
+        next = 1 - next;
     }
 }
 
@@ -148,7 +177,7 @@ void wand(benchmark::State& state, bool contiguous) {
     app.settings.tool_settings.selection_contiguous = contiguous;
     answer(app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::MagicWand}});
     for (auto _ : state) {
-        click(app, 100.0f, 100.0f);
+        click(state, app, 100.0f, 100.0f);
         state.PauseTiming();
         answer(app, msg::Deselect{});
         state.ResumeTiming();
@@ -161,7 +190,7 @@ void BM_RoadFill(benchmark::State& state) {
     App app = painted_app();
     answer(app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::FloodFill}});
     for (auto _ : state) {
-        click(app, 100.0f, 100.0f);
+        click(state, app, 100.0f, 100.0f);
         state.PauseTiming();
         answer(app, msg::Undo{});
         state.ResumeTiming();
@@ -183,6 +212,7 @@ void BM_RoadFilterPreview(benchmark::State& state) {
 
 BENCHMARK(BM_RoadNewImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadNewLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RoadChooseLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(BM_RoadOpenProperties)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadOpenLayerStyles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFirstShape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -9,6 +9,7 @@
 #include "mesk/engine_api/paint_dabs.hpp"
 #include <fmt/format.h>
 
+#include "mesk/engine_api/fill_job.hpp"
 #include "mesk/engine_api/raster_ops.hpp"
 #include "mesk/support/numeric.hpp"
 #include "stroke_internal.hpp"
@@ -253,29 +254,54 @@ bool Engine::dry_paint_layer() {
 }
 
 void Engine::flood_fill(std::int32_t x, std::int32_t y, std::uint32_t color, std::uint8_t tolerance, bool contiguous) {
-    auto& doc = document;
-    if (doc.active_layer >= doc.layers.size()) return;
-    Layer& l = doc.layers[doc.active_layer];
-    if (l.locked) return;  // a locked layer refuses edits
-    // The step keeps the rows of the rectangle the fill changed, not the
-    // whole layer, and only that rectangle is composited again.
+    const auto job = active_fill_job(*this, x, y, color, tolerance, contiguous);
+    if (!job) return;
+    if (auto plan = run_fill_job(*job)) apply_fill_plan(*this, job->layer_id, std::move(*plan));
+}
+
+std::optional<FillJob> active_fill_job(const Engine& engine, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                       std::uint8_t tolerance, bool contiguous) {
+    const auto& doc = engine.document;
+    if (doc.active_layer >= doc.layers.size()) return std::nullopt;
+    const Layer& l = doc.layers[doc.active_layer];
+    if (l.locked) return std::nullopt;  // a locked layer refuses edits
     // The fill keeps to the selection there is now: the stroke cache's copy
     // is only taken while a stroke runs.
-    Bytes before;
-    const brush_engine::Selection selection(doc.selection_mask ? &*doc.selection_mask : nullptr);
-    const auto changed = engine_api::flood_fill(l, x, y, color, tolerance, selection, contiguous, &before);
-    if (!changed) return;
-    EngineInternals::mark_pixels_replaced(*this, l);
+    return FillJob{l.id, l.width, l.height, l.pixels,
+                   doc.selection_mask ? &*doc.selection_mask : nullptr, x, y, color, tolerance, contiguous};
+}
+
+std::optional<FillPlan> run_fill_job(const FillJob& job) {
+    return plan_flood_fill(job.pixels, job.width, job.height, job.x, job.y, job.color, job.tolerance, job.mask,
+                           job.contiguous);
+}
+
+bool apply_fill_plan(Engine& engine, std::uint64_t layer_id, FillPlan plan) {
+    auto& doc = engine.document;
+    const auto index = EngineInternals::find_layer(engine, layer_id);
+    if (!index || doc.layers[*index].locked) return false;
+    Layer& l = doc.layers[*index];
+    const document::Rect& changed = plan.changed;
+    const std::size_t rows_bytes =
+        static_cast<std::size_t>(changed.x1 - changed.x0) * (changed.y1 - changed.y0) * 4;
+    if (changed.x1 <= changed.x0 || changed.y1 <= changed.y0 || changed.x1 > l.width || changed.y1 > l.height ||
+        plan.before.size() != rows_bytes || plan.after.size() != rows_bytes)
+        return false;
+    // The step keeps the rows of the rectangle the fill changed, not the
+    // whole layer, and only that rectangle is composited again.
+    put_rows(l, changed, plan.after);
+    EngineInternals::mark_pixels_replaced(engine, l);
     doc.modified = true;
     doc.composite_dirty = true;
     doc.dirty_bounds =
         doc.dirty_bounds
-            ? document::Rect{std::min(doc.dirty_bounds->x0, changed->x0), std::min(doc.dirty_bounds->y0, changed->y0),
-                             std::max(doc.dirty_bounds->x1, changed->x1), std::max(doc.dirty_bounds->y1, changed->y1)}
-            : *changed;
+            ? document::Rect{std::min(doc.dirty_bounds->x0, changed.x0), std::min(doc.dirty_bounds->y0, changed.y0),
+                             std::max(doc.dirty_bounds->x1, changed.x1), std::max(doc.dirty_bounds->y1, changed.y1)}
+            : changed;
     const auto impasto = document::ImpastoState::of(l);
-    doc.record_paint_edit(doc.active_layer, std::move(before), rows_of(l.pixels, l.width, *changed, 4), *changed,
-                          "Flood Fill", std::nullopt, std::nullopt, impasto, impasto);
+    doc.record_paint_edit(*index, std::move(plan.before), std::move(plan.after), changed, "Flood Fill", std::nullopt,
+                          std::nullopt, impasto, impasto);
+    return true;
 }
 
 }  // namespace mesk::engine_api

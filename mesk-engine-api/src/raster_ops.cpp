@@ -25,15 +25,10 @@ using protocol::Layer;
 
 namespace {
 
-// The selection's strength at a pixel: 255 without a mask, 0 past its end.
-std::uint8_t selection_byte(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
-    if (!mask) return 255;
-    const std::uint32_t i = y * l.width + x;  // wraps as the mask's indexing does
-    return i < mask->size() ? (*mask)[i] : 0;
-}
-
 bool selected(const Layer& l, brush_engine::Selection mask, std::uint32_t x, std::uint32_t y) {
-    return selection_byte(l, mask, x, y) != 0;
+    if (!mask) return true;
+    const std::uint32_t i = y * l.width + x;  // wraps as the mask's indexing does
+    return i < mask->size() && (*mask)[i] != 0;
 }
 
 std::uint8_t* pixel(Layer& l, std::uint32_t x, std::uint32_t y) {
@@ -78,26 +73,36 @@ float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a 
 
 }  // namespace
 
-std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color,
-                                         std::uint8_t tolerance, brush_engine::Selection mask, bool contiguous,
-                                         PixelBytes* before) {
-    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= layer.width || static_cast<std::uint32_t>(y) >= layer.height)
+std::optional<FillPlan> plan_flood_fill(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                        std::uint32_t height, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                        std::uint8_t tolerance, brush_engine::Selection mask, bool contiguous) {
+    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= width || static_cast<std::uint32_t>(y) >= height)
         return std::nullopt;
+    // The selection's strength at a pixel: 255 without a mask, 0 past its end.
+    const auto strength_at = [&](std::uint32_t px, std::uint32_t py) -> std::uint8_t {
+        if (!mask) return 255;
+        const std::uint32_t i = py * width + px;  // wraps as the mask's indexing does
+        return i < mask->size() ? (*mask)[i] : 0;
+    };
+    const auto selected = [&](std::uint32_t px, std::uint32_t py) { return strength_at(px, py) != 0; };
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-    if (!selected(layer, mask, ux, uy)) return std::nullopt;
-    const std::uint8_t* seed_px = pixel(layer, ux, uy);
+    if (!selected(ux, uy)) return std::nullopt;
+    const auto at = [&](std::uint32_t px, std::uint32_t py) -> const std::uint8_t* {
+        const std::uint64_t off = (static_cast<std::uint64_t>(py) * width + px) * 4;
+        return off + 4 <= pixels.size() ? pixels.data() + off : nullptr;
+    };
+    const std::uint8_t* seed_px = at(ux, uy);
     if (!seed_px) return std::nullopt;
     const std::uint32_t seed = read(seed_px);
     // Every matching pixel takes the colour, even when the colour itself lies
     // within the tolerance of the seed (a light grey over a slightly darker
-    // one); pixels already of that colour stay untouched. The pixels to change
-    // are found first, with nothing written, so that the rows they span can be
-    // kept as they were before the paint goes on.
+    // one); pixels already of that colour stay untouched. The layer is only
+    // read: the rows the fill spans are copied and painted aside.
     const auto matches = [&](std::uint32_t px, std::uint32_t py) {
-        const std::uint8_t* p = pixel(layer, px, py);
-        return p && within(read(p), seed, tolerance) && selected(layer, mask, px, py);
+        const std::uint8_t* p = at(px, py);
+        return p && within(read(p), seed, tolerance) && selected(px, py);
     };
-    std::uint32_t x0 = layer.width, y0 = layer.height, x1 = 0, y1 = 0;
+    std::uint32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
     const auto note = [&](std::uint32_t px, std::uint32_t py) {
         x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px + 1), y1 = std::max(y1, py + 1);
     };
@@ -106,14 +111,14 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
     constexpr std::uint8_t kSeen = 1, kPaint = 2;
     std::vector<std::uint8_t> seen;
     const auto index = [&](std::uint32_t px, std::uint32_t py) {
-        return static_cast<std::size_t>(py) * layer.width + px;
+        return static_cast<std::size_t>(py) * width + px;
     };
     if (!contiguous) {
-        for (std::uint32_t py = 0; py < layer.height; ++py)
-            for (std::uint32_t px = 0; px < layer.width; ++px)
-                if (matches(px, py) && read(pixel(layer, px, py)) != color) note(px, py);
+        for (std::uint32_t py = 0; py < height; ++py)
+            for (std::uint32_t px = 0; px < width; ++px)
+                if (matches(px, py) && read(at(px, py)) != color) note(px, py);
     } else {
-        seen.assign(static_cast<std::size_t>(layer.width) * layer.height, 0);
+        seen.assign(static_cast<std::size_t>(width) * height, 0);
         std::vector<std::array<std::uint32_t, 2>> stack;
         stack.push_back({ux, uy});
         seen[index(ux, uy)] = kSeen;
@@ -121,7 +126,7 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
             const auto [px, py] = stack.back();
             stack.pop_back();
             if (!matches(px, py)) continue;
-            if (read(pixel(layer, px, py)) != color) {
+            if (read(at(px, py)) != color) {
                 seen[index(px, py)] = kPaint;
                 note(px, py);
             }
@@ -132,24 +137,27 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
                 stack.push_back({nx, ny});
             };
             if (px > 0) visit(px - 1, py);
-            if (px + 1 < layer.width) visit(px + 1, py);
+            if (px + 1 < width) visit(px + 1, py);
             if (py > 0) visit(px, py - 1);
-            if (py + 1 < layer.height) visit(px, py + 1);
+            if (py + 1 < height) visit(px, py + 1);
         }
     }
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    const document::Rect changed{x0, y0, x1, y1};
-    if (before) *before = rows_of(layer.pixels, layer.width, changed, 4);
+    FillPlan plan;
+    plan.changed = document::Rect{x0, y0, x1, y1};
+    plan.before = rows_of(pixels, width, plan.changed, 4);
+    plan.after = plan.before;
     // Painting a pixel changes no other, so the test of the first pass still holds.
     std::uint8_t fill[4];
     store(fill, color);
-    for (std::uint32_t py = y0; py < y1; ++py)
+    const std::size_t row_bytes = static_cast<std::size_t>(x1 - x0) * 4;
+    for (std::uint32_t py = y0; py < y1; ++py) {
+        std::uint8_t* row = plan.after.data() + (py - y0) * row_bytes;
         for (std::uint32_t px = x0; px < x1; ++px) {
-            const bool paint =
-                contiguous ? seen[index(px, py)] == kPaint : matches(px, py) && read(pixel(layer, px, py)) != color;
+            const bool paint = contiguous ? seen[index(px, py)] == kPaint : matches(px, py) && read(at(px, py)) != color;
             if (!paint) continue;
-            std::uint8_t* p = pixel(layer, px, py);
-            const std::uint8_t strength = selection_byte(layer, mask, px, py);
+            std::uint8_t* p = row + static_cast<std::size_t>(px - x0) * 4;
+            const std::uint8_t strength = strength_at(px, py);
             if (strength == 255) {
                 store(p, color);
                 continue;
@@ -160,8 +168,30 @@ std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int3
             std::copy_n(fill, 4, p);
             filter::blend_by_selection({p, 4}, old, {&strength, 1});
         }
+    }
+    return plan;
+}
+
+void put_rows(Layer& layer, const document::Rect& r, std::span<const std::uint8_t> rows) {
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+    const std::size_t rw = static_cast<std::size_t>(r.x1 - r.x0) * 4;
+    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
+        const std::size_t to = (static_cast<std::size_t>(y) * layer.width + r.x0) * 4;
+        const std::size_t from = static_cast<std::size_t>(y - r.y0) * rw;
+        if (to + rw > layer.pixels.size() || from + rw > rows.size()) break;
+        std::memcpy(layer.pixels.data() + to, rows.data() + from, rw);
+    }
     layer.dirty = true;
-    return changed;
+}
+
+std::optional<document::Rect> flood_fill(Layer& layer, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                         std::uint8_t tolerance, brush_engine::Selection mask, bool contiguous,
+                                         PixelBytes* before) {
+    auto plan = plan_flood_fill(layer.pixels, layer.width, layer.height, x, y, color, tolerance, mask, contiguous);
+    if (!plan) return std::nullopt;
+    put_rows(layer, plan->changed, plan->after);
+    if (before) *before = std::move(plan->before);
+    return plan->changed;
 }
 
 PixelBytes rows_of(std::span<const std::uint8_t> src, std::uint32_t width, document::Rect r, std::size_t bpp) {

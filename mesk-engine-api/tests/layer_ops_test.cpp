@@ -5,6 +5,7 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/support/log.hpp"
+#include "mesk/engine_api/fill_job.hpp"
 #include "mesk/protocol/layer_style.hpp"
 
 #include <nlohmann/json.hpp>
@@ -502,6 +503,52 @@ TEST(LayerPixels, AccessEditsAndHistory) {
 // A fill keeps only the rows of the rectangle it changed: the step holds that
 // rectangle, undo and redo give back each state exactly, the composite shows
 // the fill at once, and a fill that changes nothing records no step.
+// A fill worked out aside leaves the layer and the history alone, and is put
+// in only on the layer it was made for, as the fill at once would be.
+TEST(FloodFillStep, APlanIsPutInOnlyOnTheLayerItWasMadeFor) {
+    const auto two_halves = [] {
+        Engine e = make_engine(64, 48);
+        Bytes px = solid(64, 48, 10, 20, 30, 255);
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 32; x < 64; ++x) px[(y * 64 + x) * 4] = 200;
+        e.document.layers[0].pixels = px;
+        e.pre_tile_all_layers();
+        e.document.clear_history();
+        return e;
+    };
+    Engine at_once = two_halves();
+    at_once.flood_fill(4, 5, 0xFF00FF00u, 0, true);
+
+    Engine e = two_halves();
+    const Bytes start = e.document.layers[0].pixels;
+    const auto job = active_fill_job(e, 4, 5, 0xFF00FF00u, 0, true);
+    ASSERT_TRUE(job);
+    auto plan = run_fill_job(*job);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ((plan->changed), (mesk::document::Rect{0, 0, 32, 48}));
+    EXPECT_EQ(e.document.layers[0].pixels, start);
+    EXPECT_EQ(e.document.history.size(), 0u);
+
+    const std::uint64_t id = e.document.layers[0].id;
+    EXPECT_EQ(job->layer_id, id);
+    EXPECT_FALSE(apply_fill_plan(e, id + 1, *plan));  // no such layer
+    e.document.layers[0].locked = true;
+    EXPECT_FALSE(active_fill_job(e, 4, 5, 0xFF00FF00u, 0, true));
+    EXPECT_FALSE(apply_fill_plan(e, id, *plan));
+    e.document.layers[0].locked = false;
+    FillPlan short_rows{plan->changed, Bytes(16, 0), Bytes(16, 0)};
+    EXPECT_FALSE(apply_fill_plan(e, id, std::move(short_rows)));
+    EXPECT_EQ(e.document.layers[0].pixels, start);
+    EXPECT_EQ(e.document.history.size(), 0u);
+
+    EXPECT_TRUE(apply_fill_plan(e, id, std::move(*plan)));
+    EXPECT_EQ(e.document.layers[0].pixels, at_once.document.layers[0].pixels);
+    EXPECT_EQ(e.document.history.size(), 1u);
+    EXPECT_EQ(e.get_composite_pixels(), at_once.get_composite_pixels());
+    e.undo();
+    EXPECT_EQ(e.document.layers[0].pixels, start);
+}
+
 TEST(FloodFillStep, RecordsTheChangedRectangleAndUndoesExactly) {
     for (const bool contiguous : {true, false}) {
         SCOPED_TRACE(contiguous);

@@ -1,6 +1,7 @@
 #include "mesk/selection/morphology.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -148,11 +149,45 @@ void smooth_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height
 void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::int32_t radius) {
     if (radius <= 0 || width == 0 || height == 0 || !fits(mask, width, height)) return;
     const std::int64_t r = radius;
-    // 255 * (2r + 1)^2 fits 64 bits up to r of about 134 million.
-    if (r < (std::int64_t{1} << 26))
-        smooth_exact<std::uint64_t>(mask, width, height, r);
-    else
-        smooth_exact<unsigned __int128>(mask, width, height, r);
+    const auto smooth = [r](SelectionMask& m, std::uint32_t w, std::uint32_t h) {
+        // 255 * (2r + 1)^2 fits 64 bits up to r of about 134 million.
+        if (r < (std::int64_t{1} << 26)) smooth_exact<std::uint64_t>(m, w, h, r);
+        else smooth_exact<unsigned __int128>(m, w, h, r);
+    };
+    // Only pixels within r of a selected one can change, so a selection much
+    // smaller than the image is averaged over its own box grown by r. Rows
+    // and columns replicated at that box's edge are unselected, as the
+    // pixels beyond it are, so the result is the same.
+    std::uint32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+        if (first == row + width) continue;
+        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(row),
+                                                [](std::uint8_t v) { return v != 0; })
+                                       .base();
+        x0 = std::min(x0, static_cast<std::uint32_t>(first - row));
+        x1 = std::max(x1, static_cast<std::uint32_t>(last - row));
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x1 <= x0) return;  // nothing selected stays so
+    const auto grow_down = [r](std::uint32_t v) { return static_cast<std::uint32_t>(std::max<std::int64_t>(v - r, 0)); };
+    const auto grow_up = [r](std::uint32_t v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{v} + r, limit));
+    };
+    x0 = grow_down(x0), y0 = grow_down(y0), x1 = grow_up(x1, width), y1 = grow_up(y1, height);
+    if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) {
+        smooth(mask, width, height);
+        return;
+    }
+    const std::uint32_t bw = x1 - x0, bh = y1 - y0;
+    SelectionMask box(static_cast<std::size_t>(bw) * bh);
+    for (std::uint32_t y = 0; y < bh; ++y)
+        std::copy_n(mask.data() + static_cast<std::size_t>(y0 + y) * width + x0, bw, box.data() + static_cast<std::size_t>(y) * bw);
+    smooth(box, bw, bh);
+    for (std::uint32_t y = 0; y < bh; ++y)
+        std::copy_n(box.data() + static_cast<std::size_t>(y) * bw, bw, mask.data() + static_cast<std::size_t>(y0 + y) * width + x0);
 }
 
 }  // namespace mesk::selection

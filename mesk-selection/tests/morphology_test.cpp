@@ -93,6 +93,29 @@ TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
     }
 }
 
+// A small selection in a large image is averaged over its own neighbourhood:
+// near every edge and corner of the image, and far from them, the result is
+// that of the whole image.
+TEST(Morphology, SmoothOfASmallSelectionMatchesTheWholeImage) {
+    std::mt19937 rng(77);
+    constexpr int w = 40, h = 30;
+    const int spots[][2] = {{18, 12}, {0, 0}, {36, 0}, {0, 26}, {36, 26}, {2, 14}, {19, 27}};
+    for (const auto& at : spots) {
+        const SelectionMask blob = ref::random_mask(rng, 4, 3, 60);
+        SelectionMask m(w * h, 0);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) m[(at[1] + y) * w + at[0] + x] = blob[y * 4 + x];
+        for (int r : {1, 3, 9, 50}) {
+            SelectionMask s = m;
+            smooth_mask(s, w, h, r);
+            EXPECT_EQ(s, ref::smooth(m, w, h, r)) << at[0] << "," << at[1] << " smooth " << r;
+        }
+    }
+    SelectionMask none(w * h, 0);
+    smooth_mask(none, w, h, 4);
+    EXPECT_EQ(none, SelectionMask(w * h, 0));
+}
+
 TEST(Morphology, HugeStepCountsFinish) {
     SelectionMask m = single(6, 4, 1, 1, 255);
     expand_mask(m, 6, 4, UINT32_MAX);

@@ -25,6 +25,24 @@ struct DabPoint {
     float pressure = 1.0f;
 };
 
+// What a seed fill changes, worked out without touching the layer: the
+// rectangle around the pixels it changes, that rectangle's rows as they are
+// (`before`) and as the fill leaves them (`after`), stored as rows_of does.
+struct FillPlan {
+    document::Rect changed;
+    PixelBytes before;
+    PixelBytes after;
+};
+// The plan of flood_fill below over a layer's pixels (`width` x `height`,
+// four bytes each), which it only reads; nothing when the fill would change
+// nothing.
+std::optional<FillPlan> plan_flood_fill(std::span<const std::uint8_t> pixels, std::uint32_t width,
+                                        std::uint32_t height, std::int32_t x, std::int32_t y, std::uint32_t color,
+                                        std::uint8_t tolerance, brush_engine::Selection mask = {},
+                                        bool contiguous = true);
+// Writes rows stored as rows_of gives them back into the rectangle `r`.
+void put_rows(protocol::Layer& layer, const document::Rect& r, std::span<const std::uint8_t> rows);
+
 // Replaces the 4-connected region of pixels within `tolerance` (per channel)
 // of the seed's colour by `color`; not `contiguous`, every such pixel of the
 // layer. A fully transparent pixel compares as transparent black whatever its

@@ -18,8 +18,11 @@
 #include "painting/press.hpp"
 #include "painting/red_eye_tool.hpp"
 #include "settings/control_ranges.hpp"
+#include "tasks/document_work.hpp"
+#include "tasks/filter.hpp"
 #include "tools/tool_traits.hpp"
 
+#include <mesk/engine_api/fill_job.hpp>
 #include <mesk/engine_api/mask_paint.hpp>
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include <mesk/support/log.hpp>
@@ -211,6 +214,24 @@ ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     return app.finish_update();
 }
 
+// A fill of a large layer: the pixels to change are found off the window's
+// thread, reading the layer and the selection in place while the document
+// takes no edits; the changed rows are put in afterwards as one step.
+ui::Task fill_as_task(App& app, std::int32_t x, std::int32_t y, std::uint8_t tolerance, bool contiguous) {
+    auto job = engine_api::active_fill_job(app.active_tab().engine, x, y, app.primary_color, tolerance, contiguous);
+    if (!job) return app.finish_update();
+    return tasks::run_on_active_document(app, "Filling", [job = *job]() -> tasks::PutIn {
+        auto plan = std::make_shared<std::optional<engine_api::FillPlan>>(engine_api::run_fill_job(job));
+        return [plan, layer = job.layer_id](App& a, DocumentTab& tab) -> ui::Task {
+            // A fill that changes nothing records no entry and leaves the
+            // unsaved mark alone.
+            if (!*plan || !engine_api::apply_fill_plan(tab.engine, layer, std::move(**plan))) return a.finish_update();
+            tab.composite_marked = tab.panels_marked = true;
+            return handlers::render_now(a);
+        };
+    });
+}
+
 ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     auto& engine = app.active_tab().engine;
     const auto tolerance =
@@ -224,6 +245,8 @@ ui::Task press_flood_fill(App& app, const msg::CanvasPressed& m) {
     const std::uint64_t pushes = engine.document.history.pushes();
     if (engine.editing_mask())
         engine_api::flood_fill_mask(engine, x, y, app.primary_color, tolerance, contiguous);
+    else if (tasks::active_layer_runs_as_task(app.active_tab()))
+        return fill_as_task(app, x, y, tolerance, contiguous);
     else
         engine.flood_fill(x, y, app.primary_color, tolerance, contiguous);
     // The fill records its own entry; a fill that changes nothing (the colour

@@ -107,6 +107,9 @@ ui::Task layers(App& app, msg::LayerTargetSelect& m) {
     }
     const std::uint64_t active = active_layer_id(engine);
     engine.set_editing_mask(m.target == LayerEditTarget::Mask && active != 0 && layer_has_mask(engine, active));
+    // A chosen layer is usually painted on next, as a new one is: its first
+    // stroke should not have to composite what lies below it.
+    if (!engine.editing_mask()) engine.ready_strokes();
     app.tool_notice.reset();
     refresh_rows(tab);
     return refresh_tail(app);
