@@ -8,6 +8,7 @@
 
 #include "mesk/document/buffer_ops.hpp"
 #include "mesk/document/document.hpp"
+#include "mesk/protocol/shape_mirror.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -141,18 +142,34 @@ std::pair<float, float> turn_point(DocumentTransformKind k, float x, float y, fl
 
 void turn_shapes(Layer& layer, DocumentTransformKind k, float W, float H) {
     constexpr float pi = std::numbers::pi_v<float>;
+    if (k == DocumentTransformKind::FlipHorizontal || k == DocumentTransformKind::FlipVertical) {
+        if (auto* shapes = layer.data.shapes())
+            for (auto& s : *shapes)
+                protocol::mirror_shape(s, k == DocumentTransformKind::FlipHorizontal,
+                                       (k == DocumentTransformKind::FlipHorizontal ? W : H) / 2.0f);
+        return;
+    }
     for_each_shape(layer, [&](auto& s) {
+        using T = std::decay_t<decltype(s)>;
         if constexpr (requires { s.pts; }) {
             for (auto& p : s.pts) std::tie(p.x, p.y) = turn_point(k, p.x, p.y, W, H);
-        } else {
+        } else if constexpr (std::is_same_v<T, protocol::shape::Line> || std::is_same_v<T, protocol::shape::Arrow>) {
+            // Drawn from end to end, turned about their middle: the ends turn.
             std::tie(s.x1, s.y1) = turn_point(k, s.x1, s.y1, W, H);
             std::tie(s.x2, s.y2) = turn_point(k, s.x2, s.y2, W, H);
+        } else {
+            // A figure keeps its box and turns about its centre, which moves.
+            const auto [cx, cy] = turn_point(k, (s.x1 + s.x2) / 2.0f, (s.y1 + s.y2) / 2.0f, W, H);
+            const float dx = cx - (s.x1 + s.x2) / 2.0f, dy = cy - (s.y1 + s.y2) / 2.0f;
+            s.x1 += dx;
+            s.x2 += dx;
+            s.y1 += dy;
+            s.y2 += dy;
             switch (k) {
                 case DocumentTransformKind::Rotate90Clockwise: s.angle = s.angle + pi / 2.0f; break;
                 case DocumentTransformKind::Rotate90Counterclockwise: s.angle = s.angle - pi / 2.0f; break;
                 case DocumentTransformKind::Rotate180: s.angle = s.angle + pi; break;
-                case DocumentTransformKind::FlipHorizontal: s.angle = pi - s.angle; break;
-                case DocumentTransformKind::FlipVertical: s.angle = -s.angle; break;
+                default: break;
             }
         }
     });

@@ -104,7 +104,7 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     EXPECT_EQ(fr.x1, 290.0f);
     EXPECT_EQ(fr.x2, 270.0f);
     EXPECT_EQ(fr.y1, 20.0f);
-    EXPECT_FLOAT_EQ(fr.angle, std::numbers::pi_v<float> - 0.5f);
+    EXPECT_FLOAT_EQ(fr.angle, -0.5f);  // mirrored, it turns the other way
     EXPECT_EQ(std::get<proto::shape::FreePath>(shapes[1]).pts[1], (proto::PointF{297, 4}));
 
     Document doc2 = make_document(300, 200, {text, vec});
@@ -118,10 +118,12 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     EXPECT_EQ(doc2.layers[0].width, 10u);
     EXPECT_EQ(doc2.layers[0].height, 50u);
     const auto& rr = std::get<proto::shape::Rect>((*doc2.layers[1].data.shapes())[0]);
-    EXPECT_EQ(rr.x1, 180.0f);
+    // The box keeps its sides about its turned centre (170, 20), and turns.
+    EXPECT_EQ(rr.x1, 160.0f);
     EXPECT_EQ(rr.y1, 10.0f);
-    EXPECT_EQ(rr.x2, 160.0f);
+    EXPECT_EQ(rr.x2, 180.0f);
     EXPECT_EQ(rr.y2, 30.0f);
+    EXPECT_FLOAT_EQ(rr.angle, 0.5f + std::numbers::pi_v<float> / 2);
 }
 
 TEST(RotateOrFlip, MasksMapsAndSelectionTurnToo) {
