@@ -194,10 +194,38 @@ void scale_shapes(Layer& layer, float sx, float sy, float s) {
     });
 }
 
+// A text's whole turn in degrees, as it is drawn: its own angle, its
+// rotation effects and a quarter for vertical text.
+float drawn_turn(const protocol::layer_data::Text& t) {
+    float degrees = t.angle;
+    for (const auto& e : t.effects)
+        if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) degrees += r->angle;
+    if (t.orientation == protocol::TextOrientation::Vertical) degrees += 90.0f;
+    return degrees;
+}
+
+// Reverses a text's whole turn. Glyphs are not drawn mirrored, so a mirrored
+// text keeps reading forwards along its mirrored line: turned the other way,
+// never upside down.
+void reverse_turn(protocol::layer_data::Text& t) {
+    const bool vertical = t.orientation == protocol::TextOrientation::Vertical;
+    t.angle = 0.0f - t.angle - (vertical ? 180.0f : 0.0f);
+    for (auto& e : t.effects)
+        if (auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) r->angle = 0.0f - r->angle;
+}
+
 // The text anchor is a point; the pixel block's corner moves so that the
 // turned block covers exactly the area the old one turned to.
 void turn_text(protocol::layer_data::Text& t, DocumentTransformKind k, float W, float H, float lw, float lh) {
-    std::tie(t.x, t.y) = turn_point(k, t.x, t.y, W, H);
+    // The anchor is the top of the text's first line; mirrored top to bottom,
+    // the text hangs from its mirrored foot instead.
+    float ax = t.x, ay = t.y;
+    if (k == DocumentTransformKind::FlipVertical) {
+        const float turn = drawn_turn(t) * std::numbers::pi_v<float> / 180.0f;
+        ax -= std::sin(turn) * t.unrotated_h;
+        ay += std::cos(turn) * t.unrotated_h;
+    }
+    std::tie(t.x, t.y) = turn_point(k, ax, ay, W, H);
     const float ox = t.offset_x, oy = t.offset_y;
     switch (k) {
         case DocumentTransformKind::Rotate90Clockwise:
@@ -218,12 +246,15 @@ void turn_text(protocol::layer_data::Text& t, DocumentTransformKind k, float W, 
             t.angle = t.angle + 180.0f;
             break;
         case DocumentTransformKind::FlipHorizontal:
+            // Mirrored left to right, the line runs from the other end.
             t.offset_x = W - ox - lw;
-            t.angle = 180.0f - t.angle;
+            reverse_turn(t);
+            if (t.alignment == protocol::TextAlignment::Right) t.alignment = protocol::TextAlignment::Left;
+            else if (t.alignment != protocol::TextAlignment::Center) t.alignment = protocol::TextAlignment::Right;
             break;
         case DocumentTransformKind::FlipVertical:
             t.offset_y = H - oy - lh;
-            t.angle = -t.angle;
+            reverse_turn(t);
             break;
     }
 }

@@ -96,7 +96,8 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     const auto* ft = doc.layers[0].data.text();
     EXPECT_EQ(ft->x, 290.0f);
     EXPECT_EQ(ft->y, 20.0f);
-    EXPECT_EQ(ft->angle, 150.0f);
+    EXPECT_EQ(ft->angle, -30.0f);  // turned the other way, reading forwards from its other end
+    EXPECT_EQ(ft->alignment, proto::TextAlignment::Right);
     EXPECT_EQ(ft->offset_x, 240.0f);  // the 50-wide block [10, 60) lands on [240, 290)
     EXPECT_EQ(doc.layers[0].width, 50u);
     const auto& shapes = *doc.layers[1].data.shapes();
