@@ -143,9 +143,9 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     EXPECT_GT(painted, 500u);
 }
 
-// Paint after a triangle, or over a text layer, is not lost to a layer that
-// keeps no paint: it goes on a new pixel layer above, so later lines draw
-// over earlier ones.
+// Paint after a triangle, or over a text or locked layer, is not lost to a
+// layer that keeps no paint: it goes on a new pixel layer above, so later
+// lines draw over earlier ones.
 TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     mesk::engine_api::install_vector_text_hooks();
     Engine e = engine(80, 60);
@@ -174,6 +174,14 @@ TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     // A stroke with nothing to draw makes no layer.
     run(words, "select_layer 0\nscatter 0 100,100");
     EXPECT_EQ(words.document.layers.size(), 2u);
+
+    // A locked layer stays as it was.
+    Engine locked = engine(80, 60);
+    locked.document.layers[0].locked = true;
+    run(locked, "size 10\ncircle 400,300");
+    ASSERT_EQ(locked.document.layers.size(), 2u);
+    EXPECT_EQ(opaque_pixels(locked.document.layers[0]), 0u);
+    EXPECT_NE(locked.document.layers[1].get_pixel(40, 30) >> 24, 0u);
 }
 
 namespace {
