@@ -211,7 +211,6 @@ TEST(VectorOps, VectorLayersAreDrawnAgainAfterAResize) {
     EXPECT_EQ(e.get_composite_pixels(), composite::composite_layers_parallel(e.document.layers, 24, 24));
 }
 
-
 // Pixels of a square layer that differ clearly from the first layer's pixels
 // moved as `from` says (where each new pixel was before).
 template <class From>
@@ -256,7 +255,8 @@ TEST(VectorOps, TurnedAndMirroredFiguresDrawAsTheirPixelsTurn) {
         {"crescent", figure(shape::Crescent{}, 20, 25, 100, 95)},
         {"bolt", figure(shape::Bolt{}, 30, 20, 80, 100)},
         {"svg figure", figure(svg, 20, 30, 90, 100, 0.2f)},
-        {"line", [&] {
+        {"line",
+         [&] {
              auto l = std::get<shape::Line>(figure(line, 20, 30, 100, 60, 0.3f));
              l.stroke = 6;
              return VectorShape(l);
@@ -269,11 +269,16 @@ TEST(VectorOps, TurnedAndMirroredFiguresDrawAsTheirPixelsTurn) {
         std::pair<std::uint32_t, std::uint32_t> (*from)(std::uint32_t, std::uint32_t);
     };
     const Transform transforms[] = {
-        {"quarter turn clockwise", &Engine::rotate_90_clockwise, [](std::uint32_t x, std::uint32_t y) { return std::pair{y, N - 1 - x}; }},
-        {"quarter turn back", &Engine::rotate_90_counterclockwise, [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - y, x}; }},
-        {"half turn", &Engine::rotate_180, [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, N - 1 - y}; }},
-        {"flip horizontal", &Engine::flip_horizontal, [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, y}; }},
-        {"flip vertical", &Engine::flip_vertical, [](std::uint32_t x, std::uint32_t y) { return std::pair{x, N - 1 - y}; }},
+        {"quarter turn clockwise", &Engine::rotate_90_clockwise,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{y, N - 1 - x}; }},
+        {"quarter turn back", &Engine::rotate_90_counterclockwise,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - y, x}; }},
+        {"half turn", &Engine::rotate_180,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, N - 1 - y}; }},
+        {"flip horizontal", &Engine::flip_horizontal,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, y}; }},
+        {"flip vertical", &Engine::flip_vertical,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{x, N - 1 - y}; }},
     };
     for (const auto& [name, s] : figures) {
         auto e = make_engine(N, N);
@@ -289,7 +294,8 @@ TEST(VectorOps, TurnedAndMirroredFiguresDrawAsTheirPixelsTurn) {
         std::size_t allowed = 0;
         for (std::uint32_t y = 1; y + 1 < N; ++y)
             for (std::uint32_t x = 1; x + 1 < N; ++x)
-                allowed += 2 * (inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)));
+                allowed += 2 * (inside(x, y) &&
+                                !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)));
         for (const Transform& t : transforms) {
             auto turned = make_engine(N, N);
             turned.add_vector_shape(s);

@@ -492,7 +492,8 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
         }
     if (const auto alpha = find_svg_attribute(svg, "fill-opacity")) {
         const float a = num(*alpha, 1.0f);
-        t.color[3] = static_cast<std::uint8_t>(std::lround(255.0f * (std::isnan(a) ? 1.0f : std::clamp(a, 0.0f, 1.0f))));
+        t.color[3] =
+            static_cast<std::uint8_t>(std::lround(255.0f * (std::isnan(a) ? 1.0f : std::clamp(a, 0.0f, 1.0f))));
     }
     t.x = num(*x);
     t.y = num(*y);

@@ -12,9 +12,9 @@ namespace {
 // corners draw them mirrored. The others are drawn upright in their box and
 // are symmetric about its vertical centre line.
 template <class T>
-constexpr bool kMirroredByCorners = std::is_same_v<T, shape::Line> || std::is_same_v<T, shape::Arrow> ||
-                                    std::is_same_v<T, shape::Bolt> || std::is_same_v<T, shape::Bubble> ||
-                                    std::is_same_v<T, shape::SvgShape>;
+constexpr bool kMirroredByCorners =
+    std::is_same_v<T, shape::Line> || std::is_same_v<T, shape::Arrow> || std::is_same_v<T, shape::Bolt> ||
+    std::is_same_v<T, shape::Bubble> || std::is_same_v<T, shape::SvgShape>;
 
 }  // namespace
 

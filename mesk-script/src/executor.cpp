@@ -200,8 +200,8 @@ private:
         const std::uint64_t canvas = static_cast<std::uint64_t>(w) * h;
         const std::uint64_t layers = engine_.document.layers.size() + 1;
         if (layers > limits_.max_layers)
-            return std::unexpected(fmt::format("the script stopped: a new layer would pass the {} layers a script may build",
-                                               limits_.max_layers));
+            return std::unexpected(fmt::format(
+                "the script stopped: a new layer would pass the {} layers a script may build", limits_.max_layers));
         // The layers there, and this run's new ones a second time for the
         // copies their undo steps keep.
         memory::Budget budget(limits_.picture_budget);

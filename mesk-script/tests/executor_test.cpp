@@ -149,8 +149,9 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
 TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     mesk::engine_api::install_vector_text_hooks();
     Engine e = engine(80, 60);
-    run(e, "layer A\ncolor #00FF00\ntriangle 0,0 400,0 0,300\ncolor #FF0000\nrect 400,300 800,600\n"
-           "size 6\ndraw 0,500 800,500\ntriangle 800,0 400,0 800,300");
+    run(e,
+        "layer A\ncolor #00FF00\ntriangle 0,0 400,0 0,300\ncolor #FF0000\nrect 400,300 800,600\n"
+        "size 6\ndraw 0,500 800,500\ntriangle 800,0 400,0 800,300");
     e.sync_dirty_tiles();
     const auto& layers = e.document.layers;
     ASSERT_EQ(layers.size(), 5u);
@@ -159,7 +160,7 @@ TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     EXPECT_EQ(std::get<mesk::protocol::layer_data::Vector>(layers[2].data).shapes.size(), 1u);
     EXPECT_EQ(layers[3].name, "Layer 4");
     EXPECT_EQ(layers[3].get_pixel(60, 45), mesk::protocol::pack_color({255, 0, 0, 255}));  // the rect
-    EXPECT_NE(layers[3].get_pixel(20, 50) >> 24, 0u);  // the stroke
+    EXPECT_NE(layers[3].get_pixel(20, 50) >> 24, 0u);                                      // the stroke
     EXPECT_TRUE(layers[4].data.is_vector());  // the second triangle, over them
     EXPECT_EQ(opaque_pixels(layers[1]), 0u);
 

@@ -401,8 +401,7 @@ Outline shape_outline(const VectorShape& shape) {
                     Outline pts = bubble_outline(bx);
                     follow_corner_order(pts, s, bx);
                     return pts;
-                }
-                else if constexpr (std::is_same_v<T, shape::Gear>) return gear_outline(bx);
+                } else if constexpr (std::is_same_v<T, shape::Gear>) return gear_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Cross>) return cross_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Crescent>) return crescent_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Bolt>) return bolt_outline(s.x1, s.y1, s.x2, s.y2);
