@@ -8,6 +8,7 @@
 
 #include "mesk/document/buffer_ops.hpp"
 #include "mesk/document/document.hpp"
+#include "mesk/protocol/shape_mirror.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 
@@ -141,18 +142,34 @@ std::pair<float, float> turn_point(DocumentTransformKind k, float x, float y, fl
 
 void turn_shapes(Layer& layer, DocumentTransformKind k, float W, float H) {
     constexpr float pi = std::numbers::pi_v<float>;
+    if (k == DocumentTransformKind::FlipHorizontal || k == DocumentTransformKind::FlipVertical) {
+        if (auto* shapes = layer.data.shapes())
+            for (auto& s : *shapes)
+                protocol::mirror_shape(s, k == DocumentTransformKind::FlipHorizontal,
+                                       (k == DocumentTransformKind::FlipHorizontal ? W : H) / 2.0f);
+        return;
+    }
     for_each_shape(layer, [&](auto& s) {
+        using T = std::decay_t<decltype(s)>;
         if constexpr (requires { s.pts; }) {
             for (auto& p : s.pts) std::tie(p.x, p.y) = turn_point(k, p.x, p.y, W, H);
-        } else {
+        } else if constexpr (std::is_same_v<T, protocol::shape::Line> || std::is_same_v<T, protocol::shape::Arrow>) {
+            // Drawn from end to end, turned about their middle: the ends turn.
             std::tie(s.x1, s.y1) = turn_point(k, s.x1, s.y1, W, H);
             std::tie(s.x2, s.y2) = turn_point(k, s.x2, s.y2, W, H);
+        } else {
+            // A figure keeps its box and turns about its centre, which moves.
+            const auto [cx, cy] = turn_point(k, (s.x1 + s.x2) / 2.0f, (s.y1 + s.y2) / 2.0f, W, H);
+            const float dx = cx - (s.x1 + s.x2) / 2.0f, dy = cy - (s.y1 + s.y2) / 2.0f;
+            s.x1 += dx;
+            s.x2 += dx;
+            s.y1 += dy;
+            s.y2 += dy;
             switch (k) {
                 case DocumentTransformKind::Rotate90Clockwise: s.angle = s.angle + pi / 2.0f; break;
                 case DocumentTransformKind::Rotate90Counterclockwise: s.angle = s.angle - pi / 2.0f; break;
                 case DocumentTransformKind::Rotate180: s.angle = s.angle + pi; break;
-                case DocumentTransformKind::FlipHorizontal: s.angle = pi - s.angle; break;
-                case DocumentTransformKind::FlipVertical: s.angle = -s.angle; break;
+                default: break;
             }
         }
     });
@@ -177,10 +194,38 @@ void scale_shapes(Layer& layer, float sx, float sy, float s) {
     });
 }
 
+// A text's whole turn in degrees, as it is drawn: its own angle, its
+// rotation effects and a quarter for vertical text.
+float drawn_turn(const protocol::layer_data::Text& t) {
+    float degrees = t.angle;
+    for (const auto& e : t.effects)
+        if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) degrees += r->angle;
+    if (t.orientation == protocol::TextOrientation::Vertical) degrees += 90.0f;
+    return degrees;
+}
+
+// Reverses a text's whole turn. Glyphs are not drawn mirrored, so a mirrored
+// text keeps reading forwards along its mirrored line: turned the other way,
+// never upside down.
+void reverse_turn(protocol::layer_data::Text& t) {
+    const bool vertical = t.orientation == protocol::TextOrientation::Vertical;
+    t.angle = 0.0f - t.angle - (vertical ? 180.0f : 0.0f);
+    for (auto& e : t.effects)
+        if (auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) r->angle = 0.0f - r->angle;
+}
+
 // The text anchor is a point; the pixel block's corner moves so that the
 // turned block covers exactly the area the old one turned to.
 void turn_text(protocol::layer_data::Text& t, DocumentTransformKind k, float W, float H, float lw, float lh) {
-    std::tie(t.x, t.y) = turn_point(k, t.x, t.y, W, H);
+    // The anchor is the top of the text's first line; mirrored top to bottom,
+    // the text hangs from its mirrored foot instead.
+    float ax = t.x, ay = t.y;
+    if (k == DocumentTransformKind::FlipVertical) {
+        const float turn = drawn_turn(t) * std::numbers::pi_v<float> / 180.0f;
+        ax -= std::sin(turn) * t.unrotated_h;
+        ay += std::cos(turn) * t.unrotated_h;
+    }
+    std::tie(t.x, t.y) = turn_point(k, ax, ay, W, H);
     const float ox = t.offset_x, oy = t.offset_y;
     switch (k) {
         case DocumentTransformKind::Rotate90Clockwise:
@@ -201,12 +246,15 @@ void turn_text(protocol::layer_data::Text& t, DocumentTransformKind k, float W, 
             t.angle = t.angle + 180.0f;
             break;
         case DocumentTransformKind::FlipHorizontal:
+            // Mirrored left to right, the line runs from the other end.
             t.offset_x = W - ox - lw;
-            t.angle = 180.0f - t.angle;
+            reverse_turn(t);
+            if (t.alignment == protocol::TextAlignment::Right) t.alignment = protocol::TextAlignment::Left;
+            else if (t.alignment != protocol::TextAlignment::Center) t.alignment = protocol::TextAlignment::Right;
             break;
         case DocumentTransformKind::FlipVertical:
             t.offset_y = H - oy - lh;
-            t.angle = -t.angle;
+            reverse_turn(t);
             break;
     }
 }

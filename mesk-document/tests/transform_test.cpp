@@ -96,7 +96,8 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     const auto* ft = doc.layers[0].data.text();
     EXPECT_EQ(ft->x, 290.0f);
     EXPECT_EQ(ft->y, 20.0f);
-    EXPECT_EQ(ft->angle, 150.0f);
+    EXPECT_EQ(ft->angle, -30.0f);  // turned the other way, reading forwards from its other end
+    EXPECT_EQ(ft->alignment, proto::TextAlignment::Right);
     EXPECT_EQ(ft->offset_x, 240.0f);  // the 50-wide block [10, 60) lands on [240, 290)
     EXPECT_EQ(doc.layers[0].width, 50u);
     const auto& shapes = *doc.layers[1].data.shapes();
@@ -104,7 +105,7 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     EXPECT_EQ(fr.x1, 290.0f);
     EXPECT_EQ(fr.x2, 270.0f);
     EXPECT_EQ(fr.y1, 20.0f);
-    EXPECT_FLOAT_EQ(fr.angle, std::numbers::pi_v<float> - 0.5f);
+    EXPECT_FLOAT_EQ(fr.angle, -0.5f);  // mirrored, it turns the other way
     EXPECT_EQ(std::get<proto::shape::FreePath>(shapes[1]).pts[1], (proto::PointF{297, 4}));
 
     Document doc2 = make_document(300, 200, {text, vec});
@@ -118,10 +119,12 @@ TEST(RotateOrFlip, TextAndShapesFollowThePixels) {
     EXPECT_EQ(doc2.layers[0].width, 10u);
     EXPECT_EQ(doc2.layers[0].height, 50u);
     const auto& rr = std::get<proto::shape::Rect>((*doc2.layers[1].data.shapes())[0]);
-    EXPECT_EQ(rr.x1, 180.0f);
+    // The box keeps its sides about its turned centre (170, 20), and turns.
+    EXPECT_EQ(rr.x1, 160.0f);
     EXPECT_EQ(rr.y1, 10.0f);
-    EXPECT_EQ(rr.x2, 160.0f);
+    EXPECT_EQ(rr.x2, 180.0f);
     EXPECT_EQ(rr.y2, 30.0f);
+    EXPECT_FLOAT_EQ(rr.angle, 0.5f + std::numbers::pi_v<float> / 2);
 }
 
 TEST(RotateOrFlip, MasksMapsAndSelectionTurnToo) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine_fixture.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_id.hpp"
 #include "mesk/text/default_font.hpp"
 
@@ -60,6 +61,36 @@ TEST(TextOps, CreatedLayersGoOnTopWithCounterIds) {
     e.document.layers.back().id = protocol::peek_layer_id_counter() + 100;
     const auto next = add_text(e);
     EXPECT_GT(next, e.document.layers[e.document.layers.size() - 2].id);
+}
+
+// Mirroring the image mirrors where a text stands, and the text keeps
+// reading upright: the same glyphs over the mirrored block, never turned
+// upside down; a turned text turns the other way.
+TEST(TextOps, AMirroredImageKeepsItsTextReadable) {
+    install_vector_text_hooks();  // the window draws text layers again after a transform
+    for (const bool horizontal : {true, false}) {
+        for (const float angle : {0.0f, 20.0f}) {
+            SCOPED_TRACE(::testing::Message() << (horizontal ? "left to right" : "top to bottom") << ", " << angle);
+            auto e = make_engine(160, 90);
+            ASSERT_TRUE(e.load_font("default", text::default_font_bytes()));
+            const auto id = e.create_text_layer("Hello", "default", 20.0f, 30.0f, 20.0f, 0xFF0000FFu, angle,
+                                                TextAlignment::Left, TextOrientation::Horizontal, {});
+            ASSERT_NE(id, 0u);
+            const protocol::Layer before = e.document.layers.back().clone();
+            const auto& t0 = *before.data.text();
+            ASSERT_TRUE(horizontal ? e.flip_horizontal() : e.flip_vertical());
+            const protocol::Layer& after = e.document.layers.back();
+            const auto& t = *after.data.text();
+            EXPECT_FLOAT_EQ(t.angle, -angle);
+            EXPECT_EQ(after.width, before.width);
+            EXPECT_EQ(after.height, before.height);
+            // The block where the mirrored block was, within a pixel.
+            const float w = static_cast<float>(before.width), h = static_cast<float>(before.height);
+            EXPECT_NEAR(t.offset_x, horizontal ? 160 - t0.offset_x - w : t0.offset_x, 1.0f);
+            EXPECT_NEAR(t.offset_y, horizontal ? t0.offset_y : 90 - t0.offset_y - h, 1.0f);
+            if (angle == 0.0f) EXPECT_EQ(after.pixels, before.pixels);
+        }
+    }
 }
 
 TEST(TextOps, CreationWithoutFontsFails) {

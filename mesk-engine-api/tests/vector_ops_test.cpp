@@ -2,6 +2,7 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
+#include "mesk/protocol/shape_mirror.hpp"
 #include "mesk/vector/rasterize.hpp"
 
 namespace mesk::engine_api {
@@ -208,6 +209,119 @@ TEST(VectorOps, VectorLayersAreDrawnAgainAfterAResize) {
     EXPECT_EQ(layer.pixels, fresh.pixels);
     EXPECT_FALSE(layer.dirty);
     EXPECT_EQ(e.get_composite_pixels(), composite::composite_layers_parallel(e.document.layers, 24, 24));
+}
+
+// Pixels of a square layer that differ clearly from the first layer's pixels
+// moved as `from` says (where each new pixel was before).
+template <class From>
+std::size_t differing(const protocol::Layer& before, const protocol::Layer& after, From from) {
+    std::size_t n = 0;
+    for (std::uint32_t y = 0; y < after.height; ++y)
+        for (std::uint32_t x = 0; x < after.width; ++x) {
+            const auto [sx, sy] = from(x, y);
+            n += std::abs(int(before.get_pixel(sx, sy) >> 24) - int(after.get_pixel(x, y) >> 24)) > 128;
+        }
+    return n;
+}
+
+// Turning or mirroring the image draws every figure as its pixels turned: a
+// wide figure turned a quarter stands upright, a star mirrored left to right
+// keeps its point up, a speech bubble's tail changes sides, a turned figure
+// mirrors its turn; and a figure mirrored on its own (Flip H and V) likewise.
+TEST(VectorOps, TurnedAndMirroredFiguresDrawAsTheirPixelsTurn) {
+    install_vector_text_hooks();
+    constexpr std::uint32_t N = 120;
+    const auto figure = [](auto s, float x1, float y1, float x2, float y2, float angle = 0) {
+        s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2, s.angle = angle;
+        s.stroke = 2;
+        s.color = {0, 0, 0, 255};
+        if constexpr (requires { s.fill; }) {
+            s.fill = true;
+            s.fill_color = {255, 0, 0, 255};
+        }
+        return VectorShape(s);
+    };
+    shape::SvgShape svg;  // a right triangle, its right angle at the bottom left
+    svg.svg = "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 0,1 L 1,1 Z\"/></svg>";
+    shape::Line line;
+    line.cap_end = protocol::LineCap::Arrow;
+    const std::vector<std::pair<const char*, VectorShape>> figures = {
+        {"wide rectangle", figure(shape::Rect{}, 20, 40, 100, 70)},
+        {"turned rectangle", figure(shape::Rect{}, 20, 40, 100, 70, 0.5f)},
+        {"heart", figure(shape::Heart{}, 20, 40, 100, 80)},
+        {"star", figure(shape::Star{}, 25, 25, 95, 95)},
+        {"turned star", figure(shape::Star{}, 25, 25, 95, 95, 0.3f)},
+        {"speech bubble", figure(shape::Bubble{}, 20, 25, 100, 85)},
+        {"crescent", figure(shape::Crescent{}, 20, 25, 100, 95)},
+        {"bolt", figure(shape::Bolt{}, 30, 20, 80, 100)},
+        {"svg figure", figure(svg, 20, 30, 90, 100, 0.2f)},
+        {"line",
+         [&] {
+             auto l = std::get<shape::Line>(figure(line, 20, 30, 100, 60, 0.3f));
+             l.stroke = 6;
+             return VectorShape(l);
+         }()},
+    };
+    using Op = std::expected<bool, std::string> (Engine::*)();
+    struct Transform {
+        const char* name;
+        Op op;
+        std::pair<std::uint32_t, std::uint32_t> (*from)(std::uint32_t, std::uint32_t);
+    };
+    const Transform transforms[] = {
+        {"quarter turn clockwise", &Engine::rotate_90_clockwise,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{y, N - 1 - x}; }},
+        {"quarter turn back", &Engine::rotate_90_counterclockwise,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - y, x}; }},
+        {"half turn", &Engine::rotate_180,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, N - 1 - y}; }},
+        {"flip horizontal", &Engine::flip_horizontal,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{N - 1 - x, y}; }},
+        {"flip vertical", &Engine::flip_vertical,
+         [](std::uint32_t x, std::uint32_t y) { return std::pair{x, N - 1 - y}; }},
+    };
+    for (const auto& [name, s] : figures) {
+        auto e = make_engine(N, N);
+        e.add_vector_shape(s);
+        e.sync_dirty_tiles();
+        const protocol::Layer before = e.document.layers.back().clone();
+        std::size_t painted = 0;
+        for (std::size_t i = 3; i < before.pixels.size(); i += 4) painted += before.pixels[i] > 128;
+        ASSERT_GT(painted, 100u) << name;
+        // Edges may move by a pixel's anti-aliasing on each axis: no more than
+        // twice the pixels along the figure's edge.
+        const auto inside = [&](std::uint32_t x, std::uint32_t y) { return (before.get_pixel(x, y) >> 24) > 128; };
+        std::size_t allowed = 0;
+        for (std::uint32_t y = 1; y + 1 < N; ++y)
+            for (std::uint32_t x = 1; x + 1 < N; ++x)
+                allowed += 2 * (inside(x, y) &&
+                                !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)));
+        for (const Transform& t : transforms) {
+            auto turned = make_engine(N, N);
+            turned.add_vector_shape(s);
+            ASSERT_TRUE((turned.*t.op)()) << name;
+            turned.sync_dirty_tiles();
+            EXPECT_LE(differing(before, turned.document.layers.back(), t.from), allowed) << name << ", " << t.name;
+        }
+        // A figure mirrored across its own centre lines.
+        for (const bool horizontal : {true, false}) {
+            VectorShape mirrored = s;
+            const protocol::ShapeBox c = s.coords();
+            protocol::mirror_shape(mirrored, horizontal, horizontal ? (c.x1 + c.x2) / 2 : (c.y1 + c.y2) / 2);
+            auto flipped = make_engine(N, N);
+            flipped.add_vector_shape(mirrored);
+            flipped.sync_dirty_tiles();
+            const float cx = (c.x1 + c.x2) / 2, cy = (c.y1 + c.y2) / 2;
+            const auto from = [&](std::uint32_t x, std::uint32_t y) {
+                const float mx = horizontal ? 2 * cx - 1 - float(x) : float(x);
+                const float my = horizontal ? float(y) : 2 * cy - 1 - float(y);
+                return std::pair{std::uint32_t(std::clamp(mx, 0.0f, float(N - 1))),
+                                 std::uint32_t(std::clamp(my, 0.0f, float(N - 1)))};
+            };
+            EXPECT_LE(differing(before, flipped.document.layers.back(), from), allowed)
+                << name << (horizontal ? ", mirrored left to right" : ", mirrored top to bottom");
+        }
+    }
 }
 
 }  // namespace

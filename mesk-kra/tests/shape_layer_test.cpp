@@ -111,9 +111,11 @@ TEST(KraShapeLayer, TextColourKeepsItsAlpha) {
         EXPECT_EQ(back->color, t.color) << svg;
     }
     // Another writer's opacity in 0..1, clamped.
-    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="2">a</text>)~")->color[3],
+    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="2">a</text>)~")
+                  ->color[3],
               255);
-    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="0.5">a</text>)~")->color[3],
+    EXPECT_EQ(ki::parse_text_elements(R"~(<text x="1" y="2" font-size="3" fill="#ffffff" fill-opacity="0.5">a</text>)~")
+                  ->color[3],
               128);
 }
 

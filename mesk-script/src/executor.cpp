@@ -200,8 +200,8 @@ private:
         const std::uint64_t canvas = static_cast<std::uint64_t>(w) * h;
         const std::uint64_t layers = engine_.document.layers.size() + 1;
         if (layers > limits_.max_layers)
-            return std::unexpected(fmt::format("the script stopped: a new layer would pass the {} layers a script may build",
-                                               limits_.max_layers));
+            return std::unexpected(fmt::format(
+                "the script stopped: a new layer would pass the {} layers a script may build", limits_.max_layers));
         // The layers there, and this run's new ones a second time for the
         // copies their undo steps keep.
         memory::Budget budget(limits_.picture_budget);
@@ -218,13 +218,14 @@ private:
 
     // Paint goes on a pixel layer. Over a layer that keeps no paint (the
     // vector layer a triangle made, a text layer, a group or an adjustment)
-    // it goes on a new layer above it, as the later lines of a script draw
-    // over the earlier ones.
+    // or a locked one, it goes on a new layer above it, as the later lines of
+    // a script draw over the earlier ones.
     std::expected<void, std::string> paintable_layer() {
         const auto& doc = engine_.document;
         if (doc.active_layer < doc.layers.size()) {
             const protocol::Layer& l = doc.layers[doc.active_layer];
-            if (l.data.is_raster() && l.layer_type == protocol::LayerType::Raster && !l.adjustment) return {};
+            if (l.data.is_raster() && l.layer_type == protocol::LayerType::Raster && !l.adjustment && !l.locked)
+                return {};
         }
         return add_layer(fmt::format("Layer {}", doc.layers.size() + 1));
     }

@@ -144,14 +144,15 @@ TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     EXPECT_GT(painted, 500u);
 }
 
-// Paint after a triangle, or over a text layer, is not lost to a layer that
-// keeps no paint: it goes on a new pixel layer above, so later lines draw
-// over earlier ones.
+// Paint after a triangle, or over a text or locked layer, is not lost to a
+// layer that keeps no paint: it goes on a new pixel layer above, so later
+// lines draw over earlier ones.
 TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     mesk::engine_api::install_vector_text_hooks();
     Engine e = engine(80, 60);
-    run(e, "layer A\ncolor #00FF00\ntriangle 0,0 400,0 0,300\ncolor #FF0000\nrect 400,300 800,600\n"
-           "size 6\ndraw 0,500 800,500\ntriangle 800,0 400,0 800,300");
+    run(e,
+        "layer A\ncolor #00FF00\ntriangle 0,0 400,0 0,300\ncolor #FF0000\nrect 400,300 800,600\n"
+        "size 6\ndraw 0,500 800,500\ntriangle 800,0 400,0 800,300");
     e.sync_dirty_tiles();
     const auto& layers = e.document.layers;
     ASSERT_EQ(layers.size(), 5u);
@@ -160,7 +161,7 @@ TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     EXPECT_EQ(std::get<mesk::protocol::layer_data::Vector>(layers[2].data).shapes.size(), 1u);
     EXPECT_EQ(layers[3].name, "Layer 4");
     EXPECT_EQ(layers[3].get_pixel(60, 45), mesk::protocol::pack_color({255, 0, 0, 255}));  // the rect
-    EXPECT_NE(layers[3].get_pixel(20, 50) >> 24, 0u);  // the stroke
+    EXPECT_NE(layers[3].get_pixel(20, 50) >> 24, 0u);                                      // the stroke
     EXPECT_TRUE(layers[4].data.is_vector());  // the second triangle, over them
     EXPECT_EQ(opaque_pixels(layers[1]), 0u);
 
@@ -175,6 +176,14 @@ TEST(ScriptExecutor, PaintOverALayerThatKeepsNoPaintGoesOnANewLayerAboveIt) {
     // A stroke with nothing to draw makes no layer.
     run(words, "select_layer 0\nscatter 0 100,100");
     EXPECT_EQ(words.document.layers.size(), 2u);
+
+    // A locked layer stays as it was.
+    Engine locked = engine(80, 60);
+    locked.document.layers[0].locked = true;
+    run(locked, "size 10\ncircle 400,300");
+    ASSERT_EQ(locked.document.layers.size(), 2u);
+    EXPECT_EQ(opaque_pixels(locked.document.layers[0]), 0u);
+    EXPECT_NE(locked.document.layers[1].get_pixel(40, 30) >> 24, 0u);
 }
 
 namespace {

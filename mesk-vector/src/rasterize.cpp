@@ -208,6 +208,18 @@ Box shape_box(const S& s) {
     return box_of(s.x1, s.y1, s.x2, s.y2);
 }
 
+// The figures that are not symmetric are drawn mirrored across their centre
+// lines when their corners are stored reversed, as a flip leaves them.
+template <typename S>
+void follow_corner_order(Outline& pts, const S& s, const Box& bx) {
+    const bool across_x = s.x1 > s.x2, across_y = s.y1 > s.y2;
+    if (!across_x && !across_y) return;
+    for (auto& p : pts) {
+        if (across_x) p.x = 2.0f * bx.cx - p.x;
+        if (across_y) p.y = 2.0f * bx.cy - p.y;
+    }
+}
+
 // The standard sequence: turn, fill, stroke closed.
 void draw_standard(protocol::Layer& layer, Outline pts, const Box& bx, float angle, bool fill, std::uint32_t fc,
                    std::uint32_t sc, float stroke) {
@@ -336,6 +348,7 @@ void draw_svg(protocol::Layer& layer, const shape::SvgShape& s) {
     auto polys = render_svg(s.svg, s.x1, s.y1, s.x2, s.y2);
     if (!polys) return;  // unreadable SVG text draws nothing
     const Box bx = shape_box(s);
+    for (auto& poly : *polys) follow_corner_order(poly, s, bx);
     if (std::fabs(s.angle) > 1.1920929e-7f) {
         const Turn t = turn_about(bx.cx, bx.cy, s.angle);
         for (auto& poly : *polys) turn_all(poly, t);
@@ -384,8 +397,11 @@ Outline shape_outline(const VectorShape& shape) {
                 else if constexpr (std::is_same_v<T, shape::Rhombus>)
                     return {{bx.cx, bx.miny}, {bx.maxx, bx.cy}, {bx.cx, bx.maxy}, {bx.minx, bx.cy}};
                 else if constexpr (std::is_same_v<T, shape::Heart>) return heart_outline(bx);
-                else if constexpr (std::is_same_v<T, shape::Bubble>) return bubble_outline(bx);
-                else if constexpr (std::is_same_v<T, shape::Gear>) return gear_outline(bx);
+                else if constexpr (std::is_same_v<T, shape::Bubble>) {
+                    Outline pts = bubble_outline(bx);
+                    follow_corner_order(pts, s, bx);
+                    return pts;
+                } else if constexpr (std::is_same_v<T, shape::Gear>) return gear_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Cross>) return cross_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Crescent>) return crescent_outline(bx);
                 else if constexpr (std::is_same_v<T, shape::Bolt>) return bolt_outline(s.x1, s.y1, s.x2, s.y2);

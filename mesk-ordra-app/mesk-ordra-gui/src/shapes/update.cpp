@@ -14,6 +14,7 @@
 #include "shapes/shape_sync.hpp"
 #include "transform/shape_drag.hpp"
 
+#include <mesk/protocol/shape_mirror.hpp>
 #include <mesk/support/angles.hpp>
 
 #include <cmath>
@@ -391,17 +392,18 @@ ui::Task flip_selected(App& app, bool horizontal) {
     if (*tab.selected_shape >= before.size()) return app.finish_update();
     std::vector<VectorShape> after = before;
     VectorShape& s = after[*tab.selected_shape];
+    // Across the mean of a path's points, or the centre of a box.
+    float centre = 0;
     if (auto* path = std::get_if<shape::FreePath>(&s)) {
         if (path->pts.empty()) return app.finish_update();
         float sum = 0;
         for (const auto& p : path->pts) sum += horizontal ? p.x : p.y;
-        const float centre = sum / static_cast<float>(path->pts.size());
-        for (auto& p : path->pts) (horizontal ? p.x : p.y) = 2 * centre - (horizontal ? p.x : p.y);
+        centre = sum / static_cast<float>(path->pts.size());
     } else {
         const protocol::ShapeBox c = s.coords();
-        if (horizontal) s.resize(c.x2, c.y1, c.x1, c.y2);
-        else s.resize(c.x1, c.y2, c.x2, c.y1);
+        centre = horizontal ? (c.x1 + c.x2) / 2 : (c.y1 + c.y2) / 2;
     }
+    protocol::mirror_shape(s, horizontal, centre);
     const std::string label =
         std::string(horizontal ? "Flip Shape Horizontal (" : "Flip Shape Vertical (") + shapes::shape_label(s) + ")";
     tab.engine.set_vector_shapes(layer, std::move(after));

@@ -40,7 +40,8 @@ ui::Element view(const Input& in) {
     std::string position = "  ";
     if (in.cursor) position = "(" + std::to_string(in.cursor->first) + ", " + std::to_string(in.cursor->second) + ")";
     ui::Element message = label("  ", small, font);
-    if (in.message) message = label(std::string(in.message->text), main, font).color(in.message->error ? p.error : p.success);
+    if (in.message)
+        message = label(std::string(in.message->text), main, font).color(in.message->error ? p.error : p.success);
 
     ui::ValueSliderStyle slider_style = plain_slider_style(p);
     slider_style.font = font;
@@ -55,17 +56,17 @@ ui::Element view(const Input& in) {
                            .width(ui::Length::fixed(std::round(140 * small / 12)))
                            .height(ui::Length::fixed(slider_style.height));
 
-    auto bar = ui::row(label(std::string(tool_display_name(in.tool)), main, font), label("  |  ", small, font),
-                       label(position, small, font), label("  ", small, font).width(ui::Length::fill()),
-                       std::move(message),
-                       in.task ? task_progress_row(*in.task, p, font, small)
-                               : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
-                       label("  ", small, font).width(ui::Length::fill()), std::move(zoom_slider),
-                       label(percent(in.zoom), small, font), label("  |  ", small, font),
-                       label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font))
-                   .spacing(4)
-                   .padding(ui::Padding(2, 8))
-                   .align_y(ui::Alignment::Center);
+    auto bar =
+        ui::row(label(std::string(tool_display_name(in.tool)), main, font), label("  |  ", small, font),
+                label(position, small, font), label("  ", small, font).width(ui::Length::fill()), std::move(message),
+                in.task ? task_progress_row(*in.task, p, font, small)
+                        : ui::Element(ui::Space(ui::Length::fixed(0), ui::Length::shrink())),
+                label("  ", small, font).width(ui::Length::fill()), std::move(zoom_slider),
+                label(percent(in.zoom), small, font), label("  |  ", small, font),
+                label(std::to_string(in.width) + "\u00d7" + std::to_string(in.height), small, font))
+            .spacing(4)
+            .padding(ui::Padding(2, 8))
+            .align_y(ui::Alignment::Center);
     const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(bar)).width(ui::Length::fill()).style(style);
 }

@@ -80,15 +80,14 @@ ui::Element folder_tree_rows(const fs::path& folder, std::string_view name, std:
                                   .width(ui::Length::fill())
                                   .style(folder_button_style(palette.accent, label, current))
                                   .on_press(msg::ViewerSetDirectory{folder});
-    ui::Element toggle = children.empty()
-                             ? ui::Element(ui::Space::with_width(ui::Length::fixed(kToggleWidth)))
-                             : ui::Element(ui::button(ui::text(expanded ? "\u25BC" : "\u25B6")
-                                                          .size(10.0f)
-                                                          .color(palette.text_secondary))
-                                               .width(ui::Length::fixed(kToggleWidth))
-                                               .padding(ui::Padding(4, 0))
-                                               .style(folder_toggle_style(palette.text_secondary))
-                                               .on_press(msg::ViewerToggleFolder{folder}));
+    ui::Element toggle =
+        children.empty()
+            ? ui::Element(ui::Space::with_width(ui::Length::fixed(kToggleWidth)))
+            : ui::Element(ui::button(ui::text(expanded ? "\u25BC" : "\u25B6").size(10.0f).color(palette.text_secondary))
+                              .width(ui::Length::fixed(kToggleWidth))
+                              .padding(ui::Padding(4, 0))
+                              .style(folder_toggle_style(palette.text_secondary))
+                              .on_press(msg::ViewerToggleFolder{folder}));
     ui::Element row = ui::row(std::move(toggle), std::move(name_button)).align_y(ui::Alignment::Center);
 
     ui::Element content = std::move(row);

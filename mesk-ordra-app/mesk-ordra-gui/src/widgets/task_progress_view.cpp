@@ -51,8 +51,7 @@ ui::Element progress_bar(float fraction, float width, float height, const ThemeP
         .style(bordered_box(p.list_bg, p.border));
 }
 
-ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p, const ui::Font& font,
-                              float text_size) {
+ui::Element task_progress_row(const TaskProgress& task, const ThemePalette& p, const ui::Font& font, float text_size) {
     return ui::row(ui::text(status_text(task)).size(text_size).font(font).color(p.text),
                    progress_bar(task.fraction, 120, 8, p), cancel_button(task, p, font, text_size))
         .spacing(8)

@@ -4,6 +4,7 @@
 #include "rendered_now.hpp"
 
 #include <cmath>
+#include <numbers>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -182,6 +183,22 @@ TEST(ShapeArrangement, FlipsMirrorTheShapeAsOneEntryEach) {
     app.update(msg::SelectShape{0});
     app.update(msg::FlipShapeHorizontal{});  // twice horizontally: the box as it was
     EXPECT_EQ(shapes_of(app)[0].coords(), (ShapeBox{10, 20, 50, 60}));
+}
+
+// A turned figure flips to its mirror image: the turn reverses, and a star
+// flipped top to bottom points down (the figure turned half round).
+TEST(ShapeArrangement, FlipsMirrorATurnedFigure) {
+    shape::Star star;
+    star.x1 = 20, star.y1 = 30, star.x2 = 80, star.y2 = 90, star.angle = 0.3f;
+    App app = app_with_shapes({star}, 0);
+    app.update(msg::FlipShapeHorizontal{});
+    EXPECT_FLOAT_EQ(std::get<shape::Star>(shapes_of(app)[0]).angle, -0.3f);
+    app.update(msg::FlipShapeVertical{});
+    EXPECT_FLOAT_EQ(std::get<shape::Star>(shapes_of(app)[0]).angle, std::numbers::pi_v<float> + 0.3f);
+    EXPECT_EQ(shapes_of(app)[0].normalized_bounds(), (ShapeBox{20, 30, 80, 90}));
+    app.update(msg::Undo{});
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app)[0], VectorShape(star));
 }
 
 TEST(ShapeArrangement, AFlippedFreePathKeepsItsMeanX) {

@@ -1,6 +1,6 @@
+#include "status_bar/view.hpp"
 #include "messages/canvas_view.hpp"
 #include "settings/app_settings.hpp"
-#include "status_bar/view.hpp"
 #include "tools/tool_display_name.hpp"
 #include "ui_driver.hpp"
 #include "view_pictures.hpp"
@@ -132,7 +132,9 @@ TEST(StatusBarView, TextsFollowTheFontSetting) {
         };
         look(look, d.ui.layout());
         EXPECT_TRUE(seen) << "\"" << whole << "\" is not shown whole at " << panel;
-        if (panel == 16.0f) test::write_rgba_png(test::draw_view(d.ui, ui::Cursor::unavailable(), in.palette.window_bg), "status_bar_font_18");
+        if (panel == 16.0f)
+            test::write_rgba_png(test::draw_view(d.ui, ui::Cursor::unavailable(), in.palette.window_bg),
+                                 "status_bar_font_18");
     }
     // The default setting keeps the bar's sizes: the tool 13, the rest 12.
     EXPECT_EQ(at_default["Brush"], 13.0f);

@@ -76,9 +76,8 @@ ui::Element status_bar(const PanelInput& in) {
         return ui::container(std::move(row_a)).padding(ui::Padding(2, 8)).width(ui::Length::fill());
     const ui::BoxStyle badge_style =
         bordered_box(ui::Color{pal.success.r, pal.success.g, pal.success.b, 0.16f}, pal.success);
-    auto badge = ui::container(label("MASK EDITING", size).color(pal.success))
-                     .padding(ui::Padding(1, 4))
-                     .style(badge_style);
+    auto badge =
+        ui::container(label("MASK EDITING", size).color(pal.success)).padding(ui::Padding(1, 4)).style(badge_style);
     ui::Column col;
     col.push(ui::row(std::move(badge), std::move(row_a)).spacing(6).align_y(ui::Alignment::Center));
     if (in.mask_notice) col.push(label(*in.mask_notice, size).color(pal.error));

@@ -232,7 +232,8 @@ TEST(CanvasPanel, StatusBarTexts) {
 // larger than at the default, in the interface font, and the panel still
 // shows every text whole.
 TEST(CanvasPanel, StatusLineFollowsTheFontSetting) {
-    const std::vector<std::string> texts = {"Brush", "MASK EDITING", "Brush is unavailable while MASK EDITING is active"};
+    const std::vector<std::string> texts = {"Brush", "MASK EDITING",
+                                            "Brush is unavailable while MASK EDITING is active"};
     std::map<std::string, float> at_default;
     for (const float font : {14.0f, 18.0f}) {
         App app = boot();
