@@ -23,12 +23,21 @@ std::uint8_t channel(std::uint32_t c, int i) { return static_cast<std::uint8_t>(
 std::uint32_t mix_colors_linear(std::uint32_t a, std::uint32_t b, float t) {
     if (!(t > 0.0f)) return a & 0x00FFFFFFu;
     if (t >= 1.0f) return b & 0x00FFFFFFu;
+    // The geometric mean needs no zero, so linear light is lifted onto
+    // floor..1 before it and put back after: a channel mixed with its own
+    // value keeps it, and black stays black instead of a grey of 18.
+    constexpr float kFloor = 0.003f;
+    const auto lift = [](std::uint32_t c) { return kFloor + (1.0f - kFloor) * std::pow(static_cast<float>(c) / 255.0f, 2.2f); };
     std::uint32_t out = 0;
     for (int i = 0; i < 3; ++i) {
-        const float la = std::max(std::pow(static_cast<float>(channel(a, i)) / 255.0f, 2.2f), 0.003f);
-        const float lb = std::max(std::pow(static_cast<float>(channel(b, i)) / 255.0f, 2.2f), 0.003f);
-        const float m = std::exp((1.0f - t) * std::log(la) + t * std::log(lb));
-        out |= static_cast<std::uint32_t>(std::clamp(std::round(std::pow(m, 0.45454544f) * 255.0f), 0.0f, 255.0f))
+        const std::uint32_t ca = channel(a, i), cb = channel(b, i);
+        if (ca == cb) {
+            out |= ca << (8 * i);
+            continue;
+        }
+        const float m = std::exp((1.0f - t) * std::log(lift(ca)) + t * std::log(lift(cb)));
+        const float lin = std::max((m - kFloor) / (1.0f - kFloor), 0.0f);
+        out |= static_cast<std::uint32_t>(std::clamp(std::round(std::pow(lin, 0.45454544f) * 255.0f), 0.0f, 255.0f))
                << (8 * i);
     }
     return out;

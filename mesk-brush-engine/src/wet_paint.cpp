@@ -154,7 +154,8 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
                 continue;
             }
             const Sample smp = sample(snap, static_cast<float>(px) - ddx, static_cast<float>(py) - ddy);
-            const float e = static_cast<float>(smp.a) / 255.0f * smp.wet * smear * s * pr;
+            const float wet = st.smears_dry ? 1.0f : smp.wet;
+            const float e = static_cast<float>(smp.a) / 255.0f * wet * smear * s * pr;
             const std::uint32_t sc = pack(smp.r, smp.g, smp.b);
             const float t = std::clamp(pick * e, 0.0f, 1.0f);
             std::size_t k = 0;

@@ -43,6 +43,9 @@ struct WetPaintStep {
     float streak = 0.0f;
     float thickness = 0.0f;
     bool erase = false;
+    // Moves the paint under it whether the wetness map holds it wet or not,
+    // as a blender does on any picture.
+    bool smears_dry = false;
 };
 
 struct MediaModels {

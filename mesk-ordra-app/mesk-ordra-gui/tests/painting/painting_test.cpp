@@ -2,6 +2,8 @@
 // press, drags, render ticks, release, then the finished-stroke polls.
 #include "test_support.hpp"
 
+#include <mesk/brush_engine/preset_catalogues.hpp>
+
 #include <mesk/ordra_canvas_core/perf.hpp>
 
 #include "panels/canvas/canvas_view.hpp"
@@ -174,6 +176,42 @@ TEST(PaintingRoad, EveryPaintingToolChangesTheLayerAlongItsPath) {
 
         app.update(msg::Undo{});
         EXPECT_EQ(layer_pixels(app), before);
+    }
+}
+
+// The blender presets carry no paint: dragged from a red half into a blue one
+// of an ordinary (dry) picture, they smear red into the blue and lay none of
+// the primary colour.
+TEST(PaintingRoad, TheBlenderPresetsSmearADryPicture) {
+    std::vector<mesk::brush_engine::BrushPreset> blenders;
+    for (auto catalogue : {mesk::brush_engine::builtin_digital_presets, mesk::brush_engine::builtin_paint_presets})
+        for (const auto& preset : catalogue())
+            if (preset.style == mesk::brush_engine::BrushStyle::Blender) blenders.push_back(preset);
+    ASSERT_EQ(blenders.size(), 2u);  // "Smudge / Blender" and "Clean Blender"
+    for (const auto& preset : blenders) {
+        SCOPED_TRACE(preset.name);
+        App app = boot_picture();
+        mesk::PixelBytes halves(64 * 48 * 4);
+        for (std::size_t i = 0; i < 64 * 48; ++i) {
+            const bool left = i % 64 < 32;
+            halves[i * 4] = left ? 255 : 0;
+            halves[i * 4 + 1] = 0;
+            halves[i * 4 + 2] = left ? 0 : 255;
+            halves[i * 4 + 3] = 255;
+        }
+        app.active_tab().engine.set_active_layer_pixels(halves);
+        app.primary_color = pack_rgba(0, 255, 0, 255);  // green: must not appear
+        app.update(msg::SelectBrushPreset{preset});
+        app.update(msg::SetToolSize{12});
+        drag_path(app, horizontal(10, 50, 24, 2));
+        release_and_settle(app);
+        const auto& px = layer_pixels(app);
+        const auto at = [&](std::uint32_t x, std::uint32_t y) { return &px[(std::size_t(y) * 64 + x) * 4]; };
+        EXPECT_GT(at(33, 24)[0], 10) << "red carried into the blue half";
+        EXPECT_EQ(at(36, 4)[0], 0) << "away from the stroke";
+        for (std::size_t i = 0; i < px.size(); i += 4) ASSERT_EQ(px[i + 1], 0) << "green at pixel " << i / 4;
+        app.update(msg::Undo{});
+        EXPECT_EQ(layer_pixels(app), halves);
     }
 }
 
