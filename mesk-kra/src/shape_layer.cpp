@@ -467,6 +467,24 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
     return out;
 }
 
+bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
+    const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    XmlReader reader(doc);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        if (ev->kind == XmlEvent::Kind::Eof) return true;
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        static constexpr std::string_view kRead[] = {"svg",     "g",        "title", "desc", "metadata", "line",
+                                                     "rect",    "circle",   "ellipse", "polygon", "polyline"};
+        if (std::ranges::find(kRead, name) == std::end(kRead)) return false;
+        // A fill or stroke that names a paint server is not a colour the shapes hold.
+        for (const auto& a : ev->attributes)
+            if (a.raw_value.find("url(") != std::string_view::npos) return false;
+    }
+}
+
 std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg) {
     const auto open = svg.find("<text");
     const auto close = svg.find("</text>");

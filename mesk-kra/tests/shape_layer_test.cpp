@@ -81,6 +81,23 @@ TEST(KraShapeLayer, ShapesTakeTheirWholeTransform) {
     EXPECT_EQ(std::get<shape::Line>(stretched.at(0)).stroke, 8.0f);
 }
 
+// Whether the shapes read from an SVG draw all it holds; where they do not,
+// the layer keeps the file's own drawing.
+TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
+    const struct {
+        const char* svg;
+        bool only_shapes;
+    } cases[] = {
+        {R"~(<svg><g transform="scale(2)"><rect x="1" y="1" width="3" height="3" fill="#ff0000"/></g></svg>)~", true},
+        {R"~(<svg><title>t</title><ellipse cx="4" cy="4" rx="2" ry="1"/><polyline points="0,0 3,3"/></svg>)~", true},
+        {R"~(<svg><rect width="3" height="3"/><path d="M0 0 L5 5"/></svg>)~", false},
+        {R"~(<svg><defs/><rect width="3" height="3" fill="url(#g)"/></svg>)~", false},
+        {R"~(<svg><text x="1" y="1">Hi</text></svg>)~", false},
+        {R"~(<svg><rect width="3")~", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ki::svg_holds_only_shapes(bytes(c.svg)), c.only_shapes) << c.svg;
+}
+
 TEST(KraShapeLayer, TextElements) {
     auto t = ki::parse_text_elements(R"~(<svg><text x="10" y="20" font-size="16" fill="#ff8000" transform="rotate(45 100 200)">Hi</text></svg>)~");
     ASSERT_TRUE(t);
