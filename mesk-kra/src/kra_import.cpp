@@ -298,7 +298,8 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             // first edit; otherwise the file's own drawing keeps what the
             // shapes lack.
             if (svg_holds_only_shapes(*bytes)) {
-                std::fill(layer.pixels.begin(), layer.pixels.end(), std::uint8_t{0});
+                // A fresh buffer: its untouched pages cost nothing on a large canvas.
+                layer.pixels = large_buffer::make(layer.pixels.size(), 0);
                 vector::rasterize_vector_shapes(layer);
             }
         }
