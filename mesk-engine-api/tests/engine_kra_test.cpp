@@ -7,6 +7,7 @@
 #include "mesk/composite/compositor.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_effect.hpp"
+#include "mesk/protocol/vector_shape.hpp"
 #include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
@@ -95,6 +96,30 @@ TEST(EngineKra, TextLayersComeBackDrawn) {
     EXPECT_EQ(back.data.text()->text, "Hello");
     EXPECT_EQ(back.pixels, drawn);
     EXPECT_EQ(e.get_composite_pixels(), src.get_composite_pixels());
+}
+
+// A shape layer opens showing what was saved, drawn as every later edit
+// draws it: the file's SVG drawing, which puts a 2-px outline half a pixel
+// off, was shown until the first edit redrew the shapes.
+TEST(EngineKra, ShapeLayersComeBackAsTheyWereDrawn) {
+    install_vector_text_hooks();
+    Engine src = make_engine(31, 17, true);
+    protocol::shape::Rect r;
+    r.x1 = 3, r.y1 = 4, r.x2 = 20, r.y2 = 12;
+    r.stroke = 2.0f;
+    r.color = {0, 0, 0, 255};
+    r.fill = true;
+    r.fill_color = {255, 128, 0, 255};
+    src.add_vector_shape_in_new_layer(r);
+    const auto drawn = src.composite_full();
+    const auto path = scratch_home() / "shapes.kra";
+    ASSERT_TRUE(src.export_kra(path));
+
+    Engine e = make_engine(9, 9, true);
+    ASSERT_TRUE(e.import_kra(path));
+    ASSERT_EQ(e.document.layers.size(), 2u);
+    ASSERT_EQ(e.document.layers[1].data.shape_count(), 1u);
+    EXPECT_EQ(e.composite_full(), drawn);
 }
 
 // A text's colour keeps its alpha through the file: an invisible text stays

@@ -619,7 +619,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
-            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height)
+            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height, ppi)
                                                   : shapes_to_svg(*l.data.shapes(), width, height, ppi);
             w.add_folder(base + ".shapelayer/");
             w.add(base + ".shapelayer/content.svg", svg);

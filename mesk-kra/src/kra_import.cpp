@@ -286,10 +286,21 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
             layer.data = protocol::layer_data::Vector{parse_shape_layer_svg(*bytes, sx, sy)};
             layer.adjustment_raw = protocol::AdjustmentRaw{{'s', 'v', 'g', ' '}, *bytes};
             // The shapes are drawn again on every edit: they must be drawable.
-            vector::DrawMeter weigh(true);
-            vector::rasterize_vector_shapes(layer);
-            if (auto excess = weigh.excess(); !excess.empty())
-                return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, excess));
+            {
+                vector::DrawMeter weigh(true);
+                vector::rasterize_vector_shapes(layer);
+                if (auto excess = weigh.excess(); !excess.empty())
+                    return std::unexpected(fmt::format("KRA shape layer '{}' cannot be drawn: {}", node.name, excess));
+            }
+            // When the shapes hold all the file draws, the layer shows them as
+            // every later edit draws them, so the picture does not shift at the
+            // first edit; otherwise the file's own drawing keeps what the
+            // shapes lack.
+            if (svg_holds_only_shapes(*bytes)) {
+                // A fresh buffer: its untouched pages cost nothing on a large canvas.
+                layer.pixels = large_buffer::make(layer.pixels.size(), 0);
+                vector::rasterize_vector_shapes(layer);
+            }
         }
     } else if (bytes->size() >= 4 && std::equal(bytes->begin(), bytes->begin() + 4, "VERS")) {
         const auto default_pixel = read_default_pixel(*ctx.archive, node.filename);

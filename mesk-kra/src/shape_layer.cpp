@@ -208,16 +208,6 @@ std::string attr_text(const XmlAttribute& a) {
     return text::is_valid_utf8(a.raw_value) ? std::string(a.raw_value) : std::string();
 }
 
-std::optional<std::string_view> find_svg_attribute(std::string_view svg, std::string_view name) {
-    const std::string key = std::string(name) + "=\"";
-    const auto at = svg.find(key);
-    if (at == std::string_view::npos) return std::nullopt;
-    const auto b = at + key.size();
-    const auto e = svg.find('"', b);
-    if (e == std::string_view::npos) return std::nullopt;
-    return svg.substr(b, e - b);
-}
-
 }  // namespace
 
 float parse_svg_length(std::string_view value) {
@@ -468,36 +458,74 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
     return out;
 }
 
+bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
+    const std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    XmlReader reader(doc);
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev) return false;
+        if (ev->kind == XmlEvent::Kind::Eof) return true;
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        const std::string name = text::is_valid_utf8(ev->name) ? text::ascii_lower(ev->name) : std::string();
+        // An empty "defs" is what Krita writes; what one could hold (gradients,
+        // patterns) is refused as an element of its own.
+        static constexpr std::string_view kRead[] = {"svg",     "g",       "defs",    "title",   "desc",    "metadata",
+                                                     "line",    "rect",    "circle",  "ellipse", "polygon", "polyline"};
+        if (std::ranges::find(kRead, name) == std::end(kRead)) return false;
+        // A fill or stroke that names a paint server is not a colour the shapes hold.
+        for (const auto& a : ev->attributes)
+            if (a.raw_value.find("url(") != std::string_view::npos) return false;
+    }
+}
+
 std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg) {
     const auto open = svg.find("<text");
     const auto close = svg.find("</text>");
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
     const auto gt = svg.substr(open, close - open).find('>');
     if (gt == std::string_view::npos) return std::nullopt;
-    const auto x = find_svg_attribute(svg, "x");
-    const auto y = find_svg_attribute(svg, "y");
-    const auto size = find_svg_attribute(svg, "font-size");
+    // The text element's own attributes: the root's view box ends in `x="`
+    // too, and Krita writes one.
+    const std::string_view tag = svg.substr(open, gt);
+    const auto attribute = [&](std::string_view name) -> std::optional<std::string_view> {
+        for (std::size_t from = 0;;) {
+            const auto at = tag.substr(from).find(name);
+            if (at == std::string_view::npos) return std::nullopt;
+            const auto start = from + at;
+            const char before = tag[start - 1];  // never the first byte: the tag opens with "<text"
+            const std::string_view rest = tag.substr(start + name.size());
+            if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') && rest.starts_with("=\"")) {
+                const auto end = rest.find('"', 2);
+                if (end == std::string_view::npos) return std::nullopt;
+                return rest.substr(2, end - 2);
+            }
+            from = start + name.size();
+        }
+    };
+    const auto x = attribute("x");
+    const auto y = attribute("y");
+    const auto size = attribute("font-size");
     if (!x || !y || !size) return std::nullopt;
     protocol::layer_data::Text t;
     // Text and font are unescaped, so "&" does not grow on each save.
     auto unescaped = [](std::string_view raw) { return xml_unescape(raw).value_or(std::string(raw)); };
     t.text = unescaped(svg.substr(open + gt + 1, close - open - gt - 1));
-    t.font = unescaped(find_svg_attribute(svg, "font-family").value_or("Arial"));
+    t.font = unescaped(attribute("font-family").value_or("Arial"));
     t.size = num(*size, 12.0f);
-    const std::string_view fill = find_svg_attribute(svg, "fill").value_or("#000000");
+    const std::string_view fill = attribute("fill").value_or("#000000");
     t.color = {0, 0, 0, 255};
     if (fill.size() == 7 && fill.front() == '#')
         for (int c = 0; c < 3; ++c) {
             const int v = hex_pair(fill, 1 + 2 * static_cast<std::size_t>(c));
             t.color[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(v < 0 ? 0 : v);
         }
-    if (const auto opacity = find_svg_attribute(svg, "fill-opacity")) {
+    if (const auto opacity = attribute("fill-opacity")) {
         const float f = num(*opacity, 1.0f);
         t.color[3] = static_cast<std::uint8_t>(std::lround(255.0f * (std::isnan(f) ? 1.0f : std::clamp(f, 0.0f, 1.0f))));
     }
     t.x = num(*x);
     t.y = num(*y);
-    if (const auto tr = find_svg_attribute(svg, "transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
+    if (const auto tr = attribute("transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
         const auto parts = split_ws(tr->substr(7, tr->size() - 8));
         if (!parts.empty()) t.angle = num(parts[0]);
     }

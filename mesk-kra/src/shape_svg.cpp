@@ -92,6 +92,13 @@ std::string outline_path(const protocol::VectorShape& shape) {
         static_cast<const protocol::VectorShape::variant&>(shape));
 }
 
+// A side in points at the resolution the document declares (72 when it
+// declares none that can be used).
+std::string points(std::uint32_t px, float resolution_ppi) {
+    const float ppi = std::isfinite(resolution_ppi) && resolution_ppi >= 1.0f ? resolution_ppi : 72.0f;
+    return n(static_cast<float>(static_cast<double>(px) * 72.0 / static_cast<double>(ppi)));
+}
+
 }  // namespace
 
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
@@ -100,13 +107,9 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     // The size in points at the resolution the document declares, with a view
     // box in pixels: other programs place the shapes on the canvas from the
     // point size, and the shapes keep their pixel coordinates.
-    const float ppi = std::isfinite(resolution_ppi) && resolution_ppi >= 1.0f ? resolution_ppi : 72.0f;
-    const auto points = [ppi](std::uint32_t px) {
-        return n(static_cast<float>(static_cast<double>(px) * 72.0 / static_cast<double>(ppi)));
-    };
     std::string out = fmt::format("<?xml version='1.0' standalone='no'?>\n<svg width='{}pt' height='{}pt' "
                                   "viewBox='0 0 {} {}' xmlns='{}'>\n",
-                                  points(width), points(height), width, height, kSvgNs);
+                                  points(width, resolution_ppi), points(height, resolution_ppi), width, height, kSvgNs);
     for (const auto& shape : shapes) {
         if (const auto* l = std::get_if<sh::Line>(&shape)) {
             out += fmt::format("  <line x1='{}' y1='{}' x2='{}' y2='{}' {}{}{} />\n", n(l->x1), n(l->y1), n(l->x2),
@@ -142,7 +145,8 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     return out;
 }
 
-std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t width, std::uint32_t height) {
+std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t width, std::uint32_t height,
+                           float resolution_ppi) {
     // Double quotes, so the text reader finds the attributes again.
     std::string rotation;
     if (t.angle != 0.0f || std::isnan(t.angle))
@@ -151,11 +155,13 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     // a see-through or invisible text stays so when the file is read back.
     std::string fill_opacity;
     if (t.color[3] != 255) fill_opacity = fmt::format(" fill-opacity=\"{}\"", n(static_cast<float>(t.color[3]) / 255.0f));
+    // Sized in points with a view box in pixels, as the shape layers are:
+    // other programs then read the text's size and place in pixels too.
     return fmt::format(
-        "<svg xmlns=\"{}\" width=\"{}\" height=\"{}\"><text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" "
-        "fill=\"{}\"{}{}>{}</text></svg>",
-        kSvgNs, width, height, n(t.x), n(t.y), xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, rotation,
-        xml_escape(t.text));
+        "<svg xmlns=\"{}\" width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text x=\"{}\" y=\"{}\" "
+        "font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}>{}</text></svg>",
+        kSvgNs, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x), n(t.y),
+        xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, rotation, xml_escape(t.text));
 }
 
 }  // namespace mesk::kra::kra_export

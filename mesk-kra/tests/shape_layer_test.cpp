@@ -82,6 +82,25 @@ TEST(KraShapeLayer, ShapesTakeTheirWholeTransform) {
     EXPECT_EQ(std::get<shape::Line>(stretched.at(0)).stroke, 8.0f);
 }
 
+// Whether the shapes read from an SVG draw all it holds; where they do not,
+// the layer keeps the file's own drawing.
+TEST(KraShapeLayer, TellsWhetherTheShapesHoldTheWholeDrawing) {
+    const struct {
+        const char* svg;
+        bool only_shapes;
+    } cases[] = {
+        {R"~(<svg><g transform="scale(2)"><rect x="1" y="1" width="3" height="3" fill="#ff0000"/></g></svg>)~", true},
+        {R"~(<svg><title>t</title><ellipse cx="4" cy="4" rx="2" ry="1"/><polyline points="0,0 3,3"/></svg>)~", true},
+        {R"~(<svg><rect width="3" height="3"/><path d="M0 0 L5 5"/></svg>)~", false},
+        {R"~(<svg><defs/><rect width="3" height="3" fill="url(#g)"/></svg>)~", false},
+        {R"~(<svg><defs><linearGradient id="g"/></defs><rect width="3" height="3"/></svg>)~", false},
+        {R"~(<?xml version="1.0"?><!DOCTYPE svg><!-- Krita --><svg><defs/><rect width="3" height="3"/></svg>)~", true},
+        {R"~(<svg><text x="1" y="1">Hi</text></svg>)~", false},
+        {R"~(<svg><rect width="3")~", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ki::svg_holds_only_shapes(bytes(c.svg)), c.only_shapes) << c.svg;
+}
+
 TEST(KraShapeLayer, TextElements) {
     auto t = ki::parse_text_elements(R"~(<svg><text x="10" y="20" font-size="16" fill="#ff8000" transform="rotate(45 100 200)">Hi</text></svg>)~");
     ASSERT_TRUE(t);
@@ -95,6 +114,37 @@ TEST(KraShapeLayer, TextElements) {
     EXPECT_FALSE(ki::parse_text_elements(R"~(<text x="1" y="2">a</text>)~"));
     EXPECT_FALSE(ki::parse_text_elements(R"~(<text x='1' y='2' font-size='3'>a</text>)~"));
     EXPECT_FALSE(ki::parse_text_elements(R"~(</text><text x="1" y="2" font-size="3">a)~"));
+
+    // As Krita writes it: the root's view box also ends in `x="`, and the
+    // text's own attributes are the ones read (the text came back at x 0).
+    const auto krita = ki::parse_text_elements(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="61pt" height="37pt" viewBox="0 0 61 37"><defs/>)~"
+        R"~(<text id="shape0" krita:textVersion="2" fill="#fafafa" stroke-opacity="0" x="30" y="20" )~"
+        R"~(font-family="default" font-size="14" fill-opacity="0.5">Hi</text></svg>)~");
+    ASSERT_TRUE(krita);
+    EXPECT_EQ(krita->x, 30.0f);
+    EXPECT_EQ(krita->y, 20.0f);
+    EXPECT_EQ(krita->size, 14.0f);
+    EXPECT_EQ(krita->font, "default");
+    EXPECT_EQ(krita->color, (Color{250, 250, 250, 128}));
+}
+
+// A text layer's SVG gives its size in points at the document's resolution
+// and its coordinates in pixels through the view box, as the shape layers'
+// does: without them other programs read the text 39 % larger.
+TEST(KraShapeLayer, TextSvgIsSizedLikeTheShapeSvg) {
+    layer_data::Text t;
+    t.text = "Hi & bye";
+    t.font = "default";
+    t.size = 14.0f;
+    t.color = {20, 40, 200, 0};
+    t.x = 30.0f;
+    t.y = 20.0f;
+    const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 600, 300, 300.0f);
+    EXPECT_NE(svg.find(R"(width="144pt" height="72pt" viewBox="0 0 600 300")"), std::string::npos) << svg;
+    const auto back = ki::parse_text_elements(svg);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, t);
 }
 
 // A text colour keeps its alpha through the layer's SVG: a see-through or

@@ -46,6 +46,10 @@ std::array<std::uint8_t, 4> parse_svg_color(std::string_view value);
 // scaled from SVG units to canvas pixels.
 std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::uint8_t> svg, float scale_x,
                                                          float scale_y);
+// True when every element of the SVG is one parse_shape_layer_svg reads (or a
+// group or note around them) and no paint names a paint server: the shapes
+// then draw all the file holds.
+bool svg_holds_only_shapes(std::span<const std::uint8_t> svg);
 // The first text element as a text layer record, or nothing.
 std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg);
 

@@ -16,6 +16,7 @@ namespace mesk::kra::kra_export {
 // 72), so that readers placing shapes by that size put them on the pixels.
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
                           float resolution_ppi = 72.0f);
-std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height);
+std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height,
+                           float resolution_ppi = 72.0f);
 
 }  // namespace mesk::kra::kra_export
