@@ -304,8 +304,15 @@ TEST(InlineEditing, EndsWhenTheToolTheLayerOrTheHistoryChanges) {
         c.end(app, raster);
         EXPECT_FALSE(app.active_tab().text_edit) << c.name;
         EXPECT_TRUE(has_entry(app, "Add Text")) << c.name;
-        // The text was recorded before the history moved: undone, it is out of the layer.
-        EXPECT_EQ(app.active_tab().engine.text_layer_data(id)->text, c.moves_history ? "" : "Kept") << c.name;
+        // The text was recorded before the history moved: undone, the whole
+        // new layer goes, and a redo brings it back with its text.
+        if (c.moves_history) {
+            EXPECT_FALSE(app.active_tab().engine.text_layer_data(id)) << c.name;
+            app.update(msg::Redo{});
+        }
+        const auto data = app.active_tab().engine.text_layer_data(id);
+        ASSERT_TRUE(data) << c.name;
+        EXPECT_EQ(data->text, "Kept") << c.name;
 
         // A new text left blank is removed instead.
         App blank = text_app();
