@@ -231,8 +231,7 @@ TEST(OpenMemory, StrokesOnEmptyLayersCostThePlacesTheyTouch) {
         (void)e.render_composite_region();
     }
     ASSERT_EQ(e.document.layers[9].get_pixel(500, 3000), 0xFF3060C0u);
-    while (e.undo()) {
-    }
+    while (e.undo()) {}
     (void)e.render_composite_region();
     EXPECT_EQ(e.document.layers[9].get_pixel(500, 3000), 0u);
     EXPECT_LT(resident_memory::peak_growth(), 96 * kMiB + resident_memory::sanitizer_share(96 * kMiB));

@@ -36,18 +36,22 @@ TEST(SvgHostile, SmallFilesThatWouldCostGigabytesOrNeverFinishFailFirst) {
          "32000 × 32000 pixels need 3.8 GiB; 2.9 GiB of the "},
         {"million-empty-elements.svgz", gzipped(testing::svg_many_elements()),
          "the maximum number of SVG elements has been reached"},
-        {"huge-numbers-in-a-path.svg", text(svg_document("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),
+        {"huge-numbers-in-a-path.svg",
+         text(svg_document("<path d=\"M0 0 L1e38 1e38 L-3e38 5 C1e30 1e30 9e37 9 5 5Z\" stroke=\"red\"/>")),
          "SVG data parsing failed cause a path holds a number out of range"},
         {"stroke-width-1e30.svg", text(svg_document("<path d=\"M0 0 L50 50\" stroke=\"red\" stroke-width=\"1e30\"/>")),
          "SVG data parsing failed cause the stroke width 1e30 is out of range"},
         {"use-expands-a-path-a-million-times.svgz", gzipped(testing::svg_use_bomb()),
          "the maximum number of SVG path segments has been reached"},
         // Each stroke covers the whole canvas, a hundred times over.
-        {"strokes-wider-than-the-canvas.svg", text(svg_document([] {
-             std::string d = "M0 0";
-             for (int i = 1; i <= 100; ++i) d += i % 2 ? " L4000 4000" : " L0 0";
-             return "<path d=\"" + d + "\" stroke=\"red\" stroke-width=\"50000\"/>";
-         }(), "width=\"4000\" height=\"4000\"")),
+        {"strokes-wider-than-the-canvas.svg",
+         text(svg_document(
+             [] {
+                 std::string d = "M0 0";
+                 for (int i = 1; i <= 100; ++i) d += i % 2 ? " L4000 4000" : " L0 0";
+                 return "<path d=\"" + d + "\" stroke=\"red\" stroke-width=\"50000\"/>";
+             }(),
+             "width=\"4000\" height=\"4000\"")),
          "SVG cannot be drawn: its shapes would visit "},
     };
     for (const auto& c : cases) {
