@@ -27,7 +27,9 @@ std::uint32_t mix_colors_linear(std::uint32_t a, std::uint32_t b, float t) {
     // floor..1 before it and put back after: a channel mixed with its own
     // value keeps it, and black stays black instead of a grey of 18.
     constexpr float kFloor = 0.003f;
-    const auto lift = [](std::uint32_t c) { return kFloor + (1.0f - kFloor) * std::pow(static_cast<float>(c) / 255.0f, 2.2f); };
+    const auto lift = [](std::uint32_t c) {
+        return kFloor + (1.0f - kFloor) * std::pow(static_cast<float>(c) / 255.0f, 2.2f);
+    };
     std::uint32_t out = 0;
     for (int i = 0; i < 3; ++i) {
         const std::uint32_t ca = channel(a, i), cb = channel(b, i);

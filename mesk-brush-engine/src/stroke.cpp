@@ -56,7 +56,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     const MediaModels& mm = media_models();
     if (!q.wet_state || !q.wetness_map || !mm.wet_start || !mm.wet_paint) return;
     const auto style = static_cast<BrushStyle>(q.style);
-    float k = 0.0f, rate = q.color_rate, mix = q.pigment_mix;
+    float k = 0.0f, rate = q.color_rate;
     const float smudge = 0.75f * q.smudge_rate;
     auto with_pickup = [&](float base) { return std::isnan(q.pickup_rate) ? base : std::max(base, q.pickup_rate); };
     if (style == BrushStyle::Mixer) {
@@ -64,9 +64,6 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     } else if (style == BrushStyle::Blender) {
         k = std::max(with_pickup(q.smudge_rate), 0.5f);
         rate = 0.0f;
-        // A blender carries no paint of its own: it mixes the picture under
-        // it, dry or wet, at least as strongly as it smears.
-        mix = std::max(mix, k);
     } else {
         k = with_pickup(smudge);
     }
@@ -80,7 +77,13 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     }
     auto step = [&](const PressurePoint& p1, const PressurePoint& p0) {
         WetPaintStep s{p1.x, p1.y, p0.x, p0.y, q.size * std::max(p1.pressure, 0.1f), p1.pressure, q.hardness, rate,
-                       k, mix, q.streak_preservation, q.paint_thickness, q.erase, style == BrushStyle::Blender};
+                       k, q.pigment_mix, q.streak_preservation, q.paint_thickness, q.erase};
+        if (style == BrushStyle::Blender) {
+            // A blender carries no paint of its own: it mixes the picture
+            // under it, dry or wet, at least as strongly as it smears.
+            s.pickup = std::max(s.pickup, k);
+            s.smears_dry = true;
+        }
         mm.wet_paint(cv, *q.wetness_map, q.heightmap, s, *state);
     };
     if (pts.size() == 1) {

@@ -13,7 +13,8 @@ TEST(ColorMix, LinearMixDarkensLikePigment) {
     EXPECT_EQ(mix_colors_linear(0xFF0000FFu, 0xFFFF0000u, 0.5f), 0x00420042u);
     // A colour mixed with itself stays as it is, black and pure red included.
     for (const std::uint32_t c : {0xFF000000u, 0xFF0000FFu, 0xFF808080u, 0xFF123456u})
-        for (const float t : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(mix_colors_linear(c, c, t), c & 0x00FFFFFFu) << c << " " << t;
+        for (const float t : {0.1f, 0.5f, 0.9f})
+            EXPECT_EQ(mix_colors_linear(c, c, t), c & 0x00FFFFFFu) << c << " " << t;
     EXPECT_EQ(mix_colors_linear(0xFF123456u, 0xFF654321u, 0.0f), 0x00123456u);
     EXPECT_EQ(mix_colors_linear(0xFF123456u, 0xFF654321u, 1.0f), 0x00654321u);
 }

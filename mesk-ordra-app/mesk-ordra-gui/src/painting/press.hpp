@@ -11,8 +11,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+namespace mesk::document {
+class Document;
+}
 
 namespace mesk::ordra_gui::handlers {
 
@@ -21,6 +26,8 @@ inline std::uint32_t saturate_u32(float v) { return saturating_cast<std::uint32_
 std::uint64_t active_layer_id(const DocumentTab& tab);
 // A copy of the document's selection mask, if it has one.
 std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab);
+// Why the active layer refuses a tool that changes it, as the status bar says.
+std::string unpaintable_text(const document::Document& doc);
 // Keeps the document's selection before a selection command changes it, so
 // Undo gives it back. The list only holds masks of the present history
 // position: a moved history cursor empties it first.

@@ -63,6 +63,19 @@ void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at)
     ts.last_input_instant = at;
 }
 
+// Why a press of a tool that changes pixels found nothing it may change.
+std::string unpaintable_text(const document::Document& doc) {
+    if (doc.active_layer >= doc.layers.size()) return "This tool needs a layer: none is selected";
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    std::string why;
+    if (layer.locked) why = "the layer is locked";
+    else if (layer.adjustment) why = "it is an adjustment layer";
+    else if (layer.layer_type == protocol::LayerType::Group) why = "it is a group";
+    else if (layer.layer_type == protocol::LayerType::Vector) why = "Vector Select moves its shapes";
+    else why = "it holds no pixels";
+    return "This tool cannot work on \"" + layer.name + "\": " + why;
+}
+
 namespace {
 
 constexpr std::uint32_t kModCommand = kModControl | kModLogo;
@@ -171,18 +184,6 @@ ui::Task release_follow_up(App& app) {
 
 
 // --- press branches ---------------------------------------------------------
-
-// Why a press of a tool that changes pixels found nothing it may change.
-std::string unpaintable_text(const document::Document& doc) {
-    if (doc.active_layer >= doc.layers.size()) return "This tool needs a layer: none is selected";
-    const protocol::Layer& layer = doc.layers[doc.active_layer];
-    std::string why;
-    if (layer.locked) why = "the layer is locked";
-    else if (layer.adjustment) why = "it is an adjustment layer";
-    else if (layer.layer_type == protocol::LayerType::Group) why = "it is a group";
-    else why = "it holds no pixels";
-    return "This tool cannot work on \"" + layer.name + "\": " + why;
-}
 
 ui::Task press_painting(App& app, const msg::CanvasPressed& m) {
     perf::begin_stroke();

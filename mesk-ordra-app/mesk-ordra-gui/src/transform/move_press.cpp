@@ -6,6 +6,7 @@
 // position and the release records one step.
 #include "painting/press.hpp"
 
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "text/text_box.hpp"
 #include "transform/lift.hpp"
@@ -36,7 +37,12 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
     // Only a raster layer that may be changed gives up pixels.
     if (doc.active_layer >= doc.layers.size()) return app.finish_update();
     const auto& layer = doc.layers[doc.active_layer];
-    if (layer.locked) return app.finish_update();
+    // A layer the press cannot move says why instead of doing nothing.
+    const auto refuse = [&] {
+        show_status(app, unpaintable_text(doc), std::chrono::seconds(5), true);
+        return app.finish_update();
+    };
+    if (layer.locked) return refuse();
     if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
         if (const auto data = engine.text_layer_data(layer.id)) {
             TextBoxDrag drag;
@@ -53,7 +59,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
         }
         return app.finish_update();
     }
-    if (layer.layer_type != protocol::LayerType::Raster) return app.finish_update();
+    if (layer.layer_type != protocol::LayerType::Raster) return refuse();
     const auto selected = std::count_if(mask->begin(), mask->end(), [](auto v) { return v != 0; });
     if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
     if (whole_layer) {

@@ -590,7 +590,7 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     auto& doc = app.active_tab().engine.document;
     doc.layers[0].locked = true;
     const mesk::PixelBytes before = doc.layers[0].pixels;
-    for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill}) {
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}) {
         app.status_message.reset();
         app.update(msg::SelectTool{Tool{tool}});
         press(app, 5, 5);
@@ -600,6 +600,23 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
         EXPECT_EQ(doc.layers[0].pixels, before);
     }
+}
+
+TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t vec =
+        engine.add_vector_layer("Shapes", mesk::PixelBytes(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
+    engine.set_active_layer(vec);
+    const std::size_t entries = engine.document.history.size();
+    select(app, ToolKind::Move);
+    press(app, 5, 5);
+    app.update(msg::CanvasReleased{});
+    EXPECT_FALSE(app.active_tab().transform);
+    EXPECT_EQ(engine.document.history.size(), entries);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_EQ(app.status_message->text, "This tool cannot work on \"Shapes\": Vector Select moves its shapes");
 }
 
 TEST(CanvasInput, PaintOnAVectorLayerWithNoIdLeftForItsNewLayerSaysWhy) {
