@@ -76,8 +76,19 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         state = mm.wet_start(q.color, std::clamp(q.wetness_deposit, 0.0f, 1.0f), static_cast<std::uint32_t>(slots));
     }
     auto step = [&](const PressurePoint& p1, const PressurePoint& p0) {
-        WetPaintStep s{p1.x, p1.y, p0.x, p0.y, q.size * std::max(p1.pressure, 0.1f), p1.pressure, q.hardness, rate,
-                       k, q.pigment_mix, q.streak_preservation, q.paint_thickness, q.erase};
+        WetPaintStep s{p1.x,
+                       p1.y,
+                       p0.x,
+                       p0.y,
+                       q.size * std::max(p1.pressure, 0.1f),
+                       p1.pressure,
+                       q.hardness,
+                       rate,
+                       k,
+                       q.pigment_mix,
+                       q.streak_preservation,
+                       q.paint_thickness,
+                       q.erase};
         if (style == BrushStyle::Blender) {
             // A blender carries no paint of its own: it mixes the picture
             // under it, dry or wet, at least as strongly as it smears.
