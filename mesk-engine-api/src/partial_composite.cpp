@@ -16,6 +16,7 @@
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/pixel_bytes.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -99,7 +100,9 @@ void Engine::sync_dirty_tiles() {
     if (const auto raster = engine_hooks().rasterize_vector_shapes) {
         for (auto& l : layers) {
             if (!l.data.is_vector() || !l.dirty) continue;
-            std::fill(l.pixels.begin(), l.pixels.end(), std::uint8_t{0});
+            // Only the pages the last drawing wrote are cleared: a new or
+            // small figure on a large canvas leaves the rest untouched.
+            pixel_pages::clear(l.pixels.data(), l.pixels.size());
             raster(l);
         }
     }
