@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine_internals.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/composite/group_tree.hpp"
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/engine.hpp"
-#include "engine_internals.hpp"
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
 #include "mesk/support/large_buffer.hpp"
