@@ -80,7 +80,9 @@ TEST(ChatSession, FinishedReportsWhichWorkRan) {
         AiChatState t = ai_assistant_defaults();
         EXPECT_FALSE(on_finished(t, {true, c.reply}, nullptr).changed_document());
         ASSERT_EQ(t.messages.size(), c.closed_note ? 2u : 1u);
-        if (c.closed_note) EXPECT_EQ(t.messages[0], (ChatMessage{"tool", std::string(kDocumentClosedNotice), false}));
+        if (c.closed_note) {
+            EXPECT_EQ(t.messages[0], (ChatMessage{"tool", std::string(kDocumentClosedNotice), false}));
+        }
         EXPECT_EQ(t.messages.back().content, c.reply);
     }
 }

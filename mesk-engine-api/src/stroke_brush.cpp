@@ -177,8 +177,6 @@ Layer* layer_by_id(Engine& e, std::uint64_t id) {
     return nullptr;
 }
 
-const Bytes* opt(const std::optional<Bytes>& b) { return b ? &*b : nullptr; }
-
 // A pixel coordinate with room to add to it (NaN gives 0).
 std::int64_t coord(float v) {
     constexpr std::int64_t kFar = std::int64_t{1} << 40;

@@ -884,7 +884,9 @@ TEST_F(KraFiles, MasksRoundTripAndAreStoredAsTheFormatKeepsThem) {
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->size(), 4u);
     for (const auto& l : *back)
-        if (l.name == "top" || l.name == "group") EXPECT_TRUE(l.mask && l.mask_bounds) << l.name;
+        if (l.name == "top" || l.name == "group") {
+            EXPECT_TRUE(l.mask && l.mask_bounds) << l.name;
+        }
     const auto after = mesk::composite::composite_layers_parallel(*back, 8, 4);
     EXPECT_EQ(worst_difference(before, after).first, 0);
 }

@@ -191,7 +191,9 @@ TEST_F(PsdExport, RoundTripsThroughTheImporter) {
             EXPECT_EQ(got->pixels, want.pixels);
             EXPECT_EQ(got->mask, want.mask);
             EXPECT_EQ(got->mask_bounds, want.mask_bounds);
-            if (want.mask_bounds) EXPECT_EQ(got->mask_default_color, want.mask_default_color);
+            if (want.mask_bounds) {
+                EXPECT_EQ(got->mask_default_color, want.mask_default_color);
+            }
         }
         if (const auto* t = want.data.text()) {
             ASSERT_NE(got->data.text(), nullptr);
@@ -332,7 +334,9 @@ TEST_F(PsdExport, WritesHeaderResourcesAndCompositeForEveryMode) {
         EXPECT_EQ(c.at(), file->size());
         // Independent of the mode, our importer reads it as RGB.
         auto back = psd::import_psd(*file);
-        if (back) EXPECT_EQ(back->color_mode, ColorMode::Rgb);
+        if (back) {
+            EXPECT_EQ(back->color_mode, ColorMode::Rgb);
+        }
     }
 }
 

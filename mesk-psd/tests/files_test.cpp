@@ -264,8 +264,12 @@ TEST(PsdFiles, MasksOfEveryKindMatchThePeersRendering) {
     auto r = import_psd(fixture("ag_masks.psd"));
     ASSERT_TRUE(r);
     for (const auto& l : r->layers) {
-        if (l.name == "Group") EXPECT_TRUE(l.mask && l.mask_bounds) << "a group keeps its mask";
-        if (l.name == "Disabled") EXPECT_FALSE(l.mask) << "a switched-off mask is not applied";
+        if (l.name == "Group") {
+            EXPECT_TRUE(l.mask && l.mask_bounds) << "a group keeps its mask";
+        }
+        if (l.name == "Disabled") {
+            EXPECT_FALSE(l.mask) << "a switched-off mask is not applied";
+        }
     }
 }
 

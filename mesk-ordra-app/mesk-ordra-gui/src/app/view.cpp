@@ -54,7 +54,6 @@ ui::Element viewer_screen(const App& app) {
 }
 
 view_root::Frame editor_frame(const App& app, const ThemePalette& palette) {
-    const dock::Chrome bars = app.dock_chrome();
     const UiMetrics metrics = chrome::ui_metrics(app);
     view_root::Frame frame;
     frame.title_bar = chrome::title_bar(app, palette, metrics);

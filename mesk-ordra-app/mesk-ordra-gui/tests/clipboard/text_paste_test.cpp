@@ -12,7 +12,9 @@ namespace {
 
 std::uint64_t add_text_layer(DocumentTab& tab, std::string text) {
     auto& e = tab.engine;
-    if (!e.has_font("default")) EXPECT_TRUE(e.load_font("default", mesk::text::default_font_bytes()));
+    if (!e.has_font("default")) {
+        EXPECT_TRUE(e.load_font("default", mesk::text::default_font_bytes()));
+    }
     return e.create_text_layer(std::move(text), "default", 20.0f, 4.0f, 4.0f, 0xFF000000u, 0.0f,
                                mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
 }

@@ -104,7 +104,7 @@ TEST(ToneDialogs, ApplyRecordsOneEntryAlsoWithThePreviewOff) {
 TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
     App app = app_with_canvas(W, H);
     app.update(msg::OpenDialog{DialogKind::HueSaturation});
-    for (const auto [value, factor] : {std::pair{-100.0f, 0.0}, std::pair{0.0f, 1.0}, std::pair{100.0f, 2.0}}) {
+    for (const auto& [value, factor] : {std::pair{-100.0f, 0.0}, std::pair{0.0f, 1.0}, std::pair{100.0f, 2.0}}) {
         app.update(msg::SetToneSaturation{value});
         EXPECT_EQ(dialogs::tone_filter(app)->second["saturation"], factor);
     }
@@ -380,8 +380,8 @@ std::vector<std::uint8_t> modified(std::string operation, float amount) {
 }
 
 TEST(SelectionModify, OpensWithItsValueAndAppliesWholePixels) {
-    for (const auto [op, value] : {std::pair{"Grow", 5.0f}, std::pair{"Feather", 10.0f}, std::pair{"Fade", 8.0f},
-                                   std::pair{"Erode", 5.0f}}) {
+    for (const auto& [op, value] :
+         {std::pair{"Grow", 5.0f}, std::pair{"Feather", 10.0f}, std::pair{"Fade", 8.0f}, std::pair{"Erode", 5.0f}}) {
         App app = app_with_canvas(W, H);
         app.update(msg::OpenDialog{DialogKind::selection_modify(op)});
         EXPECT_EQ(app.selection_modify_amount, value) << op;

@@ -24,10 +24,12 @@ TEST(PanelContent, EveryPanelButTheCanvasIsTouchGuarded) {
         ui::Element body = panel_content(panel, app, palette, metrics);
         EXPECT_EQ(body.as<ui::TouchGuard>() != nullptr, panel != PanelId::Canvas) << title(panel);
         // The Brushes panel opens on its category header.
-        if (panel == PanelId::Brushes)
+        if (panel == PanelId::Brushes) {
             EXPECT_EQ(ui::text_content(body).rfind("All brushes", 0), 0u) << ui::text_content(body);
-        if (panel == PanelId::Properties)
+        }
+        if (panel == PanelId::Properties) {
             EXPECT_EQ(ui::text_content(body).rfind("\u25A0 Layer Info Name Background", 0), 0u) << ui::text_content(body);
+        }
     }
     // The Canvas: the tab strip with the document and "+", or the welcome card.
     ui::Element canvas = panel_content(PanelId::Canvas, app, palette, metrics);

@@ -283,7 +283,9 @@ struct Checker {
     // inversions, is a different position and keeps the mark.)
     void expect_mark(const DocumentState& now, std::string_view after) {
         const bool differs = now != saved;
-        if (differs) EXPECT_TRUE(app.active_tab().unsaved()) << "unmarked changes after " << after;
+        if (differs) {
+            EXPECT_TRUE(app.active_tab().unsaved()) << "unmarked changes after " << after;
+        }
         if (app.active_tab().engine.document.history.at_saved()) {
             EXPECT_FALSE(differs) << "the saved position lost what was saved, after " << after;
             EXPECT_FALSE(app.active_tab().unsaved()) << "marked at the saved position after " << after;

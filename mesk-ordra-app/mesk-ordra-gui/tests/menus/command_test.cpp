@@ -149,12 +149,17 @@ TEST(MenuCommand, DialogActionsOpenTheirDialog) {
         run(app, c.action);
         EXPECT_EQ(app.open_dialog.kind, c.dialog) << menu_action_text(c.action);
         EXPECT_EQ(app.open_dialog.operation(), c.operation);
-        if (c.dialog == DialogKind::SelectionModify) EXPECT_EQ(app.selection_modify_amount, c.amount);
+        if (c.dialog == DialogKind::SelectionModify) {
+            EXPECT_EQ(app.selection_modify_amount, c.amount);
+        }
         // Preferences keeps the page shown last; these dialogs open unmoved.
-        if (c.dialog == DialogKind::Preferences) EXPECT_EQ(app.preferences_tab, 3u);
+        if (c.dialog == DialogKind::Preferences) {
+            EXPECT_EQ(app.preferences_tab, 3u);
+        }
         if (c.dialog == DialogKind::Preferences || c.dialog == DialogKind::About ||
-            c.dialog == DialogKind::OpenDocuments)
+            c.dialog == DialogKind::OpenDocuments) {
             EXPECT_EQ(app.dialog_offset, (std::pair{0.0f, 0.0f})) << menu_action_text(c.action);
+        }
     }
     App app = app_with_canvas(30, 20);
     run(app, K::ImageSize);

@@ -31,7 +31,7 @@ struct PreviewKey {
 
 PreviewKey key_of(const ToolState& t) {
     PreviewKey k;
-    std::memset(&k, 0, sizeof k);
+    std::memset(static_cast<void*>(&k), 0, sizeof k);  // the padding too, for the bitwise compare
     k.brush_type = static_cast<std::uint32_t>(t.brush_type);
     k.size = std::clamp(t.brush.size, 4.0f, 40.0f);
     k.opacity = t.brush.opacity;

@@ -69,7 +69,9 @@ TEST(DockProfilesDialog, SaveCurrentSendsTheTrimmedNameOnlyWhenItIsNotBlank) {
         const ui::Button* save = ui::find_button(view, "Save Current");
         ASSERT_NE(save, nullptr);
         ASSERT_EQ(save->is_enabled(), c.sent.has_value());
-        if (c.sent) EXPECT_EQ(save->message()->as<msg::SaveDockProfile>()->name, *c.sent);
+        if (c.sent) {
+            EXPECT_EQ(save->message()->as<msg::SaveDockProfile>()->name, *c.sent);
+        }
         const auto fields = ui::find_all<ui::TextInput>(view);
         ASSERT_EQ(fields.size(), 1u);
         EXPECT_EQ(fields[0]->value(), c.typed);

@@ -25,7 +25,9 @@ TEST(RenameLayerDialog, RenameIsPressableOnlyForANameThatIsNotBlank) {
         SCOPED_TRACE(c.text);
         const ui::Button* rename = ui::find_button(view, "Rename");
         EXPECT_EQ(rename != nullptr, c.pressable);
-        if (rename) EXPECT_TRUE(rename->message()->as<msg::LayerRenameConfirm>());
+        if (rename) {
+            EXPECT_TRUE(rename->message()->as<msg::LayerRenameConfirm>());
+        }
         EXPECT_NE(ui::text_content(view).find("Rename"), std::string::npos);
         EXPECT_TRUE(ui::find_button(view, "Cancel")->message()->as<msg::LayerRenameCancel>());
     }
