@@ -133,8 +133,8 @@ TEST(KraShapeLayer, TextElements) {
 // and its coordinates in pixels through the view box, as the shape layers'
 // does: without them other programs read the text 39 % larger.
 TEST(KraShapeLayer, TextSvgIsSizedLikeTheShapeSvg) {
-    const layer_data::Text t{.text = "Hi & bye", .font = "default", .size = 14.0f, .color = {20, 40, 200, 0},
-                             .x = 30.0f, .y = 20.0f};
+    const layer_data::Text t{
+        .text = "Hi & bye", .font = "default", .size = 14.0f, .color = {20, 40, 200, 0}, .x = 30.0f, .y = 20.0f};
     const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 600, 300, 300.0f);
     EXPECT_NE(svg.find(R"(width="144pt" height="72pt" viewBox="0 0 600 300")"), std::string::npos) << svg;
     const auto back = ki::parse_text_elements(svg);
