@@ -3,6 +3,9 @@
 #   -DMESK_SANITIZE=ON  AddressSanitizer (with LeakSanitizer) and
 #                       UndefinedBehaviorSanitizer on every target; any
 #                       undefined behaviour ends the program (`make sanitize`).
+#                       The standard library's own checks are on too: an
+#                       empty optional read or an index past a vector's end
+#                       stops the program at once.
 #   -DMESK_FUZZ=ON      clang only: the same sanitizers plus coverage
 #                       instrumentation, and every mesk_fuzz target linked
 #                       with libFuzzer (`make fuzz`).
@@ -30,6 +33,7 @@ if(MESK_SANITIZE OR MESK_FUZZ)
   set(MESK_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                            -fno-omit-frame-pointer)
   add_compile_options(${MESK_SANITIZER_FLAGS})
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(${MESK_SANITIZER_FLAGS})
 endif()
 
