@@ -5,6 +5,7 @@
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/text/default_font.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 
@@ -13,7 +14,12 @@ namespace mesk::engine_api {
 std::expected<std::vector<std::string>, std::string> Engine::import_kra(const std::filesystem::path& path) {
     // The whole archive is read before anything changes, so a file that
     // cannot be read leaves the open document as it was.
-    auto read = kra::kra_import::open_kra_document(path);
+    // Text is placed by its baseline in the file: its top is found in the
+    // font it is drawn in, the built-in one when this machine lacks it.
+    if (!has_font(text::kDefaultFontName)) (void)load_font(text::kDefaultFontName, text::default_font_bytes());
+    kra::kra_import::KraLoadLimits limits;
+    limits.text_ascent = [this](std::string_view font, float size) { return text_ascent(font, size); };
+    auto read = kra::kra_import::open_kra_document(path, limits);
     if (!read) return std::unexpected(read.error());
     auto* layers = &read->layers;
     const std::uint32_t width = layers->empty() ? document.width : layers->front().width;

@@ -34,6 +34,11 @@ std::optional<std::string> Engine::default_font_name() const {
     return font_cache.cache->font_names().front();
 }
 
+float Engine::text_ascent(std::string_view font, float size) const {
+    auto lock = font_cache.lock();
+    return font_cache.cache ? text::text_ascent(*font_cache.cache, font, size) : 0.0f;
+}
+
 bool Engine::has_font(std::string_view name) const {
     auto lock = font_cache.lock();
     return font_cache.cache && font_cache.cache->has_font(name);

@@ -9,6 +9,11 @@
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/vector_shape.hpp"
 #include "mesk/text/default_font.hpp"
+#include "krita_peer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
 
 namespace mesk::engine_api {
 namespace {
@@ -146,6 +151,94 @@ TEST(EngineKra, TextColourKeepsItsAlpha) {
         EXPECT_EQ(back.data.text()->color, (protocol::Color{20, 40, 200, alpha}));
         EXPECT_EQ(back.pixels, drawn);
         EXPECT_EQ(e.get_composite_pixels(), src.get_composite_pixels());
+    }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+// A text comes back from the file exactly where it was, with its alignment,
+// whatever its place (SVG places text by its baseline, the editor by its top).
+TEST(EngineKra, TextComesBackWhereItWasDrawn) {
+    install_vector_text_hooks();
+    Engine src = make_engine(160, 90, true);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const struct {
+        float x, y, size;
+        protocol::TextAlignment alignment;
+    } texts[] = {{10.5f, 5.25f, 24.0f, protocol::TextAlignment::Left},
+                 {80.0f, 40.7f, 13.0f, protocol::TextAlignment::Center},
+                 {150.3f, 0.1f, 17.5f, protocol::TextAlignment::Right}};
+    for (const auto& t : texts)
+        ASSERT_NE(src.create_text_layer("Hi", text::kDefaultFontName, t.size, t.x, t.y, protocol::pack_color({0, 0, 0, 255}),
+                                        0.0f, t.alignment, protocol::TextOrientation::Horizontal, {}),
+                  0u);
+    const auto path = scratch_home() / "placed-text.kra";
+    ASSERT_TRUE(src.export_kra(path));
+    Engine e = make_engine(9, 9, true);
+    ASSERT_TRUE(e.import_kra(path));
+    ASSERT_EQ(e.document.layers.size(), src.document.layers.size());
+    for (std::size_t i = 1; i < src.document.layers.size(); ++i) {
+        const auto* a = src.document.layers[i].data.text();
+        const auto* b = e.document.layers[i].data.text();
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->x, a->x);
+        EXPECT_EQ(b->y, a->y);
+        EXPECT_EQ(b->alignment, a->alignment);
+        EXPECT_EQ(e.document.layers[i].pixels, src.document.layers[i].pixels);
+    }
+}
+
+// The ink of a dark text on white between rows [y0, y1): left, right and bottom.
+struct Ink {
+    int left = 1 << 30, right = -1, bottom = -1;
+};
+Ink ink_in(const Bytes& rgba, std::uint32_t w, std::uint32_t y0, std::uint32_t y1) {
+    Ink ink;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            if (rgba[(static_cast<std::size_t>(y) * w + x) * 4] < 128) {
+                ink.left = std::min(ink.left, int(x));
+                ink.right = std::max(ink.right, int(x));
+                ink.bottom = std::max(ink.bottom, int(y));
+            }
+    return ink;
+}
+
+// Krita draws the text of our files where we draw it: on the same baseline,
+// and a centred text centred on its anchor. Krita drew it a line higher, and
+// started a centred text at its anchor. Krita draws with its own font, so the
+// width may differ; the baseline and the centre do not.
+TEST(EngineKra, KritaDrawsOurTextWhereWeDrawIt) {
+    if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
+    install_vector_text_hooks();
+    constexpr std::uint32_t W = 240, H = 120;
+    Engine src = make_engine(W, H, false);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    src.create_text_layer("HIH", text::kDefaultFontName, 32.0f, 10.0f, 8.0f, protocol::pack_color({0, 0, 0, 255}), 0.0f,
+                          protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
+    src.create_text_layer("HIH", text::kDefaultFontName, 32.0f, 160.0f, 62.0f, protocol::pack_color({0, 0, 0, 255}),
+                          0.0f, protocol::TextAlignment::Center, protocol::TextOrientation::Horizontal, {});
+    const Bytes ours = src.get_composite_pixels();
+    const auto path = scratch_home() / "text-for-krita.kra";
+    ASSERT_TRUE(src.export_kra(path));
+    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    for (const auto [y0, y1] : {std::pair{0u, 58u}, std::pair{58u, H}}) {
+        SCOPED_TRACE(y0);
+        const Ink a = ink_in(ours, W, y0, y1), b = ink_in(theirs, W, y0, y1);
+        ASSERT_GE(a.right, 0);
+        ASSERT_GE(b.right, 0) << drawn->log;
+        std::printf("ours x %d..%d bottom %d; Krita x %d..%d bottom %d\n", a.left, a.right, a.bottom, b.left, b.right,
+                    b.bottom);
+        EXPECT_NEAR(b.bottom, a.bottom, 2);
+        if (y0 == 0) EXPECT_NEAR(b.left, a.left, 3);
+        else EXPECT_NEAR(b.left + b.right, a.left + a.right, 6);
     }
 }
 

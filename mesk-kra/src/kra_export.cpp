@@ -564,7 +564,7 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::span<const std::uint8_t> composite,
                                                const std::vector<std::uint8_t>& style_library, std::uint32_t width,
-                                               std::uint32_t height, float ppi) {
+                                               std::uint32_t height, float ppi, std::span<const float> text_ascents) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -619,7 +619,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
-            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height, ppi)
+            const float ascent = p < text_ascents.size() ? text_ascents[p] : 0.0f;
+            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height, ppi, ascent)
                                                   : shapes_to_svg(*l.data.shapes(), width, height, ppi);
             w.add_folder(base + ".shapelayer/");
             w.add(base + ".shapelayer/content.svg", svg);
@@ -757,7 +758,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> composite,
                                             const std::filesystem::path& path,
-                                            std::span<const protocol::Pattern> patterns, float resolution_ppi) {
+                                            std::span<const protocol::Pattern> patterns, float resolution_ppi,
+                                            std::span<const float> text_ascents) {
     try {
         // Layers are written from where they are; only those the file needs
         // changed get a copy: text placed on the canvas, impasto baked in.
@@ -893,7 +895,8 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Written beside the target and renamed over it, so a failure never
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
-            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height, ppi);
+            return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height, ppi,
+                                 text_ascents);
         });
         if (!saved) return saved;
         return {};

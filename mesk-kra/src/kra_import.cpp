@@ -272,7 +272,7 @@ std::expected<std::optional<protocol::Layer>, std::string> data_layer(const KraI
         const std::string_view svg(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         std::optional<protocol::layer_data::Text> text_record;
         if (text::is_valid_utf8(svg) && svg.find("<text") != std::string_view::npos)
-            text_record = parse_text_elements(svg);
+            text_record = parse_text_elements(svg, ctx.text_ascent);
         if (text_record) {
             layer.layer_type = protocol::LayerType::Text;
             layer.data = std::move(*text_record);
@@ -625,6 +625,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
     ctx.budget = &budget;
     ctx.canvas_width = walk->width;
     ctx.canvas_height = walk->height;
+    ctx.text_ascent = limits.text_ascent;
     if (const std::string* m = archive.find_suffix(kSidecarManifestName))
         ctx.sidecar_ids = sidecar_ids(read_sidecar_manifest(archive, *m));
     const auto canvas = checked_buffer_size(ctx.canvas_width, ctx.canvas_height, 4, kMaxCanvasBytes);

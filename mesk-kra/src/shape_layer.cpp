@@ -478,7 +478,7 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
     }
 }
 
-std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg) {
+std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg, const TextAscent& ascent) {
     const auto open = svg.find("<text");
     const auto close = svg.find("</text>");
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
@@ -525,6 +525,16 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
     }
     t.x = num(*x);
     t.y = num(*y);
+    if (ascent) {
+        // In doubles, so the top our own writer shifted comes back exactly.
+        const double below = static_cast<double>(ascent(t.font, t.size));
+        if (const auto base = number_text::parse_f64(*y); base && std::isfinite(*base) && std::isfinite(below))
+            t.y = static_cast<float>(*base - below);
+    }
+    if (const auto a = attribute("text-anchor")) {
+        if (*a == "middle") t.alignment = protocol::TextAlignment::Center;
+        if (*a == "end") t.alignment = protocol::TextAlignment::Right;
+    }
     if (const auto tr = attribute("transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
         const auto parts = split_ws(tr->substr(7, tr->size() - 8));
         if (!parts.empty()) t.angle = num(parts[0]);

@@ -14,6 +14,7 @@ namespace mesk::kra::kra_export {
 namespace {
 
 constexpr std::string_view kSvgNs = "http://www.w3.org/2000/svg";
+constexpr std::string_view kKritaNs = "http://krita.org/namespaces/svg/krita";
 
 std::string n(float v) {
     if (std::isnan(v)) return "NaN";
@@ -146,7 +147,15 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
 }
 
 std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t width, std::uint32_t height,
-                           float resolution_ppi) {
+                           float resolution_ppi, float ascent) {
+    // The baseline as a double: the sum of two floats is exact there, so a
+    // reader taking the same ascent away gets the text's top back exactly.
+    const bool shifted = std::isfinite(t.y) && std::isfinite(ascent) && ascent != 0.0f;
+    const std::string baseline =
+        shifted ? fmt::format("{}", static_cast<double>(t.y) + static_cast<double>(ascent)) : n(t.y);
+    std::string_view anchor;
+    if (t.alignment == protocol::TextAlignment::Center) anchor = " text-anchor=\"middle\"";
+    if (t.alignment == protocol::TextAlignment::Right) anchor = " text-anchor=\"end\"";
     // Double quotes, so the text reader finds the attributes again.
     std::string rotation;
     if (t.angle != 0.0f || std::isnan(t.angle))
@@ -158,10 +167,10 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     // Sized in points with a view box in pixels, as the shape layers are:
     // other programs then read the text's size and place in pixels too.
     return fmt::format(
-        "<svg xmlns=\"{}\" width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text x=\"{}\" y=\"{}\" "
-        "font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}>{}</text></svg>",
-        kSvgNs, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x), n(t.y),
-        xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, rotation, xml_escape(t.text));
+        "<svg xmlns=\"{}\" xmlns:krita=\"{}\" width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text "
+        "krita:textVersion=\"2\" x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}{}>{}</text></svg>",
+        kSvgNs, kKritaNs, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x), baseline,
+        xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, anchor, rotation, xml_escape(t.text));
 }
 
 }  // namespace mesk::kra::kra_export

@@ -164,6 +164,60 @@ TEST(KraShapeLayer, TextColourKeepsItsAlpha) {
               128);
 }
 
+// SVG places a text by its first baseline, the editor by its top: the writer
+// moves the text down by the font's ascent and the reader takes it back, to
+// the exact float, whatever the place. Alignment travels as the text anchor,
+// and the text is marked as Krita's current text version (without the mark
+// Krita reads the size 39 % larger and writes that back).
+TEST(KraShapeLayer, TextIsPlacedByItsBaselineAndAnchor) {
+    const ki::TextAscent ascent = [](std::string_view font, float size) {
+        return (font == "default" ? 0.9052734375f : 0.8f) * size;
+    };
+    const struct {
+        float x, y, size;
+        TextAlignment alignment;
+        const char* anchor;
+    } cases[] = {
+        {10.0f, 5.0f, 24.0f, TextAlignment::Left, nullptr},
+        {0.3f, 0.3f, 14.0f, TextAlignment::Center, R"(text-anchor="middle")"},
+        {123.456f, -7.25f, 13.3f, TextAlignment::Right, R"(text-anchor="end")"},
+        {1e-7f, 4095.9998f, 300.0f, TextAlignment::Left, nullptr},
+    };
+    for (const auto& c : cases) {
+        layer_data::Text t;
+        t.text = "Hi";
+        t.font = "default";
+        t.size = c.size;
+        t.color = {1, 2, 3, 255};
+        t.x = c.x;
+        t.y = c.y;
+        t.alignment = c.alignment;
+        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, ascent("default", c.size));
+        SCOPED_TRACE(svg);
+        EXPECT_NE(svg.find(R"(krita:textVersion="2")"), std::string::npos);
+        EXPECT_EQ(svg.find("text-anchor") != std::string::npos, c.anchor != nullptr);
+        if (c.anchor) EXPECT_NE(svg.find(c.anchor), std::string::npos);
+        const auto back = ki::parse_text_elements(svg, ascent);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->y, c.y);
+        EXPECT_EQ(back->x, c.x);
+        EXPECT_EQ(back->alignment, c.alignment);
+        // Without the font's ascent the reader sees the baseline.
+        const auto baseline = ki::parse_text_elements(svg);
+        ASSERT_TRUE(baseline);
+        EXPECT_NEAR(baseline->y, c.y + ascent("default", c.size), 1e-3f * c.size);
+    }
+    // A text as Krita writes it: its baseline 30 below the top of the page.
+    const auto krita = ki::parse_text_elements(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="200pt" height="80pt" viewBox="0 0 200 80"><defs/>)~"
+        R"~(<text id="shape0" krita:useRichText="true" krita:textVersion="2" fill="#1428c8" x="10" y="30" )~"
+        R"~(font-family="Sans" font-size="20">Hello</text></svg>)~",
+        ascent);
+    ASSERT_TRUE(krita);
+    EXPECT_FLOAT_EQ(krita->y, 30.0f - 16.0f);
+    EXPECT_EQ(krita->alignment, TextAlignment::Left);
+}
+
 TEST(KraShapeLayer, RasterFitsTheViewBoxToTheCanvas) {
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)~"
                             R"~(<rect x="5" y="0" width="5" height="10" fill="#0000ff"/></svg>)~";

@@ -33,5 +33,8 @@ struct Layout {
 };
 
 Layout layout_text(const Font& font, std::u32string_view text, float pixel_size);
+// The distance from a line's top to its baseline at `pixel_size`, as
+// layout_text places glyphs.
+float line_ascent(const Font& font, float pixel_size);
 
 }  // namespace mesk::text

@@ -68,6 +68,14 @@ std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, st
     return r;
 }
 
+float text_ascent(const FontCache& fonts, std::string_view font, float size) {
+    const auto resolved = resolve_font(fonts, font);
+    if (!resolved || !resolved->font) return 0.0f;
+    const float drawn = std::isnan(size) ? 0.0f : std::min(size, kMaxTextSize);
+    if (!(drawn > 0.0f)) return 0.0f;
+    return line_ascent(*resolved->font, drawn);
+}
+
 std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& p) {
     auto resolved = resolve_font(fonts, p.font);
     if (!resolved) return std::unexpected(resolved.error());

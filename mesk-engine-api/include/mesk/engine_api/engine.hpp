@@ -354,6 +354,9 @@ public:
     // --- text layers (text_ops.cpp) -------------------------------------------------
     std::optional<std::string> default_font_name() const;
     bool has_font(std::string_view name) const;
+    // The distance from a text's top to its first baseline in the font that
+    // draws `font` at `size` (0 when no font draws it).
+    float text_ascent(std::string_view font, float size) const;
     std::expected<void, std::string> load_font(std::string name, std::span<const std::uint8_t> bytes);
     std::vector<std::string> font_names() const;
     // The new layer's id, or 0 when the text could not be rendered.

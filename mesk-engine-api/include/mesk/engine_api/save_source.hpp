@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mesk::engine_api {
 
@@ -31,6 +32,10 @@ struct SaveSource {
     document::Palette palette;
     std::string name;
     std::optional<std::uint64_t> active_layer_id;
+    // For each layer, how far below its top a text layer's first baseline
+    // lies in its font (0 for other layers): files that place text by its
+    // baseline need it.
+    std::vector<float> text_ascents;
 };
 
 // Brings the layers up to date with their tiles and gives the view.

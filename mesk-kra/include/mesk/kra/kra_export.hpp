@@ -24,12 +24,14 @@ namespace mesk::kra::kra_export {
 // attributes for, are kept in attributes of our own ("mesk-clipping",
 // "mesk-fillopacity", "mesk-opacity"); Krita is shown inherit alpha where it
 // draws as our clipping, and the fill folded into the opacity of layers
-// without effects.
+// without effects. `text_ascents`, one for each layer, places the text of text
+// layers by its baseline, as SVG does (see kra_export::text_layer_svg); a
+// layer without one is written by its top.
 std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
                                             std::uint32_t height, std::span<const std::uint8_t> composite,
                                             const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns = {},
-                                            float resolution_ppi = 72.0f);
+                                            float resolution_ppi = 72.0f, std::span<const float> text_ascents = {});
 
 // What the writer decided for a layer beyond its record.
 struct KraLayerNotes {

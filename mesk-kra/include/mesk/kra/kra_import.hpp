@@ -1,6 +1,7 @@
 #pragma once
 // The KRA reader: archive opening, the document walk and the layer records.
 
+#include "mesk/kra/shape_layer.hpp"
 #include "mesk/kra/sidecar.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer.hpp"
@@ -55,6 +56,7 @@ struct KraImportContext {
     std::map<std::string, std::uint64_t, std::less<>> id_map;
     kra_import::SidecarIds sidecar_ids;
     std::map<std::string, std::vector<protocol::LayerEffect>, std::less<>> style_map;
+    kra_import::TextAscent text_ascent;  // see KraLoadLimits
 };
 
 namespace kra_import {
@@ -63,6 +65,9 @@ namespace kra_import {
 // canvas-sized, and no file gets more than the machine allows one picture.
 struct KraLoadLimits {
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
+    // Not a limit but how text layers are read: with it, a text is placed by
+    // its top as the editor draws it (see parse_text_elements).
+    TextAscent text_ascent;
 };
 
 // A read document: its layers in postorder (every group after its

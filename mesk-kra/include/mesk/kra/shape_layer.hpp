@@ -32,6 +32,7 @@ std::expected<DrawCost, std::string> svg_draw_cost(std::span<const std::uint8_t>
 #include "mesk/protocol/vector_shape.hpp"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -50,7 +51,12 @@ std::vector<protocol::VectorShape> parse_shape_layer_svg(std::span<const std::ui
 // group or note around them) and no paint names a paint server: the shapes
 // then draw all the file holds.
 bool svg_holds_only_shapes(std::span<const std::uint8_t> svg);
-// The first text element as a text layer record, or nothing.
-std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg);
+// How far below a text's top its first baseline lies, for a font name and a
+// size in pixels (text::text_ascent over the fonts the document draws with).
+using TextAscent = std::function<float(std::string_view font, float size)>;
+// The first text element as a text layer record, or nothing. SVG places text
+// by its baseline: with `ascent` the record's y is the top the editor places
+// it by, else the baseline as written.
+std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg, const TextAscent& ascent = {});
 
 }  // namespace mesk::kra::kra_import

@@ -16,7 +16,11 @@ namespace mesk::kra::kra_export {
 // 72), so that readers placing shapes by that size put them on the pixels.
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
                           float resolution_ppi = 72.0f);
+// A text layer's SVG. SVG places text by its first baseline and the editor by
+// the top of its text: `ascent` is the distance between the two (see
+// text::text_ascent). The text is marked as Krita's current text version, so
+// Krita reads its size as written.
 std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height,
-                           float resolution_ppi = 72.0f);
+                           float resolution_ppi = 72.0f, float ascent = 0.0f);
 
 }  // namespace mesk::kra::kra_export

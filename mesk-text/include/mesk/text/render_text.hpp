@@ -51,6 +51,11 @@ std::expected<ResolvedFont, std::string> resolve_font(const FontCache& fonts, st
 
 std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& params);
 
+// How far the first line's baseline lies below the top of the text, in pixels,
+// for the font the store gives `font` at `size` (drawn sizes are capped as
+// render_text caps them); 0 when no font is found or nothing is drawn.
+float text_ascent(const FontCache& fonts, std::string_view font, float size);
+
 // A new text layer (id 0: the document gives it its id) named "Text Layer".
 std::expected<protocol::Layer, std::string> create_text_layer(const FontCache& fonts, const TextParams& params,
                                                               float x, float y);
