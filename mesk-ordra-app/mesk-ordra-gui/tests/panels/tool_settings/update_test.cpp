@@ -6,6 +6,7 @@
 #include "panels/canvas/input.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/support/files.hpp>
 
 #include <algorithm>
@@ -219,8 +220,8 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     EXPECT_FLOAT_EQ(app.tool_state.brush.size, 33.0f);
     EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 0.6f);
     EXPECT_FLOAT_EQ(app.tool_state.brush.wetness_deposit, 0.7f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush.flow, 0.4f);     // not a copied field
-    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.3f);   // not a copied field
+    EXPECT_FLOAT_EQ(app.tool_state.brush.flow, 0.1f);  // the preset's, not the user's 0.4
+    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.9f);
     EXPECT_EQ(app.tool_state.brush_type,
               static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Watercolor)));
     ASSERT_TRUE(app.tool_state.selected_preset);
@@ -233,6 +234,34 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     app.update(msg::SelectBrushCategory{3});
     EXPECT_EQ(app.brush_category, 3);
     EXPECT_FALSE(app.brush_category_list_open);
+}
+
+// A chosen preset paints as its tile's preview shows it: every value the
+// preview is drawn with comes from the preset, whatever the brush held before.
+TEST(BrushChoiceMessages, EveryPresetStartsWithItsOwnValues) {
+    for (auto catalogue : {brush_engine::builtin_digital_presets, brush_engine::builtin_paint_presets})
+        for (const brush_engine::BrushPreset& preset : catalogue()) {
+            SCOPED_TRACE(preset.name);
+            App app = boot();
+            auto& live = app.tool_state.brush;
+            live.flow = 0.3f, live.jitter_amount = 0.7f, live.scatter_amount = 0.2f, live.angle = 1.0f;
+            live.rotation_random = 0.4f, live.spray_particle_size = 9.0f, live.spray_density = 7;
+            live.color_variant = true, live.variant_amount = 0.6f, live.drawing_angle = true;
+            app.update(msg::SelectBrushPreset{preset});
+            const auto& tip = preset.tip;
+            EXPECT_FLOAT_EQ(live.flow, tip.flow);
+            EXPECT_FLOAT_EQ(live.jitter_amount, tip.jitter_amount);
+            EXPECT_FLOAT_EQ(live.scatter_amount, tip.scatter_amount);
+            EXPECT_FLOAT_EQ(live.angle, tip.angle);
+            EXPECT_FLOAT_EQ(live.rotation_random, tip.rotation_random);
+            EXPECT_FLOAT_EQ(live.spray_particle_size, tip.spray_particle_size);
+            EXPECT_EQ(live.spray_density, tip.spray_density);
+            EXPECT_EQ(live.color_variant, tip.color_variant);
+            EXPECT_FLOAT_EQ(live.variant_amount, tip.variant_amount);
+            EXPECT_EQ(live.drawing_angle, tip.drawing_angle);
+            EXPECT_FLOAT_EQ(live.roundness, tip.roundness);
+            EXPECT_FLOAT_EQ(live.density, tip.density);
+        }
 }
 
 // One stroke from (x0, y0) to (x1, y1) in the given colour, finished.
