@@ -308,6 +308,41 @@ TEST(BrushChoiceMessages, WetStylesMixOutOfTheBox) {
     }
 }
 
+// Flow is the paint each dab lays: a click at low flow lays that share of
+// the opacity, and a stroke whose dabs overlap builds up towards the opacity.
+TEST(BrushChoiceMessages, FlowSetsThePaintOfEachDab) {
+    struct Painted {
+        int click;  // alpha at the centre of one click
+        int line;   // alpha in the middle of a dragged line
+    };
+    auto paint = [](float flow) {
+        App app = boot();
+        canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+        app.update(msg::SetToolSize{20.0f});
+        app.update(msg::SetBrushHardness{1.0f});
+        app.update(msg::SetBrushOpacity{1.0f});
+        app.update(msg::SetBrushSpacing{0.05f});
+        app.update(msg::SetBrushFlow{flow});
+        app.update(msg::SetPrimaryColor{0xFF000000u});
+        press(app, 100.0f, 100.0f);
+        ui::Task task = app.update(msg::CanvasReleased{});
+        EXPECT_TRUE(eventually([&] {
+            if (task.is_none()) return true;
+            task = app.update(msg::PollFinishedStrokes{});
+            return false;
+        }));
+        paint_line(app, 0xFF000000u, 200, 300, 600, 300);
+        const auto& px = app.active_tab().engine.document.layers[0].pixels;
+        const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return int(px[(std::size_t(y) * 800 + x) * 4 + 3]); };
+        return Painted{alpha(100, 100), alpha(400, 300)};
+    };
+    const Painted full = paint(1.0f), low = paint(0.25f);
+    EXPECT_EQ(full.click, 255);
+    EXPECT_NEAR(low.click, 64, 3);
+    EXPECT_EQ(full.line, 255);
+    EXPECT_GT(low.line, 200) << "overlapping dabs build up";
+}
+
 // The bounding box of the painted pixels of a fresh 800 x 600 transparent
 // picture after one click with a Marker tip of the given roundness.
 std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> roundness,
