@@ -10,6 +10,7 @@
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
 
+#include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/protocol/layer_id.hpp>
 
 #include <cmath>
@@ -381,6 +382,27 @@ TEST(BrushSync, EachToolWritesItsBrush) {
     EXPECT_TRUE(brush.time_enabled);
     EXPECT_TRUE(app.active_tab().engine.rainbow_enabled);
     EXPECT_EQ(app.active_tab().engine.rainbow_hue_step, 5.0f);
+}
+
+// With a preset chosen, the brush controls still reach the stroke: the
+// preset gives its starting values, not values the controls cannot change.
+TEST(BrushSync, ThePresetsValuesGiveWayToTheControls) {
+    App app = boot();
+    mesk::brush_engine::BrushPreset ink;
+    for (const auto& preset : mesk::brush_engine::builtin_ink_presets())
+        if (preset.tip.angle != 0.0f) ink = preset;
+    ASSERT_NE(ink.tip.angle, 0.0f);
+    app.update(msg::SelectBrushPreset{ink});
+    app.sync_brush_to_document();
+    auto& brush = app.active_tab().engine.brush;
+    EXPECT_FLOAT_EQ(brush.angle, ink.tip.angle);
+    app.update(msg::SetBrushAngle{0.25f});
+    app.update(msg::SetBrushColorVariant{!ink.tip.color_variant});
+    app.update(msg::SetBrushVariantAmount{0.5f});
+    app.sync_brush_to_document();
+    EXPECT_FLOAT_EQ(brush.angle, 0.25f);
+    EXPECT_EQ(brush.color_variant, !ink.tip.color_variant);
+    EXPECT_FLOAT_EQ(brush.variant_amount, 0.5f);
 }
 
 TEST(BrushSync, CloneSettingsAreSanitised) {

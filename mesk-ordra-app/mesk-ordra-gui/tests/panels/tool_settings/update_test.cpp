@@ -239,7 +239,9 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
 // A chosen preset paints as its tile's preview shows it: every value the
 // preview is drawn with comes from the preset, whatever the brush held before.
 TEST(BrushChoiceMessages, EveryPresetStartsWithItsOwnValues) {
-    for (auto catalogue : {brush_engine::builtin_digital_presets, brush_engine::builtin_paint_presets})
+    for (auto catalogue : {brush_engine::builtin_digital_presets, brush_engine::builtin_dry_media_presets,
+                           brush_engine::builtin_ink_presets, brush_engine::builtin_paint_presets,
+                           brush_engine::builtin_watercolor_presets})
         for (const brush_engine::BrushPreset& preset : catalogue()) {
             SCOPED_TRACE(preset.name);
             App app = boot();
