@@ -624,6 +624,36 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     }
 }
 
+// Paint that would land on a hidden layer is refused: the user would see
+// nothing happen while the hidden layer changed.
+TEST(CanvasInput, APressOnAHiddenLayerSaysItIsHidden) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& doc = app.active_tab().engine.document;
+    doc.layers[0].visible = false;
+    const mesk::PixelBytes before = doc.layers[0].pixels;
+    const std::size_t entries = history_size(app);
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill}) {
+        SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}));
+        app.status_message.reset();
+        app.update(msg::SelectTool{Tool{tool}});
+        press(app, 5, 5);
+        drag(app, 20, 5);
+        app.update(msg::CanvasReleased{});
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is hidden");
+        EXPECT_EQ(doc.layers[0].pixels, before);
+    }
+    EXPECT_EQ(history_size(app), entries);
+    // Shown again, it takes paint.
+    app.update(msg::SelectTool{Tool{ToolKind::Brush}});
+    doc.layers[0].visible = true;
+    press(app, 5, 5);
+    drag(app, 20, 5);
+    app.update(msg::CanvasReleased{});
+    EXPECT_NE(doc.layers[0].pixels, before);
+}
+
 TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {
     App app = boot_filled({10, 20, 30, 255});
     auto& engine = app.active_tab().engine;
