@@ -186,7 +186,7 @@ TEST(PanelCacheRefresh, ThumbnailsFollowTheWholeImageTurned) {
                                                        panels::thumbnails::kThumbnailWidth);
     };
     ASSERT_TRUE(shows_its_layer());
-    for (const MenuAction turn : {MenuAction{MenuAction::FlipHorizontal}, MenuAction{MenuAction::FlipVertical},
+    for (const MenuAction& turn : {MenuAction{MenuAction::FlipHorizontal}, MenuAction{MenuAction::FlipVertical},
                                   MenuAction{MenuAction::Rotate90Cw}, MenuAction{MenuAction::Rotate180}}) {
         SCOPED_TRACE(menu_action_text(turn));
         app.update(msg::MenuCommand{turn});

@@ -607,51 +607,45 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
     EXPECT_EQ(mask[25 * W + 46], 0);
 }
 
+// A press that cannot change the layer says why. A hidden layer refuses
+// too: the user would see nothing happen while it changed.
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
-    App app = boot_filled({10, 20, 30, 255});
-    auto& doc = app.active_tab().engine.document;
-    doc.layers[0].locked = true;
-    const mesk::PixelBytes before = doc.layers[0].pixels;
-    for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}) {
-        app.status_message.reset();
-        app.update(msg::SelectTool{Tool{tool}});
-        press(app, 5, 5);
-        app.update(msg::CanvasReleased{});
-        ASSERT_TRUE(app.status_message);
-        EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
-        EXPECT_EQ(doc.layers[0].pixels, before);
-    }
-}
-
-// Paint that would land on a hidden layer is refused: the user would see
-// nothing happen while the hidden layer changed.
-TEST(CanvasInput, APressOnAHiddenLayerSaysItIsHidden) {
-    App app = boot_filled({10, 20, 30, 255});
-    auto& doc = app.active_tab().engine.document;
-    doc.layers[0].visible = false;
-    const mesk::PixelBytes before = doc.layers[0].pixels;
-    const std::size_t entries = history_size(app);
-    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill}) {
-        SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}));
-        app.status_message.reset();
-        app.update(msg::SelectTool{Tool{tool}});
+    struct Case {
+        bool locked, hidden;
+        std::string why;
+        std::vector<ToolKind> tools;
+    };
+    const std::vector<ToolKind> paint = {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill};
+    for (const Case& c : {Case{true, false, "the layer is locked", {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}},
+                          Case{false, true, "the layer is hidden", paint}}) {
+        App app = boot_filled({10, 20, 30, 255});
+        auto& doc = app.active_tab().engine.document;
+        doc.layers[0].locked = c.locked;
+        doc.layers[0].visible = !c.hidden;
+        const mesk::PixelBytes before = doc.layers[0].pixels;
+        const std::size_t entries = history_size(app);
+        for (const ToolKind tool : c.tools) {
+            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + ": " + c.why);
+            app.status_message.reset();
+            app.update(msg::SelectTool{Tool{tool}});
+            press(app, 5, 5);
+            drag(app, 20, 5);
+            app.update(msg::CanvasReleased{});
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": " + c.why);
+            EXPECT_EQ(doc.layers[0].pixels, before);
+        }
+        EXPECT_EQ(history_size(app), entries);
+        // Unlocked and shown, it takes paint.
+        doc.layers[0].locked = false;
+        doc.layers[0].visible = true;
+        app.update(msg::SelectTool{Tool{ToolKind::Brush}});
         press(app, 5, 5);
         drag(app, 20, 5);
         app.update(msg::CanvasReleased{});
-        ASSERT_TRUE(app.status_message);
-        EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is hidden");
-        EXPECT_EQ(doc.layers[0].pixels, before);
+        EXPECT_NE(doc.layers[0].pixels, before);
     }
-    EXPECT_EQ(history_size(app), entries);
-    // Shown again, it takes paint.
-    app.update(msg::SelectTool{Tool{ToolKind::Brush}});
-    doc.layers[0].visible = true;
-    press(app, 5, 5);
-    drag(app, 20, 5);
-    app.update(msg::CanvasReleased{});
-    EXPECT_NE(doc.layers[0].pixels, before);
 }
 
 TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {

@@ -279,6 +279,17 @@ void paint_line(App& app, PackedColor colour, float x0, float y0, float x1, floa
     }));
 }
 
+// One click at (x, y), finished.
+void click(App& app, float x, float y) {
+    press(app, x, y);
+    ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(eventually([&] {
+        if (task.is_none()) return true;
+        task = app.update(msg::PollFinishedStrokes{});
+        return false;
+    }));
+}
+
 // Wet Paint, Mixer and Oil Smudge chosen by their tiles start with their
 // own preset's paint, so they mix at once: a blue stroke drawn through wet
 // red paint carries red on past the crossing, where a dry brush lays pure blue.
@@ -326,13 +337,7 @@ TEST(BrushChoiceMessages, FlowSetsThePaintOfEachDab) {
         app.update(msg::SetBrushSpacing{0.05f});
         app.update(msg::SetBrushFlow{flow});
         app.update(msg::SetPrimaryColor{0xFF000000u});
-        press(app, 100.0f, 100.0f);
-        ui::Task task = app.update(msg::CanvasReleased{});
-        EXPECT_TRUE(eventually([&] {
-            if (task.is_none()) return true;
-            task = app.update(msg::PollFinishedStrokes{});
-            return false;
-        }));
+        click(app, 100.0f, 100.0f);
         paint_line(app, 0xFF000000u, 200, 300, 600, 300);
         const auto& px = app.active_tab().engine.document.layers[0].pixels;
         const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return int(px[(std::size_t(y) * 800 + x) * 4 + 3]); };
@@ -364,13 +369,7 @@ std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> 
         app.update(msg::SetToolSize{40.0f});
     }
     if (roundness) app.update(msg::SetBrushSizeVariance{*roundness});
-    press(app, 400.0f, 300.0f);
-    ui::Task task = app.update(msg::CanvasReleased{});
-    EXPECT_TRUE(eventually([&] {
-        if (task.is_none()) return true;
-        task = app.update(msg::PollFinishedStrokes{});
-        return false;
-    }));
+    click(app, 400.0f, 300.0f);
     const auto& px = app.active_tab().engine.document.layers[0].pixels;
     std::uint32_t x0 = 800, x1 = 0, y0 = 600, y1 = 0;
     for (std::uint32_t y = 0; y < 600; ++y)
