@@ -114,7 +114,10 @@ void dab_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     Dab d;
     d.size = q.size;
     d.color = q.color;
-    d.opacity = q.opacity;
+    // Flow is the paint each dab lays: below 1, overlapping dabs build up
+    // towards the opacity, which stays the stroke's ceiling.
+    const float flow = std::isnan(q.flow) ? 1.0f : std::clamp(q.flow, 0.0f, 1.0f);
+    d.opacity = q.opacity * flow;
     d.style = q.style;
     d.erase = q.erase;
     d.sketch_context = q.sketch_context;

@@ -280,6 +280,9 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
     const float s = tip.size;
     const float step = std::min(std::max(tip.spacing, 0.01f), 5.0f) * s;
     const float o = tip.opacity;
+    // Flow is the paint each dab lays: below 1, overlapping dabs build up
+    // towards the opacity, which stays the stroke's ceiling.
+    const float flow = std::isnan(tip.flow) ? 1.0f : std::clamp(tip.flow, 0.0f, 1.0f);
     const bool jitter_colour = tip.color_variant && tip.variant_amount > 0.0f;
     brush_engine::TipMask tip_mask;
     const bool has_mask = tip.style == brush_engine::BrushStyle::Bitmap && !tip.bitmap_pixels.empty() &&
@@ -295,7 +298,7 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
             y += std::sin(th) * s * tip.jitter_amount * 0.5f;
         }
         std::uint32_t c = jitter_colour ? jitter_dab_color(color, tip.variant_amount) : color;
-        const float alpha = std::clamp(std::round(static_cast<float>(c >> 24) * std::clamp(p, 0.0f, 1.0f) * o), 0.0f, 255.0f);
+        const float alpha = std::clamp(std::round(static_cast<float>(c >> 24) * std::clamp(p, 0.0f, 1.0f) * o * flow), 0.0f, 255.0f);
         c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
         brush_engine::stamp_tip_dab(canvas, x, y, std::max(p, 0.1f) * s, tip.hardness, c, 1.0f, erase, stroke, o,
                                     has_mask ? &tip_mask : nullptr);

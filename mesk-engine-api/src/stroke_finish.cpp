@@ -58,6 +58,10 @@ std::optional<document::MapPair> map_change(const std::optional<Bytes>& before_w
     std::optional<Bytes> before_region;
     if (before_whole) before_region = cut(*before_whole, width, r, 1);
     if (before_region && after_region && *before_region == *after_region) return std::nullopt;
+    // A map the stroke created reads as all zero before it: one that is still
+    // all zero (a blender over clear pixels) is no change.
+    if (!before_region && after_region && std::ranges::all_of(*after_region, [](std::uint8_t v) { return v == 0; }))
+        return std::nullopt;
     return document::MapPair{std::move(before_region), std::move(after_region)};
 }
 

@@ -42,6 +42,12 @@ void DocumentTab::render_composite_region() {
             const auto& r = region->rect;
             const DirtyRect rect{std::min(r.x0, width), std::min(r.y0, doc.height), std::min(r.x1, width),
                                  std::min(r.y1, doc.height)};
+            // A change of the whole canvas (a flip, a turn, a new size, their
+            // undo) re-tiles every layer, which clears the layers' own dirty
+            // flags: every thumbnail is drawn again.
+            if (region->pixels.size() != held || (rect.x0 == 0 && rect.y0 == 0 && rect.x1 == width &&
+                                                  rect.y1 == doc.height))
+                for (const auto& row : tab.layer_rows) tab.dirty_layers.insert(row.id);
             if (region->pixels.size() != held) {
                 // A new canvas size: the engine made a new buffer.
                 perf::record_dirty_rect(0, 0, doc.width, doc.height);

@@ -69,6 +69,7 @@ std::string unpaintable_text(const document::Document& doc) {
     const protocol::Layer& layer = doc.layers[doc.active_layer];
     std::string why;
     if (layer.locked) why = "the layer is locked";
+    else if (!layer.visible) why = "the layer is hidden";
     else if (layer.adjustment) why = "it is an adjustment layer";
     else if (layer.layer_type == protocol::LayerType::Group) why = "it is a group";
     else if (layer.layer_type == protocol::LayerType::Vector) why = "Vector Select moves its shapes";
@@ -298,12 +299,15 @@ std::optional<ui::Task> press_with_modifiers(App& app, const msg::CanvasPressed&
 }
 
 // A tool that changes pixels needs a layer it may change: a locked,
-// adjustment or group layer refuses the press with a notice, and a vector or
-// text layer gets a new raster layer above it. None when the press goes on.
+// adjustment or group layer refuses the press with a notice, and so does a
+// hidden one, whose change the user could not see; a vector or text layer
+// gets a new raster layer above it. None when the press goes on.
 std::optional<ui::Task> prepare_paintable_layer(App& app, ToolKind k) {
     auto& engine = app.active_tab().engine;
     if (!tool_traits(k).needs_paintable || engine.editing_mask()) return std::nullopt;
-    if (!engine.active_layer_is_paintable().first) {
+    const auto& layers = engine.document.layers;
+    const std::size_t active = engine.document.active_layer;
+    if (!engine.active_layer_is_paintable().first || (active < layers.size() && !layers[active].visible)) {
         show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
         return app.finish_update();
     }

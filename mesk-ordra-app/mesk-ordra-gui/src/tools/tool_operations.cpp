@@ -40,20 +40,14 @@ void App::sync_brush_to_document() {
     const brush_engine::BrushTip* tip = ts.selected_preset ? &ts.selected_preset->tip : nullptr;
     engine_api::BrushSettings& b = engine.brush;
 
-    // The live brush as it is; a selected preset gives its tip's picture, angle
-    // and colour variation. The roundness is the live one: choosing a preset
-    // takes its tip's, and the Roundness control changes it from there.
+    // The live brush as it is: choosing a preset copied its tip's values into
+    // it, and the controls change them from there. A selected preset gives
+    // only its tip's picture.
     static_cast<brush_engine::BrushParams&>(b) = ts.brush;
     b.bitmap_pixels = tip ? tip->bitmap_pixels : std::vector<std::uint8_t>{};
     b.bitmap_w = tip ? tip->bitmap_w : 0;
     b.bitmap_h = tip ? tip->bitmap_h : 0;
-    if (tip) {
-        b.angle = tip->angle;
-        b.variant_amount = tip->variant_amount;
-        b.color_variant = tip->color_variant;
-        b.spray_particle_size = tip->spray_particle_size;
-        b.spray_density = tip->spray_density;
-    } else {
+    if (!tip) {
         b.spray_particle_size = 2.0f;
         b.spray_density = 100;
     }

@@ -2,6 +2,7 @@
 
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
+#include "panels/layers/thumbnails.hpp"
 
 using namespace mesk::ordra_gui;
 using test::boot;
@@ -168,4 +169,29 @@ TEST(PanelCacheRefresh, APictureOpenedAtStartHasItsThumbnailAtOnce) {
     EXPECT_EQ(it->second.width, 48u);
     EXPECT_EQ(it->second.height, 36u);
     EXPECT_EQ(it->second.image.pixels()->bytes[2], 200);  // the picture's blue, not a placeholder
+}
+
+// Image › Flip and Rotate, and their undo, turn every layer: each thumbnail
+// then shows its layer as it is now, not as it was before the turn.
+TEST(PanelCacheRefresh, ThumbnailsFollowTheWholeImageTurned) {
+    const auto path = test::write_png(test::scratch_dir("turn-thumbnail") / "p.png", 80, 60);
+    App app = std::move(App::create(path, std::nullopt).first);
+    DocumentTab& tab = app.active_tab();
+    const auto shows_its_layer = [&] {
+        const auto& layer = tab.engine.document.layers.at(0);
+        const auto it = tab.thumbnails.find(layer.id);
+        return it != tab.thumbnails.end() &&
+               it->second.image.pixels()->bytes ==
+                   panels::thumbnails::layer_thumbnail(layer.pixels, layer.width, layer.height,
+                                                       panels::thumbnails::kThumbnailWidth);
+    };
+    ASSERT_TRUE(shows_its_layer());
+    for (const MenuAction& turn : {MenuAction{MenuAction::FlipHorizontal}, MenuAction{MenuAction::FlipVertical},
+                                  MenuAction{MenuAction::Rotate90Cw}, MenuAction{MenuAction::Rotate180}}) {
+        SCOPED_TRACE(menu_action_text(turn));
+        app.update(msg::MenuCommand{turn});
+        EXPECT_TRUE(shows_its_layer());
+        app.update(msg::Undo{});
+        EXPECT_TRUE(shows_its_layer()) << "after undo";
+    }
 }

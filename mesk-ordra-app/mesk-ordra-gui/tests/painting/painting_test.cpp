@@ -215,6 +215,28 @@ TEST(PaintingRoad, TheBlenderPresetsSmearADryPicture) {
     }
 }
 
+// A blender over clear pixels has nothing to smear: the layer stays as it
+// was, so no step is recorded and the document keeps its clean mark.
+TEST(PaintingRoad, ABlenderOverClearPixelsRecordsNothing) {
+    App app = boot(std::nullopt);  // 800 x 600, transparent
+    DocumentTab& tab = app.active_tab();
+    canvas::shader_canvas_for(tab, 0, 0, false).upload_ticket->store(true);
+    mesk::brush_engine::BrushPreset blender;
+    for (const auto& preset : mesk::brush_engine::builtin_digital_presets())
+        if (preset.style == mesk::brush_engine::BrushStyle::Blender) blender = preset;
+    ASSERT_EQ(blender.style, mesk::brush_engine::BrushStyle::Blender);
+    app.update(msg::SelectBrushPreset{blender});
+    const auto before = layer_pixels(app);
+    const std::size_t entries = history_size(app);
+    ASSERT_FALSE(tab.unsaved());
+
+    drag_path(app, horizontal(100, 200, 300, 4));
+    release_and_settle(app);
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(tab.unsaved());
+}
+
 TEST(PaintingRoad, StrokesAreRecordedInTheOrderTheyEnded) {
     App app = boot_picture();
     app.tool_state.brush.size = 4;

@@ -10,6 +10,7 @@
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
 
+#include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/protocol/layer_id.hpp>
 
 #include <cmath>
@@ -383,6 +384,27 @@ TEST(BrushSync, EachToolWritesItsBrush) {
     EXPECT_EQ(app.active_tab().engine.rainbow_hue_step, 5.0f);
 }
 
+// With a preset chosen, the brush controls still reach the stroke: the
+// preset gives its starting values, not values the controls cannot change.
+TEST(BrushSync, ThePresetsValuesGiveWayToTheControls) {
+    App app = boot();
+    mesk::brush_engine::BrushPreset ink;
+    for (const auto& preset : mesk::brush_engine::builtin_ink_presets())
+        if (preset.tip.angle != 0.0f) ink = preset;
+    ASSERT_NE(ink.tip.angle, 0.0f);
+    app.update(msg::SelectBrushPreset{ink});
+    app.sync_brush_to_document();
+    auto& brush = app.active_tab().engine.brush;
+    EXPECT_FLOAT_EQ(brush.angle, ink.tip.angle);
+    app.update(msg::SetBrushAngle{0.25f});
+    app.update(msg::SetBrushColorVariant{!ink.tip.color_variant});
+    app.update(msg::SetBrushVariantAmount{0.5f});
+    app.sync_brush_to_document();
+    EXPECT_FLOAT_EQ(brush.angle, 0.25f);
+    EXPECT_EQ(brush.color_variant, !ink.tip.color_variant);
+    EXPECT_FLOAT_EQ(brush.variant_amount, 0.5f);
+}
+
 TEST(BrushSync, CloneSettingsAreSanitised) {
     App app = boot();
     auto& engine = app.active_tab().engine;
@@ -585,20 +607,44 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
     EXPECT_EQ(mask[25 * W + 46], 0);
 }
 
+// A press that cannot change the layer says why. A hidden layer refuses
+// too: the user would see nothing happen while it changed.
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
-    App app = boot_filled({10, 20, 30, 255});
-    auto& doc = app.active_tab().engine.document;
-    doc.layers[0].locked = true;
-    const mesk::PixelBytes before = doc.layers[0].pixels;
-    for (const ToolKind tool : {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}) {
-        app.status_message.reset();
-        app.update(msg::SelectTool{Tool{tool}});
+    struct Case {
+        bool locked, hidden;
+        std::string why;
+        std::vector<ToolKind> tools;
+    };
+    const std::vector<ToolKind> paint = {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill};
+    for (const Case& c : {Case{true, false, "the layer is locked", {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}},
+                          Case{false, true, "the layer is hidden", paint}}) {
+        App app = boot_filled({10, 20, 30, 255});
+        auto& doc = app.active_tab().engine.document;
+        doc.layers[0].locked = c.locked;
+        doc.layers[0].visible = !c.hidden;
+        const mesk::PixelBytes before = doc.layers[0].pixels;
+        const std::size_t entries = history_size(app);
+        for (const ToolKind tool : c.tools) {
+            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + ": " + c.why);
+            app.status_message.reset();
+            app.update(msg::SelectTool{Tool{tool}});
+            press(app, 5, 5);
+            drag(app, 20, 5);
+            app.update(msg::CanvasReleased{});
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": " + c.why);
+            EXPECT_EQ(doc.layers[0].pixels, before);
+        }
+        EXPECT_EQ(history_size(app), entries);
+        // Unlocked and shown, it takes paint.
+        doc.layers[0].locked = false;
+        doc.layers[0].visible = true;
+        app.update(msg::SelectTool{Tool{ToolKind::Brush}});
         press(app, 5, 5);
+        drag(app, 20, 5);
         app.update(msg::CanvasReleased{});
-        ASSERT_TRUE(app.status_message);
-        EXPECT_TRUE(app.status_message->warning);
-        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
-        EXPECT_EQ(doc.layers[0].pixels, before);
+        EXPECT_NE(doc.layers[0].pixels, before);
     }
 }
 

@@ -36,22 +36,11 @@ std::string unique_preset_id(const std::vector<BrushPreset>& presets, const std:
 // live values. A bitmap tip keeps the picture of the preset it came from.
 BrushPreset preset_from_live_brush(const App& app, std::string id, std::string name) {
     const ToolState& t = app.tool_state;
+    // Every value of the live brush, its paint (wet mixing, impasto, spray)
+    // included, so the brush comes back as it was tuned.
     brush_engine::BrushTip tip;
+    static_cast<brush_engine::BrushParams&>(tip) = t.brush;
     tip.style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
-    tip.size = t.brush.size;
-    tip.opacity = t.brush.opacity;
-    tip.hardness = t.brush.hardness;
-    tip.spacing = t.brush.spacing;
-    tip.flow = t.brush.flow;
-    tip.jitter_amount = t.brush.jitter_amount;
-    tip.scatter_amount = t.brush.scatter_amount;
-    tip.angle = t.brush.angle;
-    tip.roundness = t.brush.roundness;
-    tip.variant_amount = t.brush.variant_amount;
-    tip.density = t.brush.density;
-    tip.rotation_random = t.brush.rotation_random;
-    tip.color_variant = t.brush.color_variant;
-    tip.drawing_angle = t.brush.drawing_angle;
     if (tip.style == brush_engine::BrushStyle::Bitmap && t.selected_preset) {
         const brush_engine::BrushTip& from = t.selected_preset->tip;
         tip.bitmap_pixels = from.bitmap_pixels;

@@ -67,11 +67,14 @@ ui::Task brushes(App& app, msg::SelectBrushStyle& m) {
     return app.finish_update();
 }
 
-// What choosing a preset takes from its tip. The roundness is the tip's, so
-// the Roundness control starts from it.
+// What choosing a preset takes from its tip: every value its tile's preview
+// is drawn with, so the first stroke paints as the tile shows. The roundness
+// is the tip's, so the Roundness control starts from it.
 constexpr float BrushParams::*kTipValues[] = {
     &BrushParams::size, &BrushParams::opacity, &BrushParams::hardness, &BrushParams::spacing,
-    &BrushParams::roundness, &BrushParams::density, &BrushParams::smudge_rate, &BrushParams::color_rate,
+    &BrushParams::flow, &BrushParams::jitter_amount, &BrushParams::scatter_amount, &BrushParams::angle,
+    &BrushParams::roundness, &BrushParams::spray_particle_size, &BrushParams::variant_amount,
+    &BrushParams::density, &BrushParams::rotation_random, &BrushParams::smudge_rate, &BrushParams::color_rate,
     &BrushParams::paint_thickness, &BrushParams::impasto_depth, &BrushParams::impasto_angle,
     &BrushParams::impasto_altitude, &BrushParams::wetness_deposit, &BrushParams::pickup_rate,
     &BrushParams::pigment_mix, &BrushParams::streak_preservation, &BrushParams::drying_half_life_secs,
@@ -83,9 +86,9 @@ ui::Task brushes(App& app, msg::SelectBrushPreset& m) {
     ToolState& t = app.tool_state;
     const brush_engine::BrushTip& tip = m.preset.tip;
     t.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(m.preset.style));
-    // Only the tip's shape and paint values; the user's flow, jitter,
-    // colour variation and the rest stay as they are.
     for (float BrushParams::*value : kTipValues) t.brush.*value = tip.*value;
+    t.brush.spray_density = tip.spray_density;
+    t.brush.color_variant = tip.color_variant;
     t.brush.drawing_angle = tip.drawing_angle;
     t.selected_preset = std::move(m.preset);
     capture_and_save(app);

@@ -136,6 +136,43 @@ TEST(CustomBrushMessages, SaveKeepsTheTunedBrush) {
     EXPECT_EQ(load_custom_brushes().size(), 1u);
 }
 
+// A brush saved from a tuned wet brush comes back after a restart with its
+// paint: chosen again, it mixes and lays paint as it did when it was saved.
+TEST(CustomBrushMessages, ASavedWetBrushComesBackWithItsPaintAfterARestart) {
+    std::filesystem::remove(custom_brushes_path());
+    brush_engine::BrushParams saved;
+    {
+        App app = boot();
+        app.update(msg::SelectBrushStyle{
+            static_cast<BrushType>(brush_engine::brush_type_for_style(BrushStyle::WetPaint))});
+        app.update(msg::SetBrushPigmentMix{0.35f});
+        app.update(msg::SetBrushWetnessDeposit{0.55f});
+        app.update(msg::SetBrushPaintThickness{0.4f});
+        app.update(msg::SetBrushImpastoDepth{0.25f});
+        app.tool_state.brush.spray_density = 42;
+        saved = app.tool_state.brush;
+        app.update(msg::SaveCustomBrush{"Wet 1"});
+    }
+    App app = boot();  // the next start reads the file
+    ASSERT_EQ(app.tool_state.custom_brushes.size(), 1u);
+    app.update(msg::SelectBrushPreset{app.tool_state.custom_brushes[0]});
+    const auto& live = app.tool_state.brush;
+    EXPECT_EQ(app.tool_state.brush_type,
+              static_cast<BrushType>(brush_engine::brush_type_for_style(BrushStyle::WetPaint)));
+    EXPECT_FLOAT_EQ(live.pigment_mix, 0.35f);
+    EXPECT_FLOAT_EQ(live.wetness_deposit, 0.55f);
+    EXPECT_FLOAT_EQ(live.paint_thickness, 0.4f);
+    EXPECT_FLOAT_EQ(live.impasto_depth, 0.25f);
+    for (float brush_engine::BrushParams::*value :
+         {&brush_engine::BrushParams::pickup_rate, &brush_engine::BrushParams::streak_preservation,
+          &brush_engine::BrushParams::smudge_rate, &brush_engine::BrushParams::color_rate,
+          &brush_engine::BrushParams::drying_half_life_secs, &brush_engine::BrushParams::size,
+          &brush_engine::BrushParams::opacity})
+        EXPECT_FLOAT_EQ(live.*value, saved.*value);
+    EXPECT_EQ(live.spray_density, 42u);
+    std::filesystem::remove(custom_brushes_path());
+}
+
 TEST(CustomBrushMessages, FailedWriteKeepsTheList) {
     App app = boot();
     const BlockedCustomBrushes blocked;

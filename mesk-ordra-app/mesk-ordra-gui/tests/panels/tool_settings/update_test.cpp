@@ -6,6 +6,7 @@
 #include "panels/canvas/input.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/support/files.hpp>
 
 #include <algorithm>
@@ -219,8 +220,8 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     EXPECT_FLOAT_EQ(app.tool_state.brush.size, 33.0f);
     EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 0.6f);
     EXPECT_FLOAT_EQ(app.tool_state.brush.wetness_deposit, 0.7f);
-    EXPECT_FLOAT_EQ(app.tool_state.brush.flow, 0.4f);     // not a copied field
-    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.3f);   // not a copied field
+    EXPECT_FLOAT_EQ(app.tool_state.brush.flow, 0.1f);  // the preset's, not the user's 0.4
+    EXPECT_FLOAT_EQ(app.tool_state.brush.jitter_amount, 0.9f);
     EXPECT_EQ(app.tool_state.brush_type,
               static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Watercolor)));
     ASSERT_TRUE(app.tool_state.selected_preset);
@@ -235,11 +236,52 @@ TEST(BrushChoiceMessages, StylePresetAndCategories) {
     EXPECT_FALSE(app.brush_category_list_open);
 }
 
+// A chosen preset paints as its tile's preview shows it: every value the
+// preview is drawn with comes from the preset, whatever the brush held before.
+TEST(BrushChoiceMessages, EveryPresetStartsWithItsOwnValues) {
+    for (auto catalogue : {brush_engine::builtin_digital_presets, brush_engine::builtin_dry_media_presets,
+                           brush_engine::builtin_ink_presets, brush_engine::builtin_paint_presets,
+                           brush_engine::builtin_watercolor_presets})
+        for (const brush_engine::BrushPreset& preset : catalogue()) {
+            SCOPED_TRACE(preset.name);
+            App app = boot();
+            auto& live = app.tool_state.brush;
+            live.flow = 0.3f, live.jitter_amount = 0.7f, live.scatter_amount = 0.2f, live.angle = 1.0f;
+            live.rotation_random = 0.4f, live.spray_particle_size = 9.0f, live.spray_density = 7;
+            live.color_variant = true, live.variant_amount = 0.6f, live.drawing_angle = true;
+            app.update(msg::SelectBrushPreset{preset});
+            const auto& tip = preset.tip;
+            EXPECT_FLOAT_EQ(live.flow, tip.flow);
+            EXPECT_FLOAT_EQ(live.jitter_amount, tip.jitter_amount);
+            EXPECT_FLOAT_EQ(live.scatter_amount, tip.scatter_amount);
+            EXPECT_FLOAT_EQ(live.angle, tip.angle);
+            EXPECT_FLOAT_EQ(live.rotation_random, tip.rotation_random);
+            EXPECT_FLOAT_EQ(live.spray_particle_size, tip.spray_particle_size);
+            EXPECT_EQ(live.spray_density, tip.spray_density);
+            EXPECT_EQ(live.color_variant, tip.color_variant);
+            EXPECT_FLOAT_EQ(live.variant_amount, tip.variant_amount);
+            EXPECT_EQ(live.drawing_angle, tip.drawing_angle);
+            EXPECT_FLOAT_EQ(live.roundness, tip.roundness);
+            EXPECT_FLOAT_EQ(live.density, tip.density);
+        }
+}
+
 // One stroke from (x0, y0) to (x1, y1) in the given colour, finished.
 void paint_line(App& app, PackedColor colour, float x0, float y0, float x1, float y1) {
     app.update(msg::SetPrimaryColor{colour});
     press(app, x0, y0);
     for (int i = 1; i <= 40; ++i) drag(app, x0 + (x1 - x0) * i / 40.0f, y0 + (y1 - y0) * i / 40.0f);
+    ui::Task task = app.update(msg::CanvasReleased{});
+    EXPECT_TRUE(eventually([&] {
+        if (task.is_none()) return true;
+        task = app.update(msg::PollFinishedStrokes{});
+        return false;
+    }));
+}
+
+// One click at (x, y), finished.
+void click(App& app, float x, float y) {
+    press(app, x, y);
     ui::Task task = app.update(msg::CanvasReleased{});
     EXPECT_TRUE(eventually([&] {
         if (task.is_none()) return true;
@@ -279,6 +321,35 @@ TEST(BrushChoiceMessages, WetStylesMixOutOfTheBox) {
     }
 }
 
+// Flow is the paint each dab lays: a click at low flow lays that share of
+// the opacity, and a stroke whose dabs overlap builds up towards the opacity.
+TEST(BrushChoiceMessages, FlowSetsThePaintOfEachDab) {
+    struct Painted {
+        int click;  // alpha at the centre of one click
+        int line;   // alpha in the middle of a dragged line
+    };
+    auto paint = [](float flow) {
+        App app = boot();
+        canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+        app.update(msg::SetToolSize{20.0f});
+        app.update(msg::SetBrushHardness{1.0f});
+        app.update(msg::SetBrushOpacity{1.0f});
+        app.update(msg::SetBrushSpacing{0.05f});
+        app.update(msg::SetBrushFlow{flow});
+        app.update(msg::SetPrimaryColor{0xFF000000u});
+        click(app, 100.0f, 100.0f);
+        paint_line(app, 0xFF000000u, 200, 300, 600, 300);
+        const auto& px = app.active_tab().engine.document.layers[0].pixels;
+        const auto alpha = [&](std::uint32_t x, std::uint32_t y) { return int(px[(std::size_t(y) * 800 + x) * 4 + 3]); };
+        return Painted{alpha(100, 100), alpha(400, 300)};
+    };
+    const Painted full = paint(1.0f), low = paint(0.25f);
+    EXPECT_EQ(full.click, 255);
+    EXPECT_NEAR(low.click, 64, 3);
+    EXPECT_EQ(full.line, 255);
+    EXPECT_GT(low.line, 200) << "overlapping dabs build up";
+}
+
 // The bounding box of the painted pixels of a fresh 800 x 600 transparent
 // picture after one click with a Marker tip of the given roundness.
 std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> roundness,
@@ -298,13 +369,7 @@ std::pair<std::uint32_t, std::uint32_t> clicked_dab_extent(std::optional<float> 
         app.update(msg::SetToolSize{40.0f});
     }
     if (roundness) app.update(msg::SetBrushSizeVariance{*roundness});
-    press(app, 400.0f, 300.0f);
-    ui::Task task = app.update(msg::CanvasReleased{});
-    EXPECT_TRUE(eventually([&] {
-        if (task.is_none()) return true;
-        task = app.update(msg::PollFinishedStrokes{});
-        return false;
-    }));
+    click(app, 400.0f, 300.0f);
     const auto& px = app.active_tab().engine.document.layers[0].pixels;
     std::uint32_t x0 = 800, x1 = 0, y0 = 600, y1 = 0;
     for (std::uint32_t y = 0; y < 600; ++y)
