@@ -27,6 +27,7 @@
 #include <mesk/support/text.hpp>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,9 +72,12 @@ AppSettings load_settings(App& app) {
     LoadedSettings loaded = load_settings_from(settings_path());
     if (!loaded.warning) return std::move(loaded.settings);
     log::warn(kSettingsLogTarget, "{}", *loaded.warning);
-    startup_notice(app, loaded.kept ? fmt::format("The settings could not be read and were reset; the old file is kept as {}",
-                                                  text::from_utf8_lossy(std::string_view(loaded.kept->native())))
-                                    : std::string("The settings could not be read and were reset"));
+    std::string what = "The settings could not be read and were reset";
+    if (loaded.partial)
+        what = fmt::format("Some settings could not be read and were reset: {}", fmt::join(loaded.reset, ", "));
+    if (loaded.kept)
+        what += fmt::format("; the old file is kept as {}", text::from_utf8_lossy(std::string_view(loaded.kept->native())));
+    startup_notice(app, std::move(what));
     return std::move(loaded.settings);
 }
 

@@ -116,7 +116,8 @@ struct AppSettings {
 
     // settings.json, or the defaults: silently when there is no file, with a
     // warning when it cannot be read or parsed (a copy of the file is kept
-    // beside it, settings/bad_file.hpp).
+    // beside it, settings/bad_file.hpp); a file with a few bad values keeps
+    // the others (load_settings_from).
     static AppSettings load();
     // Writes settings.json atomically. The error text on failure; a failed
     // save is logged once per distinct text.
@@ -141,11 +142,16 @@ std::filesystem::path settings_path();
 
 // The outcome of reading one settings file: the record, and the warning
 // text when the file existed but was unusable, with where the unusable file
-// was kept.
+// was kept. A JSON object the strict reader refuses keeps every value that
+// reads (`partial`); the bad values left at their defaults are named in
+// `reset` ("window.width"). Missing keys take their defaults and a repeated
+// key its last value, without a warning.
 struct LoadedSettings {
     AppSettings settings;
     std::optional<std::string> warning;
     std::optional<std::filesystem::path> kept;
+    std::vector<std::string> reset;
+    bool partial = false;
 };
 LoadedSettings load_settings_from(const std::filesystem::path& path);
 std::expected<void, std::string> save_settings_to(const AppSettings& settings, const std::filesystem::path& path);

@@ -14,6 +14,8 @@
 #include <mesk/support/log.hpp>
 #include <mesk/support/text.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -112,6 +114,68 @@ std::expected<AppSettings, std::string> AppSettings::from_json(std::string_view 
     return std::move(*read);
 }
 
+namespace {
+
+// Reads what can be read of a settings text the strict reader refused: each
+// value of the file is taken into the default record when the whole still
+// reads, so one bad or misspelt value costs only itself. Keys missing from
+// the file take their absent-key values, as the strict reader gives them.
+// The names of the values left at their defaults go to `reset`.
+class SalvagedSettings {
+public:
+    explicit SalvagedSettings(std::vector<std::string>& reset)
+        : merged_(nlohmann::json::parse(AppSettings{}.to_pretty_json())), reset_(reset) {}
+
+    void take(const nlohmann::json& file) { take_object(merged_, file, ""); }
+    AppSettings result() const { return *json::from_text<AppSettings>(merged_.dump()); }
+
+private:
+    bool reads() const { return json::from_text<AppSettings>(merged_.dump()).has_value(); }
+
+    // The saved dock is one arrangement: its parts are kept or dropped together.
+    static bool taken_whole(std::string_view key) { return key == "dock_layout"; }
+
+    void take_object(nlohmann::json& into, const nlohmann::json& file, const std::string& prefix) {
+        std::vector<std::string> keys;
+        for (const auto& item : into.items()) keys.push_back(item.key());
+        for (const std::string& key : keys) {
+            if (file.contains(key)) continue;
+            nlohmann::json value = std::move(into[key]);
+            into.erase(key);
+            if (!reads()) into[key] = std::move(value);
+        }
+        for (const auto& item : file.items()) {
+            const auto at = into.find(item.key());
+            // An unknown key is skipped, as the reader skips it.
+            if (at == into.end()) continue;
+            const std::string name = prefix + item.key();
+            if (at->is_object() && item.value().is_object() && !taken_whole(item.key())) {
+                take_object(*at, item.value(), name + ".");
+                continue;
+            }
+            nlohmann::json before = std::exchange(*at, item.value());
+            if (reads()) continue;
+            *at = std::move(before);
+            reset_.push_back(name);
+        }
+    }
+
+    nlohmann::json merged_;
+    std::vector<std::string>& reset_;
+};
+
+// The readable values of a text the strict reader refused, or nothing when
+// it is no JSON object at all.
+std::optional<AppSettings> salvage(std::string_view text, std::vector<std::string>& reset) {
+    nlohmann::json file = nlohmann::json::parse(text, nullptr, false);
+    if (file.is_discarded() || !file.is_object()) return std::nullopt;
+    SalvagedSettings salvaged(reset);
+    salvaged.take(file);
+    return salvaged.result();
+}
+
+}  // namespace
+
 LoadedSettings load_settings_from(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -122,9 +186,20 @@ LoadedSettings load_settings_from(const std::filesystem::path& path) {
         return {AppSettings{}, fmt::format("Failed to read settings: {}, using defaults", text.error()),
                 settings_detail::keep_bad_file(path)};
     auto settings = AppSettings::from_json(*text);
-    if (!settings)
-        return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error()),
-                settings_detail::keep_bad_file(path)};
+    if (!settings) {
+        std::vector<std::string> reset;
+        auto salvaged = salvage(*text, reset);
+        if (!salvaged)
+            return {AppSettings{}, fmt::format("Failed to parse settings: {}, using defaults", settings.error()),
+                    settings_detail::keep_bad_file(path)};
+        clamp_to_controls(*salvaged);
+        // Keys left out (a file of an older version, or one written by hand)
+        // and a repeated key lose nothing worth a word.
+        if (reset.empty()) return {std::move(*salvaged), std::nullopt, std::nullopt, {}, true};
+        return {std::move(*salvaged),
+                fmt::format("Failed to parse settings: {}, kept the other settings", settings.error()),
+                settings_detail::keep_bad_file(path), std::move(reset), true};
+    }
     clamp_to_controls(*settings);
     return {std::move(*settings), std::nullopt, std::nullopt};
 }

@@ -120,11 +120,50 @@ TEST_F(AppSettingsFile, TheStoredRoundnessGivesTheLiveTipsAndOldFilesStartRound)
 }
 
 TEST_F(AppSettingsFile, UnusableFileStartsWithTheDefaultsAndTheDefaultDock) {
-    write_file_text(settings_file(), "{\"tool_settings\": {}}");
+    write_file_text(settings_file(), "{\"tool_settings\": {}");
     App app = make_app();
     EXPECT_EQ(app.settings, AppSettings{});
     EXPECT_EQ(app.dock.to_persisted(), DockState::default_layout().to_persisted());
     EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Brush);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->text.starts_with("The settings could not be read and were reset")) << app.status_message->text;
+}
+
+TEST_F(AppSettingsFile, OneBadValueKeepsTheThemeToolAndDockAndIsNamedInTheWindow) {
+    AppSettings mine;
+    mine.theme_preset = ThemePreset::KritaDark;
+    mine.tool_settings.last_active_tool = "Spray";
+    mine.ui_font_size = 16.0f;
+    mine.panel_layout.sidebar_expanded = false;
+    mine.panel_layout.sidebar_width = 36.0f;
+    std::string text = mine.to_pretty_json();
+    // What the program makes of the good file.
+    write_file_text(settings_file(), text);
+    AppSettings expected = make_app().settings;
+    expected.ui_font_size = AppSettings{}.ui_font_size;
+    const std::string size = "\"ui_font_size\": 16.0";
+    ASSERT_NE(text.find(size), std::string::npos);
+    text.replace(text.find(size), size.size(), "\"ui_font_size\": \"large\"");
+    write_file_text(settings_file(), text);
+    App app = make_app();
+    EXPECT_EQ(app.settings.to_pretty_json(), expected.to_pretty_json());
+    EXPECT_EQ(app.settings.theme_preset, ThemePreset::KritaDark);
+    EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Spray);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_TRUE(app.status_message->warning);
+    EXPECT_TRUE(app.status_message->text.starts_with("Some settings could not be read and were reset: ui_font_size; "
+                                                     "the old file is kept as "))
+        << app.status_message->text;
+    // The first change writes what was read; the bad value stays in the kept copy.
+    app.update(msg::SelectTool{protocol::Tool{ToolKind::Brush}});
+    const AppSettings after = saved();
+    EXPECT_EQ(after.tool_settings.last_active_tool, "Brush");
+    EXPECT_EQ(after.theme_preset, ThemePreset::KritaDark);
+    EXPECT_EQ(after.ui_font_size, AppSettings{}.ui_font_size);
+    EXPECT_FALSE(after.panel_layout.sidebar_expanded);
+    std::filesystem::path kept = settings_file();
+    kept += ".bad";
+    EXPECT_EQ(read_file_text(kept), text);
 }
 
 TEST_F(AppSettingsFile, ToolAndDockChangesAreSavedAsTheyHappen) {

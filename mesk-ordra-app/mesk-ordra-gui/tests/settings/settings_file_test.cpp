@@ -6,6 +6,7 @@
 #include <mesk/support/log.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -236,6 +237,85 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName
     loaded = load_settings_from(settings_path());
     ASSERT_TRUE(loaded.warning);
     EXPECT_TRUE(loaded.warning->starts_with("Failed to read settings: ")) << *loaded.warning;
+}
+
+TEST_F(SettingsFile, ABadOrMissingValueCostsOnlyItselfAndTheFileIsKept) {
+    // A user's settings, far from the defaults.
+    AppSettings mine;
+    mine.theme_preset = ThemePreset::KritaDark;
+    mine.window = {900.0f, 700.0f, true};
+    mine.debug_mode = true;
+    mine.canvas_bg = 2;
+    mine.ui_font_size = 16.0f;
+    mine.tool_settings.brush.size = 33.0f;
+    mine.tool_settings.last_active_tool = "Spray";
+    mine.dock_profiles = {{"Paint", {"Layers", "Canvas"}, 1, 2, 3, 4, 5}};
+    mine.panel_layout.visible_panels = {"Layers", "History"};
+    mine.panel_layout.dock_layout.revision = 1;
+    mine.panel_layout.dock_layout.tree = DockLayoutNode::split(
+        SplitAxis::Horizontal, 0.66f, DockLayoutNode::panel(PanelId::Canvas), DockLayoutNode::panel(PanelId::Layers));
+    const std::string text = mine.to_pretty_json();
+
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> reset;
+        std::function<void(AppSettings&)> expected;
+    } cases[] = {
+        {"a number out of its type", replaced(text, "\"canvas_bg\": 2", "\"canvas_bg\": 256"), {"canvas_bg"},
+         [](AppSettings& s) { s.canvas_bg = 0; }},
+        {"a misspelt theme", replaced(text, "\"KritaDark\"", "\"kritadark\""), {"theme_preset"},
+         [](AppSettings& s) { s.theme_preset = ThemePreset::Photopea; }},
+        {"a tool setting of the wrong type", replaced(text, "\"brush_size\": 33.0", "\"brush_size\": \"big\""),
+         {"tool_settings.brush_size"}, [](AppSettings& s) { s.tool_settings.brush.size = ToolSettings{}.brush.size; }},
+        {"null for a number, beside unknown keys",
+         replaced(replaced(text, "\"ui_font_size\": 16.0", "\"ui_font_size\": null, \"new_option\": [1]"),
+                  "\"tool_settings\": {", "\"tool_settings\": {\"later_tool\": {\"x\": 1},"),
+         {"ui_font_size"}, [](AppSettings& s) { s.ui_font_size = 14.0f; }},
+        {"a required key missing", replaced(text, ",\n    \"maximized\": true", ""), {},
+         [](AppSettings& s) { s.window.maximized = false; }},
+        {"a repeated key", replaced(text, "\"debug_mode\": true,", "\"debug_mode\": false, \"debug_mode\": true,"), {},
+         [](AppSettings&) {}},
+        {"a broken saved dock", replaced(text, "\"kind\": \"split\"", "\"kind\": \"spiral\""),
+         {"panel_layout.dock_layout"}, [](AppSettings& s) { s.panel_layout.dock_layout = {}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home_ / ".mesk");
+        write_file_text(settings_file(), c.text);
+        LoadedSettings loaded = load_settings_from(settings_path());
+        AppSettings expected = mine;
+        c.expected(expected);
+        EXPECT_EQ(loaded.settings.to_pretty_json(), expected.to_pretty_json());
+        EXPECT_TRUE(loaded.partial);
+        EXPECT_EQ(loaded.reset, c.reset);
+        if (c.reset.empty()) {
+            // Nothing was lost: no word, no copy.
+            EXPECT_FALSE(loaded.warning);
+            EXPECT_FALSE(loaded.kept);
+            continue;
+        }
+        ASSERT_TRUE(loaded.warning);
+        EXPECT_TRUE(loaded.warning->starts_with("Failed to parse settings: ")) << *loaded.warning;
+        // The file as it was is kept: the first save drops its bad values.
+        std::filesystem::path kept = settings_file();
+        kept += ".bad";
+        EXPECT_EQ(loaded.kept, kept);
+        EXPECT_EQ(read_file_text(kept), c.text);
+    }
+
+    // Keys the file leaves out take the values the reader gives them, as in
+    // a file written before they existed.
+    const std::string without_speed = replaced(text, "\"brush_cyclic_speed\": 0.5,", "");
+    const auto strict_without_speed = AppSettings::from_json(without_speed);
+    ASSERT_TRUE(strict_without_speed) << strict_without_speed.error();
+    write_file_text(settings_file(), replaced(without_speed, "\"debug_mode\": true", "\"debug_mode\": 3"));
+    LoadedSettings loaded = load_settings_from(settings_path());
+    AppSettings expected = *strict_without_speed;
+    expected.debug_mode = false;
+    clamp_to_controls(expected);
+    EXPECT_EQ(loaded.settings.to_pretty_json(), expected.to_pretty_json());
+    EXPECT_EQ(loaded.reset, std::vector<std::string>{"debug_mode"});
 }
 
 TEST(ControlRanges, ARecolorSampleSizeIsOddAsThePanelMakesIt) {

@@ -2,12 +2,14 @@
 // running request, the tab choice and the image-generation server tab.
 //
 // A reply runs on the document it was asked about (found by its serial when it
-// finishes), marks it unsaved and refreshes it whenever a tool call or an
-// action script ran; when that document was closed meanwhile nothing runs.
+// finishes), as one step of its history, and refreshes it whenever a tool
+// call or an action script ran; when that document was closed meanwhile
+// nothing runs.
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "layer_ui/layer_ui.hpp"
 #include "document/document_tab.hpp"
+#include "document/scratch_run.hpp"
 #include "messages/chat.hpp"
 #include "panels/ai_assistant/ai_tasks.hpp"
 #include "panels/ai_assistant/view.hpp"
@@ -151,12 +153,15 @@ ui::Task chat(App& app, msg::ChatFinished& m) {
     if (tab && tasks::document_held(app, tab->serial)) tab = nullptr;
     const assistant::ChatDone done = m.result ? assistant::ChatDone{true, std::move(*m.result)}
                                               : assistant::ChatDone{false, std::move(m.result.error())};
-    const auto work = ai_chat::on_finished(app.ai_chat, done, tab ? &tab->engine : nullptr);
-    if (tab && work.changed_document()) {
-        tab->note_change();
-        tab->composite_marked = true;
-        tab->panels_marked = true;
+    // The reply's calls and script work on a copy that comes back as one
+    // step: one undo takes the whole reply back.
+    std::optional<engine_api::Engine> scratch;
+    if (tab && done.ok) {
+        if (auto copy = scratch_copy(*tab)) scratch = std::move(*copy);
+        else show_status(app, "The assistant's reply could not be applied: " + copy.error(), std::chrono::seconds(6), true);
     }
+    const auto work = ai_chat::on_finished(app.ai_chat, done, scratch ? &*scratch : nullptr);
+    if (scratch && work.changed_document()) take_scratch_result(*tab, *scratch, "AI Assistant");
     return app.finish_update();
 }
 

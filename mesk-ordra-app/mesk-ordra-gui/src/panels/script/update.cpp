@@ -2,6 +2,7 @@
 // here; the AI Script Generator's messages go to its own folder.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "document/scratch_run.hpp"
 #include "messages/script_text.hpp"
 #include "messages/scripts.hpp"
 #include "panels/ai_script/update.hpp"
@@ -25,19 +26,11 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
         if (const RunningTask* task = tasks::task_of_document(app, tab.serial)) tasks::show_busy(app, *task);
         return app.finish_update();
     }
-    // Strokes still finishing belong to the document before the run.
-    tab.engine.apply_all_finished_strokes();
-    auto copy = engine_api::Engine::duplicate_document(tab.engine);
+    auto copy = scratch_copy(tab);
     if (!copy) {
         done(app, std::unexpected("the script stopped: " + copy.error()));
         return app.finish_update();
     }
-    // What the script starts from: the document's layers and the active one,
-    // with the brush it paints with now.
-    copy->document.active_layer = tab.engine.document.active_layer;
-    copy->brush = tab.engine.brush;
-    copy->set_brush_color(tab.engine.brush_color());
-    copy->document.clear_history();
     app.script_running = true;
     auto work_on = std::make_shared<engine_api::Engine>(std::move(*copy));
     tasks::TaskSpec spec{TaskKind::Script, "Running the script", tab.serial, true};
@@ -47,23 +40,7 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
         return tasks::done([work_on, ran, serial, done](App& a) -> ui::Task {
             DocumentTab* target = a.document_by_serial(serial);
             if (!target) return a.finish_update();
-            engine_api::Engine& live = target->engine;
-            engine_api::Engine& result = *work_on;
-            if (!result.document.history.empty()) {
-                // The run's layers take the place of the document's, as one
-                // step whose undo brings the layers before back.
-                const auto active_before = live.document.active_layer_id();
-                mesk::document::LayerList before = std::move(live.document.layers);
-                live.document.layers = std::move(result.document.layers);
-                live.document.active_layer = result.document.active_layer;
-                live.document.record_hierarchy_change(std::move(before), active_before,
-                                                      live.document.active_layer_id(), "Run Script");
-                live.rebuild_caches();
-                target->note_change();
-            }
-            live.brush = result.brush;
-            live.set_brush_color(result.brush_color());
-            target->composite_marked = target->panels_marked = true;
+            take_scratch_result(*target, *work_on, "Run Script");
             done(a, ran);
             return a.finish_update();
         });

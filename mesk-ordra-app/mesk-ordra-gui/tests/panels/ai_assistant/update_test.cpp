@@ -6,9 +6,14 @@
 #include "../../../mesk-assistant/tests/fake_server.hpp"
 
 #include <mesk/assistant/actions.hpp>
+#include <mesk/support/log.hpp>
 #include <mesk/ui/runtime.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -159,6 +164,136 @@ TEST_F(Chat, ARepliesToolsActionScriptThenTheReplyAndTheDocumentIsUnsaved) {
     std::vector<std::string> names;
     for (const auto& row : tab.layer_rows) names.push_back(row.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Background", "Sky", "Sea", "Sun"}));
+}
+
+// One reply text as each server dialect streams it.
+std::string ollama_stream(const std::string& text) {
+    return nlohmann::json{{"message", {{"content", text}}}}.dump() + "\n";
+}
+std::string claude_stream(const std::string& text) {
+    const nlohmann::json delta{{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", text}}}};
+    return "event: content_block_delta\ndata: " + delta.dump() + "\n\nevent: message_stop\ndata: {\"type\":\"message_stop\"}\n\n";
+}
+std::string openai_stream(const std::string& text) {
+    const nlohmann::json piece{{"choices", nlohmann::json::array({{{"delta", {{"content", text}}}}})}};
+    return "data: " + piece.dump() + "\n\ndata: [DONE]\n\n";
+}
+
+std::vector<std::string> layer_names(const DocumentTab& tab) {
+    std::vector<std::string> names;
+    for (const auto& info : tab.engine.document.layer_infos()) names.push_back(info.name);
+    return names;
+}
+
+// Sets a variable for one test and puts the old value back.
+struct ScopedVariable {
+    std::string name;
+    std::optional<std::string> old;
+    ScopedVariable(std::string n, const char* value) : name(std::move(n)) {
+        if (const char* v = std::getenv(name.c_str())) old = v;
+        if (value) setenv(name.c_str(), value, 1);
+        else unsetenv(name.c_str());
+    }
+    ~ScopedVariable() {
+        if (old) setenv(name.c_str(), old->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+TEST_F(Chat, EachDialectsReplyEditsTheDocumentAsOneStepAndKeepsItsKeyOutOfTheLog) {
+    const std::string secret = "sk-test-7f3a9c-secret";
+    ScopedVariable anthropic("ANTHROPIC_API_KEY", secret.c_str());
+    ScopedVariable openai("OPENAI_API_KEY", secret.c_str());
+    const std::string reply =
+        "Here is a sun.\n```json\n[{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Sun\"}},"
+        " {\"tool\": \"draw_ellipse\", \"parameters\": {\"cx\": 100, \"cy\": 100, \"rx\": 40, \"ry\": 40}}]\n```\n"
+        "```dsl\nlayer Rays\nline 10,10 200,200\n```";
+    const struct {
+        const char* provider;
+        std::string stream;
+        const char* path;
+    } dialects[] = {
+        {"Ollama", ollama_stream(reply), "/api/chat"},
+        {"Claude", claude_stream(reply), "/v1/messages"},
+        {"OpenAI", openai_stream(reply), "/chat/completions"},
+    };
+    mesk::log::init("trace", mesk::log::ColorStyle::Never);
+    ::testing::internal::CaptureStderr();
+    for (const auto& d : dialects) {
+        SCOPED_TRACE(d.provider);
+        FakeServer server({200, "OK", {d.stream}});
+        send(msg::SelectChatProvider{d.provider});
+        const std::size_t entries = app.ai_chat.messages.size();
+        ask(server, "draw a sun");
+        ASSERT_TRUE(idle_within(30000ms));
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].path, d.path);
+
+        // The chat: the question, each call, the script's notice, the reply.
+        const auto& m = app.ai_chat.messages;
+        ASSERT_EQ(m.size(), entries + 5);
+        EXPECT_EQ(m[entries + 1].role, "tool");
+        EXPECT_NE(m[entries + 2].content.find("draw_ellipse"), std::string::npos) << m[entries + 2].content;
+        EXPECT_EQ(m.back(), (ChatMessage{"assistant", reply, false}));
+
+        // The document: the layers the reply made, and one undo takes all of
+        // them back to the file's state; redo brings them again.
+        DocumentTab& tab = app.active_tab();
+        EXPECT_EQ(layer_names(tab), (std::vector<std::string>{"Background", "Sun", "Rays"}));
+        EXPECT_TRUE(tab.unsaved());
+        send(msg::Undo{});
+        EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+        EXPECT_FALSE(app.active_tab().unsaved());
+        send(msg::Redo{});
+        EXPECT_EQ(layer_names(app.active_tab()), (std::vector<std::string>{"Background", "Sun", "Rays"}));
+        send(msg::Undo{});
+    }
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    mesk::log::init("off", mesk::log::ColorStyle::Never);
+    EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
+}
+
+TEST_F(Chat, EveryFailureIsSaidInTheChatAndLeavesTheDocumentAlone) {
+    // An address where nothing listens: a port taken and given back.
+    std::string refused;
+    {
+        FakeServer gone({200, "OK", {}}, 0, 1ms);
+        refused = gone.base_url();
+    }
+    const std::string call = "```json\n{\"tool\": \"create_layer\", \"parameters\": {\"name\": \"Never\"}}\n```";
+    ScriptedReply too_long{200, "OK", {ollama_stream(call)}};
+    for (int i = 0; i < 5; ++i) too_long.pieces.push_back(ollama_stream(std::string(1 << 20, 'x')));
+    const struct {
+        const char* name;
+        std::optional<ScriptedReply> reply;
+        const char* provider;
+        std::string said;
+    } cases[] = {
+        {"a server error", ScriptedReply{500, "Internal Server Error", {"model exploded"}}, "Ollama",
+         "\xE2\x9D\x8C Connection Error: HTTP 500 Internal Server Error: model exploded"},
+        {"a refused connection", std::nullopt, "Ollama", "\xE2\x9D\x8C Connection Error: Network failure: "},
+        {"a reply too long", too_long, "Ollama",
+         "\xE2\x9D\x8C Connection Error: AI response exceeded the 4 MiB safety limit"},
+        {"no key", ScriptedReply{200, "OK", {claude_stream(call)}}, "Claude",
+         "\xE2\x9D\x8C Connection Error: ANTHROPIC_API_KEY is not set"},
+    };
+    ScopedVariable anthropic("ANTHROPIC_API_KEY", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        send(msg::SelectChatProvider{c.provider});
+        std::optional<FakeServer> server;
+        if (c.reply) server.emplace(*c.reply);
+        send(msg::ChatUrlChanged{server ? server->base_url() : refused});
+        send(msg::ChatInputChanged{"go"});
+        send(msg::SendChat{});
+        ASSERT_TRUE(idle_within(60000ms));
+        EXPECT_EQ(app.ai_chat.messages.back().role, "assistant");
+        EXPECT_TRUE(app.ai_chat.messages.back().content.starts_with(c.said)) << app.ai_chat.messages.back().content;
+        EXPECT_EQ(layer_names(app.active_tab()), std::vector<std::string>{"Background"});
+        EXPECT_FALSE(app.active_tab().unsaved());
+        EXPECT_FALSE(app.ai_chat_abort);
+        if (std::string_view(c.name) == "no key") EXPECT_EQ(server->connections(), 0);
+    }
 }
 
 // The replies below are handed to the handler directly: the request itself
