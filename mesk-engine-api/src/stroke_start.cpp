@@ -71,8 +71,12 @@ FinishedStrokeQueue& queue(Engine& e) {
     return *EngineInternals::finished_strokes(e);
 }
 
-void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1) {
+namespace {
+
+// touch_stroke_tiles; given `writable` (the layer's own pixels), the pages
+// of each tile first reached are made writable before they are read.
+void reach_stroke_tiles(Engine& e, const Layer& layer, std::uint8_t* writable, std::int64_t x0, std::int64_t y0,
+                        std::int64_t x1, std::int64_t y1) {
     const std::uint32_t w = layer.width, h = layer.height;
     const std::size_t n = static_cast<std::size_t>(w) * h;
     const std::uint32_t tx = (w + kBeforeTile - 1) / kBeforeTile, ty = (h + kBeforeTile - 1) / kBeforeTile;
@@ -87,28 +91,47 @@ void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int
     if (x0 >= x1 || y0 >= y1) return;
     const auto i0 = static_cast<std::uint32_t>(x0 / kBeforeTile), i1 = static_cast<std::uint32_t>((x1 - 1) / kBeforeTile);
     const auto j0 = static_cast<std::uint32_t>(y0 / kBeforeTile), j1 = static_cast<std::uint32_t>((y1 - 1) / kBeforeTile);
+    // The tiles this call reaches first; most calls reach none.
+    std::vector<std::uint32_t> fresh;
+    for (std::uint32_t j = j0; j <= j1; ++j)
+        for (std::uint32_t i = i0; i <= i1; ++i) {
+            std::uint8_t& flag = flags[static_cast<std::size_t>(j) * tx + i];
+            if (flag) continue;
+            flag = 1;
+            fresh.push_back(j * tx + i);
+        }
+    if (fresh.empty()) return;
     std::uint8_t* before = before_buf->data();
     std::uint8_t* coverage = coverage_buf && coverage_buf->size() == n ? coverage_buf->data() : nullptr;
     const std::uint8_t* pixels = layer.pixels.data();
-    const auto row_of_tiles = [&](std::size_t j) {
-        const std::uint32_t r0 = static_cast<std::uint32_t>(j) * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
-        for (std::uint32_t i = i0; i <= i1; ++i) {
-            std::uint8_t& flag = flags[j * tx + i];
-            if (flag) continue;
-            flag = 1;
-            const std::uint32_t c0 = i * kBeforeTile, c1 = std::min(w, c0 + kBeforeTile);
-            for (std::uint32_t r = r0; r < r1; ++r) {
-                const std::size_t at = static_cast<std::size_t>(r) * w + c0;
-                std::memcpy(before + at * 4, pixels + at * 4, std::size_t{c1 - c0} * 4);
-                if (coverage) std::memset(coverage + at, 0, c1 - c0);
-            }
+    const auto ready_tile = [&](std::size_t k) {
+        const std::uint32_t i = fresh[k] % tx, j = fresh[k] / tx;
+        const std::uint32_t r0 = j * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
+        const std::uint32_t c0 = i * kBeforeTile, c1 = std::min(w, c0 + kBeforeTile);
+        for (std::uint32_t r = r0; r < r1; ++r) {
+            const std::size_t at = static_cast<std::size_t>(r) * w + c0;
+            if (writable) pixel_pages::ready_for_writing(writable + at * 4, std::size_t{c1 - c0} * 4);
+            std::memcpy(before + at * 4, pixels + at * 4, std::size_t{c1 - c0} * 4);
+            if (coverage) std::memset(coverage + at, 0, c1 - c0);
         }
     };
-    // Rows of tiles are independent; a large reach shares them out.
-    if (static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0) > (1u << 20))
-        parallel::parallel_for_each(j0, j1 + 1, row_of_tiles);
+    // Tiles are independent: several share the copying, and the first touch
+    // of fresh pages (a fault each), out over the pool.
+    if (fresh.size() > 1)
+        parallel::parallel_for_each(0, fresh.size(), ready_tile);
     else
-        for (std::uint32_t j = j0; j <= j1; ++j) row_of_tiles(j);
+        ready_tile(0);
+}
+
+}  // namespace
+
+void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1) {
+    reach_stroke_tiles(e, layer, nullptr, x0, y0, x1, y1);
+}
+
+void ready_stroke_rect(Engine& e, Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    reach_stroke_tiles(e, layer, layer.pixels.data(), x0, y0, x1, y1);
 }
 
 void touch_all_stroke_tiles(Engine& e, const Layer& layer) {
