@@ -212,9 +212,14 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
         const std::size_t active = doc.active_layer;
         // The size check keeps a cache made for another canvas size (before a
         // crop or resize) from being copied in.
-        const bool cache_valid = below_cache && below_cache->size() == canvas_bytes && below_cache_active_idx &&
-                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0 &&
-                                 split_at_active_is_exact(layers, active);
+        // An empty cache stands for the opaque layer right below the active one.
+        const std::uint8_t* below = nullptr;
+        if (below_cache && below_cache->size() == canvas_bytes) below = below_cache->data();
+        else if (below_cache && below_cache->empty() && active != 0 && active <= layers.size() &&
+                 layers[active - 1].pixels.size() == canvas_bytes)
+            below = layers[active - 1].pixels.data();
+        const bool cache_valid = below && below_cache_active_idx && *below_cache_active_idx == active &&
+                                 !below_cache_dirty && active != 0 && split_at_active_is_exact(layers, active);
         if (trace_on(kCompositeLogTarget)) {
             log::trace(kCompositeLogTarget,
                        "[render_composite_region] BEFORE composite: active_idx={}, cache_valid={}, below_cache={}, "
@@ -236,13 +241,13 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                 log::trace(kCompositeLogTarget,
                            "[render_composite_region] CACHE HIT: using below_cache ({} non-zero bytes), compositing "
                            "layers[{}..{}] on top",
-                           static_cast<std::size_t>(std::count_if(below_cache->begin(), below_cache->end(),
+                           static_cast<std::size_t>(std::count_if(below, below + canvas_bytes,
                                                                   [](std::uint8_t b) { return b != 0; })),
                            active, layers.size());
             for (std::uint32_t y = r.y0; y < r.y1; ++y) {
                 const std::size_t off = y * row_bytes;
-                if (off + x1b > below_cache->size() || off + x1b > out.size()) continue;
-                std::memcpy(out.data() + off + x0b, below_cache->data() + off + x0b, x1b - x0b);
+                if (off + x1b > canvas_bytes || off + x1b > out.size()) continue;
+                std::memcpy(out.data() + off + x0b, below + off + x0b, x1b - x0b);
             }
             const std::size_t from = std::min(active, layers.size());
             const std::size_t tiles_from = std::min(active, tile_layers.size());
@@ -344,7 +349,11 @@ void Engine::pre_tile_all_layers() {
 
     const std::size_t pixels = static_cast<std::size_t>(document.width) * document.height;
     if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer = large_buffer::make(pixels * 4, 0);
-    if (!below_cache || below_cache->size() != pixels * 4) below_cache = large_buffer::make(pixels * 4, 0);
+    if (!below_cache || below_cache->size() != pixels * 4) {
+        // Zeros are no picture of the layers below: the next stroke builds it.
+        below_cache = large_buffer::make(pixels * 4, 0);
+        below_cache_dirty = true;
+    }
     if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask = large_buffer::make(pixels, 0);
     // Wakes the pool's workers so that the first stroke does not pay for it.
     parallel::parallel_for_each(0, 64, [](std::size_t) {});

@@ -151,11 +151,22 @@ bool layer_is_opaque(std::span<const std::uint8_t> pixels) {
     parallel::parallel_for(0, (n + kChunk - 1) / kChunk, [&](std::size_t b, std::size_t e) {
         for (std::size_t c = b; c < e && opaque.load(std::memory_order_relaxed); ++c) {
             const std::size_t hi = std::min((c + 1) * kChunk, n);
-            for (std::size_t i = c * kChunk; i < hi; ++i)
-                if (pixels[i * 4 + 3] != 255) {
-                    opaque.store(false, std::memory_order_relaxed);
-                    return;
-                }
+            // Two pixels a word, all words of the chunk and-ed together (a
+            // loop the compiler makes wide); its alphas are all 255 when the
+            // and's are.
+            std::uint64_t all = ~std::uint64_t{0};
+            std::size_t i = c * kChunk;
+            for (; i + 2 <= hi; i += 2) {
+                std::uint64_t w;
+                std::memcpy(&w, pixels.data() + i * 4, sizeof w);
+                all &= w;
+            }
+            bool ok = (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull;
+            for (; ok && i < hi; ++i) ok = pixels[i * 4 + 3] == 255;
+            if (!ok) {
+                opaque.store(false, std::memory_order_relaxed);
+                return;
+            }
         }
     });
     return opaque.load();
@@ -180,8 +191,9 @@ void build_below_cache(Engine& e) {
     auto& doc = e.document;
     const std::size_t a = doc.active_layer;
     const std::size_t c = static_cast<std::size_t>(doc.width) * doc.height * 4;
+    // An empty cache stands for the layer right below (see the fast path).
     const bool reuse = !EngineInternals::below_cache_dirty(e) && EngineInternals::below_cache_active_idx(e) == a && a != 0 && EngineInternals::below_cache(e) &&
-                       EngineInternals::below_cache(e)->size() == c;
+                       (EngineInternals::below_cache(e)->size() == c || EngineInternals::below_cache(e)->empty());
     log::trace(kStrokeCacheLogTarget,
                "[begin_stroke] below_cache state: active_idx={}, reuse={}, dirty={}, existing_cache={}, "
                "existing_active_idx={}",
@@ -218,11 +230,11 @@ void build_below_cache(Engine& e) {
         }
     }
     if (below_fast_path(doc, a, c)) {
-        const auto& src = layers[a - 1].pixels;
-        if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c)
-            large_buffer::copy(EngineInternals::below_cache(e)->data(), src.data(), c);
-        else
-            EngineInternals::below_cache(e) = large_buffer::copy_of(src);
+        // That layer is the picture below as it is, so it is read in place:
+        // an empty cache stands for it. Whatever changes it marks the cache
+        // dirty, as a change of any layer below does.
+        if (auto& cache = EngineInternals::below_cache(e); cache && !cache->empty()) large_buffer::give_back(std::move(*cache));
+        EngineInternals::below_cache(e).emplace();
         EngineInternals::below_cache_active_idx(e) = a;
         EngineInternals::below_cache_dirty(e) = false;
         log::trace(kStrokeCacheLogTarget,
