@@ -16,6 +16,7 @@
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/writable_pages.hpp"
 #include "stroke_internal.hpp"
 
 namespace mesk::engine_api {

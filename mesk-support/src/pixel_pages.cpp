@@ -10,6 +10,7 @@
 
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/pixel_bytes.hpp"
+#include "mesk/support/writable_pages.hpp"
 
 namespace mesk::pixel_pages {
 

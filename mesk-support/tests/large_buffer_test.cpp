@@ -1,4 +1,5 @@
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/support/writable_pages.hpp"
 
 #include <gtest/gtest.h>
 

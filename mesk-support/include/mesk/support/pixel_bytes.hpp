@@ -49,12 +49,6 @@ void copy_into_zeroed(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
 std::size_t used_bytes(const std::uint8_t* data, std::size_t n);
 // Whether any byte of [data, data + n) is not zero.
 bool any_set(const std::uint8_t* data, std::size_t n);
-// Makes the pages of [data, data + n) writable before they are read, without
-// changing a byte. A page never written that is read first is mapped to the
-// system's shared page of zeros, and the write after it costs a second fault
-// and a flush of every core's address cache; written to first, it costs one
-// fault. Pages already made cost one locked add each.
-void ready_for_writing(std::uint8_t* data, std::size_t n) noexcept;
 
 // Which pages of a buffer were ever written, taken at one moment, so that a
 // pass over a mostly empty buffer reads only what it holds: the system has
