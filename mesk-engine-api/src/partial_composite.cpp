@@ -2,10 +2,13 @@
 // composite of a stroke tick over the below-layers cache, and the upkeep of
 // the tiled layers and of the rendered layer effects.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "drawn_stretches.hpp"
 #include "engine_internals.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/composite/group_tree.hpp"
@@ -84,6 +87,36 @@ bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active)
 }
 
 }  // namespace
+
+void advise_drawn_stretches(std::span<std::uint8_t> out, std::uint32_t width, std::uint32_t height,
+                            std::span<const Layer> layers, std::span<const std::optional<tile::TiledLayer>> tiles) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    if (out.size() < kHuge || row_bytes == 0 || out.size() != row_bytes * height) return;
+    const auto columns = static_cast<std::uint32_t>(tile::tile_span(width));
+    const auto rows = static_cast<std::uint32_t>(tile::tile_span(height));
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(columns) * rows, 0);
+    const std::size_t n = std::min(layers.size(), tiles.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!layers[i].visible || !tiles[i] || tiles[i]->width != width || tiles[i]->height != height) continue;
+        for (std::uint32_t ty = 0; ty < rows; ++ty)
+            for (std::uint32_t tx = 0; tx < columns; ++tx)
+                if (tiles[i]->has_tile(tx, ty)) drawn[static_cast<std::size_t>(ty) * columns + tx] = 1;
+    }
+    const auto base = reinterpret_cast<std::uintptr_t>(out.data());
+    for (std::uintptr_t at = (base + kHuge - 1) & ~(kHuge - 1); at + kHuge <= base + out.size(); at += kHuge) {
+        // The tile rows the stretch reaches, all of their columns.
+        const std::size_t from = at - base, to = from + kHuge - 1;
+        const auto ty0 = static_cast<std::uint32_t>(from / row_bytes / tile::kTileSize);
+        const auto ty1 = static_cast<std::uint32_t>(to / row_bytes / tile::kTileSize);
+        bool all = true;
+        for (std::uint32_t ty = ty0; all && ty <= ty1 && ty < rows; ++ty)
+            for (std::uint32_t tx = 0; all && tx < columns; ++tx) all = drawn[static_cast<std::size_t>(ty) * columns + tx] != 0;
+#ifdef MADV_HUGEPAGE
+        if (all) ::madvise(reinterpret_cast<void*>(at), kHuge, MADV_HUGEPAGE);
+#endif
+    }
+}
 
 std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
     std::span<const Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
@@ -265,6 +298,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                 // Pages nothing was ever drawn on stay untouched: an empty
                 // canvas costs no memory.
                 pixel_pages::clear(out.data(), out.size());
+                advise_drawn_stretches(out, w, h, layers, tile_layers);
             } else {
                 for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }

@@ -4,6 +4,7 @@
 // recomposites on.
 
 #include <algorithm>
+#include "drawn_stretches.hpp"
 #include "engine_internals.hpp"
 #include <atomic>
 #include <chrono>
@@ -251,6 +252,8 @@ void build_below_cache(Engine& e) {
         EngineInternals::below_cache(e) = large_buffer::make(c, 0);
     }
     const std::size_t tiles = std::min(a, EngineInternals::tile_layers(e).size());
+    advise_drawn_stretches(*EngineInternals::below_cache(e), doc.width, doc.height, std::span(layers).first(a),
+                           std::span(EngineInternals::tile_layers(e)).first(tiles));
     composite::composite_tiled(std::span(layers).first(a), std::span(EngineInternals::tile_layers(e)).first(tiles), doc.width,
                                doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e), doc.patterns);
     EngineInternals::below_cache_active_idx(e) = a;
