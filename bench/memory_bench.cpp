@@ -146,7 +146,8 @@ void BM_DocumentMemory(benchmark::State& state) {
     state.counters["painted_x_pixels"] = x(paint_peak);
     state.counters["undone_x_pixels"] = x(undo_peak);
     state.counters["peak_MiB"] = static_cast<double>(undo_peak) / (1 << 20);
-    state.counters["open_faults"] = benchmark::Counter(static_cast<double>(open_faults), benchmark::Counter::kAvgIterations);
+    state.counters["open_faults"] =
+        benchmark::Counter(static_cast<double>(open_faults), benchmark::Counter::kAvgIterations);
     state.counters["paint_faults"] =
         benchmark::Counter(static_cast<double>(paint_faults), benchmark::Counter::kAvgIterations);
 }

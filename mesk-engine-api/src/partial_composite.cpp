@@ -111,7 +111,8 @@ void advise_drawn_stretches(std::span<std::uint8_t> out, std::uint32_t width, st
         const auto ty1 = static_cast<std::uint32_t>(to / row_bytes / tile::kTileSize);
         bool all = true;
         for (std::uint32_t ty = ty0; all && ty <= ty1 && ty < rows; ++ty)
-            for (std::uint32_t tx = 0; all && tx < columns; ++tx) all = drawn[static_cast<std::size_t>(ty) * columns + tx] != 0;
+            for (std::uint32_t tx = 0; all && tx < columns; ++tx)
+                all = drawn[static_cast<std::size_t>(ty) * columns + tx] != 0;
 #ifdef MADV_HUGEPAGE
         if (all) ::madvise(reinterpret_cast<void*>(at), kHuge, MADV_HUGEPAGE);
 #endif

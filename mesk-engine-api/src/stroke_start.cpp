@@ -4,12 +4,12 @@
 // recomposites on.
 
 #include <algorithm>
-#include "drawn_stretches.hpp"
-#include "engine_internals.hpp"
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include "drawn_stretches.hpp"
+#include "engine_internals.hpp"
 
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
