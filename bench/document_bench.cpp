@@ -9,6 +9,7 @@
 // the timing.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <optional>
@@ -80,15 +81,29 @@ void BM_PreTileLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_PreTileLayers)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Page faults of the whole process so far (every thread): the first touch of
+// fresh memory, which a machine's load does not change.
+std::int64_t faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 // A short stroke of a 64 px soft brush with one recomposite, on a layer just
 // added (`first`: its buffers are made by this stroke) or on one already
-// painted (steady).
-void stroke(Engine& e, std::uint64_t id) {
+// painted (steady). The page faults it took are added to `faulted`.
+void stroke(Engine& e, std::uint64_t id, std::int64_t* faulted = nullptr) {
+    const std::int64_t before = faults();
     e.begin_stroke(id, 1000.0f, 1000.0f);
     for (int i = 0; i < 50; ++i) e.stroke_to(id, 1000.0f + 4.0f * static_cast<float>(i), 1000.0f, 1.0f);
     benchmark::DoNotOptimize(e.render_composite_region());
     e.end_stroke_async(id);
     e.apply_all_finished_strokes();
+    if (faulted) *faulted += faults() - before;
+}
+
+void report_faults(benchmark::State& state, std::int64_t faulted) {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
 }
 
 void setup_brush(Engine& e) {
@@ -108,6 +123,7 @@ void BM_FirstStroke(benchmark::State& state) {
     e.pre_tile_all_layers();
     e.render_composite_region();
     stroke(e, e.add_layer("earlier"));
+    std::int64_t faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         while (e.document.layers.size() > 1) e.document.layers.pop_back();
@@ -118,8 +134,9 @@ void BM_FirstStroke(benchmark::State& state) {
         if (state.range(1) != 0) e.ready_strokes();
         cool(state);
         state.ResumeTiming();
-        stroke(e, id);
+        stroke(e, id, &faulted);
     }
+    report_faults(state, faulted);
 }
 BENCHMARK(BM_FirstStroke)
     ->ArgNames({"cold", "readied"})
@@ -132,6 +149,7 @@ BENCHMARK(BM_FirstStroke)
 
 // The first stroke on a painted layer chosen again after painting on
 // another, which leaves what lies below the chosen one to composite anew.
+// The choice is shown before the stroke, as the window shows it at once.
 // "readied": the layer is readied for strokes when it is chosen, as the
 // window does (untimed here); 2: the same layer stays chosen, the steady
 // stroke to compare with.
@@ -148,19 +166,22 @@ void BM_FirstStrokeOnChosenLayer(benchmark::State& state) {
         stroke(e, ids[0]);
     }
     std::size_t next = 0;
+    std::int64_t faulted = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::uint64_t id = ids[next];
         if (!steady) {
             next = 1 - next;
             e.set_active_layer(id);
+            e.render_composite_region();  // the window shows the choice at once
         }
         e.document.clear_history();
         if (state.range(1) == 1) e.ready_strokes();
         cool(state);
         state.ResumeTiming();
-        stroke(e, id);
+        stroke(e, id, &faulted);
     }
+    report_faults(state, faulted);
 }
 BENCHMARK(BM_FirstStrokeOnChosenLayer)
     ->ArgNames({"cold", "readied"})
@@ -196,12 +217,14 @@ void BM_SteadyStroke(benchmark::State& state) {
     e.render_composite_region();
     const auto id = e.add_layer("paint");
     for (int warm = 0; warm < 3; ++warm) stroke(e, id);
+    std::int64_t faulted = 0;
     for (auto _ : state) {
-        stroke(e, id);
+        stroke(e, id, &faulted);
         state.PauseTiming();
         e.document.clear_history();
         state.ResumeTiming();
     }
+    report_faults(state, faulted);
 }
 BENCHMARK(BM_SteadyStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 

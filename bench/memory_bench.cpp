@@ -6,7 +6,8 @@
 // native document once; each pass opens it in a fresh engine (the reader,
 // the tiles and the first composite), paints a short stroke on every layer
 // and undoes every stroke. Counters: the peak growth of resident memory over
-// each phase, as a multiple of the layers' pixel bytes (671 MB) and in MiB.
+// each phase, as a multiple of the layers' pixel bytes (671 MB) and in MiB,
+// and the page faults of opening and of painting (a pass's average).
 //
 // BM_TenDocuments: ten such drawn documents opened side by side in one process
 // whose memory budget is 7 GiB (what the account gives an 8 GiB machine), as
@@ -15,6 +16,7 @@
 // the end. MESK_MEMORY_LIMIT sets another budget.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,6 +87,14 @@ const fs::path& document_file(bool drawn) {
     return *file;
 }
 
+// Page faults of the process so far: the first touch of fresh memory, a
+// figure the machine's load does not change.
+std::int64_t faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
 // A short stroke of a 64 px round brush on the layer.
 void stroke(Engine& e, std::uint64_t layer, float y) {
     e.begin_stroke(layer, 200.0f, y);
@@ -96,7 +106,7 @@ void stroke(Engine& e, std::uint64_t layer, float y) {
 
 void BM_DocumentMemory(benchmark::State& state) {
     const fs::path& path = document_file(state.range(0) != 0);
-    std::int64_t open_peak = 0, paint_peak = 0, undo_peak = 0;
+    std::int64_t open_peak = 0, paint_peak = 0, undo_peak = 0, open_faults = 0, paint_faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         mesk::large_buffer::trim();
@@ -108,10 +118,13 @@ void BM_DocumentMemory(benchmark::State& state) {
             e.emplace(std::move(*made));
         }
         mesk::resident_memory::start();
+        const std::int64_t before_open = faults();
         if (!e->open_native(path)) std::abort();
         e->pre_tile_all_layers();
         (void)e->render_composite_region();
+        open_faults += faults() - before_open;
         open_peak = std::max(open_peak, mesk::resident_memory::peak_growth());
+        const std::int64_t before_paint = faults();
 
         e->brush.brush_type = 0;
         e->brush.size = 64.0f;
@@ -120,6 +133,7 @@ void BM_DocumentMemory(benchmark::State& state) {
             const auto id = e->document.layers[static_cast<std::size_t>(i)].id;
             stroke(*e, id, 300.0f + 300.0f * static_cast<float>(i));
         }
+        paint_faults += faults() - before_paint;
         paint_peak = std::max(paint_peak, mesk::resident_memory::peak_growth());
         while (e->undo()) {
         }
@@ -132,6 +146,10 @@ void BM_DocumentMemory(benchmark::State& state) {
     state.counters["painted_x_pixels"] = x(paint_peak);
     state.counters["undone_x_pixels"] = x(undo_peak);
     state.counters["peak_MiB"] = static_cast<double>(undo_peak) / (1 << 20);
+    state.counters["open_faults"] =
+        benchmark::Counter(static_cast<double>(open_faults), benchmark::Counter::kAvgIterations);
+    state.counters["paint_faults"] =
+        benchmark::Counter(static_cast<double>(paint_faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DocumentMemory)->Arg(1)->Arg(0)->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -383,7 +383,7 @@ CloneStampError Engine::clone_dab(float x, float y, float pressure) {
     bool changed = false;
     std::int64_t cx0 = INT64_MAX, cy0 = INT64_MAX, cx1 = 0, cy1 = 0;
     auto& pixels = layer.pixels;
-    stroke_detail::touch_stroke_tiles(*this, layer, xs, ys, xe, ye);
+    stroke_detail::ready_stroke_rect(*this, layer, xs, ys, xe, ye);
     const Bytes& before = *stroke_before_buf;
     Bytes& coverage = *stroke_mask;
     const PointF2 src = *c.source_point, org = *c.stroke_origin;

@@ -2,10 +2,13 @@
 // composite of a stroke tick over the below-layers cache, and the upkeep of
 // the tiled layers and of the rendered layer effects.
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "drawn_stretches.hpp"
 #include "engine_internals.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/composite/group_tree.hpp"
@@ -84,6 +87,37 @@ bool split_at_active_is_exact(std::span<const Layer> layers, std::size_t active)
 }
 
 }  // namespace
+
+void advise_drawn_stretches(std::span<std::uint8_t> out, std::uint32_t width, std::uint32_t height,
+                            std::span<const Layer> layers, std::span<const std::optional<tile::TiledLayer>> tiles) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+    if (out.size() < kHuge || row_bytes == 0 || out.size() != row_bytes * height) return;
+    const auto columns = static_cast<std::uint32_t>(tile::tile_span(width));
+    const auto rows = static_cast<std::uint32_t>(tile::tile_span(height));
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(columns) * rows, 0);
+    const std::size_t n = std::min(layers.size(), tiles.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!layers[i].visible || !tiles[i] || tiles[i]->width != width || tiles[i]->height != height) continue;
+        for (std::uint32_t ty = 0; ty < rows; ++ty)
+            for (std::uint32_t tx = 0; tx < columns; ++tx)
+                if (tiles[i]->has_tile(tx, ty)) drawn[static_cast<std::size_t>(ty) * columns + tx] = 1;
+    }
+    const auto base = reinterpret_cast<std::uintptr_t>(out.data());
+    for (std::uintptr_t at = (base + kHuge - 1) & ~(kHuge - 1); at + kHuge <= base + out.size(); at += kHuge) {
+        // The tile rows the stretch reaches, all of their columns.
+        const std::size_t from = at - base, to = from + kHuge - 1;
+        const auto ty0 = static_cast<std::uint32_t>(from / row_bytes / tile::kTileSize);
+        const auto ty1 = static_cast<std::uint32_t>(to / row_bytes / tile::kTileSize);
+        bool all = true;
+        for (std::uint32_t ty = ty0; all && ty <= ty1 && ty < rows; ++ty)
+            for (std::uint32_t tx = 0; all && tx < columns; ++tx)
+                all = drawn[static_cast<std::size_t>(ty) * columns + tx] != 0;
+#ifdef MADV_HUGEPAGE
+        if (all) ::madvise(reinterpret_cast<void*>(at), kHuge, MADV_HUGEPAGE);
+#endif
+    }
+}
 
 std::vector<std::pair<std::uint64_t, Bytes>> layers_with_active_effects(
     std::span<const Layer> layers, const std::unordered_map<std::uint64_t, Bytes>& sources) {
@@ -212,9 +246,14 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
         const std::size_t active = doc.active_layer;
         // The size check keeps a cache made for another canvas size (before a
         // crop or resize) from being copied in.
-        const bool cache_valid = below_cache && below_cache->size() == canvas_bytes && below_cache_active_idx &&
-                                 *below_cache_active_idx == active && !below_cache_dirty && active != 0 &&
-                                 split_at_active_is_exact(layers, active);
+        // An empty cache stands for the opaque layer right below the active one.
+        const std::uint8_t* below = nullptr;
+        if (below_cache && below_cache->size() == canvas_bytes) below = below_cache->data();
+        else if (below_cache && below_cache->empty() && active != 0 && active <= layers.size() &&
+                 layers[active - 1].pixels.size() == canvas_bytes)
+            below = layers[active - 1].pixels.data();
+        const bool cache_valid = below && below_cache_active_idx && *below_cache_active_idx == active &&
+                                 !below_cache_dirty && active != 0 && split_at_active_is_exact(layers, active);
         if (trace_on(kCompositeLogTarget)) {
             log::trace(kCompositeLogTarget,
                        "[render_composite_region] BEFORE composite: active_idx={}, cache_valid={}, below_cache={}, "
@@ -236,13 +275,13 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                 log::trace(kCompositeLogTarget,
                            "[render_composite_region] CACHE HIT: using below_cache ({} non-zero bytes), compositing "
                            "layers[{}..{}] on top",
-                           static_cast<std::size_t>(std::count_if(below_cache->begin(), below_cache->end(),
+                           static_cast<std::size_t>(std::count_if(below, below + canvas_bytes,
                                                                   [](std::uint8_t b) { return b != 0; })),
                            active, layers.size());
             for (std::uint32_t y = r.y0; y < r.y1; ++y) {
                 const std::size_t off = y * row_bytes;
-                if (off + x1b > below_cache->size() || off + x1b > out.size()) continue;
-                std::memcpy(out.data() + off + x0b, below_cache->data() + off + x0b, x1b - x0b);
+                if (off + x1b > canvas_bytes || off + x1b > out.size()) continue;
+                std::memcpy(out.data() + off + x0b, below + off + x0b, x1b - x0b);
             }
             const std::size_t from = std::min(active, layers.size());
             const std::size_t tiles_from = std::min(active, tile_layers.size());
@@ -260,6 +299,7 @@ std::optional<CompositeRegion> Engine::render_composite_region() {
                 // Pages nothing was ever drawn on stay untouched: an empty
                 // canvas costs no memory.
                 pixel_pages::clear(out.data(), out.size());
+                advise_drawn_stretches(out, w, h, layers, tile_layers);
             } else {
                 for (std::uint32_t y = r.y0; y < r.y1; ++y) std::memset(out.data() + y * row_bytes + x0b, 0, x1b - x0b);
             }
@@ -344,7 +384,11 @@ void Engine::pre_tile_all_layers() {
 
     const std::size_t pixels = static_cast<std::size_t>(document.width) * document.height;
     if (!composite_buffer || composite_buffer->size() != pixels * 4) composite_buffer = large_buffer::make(pixels * 4, 0);
-    if (!below_cache || below_cache->size() != pixels * 4) below_cache = large_buffer::make(pixels * 4, 0);
+    if (!below_cache || below_cache->size() != pixels * 4) {
+        // Zeros are no picture of the layers below: the next stroke builds it.
+        below_cache = large_buffer::make(pixels * 4, 0);
+        below_cache_dirty = true;
+    }
     if (!stroke_mask || stroke_mask->size() != pixels) stroke_mask = large_buffer::make(pixels, 0);
     // Wakes the pool's workers so that the first stroke does not pay for it.
     parallel::parallel_for_each(0, 64, [](std::size_t) {});

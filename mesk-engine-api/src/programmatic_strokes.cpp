@@ -191,7 +191,7 @@ void Engine::paint_line_on_layer(std::uint64_t layer_id, float x0, float y0, flo
             const float lx = std::floor(std::min(x0, x1) - m), ly = std::floor(std::min(y0, y1) - m);
             const float hx = std::ceil(std::max(x0, x1) + m), hy = std::ceil(std::max(y0, y1) + m);
             if (std::isfinite(lx) && std::isfinite(ly) && std::isfinite(hx) && std::isfinite(hy))
-                touch_stroke_tiles(*this, *l, at(lx), at(ly), at(hx) + 1, at(hy) + 1);
+                ready_stroke_rect(*this, *l, at(lx), at(ly), at(hx) + 1, at(hy) + 1);
             else
                 touch_all_stroke_tiles(*this, *l);
         }

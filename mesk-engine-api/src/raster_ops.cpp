@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 
@@ -108,30 +109,35 @@ std::optional<FillPlan> plan_flood_fill(std::span<const std::uint8_t> pixels, st
     };
     // Contiguous: a pixel is compared with the seed once; the seen map, not
     // the new colour, is what ends the fill, and it marks the pixels to paint.
+    // It is made band by band of rows as the fill reaches them, so a small
+    // fill on a large canvas costs its own rows, not a canvas-sized map.
     constexpr std::uint8_t kSeen = 1, kPaint = 2;
-    std::vector<std::uint8_t> seen;
-    const auto index = [&](std::uint32_t px, std::uint32_t py) {
-        return static_cast<std::size_t>(py) * width + px;
+    constexpr std::uint32_t kSeenBand = 64;  // rows
+    std::vector<std::unique_ptr<std::uint8_t[]>> seen_bands;
+    const auto seen = [&](std::uint32_t px, std::uint32_t py) -> std::uint8_t& {
+        auto& band = seen_bands[py / kSeenBand];
+        if (!band) band = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(kSeenBand) * width);
+        return band[static_cast<std::size_t>(py % kSeenBand) * width + px];
     };
     if (!contiguous) {
         for (std::uint32_t py = 0; py < height; ++py)
             for (std::uint32_t px = 0; px < width; ++px)
                 if (matches(px, py) && read(at(px, py)) != color) note(px, py);
     } else {
-        seen.assign(static_cast<std::size_t>(width) * height, 0);
+        seen_bands.resize((height + kSeenBand - 1) / kSeenBand);
         std::vector<std::array<std::uint32_t, 2>> stack;
         stack.push_back({ux, uy});
-        seen[index(ux, uy)] = kSeen;
+        seen(ux, uy) = kSeen;
         while (!stack.empty()) {
             const auto [px, py] = stack.back();
             stack.pop_back();
             if (!matches(px, py)) continue;
             if (read(at(px, py)) != color) {
-                seen[index(px, py)] = kPaint;
+                seen(px, py) = kPaint;
                 note(px, py);
             }
             const auto visit = [&](std::uint32_t nx, std::uint32_t ny) {
-                std::uint8_t& s = seen[index(nx, ny)];
+                std::uint8_t& s = seen(nx, ny);
                 if (s) return;
                 s = kSeen;
                 stack.push_back({nx, ny});
@@ -154,7 +160,7 @@ std::optional<FillPlan> plan_flood_fill(std::span<const std::uint8_t> pixels, st
     for (std::uint32_t py = y0; py < y1; ++py) {
         std::uint8_t* row = plan.after.data() + (py - y0) * row_bytes;
         for (std::uint32_t px = x0; px < x1; ++px) {
-            const bool paint = contiguous ? seen[index(px, py)] == kPaint : matches(px, py) && read(at(px, py)) != color;
+            const bool paint = contiguous ? seen(px, py) == kPaint : matches(px, py) && read(at(px, py)) != color;
             if (!paint) continue;
             std::uint8_t* p = row + static_cast<std::size_t>(px - x0) * 4;
             const std::uint8_t strength = strength_at(px, py);

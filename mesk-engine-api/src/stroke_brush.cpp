@@ -268,7 +268,7 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
             // The dab reaches no farther than the square the bounds grow by.
             const std::int64_t reach = coord(std::ceil(r)) + 2;
             const std::int64_t px = coord(std::floor(x)), py = coord(std::floor(y));
-            touch_stroke_tiles(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
+            ready_stroke_rect(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
             paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
                                   opt(stroke_before_buf));
             if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
@@ -302,8 +302,8 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                 ly = std::min(ly, p[1]), hy = std::max(hy, p[1]);
             }
         const float reach = m + 2.0f;
-        touch_stroke_tiles(*this, *l, coord(std::floor(lx - reach)), coord(std::floor(ly - reach)),
-                           coord(std::ceil(hx + reach)) + 1, coord(std::ceil(hy + reach)) + 1);
+        ready_stroke_rect(*this, *l, coord(std::floor(lx - reach)), coord(std::floor(ly - reach)),
+                          coord(std::ceil(hx + reach)) + 1, coord(std::ceil(hy + reach)) + 1);
     }
     auto q = stroke_request(b, c, erase_);
     q.sketch_context = draws_sketch(b) ? &sketch_points : nullptr;

@@ -33,6 +33,12 @@ inline constexpr std::uint32_t kBeforeTile = 64;
 // yet. The rectangle may reach past the layer; call it before painting there.
 void touch_stroke_tiles(Engine& engine, const protocol::Layer& layer, std::int64_t x0, std::int64_t y0,
                         std::int64_t x1, std::int64_t y1);
+// touch_stroke_tiles for a rectangle about to be painted: the layer's pages
+// of each tile first reached are made writable before they are read (see
+// pixel_pages::ready_for_writing), the tiles side by side on the pool, so
+// the first stroke on an empty layer takes its faults at once, not one by one.
+void ready_stroke_rect(Engine& engine, protocol::Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                       std::int64_t y1);
 // Readies every tile, for users of the whole before buffer.
 void touch_all_stroke_tiles(Engine& engine, const protocol::Layer& layer);
 // Calls f(x0, y0, x1, y1) for the pixel rectangle of every tile the stroke

@@ -4,11 +4,12 @@
 // recomposites on.
 
 #include <algorithm>
-#include "engine_internals.hpp"
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include "drawn_stretches.hpp"
+#include "engine_internals.hpp"
 
 #include "mesk/composite/tiled.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
@@ -16,6 +17,7 @@
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
 #include "mesk/support/parallel.hpp"
+#include "mesk/support/writable_pages.hpp"
 #include "stroke_internal.hpp"
 
 namespace mesk::engine_api {
@@ -71,8 +73,12 @@ FinishedStrokeQueue& queue(Engine& e) {
     return *EngineInternals::finished_strokes(e);
 }
 
-void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                        std::int64_t y1) {
+namespace {
+
+// touch_stroke_tiles; given `writable` (the layer's own pixels), the pages
+// of each tile first reached are made writable before they are read.
+void reach_stroke_tiles(Engine& e, const Layer& layer, std::uint8_t* writable, std::int64_t x0, std::int64_t y0,
+                        std::int64_t x1, std::int64_t y1) {
     const std::uint32_t w = layer.width, h = layer.height;
     const std::size_t n = static_cast<std::size_t>(w) * h;
     const std::uint32_t tx = (w + kBeforeTile - 1) / kBeforeTile, ty = (h + kBeforeTile - 1) / kBeforeTile;
@@ -87,28 +93,47 @@ void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int
     if (x0 >= x1 || y0 >= y1) return;
     const auto i0 = static_cast<std::uint32_t>(x0 / kBeforeTile), i1 = static_cast<std::uint32_t>((x1 - 1) / kBeforeTile);
     const auto j0 = static_cast<std::uint32_t>(y0 / kBeforeTile), j1 = static_cast<std::uint32_t>((y1 - 1) / kBeforeTile);
+    // The tiles this call reaches first; most calls reach none.
+    std::vector<std::uint32_t> fresh;
+    for (std::uint32_t j = j0; j <= j1; ++j)
+        for (std::uint32_t i = i0; i <= i1; ++i) {
+            std::uint8_t& flag = flags[static_cast<std::size_t>(j) * tx + i];
+            if (flag) continue;
+            flag = 1;
+            fresh.push_back(j * tx + i);
+        }
+    if (fresh.empty()) return;
     std::uint8_t* before = before_buf->data();
     std::uint8_t* coverage = coverage_buf && coverage_buf->size() == n ? coverage_buf->data() : nullptr;
     const std::uint8_t* pixels = layer.pixels.data();
-    const auto row_of_tiles = [&](std::size_t j) {
-        const std::uint32_t r0 = static_cast<std::uint32_t>(j) * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
-        for (std::uint32_t i = i0; i <= i1; ++i) {
-            std::uint8_t& flag = flags[j * tx + i];
-            if (flag) continue;
-            flag = 1;
-            const std::uint32_t c0 = i * kBeforeTile, c1 = std::min(w, c0 + kBeforeTile);
-            for (std::uint32_t r = r0; r < r1; ++r) {
-                const std::size_t at = static_cast<std::size_t>(r) * w + c0;
-                std::memcpy(before + at * 4, pixels + at * 4, std::size_t{c1 - c0} * 4);
-                if (coverage) std::memset(coverage + at, 0, c1 - c0);
-            }
+    const auto ready_tile = [&](std::size_t k) {
+        const std::uint32_t i = fresh[k] % tx, j = fresh[k] / tx;
+        const std::uint32_t r0 = j * kBeforeTile, r1 = std::min(h, r0 + kBeforeTile);
+        const std::uint32_t c0 = i * kBeforeTile, c1 = std::min(w, c0 + kBeforeTile);
+        for (std::uint32_t r = r0; r < r1; ++r) {
+            const std::size_t at = static_cast<std::size_t>(r) * w + c0;
+            if (writable) pixel_pages::ready_for_writing(writable + at * 4, std::size_t{c1 - c0} * 4);
+            std::memcpy(before + at * 4, pixels + at * 4, std::size_t{c1 - c0} * 4);
+            if (coverage) std::memset(coverage + at, 0, c1 - c0);
         }
     };
-    // Rows of tiles are independent; a large reach shares them out.
-    if (static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0) > (1u << 20))
-        parallel::parallel_for_each(j0, j1 + 1, row_of_tiles);
+    // Tiles are independent: several share the copying, and the first touch
+    // of fresh pages (a fault each), out over the pool.
+    if (fresh.size() > 1)
+        parallel::parallel_for_each(0, fresh.size(), ready_tile);
     else
-        for (std::uint32_t j = j0; j <= j1; ++j) row_of_tiles(j);
+        ready_tile(0);
+}
+
+}  // namespace
+
+void touch_stroke_tiles(Engine& e, const Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                        std::int64_t y1) {
+    reach_stroke_tiles(e, layer, nullptr, x0, y0, x1, y1);
+}
+
+void ready_stroke_rect(Engine& e, Layer& layer, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    reach_stroke_tiles(e, layer, layer.pixels.data(), x0, y0, x1, y1);
 }
 
 void touch_all_stroke_tiles(Engine& e, const Layer& layer) {
@@ -128,11 +153,22 @@ bool layer_is_opaque(std::span<const std::uint8_t> pixels) {
     parallel::parallel_for(0, (n + kChunk - 1) / kChunk, [&](std::size_t b, std::size_t e) {
         for (std::size_t c = b; c < e && opaque.load(std::memory_order_relaxed); ++c) {
             const std::size_t hi = std::min((c + 1) * kChunk, n);
-            for (std::size_t i = c * kChunk; i < hi; ++i)
-                if (pixels[i * 4 + 3] != 255) {
-                    opaque.store(false, std::memory_order_relaxed);
-                    return;
-                }
+            // Two pixels a word, all words of the chunk and-ed together (a
+            // loop the compiler makes wide); its alphas are all 255 when the
+            // and's are.
+            std::uint64_t all = ~std::uint64_t{0};
+            std::size_t i = c * kChunk;
+            for (; i + 2 <= hi; i += 2) {
+                std::uint64_t w;
+                std::memcpy(&w, pixels.data() + i * 4, sizeof w);
+                all &= w;
+            }
+            bool ok = (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull;
+            for (; ok && i < hi; ++i) ok = pixels[i * 4 + 3] == 255;
+            if (!ok) {
+                opaque.store(false, std::memory_order_relaxed);
+                return;
+            }
         }
     });
     return opaque.load();
@@ -157,8 +193,9 @@ void build_below_cache(Engine& e) {
     auto& doc = e.document;
     const std::size_t a = doc.active_layer;
     const std::size_t c = static_cast<std::size_t>(doc.width) * doc.height * 4;
+    // An empty cache stands for the layer right below (see the fast path).
     const bool reuse = !EngineInternals::below_cache_dirty(e) && EngineInternals::below_cache_active_idx(e) == a && a != 0 && EngineInternals::below_cache(e) &&
-                       EngineInternals::below_cache(e)->size() == c;
+                       (EngineInternals::below_cache(e)->size() == c || EngineInternals::below_cache(e)->empty());
     log::trace(kStrokeCacheLogTarget,
                "[begin_stroke] below_cache state: active_idx={}, reuse={}, dirty={}, existing_cache={}, "
                "existing_active_idx={}",
@@ -195,11 +232,11 @@ void build_below_cache(Engine& e) {
         }
     }
     if (below_fast_path(doc, a, c)) {
-        const auto& src = layers[a - 1].pixels;
-        if (EngineInternals::below_cache(e) && EngineInternals::below_cache(e)->size() == c)
-            large_buffer::copy(EngineInternals::below_cache(e)->data(), src.data(), c);
-        else
-            EngineInternals::below_cache(e) = large_buffer::copy_of(src);
+        // That layer is the picture below as it is, so it is read in place:
+        // an empty cache stands for it. Whatever changes it marks the cache
+        // dirty, as a change of any layer below does.
+        if (auto& cache = EngineInternals::below_cache(e); cache && !cache->empty()) large_buffer::give_back(std::move(*cache));
+        EngineInternals::below_cache(e).emplace();
         EngineInternals::below_cache_active_idx(e) = a;
         EngineInternals::below_cache_dirty(e) = false;
         log::trace(kStrokeCacheLogTarget,
@@ -215,6 +252,8 @@ void build_below_cache(Engine& e) {
         EngineInternals::below_cache(e) = large_buffer::make(c, 0);
     }
     const std::size_t tiles = std::min(a, EngineInternals::tile_layers(e).size());
+    advise_drawn_stretches(*EngineInternals::below_cache(e), doc.width, doc.height, std::span(layers).first(a),
+                           std::span(EngineInternals::tile_layers(e)).first(tiles));
     composite::composite_tiled(std::span(layers).first(a), std::span(EngineInternals::tile_layers(e)).first(tiles), doc.width,
                                doc.height, 0, 0, doc.width, doc.height, *EngineInternals::below_cache(e), doc.patterns);
     EngineInternals::below_cache_active_idx(e) = a;

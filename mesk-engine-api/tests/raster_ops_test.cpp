@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mesk/engine_api/raster_ops.hpp"
+#include "resident_memory.hpp"
 
 using namespace mesk::engine_api;
 using mesk::protocol::Layer;
@@ -39,6 +40,23 @@ TEST(FloodFill, FillsTheFourConnectedMatchingRegion) {
     Layer plain = layer_of(5, 5);
     flood_fill(plain, 2, 2, 0xFF00FF00u, 0);
     EXPECT_EQ(painted(plain), 25);
+}
+
+// A fill that stays in a small walled area of a large canvas touches memory
+// for its own rows, not a map of the whole canvas.
+TEST(FloodFill, ASmallFillOnALargeCanvasCostsItsOwnRows) {
+    constexpr std::uint32_t kSide = 4096;
+    mesk::PixelBytes pixels(static_cast<std::size_t>(kSide) * kSide * 4, 0);  // empty: no memory yet
+    const auto wall = [&](std::uint32_t x, std::uint32_t y) {
+        std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * kSide + x) * 4;
+        p[0] = p[3] = 255;
+    };
+    for (std::uint32_t i = 100; i <= 120; ++i) wall(i, 100), wall(i, 120), wall(100, i), wall(120, i);
+    ASSERT_TRUE(mesk::resident_memory::start());
+    const auto plan = plan_flood_fill(pixels, kSide, kSide, 110, 110, 0xFF00FF00u, 0);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->changed, (mesk::document::Rect{101, 101, 120, 120}));
+    EXPECT_LT(mesk::resident_memory::peak_growth(), std::int64_t{4} << 20);  // the canvas has 16 MiB of pixels
 }
 
 TEST(FloodFill, AColourCloseToTheSeedStillFills) {

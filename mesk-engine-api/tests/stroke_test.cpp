@@ -456,5 +456,25 @@ TEST(Stroke, AReadiedLayerStrokesOverWhatLiesBelowItNow) {
     EXPECT_EQ(readied.second[(30 * 32 + 2) * 4 + 2], 200);
 }
 
+// Over an opaque plain layer the readied layer reads that layer in place; the
+// caches made again afterwards (as after an open) hold no picture of it, so
+// the tick composites anew and still shows the layer below.
+TEST(BelowCache, AReadiedLayerOverAnOpaqueOneSurvivesTheCachesBeingMadeAgain) {
+    Engine e = make_engine(16, 16, false);
+    e.document.layers[0].pixels = solid(16, 16, 0, 90, 200, 255);
+    e.invalidate_layer(0);
+    const auto top = e.add_layer("top");
+    e.render_composite_region();
+    e.ready_strokes();
+    e.pre_tile_all_layers();
+    e.begin_stroke(top, 8, 8);
+    e.stroke_to(top, 8, 8, 1.0f);
+    const auto region = e.render_composite_region();
+    ASSERT_TRUE(region.has_value());
+    EXPECT_EQ(pixel_bytes_of(region->pixels), e.composite_full());
+    EXPECT_EQ(region->pixels[(15 * 16 + 15) * 4 + 2], 200);
+    e.end_stroke_async(top);
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

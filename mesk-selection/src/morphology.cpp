@@ -1,6 +1,10 @@
 #include "mesk/selection/morphology.hpp"
 
+#include "mesk/support/large_buffer.hpp"
+#include "mesk/support/parallel.hpp"
+
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -109,39 +113,59 @@ Acc clamped_window_sum(const std::vector<Acc>& prefix, const V* v, std::int64_t 
 // Box average with edge replication. The window sum is built as a running sum
 // of column totals over the (2r + 1) replicated rows, then a clamped window
 // over those totals along the row, so every pixel costs the same whatever r is.
-// Sums are exact integers; Acc must hold 255 * (2r + 1)^2.
+// Sums are exact integers; Acc must hold 255 * (2r + 1)^2. Bands of rows run
+// side by side, each starting its column totals afresh, into a working copy
+// that is then copied back.
 template <class Acc>
 void smooth_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::int64_t r) {
     const std::int64_t w = width, h = height;
     const Acc area = static_cast<Acc>(2 * r + 1) * static_cast<Acc>(2 * r + 1);
-    SelectionMask out(mask.size());
-    std::vector<std::uint64_t> col(static_cast<std::size_t>(w), 0);  // <= 255 * (2r + 1)
-    std::vector<Acc> prefix(static_cast<std::size_t>(w) + 1);
-    const auto row_ptr = [&](std::int64_t y) { return mask.data() + static_cast<std::uint64_t>(y) * width; };
-    const auto add_row = [&](std::int64_t y, std::uint64_t times, bool subtract) {
-        const std::uint8_t* p = row_ptr(y);
-        for (std::int64_t x = 0; x < w; ++x) {
-            const std::uint64_t v = times * p[x];
-            col[x] = subtract ? col[x] - v : col[x] + v;
-        }
-    };
-    // Window of row 0: rows [-r, r] clamped.
-    for (std::int64_t y = 0; y <= std::min(r, h - 1); ++y) add_row(y, 1, false);
-    add_row(0, static_cast<std::uint64_t>(r), false);  // rows -r .. -1 replicate row 0
-    if (r > h - 1) add_row(h - 1, static_cast<std::uint64_t>(r - (h - 1)), false);
-
-    for (std::int64_t y = 0; y < h; ++y) {
-        prefix[0] = 0;
-        for (std::int64_t x = 0; x < w; ++x) prefix[x + 1] = prefix[x] + static_cast<Acc>(col[x]);
-        std::uint8_t* o = out.data() + static_cast<std::uint64_t>(y) * width;
-        for (std::int64_t x = 0; x < w; ++x)
-            o[x] = static_cast<std::uint8_t>(clamped_window_sum<Acc>(prefix, col.data(), w, x, r) / area);
-        if (y + 1 < h) {
-            add_row(std::clamp<std::int64_t>(y - r, 0, h - 1), 1, true);
-            add_row(std::clamp<std::int64_t>(y + 1 + r, 0, h - 1), 1, false);
-        }
+    // The quotients of every possible sum, where they are few: a division a
+    // pixel is the dearest step of the pass.
+    std::vector<std::uint8_t> quotient;
+    if (area <= 4096) {
+        quotient.resize(static_cast<std::size_t>(area) * 255 + 1);
+        for (std::size_t s = 0; s < quotient.size(); ++s) quotient[s] = static_cast<std::uint8_t>(s / static_cast<std::size_t>(area));
     }
-    mask = std::move(out);
+    large_buffer::Scratch<std::uint8_t> out(mask.size());
+    const auto row_ptr = [&](std::int64_t y) { return mask.data() + static_cast<std::uint64_t>(y) * width; };
+    // Bands several windows high, so that starting each one costs little.
+    const std::int64_t band = std::max<std::int64_t>(64, 4 * (2 * r + 1));
+    const auto bands = static_cast<std::size_t>((h + band - 1) / band);
+    parallel::parallel_for_each(0, bands, [&](std::size_t b) {
+        const std::int64_t y0 = static_cast<std::int64_t>(b) * band, y1 = std::min(h, y0 + band);
+        std::vector<std::uint64_t> col(static_cast<std::size_t>(w), 0);  // <= 255 * (2r + 1)
+        std::vector<Acc> prefix(static_cast<std::size_t>(w) + 1);
+        const auto add_row = [&](std::int64_t y, std::uint64_t times, bool subtract) {
+            const std::uint8_t* p = row_ptr(y);
+            for (std::int64_t x = 0; x < w; ++x) {
+                const std::uint64_t v = times * p[x];
+                col[x] = subtract ? col[x] - v : col[x] + v;
+            }
+        };
+        // Window of row y0: rows [y0 - r, y0 + r], clamped to the image.
+        const std::int64_t lo = y0 - r, hi = y0 + r;
+        if (lo < 0) add_row(0, static_cast<std::uint64_t>(-lo), false);
+        if (hi > h - 1) add_row(h - 1, static_cast<std::uint64_t>(hi - (h - 1)), false);
+        for (std::int64_t y = std::max<std::int64_t>(lo, 0); y <= std::min(hi, h - 1); ++y) add_row(y, 1, false);
+
+        for (std::int64_t y = y0; y < y1; ++y) {
+            prefix[0] = 0;
+            for (std::int64_t x = 0; x < w; ++x) prefix[x + 1] = prefix[x] + static_cast<Acc>(col[x]);
+            std::uint8_t* o = out.data() + static_cast<std::uint64_t>(y) * width;
+            if (!quotient.empty())
+                for (std::int64_t x = 0; x < w; ++x)
+                    o[x] = quotient[static_cast<std::size_t>(clamped_window_sum<Acc>(prefix, col.data(), w, x, r))];
+            else
+                for (std::int64_t x = 0; x < w; ++x)
+                    o[x] = static_cast<std::uint8_t>(clamped_window_sum<Acc>(prefix, col.data(), w, x, r) / area);
+            if (y + 1 < y1) {
+                add_row(std::clamp<std::int64_t>(y - r, 0, h - 1), 1, true);
+                add_row(std::clamp<std::int64_t>(y + 1 + r, 0, h - 1), 1, false);
+            }
+        }
+    });
+    large_buffer::copy(mask.data(), out.data(), mask.size());
 }
 
 }  // namespace
@@ -158,18 +182,33 @@ void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height,
     // smaller than the image is averaged over its own box grown by r. Rows
     // and columns replicated at that box's edge are unselected, as the
     // pixels beyond it are, so the result is the same.
+    // The box of the selected pixels, band by band side by side.
+    struct Box {
+        std::uint32_t x0, y0, x1, y1;
+    };
+    constexpr std::uint32_t kBand = 64;
+    std::vector<Box> boxes((height + kBand - 1) / kBand, Box{width, height, 0, 0});
+    parallel::parallel_for_each(0, boxes.size(), [&](std::size_t b) {
+        Box& box = boxes[b];
+        const auto from = static_cast<std::uint32_t>(b * kBand), to = std::min(height, from + kBand);
+        for (std::uint32_t y = from; y < to; ++y) {
+            const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
+            const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+            if (first == row + width) continue;
+            const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + width),
+                                                    std::make_reverse_iterator(row), [](std::uint8_t v) { return v != 0; })
+                                           .base();
+            box.x0 = std::min(box.x0, static_cast<std::uint32_t>(first - row));
+            box.x1 = std::max(box.x1, static_cast<std::uint32_t>(last - row));
+            box.y0 = std::min(box.y0, y);
+            box.y1 = y + 1;
+        }
+    });
     std::uint32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
-        const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
-        if (first == row + width) continue;
-        const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(row),
-                                                [](std::uint8_t v) { return v != 0; })
-                                       .base();
-        x0 = std::min(x0, static_cast<std::uint32_t>(first - row));
-        x1 = std::max(x1, static_cast<std::uint32_t>(last - row));
-        y0 = std::min(y0, y);
-        y1 = y + 1;
+    for (const Box& box : boxes) {
+        if (box.y1 == 0) continue;  // nothing selected in the band
+        x0 = std::min(x0, box.x0), x1 = std::max(x1, box.x1);
+        y0 = std::min(y0, box.y0), y1 = std::max(y1, box.y1);
     }
     if (x1 <= x0) return;  // nothing selected stays so
     const auto grow_down = [r](std::uint32_t v) { return static_cast<std::uint32_t>(std::max<std::int64_t>(v - r, 0)); };

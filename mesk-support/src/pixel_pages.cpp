@@ -10,6 +10,7 @@
 
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/pixel_bytes.hpp"
+#include "mesk/support/writable_pages.hpp"
 
 namespace mesk::pixel_pages {
 
@@ -122,6 +123,17 @@ bool any_set(const std::uint8_t* data, std::size_t n) {
             found.store(true, std::memory_order_relaxed);
     });
     return found.load();
+}
+
+void ready_for_writing(std::uint8_t* data, std::size_t n) noexcept {
+    if (n == 0) return;
+    // A locked add of zero is a write to the processor, so a missing page is
+    // made as a private one at once; its bytes stay as they are.
+    const auto touch = [](std::uint8_t* p) { std::atomic_ref<std::uint8_t>(*p).fetch_add(0, std::memory_order_relaxed); };
+    touch(data);
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    for (std::uintptr_t page = (begin + kPage) & ~(kPage - 1); page < begin + n; page += kPage)
+        touch(data + (page - begin));
 }
 
 void discard(std::uint8_t* data, std::size_t n) noexcept {

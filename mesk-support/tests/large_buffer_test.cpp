@@ -1,4 +1,5 @@
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/support/writable_pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,24 @@ TEST(PixelBytes, PagedZerosAndCopiesOverStorageThatHeldOtherBytes) {
     EXPECT_TRUE(std::all_of(d.begin(), d.begin() + 7, [](std::uint8_t b) { return b == 0x5A; }));
     EXPECT_TRUE(std::all_of(d.begin() + 7, d.end() - 13, [](std::uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(d.end() - 13, d.end(), [](std::uint8_t b) { return b == 0x5A; }));
+}
+
+// Pages readied for writing exist afterwards as the system's own (written)
+// pages, hold the bytes they held, and no page outside the ranges is made.
+TEST(PixelBytes, PagesReadiedForWritingKeepTheirBytesAndOnlyTheirRange) {
+    mesk::PixelBytes made(kCanvas, 0);
+    made[100] = 7;  // a page already written
+    const std::size_t row = 16384, first = 40 * row + 3000, len = 1500;  // across a page edge
+    for (std::size_t r = 0; r < 8; ++r) mesk::pixel_pages::ready_for_writing(made.data() + first + r * row, len);
+    mesk::pixel_pages::ready_for_writing(made.data() + 100, 1);
+
+    const mesk::pixel_pages::WrittenPages written(made.data(), made.size());
+    for (std::size_t r = 0; r < 8; ++r) {
+        EXPECT_TRUE(written.maybe_set(first + r * row, 1)) << r;
+        EXPECT_TRUE(written.maybe_set(first + r * row + len - 1, 1)) << r;
+        EXPECT_FALSE(written.maybe_set(first + r * row + 8192, 1)) << r;
+    }
+    EXPECT_FALSE(written.maybe_set(kCanvas / 2, 4096));
+    EXPECT_EQ(made[100], 7);
+    EXPECT_LE(mesk::pixel_pages::used_bytes(made.data(), made.size()), 4096u);  // the one page with a byte set
 }
