@@ -193,10 +193,9 @@ CloneStampError Engine::begin_clone_stroke(float x, float y, float pressure) {
     auto& doc = document;
     if (!c.source_snapshot || !c.source_point) return CloneStampError::NoSource;
     if (stroke_before || clone_stroke_active()) return CloneStampError::StrokeAlreadyActive;
+    if (editing_mask_) return CloneStampError::MaskEditing;
     if (!std::isfinite(x) || !std::isfinite(y)) return CloneStampError::NotEditableRaster;
     if (doc.active_layer >= doc.layers.size()) return CloneStampError::NotEditableRaster;
-    // Only a mask the layer has is edited; a layer without one is cloned onto.
-    if (editing_mask_ && doc.layers[doc.active_layer].mask) return CloneStampError::MaskEditing;
     if (canvas_too_large(doc)) return CloneStampError::DimensionMismatch;
     const std::uint64_t layer_id = doc.layers[doc.active_layer].id;
     {

@@ -250,9 +250,6 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     sync_dirty_tiles();
     auto& doc = document;
     Layer& layer = doc.layers[*index];
-    // Mask editing never makes a mask: a stroke on a layer without one (the
-    // new layer chosen after a mask was edited) paints its pixels.
-    if (*index == doc.active_layer && editing_mask_ && !layer.mask) editing_mask_ = false;
     dry_wetness_map(layer);
     const std::size_t n = static_cast<std::size_t>(layer.width) * layer.height;
     // A plain layer stroke readies its before pixels and coverage tile by

@@ -87,9 +87,7 @@ TEST(CloneStamp, BeginRefusals) {
              EngineInternals::stroke_before(e) = StrokeBefore{1, std::nullopt};
          },
          E::StrokeAlreadyActive},
-        {"mask editing", [](Engine& e) { e.add_layer_mask(e.document.layers[1].id); }, E::MaskEditing},
-        // Mask editing left over from another layer: this one has no mask.
-        {"mask editing, no mask", [](Engine& e) { e.set_editing_mask(true); }, E::Ok},
+        {"mask editing", [](Engine& e) { e.set_editing_mask(true); }, E::MaskEditing},
         {"editable raster", [](Engine& e) { e.document.layers[1].name = "x"; }, E::Ok},
         {"hidden", [](Engine& e) { e.document.layers[1].visible = false; }, E::NotEditableRaster},
         {"locked", [](Engine& e) { e.document.layers[1].locked = true; }, E::NotEditableRaster},

@@ -127,8 +127,6 @@ ui::Task layers(App& app, msg::AddLayer&) {
         show_failure(app, std::string(kNoNewLayerText));
         return app.finish_update();
     }
-    // The new layer has no mask: whatever was edited before, its pixels are.
-    tab.engine.set_editing_mask(false);
     // A new layer is usually painted on next: its first stroke should not
     // have to composite what lies below it.
     tab.engine.ready_strokes();
