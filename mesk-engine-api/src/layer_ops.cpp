@@ -36,6 +36,8 @@ std::uint64_t Engine::add_layer(std::string name) {
     const auto old_ids = layer_ids();
     const auto id = document.add_layer(std::move(name));
     if (!id) return 0;
+    // The new layer is the active one and has no mask: its pixels are edited.
+    editing_mask_ = false;
     tree_refresh(old_ids);
     return *id;
 }
@@ -60,6 +62,7 @@ std::uint64_t EngineInternals::add_filled_layer(Engine& e, Layer layer) {
     const std::size_t at = doc.layers.size();
     doc.layers.push_back(layer.clone());
     doc.active_layer = at;
+    e.set_editing_mask(false);
     doc.modified = true;
     doc.composite_dirty = true;
     // The entry keeps the layer with its content, so a redo brings back the
@@ -246,6 +249,7 @@ std::expected<std::uint64_t, protocol::AdjustmentError> Engine::try_add_adjustme
     const std::size_t at = doc.layers.size();
     doc.layers.push_back(record ? layer.clone() : std::move(layer));
     doc.active_layer = at;
+    editing_mask_ = false;
     whole_canvas_dirty();
     doc.modified = true;
     doc.composite_dirty = true;

@@ -84,6 +84,7 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
     const std::size_t insert_index = doc.layers.size();
     doc.layers.push_back(layer.clone());
     doc.active_layer = insert_index;
+    editing_mask_ = false;
     doc.modified = true;
     doc.composite_dirty = true;
     doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id, label,

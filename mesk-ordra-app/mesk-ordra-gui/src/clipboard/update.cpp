@@ -10,6 +10,7 @@
 #include "messages/clipboard.hpp"
 #include "messages/preferences.hpp"
 #include "messages/ticks.hpp"
+#include "menus/command_rows.hpp"
 #include "painting/press.hpp"
 #include "selection/clipboard.hpp"
 #include "text/inline_edit.hpp"
@@ -175,13 +176,17 @@ ui::Task clip(App& app, msg::Cut&) {
         app.invalidate_panels();
         return app.finish_update();
     }
+    // A layer that keeps no cut (locked, or drawn from shapes or text) says
+    // so instead of copying what it would not give up.
+    if (!menus::active_raster_is_paintable(tab)) return menus::refuse_unpaintable(app, "Cut");
     app.end_layer_preview_before_edit();
     // The clipboard is written by the task; a failure there is shown, and the
     // cut pixels can still be pasted inside the program.
     ui::Task put = put_image_task(part->pixels, part->source_width, part->source_height);
     tab.copied_region = std::move(*part);
+    // The engine records the cleared pixels; clearing nothing (a transparent
+    // part) records nothing and leaves the mark alone.
     tab.engine.clear_selection_pixels();
-    tab.note_change();
     app.invalidate_composite();
     app.invalidate_panels();
     return put;

@@ -146,8 +146,12 @@ ui::Task stroke_selection(App& app) {
     for (std::size_t i = 1; i < points.size(); ++i) engine.stroke_to(layer_id, points[i].first, points[i].second, 1.0f);
     engine.end_stroke_async(layer_id);
     engine.set_editing_mask(was_editing_mask);
-    // The stroke's history entry comes when its finisher reports it.
-    return refresh(app);
+    // The stroke's history entry comes when its finisher reports it; until
+    // then the stroke still finishing marks the document, and noting a change
+    // here would keep the mark after an undo back to the saved state.
+    app.invalidate_composite();
+    app.invalidate_panels();
+    return handlers::render_now(app);
 }
 
 // Lifts the selected pixels into a floating box as the Move tool's press

@@ -57,7 +57,7 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
                rect_text(previous), rect_text(covered), rect_text(region), elapsed_us(t0));
 }
 
-void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
+bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
                      std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
                      std::optional<std::uint64_t> layer) {
     const auto t0 = Clock::now();
@@ -70,7 +70,7 @@ void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
     }
     if (box.pixels.empty() || canvas_width == 0 || canvas_height == 0 || box.source_width == 0 ||
         box.source_height == 0 || index >= doc.layers.size())
-        return;
+        return false;
     PixelBytes result = doc.layers[index].pixels;
     const auto covered = TransformBox::render_into(result, canvas_width, canvas_height, box);
     log::debug(kAppLogTarget, "[TransformApply] begin history_name={}, active_layer={}, bounds={}", history_name,
@@ -84,6 +84,7 @@ void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::u
     }
     if (changed) engine.record_layer_pixel_edit(std::move(before), index, history_name);
     log::debug(kAppLogTarget, "[TransformApply] end history_name={}, elapsed_us={}", history_name, elapsed_us(t0));
+    return changed;
 }
 
 }  // namespace mesk::ordra_gui

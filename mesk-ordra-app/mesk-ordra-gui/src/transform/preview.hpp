@@ -30,8 +30,8 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
 // or the active layer without one) and makes the copy the layer's pixels.
 // One pixel-edit entry named `history_name` is recorded when the result
 // differs from `before`. Nothing happens for a box without pixels or size,
-// an empty canvas or a missing layer.
-void transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
+// an empty canvas or a missing layer. True when the entry was recorded.
+bool transform_apply(engine_api::Engine& engine, const TransformBox& box, std::uint32_t canvas_width,
                      std::uint32_t canvas_height, PixelBytes before, const std::string& history_name,
                      std::optional<std::uint64_t> layer = std::nullopt);
 

@@ -45,10 +45,12 @@ bool apply_transform(DocumentTab& tab) {
     const auto layer = tab.transform_layer;
     close_transform(tab);
     if (!before) return true;
-    transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before), label, layer);
+    // A box put down where it was lifted changes nothing: no entry, no mark.
+    const bool changed =
+        transform_apply(engine, box, engine.document.width, engine.document.height, std::move(*before), label, layer);
     engine.deselect();
     tab.set_selection(std::nullopt);
-    tab.note_change();
+    if (changed) tab.note_change();
     return true;
 }
 

@@ -8,12 +8,16 @@
 // - the unsaved mark follows the history position of the last save (or the
 //   start): a document that differs from its file is always marked, and the
 //   saved position gives back exactly what was saved, unmarked.
+#include "dialogs/dialog_kind.hpp"
 #include "dispatch_fixture.hpp"
+#include "filter_param.hpp"
 #include "finish_work.hpp"
 #include "layer_record.hpp"
 #include "menus/menu_action.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
+
+#include <fmt/format.h>
 
 #include <functional>
 #include <map>
@@ -36,6 +40,31 @@ struct DocumentState {
     std::vector<LayerRecord> layers;
     bool operator==(const DocumentState&) const = default;
 };
+
+// What differs between two states, for a failure's message.
+std::string difference(const DocumentState& a, const DocumentState& b) {
+    if (a.width != b.width || a.height != b.height)
+        return fmt::format("size {}x{} / {}x{}", a.width, a.height, b.width, b.height);
+    if (a.layers.size() != b.layers.size()) return fmt::format("{} / {} layers", a.layers.size(), b.layers.size());
+    std::string out;
+    for (std::size_t i = 0; i < a.layers.size(); ++i) {
+        const LayerRecord &x = a.layers[i], &y = b.layers[i];
+        const auto field = [&](bool same, const char* name) {
+            if (!same) out += fmt::format("layer {} '{}': {}; ", i, x.name, name);
+        };
+        field(x.id == y.id && x.name == y.name && x.type == y.type, "id, name or type");
+        field(x.data == y.data, "data");
+        field(x.pixels == y.pixels && x.width == y.width && x.height == y.height, "pixels");
+        field(x.visible == y.visible && x.locked == y.locked && x.clipping_mask == y.clipping_mask, "flags");
+        field(x.opacity == y.opacity && x.fill_opacity == y.fill_opacity && x.blend_mode == y.blend_mode,
+              "opacity or blend");
+        field(x.parent_id == y.parent_id, "parent");
+        field(x.styles == y.styles && x.effects == y.effects, "styles");
+        field(x.adjustment == y.adjustment, "adjustment");
+        field(x.mask == y.mask && x.mask_bounds == y.mask_bounds, "mask");
+    }
+    return out;
+}
 
 DocumentState capture(App& app) {
     auto& engine = app.active_tab().engine;
@@ -74,7 +103,38 @@ void stroke(App& app, Rng& rng, ToolKind tool) {
     settle_strokes(app);
 }
 
-void menu(App& app, MenuAction action) { finish_work(app, app.update(msg::MenuCommand{std::move(action)})); }
+// One clipboard for the whole run, as the system's is.
+mesk::ui::MemoryClipboard& clipboard() {
+    static mesk::ui::MemoryClipboard board;
+    return board;
+}
+
+// Sends `m`, then what the window runs of the task it gives back: its ready
+// messages, its worker-pool work and its clipboard steps, in order. Timers
+// (delayed messages) are left: the steps that need them poll for themselves.
+void drive(App& app, mesk::ui::Msg m) {
+    std::vector<mesk::ui::Msg> queue;
+    queue.push_back(std::move(m));
+    for (std::size_t sent = 0; sent < queue.size() && sent < 200; ++sent) {
+        std::vector<mesk::ui::Task> tasks{app.update(std::move(queue[sent]))};
+        while (!tasks.empty()) {
+            mesk::ui::Task task = std::move(tasks.back());
+            tasks.pop_back();
+            for (auto& entry : task.entries()) {
+                if (entry.is_aborted()) continue;
+                if (auto* ready = std::get_if<mesk::ui::Task::Ready>(&entry.action)) {
+                    if (!ready->message.empty()) queue.push_back(ready->message);
+                } else if (auto* work = std::get_if<mesk::ui::Task::Work>(&entry.action)) {
+                    queue.push_back(work->run());
+                } else if (auto* access = std::get_if<mesk::ui::Task::ClipboardAccess>(&entry.action)) {
+                    tasks.push_back(access->run(clipboard()));
+                }
+            }
+        }
+    }
+}
+
+void menu(App& app, MenuAction action) { drive(app, msg::MenuCommand{std::move(action)}); }
 
 struct Step {
     std::string_view name;
@@ -83,6 +143,49 @@ struct Step {
     // document, its history up to the present position and the mark as they were.
     bool taken_back = false;
 };
+
+// The id of the first layer of `type`, when there is one.
+std::optional<std::uint64_t> first_of(App& app, mesk::protocol::LayerType type) {
+    for (const auto& l : app.active_tab().engine.document.layers)
+        if (l.layer_type == type) return l.id;
+    return std::nullopt;
+}
+
+// The number of shapes of the active layer (0 on a layer without shapes).
+std::size_t active_shapes(App& app) {
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.active_layer >= doc.layers.size()) return 0;
+    const auto* shapes = doc.layers[doc.active_layer].data.shapes();
+    return shapes ? shapes->size() : 0;
+}
+
+// A marquee of a random place and size, as the Select tool draws it.
+void marquee(App& app, Rng& rng) {
+    const float x = coord(rng, W), y = coord(rng, H);
+    app.update(msg::SelectRectStart{x, y});
+    app.update(msg::SelectRectDrag{x + 3 + float(pick(rng, 14)), y + 3 + float(pick(rng, 12))});
+    app.update(msg::SelectRectEnd{});
+}
+
+// A canvas gesture whose ready messages (gradient and crop drags) the window
+// runs at once.
+void gesture(App& app, Rng& rng, ToolKind tool, int points = 3) {
+    drive(app, msg::SelectTool{Tool{tool}});
+    drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), coord(rng, W), coord(rng, H), 0});
+    for (int i = 0; i < points; ++i)
+        drive(app, msg::CanvasDragged{std::chrono::steady_clock::now(), coord(rng, W), coord(rng, H)});
+    drive(app, msg::CanvasReleased{});
+    settle_strokes(app);
+}
+
+// A vector shape of `tool` dragged out at a random place.
+void shape(App& app, Rng& rng, ToolKind tool) {
+    app.update(msg::SelectTool{Tool{tool}});
+    const float x = coord(rng, W), y = coord(rng, H);
+    app.update(msg::ShapeDragStart{x, y});
+    app.update(msg::ShapeDragUpdate{x + 4 + float(pick(rng, 12)), y + 4 + float(pick(rng, 10))});
+    app.update(msg::ShapeDragEnd{});
+}
 
 // The hue of the adjustment dialog's session moved a few times.
 void move_hue(App& app, Rng& rng) {
@@ -248,6 +351,267 @@ const std::vector<Step>& edits() {
              app.update(msg::SliderReleased{});
              app.update(msg::SelectShape{std::nullopt});
          }},
+        {"rotate the other ways",
+         [](App& app, Rng& rng) { menu(app, pick(rng, 2) ? MenuAction(K::Rotate90Ccw) : MenuAction(K::Rotate180)); }},
+        {"flip vertical", [](App& app, Rng&) { menu(app, K::FlipVertical); }},
+        {"crop to the selection",
+         [](App& app, Rng& rng) {
+             marquee(app, rng);
+             menu(app, K::Crop);
+         }},
+        {"crop tool",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::Crop}});
+             const float x = float(pick(rng, 8)), y = float(pick(rng, 8));
+             drive(app, msg::CropDragStart{x, y});
+             drive(app, msg::CropDrag{x + 12 + float(pick(rng, 20)), y + 10 + float(pick(rng, 16))});
+             drive(app, msg::CropDragEnd{});
+             drive(app, msg::ApplyCrop{});
+         }},
+        {"crop tool cancelled",
+         [](App& app, Rng&) {
+             app.update(msg::SelectTool{Tool{ToolKind::Crop}});
+             drive(app, msg::CropDragStart{2, 2});
+             drive(app, msg::CropDrag{20, 18});
+             drive(app, msg::CropDragEnd{});
+             drive(app, msg::CancelCrop{});
+         },
+         true},
+        {"canvas size",
+         [](App& app, Rng& rng) {
+             menu(app, K::CanvasSize);
+             const auto& doc = app.active_tab().engine.document;
+             drive(app, msg::SetCanvasSizeWidth{std::int32_t(doc.width) + std::int32_t(pick(rng, 9)) - 4});
+             drive(app, msg::SetCanvasSizeHeight{std::int32_t(doc.height) + std::int32_t(pick(rng, 9)) - 4});
+             drive(app, msg::SetCanvasSizeAnchor{pick(rng, 3), pick(rng, 3)});
+             drive(app, msg::ApplyCanvasSize{});
+         }},
+        {"image size",
+         [](App& app, Rng& rng) {
+             menu(app, K::ImageSize);
+             drive(app, msg::SetImageSizeWidth{std::uint32_t(W - 8 + pick(rng, 16))});
+             drive(app, msg::ApplyImageSize{});
+         }},
+        {"canvas size cancelled",
+         [](App& app, Rng&) {
+             menu(app, K::CanvasSize);
+             drive(app, msg::SetCanvasSizeWidth{7});
+             drive(app, msg::CloseDialog{});
+         },
+         true},
+        {"marquee", [](App& app, Rng& rng) { marquee(app, rng); }},
+        {"select tool drag", [](App& app, Rng& rng) { gesture(app, rng, ToolKind::Select, 1); }},
+        {"magic wand",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::MagicWand}});
+             drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), coord(rng, W), coord(rng, H), 0});
+             drive(app, msg::CanvasReleased{});
+         }},
+        {"lasso",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+             for (int i = 0; i < 4; ++i) drive(app, msg::LassoPoint{coord(rng, W), coord(rng, H)});
+             drive(app, msg::LassoFinish{});
+         }},
+        {"select all, deselect, reselect, inverse",
+         [](App& app, Rng& rng) {
+             const MenuAction actions[] = {K::SelectAll, K::Deselect, K::Reselect, K::Inverse};
+             menu(app, actions[pick(rng, 4)]);
+         }},
+        {"modify the selection",
+         [](App& app, Rng& rng) {
+             const char* operations[] = {"Grow", "Shrink", "Feather", "Border", "Smooth"};
+             drive(app, msg::OpenDialog{DialogKind::selection_modify(operations[pick(rng, 5)])});
+             drive(app, msg::SetSelectionModifyAmount{float(1 + pick(rng, 4))});
+             drive(app, msg::ApplySelectionModify{});
+         }},
+        {"save and load the selection",
+         [](App& app, Rng& rng) { drive(app, pick(rng, 2) ? mesk::ui::Msg(msg::SaveSelection{}) : msg::LoadSelection{}); }},
+        {"transform the selection",
+         [](App& app, Rng& rng) {
+             if (!pick(rng, 3)) marquee(app, rng);
+             menu(app, pick(rng, 2) ? MenuAction(K::TransformSelection) : MenuAction(K::FreeTransform));
+             // A drag on the box (its middle moves it, a corner scales it),
+             // sometimes none: the box is put down where it was lifted.
+             if (const auto& box = app.active_tab().transform; box && pick(rng, 3)) {
+                 const float x = pick(rng, 2) ? box->x + box->width / 2 : box->x, y = box->y + box->height / 2;
+                 drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), x, y, 0});
+                 drive(app, msg::CanvasDragged{std::chrono::steady_clock::now(), x + 3, y + 2});
+                 drive(app, msg::CanvasReleased{});
+             }
+             drive(app, pick(rng, 4) ? mesk::ui::Msg(msg::TransformApply{}) : msg::TransformCancel{});
+         }},
+        {"move tool",
+         [](App& app, Rng& rng) {
+             if (pick(rng, 2)) marquee(app, rng);
+             gesture(app, rng, ToolKind::Move, 2);
+             drive(app, msg::TransformApply{});
+         }},
+        {"fill and stroke the selection",
+         [](App& app, Rng& rng) {
+             marquee(app, rng);
+             menu(app, pick(rng, 2) ? MenuAction(K::Fill) : MenuAction(K::Stroke));
+             settle_strokes(app);
+         }},
+        {"filter dialog",
+         [](App& app, Rng& rng) {
+             const std::pair<FilterDialogKind, const char*> filters[] = {
+                 {FilterDialogKind::GaussianBlur, "gaussian_blur"},
+                 {FilterDialogKind::Mosaic, "mosaic"},
+                 {FilterDialogKind::UnsharpMask, "unsharp_mask"}};
+             const auto& [kind, id] = filters[pick(rng, 3)];
+             drive(app, msg::SelectFilter{kind});
+             drive(app, msg::SetFilterPreview{true});
+             drive(app, param(id, {{"radius", 1.0 + double(pick(rng, 3))}}));
+             drive(app, msg::DockFloatingDropped{});
+             drive(app, msg::ApplyFilter{});
+         }},
+        {"filter preview cancelled",
+         [](App& app, Rng& rng) {
+             // The Filters panel's Cancel, or the Levels dialog's.
+             if (pick(rng, 2)) {
+                 drive(app, msg::SelectFilter{FilterDialogKind::GaussianBlur});
+                 drive(app, msg::SetFilterPreview{true});
+                 drive(app, param("gaussian_blur", {{"radius", 3.0}}));
+                 drive(app, msg::DockFloatingDropped{});
+                 drive(app, msg::CancelFilterPreview{});
+             } else {
+                 drive(app, msg::SelectFilter{FilterDialogKind::Levels});
+                 drive(app, param("levels", {{"shadows_adjust", 30.0}}));
+                 drive(app, msg::DockFloatingDropped{});
+                 drive(app, msg::CloseDialog{});
+             }
+         },
+         true},
+        {"menu filters",
+         [](App& app, Rng& rng) {
+             const MenuAction actions[] = {MenuAction::filter(K::NoiseFilter, "add_noise"),
+                                           MenuAction::filter(K::TextureFilter, "grain"), MenuAction::auto_adjust(0),
+                                           MenuAction::auto_adjust(2), MenuAction::color_mode(1)};
+             menu(app, actions[pick(rng, 5)]);
+         }},
+        {"tone dialog",
+         [](App& app, Rng& rng) {
+             const bool hue = pick(rng, 2);
+             menu(app, hue ? MenuAction(K::HueSaturation) : MenuAction(K::BrightnessContrast));
+             if (hue) drive(app, msg::SetToneHue{float(pick(rng, 90)) - 45});
+             else drive(app, msg::SetToneBrightness{float(pick(rng, 60)) - 30});
+             drive(app, msg::DockFloatingDropped{});
+             drive(app, pick(rng, 4) ? mesk::ui::Msg(msg::ApplyToneDialog{}) : msg::CloseDialog{});
+         }},
+        {"curves dialog",
+         [](App& app, Rng& rng) {
+             menu(app, K::Curves);
+             drive(app, msg::CurvesDialogAddPoint{0.5f, 0.3f + 0.1f * float(pick(rng, 5))});
+             drive(app, msg::CurvesDialogRefresh{});
+             drive(app, msg::CurvesDialogApply{});
+         }},
+        {"apply image",
+         [](App& app, Rng& rng) {
+             menu(app, K::ApplyImage);
+             drive(app, msg::SetImageDialogField{{ImageDialogFieldIndex::ApplyImageBlend, std::uint8_t(pick(rng, 4))}});
+             drive(app, msg::ApplyImageDialog{});
+         }},
+        {"group, ungroup, out of a group",
+         [](App& app, Rng& rng) {
+             using mesk::protocol::LayerType;
+             const auto group = first_of(app, LayerType::Group);
+             const std::size_t roll = pick(rng, 3);
+             if (roll == 0 || !group) drive(app, msg::GroupLayer{active_id(app)});
+             else if (roll == 1) drive(app, msg::UngroupGroup{*group});
+             else drive(app, msg::RemoveLayerFromGroup{active_id(app)});
+         }},
+        {"merge down", [](App& app, Rng&) { menu(app, K::MergeDown); }},
+        {"flatten", [](App& app, Rng&) { menu(app, K::FlattenImage); }},
+        {"copy, cut and paste",
+         [](App& app, Rng& rng) {
+             if (pick(rng, 2)) marquee(app, rng);
+             const mesk::ui::Msg first[] = {msg::Copy{}, msg::Cut{}};
+             drive(app, first[pick(rng, 2)]);
+             drive(app, pick(rng, 2) ? mesk::ui::Msg(msg::Paste{}) : msg::PasteAsNewLayer{});
+             drive(app, msg::TransformApply{});
+         }},
+        {"mask removed, turned off, made from the selection",
+         [](App& app, Rng& rng) {
+             const std::uint64_t id = active_id(app);
+             const std::size_t roll = pick(rng, 3);
+             if (roll == 0) drive(app, msg::RemoveLayerMask{id});
+             else if (roll == 1) drive(app, msg::ToggleLayerMask{id});
+             else {
+                 marquee(app, rng);
+                 menu(app, K::ConvertSelectionToLayerMask);
+             }
+         }},
+        {"layer style colour and size",
+         [](App& app, Rng& rng) {
+             drive(app, msg::OpenLayerStyleDialog{});
+             const std::size_t kind = pick(rng, 10);
+             drive(app, msg::SelectLayerStyleKind{kind});
+             drive(app, msg::ToggleLayerStyle{std::uint32_t(kind)});
+             drive(app, msg::SetLayerStyleColor{kind, {std::uint8_t(pick(rng, 256)), 10, 200, 255}});
+             drive(app, msg::SetLayerStyleNumber{"size", kind, float(1 + pick(rng, 6))});
+             drive(app, msg::SliderReleased{});
+             drive(app, msg::ApplyLayerStyleDialog{});
+         }},
+        {"clone stamp",
+         [](App& app, Rng& rng) {
+             app.update(msg::SelectTool{Tool{ToolKind::CloneStamp}});
+             drive(app, msg::CanvasPressed{std::chrono::steady_clock::now(), coord(rng, W), coord(rng, H),
+                                           kModControl | kModAlt});
+             drive(app, msg::CanvasReleased{});
+             gesture(app, rng, ToolKind::CloneStamp);
+         }},
+        {"gradient", [](App& app, Rng& rng) { gesture(app, rng, ToolKind::Gradient); }},
+        {"text edited again",
+         [](App& app, Rng& rng) {
+             const auto text = first_of(app, mesk::protocol::LayerType::Text);
+             if (!text) return;
+             drive(app, msg::EditTextLayer{*text});
+             drive(app, msg::InlineTextEditorAction{mesk::ui::EditorAction::Insert{pick(rng, 2) ? "o" : "!"}});
+             drive(app, msg::AcceptTextEdit{});
+         }},
+        {"text edit cancelled",
+         [](App& app, Rng&) {
+             const auto text = first_of(app, mesk::protocol::LayerType::Text);
+             if (!text) return;
+             drive(app, msg::EditTextLayer{*text});
+             drive(app, msg::InlineTextEditorAction{mesk::ui::EditorAction::Insert{"zz"}});
+             drive(app, msg::CancelTextEdit{});
+         },
+         true},
+        {"vector shapes",
+         [](App& app, Rng& rng) {
+             const ToolKind tools[] = {ToolKind::VectorRect, ToolKind::VectorCircle, ToolKind::VectorStar};
+             shape(app, rng, tools[pick(rng, 3)]);
+         }},
+        {"vector boolean",
+         [](App& app, Rng& rng) {
+             const std::size_t n = active_shapes(app);
+             if (n < 2) return;
+             app.update(msg::SelectTool{Tool{ToolKind::VectorSelect}});
+             const std::size_t a = pick(rng, n);
+             drive(app, msg::SetBooleanOperandA{a});
+             drive(app, msg::SetBooleanOperandB{(a + 1 + pick(rng, n - 1)) % n});
+             drive(app, msg::PathBoolean{std::uint8_t(pick(rng, 4))});
+         }},
+        {"vector shape moved, flipped, deleted",
+         [](App& app, Rng& rng) {
+             const std::size_t n = active_shapes(app);
+             if (n == 0) return;
+             app.update(msg::SelectTool{Tool{ToolKind::VectorSelect}});
+             drive(app, msg::SelectShape{pick(rng, n)});
+             const mesk::ui::Msg edits[] = {msg::FlipShapeHorizontal{}, msg::FlipShapeVertical{}, msg::MoveShapeUp{},
+                                           msg::DeleteSelectedShape{}, msg::SetShapeRotation{float(pick(rng, 90))},
+                                           msg::SetShapeFill{true}};
+             drive(app, edits[pick(rng, 6)]);
+             drive(app, msg::SliderReleased{});
+             drive(app, msg::SelectShape{std::nullopt});
+         }},
+        {"align layer",
+         [](App& app, Rng& rng) {
+             const char* edges[] = {"left", "right", "top", "center"};
+             menu(app, MenuAction::align_layer(edges[pick(rng, 4)]));
+         }},
         {"text",
          [](App& app, Rng& rng) {
              app.update(msg::SelectTool{Tool{ToolKind::Text}});
@@ -261,14 +625,18 @@ const std::vector<Step>& edits() {
 }
 
 // Messages that change the document on purpose without a history entry, and
-// why; none of them is among the steps above.
+// why:
 // - ToggleLayerLock: the lock guards a layer against edits; it is a property
-//   of the record, not an edit, so it marks the document but records nothing.
+//   of the record, not an edit, so it marks the document but records nothing
+//   (not among the steps above).
 // - ToggleLayerCollapsed: how the Layers panel shows a group.
-// - The selection messages (SelectRect*, Lasso*, MagicWand, Deselect ...): the
-//   selection is not stored in the file and has its own undo steps.
+// - The selection messages (SelectRect*, Lasso*, MagicWand, Deselect, Select
+//   > Modify ...): the selection is not stored in the file and has its own
+//   undo steps. They are among the steps, as changes of nothing the history
+//   holds, because the edits after them work inside the selection.
 // - The previews of the filter, tone and Layer Style dialogs: they write to the
-//   layer until OK records one entry or Cancel puts the layer back.
+//   layer until OK records one entry or Cancel puts the layer back; a step
+//   ends each preview it starts.
 
 struct Checker {
     App& app;
@@ -298,7 +666,8 @@ struct Checker {
         const DocumentState now = capture(app);
         const auto& known = at_position[cursor()];
         if (known) {
-            EXPECT_TRUE(now == *known) << "the document at position " << cursor() << " after " << after;
+            EXPECT_TRUE(now == *known) << "the document at position " << cursor() << " after " << after << "\n"
+                                          << difference(*known, now);
         }
         expect_mark(now, after);
     }
@@ -306,7 +675,7 @@ struct Checker {
 
 TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
     const auto dir = scratch_dir("history-invariants");
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
         App app = app_with_canvas(W, H);
@@ -317,7 +686,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
         check.at_position[-1] = check.saved;
         std::string trail;
 
-        for (int n = 0; n < 28; ++n) {
+        for (int n = 0; n < 40; ++n) {
             const std::size_t roll = pick(rng, 20);
             if (roll < 3) {
                 trail += "undo; ";
@@ -357,7 +726,8 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             const DocumentState after = capture(app);
             const std::int32_t c1 = check.cursor();
             if (step.taken_back) {
-                EXPECT_TRUE(after == before) << "a step taken back changed the document: " << trail;
+                EXPECT_TRUE(after == before) << "a step taken back changed the document: " << trail << "\n"
+                                             << difference(before, after);
                 EXPECT_EQ(c1, c0) << "a step taken back moved the history: " << trail;
                 const auto& history = app.active_tab().engine.document.history;
                 // No entry is left; the redo steps may go, as after any step that writes.
@@ -369,7 +739,8 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
                 if (history.size() != names.size())
                     check.at_position.erase(check.at_position.upper_bound(c0), check.at_position.end());
             } else if (app.active_tab().engine.document.history.pushes() == pushes) {
-                EXPECT_TRUE(after == before) << "a change without a history entry: " << trail;
+                EXPECT_TRUE(after == before) << "a change without a history entry: " << trail << "\n"
+                                             << difference(before, after);
                 EXPECT_EQ(app.active_tab().unsaved(), marked) << "a step that changed nothing moved the mark: " << trail;
             } else {
                 // The redo tail is gone; positions a multi-entry step passed

@@ -242,6 +242,71 @@ TEST(SaveChecks, AClosesSaveAsksTooAndCancelKeepsTheDocument) {
     EXPECT_FALSE(app.open_dialog.is_open());
 }
 
+// A document with its own file and unsaved work, among other tabs: a Save As
+// that cannot write, the close prompt's Cancel and opening its file again all
+// keep the work, the file and the mark; the close that saves writes the work.
+TEST(WorkKept, FailedSaveAsCancelledCloseAndReopenKeepTheEdits) {
+    auto dir = scratch_dir("work-kept");
+    const fs::path png = write_png(dir / "picture.png", 20, 10);
+    App app = boot();
+    open_file(app, png);
+    app.update(msg::NewDocument{30, 30});
+    app.update(msg::SwitchDocument{1});
+    test::finish_work(app, app.update(msg::MenuCommand{MenuAction(MenuAction::InvertNegative)}));
+    const std::uint64_t serial = app.active_tab().serial;
+    const mesk::PixelBytes edited = app.active_tab().engine.document.layers.at(0).pixels;
+    const std::size_t entries = app.active_tab().engine.document.history.size();
+    ASSERT_EQ(entries, 1u);
+    ASSERT_TRUE(app.active_tab().unsaved());
+    const auto file = bytes_of(png);
+    const auto kept = [&](const char* after) {
+        ASSERT_EQ(app.documents.size(), 3u) << after;
+        const DocumentTab* tab = app.document_by_serial(serial);
+        ASSERT_TRUE(tab) << after;
+        EXPECT_EQ(tab->path, png) << after;
+        EXPECT_TRUE(tab->unsaved()) << after;
+        EXPECT_EQ(tab->engine.document.history.size(), entries) << after;
+        EXPECT_EQ(tab->engine.document.layers.at(0).pixels, edited) << after;
+        EXPECT_EQ(bytes_of(png), file) << after;
+    };
+
+    // Save As into a place no one may write (root included): the window says
+    // so, and the tab keeps its own file.
+    ui::Task dialog = app.update(msg::SaveAs{});
+    auto answer = ui::answer_file_dialog(dialog, fs::path("/proc/mesk-nowhere/picture.png"));
+    ASSERT_TRUE(answer);
+    test::finish_work(app, app.update(std::move(*answer)));
+    EXPECT_EQ(app.open_dialog.kind, DialogKind::SaveError);
+    ASSERT_TRUE(app.save_failure);
+    EXPECT_FALSE(app.save_failure->error.empty());
+    kept("a failed Save As");
+    app.update(msg::CloseDialog{});
+
+    // Closing asks; Cancel keeps the tab as it was.
+    app.update(msg::SwitchDocument{2});
+    test::finish_work(app, app.update(msg::CloseDocument{1}));
+    ASSERT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
+    app.update(msg::CloseDialog{});
+    EXPECT_FALSE(app.pending_close);
+    kept("a cancelled close");
+
+    // Opening the file again shows the tab with its edits, not the file.
+    app.update(msg::SwitchDocument{2});
+    open_file(app, png);
+    EXPECT_EQ(app.active_tab().serial, serial);
+    kept("opening the file again");
+
+    // The close that saves writes the edits.
+    test::finish_work(app, app.update(msg::CloseDocument{app.active_document}));
+    ASSERT_EQ(app.open_dialog.kind, DialogKind::UnsavedChanges);
+    test::finish_work(app, app.update(msg::DialogConfirm{}));
+    EXPECT_EQ(app.documents.size(), 2u);
+    EXPECT_FALSE(app.document_by_serial(serial));
+    auto written = mesk::io::load_image(png);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->pixels, edited);
+}
+
 TEST(SaveChecks, WhatAFlatPictureLoses) {
     auto engine = mesk::engine_api::Engine::create("t", 4, 4, true);
     ASSERT_TRUE(engine);

@@ -108,10 +108,13 @@ ui::Task filters(App& app, msg::SetFilterPreview& m) {
     app.filter_preview_pending = false;
     app.filter_preview_on = m.on;
     if (m.on) {
-        // A layer that cannot be painted shows no preview.
+        // A layer that cannot be painted shows no preview, and a slider's
+        // release must not filter it either.
         if (!active_layer_paintable(app) || !app.stash_layer_preview() ||
-            app.selected_filter == FilterDialogKind::None)
+            app.selected_filter == FilterDialogKind::None) {
+            app.filter_preview_on = false;
             return ui::Task::none();
+        }
         app.active_tab().engine.apply_filter_without_history(filter_id(app.selected_filter), params_copy(app));
     } else {
         app.restore_layer_preview();

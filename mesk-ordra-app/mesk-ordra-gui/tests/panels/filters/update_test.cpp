@@ -44,9 +44,15 @@ TEST(SelectFilter, ALockedLayerLeavesThePreviewOff) {
     app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
     EXPECT_FALSE(app.filter_preview_on);
     EXPECT_FALSE(app.layer_preview_stash);
-    EXPECT_TRUE(app.update(msg::SetFilterPreview{true}).is_none());
-    // Apply changes nothing and says why in the window.
     const Pixels before = layer_pixels(app);
+    EXPECT_TRUE(app.update(msg::SetFilterPreview{true}).is_none());
+    // The preview stays off: a slider's release there filters nothing.
+    EXPECT_FALSE(app.filter_preview_on);
+    app.update(param("gaussian_blur", {{"radius", 3.0}}));
+    app.update(msg::DockFloatingDropped{});
+    EXPECT_EQ(layer_pixels(app), before);
+    EXPECT_FALSE(app.active_tab().unsaved());
+    // Apply changes nothing and says why in the window.
     app.update(msg::ApplyFilter{});
     EXPECT_EQ(layer_pixels(app), before);
     EXPECT_FALSE(app.active_tab().unsaved());

@@ -349,6 +349,26 @@ TEST(LayerMasks, AMaskStepRightAfterAStrokeKeepsTheStroke) {
     }
 }
 
+// A mask being edited, then a new layer: the next stroke paints the new
+// layer's pixels, as on any layer without a mask; none is made for it.
+TEST(LayerMasks, ANewLayerAfterAMaskEditTakesTheStrokeOnItsPixels) {
+    App app = test::app_with_canvas(40, 30);
+    DocumentTab& tab = app.active_tab();
+    app.update(msg::AddLayerMask{tab.engine.document.layers.at(0).id});
+    ASSERT_TRUE(tab.engine.editing_mask());
+    app.update(msg::AddLayer{});
+    EXPECT_FALSE(tab.engine.editing_mask());
+    app.update(msg::SelectTool{test::Tool{test::ToolKind::Brush}});
+    test::press(app, 5, 5);
+    test::drag(app, 30, 20);
+    app.update(msg::CanvasReleased{});
+    while (tab.engine.has_finished_strokes()) app.update(msg::PollFinishedStrokes{});
+    const auto& added = tab.engine.document.layers.at(1);
+    EXPECT_FALSE(added.mask);
+    EXPECT_TRUE(std::ranges::any_of(added.pixels, [](std::uint8_t v) { return v != 0; }));
+    EXPECT_TRUE(tab.engine.document.history.names().back().starts_with("Brush Stroke"));
+}
+
 TEST(LayerMasks, RemovingAnotherLayersMaskMakesItActive) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
