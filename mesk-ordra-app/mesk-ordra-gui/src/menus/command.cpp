@@ -150,6 +150,9 @@ ui::Task document_action(App& app, const MenuAction& action) {
         if (auto moved = tab.engine.align_active_layer(align_kind(action.text())); !moved) {
             show_failure(app, "Align Layer failed: " + moved.error());
             return app.finish_update();
+        } else if (!*moved) {
+            // Already in place (or nothing to move): the document is as it was.
+            return app.finish_update();
         }
         return refresh(app);
     case K::SelectAll: return handled_as<group::Selection>(app, msg::SelectAll{});

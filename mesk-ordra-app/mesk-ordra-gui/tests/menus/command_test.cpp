@@ -342,7 +342,7 @@ TEST(MenuCommand, DeleteGoesThroughTheLayerCommandAndMarksTheDocument) {
     EXPECT_TRUE(tab.unsaved());
 }
 
-TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
+TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsavedOnlyWhenTheyChangeIt) {
     struct Case {
         const char* word;
         std::uint32_t x;  // where the block's left column lands
@@ -360,6 +360,14 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
         EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 3)[3], 255) << c.word;
         EXPECT_TRUE(engine.undo()) << c.word;
         EXPECT_EQ(layer_pixels(app, 1), block) << c.word;
+    }
+    // A layer already against the edge (here, one that fills the canvas)
+    // does not move: no entry, and the document stays as saved.
+    for (const char* word : {"left", "right", "top", "bottom", "center", "middle"}) {
+        App app = app_with_canvas(6, 6);
+        run(app, MenuAction::align_layer(word));
+        EXPECT_EQ(history_size(app), 0u) << word;
+        EXPECT_FALSE(app.active_tab().unsaved()) << word;
     }
     {
         App app = app_with_canvas(6, 6);
