@@ -147,6 +147,20 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
     }
 }
 
+std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifiers modifiers) {
+    std::optional<ui::Msg> m = keyboard_shortcut_message(key, modifiers);
+    if (!m) return m;
+    if (const auto* command = m->as<msg::MenuCommand>())
+        return command->action.needs_document() ? std::nullopt : std::move(m);
+    const bool needs_document = m->as<msg::Undo>() || m->as<msg::Redo>() || m->as<msg::Save>() ||
+                                m->as<msg::SaveAs>() || m->as<msg::Copy>() || m->as<msg::Cut>() ||
+                                m->as<msg::Paste>() || m->as<msg::PasteAsNewLayer>() || m->as<msg::SelectAll>() ||
+                                m->as<msg::Deselect>() || m->as<msg::InvertSelection>() ||
+                                m->as<msg::ClearSelectedPixels>();
+    if (needs_document) return std::nullopt;
+    return m;
+}
+
 std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers) {
     if (key.is(ui::NamedKey::Escape)) return msg::EscapePressed{};
     return std::nullopt;

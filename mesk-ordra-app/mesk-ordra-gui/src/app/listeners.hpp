@@ -25,6 +25,10 @@ std::optional<ui::Msg> keyboard_shortcut_message(const ui::Key& key, ui::Modifie
 // The rows of that table held with Command, and F11 and F12: what the Text
 // tool keeps, since its plain keys are typing.
 std::optional<ui::Msg> command_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
+// The shortcut table over the welcome card: the keys of commands that need a
+// document (save, undo, clipboard, selection, layer) do nothing there, as
+// their menu entries are disabled; new, open, tools and the window remain.
+std::optional<ui::Msg> welcome_shortcut_message(const ui::Key& key, ui::Modifiers modifiers);
 // Escape.
 std::optional<ui::Msg> escape_key_message(const ui::Key& key, ui::Modifiers modifiers);
 

@@ -73,7 +73,9 @@ ui::Subscription App::subscription() const {
     // A dragged dialog follows the pointer over widgets that take its moves too.
     conditions.dock_drag = dock.header_press || dock.pane_drag || dock.floating_drag || dialog_dragging;
     const ActiveListeners active = active_listeners(conditions);
-    if (active.keyboard_shortcuts)
+    if (active.keyboard_shortcuts && show_welcome)
+        entries.push_back(key_press_listener("welcome_shortcut_message", welcome_shortcut_message));
+    else if (active.keyboard_shortcuts)
         entries.push_back(key_press_listener("keyboard_shortcut_message", keyboard_shortcut_message));
     if (active.command_shortcuts)
         entries.push_back(key_press_listener("command_shortcut_message", command_shortcut_message));

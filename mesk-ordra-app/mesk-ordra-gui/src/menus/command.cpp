@@ -151,7 +151,7 @@ ui::Task document_action(App& app, const MenuAction& action) {
             show_failure(app, "Align Layer failed: " + moved.error());
             return app.finish_update();
         } else if (!*moved) {
-            // Already at that edge: no entry, and the mark stays as it was.
+            // Already in place (or nothing to move): the document is as it was.
             return app.finish_update();
         }
         return refresh(app);
@@ -193,6 +193,9 @@ ui::Task run_command(App& app, const MenuAction& action) {
     app.open_menu.reset();
     app.open_submenu = kNoSubmenu;
     app.canvas_context_menu.reset();
+    // The palette and other senders reach here too: over the welcome
+    // placeholder a document command has no document to act on.
+    if (app.show_welcome && action.needs_document()) return app.finish_update();
 
     switch (action.kind()) {
     case K::New: return ready(msg::OpenDialog{DialogKind::NewImage});

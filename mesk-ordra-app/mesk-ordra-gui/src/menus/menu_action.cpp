@@ -19,6 +19,24 @@ MenuAction MenuAction::toggle_panel(PanelId panel) { return {TogglePanel, panel}
 MenuAction MenuAction::tool(protocol::Tool tool) { return {Tool, tool}; }
 MenuAction MenuAction::theme(ThemePreset preset) { return {Theme, preset}; }
 
+bool MenuAction::needs_document() const {
+    const auto within = [this](Kind first, Kind last) { return kind_ >= first && kind_ <= last; };
+    switch (kind_) {
+    case Save:
+    case SaveAs:
+    case Export:
+    case GaussianBlur5px:
+    case MosaicPixelate8px:
+    case UnsharpMask: return true;
+    case SelectionMode: return false;  // a tool setting
+    default:
+        // History and clipboard to Free Transform, the Image, Layer and
+        // Select commands, and the filters.
+        return within(StepBackward, FreeTransform) || within(CanvasSize, LoadSelection) ||
+               within(Filter, TextureFilter);
+    }
+}
+
 MenuAction MenuAction::filter(Kind kind, std::string filter_id) {
     if (kind < Filter || kind > TextureFilter) {
         std::fprintf(stderr, "MenuAction::filter called with kind %u\n", static_cast<unsigned>(kind));

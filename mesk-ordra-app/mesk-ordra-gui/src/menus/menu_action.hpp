@@ -153,6 +153,11 @@ public:
     std::string_view text() const;
     // The tool of kind 88; the default tool for other kinds.
     protocol::Tool chosen_tool() const;
+    // The command reads or changes the shown document (saving, history,
+    // clipboard, image, layer, selection and filter commands). While the
+    // welcome placeholder stands in for a document these are disabled and
+    // do nothing: the blank document behind it is not the user's.
+    bool needs_document() const;
 
     friend bool operator==(const MenuAction&, const MenuAction&) = default;
     friend std::string menu_action_text(const MenuAction& action);

@@ -21,6 +21,11 @@ std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files
 
     // Tidying comes last, so the builders may place separators and headings
     // without looking at what follows them.
+    // Over the welcome placeholder nothing acts on the blank document behind it.
+    if (!document_shown)
+        for (auto& menu : items)
+            for (MenuItem& item : menu)
+                if (item.command && item.command->needs_document()) item.enabled = false;
     const auto& titles = menu_titles(language);
     std::vector<Menu> model;
     model.reserve(kMenuCount);

@@ -21,7 +21,8 @@ namespace mesk::ordra_gui::menus {
 // Recent section (the first ten). `document_shown`: the canvas shows a
 // document, not the welcome placeholder. `editable_raster_layer`: a document
 // is shown and its active layer is an unlocked raster layer without an
-// adjustment. The two flags decide the enabled states of Image and Layer.
+// adjustment. The two flags decide the enabled states of Image and Layer;
+// without a document shown every command that needs one is disabled too.
 std::vector<Menu> build_menu_model(std::span<const RecentFileEntry> recent_files, bool document_shown,
                                    bool editable_raster_layer, MenuLanguage language);
 

@@ -136,7 +136,10 @@ ui::Element dropdown_view(const MenuItem& item, bool checked, const ThemePalette
     ui::Element arrow = row_text(item.has_submenu ? "\u203A" : "", m.small_text_size, p.list_text_secondary, m)
                             .width(ui::Length::fixed(kArrowWidth))
                             .align_x(ui::Alignment::End);
-    return ui::row(std::move(check), std::move(label), std::move(shortcut), std::move(arrow))
+    // The shortcuts line up at the right edge, apart from their labels
+    // ("Save As..." and "Ctrl+Shift+S" would otherwise touch).
+    return ui::row(std::move(check), std::move(label), ui::Space(kFill, ui::Length::shrink()), std::move(shortcut),
+                   std::move(arrow))
         .spacing(0.0f)
         .height(kFill)
         .align_y(ui::Alignment::Center);

@@ -278,6 +278,41 @@ TEST(Listeners, ActivationFollowsTheState) {
     for (const Case& c : cases) EXPECT_EQ(active_listeners(c.when), c.active) << c.what;
 }
 
+// Over the welcome card the keys of document commands reach nothing; the
+// others work as ever.
+TEST(Listeners, TheWelcomeCardTakesOnlyTheKeysThatNeedNoDocument) {
+    struct Case {
+        Key key;
+        std::uint32_t mods;
+        bool passes;
+    };
+    const Case cases[] = {
+        {ch("z"), C, false},          {ch("z"), C | S, false}, {ch("s"), C, false}, {ch("s"), C | S, false},
+        {ch("v"), C, false},          {ch("v"), C | S, false}, {ch("c"), C, false}, {ch("x"), C, false},
+        {ch("a"), C, false},          {ch("d"), C, false},     {ch("i"), C | S, false},
+        {named(NamedKey::Delete), 0, false},                  {ch("g"), C, false}, {ch("e"), C, false},
+        {ch("i"), C | A, false},      {ch("t"), C | A, false}, {named(NamedKey::F5), S, false},
+        {ch("n"), C, true},           {ch("o"), C, true},      {ch("k"), C, true},  {ch("b"), 0, true},
+        {ch("x"), 0, true},           {named(NamedKey::F11), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.character + " " + std::to_string(static_cast<int>(c.key.named)));
+        ASSERT_TRUE(keyboard_shortcut_message(c.key, Modifiers{c.mods}));
+        EXPECT_EQ(welcome_shortcut_message(c.key, Modifiers{c.mods}).has_value(), c.passes);
+    }
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto listens = [&](const std::string& name) {
+        const Subscription sub = app.subscription();
+        return std::ranges::any_of(sub.recipes(), [&](const auto& r) { return r.identity == "listen:" + name; });
+    };
+    app.show_welcome = true;
+    EXPECT_TRUE(listens("welcome_shortcut_message"));
+    EXPECT_FALSE(listens("keyboard_shortcut_message"));
+    app.show_welcome = false;
+    EXPECT_FALSE(listens("welcome_shortcut_message"));
+    EXPECT_TRUE(listens("keyboard_shortcut_message"));
+}
+
 TEST(Listeners, TheApplicationInstallsThemByItsState) {
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     auto listens = [&](const std::string& name) {

@@ -7,6 +7,7 @@
 #include "files/brush_import.hpp"
 #include "messages/all.hpp"
 #include "rendered_now.hpp"
+#include "menus/menu_model.hpp"
 
 #include <mesk/support/log.hpp>
 #include <mesk/ui/file_dialog.hpp>
@@ -182,6 +183,44 @@ TEST(MenuCommand, StartScreenGuardsLeaveEverythingAlone) {
     }
 }
 
+// Over the welcome placeholder the commands that act on a document are
+// disabled, and reaching them anyway (the palette, a stale menu) leaves the
+// blank document behind the placeholder untouched and sends nothing on.
+TEST(MenuCommand, DocumentCommandsOverTheWelcomeCardAreDisabledAndDoNothing) {
+    const auto model = menus::build_menu_model({}, false, false, MenuLanguage::English);
+    std::size_t document_commands = 0;
+    for (const Menu& menu : model)
+        for (const MenuItem& item : menu.items) {
+            if (!item.command) continue;
+            const std::string name = menu.title + " > " + item.label;
+            if (!item.command->needs_document()) {
+                EXPECT_TRUE(item.enabled) << name;
+                continue;
+            }
+            ++document_commands;
+            EXPECT_FALSE(item.enabled) << name;
+            App app = app_with_canvas(8, 8);
+            select_rect(app, 1, 1, 4, 4);
+            app.show_welcome = true;
+            const ui::Task task = run(app, *item.command);
+            EXPECT_FALSE(single_message(task)) << name;
+            EXPECT_FALSE(app.open_dialog.is_open()) << name;
+            EXPECT_EQ(history_size(app), 0u) << name;
+            EXPECT_FALSE(app.active_tab().unsaved()) << name;
+            EXPECT_TRUE(app.show_welcome) << name;
+        }
+    EXPECT_GT(document_commands, 80u);
+    // What needs no document stays at hand on the welcome card.
+    for (const MenuAction& action : {MenuAction(K::New), MenuAction(K::Open), MenuAction(K::Preferences),
+                                     MenuAction(K::ZoomIn), MenuAction(K::About),
+                                     MenuAction::selection_mode(SelectionCombineMode{})})
+        EXPECT_FALSE(action.needs_document()) << menu_action_text(action);
+    // With a document shown the same commands act as before.
+    App shown = app_with_canvas(8, 8);
+    run(shown, MenuAction(K::InvertNegative));
+    EXPECT_EQ(history_size(shown), 1u);
+}
+
 TEST(MenuCommand, FitTheAreaFitsTheCanvasInsideAMarginAndResetsThePan) {
     struct Case {
         std::uint32_t w, h;
@@ -342,7 +381,7 @@ TEST(MenuCommand, DeleteGoesThroughTheLayerCommandAndMarksTheDocument) {
     EXPECT_TRUE(tab.unsaved());
 }
 
-TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
+TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsavedOnlyWhenTheyChangeIt) {
     struct Case {
         const char* word;
         std::uint32_t x;  // where the block's left column lands
@@ -360,6 +399,14 @@ TEST(MenuCommand, AlignAndStrokeMarkTheDocumentUnsaved) {
         EXPECT_EQ(pixel(layer_pixels(app, 1), 6, c.x, 3)[3], 255) << c.word;
         EXPECT_TRUE(engine.undo()) << c.word;
         EXPECT_EQ(layer_pixels(app, 1), block) << c.word;
+    }
+    // A layer already against the edge (here, one that fills the canvas)
+    // does not move: no entry, and the document stays as saved.
+    for (const char* word : {"left", "right", "top", "bottom", "center", "middle"}) {
+        App app = app_with_canvas(6, 6);
+        run(app, MenuAction::align_layer(word));
+        EXPECT_EQ(history_size(app), 0u) << word;
+        EXPECT_FALSE(app.active_tab().unsaved()) << word;
     }
     {
         App app = app_with_canvas(6, 6);
@@ -516,14 +563,12 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
 TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {
     App app = app_with_canvas(7, 3);
     app.active_tab().name = "art.png";
-    app.show_welcome = true;
     run(app, K::Duplicate);
     ASSERT_EQ(app.documents.size(), 2u);
     EXPECT_EQ(app.active_document, 1u);
     EXPECT_EQ(app.active_tab().name, "art.png copy");
     EXPECT_FALSE(app.active_tab().path);
     EXPECT_EQ(layer_pixels(app), app.documents[0].engine.document.layers[0].pixels);
-    EXPECT_FALSE(app.show_welcome);
 }
 
 TEST(MenuCommand, RotationsReselectAndInverseChangeTheDocument) {

@@ -115,7 +115,9 @@ const std::vector<Row>& filter_rows() {
 TEST(FilterMenu, RowsInOrder) {
     const std::vector<Row>& rows = filter_rows();
     for (const bool raster : {false, true}) {
-        const std::vector<Menu> model = test::build_model({}, raster, raster);
+        // Over a shown document the rows do not depend on the layer; over the
+        // welcome card every filter is disabled (MenuCommand tests).
+        const std::vector<Menu> model = test::build_model({}, true, raster);
         const std::vector<MenuItem>& items = test::menu(model, MenuId::Filter).items;
         ASSERT_EQ(items.size(), rows.size());
         std::size_t headings = 0, separators = 0, leaves = 0;

@@ -77,9 +77,9 @@ TEST(MenuModel, RecentFileNamesAreShownAsStored) {
 
 TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
     // Per position: 'a' always enabled, 'd' with a document shown, 'r' with an
-    // editable raster layer, '-' a separator.
+    // editable raster layer of a shown document, '-' a separator.
     const std::string image = "drrrr-r-dddddddd-rdr";
-    const std::string layer = "ara-a-aaaaaaa-aa";
+    const std::string layer = "drd-d-ddddddd-dd";
     const auto expect_states = [](const std::vector<MenuItem>& items, const std::string& states, bool doc,
                                   bool raster) {
         ASSERT_EQ(items.size(), states.size());
@@ -87,7 +87,8 @@ TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
             SCOPED_TRACE(items[i].label);
             const char s = states[i];
             EXPECT_EQ(items[i].kind == MenuItemKind::Separator, s == '-');
-            EXPECT_EQ(items[i].enabled, s == 'a' || (s == 'd' && doc) || (s == 'r' && raster));
+            // A raster layer counts only on a shown document.
+            EXPECT_EQ(items[i].enabled, s == 'a' || (s == 'd' && doc) || (s == 'r' && raster && doc));
         }
     };
     for (const bool doc : {false, true})
@@ -100,11 +101,13 @@ TEST(MenuModel, EnabledStatesFollowTheTwoFlags) {
             for (const MenuId id : {MenuId::File, MenuId::Edit, MenuId::Tools, MenuId::Select, MenuId::Filter,
                                     MenuId::View, MenuId::Window, MenuId::More})
                 for (const MenuItem& item : menu(model, id).items)
-                    EXPECT_EQ(item.enabled, item.kind == MenuItemKind::Action) << item.label;
+                    EXPECT_EQ(item.enabled,
+                              item.kind == MenuItemKind::Action && (doc || !item.command->needs_document()))
+                        << item.label;
             // The submenus' leaves need the raster layer, even Mode's, whose
             // opener only needs a document.
-            expect_states(build_submenu(menus::kModeSubmenu, raster), "rrrrr", doc, raster);
-            expect_states(build_submenu(menus::kAdjustmentsSubmenu, raster), "rrrrr-rrr", doc, raster);
+            expect_states(build_submenu(menus::kModeSubmenu, raster), "rrrrr", true, raster);
+            expect_states(build_submenu(menus::kAdjustmentsSubmenu, raster), "rrrrr-rrr", true, raster);
         }
 }
 

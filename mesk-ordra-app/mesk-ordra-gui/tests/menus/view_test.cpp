@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace mesk::ordra_gui::menus {
 namespace {
@@ -91,6 +92,31 @@ TEST(MenuBar, DropdownLinesUpWithItsTitle) {
     const std::vector<std::uint8_t> visible{0, 1, 9};
     const float more = title_bar::menu_title_width("More", m.ui_text_size, m.menu_padding);
     EXPECT_FLOAT_EQ(dropdown_left(visible, 3, MenuLanguage::English, 1280, m), 4.0f + file + edit + more + 9.0f);
+}
+
+// Every shortcut ends at the same right edge and stands clear of its label.
+TEST(MenuBar, ShortcutsLineUpAtTheRightApartFromTheirLabels) {
+    const auto overlay = menu_bar(input(MenuId::File));
+    ASSERT_TRUE(overlay);
+    test::UiDriver driver({1280, 800}, *overlay);
+    std::vector<std::pair<std::string, ui::Rect>> runs;
+    const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
+        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+        if (n.label && !n.label->empty())
+            runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
+        for (const ui::Node& c : n.children) walk(c, here);
+    };
+    walk(driver.ui.layout(), {0, 0});
+    const auto find = [&](std::string_view text) {
+        const auto it = std::ranges::find(runs, text, &std::pair<std::string, ui::Rect>::first);
+        EXPECT_NE(it, runs.end()) << text;
+        return it == runs.end() ? ui::Rect{} : it->second;
+    };
+    const ui::Rect save_as = find("Save As..."), save_as_keys = find("Ctrl+Shift+S");
+    const ui::Rect save_keys = find("Ctrl+S"), new_keys = find("Alt+Ctrl+N");
+    EXPECT_GE(save_as_keys.x - save_as.right(), 8.0f);
+    EXPECT_NEAR(save_as_keys.right(), save_keys.right(), 0.5f);
+    EXPECT_NEAR(new_keys.right(), save_keys.right(), 0.5f);
 }
 
 TEST(MenuBar, MoreGathersTheHiddenMenusUnderHeadings) {

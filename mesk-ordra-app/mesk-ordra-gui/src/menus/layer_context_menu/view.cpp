@@ -74,7 +74,11 @@ std::vector<Line> menu_lines(const Input& in) {
     return lines;
 }
 
-float menu_height(std::size_t lines) { return kLineHeight * static_cast<float>(lines) + 8.0f; }
+float menu_height(std::span<const Line> lines) {
+    float height = 2.0f * kPanelPadding;
+    for (const Line& line : lines) height += line.label.empty() ? kSeparatorHeight : kEntryHeight;
+    return height;
+}
 
 ui::Element item_button(std::string label, ui::Msg message, const ThemePalette& p) {
     return ui::button(ui::text(std::move(label)).size(13.0f).line_height(ui::LineHeight::relative(1.3f)))
@@ -90,16 +94,19 @@ ui::Element separator(const ThemePalette& p) {
 
 ui::Element view(const Input& in, float available_width, float available_height) {
     const std::vector<Line> lines = menu_lines(in);
-    const float wanted = menu_height(lines.size());
+    const float wanted = menu_height(lines);
     const layer_ui::MenuPlacement at =
         layer_ui::clamp_menu_origin(in.x, in.y, available_width, available_height, kMenuWidth, wanted, kMargin);
     ui::Column column = ui::column().spacing(0.0f).width(kFill);
     for (const Line& line : lines)
         column.push(line.label.empty() ? separator(in.palette) : item_button(line.label, line.message, in.palette));
-    ui::Element list = ui::scrollable(std::move(column)).height(ui::Length::fixed(std::min(wanted, at.max_height)));
+    // The panel is as tall as its lines; a window too short for them leaves
+    // the list scrolling inside what is left of it.
+    const float list_height = std::max(std::min(wanted, at.max_height) - 2.0f * kPanelPadding, 0.0f);
+    ui::Element list = ui::scrollable(std::move(column)).height(ui::Length::fixed(list_height));
     ui::Element panel = ui::container(std::move(list))
                             .width(ui::Length::fixed(kMenuWidth))
-                            .padding(ui::Padding(4.0f))
+                            .padding(ui::Padding(kPanelPadding))
                             .style(panel_style(in.palette));
     ui::Element placed = ui::container(std::move(panel))
                              .width(kFill)

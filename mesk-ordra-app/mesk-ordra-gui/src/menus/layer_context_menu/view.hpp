@@ -18,7 +18,11 @@
 namespace mesk::ordra_gui::layer_context_menu {
 
 inline constexpr float kMenuWidth = 220.0f;
-inline constexpr float kLineHeight = 31.0f;
+// An entry: a 13 px label at line height 1.3 with 6 px above and below; a
+// separator is a 1 px rule. The panel adds 4 px padding on every side.
+inline constexpr float kEntryHeight = 13.0f * 1.3f + 12.0f;
+inline constexpr float kSeparatorHeight = 1.0f;
+inline constexpr float kPanelPadding = 4.0f;
 
 struct Input {
     std::uint64_t layer_id = 0;
@@ -40,8 +44,8 @@ struct Line {
 // The lines for the layer, in order; the layer must be among the rows.
 std::vector<Line> menu_lines(const Input& input);
 
-// The menu's estimated height: 31 per line plus 8.
-float menu_height(std::size_t lines);
+// The panel's height: its entries and separators as drawn, plus its padding.
+float menu_height(std::span<const Line> lines);
 
 // The menu placed by the pointer within a window of the given size, over a
 // backdrop that closes it on a left or right press.

@@ -12,12 +12,26 @@ bool active_layer_can_apply(const App& app) {
     return !app.documents.empty() && app.active_tab().engine.active_layer_is_paintable().first;
 }
 
+std::string why_filters_cannot_apply(const App& app) {
+    if (active_layer_can_apply(app)) return {};
+    if (app.documents.empty()) return "No document is open.";
+    const auto& doc = app.active_tab().engine.document;
+    if (doc.active_layer >= doc.layers.size()) return "No layer is chosen.";
+    const auto& layer = doc.layers[doc.active_layer];
+    if (layer.locked) return "The layer is locked: unlock it to apply a filter.";
+    if (layer.adjustment) return "An adjustment layer has no pixels to filter.";
+    if (layer.layer_type == protocol::LayerType::Group)
+        return "A group has no pixels of its own: choose a layer inside it.";
+    return "Filters work on pixel, vector and text layers only.";
+}
+
 Input input(const App& app) {
     Input in;
     in.live_filter = app.selected_filter;
     in.params = app.filter_params.get();
     in.preview = app.filter_preview_on;
     in.can_apply = active_layer_can_apply(app);
+    in.why_not = why_filters_cannot_apply(app);
     in.palette = current_theme_palette(app.theme);
     in.expanded = &app.filter_groups_expanded;
     in.ui_font_size = app.settings.ui_font_size;

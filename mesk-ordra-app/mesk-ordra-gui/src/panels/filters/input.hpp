@@ -5,11 +5,16 @@
 #include "app/fwd.hpp"
 #include "panels/filters/view.hpp"
 
+#include <string>
+
 namespace mesk::ordra_gui::panels::filters {
 
 Input input(const App& app);
 // The active document's active layer can take a filter's pixels (false
 // without a document).
 bool active_layer_can_apply(const App& app);
+// Why the active layer cannot take a filter, in a sentence for the panel;
+// empty when it can.
+std::string why_filters_cannot_apply(const App& app);
 
 }  // namespace mesk::ordra_gui::panels::filters

@@ -99,27 +99,29 @@ std::optional<ui::Element> form_area(const Input& in) {
 }
 
 ui::Element controls(const Input& in, const TextSizes& sizes) {
-    ui::Element apply =
-        in.can_apply
-            ? ui::Element(ui::button(ui::text("Apply").font(in.ui_font).size(sizes.small))
-                              .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
-                              .style(panel_button_style(in.palette))
-                              .on_press(msg::ApplyFilter{}))
-            : ui::Element(ui::button(elided(ui::text("Apply (layer locked/type unsupported)").font(in.ui_font).size(sizes.small),
-                                            in.palette))
-                              .padding(ui::Padding(6.0f, 8.0f, 6.0f, 8.0f))
-                              .style(panel_button_style(in.palette)));
-    return ui::column(ui::checkbox("Preview", in.preview)
-                          .size(sizes.small)
-                          .spacing(8.0f)
-                          .on_toggle([](bool on) { return msg::SetFilterPreview{on}; }),
-                      ui::row(std::move(apply),
-                              ui::button(ui::text("Reset").font(in.ui_font).size(sizes.small))
-                                  .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
-                                  .style(panel_button_style(in.palette))
-                                  .on_press(msg::ResetFilterParams{}))
-                          .spacing(6.0f))
-        .spacing(3.0f);
+    // A layer that cannot take the filter leaves Apply disabled, and the
+    // reason is written out under the buttons, wrapped to the pane's width.
+    ui::Button apply = ui::button(ui::text("Apply").font(in.ui_font).size(sizes.small))
+                           .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                           .style(panel_button_style(in.palette));
+    if (in.can_apply) apply.on_press(msg::ApplyFilter{});
+    ui::Column column = ui::column(ui::checkbox("Preview", in.preview)
+                                       .size(sizes.small)
+                                       .spacing(8.0f)
+                                       .on_toggle([](bool on) { return msg::SetFilterPreview{on}; }),
+                                   ui::row(std::move(apply),
+                                           ui::button(ui::text("Reset").font(in.ui_font).size(sizes.small))
+                                               .padding(ui::Padding(6.0f, 12.0f, 6.0f, 12.0f))
+                                               .style(panel_button_style(in.palette))
+                                               .on_press(msg::ResetFilterParams{}))
+                                       .spacing(6.0f));
+    if (!in.can_apply)
+        column.push(ui::text(in.why_not.empty() ? std::string("This layer cannot take a filter.") : in.why_not)
+                        .font(in.ui_font)
+                        .size(sizes.small)
+                        .color(in.palette.text_secondary)
+                        .width(ui::Length::fill()));
+    return std::move(column).spacing(3.0f);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct Input {
     // The active layer can be filtered (exists, unlocked, no adjustment,
     // raster, vector or text).
     bool can_apply = false;
+    // Why it cannot, shown whole under the buttons while Apply is disabled.
+    std::string why_not;
     ThemePalette palette;
     const std::map<std::string, bool>* expanded = nullptr;  // a missing group is expanded
     float ui_font_size = 14;

@@ -50,7 +50,6 @@ TEST(LayerContextMenu, EntriesFollowTheLayer) {
     const V lone{"Hide Layer", "Lock Layer", "Rename", "-", "Group Layer", "-", "Add Mask", "Layer Style", "-",
                  "Add Adjustment Layer", "-", "Delete Layer"};
     EXPECT_EQ(labels(input({layer(1)}, 1)), lone);
-    EXPECT_FLOAT_EQ(menu_height(lone.size()), 380.0f);
 
     Input hidden_locked_masked = input({layer(1)}, 1);
     hidden_locked_masked.row.visible = false;
@@ -109,15 +108,15 @@ TEST(LayerContextMenu, StaysInsideTheWindowAndClosesOnAPressOutside) {
     };
     in.x = 990;
     in.y = 790;
-    EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{990.0f - 220.0f, 790.0f - 380.0f}));
+    EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{990.0f - 220.0f, 790.0f - menu_height(menu_lines(in))}));
     in.x = 5;
     in.y = 5;
     EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{8.0f, 8.0f}));
-    // A short window: the list scrolls within height - 16.
-    const ui::Element short_menu = view(in, 1000, 300);
+    // A short window: the panel keeps within height - 16 and its list scrolls.
+    const ui::Element short_menu = view(in, 1000, 200);
     const auto short_lists = ui::find_all<ui::Scrollable>(short_menu);
     ASSERT_EQ(short_lists.size(), 1u);
-    EXPECT_EQ(short_lists[0]->size().height, ui::Length::fixed(284.0f));
+    EXPECT_EQ(short_lists[0]->size().height, ui::Length::fixed(200.0f - 16.0f - 8.0f));
 
     in.x = 100;
     in.y = 100;
@@ -128,6 +127,40 @@ TEST(LayerContextMenu, StaysInsideTheWindowAndClosesOnAPressOutside) {
     EXPECT_EQ(hide->layer_id, 1u);
     EXPECT_TRUE(test::UiDriver::first<msg::CloseLayerContextMenu>(driver.click(600, 600)));
     EXPECT_TRUE(test::UiDriver::first<msg::CloseLayerContextMenu>(driver.click(600, 600, ui::MouseButton::Right)));
+}
+
+// Absolute rectangles of the laid-out nodes: the text runs by their text,
+// and every node of the given width.
+void collect(const ui::Node& node, ui::Point at, float width, std::vector<ui::Rect>& boxes,
+             std::vector<std::pair<std::string, ui::Rect>>& texts) {
+    const ui::Point here{at.x + node.position.x, at.y + node.position.y};
+    if (node.size.width == width) boxes.push_back(ui::Rect::from(here, node.size));
+    if (node.label)
+        texts.emplace_back(*node.label,
+                           ui::Rect{here.x + node.ink.x, here.y + node.ink.y, node.ink.width, node.ink.height});
+    for (const ui::Node& child : node.children) collect(child, here, width, boxes, texts);
+}
+
+// The panel ends just below its last entry, whatever mix of entries and
+// separators it holds: no empty band under "Delete Layer".
+TEST(LayerContextMenu, ThePanelIsAsTallAsItsEntries) {
+    const std::vector<LayerInfo> rows{layer(1), layer(2), layer(3), layer(4, LayerType::Raster, 9),
+                                      layer(9, LayerType::Group)};
+    for (const std::uint64_t id : {1u, 2u, 9u}) {
+        const Input in = input(rows, id);
+        test::UiDriver driver({1000, 800}, view(in, 1000, 800));
+        std::vector<ui::Rect> panels;
+        std::vector<std::pair<std::string, ui::Rect>> texts;
+        collect(driver.ui.layout(), {0, 0}, kMenuWidth, panels, texts);
+        ASSERT_FALSE(panels.empty());
+        const ui::Rect panel = panels.front();
+        ASSERT_FALSE(texts.empty());
+        const ui::Rect last = texts.back().second;
+        EXPECT_EQ(texts.back().first, id == 9 ? "Delete Group and Contents" : "Delete Layer");
+        // Below the last label: its entry's padding (6) and the panel's (4).
+        EXPECT_NEAR(panel.y + panel.height - (last.y + last.height), 10.0f, 1.5f) << "layer " << id;
+        EXPECT_NEAR(panel.height, menu_height(menu_lines(in)), 0.5f) << "layer " << id;
+    }
 }
 
 TEST(AdjustmentLayerPicker, OffersTheFourKindsAndCancel) {

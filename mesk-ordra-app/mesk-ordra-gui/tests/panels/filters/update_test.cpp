@@ -3,6 +3,7 @@
 // must land only in its own layer.
 #include "dispatch_fixture.hpp"
 #include "filter_param.hpp"
+#include "panels/filters/input.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,26 @@ TEST(SelectFilter, ALockedLayerLeavesThePreviewOff) {
     ASSERT_TRUE(app.status_message);
     EXPECT_EQ(app.status_message->text, "Filter needs an unlocked raster layer");
     EXPECT_TRUE(app.status_message->warning);
+}
+
+// The panel names what keeps the active layer from taking a filter.
+TEST(FiltersPanelInput, SaysWhyTheActiveLayerCannotTakeAFilter) {
+    App app = app_with_canvas(W, H);
+    auto reason = [&] { return panels::filters::input(app).why_not; };
+    EXPECT_TRUE(panels::filters::input(app).can_apply);
+    EXPECT_EQ(reason(), "");
+    auto& layer = app.active_tab().engine.document.layers[0];
+    layer.locked = true;
+    EXPECT_FALSE(panels::filters::input(app).can_apply);
+    EXPECT_EQ(reason(), "The layer is locked: unlock it to apply a filter.");
+    layer.locked = false;
+    layer.layer_type = mesk::protocol::LayerType::Group;
+    EXPECT_EQ(reason(), "A group has no pixels of its own: choose a layer inside it.");
+    layer.layer_type = mesk::protocol::LayerType::Mask;
+    EXPECT_EQ(reason(), "Filters work on pixel, vector and text layers only.");
+    layer.layer_type = mesk::protocol::LayerType::Raster;
+    layer.adjustment = mesk::protocol::Adjustment{mesk::protocol::adjustment::HueSaturation{}};
+    EXPECT_EQ(reason(), "An adjustment layer has no pixels to filter.");
 }
 
 TEST(SetFilterParam, StoresValuesAndMergesObjects) {

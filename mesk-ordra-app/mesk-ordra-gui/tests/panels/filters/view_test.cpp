@@ -2,10 +2,12 @@
 #include "view_finders.hpp"
 #include "panels/filters/view.hpp"
 #include "panels/panel_picture.hpp"
+#include "ui_driver.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/mouse_area.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/value_slider.hpp>
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -115,11 +119,13 @@ TEST(FiltersPanel, ApplyDependsOnlyOnTheActiveLayer) {
         SCOPED_TRACE(can);
         Input in = input(FilterDialogKind::None, can);
         in.preview = true;
+        if (!can) in.why_not = "The layer is locked: unlock it to apply a filter.";
         const ui::Element v = view(in);
-        const ui::Button* apply = ui::find_button(v, can ? "Apply" : "Apply (layer locked/type unsupported)");
+        const ui::Button* apply = ui::find_button(v, "Apply");
         ASSERT_TRUE(apply);
         EXPECT_EQ(apply->is_enabled(), can);
         if (can) EXPECT_TRUE(apply->message()->as<msg::ApplyFilter>());
+        EXPECT_EQ(ui::text_content(v).find("unlock it") != std::string::npos, !can);
         const ui::Button* reset = ui::find_button(v, "Reset");
         ASSERT_TRUE(reset && reset->message());
         EXPECT_TRUE(reset->message()->as<msg::ResetFilterParams>());
@@ -129,6 +135,31 @@ TEST(FiltersPanel, ApplyDependsOnlyOnTheActiveLayer) {
         const auto toggled = boxes[0]->toggle_message();
         ASSERT_TRUE(toggled && toggled->as<msg::SetFilterPreview>());
         EXPECT_FALSE(toggled->as<msg::SetFilterPreview>()->on);
+    }
+}
+
+// Why Apply is disabled reads whole in a narrow pane: it wraps under the
+// buttons instead of being cut inside the button.
+TEST(FiltersPanel, TheReasonApplyIsDisabledReadsWholeInANarrowPane) {
+    Input in = input(FilterDialogKind::None, false);
+    in.why_not = "A group has no pixels of its own: choose a layer inside it.";
+    for (const float width : {180.0f, 240.0f}) {
+        test::UiDriver driver({width, 600}, view(in));
+        std::vector<std::pair<std::string, ui::Rect>> runs;
+        const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
+            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+            if (n.label)
+                runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
+            for (const ui::Node& c : n.children) walk(c, here);
+        };
+        walk(driver.ui.layout(), {0, 0});
+        const auto reason = std::ranges::find(runs, in.why_not, &std::pair<std::string, ui::Rect>::first);
+        ASSERT_NE(reason, runs.end()) << width;
+        EXPECT_LE(reason->second.right(), width) << width;
+        EXPECT_GT(reason->second.height, 20.0f) << "wrapped onto more than one line at " << width;
+        for (const auto& [text, box] : runs) EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+        EXPECT_TRUE(ui::audit_layout(driver.ui.layout(), {0, 0, width, 600}).empty())
+            << ui::describe(ui::audit_layout(driver.ui.layout(), {0, 0, width, 600}));
     }
 }
 
