@@ -7,7 +7,9 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <cstring>
 #include <list>
+#include <vector>
 
 namespace mesk::ui {
 
@@ -88,6 +90,8 @@ struct RenderCaches {
     // are gone is swept on the next insertion.
     std::unordered_map<std::uint64_t, std::pair<std::weak_ptr<const RgbaPixels>, QImage>> images;
     std::unordered_map<std::uint64_t, SvgEntry> svgs;
+    // The buffer a primitive's software picture is drawn into.
+    QImage primitive_picture;
 };
 
 RenderCaches& thread_caches() {
@@ -363,24 +367,46 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     const Rect snapped{bounds.x + static_cast<float>((std::round(device.x()) - device.x()) / scale),
                        bounds.y + static_cast<float>((std::round(device.y()) - device.y()) / scale),
                        static_cast<float>(w) / scale, static_cast<float>(h) / scale};
-    QImage img(w, h, QImage::Format_RGBA8888_Premultiplied);
-    img.fill(Qt::transparent);
+    // The picture's buffer is kept from frame to frame: a frame that draws
+    // a few rectangles neither takes fresh pages nor clears the whole of it.
+    QImage& img = thread_caches().primitive_picture;
+    if (img.width() != w || img.height() != h || img.format() != QImage::Format_RGBA8888_Premultiplied)
+        img = QImage(w, h, QImage::Format_RGBA8888_Premultiplied);
+    if (img.isNull()) return;
     img.setDevicePixelRatio(scale);
-    // Only the pixels inside the painter's clip are worth working out: a
-    // frame that redraws a few rectangles leaves the rest as it was.
-    PhysicalRect visible{0, 0, w, h};
+    // Only the pixels inside the painter's clip are worth working out, each
+    // of its rectangles on its own (a frame of a moving outline asks for
+    // four thin ones around a box): a frame that redraws a few rectangles
+    // leaves the rest as it was.
+    const QRectF box(snapped.x, snapped.y, snapped.width, snapped.height);
+    std::vector<PhysicalRect> parts;
     if (painter.hasClipping()) {
-        const QRectF c = painter.clipBoundingRect().intersected(QRectF(snapped.x, snapped.y, snapped.width, snapped.height));
-        if (c.isEmpty()) return;
-        const int x0 = std::max(0, static_cast<int>(std::floor((c.x() - snapped.x) * scale)) - 1);
-        const int y0 = std::max(0, static_cast<int>(std::floor((c.y() - snapped.y) * scale)) - 1);
-        const int x1 = std::min(w, static_cast<int>(std::ceil((c.right() - snapped.x) * scale)) + 1);
-        const int y1 = std::min(h, static_cast<int>(std::ceil((c.bottom() - snapped.y) * scale)) + 1);
-        visible = PhysicalRect{x0, y0, x1 - x0, y1 - y0};
+        constexpr int kMostParts = 64;
+        const QRegion clip = painter.clipRegion();
+        std::vector<QRectF> rects;
+        if (clip.rectCount() <= kMostParts)
+            for (const QRect& r : clip) rects.emplace_back(r);
+        else rects.push_back(painter.clipBoundingRect());
+        for (const QRectF& r : rects) {
+            const QRectF c = r.intersected(box);
+            if (c.isEmpty()) continue;
+            const int x0 = std::max(0, static_cast<int>(std::floor((c.x() - snapped.x) * scale)) - 1);
+            const int y0 = std::max(0, static_cast<int>(std::floor((c.y() - snapped.y) * scale)) - 1);
+            const int x1 = std::min(w, static_cast<int>(std::ceil((c.right() - snapped.x) * scale)) + 1);
+            const int y1 = std::min(h, static_cast<int>(std::ceil((c.bottom() - snapped.y) * scale)) + 1);
+            if (x1 > x0 && y1 > y0) parts.push_back(PhysicalRect{x0, y0, x1 - x0, y1 - y0});
+        }
+        if (parts.empty()) return;
+    } else {
+        parts.push_back(PhysicalRect{0, 0, w, h});
     }
-    SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h},
-                          visible};
-    p->render_software(target, storage, snapped);
+    for (const PhysicalRect& part : parts) {
+        for (int y = part.y; y < part.y + part.height; ++y)
+            std::memset(img.scanLine(y) + static_cast<std::size_t>(part.x) * 4, 0, static_cast<std::size_t>(part.width) * 4);
+        SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h},
+                              part};
+        p->render_software(target, storage, snapped);
+    }
     painter.drawImage(QPointF(snapped.x, snapped.y), img);
 }
 

@@ -4,6 +4,7 @@
 #include <mesk/ui/file_dialog.hpp>
 #include <mesk/ui/flex.hpp>
 #include <mesk/ui/runtime.hpp>
+#include <mesk/ui/shader.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -14,6 +15,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 #include <variant>
 
@@ -340,6 +343,70 @@ TEST(RuntimeWindow, SoftwareWindowPaintsAndTakesScreenshots) {
     EXPECT_EQ(app.shot->rgba[i + 1], 0);
     runtime.push_message(Msg(App::Message(App::Start{window_ops::close()})));
     runtime.process();
+}
+
+// A primitive whose software path notes the part of its picture each call
+// is asked to work out.
+class NotingPrimitive final : public Primitive {
+public:
+    explicit NotingPrimitive(std::shared_ptr<std::vector<PhysicalRect>> asked) : asked_(std::move(asked)) {}
+    void render(GpuContext&, PrimitiveStorage&, const PhysicalRect&) override {}
+    void render_software(SoftwareTarget& t, PrimitiveStorage&, const Rect&) override { asked_->push_back(t.visible); }
+
+private:
+    std::shared_ptr<std::vector<PhysicalRect>> asked_;
+};
+
+struct NotingProgram {
+    std::shared_ptr<std::vector<PhysicalRect>> asked;
+    struct State {};
+    std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return std::make_shared<NotingPrimitive>(asked); }
+    std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
+        return {Status::Ignored, std::nullopt};
+    }
+};
+
+// A canvas that fills the window, with a thin frame of it drawn again and
+// again, as a moving outline asks.
+struct FrameApp {
+    using Message = std::variant<std::monostate>;
+    std::shared_ptr<std::vector<PhysicalRect>> asked = std::make_shared<std::vector<PhysicalRect>>();
+    std::vector<Rect> band{{40, 30, 200, 4}, {40, 126, 200, 4}, {40, 34, 4, 92}, {236, 34, 4, 92}};
+
+    Task update(Message) { return Task::none(); }
+    Element view() const { return shader(NotingProgram{asked}).width(Length::fill()).height(Length::fill()); }
+    Subscription subscription() const { return Subscription::repaint_every(5ms, band, "frame"); }
+};
+
+// The software surface works out only the rectangles a repaint asks for,
+// each on its own, not the box around them.
+TEST(RuntimeWindow, ARepaintOfAFrameWorksOutOnlyTheFrame) {
+    FrameApp app;
+    ProgramAdapter<FrameApp> program(app);
+    Runtime runtime(program, window_settings({300, 200}, false));
+    ASSERT_FALSE(runtime.uses_opengl());
+    runtime.show();
+    // The first frame draws the whole window; the repaints that follow draw
+    // only the frame.
+    // (Start-up events may bring another whole frame: a few repaints are let
+    // pass first.)
+    ASSERT_TRUE(runtime.wait_until([&] { return !app.asked->empty(); }, 30000ms));
+    for (int round = 0; round < 2; ++round) {
+        app.asked->clear();
+        ASSERT_TRUE(runtime.wait_until([&] { return app.asked->size() >= 8; }, 30000ms));
+    }
+    const auto near_band = [&](const PhysicalRect& r) {
+        // A pixel of margin on each side.
+        return std::any_of(app.band.begin(), app.band.end(), [&](const Rect& b) {
+            return r.x >= b.x - 2 && r.y >= b.y - 2 && r.x + r.width <= b.x + b.width + 2 &&
+                   r.y + r.height <= b.y + b.height + 2;
+        });
+    };
+    for (const PhysicalRect& r : *app.asked) {
+        EXPECT_GT(r.width, 0);
+        EXPECT_GT(r.height, 0);
+        EXPECT_TRUE(near_band(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
 }
 
 // A file dialog stands for the window while it is open: a shortcut or

@@ -3,6 +3,7 @@
 #include "gl_canvas_gpu.hpp"
 
 #include <mesk/ordra_canvas_core/canvas_shader.hpp>
+#include <mesk/support/parallel.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -106,30 +107,42 @@ void render_canvas_software(const CanvasFrame& f, ui::SoftwareTarget& t) {
             x_end = std::min(x_end, t.visible.x + t.visible.width);
             y_end = std::min(y_end, t.visible.y + t.visible.height);
         }
-        for (int py = y_begin; py < y_end; ++py) {
-            const float ly = (static_cast<float>(py - t.clip.y) + 0.5f) / t.scale;
-            const float cy = (ly - origin.y) / f.zoom;
-            if (!(cy >= 0) || cy >= static_cast<float>(f.canvas_h)) continue;
-            const auto iy = static_cast<std::size_t>(cy);
-            std::uint8_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
-            for (int px_ = x_begin; px_ < x_end; ++px_) {
-                const float lx = (static_cast<float>(px_ - t.clip.x) + 0.5f) / t.scale;
-                const float cx = (lx - origin.x) / f.zoom;
-                if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;
-                const std::size_t i = iy * f.canvas_w + static_cast<std::size_t>(cx);
-                canvas_shader::Rgba sample;
-                if (have_pixels) sample = sample_at(cx, cy);
-                const float m = mask ? (*mask)[i] / 255.0f : 0.0f;
-                canvas_shader::Rgba c = canvas_shader::shade_fragment(u, lx, ly, cx, cy, sample, m);
-                std::uint8_t* out = row + static_cast<std::size_t>(px_) * 4;
-                // Premultiplied, laid over what the target holds (source-over).
-                const float keep = 1.0f - c.a;
-                out[0] = to_byte(c.r * c.a + out[0] / 255.0f * keep);
-                out[1] = to_byte(c.g * c.a + out[1] / 255.0f * keep);
-                out[2] = to_byte(c.b * c.a + out[2] / 255.0f * keep);
-                out[3] = to_byte(c.a + out[3] / 255.0f * keep);
+        if (x_end <= x_begin || y_end <= y_begin) return;
+        // Rows in bands of about kBandPixels each, side by side when there
+        // are several (a whole frame); the few pixels of a moving outline's
+        // frame stay on this thread and wake no other.
+        constexpr std::size_t kBandPixels = 16384;
+        const auto rows = static_cast<std::size_t>(y_end - y_begin);
+        const auto width = static_cast<std::size_t>(x_end - x_begin);
+        const std::size_t bands = std::clamp<std::size_t>(rows * width / kBandPixels, 1, rows);
+        parallel::parallel_for(0, bands, [&](std::size_t first, std::size_t last) {
+            const int band_y0 = y_begin + static_cast<int>(first * rows / bands);
+            const int band_y1 = y_begin + static_cast<int>(last * rows / bands);
+            for (int py = band_y0; py < band_y1; ++py) {
+                const float ly = (static_cast<float>(py - t.clip.y) + 0.5f) / t.scale;
+                const float cy = (ly - origin.y) / f.zoom;
+                if (!(cy >= 0) || cy >= static_cast<float>(f.canvas_h)) continue;
+                const auto iy = static_cast<std::size_t>(cy);
+                std::uint8_t* row = t.pixels + static_cast<std::size_t>(py) * t.stride;
+                for (int px_ = x_begin; px_ < x_end; ++px_) {
+                    const float lx = (static_cast<float>(px_ - t.clip.x) + 0.5f) / t.scale;
+                    const float cx = (lx - origin.x) / f.zoom;
+                    if (!(cx >= 0) || cx >= static_cast<float>(f.canvas_w)) continue;
+                    const std::size_t i = iy * f.canvas_w + static_cast<std::size_t>(cx);
+                    canvas_shader::Rgba sample;
+                    if (have_pixels) sample = sample_at(cx, cy);
+                    const float m = mask ? (*mask)[i] / 255.0f : 0.0f;
+                    canvas_shader::Rgba c = canvas_shader::shade_fragment(u, lx, ly, cx, cy, sample, m);
+                    std::uint8_t* out = row + static_cast<std::size_t>(px_) * 4;
+                    // Premultiplied, laid over what the target holds (source-over).
+                    const float keep = 1.0f - c.a;
+                    out[0] = to_byte(c.r * c.a + out[0] / 255.0f * keep);
+                    out[1] = to_byte(c.g * c.a + out[1] / 255.0f * keep);
+                    out[2] = to_byte(c.b * c.a + out[2] / 255.0f * keep);
+                    out[3] = to_byte(c.a + out[3] / 255.0f * keep);
+                }
             }
-        }
+        });
     });
 }
 

@@ -24,7 +24,7 @@ struct OverlayMask {
     // part of the canvas the moving outline redraws.
     std::vector<DirtyRect> outline;
 };
-inline constexpr std::uint32_t kOutlineCell = 32;
+inline constexpr std::uint32_t kOutlineCell = 8;
 // Pixels of at least 128 are selected; a selected pixel with an unselected
 // neighbour (of the eight inside the image) is on the border.
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height);
