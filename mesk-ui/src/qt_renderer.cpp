@@ -402,9 +402,10 @@ void QtRenderer::draw_software(QPainter& painter, PrimitiveStorage& storage, con
     }
     for (const PhysicalRect& part : parts) {
         for (int y = part.y; y < part.y + part.height; ++y)
-            std::memset(img.scanLine(y) + static_cast<std::size_t>(part.x) * 4, 0, static_cast<std::size_t>(part.width) * 4);
-        SoftwareTarget target{img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h},
-                              part};
+            std::memset(img.scanLine(y) + static_cast<std::size_t>(part.x) * 4, 0,
+                        static_cast<std::size_t>(part.width) * 4);
+        SoftwareTarget target{
+            img.bits(), w, h, static_cast<std::size_t>(img.bytesPerLine()), scale, PhysicalRect{0, 0, w, h}, part};
         p->render_software(target, storage, snapped);
     }
     painter.drawImage(QPointF(snapped.x, snapped.y), img);

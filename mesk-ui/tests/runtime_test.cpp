@@ -360,7 +360,9 @@ private:
 struct NotingProgram {
     std::shared_ptr<std::vector<PhysicalRect>> asked;
     struct State {};
-    std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const { return std::make_shared<NotingPrimitive>(asked); }
+    std::shared_ptr<Primitive> draw(const State&, Cursor, const Rect&) const {
+        return std::make_shared<NotingPrimitive>(asked);
+    }
     std::pair<Status, std::optional<int>> update(State&, const Event&, const Rect&, Cursor) const {
         return {Status::Ignored, std::nullopt};
     }
