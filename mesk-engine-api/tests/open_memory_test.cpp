@@ -208,7 +208,7 @@ TEST(OpenMemory, AOneColourPictureOpensAtTheCostOfItsPixels) {
 }
 
 // A short stroke on each of ten empty 4096 x 4096 layers (640 MiB of
-// pixels), and the undo of all: the layers, the stroke's working copies, the
+// pixels), and the undo of each stroke: the layers, the stroke's working copies, the
 // composite and the undo steps take pages where the strokes went, never a
 // 2 MiB page for a few written bytes nor a whole canvas cleared (they grew
 // the process by 246 MiB so; about 60 MiB now).
@@ -231,8 +231,10 @@ TEST(OpenMemory, StrokesOnEmptyLayersCostThePlacesTheyTouch) {
         (void)e.render_composite_region();
     }
     ASSERT_EQ(e.document.layers[9].get_pixel(500, 3000), 0xFF3060C0u);
-    while (e.undo()) {}
+    // The ten strokes undone; the layers they were painted on stay.
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(e.undo());
     (void)e.render_composite_region();
+    ASSERT_EQ(e.document.layers.size(), 10u);
     EXPECT_EQ(e.document.layers[9].get_pixel(500, 3000), 0u);
     EXPECT_LT(resident_memory::peak_growth(), 96 * kMiB + resident_memory::sanitizer_share(96 * kMiB));
 }

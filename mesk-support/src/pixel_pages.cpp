@@ -128,8 +128,16 @@ bool any_set(const std::uint8_t* data, std::size_t n) {
 void ready_for_writing(std::uint8_t* data, std::size_t n) noexcept {
     if (n == 0) return;
     // A locked add of zero is a write to the processor, so a missing page is
-    // made as a private one at once; its bytes stay as they are.
-    const auto touch = [](std::uint8_t* p) { std::atomic_ref<std::uint8_t>(*p).fetch_add(0, std::memory_order_relaxed); };
+    // made as a private one at once; its bytes stay as they are. Written as
+    // the instruction itself where we can: compilers turn an atomic add of
+    // zero into a plain load, which maps the shared zero page instead.
+    const auto touch = [](std::uint8_t* p) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        asm volatile("lock addb $0, %0" : "+m"(*p) : : "memory");
+#else
+        std::atomic_ref<std::uint8_t>(*p).fetch_add(0, std::memory_order_relaxed);
+#endif
+    };
     touch(data);
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     for (std::uintptr_t page = (begin + kPage) & ~(kPage - 1); page < begin + n; page += kPage)
