@@ -3,6 +3,7 @@
 // Mask, the quick mask and Clear.
 #include "app/handlers.hpp"
 #include "document/document_tab.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/selection.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
@@ -164,8 +165,11 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 }
 
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
-    app.end_layer_preview_before_edit();
     DocumentTab& tab = app.active_tab();
+    // A layer drawn from shapes or text would draw the cleared pixels again,
+    // and a locked one keeps them: say so instead of seeming to clear.
+    if (!menus::active_raster_is_paintable(tab)) return menus::refuse_unpaintable(app, "Clear");
+    app.end_layer_preview_before_edit();
     // The engine records the cleared pixels; clearing nothing records nothing.
     tab.engine.clear_selection_pixels();
     app.invalidate_composite();

@@ -252,6 +252,62 @@ TEST(SelectionToLayerMask, TheMaskTakesTheSelectionAndUndoRestoresTheFormerMask)
     EXPECT_EQ(*app.active_tab().engine.document.layers[0].mask, selection);
 }
 
+// Clear on a layer that would not keep it says so and changes nothing: a
+// layer drawn from shapes or text draws its pixels again at the next redraw,
+// and a locked layer keeps them. A raster layer is cleared as one entry.
+TEST(ClearSelectedPixels, ALayerThatWouldNotKeepTheClearRefusesItAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::function<void(App&)> make;
+        bool refused;
+    } cases[] = {
+        {"raster", [](App&) {}, false},
+        {"locked raster", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }, true},
+        {"vector",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::VectorRect}});
+             app.update(msg::ShapeDragStart{4, 4});
+             app.update(msg::ShapeDragUpdate{30, 30});
+             app.update(msg::ShapeDragEnd{});
+         },
+         true},
+        {"text",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Text}});
+             press(app, 4, 4);
+             app.update(msg::CanvasReleased{});
+             app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"Hi"}});
+             app.update(msg::AcceptTextEdit{});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        App app = app_with_canvas(W, H);
+        c.make(app);
+        app.active_tab().mark_saved();
+        const auto& doc = app.active_tab().engine.document;
+        const std::size_t layer = doc.active_layer;
+        const Pixels before = doc.layers[layer].pixels;
+        const std::size_t entries = history_size(app);
+        drag_rect(app, 0, 0, W - 1, H - 1);
+        app.status_message.reset();
+        app.update(msg::ClearSelectedPixels{});
+        if (!c.refused) {
+            EXPECT_NE(doc.layers[layer].pixels, before);
+            EXPECT_EQ(history_size(app), entries + 1);
+            EXPECT_TRUE(app.active_tab().unsaved());
+            continue;
+        }
+        ASSERT_TRUE(app.status_message);
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_EQ(app.status_message->text, "Clear needs an unlocked raster layer");
+        EXPECT_EQ(doc.layers[layer].pixels, before);
+        EXPECT_EQ(history_size(app), entries);
+        EXPECT_FALSE(app.active_tab().unsaved());
+    }
+}
+
 TEST(Deselect, CancelsAFloatingBoxSoTheLiftedPixelsComeBack) {
     App app = app_with_canvas(W, H);
     const Pixels original = layer_pixels(app);
