@@ -42,7 +42,8 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
         show_status(app, unpaintable_text(doc), std::chrono::seconds(5), true);
         return app.finish_update();
     };
-    if (layer.locked) return refuse();
+    // A hidden layer would move where the user cannot see it.
+    if (layer.locked || !layer.visible) return refuse();
     if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
         if (const auto data = engine.text_layer_data(layer.id)) {
             TextBoxDrag drag;

@@ -615,9 +615,9 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         std::string why;
         std::vector<ToolKind> tools;
     };
-    const std::vector<ToolKind> paint = {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill};
-    for (const Case& c : {Case{true, false, "the layer is locked", {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}},
-                          Case{false, true, "the layer is hidden", paint}}) {
+    for (const Case& c :
+         {Case{true, false, "the layer is locked", {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}},
+          Case{false, true, "the layer is hidden", {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Move}}}) {
         App app = boot_filled({10, 20, 30, 255});
         auto& doc = app.active_tab().engine.document;
         doc.layers[0].locked = c.locked;
@@ -635,6 +635,7 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
             EXPECT_TRUE(app.status_message->warning);
             EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": " + c.why);
             EXPECT_EQ(doc.layers[0].pixels, before);
+            EXPECT_FALSE(app.active_tab().transform);
         }
         EXPECT_EQ(history_size(app), entries);
         // Unlocked and shown, it takes paint.
