@@ -63,7 +63,8 @@ std::optional<MaskRect> mask_bounds(std::span<const std::uint8_t> mask, std::uin
 }  // namespace
 
 ui::Task refresh(App& app) {
-    app.active_tab().note_change();
+    // No change is noted here: each command records its own entry when it
+    // changes the document, and the mark follows the history from there.
     app.invalidate_composite();
     app.invalidate_panels();
     return handlers::render_now(app);

@@ -14,8 +14,9 @@
 
 namespace mesk::ordra_gui::menus {
 
-// Marks the active document unsaved, recomposites and refreshes its panels;
-// the task that renders once more.
+// Recomposites the active document and refreshes its panels after a command;
+// the task that renders once more. The unsaved mark is left to the history:
+// a command that recorded nothing leaves the document as it was, unmarked.
 ui::Task refresh(App& app);
 // The active layer is a raster layer that may be painted.
 bool active_raster_is_paintable(const DocumentTab& tab);

@@ -329,6 +329,19 @@ TEST(MenuCommand, CropWithoutASelectionPicksTheCropToolAndWithOneCropsToIt) {
     EXPECT_FALSE(app.active_tab().selection_mask);
     EXPECT_EQ(pixel(layer_pixels(app), 4, 0, 0), (std::array<std::uint8_t, 4>{3, 2, 100, 255}));
     EXPECT_TRUE(app.active_tab().unsaved());
+    // Undone, it is the document as opened, unmarked.
+    app.update(msg::Undo{});
+    EXPECT_EQ(app.active_tab().engine.document.width, 10u);
+    EXPECT_FALSE(app.active_tab().unsaved());
+
+    // A selection of the whole canvas leaves nothing to cut away: no entry,
+    // and the document stays as saved.
+    App whole = app_with_canvas(10, 8);
+    select_rect(whole, 0, 0, 10, 8);
+    EXPECT_TRUE(rendered_now(whole, [&] { return run(whole, K::Crop); }));
+    EXPECT_EQ(whole.active_tab().engine.document.width, 10u);
+    EXPECT_EQ(history_size(whole), 0u);
+    EXPECT_FALSE(whole.active_tab().unsaved());
 }
 
 TEST(MenuCommand, AMissingRecentFileIsLoggedAndKeepsItsEntry) {
