@@ -361,21 +361,29 @@ ui::Task shapes_message(App& app, msg::MoveShapeDown&) {
     return move_shape(app, i, i - 1);
 }
 
+// Each keystroke in the name field sends the whole name. The keystrokes of
+// one rename make one entry, as the moves of one slider drag do: from the
+// name before the first key to the one shown, gone when the name is typed
+// back. Enter, or an edit of anything else, ends the rename.
 ui::Task shapes_message(App& app, msg::RenameShape& m) {
     DocumentTab& tab = app.active_tab();
     const std::uint64_t layer = active_layer_id(tab);
-    const auto index = vector_layer_index(tab, layer);
-    if (!index) return app.finish_update();
-    auto& target = tab.engine.document.layers[*index];
-    const std::vector<VectorShape> before = *target.data.shapes();
-    if (m.shape >= before.size() || before[m.shape].name() == m.name) return app.finish_update();
-    std::vector<VectorShape> shapes = before;
-    shapes[m.shape].set_name(std::move(m.name));
-    target.dirty = true;
-    tab.engine.set_vector_shapes(layer, std::move(shapes));
-    // The name is stored with the shape: one entry, so an undo or redo of
-    // another shape edit keeps it.
-    tab.engine.document.record_shape_edit(*index, before, "Rename Shape");
+    if (!vector_layer_index(tab, layer)) return app.finish_update();
+    tab.slider_change(fmt::format("shape name {} {}", layer, m.shape), [&] {
+        // Looked up after the join has taken the rename so far back.
+        const auto index = vector_layer_index(tab, layer);
+        if (!index) return;
+        auto& target = tab.engine.document.layers[*index];
+        const std::vector<VectorShape> before = *target.data.shapes();
+        if (m.shape >= before.size() || before[m.shape].name() == m.name) return;
+        std::vector<VectorShape> shapes = before;
+        shapes[m.shape].set_name(m.name);
+        target.dirty = true;
+        tab.engine.set_vector_shapes(layer, std::move(shapes));
+        // The name is stored with the shape: one entry, so an undo or redo of
+        // another shape edit keeps it.
+        tab.engine.document.record_shape_edit(*index, before, "Rename Shape");
+    });
     return app.finish_update();
 }
 

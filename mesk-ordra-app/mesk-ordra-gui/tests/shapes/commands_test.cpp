@@ -142,24 +142,47 @@ TEST(ShapeArrangement, DeleteRemovesTheSelectedShapeOrDeselects) {
     EXPECT_EQ(shapes_of(app).size(), 1u);
 }
 
-// The name is stored with the shape: a rename is one entry, so an undo of
-// another shape edit keeps it; a rename of no shape or to the same name is none.
+// The name is stored with the shape. The name field sends the whole name at
+// each keystroke: one rename, keystroke by keystroke, is one entry that undo
+// takes back whole; Enter ends it. A rename of no shape, or one typed back to
+// the name it began with, is none.
 TEST(ShapeArrangement, RenameIsOneEntry) {
-    App app = app_with_shapes({rect(0, 0, 10, 10)}, std::nullopt);
+    App app = app_with_shapes({rect(0, 0, 10, 10), rect(20, 20, 30, 30)}, std::nullopt);
     const std::size_t entries = history_size(app);
-    app.update(msg::RenameShape{0, "Door"});
+    for (const char* typed : {"D", "Do", "Doo", "Door"}) app.update(msg::RenameShape{0, typed});
     EXPECT_EQ(shapes_of(app)[0].name(), "Door");
     EXPECT_TRUE(app.active_tab().unsaved());
     EXPECT_EQ(history_size(app), entries + 1);
-    app.active_tab().mark_saved();
-    app.update(msg::RenameShape{5, "Window"});
-    app.update(msg::RenameShape{0, "Door"});
-    EXPECT_EQ(shapes_of(app).size(), 1u);
-    EXPECT_FALSE(app.active_tab().unsaved());
-    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_EQ(last_entry(app), "Rename Shape");
     app.update(msg::Undo{});
     EXPECT_EQ(shapes_of(app)[0].name(), "");
-    EXPECT_TRUE(app.active_tab().unsaved());
+    EXPECT_FALSE(app.active_tab().unsaved());
+    app.update(msg::Redo{});
+    EXPECT_EQ(shapes_of(app)[0].name(), "Door");
+
+    // Enter ends the rename: the next keystrokes are a rename of their own,
+    // and so are those of another shape.
+    app.update(msg::SliderReleased{});
+    for (const char* typed : {"Doors", "Doorsx"}) app.update(msg::RenameShape{0, typed});
+    for (const char* typed : {"W", "Wi"}) app.update(msg::RenameShape{1, typed});
+    EXPECT_EQ(history_size(app), entries + 3);
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app)[1].name(), "");
+    EXPECT_EQ(shapes_of(app)[0].name(), "Doorsx");
+    app.update(msg::Undo{});
+    EXPECT_EQ(shapes_of(app)[0].name(), "Door");
+
+    // Typed back to where it began, after a save: no entry, no mark.
+    App back = app_with_shapes({rect(0, 0, 10, 10)}, std::nullopt);
+    back.update(msg::RenameShape{0, "Door"});
+    back.active_tab().mark_saved();
+    const std::size_t saved_entries = history_size(back);
+    for (const char* typed : {"Doo", "Do", "Doo", "Door"}) back.update(msg::RenameShape{0, typed});
+    back.update(msg::RenameShape{5, "Window"});
+    EXPECT_EQ(shapes_of(back).size(), 1u);
+    EXPECT_EQ(shapes_of(back)[0].name(), "Door");
+    EXPECT_EQ(history_size(back), saved_entries);
+    EXPECT_FALSE(back.active_tab().unsaved());
 }
 
 // A flip is one history entry, so undoing an earlier edit cannot lose it.

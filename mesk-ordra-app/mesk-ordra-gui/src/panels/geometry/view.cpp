@@ -4,6 +4,7 @@
 #include "panels/geometry/view.hpp"
 
 #include "panels/color_picker/widgets.hpp"
+#include "messages/history.hpp"
 #include "messages/shapes.hpp"
 #include "dialogs/svg_editor/open_button.hpp"
 #include "panels/panel_style.hpp"
@@ -114,7 +115,8 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
     c.push(ui::row(ui::container(label("Name")).width(ui::Length::fixed(42.0f)),
                    ui::text_input("Shape name", sh.name())
                        .size(13.0f)
-                       .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; }))
+                       .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; })
+                       .on_submit(msg::SliderReleased{}))
                .spacing(4.0f)
                .align_y(ui::Alignment::Center));
     c.push(gap(4.0f));

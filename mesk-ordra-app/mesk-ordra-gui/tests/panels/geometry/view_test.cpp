@@ -1,5 +1,6 @@
 // The Geometry panel as data: captions, the order of rows and operands, the
 // buttons offered for a selection, the geometry section of each kind.
+#include "messages/history.hpp"
 #include "messages/shapes.hpp"
 #include "messages/svg_editor.hpp"
 #include "panels/geometry/view.hpp"
@@ -232,6 +233,9 @@ TEST(GeometryView, RenameSendsTheTextAndIndex) {
     ASSERT_TRUE(rename);
     EXPECT_EQ(rename->shape, 1u);
     EXPECT_EQ(rename->name, "Roof");
+    // Enter ends the rename's history step.
+    ASSERT_TRUE(inputs[0]->submit_message());
+    EXPECT_TRUE(inputs[0]->submit_message()->as<msg::SliderReleased>());
 }
 
 TEST(GeometryView, RowStyleByStatus) {
