@@ -186,10 +186,15 @@ void ValueSlider::draw(const Tree& tree, Renderer& renderer, const DrawStyle&, L
     const float w = b.width, h = b.height;
     if (w < 1 || h < 1 || !b.expand(3).intersects(viewport)) return;
     const auto& st = tree.state_as<ValueSliderState>();
-    const bool hovered = cursor.is_over(b);
+    const bool hovered = !disabled_ && cursor.is_over(b);
     const float stepper = stepper_width();
     const float track = std::max(w - stepper, 0.0f);
-    const ValueSliderStyle& s = style_;
+    ValueSliderStyle s = style_;
+    if (disabled_) {
+        s.accent = s.accent.with_alpha(s.accent.a * 0.4f);
+        s.text = s.text.with_alpha(s.text.a * 0.45f);
+        s.arrows = s.arrows.with_alpha(s.arrows.a * 0.3f);
+    }
 
     renderer.push_translation({b.x, b.y});
     if (hovered) {
@@ -247,6 +252,12 @@ void ValueSlider::release(Shell& shell) const {
 Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Cursor cursor, Renderer&, Shell& shell,
                              const Rect&) {
     auto& st = tree.state_as<ValueSliderState>();
+    if (disabled_) {
+        st.dragging = st.editing = false;
+        st.text.clear();
+        st.finger.reset();
+        return Status::Ignored;
+    }
     const Rect b = layout.bounds();
     const auto hover = cursor.position_over(b);
     auto cancel_entry = [&] {
@@ -336,7 +347,7 @@ Status ValueSlider::on_event(Tree& tree, const Event& event, Layout layout, Curs
 }
 
 Interaction ValueSlider::mouse_interaction(const Tree&, Layout layout, Cursor cursor, const Rect&, Renderer&) const {
-    return cursor.is_over(layout.bounds()) ? Interaction::Pointer : Interaction::None;
+    return !disabled_ && cursor.is_over(layout.bounds()) ? Interaction::Pointer : Interaction::None;
 }
 
 }  // namespace mesk::ui

@@ -240,6 +240,35 @@ TEST(ValueSlider, TheEndOfEachChangeIsPublishedOnce) {
     EXPECT_EQ(changes, 5u);
 }
 
+// A disabled bar takes no drag, stepper click or typed value, and shows no
+// pointer hand; a drag under way when the bar becomes disabled sends no more.
+TEST(ValueSlider, ADisabledBarSendsNothing) {
+    struct Released {};
+    Fixture f;
+    f.show(make("Wetness", 50, 0, 100, 1).on_release(Released{}).disabled());
+    f.h.move(100, 10);
+    EXPECT_EQ(f.h.press(), Status::Ignored);
+    f.h.move(140, 10);
+    EXPECT_EQ(f.h.release(), Status::Ignored);
+    f.h.click(210, 5);
+    f.h.move(100, 10);
+    f.h.type("30");
+    f.h.key(NamedKey::Enter);
+    EXPECT_TRUE(f.h.messages.empty());
+    EXPECT_FALSE(f.state().editing);
+
+    f.show(make("Wetness", 50, 0, 100, 1));
+    f.h.move(100, 10);
+    f.h.press();
+    ASSERT_TRUE(f.state().dragging);
+    f.h.messages.clear();
+    f.show(make("Wetness", 50, 0, 100, 1).disabled());
+    f.h.move(140, 10);
+    f.h.release();
+    EXPECT_TRUE(f.h.messages.empty());
+    EXPECT_FALSE(f.state().dragging);
+}
+
 TEST(ValueSlider, TypedEntry) {
     Fixture f;
     f.show(make("Variant Amount", 0.35f, 0, 1, 0.01f, "%", 0));

@@ -68,6 +68,14 @@ public:
         return std::move(*this);
     }
 
+    // A disabled bar is drawn faded and takes no input: no drag, step or
+    // typed value reaches its message.
+    ValueSlider&& disabled(bool off = true) && {
+        disabled_ = off;
+        return std::move(*this);
+    }
+    bool is_disabled() const { return disabled_; }
+
     // Value rules (pure; the widget uses nothing else to compute values).
     float snap_value(float x) const;
     float step_value(int n) const;
@@ -128,6 +136,7 @@ private:
     float value_;
     float step_;
     bool logarithmic_;
+    bool disabled_ = false;
 };
 
 }  // namespace mesk::ui
