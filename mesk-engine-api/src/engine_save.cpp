@@ -79,7 +79,7 @@ std::expected<void, std::string> write_psd(const SaveSource& source, const std::
     if (progress::stop_requested()) return stopped();
     progress::Stage file(kCompositeShare, 1.0);
     return psd_saver::export_psd(source.layers, source.width, source.height, composite, source.color_mode, path,
-                                 source.patterns, source.resolution_ppi);
+                                 source.patterns, source.resolution_ppi, source.text_metrics);
 }
 
 std::expected<void, std::string> write_kra(const SaveSource& source, const std::filesystem::path& path) {
