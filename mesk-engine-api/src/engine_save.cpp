@@ -44,9 +44,9 @@ SaveSource save_source(Engine& engine) {
     source.palette = document.palette;
     source.name = document.name;
     if (document.active_layer < document.layers.size()) source.active_layer_id = document.layers[document.active_layer].id;
-    source.text_ascents.assign(document.layers.size(), 0.0f);
+    source.text_metrics.assign(document.layers.size(), protocol::TextMetrics{});
     for (std::size_t i = 0; i < document.layers.size(); ++i)
-        if (const auto* t = document.layers[i].data.text()) source.text_ascents[i] = engine.text_ascent(t->font, t->size);
+        if (const auto* t = document.layers[i].data.text()) source.text_metrics[i] = engine.text_metrics(t->font, t->size);
     return source;
 }
 
@@ -79,7 +79,7 @@ std::expected<void, std::string> write_psd(const SaveSource& source, const std::
     if (progress::stop_requested()) return stopped();
     progress::Stage file(kCompositeShare, 1.0);
     return psd_saver::export_psd(source.layers, source.width, source.height, composite, source.color_mode, path,
-                                 source.patterns, source.resolution_ppi);
+                                 source.patterns, source.resolution_ppi, source.text_metrics);
 }
 
 std::expected<void, std::string> write_kra(const SaveSource& source, const std::filesystem::path& path) {
@@ -87,7 +87,7 @@ std::expected<void, std::string> write_kra(const SaveSource& source, const std::
     if (progress::stop_requested()) return stopped();
     progress::Stage file(kCompositeShare, 1.0);
     return kra::kra_export::export_kra(source.layers, source.width, source.height, composite, path, source.patterns,
-                                       source.resolution_ppi, source.text_ascents);
+                                       source.resolution_ppi, source.text_metrics);
 }
 
 std::expected<void, std::string> write_flattened(const SaveSource& source, const std::filesystem::path& path,

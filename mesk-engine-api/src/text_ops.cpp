@@ -39,6 +39,11 @@ float Engine::text_ascent(std::string_view font, float size) const {
     return font_cache.cache ? text::text_ascent(*font_cache.cache, font, size) : 0.0f;
 }
 
+protocol::TextMetrics Engine::text_metrics(std::string_view font, float size) const {
+    auto lock = font_cache.lock();
+    return font_cache.cache ? text::text_metrics(*font_cache.cache, font, size) : protocol::TextMetrics{};
+}
+
 bool Engine::has_font(std::string_view name) const {
     auto lock = font_cache.lock();
     return font_cache.cache && font_cache.cache->has_font(name);

@@ -6,6 +6,8 @@
 
 #include "engine_fixture.hpp"
 #include "mesk/engine_api/save_source.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
+#include "mesk/text/default_font.hpp"
 #include "mesk/native/native_document.hpp"
 #include "mesk/support/progress.hpp"
 
@@ -274,3 +276,44 @@ TEST(EngineFiles, AWatchedOpenReportsItsProgressAndAStopKeepsTheDocument) {
 
 }  // namespace
 }  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+// A text comes back from our PSD file where it was drawn, in its alignment,
+// turned or not: the file places it by its baseline in the font that draws
+// it, and the reader takes the same ascent away.
+TEST(EngineFiles, PsdTextComesBackWhereItWasDrawn) {
+    install_vector_text_hooks();
+    Engine src = make_engine(160, 90, true);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const struct {
+        float x, y, size, angle;
+        protocol::TextAlignment alignment;
+    } texts[] = {{10.5f, 5.25f, 24.0f, 0.0f, protocol::TextAlignment::Left},
+                 {80.0f, 40.7f, 13.0f, 0.0f, protocol::TextAlignment::Center},
+                 {150.3f, 0.1f, 17.5f, 30.0f, protocol::TextAlignment::Right}};
+    for (const auto& t : texts)
+        ASSERT_NE(src.create_text_layer("Hi", text::kDefaultFontName, t.size, t.x, t.y,
+                                        protocol::pack_color({0, 0, 0, 255}), t.angle, t.alignment,
+                                        protocol::TextOrientation::Horizontal, {}),
+                  0u);
+    const auto path = scratch_file("placed-text.psd");
+    ASSERT_TRUE(src.export_psd(path.string()));
+    Engine e = make_engine(9, 9, true);
+    ASSERT_TRUE(e.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    ASSERT_TRUE(e.import_psd(path.string()));
+    ASSERT_EQ(e.document.layers.size(), src.document.layers.size());
+    for (std::size_t i = 1; i < src.document.layers.size(); ++i) {
+        const auto* a = src.document.layers[i].data.text();
+        const auto* b = e.document.layers[i].data.text();
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->x, a->x) << i;
+        EXPECT_EQ(b->y, a->y) << i;
+        EXPECT_EQ(b->alignment, a->alignment) << i;
+    }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api
+

@@ -244,3 +244,96 @@ TEST(EngineKra, KritaDrawsOurTextWhereWeDrawIt) {
 
 }  // namespace
 }  // namespace mesk::engine_api
+
+namespace mesk::engine_api {
+namespace {
+
+// The ink of a dark text on white inside a rectangle.
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Box ink_box(const Bytes& rgba, std::uint32_t w, int x0, int y0, int x1, int y1) {
+    Box b;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (rgba[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4] < 128) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
+// Krita draws our multi-line, vertical and effect-turned texts where we draw
+// them: each line on its own baseline, vertical text turned down the page
+// beside its anchor, a rotation effect's turn. Before, all three were written
+// as one horizontal line at the anchor. Krita draws with its own font, so
+// only the edges that do not depend on the glyphs' widths and heights are
+// compared: baselines and starting edges.
+TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
+    if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
+    install_vector_text_hooks();
+    constexpr std::uint32_t W = 240, H = 160;
+    Engine src = make_engine(W, H, false);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const auto black = protocol::pack_color({0, 0, 0, 255});
+    using protocol::TextAlignment;
+    using protocol::TextOrientation;
+    // Two lines in the top left quarter.
+    ASSERT_NE(src.create_text_layer("HIH\nHI", text::kDefaultFontName, 24.0f, 10.0f, 6.0f, black, 0.0f,
+                                    TextAlignment::Left, TextOrientation::Horizontal, {}),
+              0u);
+    // Vertical text at the right, reading down from its anchor.
+    ASSERT_NE(src.create_text_layer("HIHI", text::kDefaultFontName, 24.0f, 220.0f, 10.0f, black, 0.0f,
+                                    TextAlignment::Left, TextOrientation::Vertical, {}),
+              0u);
+    // Turned upside down by its effect, in the bottom left quarter: it reads
+    // leftwards from its anchor, above it.
+    ASSERT_NE(src.create_text_layer("HIH", text::kDefaultFontName, 24.0f, 120.0f, 150.0f, black, 0.0f,
+                                    TextAlignment::Left, TextOrientation::Horizontal,
+                                    {protocol::text_effect::Rotation{180.0f}}),
+              0u);
+    const Bytes ours = src.get_composite_pixels();
+    const auto path = scratch_home() / "lines-for-krita.kra";
+    ASSERT_TRUE(src.export_kra(path));
+    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    const auto both = [&](int x0, int y0, int x1, int y1) {
+        const Box a = ink_box(ours, W, x0, y0, x1, y1), b = ink_box(theirs, W, x0, y0, x1, y1);
+        std::printf("(%d,%d)-(%d,%d): ours %d,%d..%d,%d; Krita %d,%d..%d,%d\n", x0, y0, x1, y1, a.left, a.top, a.right,
+                    a.bottom, b.left, b.top, b.right, b.bottom);
+        EXPECT_GE(a.right, 0);
+        EXPECT_GE(b.right, 0);
+        return std::pair{a, b};
+    };
+    // The lines: each line's baseline and left edge.
+    for (const auto [y0, y1] : {std::pair{0, 30}, std::pair{30, 60}}) {
+        SCOPED_TRACE(y0);
+        const auto [a, b] = both(0, y0, 150, y1);
+        EXPECT_NEAR(b.bottom, a.bottom, 2);
+        EXPECT_NEAR(b.left, a.left, 3);
+    }
+    {
+        SCOPED_TRACE("vertical");
+        // The baseline is the left edge of the turned glyphs, the start their top.
+        const auto [a, b] = both(160, 0, W, 150);
+        EXPECT_NEAR(b.left, a.left, 2);
+        EXPECT_NEAR(b.top, a.top, 3);
+        EXPECT_GT(a.bottom - a.top, 2 * (a.right - a.left));
+        EXPECT_GT(b.bottom - b.top, 2 * (b.right - b.left));
+    }
+    {
+        SCOPED_TRACE("turned by its effect");
+        // Upside down: the baseline is the top edge, the start the right.
+        const auto [a, b] = both(0, 70, 150, H);
+        EXPECT_NEAR(b.top, a.top, 2);
+        EXPECT_NEAR(b.right, a.right, 3);
+        EXPECT_LE(b.bottom, 151);
+    }
+}
+
+}  // namespace
+}  // namespace mesk::engine_api

@@ -564,7 +564,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
                                                const std::string& doc, const std::string& maindoc,
                                                const std::string& info, std::span<const std::uint8_t> composite,
                                                const std::vector<std::uint8_t>& style_library, std::uint32_t width,
-                                               std::uint32_t height, float ppi, std::span<const float> text_ascents) {
+                                               std::uint32_t height, float ppi,
+                                               std::span<const protocol::TextMetrics> text_metrics) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -619,8 +620,8 @@ std::expected<void, std::string> write_archive(std::FILE* file, std::span<const 
         }
         if (l.layer_type == LayerType::Group) continue;
         if (is_shape(l)) {
-            const float ascent = p < text_ascents.size() ? text_ascents[p] : 0.0f;
-            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height, ppi, ascent)
+            const protocol::TextMetrics metrics = p < text_metrics.size() ? text_metrics[p] : protocol::TextMetrics{};
+            const std::string svg = l.data.text() ? text_layer_svg(*l.data.text(), width, height, ppi, metrics)
                                                   : shapes_to_svg(*l.data.shapes(), width, height, ppi);
             w.add_folder(base + ".shapelayer/");
             w.add(base + ".shapelayer/content.svg", svg);
@@ -759,7 +760,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
                                             std::span<const std::uint8_t> composite,
                                             const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns, float resolution_ppi,
-                                            std::span<const float> text_ascents) {
+                                            std::span<const protocol::TextMetrics> text_metrics) {
     try {
         // Layers are written from where they are; only those the file needs
         // changed get a copy: text placed on the canvas, impasto baked in.
@@ -896,7 +897,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // leaves a damaged file where the old one was.
         auto saved = files::atomic_write_with(path, [&](std::FILE* f) {
             return write_archive(f, layers, records, configs, doc, xml, info, composite, library, width, height, ppi,
-                                 text_ascents);
+                                 text_metrics);
         });
         if (!saved) return saved;
         return {};

@@ -159,6 +159,7 @@ std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_
 }  // namespace mesk::kra::kra_import
 
 #include "mesk/kra/xml_reader.hpp"
+#include "text_lines.hpp"
 #include "mesk/support/number_text.hpp"
 #include "mesk/support/text.hpp"
 
@@ -478,6 +479,102 @@ bool svg_holds_only_shapes(std::span<const std::uint8_t> bytes) {
     }
 }
 
+namespace {
+
+// An attribute of one start tag, double-quoted, as written.
+std::optional<std::string_view> tag_attribute(std::string_view tag, std::string_view name) {
+    for (std::size_t from = 1;;) {
+        const auto at = tag.substr(from).find(name);
+        if (at == std::string_view::npos) return std::nullopt;
+        const auto start = from + at;
+        const char before = tag[start - 1];
+        const std::string_view rest = tag.substr(start + name.size());
+        if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') && rest.starts_with("=\"")) {
+            const auto end = rest.find('"', 2);
+            if (end == std::string_view::npos) return std::nullopt;
+            return rest.substr(2, end - 2);
+        }
+        from = start + name.size();
+    }
+}
+
+std::string unescaped(std::string_view raw) { return xml_unescape(raw).value_or(std::string(raw)); }
+
+// The lines of a text element's content. A tspan placed by its own x or y
+// (or moved down by dy) after anything else starts a line, as SVG writers
+// lay lines out; other markup only wraps characters.
+std::vector<std::string> content_lines(std::string_view content) {
+    std::vector<std::string> lines(1);
+    bool before = false;
+    for (std::size_t i = 0; i < content.size();) {
+        if (content[i] != '<') {
+            const auto end = std::min(content.find('<', i), content.size());
+            lines.back() += unescaped(content.substr(i, end - i));
+            before = before || end > i;
+            i = end;
+            continue;
+        }
+        const auto close = content.find('>', i);
+        if (close == std::string_view::npos) break;
+        const std::string_view tag = content.substr(i, close - i);
+        const bool tspan = tag.starts_with("<tspan") && (tag.size() == 6 || std::isspace(static_cast<unsigned char>(tag[6])));
+        if (tspan && (tag_attribute(tag, "x") || tag_attribute(tag, "y") || tag_attribute(tag, "dy"))) {
+            if (before) lines.emplace_back();
+            before = true;
+        }
+        i = close + 1;
+    }
+    return lines;
+}
+
+// What our own writer keeps beside the text (see kra_export::text_layer_svg).
+struct OwnTextData {
+    bool vertical = false;
+    bool justify = false;
+    std::optional<float> angle;
+    std::optional<std::string> text;
+    std::vector<protocol::TextEffect> effects;
+};
+
+std::optional<OwnTextData> own_text_data(std::string_view svg) {
+    const auto at = svg.find("<mesk:text-layer");
+    if (at == std::string_view::npos) return std::nullopt;
+    XmlReader reader(svg.substr(at));
+    OwnTextData own;
+    const auto value = [](const XmlEvent& ev, std::string_view name) -> std::optional<std::string> {
+        const auto* a = find_attribute(ev.attributes, name);
+        if (!a || !text::is_valid_utf8(a->raw_value)) return std::nullopt;
+        return unescaped(a->raw_value);
+    };
+    const auto number = [&](const XmlEvent& ev, std::string_view name) { return num(value(ev, name).value_or("")); };
+    for (;;) {
+        auto ev = reader.next();
+        if (!ev || ev->kind == XmlEvent::Kind::Eof) break;
+        if (ev->kind == XmlEvent::Kind::End && ev->name == "mesk:text-layer") break;
+        if (ev->kind != XmlEvent::Kind::Start && ev->kind != XmlEvent::Kind::Empty) continue;
+        namespace fx = protocol::text_effect;
+        if (ev->name == "mesk:text-layer") {
+            own.vertical = value(*ev, "orientation") == "vertical";
+            own.justify = value(*ev, "alignment") == "justify";
+            if (const auto a = value(*ev, "angle")) own.angle = number_text::parse_f32(*a);
+            own.text = value(*ev, "text");
+        } else if (ev->name == "mesk:rotation") {
+            own.effects.emplace_back(std::in_place_type<fx::Rotation>, number(*ev, "angle"));
+        } else if (ev->name == "mesk:warp") {
+            own.effects.emplace_back(std::in_place_type<fx::Warp>, value(*ev, "kind").value_or(""), number(*ev, "amount"));
+        } else if (ev->name == "mesk:extrude") {
+            fx::Extrude3D e{number(*ev, "depth"), number(*ev, "angle"), {}};
+            const auto light = split_ws(value(*ev, "light").value_or(""));
+            for (std::size_t k = 0; k < 3 && k < light.size(); ++k) e.light[k] = num(light[k]);
+            own.effects.push_back(e);
+        }
+        if (ev->kind == XmlEvent::Kind::Empty && ev->name == "mesk:text-layer") break;
+    }
+    return own;
+}
+
+}  // namespace
+
 std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg, const TextAscent& ascent) {
     const auto open = svg.find("<text");
     const auto close = svg.find("</text>");
@@ -487,29 +584,15 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
     // The text element's own attributes: the root's view box ends in `x="`
     // too, and Krita writes one.
     const std::string_view tag = svg.substr(open, gt);
-    const auto attribute = [&](std::string_view name) -> std::optional<std::string_view> {
-        for (std::size_t from = 0;;) {
-            const auto at = tag.substr(from).find(name);
-            if (at == std::string_view::npos) return std::nullopt;
-            const auto start = from + at;
-            const char before = tag[start - 1];  // never the first byte: the tag opens with "<text"
-            const std::string_view rest = tag.substr(start + name.size());
-            if ((before == ' ' || before == '\t' || before == '\n' || before == '\r') && rest.starts_with("=\"")) {
-                const auto end = rest.find('"', 2);
-                if (end == std::string_view::npos) return std::nullopt;
-                return rest.substr(2, end - 2);
-            }
-            from = start + name.size();
-        }
-    };
+    const auto attribute = [&](std::string_view name) { return tag_attribute(tag, name); };
     const auto x = attribute("x");
     const auto y = attribute("y");
     const auto size = attribute("font-size");
     if (!x || !y || !size) return std::nullopt;
     protocol::layer_data::Text t;
     // Text and font are unescaped, so "&" does not grow on each save.
-    auto unescaped = [](std::string_view raw) { return xml_unescape(raw).value_or(std::string(raw)); };
-    t.text = unescaped(svg.substr(open + gt + 1, close - open - gt - 1));
+    const auto lines = content_lines(svg.substr(open + gt + 1, close - open - gt - 1));
+    for (std::size_t k = 0; k < lines.size(); ++k) t.text += (k ? "\n" : "") + lines[k];
     t.font = unescaped(attribute("font-family").value_or("Arial"));
     t.size = num(*size, 12.0f);
     const std::string_view fill = attribute("fill").value_or("#000000");
@@ -535,9 +618,37 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
         if (*a == "middle") t.alignment = protocol::TextAlignment::Center;
         if (*a == "end") t.alignment = protocol::TextAlignment::Right;
     }
+    std::optional<double> turn;
     if (const auto tr = attribute("transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
         const auto parts = split_ws(tr->substr(7, tr->size() - 8));
-        if (!parts.empty()) t.angle = num(parts[0]);
+        if (!parts.empty()) {
+            t.angle = num(parts[0]);
+            turn = number_text::parse_f64(parts[0]);
+        }
+    }
+    if (const auto own = own_text_data(svg)) {
+        // The drawn turn holds the orientation and the rotation effects; the
+        // angle written beside it counts only while the two still agree.
+        t.orientation = own->vertical ? protocol::TextOrientation::Vertical : protocol::TextOrientation::Horizontal;
+        if (own->justify && t.alignment == protocol::TextAlignment::Left) t.alignment = protocol::TextAlignment::Justify;
+        t.effects = own->effects;
+        // Summed in the writer's order, so the same angle gives the same turn.
+        const auto turn_of = [&](double angle) {
+            double sum = angle + (own->vertical ? 90.0 : 0.0);
+            for (const auto& e : t.effects)
+                if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) sum += static_cast<double>(r->angle);
+            return sum;
+        };
+        const double drawn = turn.value_or(0.0);
+        if (own->angle && turn_of(static_cast<double>(*own->angle)) == drawn) t.angle = *own->angle;
+        else if (std::isfinite(drawn)) t.angle = static_cast<float>(drawn - turn_of(0.0));
+        // The exact text, while its lines are still the ones drawn.
+        if (own->text) {
+            const auto written = text_lines::split(*own->text);
+            bool same = written.size() == lines.size();
+            for (std::size_t k = 0; same && k < lines.size(); ++k) same = text_lines::visible(written[k]) == lines[k];
+            if (same) t.text = *own->text;
+        }
     }
     return t;
 }

@@ -1,6 +1,7 @@
 #include "mesk/kra/shape_svg.hpp"
 
 #include "mesk/kra/xml_reader.hpp"
+#include "text_lines.hpp"
 #include "mesk/support/number_text.hpp"
 #include "mesk/vector/rasterize.hpp"
 
@@ -146,31 +147,122 @@ std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::ui
     return out;
 }
 
+namespace {
+
+// Our own namespace, for what a text layer holds that SVG text cannot show.
+constexpr std::string_view kMeskNs = "urn:mesk:svg";
+
+// A text for an attribute value: escaped, with the white space that attribute
+// values lose written as character references. Control characters, which XML
+// cannot hold, are left out.
+std::string attribute_text(std::string_view text) {
+    std::string out;
+    for (const char c : xml_escape(text)) {
+        if (c == '\t') out += "&#9;";
+        else if (c == '\n') out += "&#10;";
+        else if (c == '\r') out += "&#13;";
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    }
+    return out;
+}
+
+std::string effect_element(const protocol::TextEffect& effect) {
+    namespace fx = protocol::text_effect;
+    if (const auto* r = std::get_if<fx::Rotation>(&effect)) return fmt::format("<mesk:rotation angle=\"{}\"/>", n(r->angle));
+    if (const auto* w = std::get_if<fx::Warp>(&effect))
+        return fmt::format("<mesk:warp kind=\"{}\" amount=\"{}\"/>", attribute_text(w->kind), n(w->amount));
+    const auto& e = std::get<fx::Extrude3D>(effect);
+    return fmt::format("<mesk:extrude depth=\"{}\" angle=\"{}\" light=\"{} {} {}\"/>", n(e.depth), n(e.angle),
+                       n(e.light[0]), n(e.light[1]), n(e.light[2]));
+}
+
+}  // namespace
+
 std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t width, std::uint32_t height,
-                           float resolution_ppi, float ascent) {
-    // The baseline as a double: the sum of two floats is exact there, so a
-    // reader taking the same ascent away gets the text's top back exactly.
+                           float resolution_ppi, const protocol::TextMetrics& metrics) {
+    // Baselines as doubles: the sum of floats is exact there, so a reader
+    // taking the same ascent away gets the text's top back exactly.
+    const float ascent = metrics.ascent;
     const bool shifted = std::isfinite(t.y) && std::isfinite(ascent) && ascent != 0.0f;
-    const std::string baseline =
-        shifted ? fmt::format("{}", static_cast<double>(t.y) + static_cast<double>(ascent)) : n(t.y);
+    const double line_height = metrics.line_height > 0.0f && std::isfinite(metrics.line_height)
+                                   ? static_cast<double>(metrics.line_height)
+                                   : 1.2 * static_cast<double>(std::isfinite(t.size) ? t.size : 0.0f);
+    const auto baseline = [&](std::size_t line) {
+        if (!std::isfinite(t.y) || (line == 0 && !shifted)) return n(t.y);
+        return fmt::format("{}", static_cast<double>(t.y) + (shifted ? static_cast<double>(ascent) : 0.0) +
+                                     static_cast<double>(line) * line_height);
+    };
     std::string_view anchor;
     if (t.alignment == protocol::TextAlignment::Center) anchor = " text-anchor=\"middle\"";
     if (t.alignment == protocol::TextAlignment::Right) anchor = " text-anchor=\"end\"";
+
+    // The whole turn the editor draws the text with: its angle, its rotation
+    // effects, and a quarter turn for vertical text, whose lines the editor
+    // draws turned down the page.
+    const bool vertical = t.orientation == protocol::TextOrientation::Vertical;
+    bool turned = vertical;
+    double total = static_cast<double>(t.angle) + (vertical ? 90.0 : 0.0);
+    for (const auto& e : t.effects)
+        if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) {
+            total += static_cast<double>(r->angle);
+            turned = true;
+        }
     // Double quotes, so the text reader finds the attributes again.
     std::string rotation;
-    if (t.angle != 0.0f || std::isnan(t.angle))
+    if (!turned && (t.angle != 0.0f || std::isnan(t.angle)))
         rotation = fmt::format(" transform=\"rotate({} {} {})\"", n(t.angle), n(t.x), n(t.y));
+    if (turned && total != 0.0)
+        rotation = fmt::format(" transform=\"rotate({} {} {})\"",
+                               std::isfinite(total) ? fmt::format("{}", total) : n(static_cast<float>(total)), n(t.x),
+                               n(t.y));
     // The colour's alpha as SVG's fill opacity, only where it is not opaque:
     // a see-through or invisible text stays so when the file is read back.
     std::string fill_opacity;
     if (t.color[3] != 255) fill_opacity = fmt::format(" fill-opacity=\"{}\"", n(static_cast<float>(t.color[3]) / 255.0f));
+
+    // One line as the text's content; several as one positioned tspan each,
+    // on the baselines the editor draws them on. The editor aligns the block
+    // of lines as a whole and each line to the block's left edge.
+    const auto lines = text_lines::split(t.text);
+    std::string content, joined;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string shown = text_lines::visible(lines[k]);
+        joined += (k ? "\n" : "") + shown;
+        if (lines.size() == 1) {
+            content = xml_escape(shown);
+            break;
+        }
+        float left = t.x;
+        std::string_view start;
+        if (t.alignment == protocol::TextAlignment::Center || t.alignment == protocol::TextAlignment::Right) {
+            const float w = std::isfinite(t.unrotated_w) ? t.unrotated_w : 0.0f;
+            left = t.x - (t.alignment == protocol::TextAlignment::Center ? 0.5f * w : w);
+            start = " text-anchor=\"start\"";
+        }
+        content += fmt::format("<tspan x=\"{}\" y=\"{}\"{}>{}</tspan>", n(left), baseline(k), start, xml_escape(shown));
+    }
+
+    // What SVG text cannot show, in an element of our own beside the text;
+    // other programs pass it over.
+    std::string own;
+    if (vertical) own += " orientation=\"vertical\"";
+    if (t.alignment == protocol::TextAlignment::Justify) own += " alignment=\"justify\"";
+    if (turned) own += fmt::format(" angle=\"{}\"", n(t.angle));
+    if (joined != t.text) own += fmt::format(" text=\"{}\"", attribute_text(t.text));
+    std::string effects;
+    for (const auto& e : t.effects) effects += effect_element(e);
+    std::string extra, ns;
+    if (!own.empty() || !effects.empty()) {
+        extra = fmt::format("<mesk:text-layer{}>{}</mesk:text-layer>", own, effects);
+        ns = fmt::format(" xmlns:mesk=\"{}\"", kMeskNs);
+    }
     // Sized in points with a view box in pixels, as the shape layers are:
     // other programs then read the text's size and place in pixels too.
     return fmt::format(
-        "<svg xmlns=\"{}\" xmlns:krita=\"{}\" width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text "
-        "krita:textVersion=\"2\" x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}{}>{}</text></svg>",
-        kSvgNs, kKritaNs, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x), baseline,
-        xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, anchor, rotation, xml_escape(t.text));
+        "<svg xmlns=\"{}\" xmlns:krita=\"{}\"{} width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text "
+        "krita:textVersion=\"2\" x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}{}>{}</text>{}</svg>",
+        kSvgNs, kKritaNs, ns, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x),
+        baseline(0), xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, anchor, rotation, content, extra);
 }
 
 }  // namespace mesk::kra::kra_export

@@ -192,7 +192,7 @@ TEST(KraShapeLayer, TextIsPlacedByItsBaselineAndAnchor) {
         t.x = c.x;
         t.y = c.y;
         t.alignment = c.alignment;
-        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, ascent("default", c.size));
+        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {ascent("default", c.size), 0.0f});
         SCOPED_TRACE(svg);
         EXPECT_NE(svg.find(R"(krita:textVersion="2")"), std::string::npos);
         EXPECT_EQ(svg.find("text-anchor") != std::string::npos, c.anchor != nullptr);
@@ -216,6 +216,94 @@ TEST(KraShapeLayer, TextIsPlacedByItsBaselineAndAnchor) {
     ASSERT_TRUE(krita);
     EXPECT_FLOAT_EQ(krita->y, 30.0f - 16.0f);
     EXPECT_EQ(krita->alignment, TextAlignment::Left);
+}
+
+// Every text comes back from its SVG as it was: several lines (whatever their
+// breaks), vertical text, its effects, a justified alignment, and spaces SVG
+// would drop. Before, all of it was written as one horizontal line without
+// its effects, and came back so.
+TEST(KraShapeLayer, TextComesBackWithItsLinesOrientationAndEffects) {
+    namespace fx = text_effect;
+    const ki::TextAscent ascent = [](std::string_view, float size) { return 0.75f * size; };
+    const struct {
+        const char* name;
+        std::string text;
+        float angle;
+        TextAlignment alignment;
+        TextOrientation orientation;
+        std::vector<TextEffect> effects;
+    } cases[] = {
+        {"lines", "Hello\nWorld\n\nend", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
+        {"other breaks", "a\r\nb\rc\u2028d", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
+        {"spaces and tab", "  two  spaces \tand tab ", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
+        {"centred lines", "wide line\nab", 12.5f, TextAlignment::Center, TextOrientation::Horizontal, {}},
+        {"vertical", "Up\ndown", 0.1f, TextAlignment::Right, TextOrientation::Vertical, {}},
+        {"effects", "Fx & <b>", -33.3f, TextAlignment::Justify, TextOrientation::Horizontal,
+         {fx::Rotation{15.25f}, fx::Warp{"Arc \"big\" & wide", 37.6f}, fx::Extrude3D{4.0f, 30.0f, {0.1f, -0.2f, 0.3f}},
+          fx::Rotation{-1e-3f}}},
+        {"vertical with a turn", "V", 0.0f, TextAlignment::Left, TextOrientation::Vertical, {fx::Rotation{-90.0f}}},
+    };
+    for (const auto& c : cases) {
+        layer_data::Text t;
+        t.text = c.text;
+        t.font = "default";
+        t.size = 20.0f;
+        t.color = {1, 2, 3, 255};
+        t.x = 30.5f;
+        t.y = 12.25f;
+        t.angle = c.angle;
+        t.alignment = c.alignment;
+        t.orientation = c.orientation;
+        t.effects = c.effects;
+        t.unrotated_w = 80.0f;
+        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {15.0f, 23.0f});
+        SCOPED_TRACE(std::string(c.name) + ": " + svg);
+        auto back = ki::parse_text_elements(svg, ascent);
+        ASSERT_TRUE(back);
+        back->unrotated_w = t.unrotated_w;
+        EXPECT_EQ(*back, t);
+    }
+}
+
+// What Krita is given to draw: one tspan per line on the baselines the editor
+// draws (the second 23 px below the first), a centred block's lines starting
+// at its left edge as the editor draws them, vertical text and rotation
+// effects as the turn the editor draws, and spaces SVG would drop kept.
+TEST(KraShapeLayer, TextSvgDrawsTheLinesAndTurnTheEditorDraws) {
+    layer_data::Text t;
+    t.text = "ab\n c";
+    t.font = "default";
+    t.size = 20.0f;
+    t.color = {0, 0, 0, 255};
+    t.x = 100.0f;
+    t.y = 10.0f;
+    t.alignment = TextAlignment::Center;
+    t.unrotated_w = 60.0f;
+    std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {15.0f, 23.0f});
+    EXPECT_NE(svg.find(R"(x="100" y="25" font-family="default" font-size="20" fill="#000000" text-anchor="middle">)"
+                       R"(<tspan x="70" y="25" text-anchor="start">ab</tspan>)"
+                       "<tspan x=\"70\" y=\"48\" text-anchor=\"start\">\u00a0c</tspan></text>"),
+              std::string::npos)
+        << svg;
+    t.text = "up";
+    t.alignment = TextAlignment::Left;
+    t.orientation = TextOrientation::Vertical;
+    t.angle = 10.0f;
+    t.effects = {text_effect::Rotation{5.0f}};
+    svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {15.0f, 23.0f});
+    EXPECT_NE(svg.find(R"~(transform="rotate(105 100 10)">up</text>)~"), std::string::npos) << svg;
+}
+
+// Lines as other SVG writers lay them out: a tspan placed by x, y or dy after
+// anything else starts a line; other markup only wraps characters.
+TEST(KraShapeLayer, TextLinesFromAnotherWritersTspans) {
+    const auto read = [](const std::string& content) {
+        return ki::parse_text_elements(R"(<text x="1" y="2" font-size="3">)" + content + "</text>")->text;
+    };
+    EXPECT_EQ(read(R"(<tspan x="0" dy="1.2em">one</tspan><tspan x="0" dy="1.2em">two &amp; <tspan>three</tspan></tspan>)"),
+              "one\ntwo & three");
+    EXPECT_EQ(read(R"(head<tspan x="0" y="9">tail</tspan>)"), "head\ntail");
+    EXPECT_EQ(read(R"(<tspan font-weight="bold">bold</tspan> plain)"), "bold plain");
 }
 
 TEST(KraShapeLayer, RasterFitsTheViewBoxToTheCanvas) {

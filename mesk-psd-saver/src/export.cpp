@@ -177,7 +177,8 @@ struct PsdParts {
 
 std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, std::uint32_t canvas_width,
                                                  std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                                 std::span<const protocol::Pattern> patterns, float resolution_ppi) {
+                                                 std::span<const protocol::Pattern> patterns, float resolution_ppi,
+                                                 std::span<const protocol::TextMetrics> text_metrics) {
     // Width and height must fit the format's limit; beyond it the 16-bit row
     // byte counts could overflow and readers refuse the file anyway.
     if (canvas_width == 0 || canvas_height == 0 || canvas_width > kMaxPsdDimension ||
@@ -230,7 +231,7 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 
     auto records = order_records(sources);
     if (!records) return std::unexpected(std::move(records.error()));
-    auto layer_info = write_layer_info(*records, layers, canvas_width, canvas_height);
+    auto layer_info = write_layer_info(*records, layers, canvas_width, canvas_height, text_metrics);
     if (!layer_info) return std::unexpected(std::move(layer_info.error()));
     if (layer_info->size() + 8 > std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(std::string("PSD layer data exceeds the format's 4 GiB section limit"));
@@ -305,8 +306,9 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 std::expected<PixelBytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode /*color_mode*/,
-                                            std::span<const protocol::Pattern> patterns, float resolution_ppi) {
-    auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
+                                            std::span<const protocol::Pattern> patterns, float resolution_ppi,
+                                            std::span<const protocol::TextMetrics> text_metrics) {
+    auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi, text_metrics);
     if (!parts) return std::unexpected(std::move(parts.error()));
     PixelBytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
     std::size_t at = 0;
@@ -321,7 +323,8 @@ std::expected<PixelBytes, std::string> build_psd(std::span<const Layer> layers, 
 std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode, const std::filesystem::path& path,
-                                            std::span<const protocol::Pattern> patterns, float resolution_ppi) {
+                                            std::span<const protocol::Pattern> patterns, float resolution_ppi,
+                                            std::span<const protocol::TextMetrics> text_metrics) {
     (void)color_mode;
     // Replacing the file by rename would get past a read-only target; refuse
     // it as a direct write would.
@@ -332,7 +335,7 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
     try {
         // Packing the layers takes most of an export, writing the rest.
         const progress::Stage packing(0.0, kPackingShare);
-        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi);
+        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi, text_metrics);
         if (!built) return std::unexpected(std::move(built.error()));
         parts = std::move(*built);
     } catch (const std::bad_alloc&) {

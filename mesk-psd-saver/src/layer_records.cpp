@@ -206,8 +206,21 @@ void engine_string(Bytes& out, std::u16string_view units) {
     put_u8(out, ')');
 }
 
+// The paragraph justification PSD readers align a text by: 0 left, 1 right,
+// 2 centre, 3 justified with its last line at the left. The transform's
+// origin is then the anchor the text is aligned on, as ours is.
+int justification(protocol::TextAlignment alignment) {
+    switch (alignment) {
+        case protocol::TextAlignment::Right: return 1;
+        case protocol::TextAlignment::Center: return 2;
+        case protocol::TextAlignment::Justify: return 3;
+        default: return 0;
+    }
+}
+
 // The engine data of a text: the text and one run of it in the layer's font,
-// size and colour (alpha first), the form in which readers find a text's styles.
+// size and colour (alpha first), and one paragraph with its justification,
+// the form in which readers find a text's styles.
 Bytes engine_data(const protocol::layer_data::Text& t) {
     const std::u16string text = to_utf16(t.text) + u"\r";
     const auto unit = [](std::uint8_t v) { return fmt::format("{:.5f}", v / 255.0); };
@@ -219,25 +232,36 @@ Bytes engine_data(const protocol::layer_data::Text& t) {
                                "\t\t\t\t\t\t/FontSize {:.5f}\n\t\t\t\t\t\t/FillColor\n\t\t\t\t\t\t<<\n"
                                "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ {} {} {} {} ]\n"
                                "\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
+                               "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n"
+                               "\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n"
+                               "\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n"
+                               "\t\t\t\t\t\t/Justification {}\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
                                "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
                                "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
                                std::isfinite(t.size) && t.size > 0.0f ? static_cast<double>(t.size) : 12.0,
-                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
+                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size(),
+                               justification(t.alignment), text.size()));
     engine_string(out, to_utf16(t.font.empty() ? std::string("Arial") : t.font));
     put_chars(out, "\n\t\t\t/Script 0\n\t\t\t/FontType 1\n\t\t\t/Synthetic 0\n\t\t>>\n\t\t]\n\t>>\n>>");
     return out;
 }
 
 // The type tool block: transform, then the text in a "TxLr" descriptor with
-// its engine data (font, size and colour), and an empty warp, the structure
-// other readers expect.
-Bytes text_block(const protocol::layer_data::Text& t) {
+// its engine data (font, size, colour and alignment), and an empty warp, the
+// structure other readers expect. The transform places the text by its first
+// baseline, as PSD writers do: the text's top moved down its own (turned)
+// vertical by the font's `ascent`, in doubles, so that a reader taking the
+// same ascent away gets the top back exactly.
+Bytes text_block(const protocol::layer_data::Text& t, float ascent) {
     Bytes out;
     out.reserve(256 + t.text.size() * 2);
     put_u16(out, 1);
     const double a = static_cast<double>(t.angle) * std::numbers::pi / 180.0;
-    for (double v : {std::cos(a), std::sin(a), -std::sin(a), std::cos(a), static_cast<double>(t.x),
-                     static_cast<double>(t.y)})
+    const double c = std::cos(a), s = std::sin(a);
+    const double down = std::isfinite(ascent) && std::isfinite(a) ? static_cast<double>(ascent) : 0.0;
+    const double tx = down != 0.0 ? static_cast<double>(t.x) - s * down : static_cast<double>(t.x);
+    const double ty = down != 0.0 ? static_cast<double>(t.y) + c * down : static_cast<double>(t.y);
+    for (double v : {c, s, -s, c, tx, ty})
         put_f64(out, v);
     const auto enum_item = [&](std::string_view key, std::string_view type, std::string_view value) {
         write_id(out, key);
@@ -314,14 +338,20 @@ void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::u
 
 std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
                                                       std::span<const Layer> document_layers,
-                                                      std::uint32_t canvas_width, std::uint32_t canvas_height) {
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height,
+                                                      std::span<const protocol::TextMetrics> text_metrics) {
     LayerInfo info;
     Bytes& out = info.records;
     put_u16(out, static_cast<std::uint16_t>(records.size()));
     // A record's source is the first document layer with its id.
     std::unordered_map<std::uint64_t, const Layer*> sources;
+    std::unordered_map<std::uint64_t, float> ascents;
     sources.reserve(document_layers.size());
-    for (const Layer& l : document_layers) sources.emplace(l.id, &l);
+    for (std::size_t i = 0; i < document_layers.size(); ++i) {
+        const Layer& l = document_layers[i];
+        sources.emplace(l.id, &l);
+        if (i < text_metrics.size()) ascents.emplace(l.id, text_metrics[i].ascent);
+    }
 
     // The pixel work of every record first, side by side: the opaque bounds
     // of pixel records, then every channel plane packed. Errors wait for
@@ -430,7 +460,10 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
                     static_cast<const protocol::Adjustment::variant*>(&*l.adjustment)))
                 write_tagged_block(extra, "CgEd", brightness_contrast_settings(*bc));
         if (l.layer_type == LayerType::Text)
-            if (const auto* t = l.data.text()) write_tagged_block(extra, "TySh", text_block(*t));
+            if (const auto* t = l.data.text()) {
+                const auto ascent = ascents.find(l.id);
+                write_tagged_block(extra, "TySh", text_block(*t, ascent != ascents.end() ? ascent->second : 0.0f));
+            }
         if (src.heightmap || src.wetness_map) {
             auto block = painting_block(src);
             if (!block) return std::unexpected(std::move(block.error()));

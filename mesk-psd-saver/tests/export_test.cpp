@@ -592,8 +592,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // The sample's half-opaque layer is written as 128 (rounded), not 127;
     // its effects' blend modes as the ids other readers know; its bevel names
     // no texture pattern; text layers carry their styles in engine data;
-    // mask records take their 20-byte form; a text colour keeps its alpha.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{10998187082321355033ULL, 17166911274767727763ULL}));
+    // mask records take their 20-byte form; a text colour keeps its alpha;
+    // a text's paragraph carries its justification.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{1386943666279999ULL, 9382433460914887707ULL}));
 }
 
 }  // namespace

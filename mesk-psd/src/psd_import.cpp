@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <cstring>
@@ -399,6 +400,20 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             if (rec.is_text) {
                 l.layer_type = LayerType::Text;
                 if (rec.text) l.data = *rec.text;
+                if (auto* t = l.data.text(); t && limits.text_ascent) {
+                    // From the baseline back up the text's own (turned)
+                    // vertical to its top, in doubles, so the top our writer
+                    // moved down comes back exactly.
+                    const auto& m = rec.text_transform;
+                    const double up = static_cast<double>(limits.text_ascent(t->font, t->size));
+                    const double norm = std::hypot(m[0], m[1]);
+                    const double c = norm > 0.0 ? m[0] / norm : 1.0, s = norm > 0.0 ? m[1] / norm : 0.0;
+                    const double x = m[4] + s * up, y = m[5] - c * up;
+                    if (up != 0.0 && std::isfinite(x) && std::isfinite(y)) {
+                        t->x = static_cast<float>(x);
+                        t->y = static_cast<float>(y);
+                    }
+                }
             }
         }
         l.psd_image_resources = seq.image_resources;

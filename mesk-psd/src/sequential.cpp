@@ -127,6 +127,17 @@ void read_engine_styles(std::string_view e, double scale, protocol::layer_data::
             t.color[3] = static_cast<std::uint8_t>(std::lround(std::clamp(argb[0], 0.0, 1.0) * 255.0));
         }
     }
+    // The first paragraph's justification: 1 right, 2 centre, 3 to 6 justified.
+    if (const auto para = e.find("/ParagraphRun"); para != std::string_view::npos) {
+        const auto key = e.find("/Justification", para);
+        const auto ends = e.find("/RunLengthArray", para);
+        if (key != std::string_view::npos && key < ends)
+            if (const auto v = engine_number(e, key + 14)) {
+                if (*v == 1.0) t.alignment = protocol::TextAlignment::Right;
+                if (*v == 2.0) t.alignment = protocol::TextAlignment::Center;
+                if (*v >= 3.0 && *v <= 6.0) t.alignment = protocol::TextAlignment::Justify;
+            }
+    }
     std::size_t index = 0;
     if (const auto at = within("/Font "); at != std::string_view::npos)
         if (const auto v = engine_number(e, at); v && *v >= 0.0 && *v < 1000.0) index = static_cast<std::size_t>(*v);
@@ -151,6 +162,7 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
         return std::bit_cast<double>(bits);
     };
     const double xx = f64(2), xy = f64(10), yx = f64(18), yy = f64(26), tx = f64(34), ty = f64(42);
+    layer.text_transform = {xx, xy, yx, yy, tx, ty};
     const float angle = static_cast<float>(std::atan2(xy, xx) * 57.29577951308232);
     std::optional<std::string> found;
     for (std::size_t j = 0; j + 13 <= n; ++j) {

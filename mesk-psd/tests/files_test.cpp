@@ -486,6 +486,9 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
             font = layer.resource_dict["FontSet"][int(style["Font"])]["Name"]
             out += [repr(layer.text), str(font), "%g" % float(style["FontSize"])]
             out += ["%g" % float(v) for v in style["FillColor"]["Values"]]
+            para = layer.engine_dict.get("ParagraphRun", {}).get("RunArray", [{}])[0]
+            justification = para.get("ParagraphSheet", {}).get("Properties", {}).get("Justification", 0)
+            out += ["at", "%.9g,%.9g" % tuple(layer.transform[4:6]), "justification", str(int(justification))]
         if out[0] == "Curves":
             out += ["version", str(layer.data.version), "mask", str(layer.data.count_map)]
             out += [str(e.channel_id) + ":" + ",".join("%d/%d" % tuple(p) for p in e.points) for e in layer.extra]
@@ -618,7 +621,73 @@ TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
     psds.emplace_back("text.psd", std::move(*psd));
     const auto said = psd_tools_said(psds);
     if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
-    EXPECT_NE(said->find("TypeLayer Title 'Tom & (Jerry)' 'DejaVu Sans' 30 1 1 0.2 0\n"), std::string::npos) << *said;
+    EXPECT_NE(said->find("TypeLayer Title 'Tom & (Jerry)' 'DejaVu Sans' 30 1 1 0.2 0 at 2,6 justification 0\n"),
+              std::string::npos)
+        << *said;
+}
+
+// PSD readers place a text by its first baseline, and align it on that point
+// by its paragraph's justification: our texts are written so, from the top
+// the editor places them by, and come back to the same top, to the float,
+// turned or not. Before, the transform held the top (every reader drew the
+// text one ascent too high) and no justification (a centred text started at
+// its centre).
+TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByItsTop) {
+    const auto ascent = [](std::string_view font, float size) { return (font == "DejaVu Sans" ? 0.75f : 0.5f) * size; };
+    const struct {
+        float x, y, angle;
+        protocol::TextAlignment alignment;
+        const char* said;
+    } cases[] = {
+        {2.0f, 6.0f, 0.0f, protocol::TextAlignment::Left, "at 2,21 justification 0\n"},
+        {30.25f, 0.1f, 0.0f, protocol::TextAlignment::Center, "at 30.25,15.1 justification 2\n"},
+        {123.456f, -7.25f, 0.0f, protocol::TextAlignment::Right, "at 123.456001,7.75 justification 1\n"},
+        // Turned a quarter to the right, the baseline lies left of the top.
+        {40.0f, 10.0f, 90.0f, protocol::TextAlignment::Left, "at 25,10 justification 0\n"},
+        {11.5f, 3.5f, -33.3f, protocol::TextAlignment::Justify, "justification 3\n"},
+    };
+    std::vector<std::pair<std::string, PixelBytes>> psds;
+    for (const auto& c : cases) {
+        Layer text;
+        text.id = 1;
+        text.name = "T";
+        text.width = 16;
+        text.height = 8;
+        text.pixels = PixelBytes(16 * 8 * 4, 0);
+        text.layer_type = LayerType::Text;
+        protocol::layer_data::Text t;
+        t.text = "Hi";
+        t.font = "DejaVu Sans";
+        t.size = 20.0f;
+        t.color = {0, 0, 0, 255};
+        t.x = c.x;
+        t.y = c.y;
+        t.angle = c.angle;
+        t.alignment = c.alignment;
+        text.data = t;
+        const std::vector<Layer> doc{text};
+        const std::vector<protocol::TextMetrics> metrics{{ascent(t.font, t.size), 23.0f}};
+        auto psd = psd_saver::build_psd(doc, 16, 8, composite::composite_layers_parallel(doc, 16, 8),
+                                        document::ColorMode::Rgb, {}, 72.0f, metrics);
+        ASSERT_TRUE(psd) << psd.error();
+        ImportLimits limits;
+        limits.text_ascent = ascent;
+        auto again = import_psd(*psd, limits);
+        ASSERT_TRUE(again) << again.error();
+        const auto* back = again->layers.at(0).data.text();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->x, t.x) << c.said;
+        EXPECT_EQ(back->y, t.y) << c.said;
+        EXPECT_EQ(back->alignment, t.alignment) << c.said;
+        // Without the font's ascent the reader sees the baseline.
+        auto baseline = import_psd(*psd);
+        ASSERT_TRUE(baseline);
+        if (c.angle == 0.0f) EXPECT_FLOAT_EQ(baseline->layers.at(0).data.text()->y, t.y + 15.0f);
+        psds.emplace_back("placed" + std::to_string(psds.size()) + ".psd", std::move(*psd));
+    }
+    const auto said = psd_tools_said(psds);
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    for (const auto& c : cases) EXPECT_NE(said->find(c.said), std::string::npos) << c.said << *said;
 }
 
 TEST(PsdFiles, KritaOpensOurCurvesLayersWhoseChannelsDiffer) {

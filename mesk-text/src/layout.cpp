@@ -39,15 +39,20 @@ float line_ascent(const Font& font, float pixel_size) {
     return static_cast<float>(face->ascender) * (pixel_size / static_cast<float>(face->units_per_EM));
 }
 
+float line_advance(const Font& font, float pixel_size) {
+    FT_Face face = font.face();
+    if (!(pixel_size > 0.0f) || face->units_per_EM == 0) return 0.0f;
+    return static_cast<float>(face->height) * (pixel_size / static_cast<float>(face->units_per_EM));
+}
+
 Layout layout_text(const Font& font, std::u32string_view text, float pixel_size) {
     Layout out;
     FT_Face face = font.face();
     if (!(pixel_size > 0.0f)) return out;
     const auto size26 = static_cast<FT_F26Dot6>(std::lround(pixel_size * 64.0f));
     if (size26 <= 0 || FT_Set_Char_Size(face, 0, size26, 72, 72) != 0) return out;
-    const float scale = pixel_size / static_cast<float>(face->units_per_EM);
     const float ascent = line_ascent(font, pixel_size);
-    const float line_height = static_cast<float>(face->height) * scale;
+    const float line_height = line_advance(font, pixel_size);
 
     struct Metrics {
         float advance;

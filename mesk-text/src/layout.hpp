@@ -36,5 +36,7 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
 // The distance from a line's top to its baseline at `pixel_size`, as
 // layout_text places glyphs.
 float line_ascent(const Font& font, float pixel_size);
+// The distance from one line's top to the next's at `pixel_size`.
+float line_advance(const Font& font, float pixel_size);
 
 }  // namespace mesk::text

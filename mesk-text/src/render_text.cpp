@@ -76,6 +76,14 @@ float text_ascent(const FontCache& fonts, std::string_view font, float size) {
     return line_ascent(*resolved->font, drawn);
 }
 
+protocol::TextMetrics text_metrics(const FontCache& fonts, std::string_view font, float size) {
+    const auto resolved = resolve_font(fonts, font);
+    if (!resolved || !resolved->font) return {};
+    const float drawn = std::isnan(size) ? 0.0f : std::min(size, kMaxTextSize);
+    if (!(drawn > 0.0f)) return {};
+    return {line_ascent(*resolved->font, drawn), line_advance(*resolved->font, drawn)};
+}
+
 std::expected<RenderedText, std::string> render_text(const FontCache& fonts, const TextParams& p) {
     auto resolved = resolve_font(fonts, p.font);
     if (!resolved) return std::unexpected(resolved.error());

@@ -34,6 +34,7 @@
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 
 #include <nlohmann/json_fwd.hpp>
@@ -357,6 +358,8 @@ public:
     // The distance from a text's top to its first baseline in the font that
     // draws `font` at `size` (0 when no font draws it).
     float text_ascent(std::string_view font, float size) const;
+    // That ascent and the distance between two lines' baselines.
+    protocol::TextMetrics text_metrics(std::string_view font, float size) const;
     std::expected<void, std::string> load_font(std::string name, std::span<const std::uint8_t> bytes);
     std::vector<std::string> font_names() const;
     // The new layer's id, or 0 when the text could not be rendered.

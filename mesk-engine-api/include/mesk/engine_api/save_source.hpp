@@ -9,6 +9,7 @@
 #include "mesk/document/document.hpp"
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -32,10 +33,9 @@ struct SaveSource {
     document::Palette palette;
     std::string name;
     std::optional<std::uint64_t> active_layer_id;
-    // For each layer, how far below its top a text layer's first baseline
-    // lies in its font (0 for other layers): files that place text by its
-    // baseline need it.
-    std::vector<float> text_ascents;
+    // For each layer, where a text layer's baselines lie in its font (zeros
+    // for other layers): files that place text by its baselines need it.
+    std::vector<protocol::TextMetrics> text_metrics;
 };
 
 // Brings the layers up to date with their tiles and gives the view.

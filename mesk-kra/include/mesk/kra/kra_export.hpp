@@ -4,6 +4,7 @@
 #include "mesk/kra/adjustments.hpp"
 #include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -24,14 +25,15 @@ namespace mesk::kra::kra_export {
 // attributes for, are kept in attributes of our own ("mesk-clipping",
 // "mesk-fillopacity", "mesk-opacity"); Krita is shown inherit alpha where it
 // draws as our clipping, and the fill folded into the opacity of layers
-// without effects. `text_ascents`, one for each layer, places the text of text
-// layers by its baseline, as SVG does (see kra_export::text_layer_svg); a
-// layer without one is written by its top.
+// without effects. `text_metrics`, one for each layer, places the text of text
+// layers by its baselines, as SVG does (see kra_export::text_layer_svg); a
+// layer without them is written by its top.
 std::expected<void, std::string> export_kra(std::span<const protocol::Layer> layers, std::uint32_t width,
                                             std::uint32_t height, std::span<const std::uint8_t> composite,
                                             const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns = {},
-                                            float resolution_ppi = 72.0f, std::span<const float> text_ascents = {});
+                                            float resolution_ppi = 72.0f,
+                                            std::span<const protocol::TextMetrics> text_metrics = {});
 
 // What the writer decided for a layer beyond its record.
 struct KraLayerNotes {

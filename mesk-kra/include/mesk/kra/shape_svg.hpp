@@ -2,6 +2,7 @@
 // Vector and text layers written as the SVG content of a KRA shape layer.
 
 #include "mesk/protocol/layer_data.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/protocol/vector_shape.hpp"
 
 #include <cstdint>
@@ -16,11 +17,15 @@ namespace mesk::kra::kra_export {
 // 72), so that readers placing shapes by that size put them on the pixels.
 std::string shapes_to_svg(std::span<const protocol::VectorShape> shapes, std::uint32_t width, std::uint32_t height,
                           float resolution_ppi = 72.0f);
-// A text layer's SVG. SVG places text by its first baseline and the editor by
-// the top of its text: `ascent` is the distance between the two (see
-// text::text_ascent). The text is marked as Krita's current text version, so
-// Krita reads its size as written.
+// A text layer's SVG. SVG places text by its baselines and the editor by the
+// top of its text: `metrics` gives the first baseline's distance from the top
+// and the distance between lines (see text::text_metrics). The text is marked
+// as Krita's current text version, so Krita reads its size as written. Lines
+// are positioned tspans, vertical text and rotation effects turn the text as
+// the editor draws them, and what SVG cannot show (the orientation, the
+// effects, a justified alignment, spaces and breaks SVG would change) travels
+// in an element of our own that other programs pass over.
 std::string text_layer_svg(const protocol::layer_data::Text& text, std::uint32_t width, std::uint32_t height,
-                           float resolution_ppi = 72.0f, float ascent = 0.0f);
+                           float resolution_ppi = 72.0f, const protocol::TextMetrics& metrics = {});
 
 }  // namespace mesk::kra::kra_export

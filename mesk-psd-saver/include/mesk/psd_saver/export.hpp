@@ -10,6 +10,7 @@
 #include "mesk/document/color_mode.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/pattern.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/psd_saver/bytes.hpp"
 
 namespace mesk::psd_saver {
@@ -21,19 +22,23 @@ namespace mesk::psd_saver {
 // the document's, written as its pattern block; a pattern overlay naming none
 // of them is written naming a mid-grey pattern the file carries instead.
 // `resolution_ppi` is written as the file's resolution, also over the one of
-// resources kept from the file the layers came from.
+// resources kept from the file the layers came from. `text_metrics`, one for
+// each layer, places the text of text layers by their first baseline, where
+// PSD readers expect it; a layer without them is written by its top.
 std::expected<void, std::string> export_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode, const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns = {},
-                                            float resolution_ppi = 72.0f);
+                                            float resolution_ppi = 72.0f,
+                                            std::span<const protocol::TextMetrics> text_metrics = {});
 
 // The same file as bytes, without touching the disk.
 std::expected<PixelBytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
                                             std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
                                             document::ColorMode color_mode,
                                             std::span<const protocol::Pattern> patterns = {},
-                                            float resolution_ppi = 72.0f);
+                                            float resolution_ppi = 72.0f,
+                                            std::span<const protocol::TextMetrics> text_metrics = {});
 
 // One "8BIM" image resource block with an empty name.
 void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uint8_t> data);

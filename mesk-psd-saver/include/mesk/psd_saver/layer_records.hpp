@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mesk/protocol/layer.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/psd_saver/bytes.hpp"
 #include "mesk/psd_saver/order.hpp"
 #include "mesk/psd_saver/pack_bits.hpp"
@@ -38,9 +39,11 @@ struct LayerInfo {
     void append_to(Bytes& out) const;
 };
 // `records` from order_records; the pixel work runs on the data-parallel pool.
+// `text_metrics`, where given, holds one entry for each document layer.
 std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
                                                       std::span<const protocol::Layer> document_layers,
-                                                      std::uint32_t canvas_width, std::uint32_t canvas_height);
+                                                      std::uint32_t canvas_width, std::uint32_t canvas_height,
+                                                      std::span<const protocol::TextMetrics> text_metrics = {});
 
 // "8BIM", the key, the even-rounded length, the data and a pad byte if odd.
 void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::uint8_t> data);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mesk/document/color_mode.hpp"
@@ -32,6 +34,11 @@ struct ImportLimits {
     // whatever the file declares.
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
     std::uint64_t max_file_bytes = 3ULL << 30;
+    // Not a limit but how text layers are read: PSD places a text by its
+    // first baseline; with the distance from a text's top to that baseline
+    // in a font at a size, a text is placed by its top as the editor draws
+    // it. Without it the text's y is the baseline as written.
+    std::function<float(std::string_view font, float size)> text_ascent;
 };
 
 std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits = {});

@@ -3,6 +3,7 @@
 // (effects, adjustments, type tool data, fill opacity, section dividers), its
 // user mask, the image resources bytes and the colour mode.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,6 +40,9 @@ struct SequentialLayer {
     std::optional<protocol::AdjustmentRaw> adjustment_raw;
     bool is_text = false;
     std::optional<protocol::LayerData> text;
+    // The type tool's transform as written (xx, xy, yx, yy, tx, ty): its
+    // origin is the text's first baseline.
+    std::array<double, 6> text_transform{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
     std::optional<PixelBytes> mask;
     std::optional<protocol::MaskBounds> mask_bounds;  // top, left, bottom, right as stored
     std::uint8_t mask_default_color = 0;

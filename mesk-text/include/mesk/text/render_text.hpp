@@ -12,6 +12,7 @@
 #include "mesk/protocol/color.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/text_effect.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/text/font_cache.hpp"
 
 namespace mesk::text {
@@ -55,6 +56,9 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
 // for the font the store gives `font` at `size` (drawn sizes are capped as
 // render_text caps them); 0 when no font is found or nothing is drawn.
 float text_ascent(const FontCache& fonts, std::string_view font, float size);
+// The ascent and the distance between two lines' baselines, as render_text
+// lays the lines out; both 0 when no font is found or nothing is drawn.
+protocol::TextMetrics text_metrics(const FontCache& fonts, std::string_view font, float size);
 
 // A new text layer (id 0: the document gives it its id) named "Text Layer".
 std::expected<protocol::Layer, std::string> create_text_layer(const FontCache& fonts, const TextParams& params,
