@@ -20,6 +20,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
@@ -30,12 +31,16 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace mesk::ui {
@@ -58,6 +63,19 @@ QSurfaceFormat gl_format() {
     return f;
 }
 
+// A renderer that rasterises on the processor (Mesa's llvmpipe, softpipe,
+// swrast). Its OpenGL window composes and sends the whole window on every
+// frame, however little changed, where the raster surface sends only the
+// rectangles drawn: a window on such a renderer takes the raster surface,
+// unless QT_OPENGL=software asks for software OpenGL.
+bool software_renderer(std::string_view renderer) {
+    std::string name(renderer);
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (std::string_view mark : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(mark) != std::string::npos) return true;
+    return false;
+}
+
 bool opengl_available() {
     if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal") return false;
     QOpenGLContext context;
@@ -68,8 +86,15 @@ bool opengl_available() {
     surface.create();
     if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
     auto v = context.format().version();
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
     context.doneCurrent();
-    return v >= qMakePair(3, 3);
+    if (v < qMakePair(3, 3)) return false;
+    if (software_renderer(renderer) && qgetenv("QT_OPENGL") != "software") {
+        mesk::log::info(kTarget, "the OpenGL renderer \"{}\" draws on the processor: the window draws in software", renderer);
+        return false;
+    }
+    return true;
 }
 
 class SystemClipboard final : public Clipboard {

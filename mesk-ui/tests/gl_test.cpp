@@ -2,12 +2,21 @@
 #include "solid_primitive.hpp"
 
 #include <mesk/ui/container.hpp>
+#include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/runtime.hpp>
 #include <mesk/ui/space.hpp>
 
 #include <gtest/gtest.h>
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include <array>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <variant>
 
 using namespace mesk::ui;
@@ -39,13 +48,39 @@ struct ShotApp {
     Subscription subscription() const { return {}; }
 };
 
-TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "skipped: no X display (run under xvfb-run for the OpenGL test)";
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// What the window shows inside the shader element and beside it, and
+// whether the window drew through OpenGL.
+struct Frame {
+    bool opengl = false;
+    std::array<int, 4> inside{}, outside{}, right{};
+};
+
+Frame shoot_window() {
     ShotApp app;
     ProgramAdapter<ShotApp> program(app);
     Runtime runtime(program, window_settings({240, 180}, false));
-    if (!runtime.uses_opengl()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
+    Frame frame;
+    frame.opengl = runtime.uses_opengl();
     runtime.show();
     auto px = [&](float x, float y) {
         const WindowScreenshot& s = *app.shot;
@@ -54,16 +89,71 @@ TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
     };
     // The window shows its first frame whenever a busy machine gets to it:
     // take shots until one has the program's colour, or the deadline passes.
+    const auto painted = [&] {
+        const auto c = px(100, 70);
+        return c == std::array<int, 4>{0, 255, 0, 255} || c == std::array<int, 4>{0, 0, 255, 255};
+    };
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     do {
         app.shot.reset();
         runtime.push_message(Msg(ShotApp::Message(ShotApp::Take{})));
-        ASSERT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 30000ms));
-        ASSERT_GE(app.shot->width, 240u);
-    } while (px(100, 70) != std::array<int, 4>{0, 255, 0, 255} && std::chrono::steady_clock::now() < deadline);
-    EXPECT_EQ(px(100, 70), (std::array<int, 4>{0, 255, 0, 255}));  // inside: drawn by the GL program
-    EXPECT_EQ(px(10, 10), (std::array<int, 4>{28, 28, 28, 255}));  // outside: the window background
-    EXPECT_EQ(px(160, 70), (std::array<int, 4>{28, 28, 28, 255}));
+        EXPECT_TRUE(runtime.wait_until([&] { return app.shot.has_value(); }, 30000ms));
+        if (!app.shot || app.shot->width < 240u) return frame;
+    } while (!painted() && std::chrono::steady_clock::now() < deadline);
+    frame.inside = px(100, 70);
+    frame.outside = px(10, 10);
+    frame.right = px(160, 70);
+    return frame;
+}
+
+// The renderer of the display's OpenGL 3.3 context, empty without one.
+std::string display_renderer() {
+    QOpenGLContext context;
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    context.setFormat(format);
+    if (!context.create()) return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    context.doneCurrent();
+    return renderer;
+}
+
+constexpr std::array<int, 4> kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kBackground{28, 28, 28, 255};
+
+TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "skipped: no X display (run under xvfb-run for the OpenGL test)";
+    // Any OpenGL 3.3 renderer, a software one included.
+    ScopedEnv software("QT_OPENGL", "software");
+    const Frame frame = shoot_window();
+    if (!frame.opengl) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
+    EXPECT_EQ(frame.inside, kGreen);  // inside: drawn by the GL program
+    EXPECT_EQ(frame.outside, kBackground);  // outside: the window background
+    EXPECT_EQ(frame.right, kBackground);
+}
+
+// OpenGL on a renderer that rasterises on the processor composes the whole
+// window on every frame: the window draws in software there, and through
+// OpenGL on any other renderer.
+TEST(OpenGl, ASoftwareRendererLeavesTheWindowToTheRasterSurface) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "skipped: no X display (run under xvfb-run for the OpenGL test)";
+    ScopedEnv unset("QT_OPENGL", nullptr);
+    ensure_gui_application();
+    const std::string renderer = display_renderer();
+    if (renderer.empty()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
+    const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+    const Frame frame = shoot_window();
+    EXPECT_EQ(frame.opengl, !software) << renderer;
+    EXPECT_EQ(frame.inside, software ? kBlue : kGreen) << renderer;
+    EXPECT_EQ(frame.outside, kBackground);
 }
 
 }  // namespace

@@ -224,13 +224,15 @@ std::optional<mesk::io::RgbaImage> load_png(const std::filesystem::path& path) {
 }
 
 // Under a display with OpenGL the canvas is drawn by the GPU; the picture
-// must match the software path's.
+// must match the software path's. (QT_OPENGL=software lets a renderer that
+// rasterises on the processor draw through OpenGL too.)
 TEST(Program, OpenGlAndSoftwareScreenshotsAgree) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no X display (the test runner provides one)";
     auto dir = test::scratch_dir("program-gl");
     test::write_png(dir / "picture.png", 300, 200);
-    ProgramRun gl = run_mesk_with("env -u QT_QPA_PLATFORM MESK_LOG=mesk_ui::runtime=info", "picture.png --screenshot gl.png", dir);
+    ProgramRun gl = run_mesk_with("env -u QT_QPA_PLATFORM QT_OPENGL=software MESK_LOG=mesk_ui::runtime=info",
+                                  "picture.png --screenshot gl.png", dir);
     ASSERT_EQ(gl.code, 0) << gl.err;
     if (gl.err.find("window surface: OpenGL") == std::string::npos) GTEST_SKIP() << "no OpenGL context on this display";
     ProgramRun soft = run_mesk("picture.png --screenshot soft.png", dir);

@@ -75,11 +75,15 @@ UnsavedPrompt wait_unsaved_prompt(Mesk& mesk) {
         "the Unsaved Changes prompt");
     // Discard and Cancel follow Save in one row, each framed by a border:
     // along the row's top edge, the runs of border pixels right of Save.
+    // Save's first row of its full colour may lie a row below the borders'
+    // top (an edge that falls between pixels is blended on the software
+    // surface), so the rows on either side of it are searched as well.
     const int y = prompt.save.y;
     const Rgb background = p.at(prompt.save.x + prompt.save.width + 6, prompt.save.centre().y);
     std::vector<std::pair<int, int>> runs;
     for (int xx = prompt.save.x + prompt.save.width + 1; xx < p.width; ++xx) {
-        const bool edge = !near(p.at(xx, y), background, 8) || !near(p.at(xx, y + 1), background, 8);
+        bool edge = false;
+        for (int yy = y - 1; yy <= y + 1; ++yy) edge = edge || !near(p.at(xx, yy), background, 8);
         if (!edge) continue;
         if (!runs.empty() && runs.back().second == xx - 1) runs.back().second = xx;
         else runs.push_back({xx, xx});
