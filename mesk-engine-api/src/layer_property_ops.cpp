@@ -73,11 +73,13 @@ void Engine::set_active_layer(std::uint64_t id) {
     if (!i) return;
     log::trace(kLayerOpsLogTarget, "[set_active_layer] switching from layer idx={} to idx={} (id={})",
                document.active_layer, *i, id);
-    if (*i != document.active_layer) editing_mask_ = false;
+    // The picture does not depend on which layer is active: nothing is
+    // composited again. Only the cache of what lies below the active layer
+    // belongs to the layer left behind.
+    if (*i == document.active_layer) return;
+    editing_mask_ = false;
     document.active_layer = *i;
     below_cache_dirty = true;
-    document.composite_dirty = true;
-    whole_canvas_dirty();
 }
 
 void Engine::set_layer_visible(std::uint64_t id, bool visible) {

@@ -151,6 +151,29 @@ TEST(RenderCompositeRegion, ActiveLayerInsideAGroup) {
     }
 }
 
+// The picture does not depend on the active layer: choosing one composites
+// nothing. Choosing away, changing the layer that lay below, and choosing back
+// must not show the cache of below that was made before the change.
+TEST(RenderCompositeRegion, ChoosingALayerCompositesNothing) {
+    Engine e = three_layers(20, 20);
+    ASSERT_TRUE(canvas_matches(e));
+    build_below_cache(e);
+    const auto mid = e.document.layers[1].id, top = e.document.layers[2].id;
+    for (const auto id : {mid, top, mid}) {
+        e.set_active_layer(id);
+        EXPECT_FALSE(e.document.composite_dirty);
+        EXPECT_FALSE(e.document.dirty_bounds.has_value());
+        EXPECT_FALSE(e.render_composite_region().has_value());
+    }
+    // Mid is active: it changes, then top is chosen again and painted on.
+    paint_rect(e, 1, {0, 0, 10, 10}, 0xFF0000FFu);
+    EXPECT_TRUE(canvas_matches(e));
+    e.set_active_layer(top);
+    EXPECT_FALSE(e.render_composite_region().has_value());
+    paint_rect(e, 2, {5, 5, 15, 15}, 0x8000FF00u);
+    EXPECT_TRUE(canvas_matches(e));
+}
+
 TEST(RenderCompositeRegion, StaleSizedBelowCacheIsNeverCopied) {
     Engine e = three_layers(20, 20);
     ASSERT_TRUE(canvas_matches(e));
