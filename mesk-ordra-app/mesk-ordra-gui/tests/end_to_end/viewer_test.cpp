@@ -24,8 +24,10 @@ bool shows(const Picture& p, Rgb colour, std::size_t at_least) {
     return p.count({0, 0, p.width, p.height}, [&](Rgb c) { return near(c, colour, 4); }) >= at_least;
 }
 
-// A thumbnail is 120 pixels wide: most of it is there.
-constexpr std::size_t kThumbnailPixels = 100 * 100;
+// A thumbnail shows its picture in 100 x 100 pixels: most of them are
+// there. Not all: a cell that stands between pixels blends the picture's
+// edge rows with the ground on the software window surface.
+constexpr std::size_t kThumbnailPixels = 90 * 90;
 
 bool every_thumbnail_shown(const Picture& p) {
     return std::ranges::all_of(kColours, [&](Rgb c) { return shows(p, c, kThumbnailPixels); });
