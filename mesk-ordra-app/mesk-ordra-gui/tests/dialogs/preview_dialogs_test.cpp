@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -99,6 +100,101 @@ TEST(ToneDialogs, ApplyRecordsOneEntryAlsoWithThePreviewOff) {
     EXPECT_FALSE(app.layer_preview_stash);
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
+}
+
+// A text layer is drawn again from its text at every undo or redo, and a
+// vector layer from its shapes at their next edit: a tone or a filter on
+// either would be lost with no word, so both refuse it and say why, as they
+// refuse a locked layer. The refused layer keeps its pixels and the document
+// its history and mark.
+TEST(ToneDialogs, ALayerThatWouldNotKeepTheToneOrFilterRefusesIt) {
+    const struct {
+        const char* what;
+        std::function<void(App&)> make;
+    } layers[] = {
+        {"text",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::Text}});
+             press(app, 4, 4);
+             app.update(msg::CanvasReleased{});
+             app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"Hi"}});
+             app.update(msg::AcceptTextEdit{});
+         }},
+        {"vector",
+         [](App& app) {
+             app.update(msg::SelectTool{Tool{ToolKind::VectorRect}});
+             app.update(msg::ShapeDragStart{3, 3});
+             app.update(msg::ShapeDragUpdate{20, 16});
+             app.update(msg::ShapeDragEnd{});
+         }},
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+    };
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.what);
+        App app = app_with_canvas(W, H);
+        app.set_primary_color(pack_rgba(200, 40, 40, 255));
+        layer.make(app);
+        app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+        app.active_tab().mark_saved();
+        const auto& doc = app.active_tab().engine.document;
+        const std::size_t index = doc.active_layer;
+        const Pixels before = doc.layers[index].pixels;
+        const std::size_t entries = history_size(app);
+        const auto unchanged = [&] {
+            EXPECT_EQ(doc.layers[index].pixels, before);
+            EXPECT_EQ(history_size(app), entries);
+            EXPECT_FALSE(app.active_tab().unsaved());
+        };
+        const auto said = [&](const std::string& text) {
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, text);
+            app.status_message.reset();
+        };
+
+        for (const auto kind : {DialogKind::BrightnessContrast, DialogKind::HueSaturation}) {
+            if (kind == DialogKind::BrightnessContrast)
+                app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::BrightnessContrast)});
+            else
+                app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::HueSaturation)});
+            EXPECT_FALSE(app.open_dialog.is_open());
+            EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Lasso);
+            said(std::string(kind == DialogKind::BrightnessContrast ? "Brightness / Contrast" : "Hue / Saturation") +
+                 " needs an unlocked raster layer");
+            unchanged();
+        }
+
+        app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+        app.update(msg::SetFilterPreview{true});
+        EXPECT_FALSE(app.filter_preview_on);
+        app.update(param("gaussian_blur", {{"radius", 3.0}}));
+        app.update(msg::ApplyFilter{});
+        said("Filter needs an unlocked raster layer");
+        unchanged();
+    }
+
+    // Opened over a pixel layer, then applied once a text layer is chosen:
+    // the pixel layer gets its own pixels back and the text layer is left.
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    layers[0].make(app);
+    const std::uint64_t text = app.active_tab().engine.document.layers[1].id;
+    const std::size_t entries = history_size(app);
+    const Pixels text_pixels = app.active_tab().engine.document.layers[1].pixels;
+    app.active_tab().engine.set_active_layer(app.active_tab().engine.document.layers[0].id);
+    app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+    app.update(msg::SetToneBrightness{60.0f});
+    release(app);
+    EXPECT_NE(layer_pixels(app), original);
+    app.active_tab().engine.set_active_layer(text);
+    app.update(msg::ApplyToneDialog{});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(app.active_tab().engine.document.layers[1].pixels, text_pixels);
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.layer_preview_stash);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Brightness / Contrast needs an unlocked raster layer");
 }
 
 TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
