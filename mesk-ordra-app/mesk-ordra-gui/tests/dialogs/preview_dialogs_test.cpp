@@ -356,6 +356,24 @@ TEST(CurvesDialog, PointsPreviewAtTheEndOfAGestureAndApplyRecordsOneEntry) {
 // edge of the window while the picture is centred in the canvas, at the left
 // edge when the picture is panned to the right, and centred when the window
 // has no room beside the card. A drag of the last one is not kept.
+// The canvas cropped while Curves is open: Cancel keeps the crop, and never
+// writes back the copy the dialog kept of the larger layer.
+TEST(CurvesDialog, CancelAfterACropKeepsTheCroppedLayer) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
+    for (std::uint32_t y = 2; y < 10; ++y)
+        for (std::uint32_t x = 3; x < 15; ++x) mask[std::size_t(y) * W + x] = 255;
+    app.active_tab().engine.set_selection_mask(mask);
+    app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Crop)});
+    const auto& layer = app.active_tab().engine.document.layers[0];
+    ASSERT_EQ(layer.width, 12u);
+    const Pixels cropped = layer_pixels(app);
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(layer.width, 12u);
+    EXPECT_EQ(layer_pixels(app), cropped);
+}
+
 TEST(CurvesDialog, OpensBesideThePicture) {
     App app = app_with_canvas(W, H);
     const float side = (app.settings.window.width - 520.0f) / 2.0f - 8.0f;
