@@ -112,21 +112,8 @@ TEST(ToneDialogs, ALayerThatWouldNotKeepTheToneOrFilterRefusesIt) {
         const char* what;
         std::function<void(App&)> make;
     } layers[] = {
-        {"text",
-         [](App& app) {
-             app.update(msg::SelectTool{Tool{ToolKind::Text}});
-             press(app, 4, 4);
-             app.update(msg::CanvasReleased{});
-             app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"Hi"}});
-             app.update(msg::AcceptTextEdit{});
-         }},
-        {"vector",
-         [](App& app) {
-             app.update(msg::SelectTool{Tool{ToolKind::VectorRect}});
-             app.update(msg::ShapeDragStart{3, 3});
-             app.update(msg::ShapeDragUpdate{20, 16});
-             app.update(msg::ShapeDragEnd{});
-         }},
+        {"text", [](App& app) { type_text_layer(app, 4, 4); }},
+        {"vector", [](App& app) { drag_vector_rect(app, 3, 3, 20, 16); }},
         {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
     };
     for (const auto& layer : layers) {
