@@ -62,6 +62,23 @@ inline void show_crop(App& app) {
     app.update(msg::CropDragEnd{});
 }
 
+// Layers made as the user makes them, each then the active layer: "Hi"
+// typed with the Text tool at (x, y); a rectangle dragged with its vector
+// tool from (x0, y0) to (x1, y1).
+inline void type_text_layer(App& app, float x, float y) {
+    app.update(msg::SelectTool{protocol::Tool{protocol::ToolKind::Text}});
+    press(app, x, y);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"Hi"}});
+    app.update(msg::AcceptTextEdit{});
+}
+inline void drag_vector_rect(App& app, float x0, float y0, float x1, float y1) {
+    app.update(msg::SelectTool{protocol::Tool{protocol::ToolKind::VectorRect}});
+    app.update(msg::ShapeDragStart{x0, y0});
+    app.update(msg::ShapeDragUpdate{x1, y1});
+    app.update(msg::ShapeDragEnd{});
+}
+
 inline std::size_t history_size(App& app) { return app.active_tab().engine.document.history.size(); }
 inline std::string last_entry(App& app) {
     const auto& h = app.active_tab().engine.document.history;

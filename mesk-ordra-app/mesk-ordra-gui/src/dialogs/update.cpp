@@ -11,6 +11,7 @@
 #include "dialogs/selection_modify/update.hpp"
 #include "dialogs/unsaved_changes/update.hpp"
 #include "document/document_tab.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/adjustments.hpp"
 #include "messages/dialogs.hpp"
 #include "messages/image_dialogs.hpp"
@@ -192,19 +193,23 @@ ui::Task dialogs_msg(App& app, msg::SetTonePreview& m) {
 ui::Task dialogs_msg(App& app, msg::ApplyToneDialog&) {
     const auto run = dialogs::tone_filter(app);
     ui::Task applied = ui::Task::none();
+    bool refused = false;
     if (!app.documents.empty()) {
         app.revert_layer_preview();
-        if (run) {
-            app.layer_preview_stash.reset();
-            applied = tasks::filter_active_layer(app, run->first, run->second);
-        }
+        app.layer_preview_stash.reset();
+        // The active layer may have changed while the dialog was open: a
+        // layer that would not keep the tone is left as it is.
+        refused = run && !menus::active_raster_is_paintable(app.active_tab());
+        if (run && !refused) applied = tasks::filter_active_layer(app, run->first, run->second);
     }
     if (app.tool_before_dialog) app.tool_state.tool = *std::exchange(app.tool_before_dialog, std::nullopt);
     app.filter_preview_pending = false;
     dialogs::end_drag(app);
     app.invalidate_composite();
     app.invalidate_panels();
+    const bool hue = app.open_dialog.kind == DialogKind::HueSaturation;
     app.open_dialog = DialogKind{};
+    if (refused) return menus::refuse_unpaintable(app, hue ? "Hue / Saturation" : "Brightness / Contrast");
     if (!applied.is_none()) return applied;
     return handlers::render_now(app);
 }

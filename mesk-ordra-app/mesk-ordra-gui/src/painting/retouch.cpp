@@ -2,9 +2,12 @@
 // the dab, and the press with its drag is one history entry.
 #include "painting/press.hpp"
 
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "painting/red_eye_tool.hpp"
 
+#include <chrono>
+#include <string>
 #include <utility>
 
 namespace mesk::ordra_gui::handlers {
@@ -38,7 +41,29 @@ void record_retouch(App& app, DocumentTab& tab) {
     tab.engine.record_layer_pixel_edit(std::move(before->first), before->second, label);
 }
 
+namespace {
+
+// Why the active layer cannot take a retouch, when it cannot: it must be an
+// unlocked, shown pixel layer. A text or vector layer draws its pixels again
+// from its text or shapes, which would drop the retouch.
+std::optional<std::string> why_no_retouch(const document::Document& doc) {
+    if (doc.active_layer >= doc.layers.size()) return unpaintable_text(doc);
+    const protocol::Layer& layer = doc.layers[doc.active_layer];
+    if (layer.locked || !layer.visible || layer.adjustment) return unpaintable_text(doc);
+    if (layer.layer_type == protocol::LayerType::Text || layer.layer_type == protocol::LayerType::Vector)
+        return "This tool cannot work on \"" + layer.name + "\": it is drawn from its " +
+               (layer.layer_type == protocol::LayerType::Text ? "text" : "shapes");
+    if (layer.layer_type != protocol::LayerType::Raster) return unpaintable_text(doc);
+    return std::nullopt;
+}
+
+}  // namespace
+
 ui::Task press_retouch(App& app, const msg::CanvasPressed& m) {
+    if (auto why = why_no_retouch(app.active_tab().engine.document)) {
+        show_status(app, *why, std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
     std::optional<PixelBytes> before;
     if (!retouch_dab(app, m.x, m.y, &before) || !before) return app.finish_update();
     DocumentTab& tab = app.active_tab();

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -99,6 +100,88 @@ TEST(ToneDialogs, ApplyRecordsOneEntryAlsoWithThePreviewOff) {
     EXPECT_FALSE(app.layer_preview_stash);
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
+}
+
+// A text layer is drawn again from its text at every undo or redo, and a
+// vector layer from its shapes at their next edit: a tone or a filter on
+// either would be lost with no word, so both refuse it and say why, as they
+// refuse a locked layer. The refused layer keeps its pixels and the document
+// its history and mark.
+TEST(ToneDialogs, ALayerThatWouldNotKeepTheToneOrFilterRefusesIt) {
+    const struct {
+        const char* what;
+        std::function<void(App&)> make;
+    } layers[] = {
+        {"text", [](App& app) { type_text_layer(app, 4, 4); }},
+        {"vector", [](App& app) { drag_vector_rect(app, 3, 3, 20, 16); }},
+        {"locked", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }},
+    };
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.what);
+        App app = app_with_canvas(W, H);
+        app.set_primary_color(pack_rgba(200, 40, 40, 255));
+        layer.make(app);
+        app.update(msg::SelectTool{Tool{ToolKind::Lasso}});
+        app.active_tab().mark_saved();
+        const auto& doc = app.active_tab().engine.document;
+        const std::size_t index = doc.active_layer;
+        const Pixels before = doc.layers[index].pixels;
+        const std::size_t entries = history_size(app);
+        const auto unchanged = [&] {
+            EXPECT_EQ(doc.layers[index].pixels, before);
+            EXPECT_EQ(history_size(app), entries);
+            EXPECT_FALSE(app.active_tab().unsaved());
+        };
+        const auto said = [&](const std::string& text) {
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, text);
+            app.status_message.reset();
+        };
+
+        for (const auto kind : {DialogKind::BrightnessContrast, DialogKind::HueSaturation}) {
+            if (kind == DialogKind::BrightnessContrast)
+                app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::BrightnessContrast)});
+            else
+                app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::HueSaturation)});
+            EXPECT_FALSE(app.open_dialog.is_open());
+            EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Lasso);
+            said(std::string(kind == DialogKind::BrightnessContrast ? "Brightness / Contrast" : "Hue / Saturation") +
+                 " needs an unlocked raster layer");
+            unchanged();
+        }
+
+        app.update(msg::SelectFilter{FilterDialogKind::GaussianBlur});
+        app.update(msg::SetFilterPreview{true});
+        EXPECT_FALSE(app.filter_preview_on);
+        app.update(param("gaussian_blur", {{"radius", 3.0}}));
+        app.update(msg::ApplyFilter{});
+        said("Filter needs an unlocked raster layer");
+        unchanged();
+    }
+
+    // Opened over a pixel layer, then applied once a text layer is chosen:
+    // the pixel layer gets its own pixels back and the text layer is left.
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    layers[0].make(app);
+    const std::uint64_t text = app.active_tab().engine.document.layers[1].id;
+    const std::size_t entries = history_size(app);
+    const Pixels text_pixels = app.active_tab().engine.document.layers[1].pixels;
+    app.active_tab().engine.set_active_layer(app.active_tab().engine.document.layers[0].id);
+    app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+    app.update(msg::SetToneBrightness{60.0f});
+    release(app);
+    EXPECT_NE(layer_pixels(app), original);
+    app.active_tab().engine.set_active_layer(text);
+    app.update(msg::ApplyToneDialog{});
+    EXPECT_EQ(layer_pixels(app), original);
+    EXPECT_EQ(app.active_tab().engine.document.layers[1].pixels, text_pixels);
+    EXPECT_EQ(history_size(app), entries);
+    EXPECT_FALSE(app.open_dialog.is_open());
+    EXPECT_FALSE(app.layer_preview_stash);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Brightness / Contrast needs an unlocked raster layer");
 }
 
 TEST(ToneDialogs, SaturationReachesTheFilterAsAFactor) {
@@ -260,6 +343,24 @@ TEST(CurvesDialog, PointsPreviewAtTheEndOfAGestureAndApplyRecordsOneEntry) {
 // edge of the window while the picture is centred in the canvas, at the left
 // edge when the picture is panned to the right, and centred when the window
 // has no room beside the card. A drag of the last one is not kept.
+// The canvas cropped while Curves is open: Cancel keeps the crop, and never
+// writes back the copy the dialog kept of the larger layer.
+TEST(CurvesDialog, CancelAfterACropKeepsTheCroppedLayer) {
+    App app = app_with_canvas(W, H);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
+    for (std::uint32_t y = 2; y < 10; ++y)
+        for (std::uint32_t x = 3; x < 15; ++x) mask[std::size_t(y) * W + x] = 255;
+    app.active_tab().engine.set_selection_mask(mask);
+    app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Crop)});
+    const auto& layer = app.active_tab().engine.document.layers[0];
+    ASSERT_EQ(layer.width, 12u);
+    const Pixels cropped = layer_pixels(app);
+    app.update(msg::CloseDialog{});
+    EXPECT_EQ(layer.width, 12u);
+    EXPECT_EQ(layer_pixels(app), cropped);
+}
+
 TEST(CurvesDialog, OpensBesideThePicture) {
     App app = app_with_canvas(W, H);
     const float side = (app.settings.window.width - 520.0f) / 2.0f - 8.0f;

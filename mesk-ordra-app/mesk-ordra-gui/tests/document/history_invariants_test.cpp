@@ -675,7 +675,7 @@ struct Checker {
 
 TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
     const auto dir = scratch_dir("history-invariants");
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 100; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
         App app = app_with_canvas(W, H);

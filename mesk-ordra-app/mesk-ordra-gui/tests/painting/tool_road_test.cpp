@@ -174,6 +174,50 @@ TEST(RetouchTools, APressAndItsDragAreOneEntryRecordedAtTheRelease) {
     EXPECT_FALSE(grey.tool_state.stroke_active);
 }
 
+// A text layer is drawn again from its text at the next undo or redo, and a
+// vector layer from its shapes: a retouch there would be lost, so the press
+// says why and changes nothing.
+TEST(RetouchTools, ATextOrVectorLayerRefusesTheRetouch) {
+    App app = boot_filled({200, 90, 90, 255});
+    app.set_primary_color(pack_rgba(220, 30, 30, 255));
+    select(app, ToolKind::Text);
+    press(app, 4, 4);
+    app.update(msg::CanvasReleased{});
+    app.update(msg::InlineTextEditorAction{mesk::ui::EditorAction::Insert{"Hi"}});
+    app.update(msg::AcceptTextEdit{});
+    auto& engine = app.active_tab().engine;
+    const std::uint64_t text = engine.document.active_layer_id().value_or(0);
+    const std::uint64_t shapes =
+        engine.add_vector_layer("Shapes", mesk::PixelBytes(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
+    engine.set_vector_shapes(shapes, {mesk::protocol::shape::Rect{.x1 = 2,
+                                                            .y1 = 2,
+                                                            .x2 = 30,
+                                                            .y2 = 20,
+                                                            .stroke = 2,
+                                                            .color = {220, 30, 30, 255},
+                                                            .fill_color = {220, 30, 30, 255},
+                                                            .fill = true}});
+    const std::size_t entries = history_size(app);
+    for (const auto& [id, why] : {std::pair{text, std::string("text")}, std::pair{shapes, std::string("shapes")}}) {
+        engine.set_active_layer(id);
+        const auto& layer = engine.document.layers[engine.document.active_layer];
+        const mesk::PixelBytes before = layer.pixels;
+        for (const ToolKind tool : {ToolKind::SpotRemoval, ToolKind::RedEyeRemoval}) {
+            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + " on " + why);
+            app.status_message.reset();
+            select(app, tool);
+            press(app, 8, 8);
+            drag(app, 14, 8);
+            app.update(msg::CanvasReleased{});
+            EXPECT_EQ(layer.pixels, before);
+            ASSERT_TRUE(app.status_message);
+            EXPECT_TRUE(app.status_message->warning);
+            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + layer.name + "\": it is drawn from its " + why);
+        }
+    }
+    EXPECT_EQ(history_size(app), entries);
+}
+
 // --- Recolor ------------------------------------------------------------------
 
 // A red picture with the Recolor tool chosen.
@@ -616,8 +660,11 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         std::vector<ToolKind> tools;
     };
     for (const Case& c :
-         {Case{true, false, "the layer is locked", {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move}},
-          Case{false, true, "the layer is hidden", {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Move}}}) {
+         {Case{true, false, "the layer is locked",
+               {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval, ToolKind::RedEyeRemoval}},
+          Case{false, true, "the layer is hidden",
+               {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval,
+                ToolKind::RedEyeRemoval}}}) {
         App app = boot_filled({10, 20, 30, 255});
         auto& doc = app.active_tab().engine.document;
         doc.layers[0].locked = c.locked;

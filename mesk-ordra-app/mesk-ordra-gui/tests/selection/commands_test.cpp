@@ -263,23 +263,8 @@ TEST(ClearSelectedPixels, ALayerThatWouldNotKeepTheClearRefusesItAndSaysWhy) {
     } cases[] = {
         {"raster", [](App&) {}, false},
         {"locked raster", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }, true},
-        {"vector",
-         [](App& app) {
-             app.update(msg::SelectTool{Tool{ToolKind::VectorRect}});
-             app.update(msg::ShapeDragStart{4, 4});
-             app.update(msg::ShapeDragUpdate{30, 30});
-             app.update(msg::ShapeDragEnd{});
-         },
-         true},
-        {"text",
-         [](App& app) {
-             app.update(msg::SelectTool{Tool{ToolKind::Text}});
-             press(app, 4, 4);
-             app.update(msg::CanvasReleased{});
-             app.update(msg::InlineTextEditorAction{ui::EditorAction::Insert{"Hi"}});
-             app.update(msg::AcceptTextEdit{});
-         },
-         true},
+        {"vector", [](App& app) { drag_vector_rect(app, 4, 4, 30, 30); }, true},
+        {"text", [](App& app) { type_text_layer(app, 4, 4); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

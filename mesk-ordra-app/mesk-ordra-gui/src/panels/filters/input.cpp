@@ -8,8 +8,14 @@
 
 namespace mesk::ordra_gui::panels::filters {
 
+// A text or vector layer draws its pixels from its text or shapes again at
+// the next edit or undo, which would drop a filter: filters take pixel layers.
 bool active_layer_can_apply(const App& app) {
-    return !app.documents.empty() && app.active_tab().engine.active_layer_is_paintable().first;
+    if (app.documents.empty()) return false;
+    const auto& engine = app.active_tab().engine;
+    const auto& doc = engine.document;
+    return engine.active_layer_is_paintable().first &&
+           doc.layers[doc.active_layer].layer_type == protocol::LayerType::Raster;
 }
 
 std::string why_filters_cannot_apply(const App& app) {
@@ -22,7 +28,11 @@ std::string why_filters_cannot_apply(const App& app) {
     if (layer.adjustment) return "An adjustment layer has no pixels to filter.";
     if (layer.layer_type == protocol::LayerType::Group)
         return "A group has no pixels of its own: choose a layer inside it.";
-    return "Filters work on pixel, vector and text layers only.";
+    if (layer.layer_type == protocol::LayerType::Text)
+        return "A text layer is drawn from its text: filters work on pixel layers.";
+    if (layer.layer_type == protocol::LayerType::Vector)
+        return "A vector layer is drawn from its shapes: filters work on pixel layers.";
+    return "Filters work on pixel layers only.";
 }
 
 Input input(const App& app) {

@@ -19,9 +19,14 @@ std::optional<std::size_t> layer_index(const DocumentTab& tab, std::uint64_t id)
     return std::size_t(it - layers.begin());
 }
 
+// A stash of another size than the layer was taken before the canvas was
+// cropped, resized or turned: writing it would give the layer a buffer that
+// does not match its size, so it is dropped instead.
 void write_back(DocumentTab& tab, const LayerPreviewStash& stash) {
     if (const auto i = layer_index(tab, stash.layer_id)) {
-        tab.engine.document.layers[*i].pixels = stash.pixels;
+        auto& layer = tab.engine.document.layers[*i];
+        if (stash.pixels.size() != std::size_t(layer.width) * layer.height * 4) return;
+        layer.pixels = stash.pixels;
         tab.engine.invalidate_layer(*i);
     }
 }

@@ -8,6 +8,7 @@
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"
+#include "menus/command_rows.hpp"
 #include "messages/live_filters.hpp"
 #include "messages/ticks.hpp"
 #include "panels/filters/input.hpp"
@@ -36,13 +37,17 @@ void reset_dialog_view(App& app) {
     app.filter_preview_pending = false;
 }
 
+std::string_view tone_dialog_name(DialogKind::Kind kind) {
+    return kind == DialogKind::BrightnessContrast ? "Brightness / Contrast" : "Hue / Saturation";
+}
+
 void clear_filter(App& app) {
     app.filter_preview_on = false;
     app.selected_filter = FilterDialogKind::None;
     app.filter_params.reset();
 }
 
-bool active_layer_paintable(App& app) { return app.active_tab().engine.active_layer_is_paintable().first; }
+bool active_layer_paintable(App& app) { return panels::filters::active_layer_can_apply(app); }
 
 ui::Task filters(App& app, msg::SelectFilter& m) {
     app.dock.show_panel(PanelId::Filters);
@@ -144,6 +149,10 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
     reset_dialog_view(app);
     const auto kind = m.dialog.kind;
     if (kind == DialogKind::BrightnessContrast || kind == DialogKind::HueSaturation) {
+        // The tone changes the layer's own pixels, which a locked, text or
+        // vector layer would not keep.
+        if (!menus::active_raster_is_paintable(app.active_tab()))
+            return menus::refuse_unpaintable(app, tone_dialog_name(kind));
         app.tone_dialog_values = {};
         app.tone_preview_on = true;
         app.stash_layer_preview();

@@ -31,7 +31,7 @@ struct Input {
     const nlohmann::json* params = nullptr;  // the chosen filter's parameters
     bool preview = false;
     // The active layer can be filtered (exists, unlocked, no adjustment,
-    // raster, vector or text).
+    // raster).
     bool can_apply = false;
     // Why it cannot, shown whole under the buttons while Apply is disabled.
     std::string why_not;

@@ -21,6 +21,26 @@ bool shows_engine_selection(const DocumentTab& tab) {
     return *mask == *tab.selection_mask;
 }
 
+// A live preview shows filtered pixels in a layer's place and keeps the
+// layer's own in the preview stash. A history move must start from the
+// layer's own pixels, and the stash must then hold the pixels of the state
+// the move reached: one kept from before would be written back over that
+// state (even at another canvas size) at the dialog's next step or close.
+// Puts the active document's preview back; true when there was one.
+bool put_back_preview(App& app) {
+    if (!app.layer_preview_stash || app.layer_preview_stash->document != app.active_document) return false;
+    app.restore_layer_preview();
+    return true;
+}
+
+// After the move: the stash is taken again, and the preview is drawn again
+// at the dialog's next refresh.
+void take_preview_again(App& app, bool previewed) {
+    if (!previewed) return;
+    app.stash_layer_preview();
+    app.filter_preview_pending = app.filter_preview_on || app.tone_preview_on;
+}
+
 ui::Task step(App& app, bool undo) {
     // A running inline text edit ends before the history moves under it.
     app.finish_inline_text_edit();
@@ -33,6 +53,7 @@ ui::Task step(App& app, bool undo) {
         group::Transform cancel = msg::TransformCancel{};
         return handle(app, cancel);
     }
+    const bool previewed = put_back_preview(app);
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     const auto cursor = [&] { return engine.document.history.cursor(); };
@@ -66,6 +87,7 @@ ui::Task step(App& app, bool undo) {
     } else {
         engine.redo();
     }
+    take_preview_again(app, previewed);
     if (!shows_engine_selection(tab)) tab.selection_sync_pending = true;
     app.invalidate_composite();
     app.invalidate_panels();
@@ -96,8 +118,10 @@ ui::Task history(App& app, msg::JumpToHistory& m) {
         group::Transform cancel = msg::TransformCancel{};
         handle(app, cancel);
     }
+    const bool previewed = put_back_preview(app);
     DocumentTab& tab = app.active_tab();
     tab.engine.jump_to_history(m.cursor);
+    take_preview_again(app, previewed);
     // Selection changes recorded after the new cursor no longer apply.
     const std::int32_t cursor = tab.engine.document.history.cursor();
     if (cursor < tab.selection_history_cursor) {

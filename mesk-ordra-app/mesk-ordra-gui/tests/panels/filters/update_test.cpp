@@ -76,7 +76,13 @@ TEST(FiltersPanelInput, SaysWhyTheActiveLayerCannotTakeAFilter) {
     layer.layer_type = mesk::protocol::LayerType::Group;
     EXPECT_EQ(reason(), "A group has no pixels of its own: choose a layer inside it.");
     layer.layer_type = mesk::protocol::LayerType::Mask;
-    EXPECT_EQ(reason(), "Filters work on pixel, vector and text layers only.");
+    EXPECT_EQ(reason(), "Filters work on pixel layers only.");
+    // Text and shapes are drawn again from what they hold, which would drop a filter.
+    layer.layer_type = mesk::protocol::LayerType::Text;
+    EXPECT_FALSE(panels::filters::input(app).can_apply);
+    EXPECT_EQ(reason(), "A text layer is drawn from its text: filters work on pixel layers.");
+    layer.layer_type = mesk::protocol::LayerType::Vector;
+    EXPECT_EQ(reason(), "A vector layer is drawn from its shapes: filters work on pixel layers.");
     layer.layer_type = mesk::protocol::LayerType::Raster;
     layer.adjustment = mesk::protocol::Adjustment{mesk::protocol::adjustment::HueSaturation{}};
     EXPECT_EQ(reason(), "An adjustment layer has no pixels to filter.");

@@ -1,5 +1,9 @@
 // The History panel's jump through App::update.
+#include "dialogs/dialog_kind.hpp"
 #include "dispatch_fixture.hpp"
+#include "menus/menu_action.hpp"
+
+#include <functional>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -37,3 +41,35 @@ TEST(JumpToHistory, PutsAFloatingBoxBackBeforeItMoves) {
 }
 
 }  // namespace
+
+// An undo, redo or jump while a dialog previews on the layer lands on the
+// layer's own pixels, and Cancel afterwards gives back the state the history
+// reached: never the pixels kept from before the move, here of a turned
+// canvas of another shape.
+TEST(HistoryMoves, UnderAPreviewLandOnTheLayersOwnPixelsAndCancelKeepsThem) {
+    const std::function<void(App&)> moves[] = {
+        [](App& app) { app.update(msg::Undo{}); },
+        [](App& app) { app.update(msg::JumpToHistory{-1}); },
+    };
+    for (const auto& move : moves) {
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Rotate90Cw)});
+        ASSERT_EQ(app.active_tab().engine.document.width, H);
+        app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+        app.update(msg::SetToneBrightness{60.0f});
+        app.update(msg::DockFloatingDropped{});  // the release draws the preview
+        move(app);
+        const auto& doc = app.active_tab().engine.document;
+        EXPECT_EQ(doc.width, W);
+        EXPECT_EQ(layer_pixels(app), original);
+        app.update(msg::CloseDialog{});
+        EXPECT_EQ(doc.layers[0].width, W);
+        EXPECT_EQ(layer_pixels(app), original);
+        EXPECT_FALSE(app.active_tab().unsaved());
+        // The turn is still there to redo, whole.
+        app.update(msg::Redo{});
+        EXPECT_EQ(doc.width, H);
+        EXPECT_EQ(doc.layers[0].width, H);
+    }
+}
