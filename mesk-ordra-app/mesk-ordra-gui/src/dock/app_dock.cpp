@@ -20,13 +20,15 @@ ui::Rect App::dock_area() const {
 }
 
 void App::relayout_dock() {
-    const ui::Size size = dock_area().size();
+    const ui::Rect area = dock_area();
+    const ui::Size size = area.size();
     if (!(size.width > 0) || !(size.height > 0)) return;
     const dock::FitMode mode = dock.last_viewport ? dock::FitMode::Resize
                                : dock.fresh_layout ? dock::FitMode::Fit
                                                    : dock::FitMode::Keep;
     dock.enforce_min_sizes(size.width, size.height, dock.last_viewport, mode);
     dock.last_viewport = size;
+    dock.last_origin = ui::Point{area.x, area.y};
     dock.fresh_layout = false;
 }
 

@@ -67,8 +67,10 @@ struct DockState {
     std::optional<HeaderPress> header_press;
     std::optional<FloatingDrag> floating_drag;
     DockDropTarget floating_drop_target;
-    // The dock area's size at the last relayout.
+    // The dock area's size at the last relayout, and its top-left corner in
+    // the window.
     std::optional<ui::Size> last_viewport;
+    std::optional<ui::Point> last_origin;
     // A divider was dragged: the layout is saved at the next pointer release.
     bool layout_dirty = false;
     // The first relayout sizes every split from the panels' limits.
@@ -130,6 +132,11 @@ struct DockState {
     std::map<PaneId, ui::Rect> pane_rects(ui::Size size) const;
 
 private:
+    // Show steps for a closed panel that cannot open beside the Canvas:
+    // joining a side column where every pane keeps its room, else floating
+    // over the canvas. Each says whether it placed the panel.
+    bool join_side_column(PanelId panel);
+    bool float_over_canvas(PanelId panel);
     std::vector<PanelId>& rail(DockEdge edge) { return rails[static_cast<std::size_t>(edge)]; }
     // The index of the panel's first floating entry.
     std::optional<std::size_t> floating_index(PanelId panel) const;

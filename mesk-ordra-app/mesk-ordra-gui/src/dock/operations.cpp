@@ -44,6 +44,32 @@ bool is_centre(const DropTarget& target) {
 
 void erase_all(std::vector<PanelId>& list, PanelId panel) { std::erase(list, panel); }
 
+// The splits above `pane`, the root's first.
+bool path_to(const ui::PaneNode& node, PaneId pane, std::vector<const ui::PaneNode*>& path) {
+    if (!node.is_split) return node.pane == pane;
+    path.push_back(&node);
+    if (path_to(*node.first, pane, path) || path_to(*node.second, pane, path)) return true;
+    path.pop_back();
+    return false;
+}
+
+// The Canvas keeps at least half the dock area's width and two thirds of
+// its height.
+bool canvas_keeps_its_room(const std::map<PaneId, ui::Rect>& rects, std::optional<PaneId> canvas, ui::Size viewport) {
+    const auto it = canvas ? rects.find(*canvas) : rects.end();
+    return it == rects.end() ||
+           (it->second.width >= viewport.width / 2 && it->second.height >= viewport.height * 2 / 3);
+}
+
+// Every pane is at least as large as its panel needs (half a pixel spared
+// for rounding).
+bool every_pane_has_its_room(const DockState& dock, const std::map<PaneId, ui::Rect>& rects) {
+    return std::ranges::all_of(rects, [&](const auto& entry) {
+        const dock::PanelSizeLimits limits = dock::panel_size_limits(dock.panel_at(entry.first));
+        return entry.second.width + 0.5f >= limits.width.min && entry.second.height + 0.5f >= limits.height.min;
+    });
+}
+
 }  // namespace
 
 void DockState::reapply_min_sizes() {
@@ -107,34 +133,75 @@ void DockState::show_panel(PanelId panel) {
     }
     // Closed. Beside the Canvas when the Canvas keeps at least half the dock
     // area's width and two thirds of its height there; otherwise the panel
-    // joins a side column, below its tallest pane, so that opening panels
-    // never crushes the canvas.
+    // joins a side column, below its tallest pane where every pane of the
+    // dock keeps the room its panel needs, so that opening panels never
+    // crushes the canvas or a neighbour; where no column has that room it
+    // floats over the canvas.
     if (last_viewport && pane_of(PanelId::Canvas)) {
         DockState beside = *this;
         beside.split_off_anchor(panel);
-        const auto canvas = beside.pane_of(PanelId::Canvas);
-        const auto rects = beside.pane_rects(*last_viewport);
-        const auto it = canvas ? rects.find(*canvas) : rects.end();
-        const bool crushed = it != rects.end() && (it->second.width < last_viewport->width / 2 ||
-                                                   it->second.height < last_viewport->height * 2 / 3);
-        if (crushed) {
-            std::optional<PaneId> tallest;
-            float height = -1;
-            for (const auto& [id, rect] : pane_rects(*last_viewport))
-                if (panel_at(id) != PanelId::Canvas && rect.height > height) {
-                    tallest = id;
-                    height = rect.height;
-                }
-            if (tallest) {
-                if (auto added = grid.split(*tallest, SplitAxis::Horizontal, panel)) {
-                    focus = added;
-                    reapply_min_sizes();
-                    return;
-                }
-            }
+        if (canvas_keeps_its_room(beside.pane_rects(*last_viewport), beside.pane_of(PanelId::Canvas), *last_viewport)) {
+            *this = std::move(beside);
+            return;
         }
+        if (join_side_column(panel)) return;
+        if (float_over_canvas(panel)) return;
     }
     split_off_anchor(panel);
+}
+
+bool DockState::join_side_column(PanelId panel) {
+    std::vector<std::pair<PaneId, float>> panes;
+    for (const auto& [id, rect] : pane_rects(*last_viewport))
+        if (panel_at(id) != PanelId::Canvas) panes.emplace_back(id, rect.height);
+    std::ranges::stable_sort(panes, std::ranges::greater{}, &std::pair<PaneId, float>::second);
+    for (const auto& [below, height] : panes) {
+        DockState joined = *this;
+        const auto added = joined.grid.split(below, SplitAxis::Horizontal, panel);
+        if (!added) continue;
+        // The column is shared out afresh from its panels' limits: its splits
+        // go back to 0.5, which the fitting sizes anew.
+        std::vector<const ui::PaneNode*> path;
+        path_to(joined.grid.layout().root(), *added, path);
+        std::vector<SplitId> column;
+        for (auto it = path.rbegin(); it != path.rend() && (*it)->axis == SplitAxis::Horizontal; ++it)
+            column.push_back((*it)->split);
+        for (const SplitId split : column) joined.grid.resize(split, 0.5f);
+        joined.focus = added;
+        joined.reapply_min_sizes();
+        const auto rects = joined.pane_rects(*last_viewport);
+        if (!joined.panels_are_unique() || !every_pane_has_its_room(joined, rects) ||
+            !canvas_keeps_its_room(rects, joined.pane_of(PanelId::Canvas), *last_viewport))
+            continue;
+        *this = std::move(joined);
+        return true;
+    }
+    return false;
+}
+
+bool DockState::float_over_canvas(PanelId panel) {
+    const auto canvas = pane_of(PanelId::Canvas);
+    if (!canvas || !last_viewport) return false;
+    const auto rects = pane_rects(*last_viewport);
+    const auto it = rects.find(*canvas);
+    if (it == rects.end()) return false;
+    // At its preferred size, within the canvas, against the canvas's top
+    // right corner below its tab strip.
+    constexpr float kInset = 16.0f;
+    constexpr float kTabStrip = 32.0f;
+    const ui::Rect& c = it->second;
+    const ui::Point origin = last_origin.value_or(ui::Point{0, 0});
+    const dock::PanelSizeLimits limits = dock::panel_size_limits(panel);
+    const float width = std::min(limits.width.preferred, std::max(c.width - 2 * kInset, limits.width.min));
+    const float height = std::min(limits.height.preferred, std::max(c.height - kTabStrip - kInset, limits.height.min));
+    const DockRect rect{origin.x + c.x + c.width - width - kInset, origin.y + c.y + kTabStrip, width, height};
+    floating.push_back({panel, dock::clamp_floating_rect(rect, {origin.x + last_viewport->width,
+                                                                 origin.y + last_viewport->height})});
+    if (!panels_are_unique()) {
+        floating.pop_back();
+        return false;
+    }
+    return true;
 }
 
 void DockState::split_off_anchor(PanelId panel) {

@@ -55,9 +55,11 @@ ui::Element canvas_content(const App& app, const Palette& palette, const Metrics
 constexpr std::array<PanelRow, kPanelCount> kRows{{
     {PanelId::Canvas, "canvas", "Canvas", "icons/panel-settings.svg", Axis::Vertical, 0, 0,
      limits(320, 800, kInf, 240, 600, kInf, 100), false, canvas_content},
-    // A Layers row shows "Background" whole.
+    // A Layers row shows "Background" whole, and the least height shows the
+    // panel's controls and its two rows of buttons with two layer rows
+    // between them.
     {PanelId::Layers, "layers", "Layers", "icons/panel-layers.svg", Axis::Horizontal, 1, 3,
-     limits(240, 300, kInf, 120, 300, kInf, 35), true,
+     limits(240, 300, kInf, 252, 300, kInf, 35), true,
      [](const App& app, const Palette&, const Metrics&) {
          return panels::layers::view(app.layers_panel, panels::layers::input(app));
      }},
@@ -86,8 +88,9 @@ constexpr std::array<PanelRow, kPanelCount> kRows{{
      [](const App& app, const Palette&, const Metrics&) {
          return panels::properties::view({}, panels::properties::input(app));
      }},
+    // The least height keeps the run row in view under a short editor.
     {PanelId::Script, "script", "Script", "icons/panel-pen.svg", Axis::Vertical, 9, 0,
-     limits(220, 360, kInf, 180, 420, kInf, 60), false,
+     limits(220, 360, kInf, 210, 420, kInf, 60), false,
      [](const App& app, const Palette& palette, const Metrics&) {
          return panels::script::view({}, panels::script::panel_input(app, palette));
      }},

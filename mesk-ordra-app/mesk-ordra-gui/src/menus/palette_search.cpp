@@ -25,12 +25,30 @@ char32_t character_before(std::string_view text, std::size_t end) {
 std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, bool document_shown,
                                            bool editable_raster_layer, MenuLanguage language) {
     std::vector<PaletteEntry> entries;
+    const auto add = [&](const std::string& menu, MenuItem& item) {
+        if (item.enabled && item.command)
+            entries.push_back(PaletteEntry{menu, std::move(item.label), std::move(item.shortcut), std::move(*item.command)});
+    };
     for (Menu& menu : build_menu_model(recent_files, document_shown, editable_raster_layer, language))
-        for (MenuItem& item : menu.items)
-            if (item.enabled && item.command)
-                entries.push_back(
-                    PaletteEntry{menu.title, std::move(item.label), std::move(item.shortcut), std::move(*item.command)});
+        for (MenuItem& item : menu.items) {
+            const bool opens_submenu = item.has_submenu && item.enabled && item.command &&
+                                       item.command->kind() == MenuAction::ImageSubmenu;
+            const std::uint8_t submenu = opens_submenu ? item.command->byte() : 0;
+            add(menu.title, item);
+            // The leaves of the Image submenus are commands like any other:
+            // "Hue" finds Hue / Saturation without opening Adjustments first.
+            if (opens_submenu)
+                for (MenuItem& leaf : build_image_submenu(submenu, editable_raster_layer)) add(menu.title, leaf);
+        }
     return entries;
+}
+
+std::string_view other_name(const MenuAction& command) {
+    switch (command.kind()) {
+    case MenuAction::StepBackward: return "Undo";
+    case MenuAction::StepForward: return "Redo";
+    default: return {};
+    }
 }
 
 std::optional<std::uint8_t> match_score(std::string_view text, std::string_view query) {
@@ -53,8 +71,12 @@ std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const
         const auto by_menu = match_score(text::to_lower(entry.menu), q);
         // "new layer" finds Layer › New as the item it names.
         const auto by_both = match_score(text::to_lower(entry.label + " " + entry.menu), q);
-        if (!by_label && !by_menu && !by_both) continue;
-        scored.emplace_back(std::min({by_label.value_or(3), by_menu.value_or(3), by_both.value_or(3)}), &entry);
+        const std::string_view other = other_name(entry.command);
+        const auto by_other =
+            other.empty() ? std::nullopt : match_score(text::to_lower(other), q);
+        if (!by_label && !by_menu && !by_both && !by_other) continue;
+        scored.emplace_back(
+            std::min({by_label.value_or(3), by_menu.value_or(3), by_both.value_or(3), by_other.value_or(3)}), &entry);
     }
     std::ranges::stable_sort(scored, {}, &std::pair<std::uint8_t, const PaletteEntry*>::first);
     std::vector<PaletteEntry> out;

@@ -31,7 +31,8 @@ struct PaletteEntry {
 namespace menus {
 
 // Every enabled leaf with a command of the menu model built from these
-// inputs, menu by menu in MenuId order, each menu's items in order.
+// inputs, menu by menu in MenuId order, each menu's items in order; the
+// enabled leaves of an Image submenu follow the item that opens it.
 std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> recent_files, bool document_shown,
                                            bool editable_raster_layer, MenuLanguage language);
 
@@ -41,8 +42,12 @@ std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> rece
 // the query is not empty.
 std::optional<std::uint8_t> match_score(std::string_view text, std::string_view query);
 
-// The entries whose label or menu title matches the trimmed, lower-cased
-// query, by their better score and then in entry order; a blank query keeps
+// The name a user of other editors searches a command by, where its label
+// says it differently ("Undo" for Step Backward); empty for most commands.
+std::string_view other_name(const MenuAction& command);
+
+// The entries whose label, menu title or other name matches the trimmed,
+// lower-cased query, by their better score and then in entry order; a blank query keeps
 // every entry in order.
 std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const PaletteEntry> entries);
 

@@ -273,45 +273,71 @@ TEST(DockOperations, AFailedMoveLeavesNoEntryBehind) {
 
 // A panel that would leave the Canvas less than half the dock area's width
 // or less than two thirds of its height joins a side column instead, below
-// its tallest pane; one that leaves it more opens beside the Canvas. The
-// 1206 x 713 dock is that of a 1280 x 800 window. Panels opened one after
-// another never take the Canvas below those limits together either (History,
-// Layer Styles and Properties left it 290 px high).
+// its tallest pane where every pane keeps its least size; one that leaves
+// it more opens beside the Canvas, and where no column has the room it
+// floats over the canvas. The 1206 x 713 dock is that of a 1280 x 800
+// window, 950 x 553 that of 1024 x 640. Panels opened one after another
+// never take the Canvas below those limits together either (History, Layer
+// Styles and Properties left it 290 px high), and the Script panel no longer
+// squeezes the Layers panel below its least height (it left it 120 px).
 TEST(DockOperations, OpeningPanelsNeverCrushesTheCanvas) {
+    enum class Where { Beside, Column, Floating };
     struct Case {
         std::vector<PanelId> panels;
         ui::Size dock;
-        std::vector<bool> beside_canvas;
+        std::vector<Where> where;
     };
     const Case cases[] = {
-        {{PanelId::Geometry}, {2600, 713}, {true}},
-        {{PanelId::Filters}, {1206, 713}, {false}},
-        {{PanelId::Script}, {1206, 713}, {false}},
-        {{PanelId::Script}, {2600, 713}, {true}},
-        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 713}, {true, false, false}},
+        {{PanelId::Geometry}, {2600, 713}, {Where::Beside}},
+        {{PanelId::Filters}, {1206, 713}, {Where::Column}},
+        {{PanelId::Script}, {1206, 713}, {Where::Column}},
+        {{PanelId::Script}, {2600, 713}, {Where::Beside}},
+        {{PanelId::Script}, {950, 553}, {Where::Floating}},
+        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 713},
+         {Where::Beside, Where::Column, Where::Column}},
     };
     for (const Case& c : cases) {
         DockState dock = DockState::default_layout();
         if (c.panels.front() == PanelId::Filters) dock.close_pane(pane_of(dock, PanelId::Filters));
         dock.enforce_min_sizes(c.dock.width, c.dock.height, std::nullopt, dock::FitMode::Fit);
         dock.last_viewport = c.dock;
+        dock.last_origin = ui::Point{74, 58};
         for (std::size_t i = 0; i < c.panels.size(); ++i) {
             const PanelId panel = c.panels[i];
             const std::string name = std::string(as_str(panel)) + " in " + std::to_string(int(c.dock.width)) + "x" +
                                      std::to_string(int(c.dock.height));
             dock.show_panel(panel);
-            const ui::Rect canvas = dock.pane_rects(c.dock).at(pane_of(dock, PanelId::Canvas));
-            EXPECT_GE(canvas.width, c.dock.width / 2) << name;
+            const auto rects = dock.pane_rects(c.dock);
+            const ui::Rect canvas = rects.at(pane_of(dock, PanelId::Canvas));
+            // The small window's canvas is narrower than half its dock from
+            // the start; it keeps that width.
+            EXPECT_GE(canvas.width, std::min(c.dock.width / 2, 462.0f)) << name;
             EXPECT_GE(canvas.height, c.dock.height * 2 / 3) << name;
+            EXPECT_TRUE(dock.panels_are_unique()) << name;
+            if (c.where[i] == Where::Floating) {
+                ASSERT_TRUE(dock.is_floating(panel)) << name;
+                // Over the canvas, at its preferred size where the canvas has it.
+                const DockRect r = dock.floating.back().rect;
+                const dock::PanelSizeLimits limits = dock::panel_size_limits(panel);
+                EXPECT_EQ(r.width, limits.width.preferred) << name;
+                EXPECT_EQ(r.height, limits.height.preferred) << name;
+                EXPECT_GE(r.x, 74 + canvas.x) << name;
+                EXPECT_LE(r.x + r.width, 74 + canvas.right()) << name;
+                EXPECT_GE(r.y, 58 + canvas.y) << name;
+                EXPECT_LE(r.y + r.height, 58 + canvas.bottom()) << name;
+                continue;
+            }
             const Place p = place_of(dock, panel);
-            if (c.beside_canvas[i]) {
+            if (c.where[i] == Where::Beside) {
                 EXPECT_EQ(p.sibling, PanelId::Canvas) << name;
             } else {
                 EXPECT_NE(p.sibling, PanelId::Canvas) << name;
                 EXPECT_EQ(p.axis, SplitAxis::Horizontal) << name;
+                for (const auto& [pane, rect] : rects)
+                    EXPECT_GE(rect.height + 0.5f, dock::panel_size_limits(dock.panel_at(pane)).height.min)
+                        << name << ": " << as_str(dock.panel_at(pane));
             }
             EXPECT_EQ(dock.focus, dock.pane_of(panel)) << name;
-            EXPECT_TRUE(dock.panels_are_unique()) << name;
         }
     }
 }

@@ -15,7 +15,13 @@ namespace {
 
 // Where the Script panel's controls sit with fresh settings: it opens under
 // the Layers panel; maximised it fills the dock area.
-constexpr Point kMaximiseScript{1228, 500};
+constexpr Point kMaximiseScript{1228, 563};
+// Docked under the Layers panel: its editor and Run button.
+constexpr Point kDockedEditor{1170, 670};
+constexpr Point kDockedRun{1095, 749};
+// The Layers panel above it, and the colour of its chosen row.
+constexpr Box kLayersPane{1044, 292, 226, 252};
+constexpr Rgb kChosenRow{45, 60, 78};
 constexpr Point kRestoreScript{1228, 72};
 constexpr Point kScriptEditor{600, 250};
 constexpr Point kRunScript{124, 413};
@@ -43,12 +49,21 @@ bool progress_shown(const Picture& p) {
     return p.count(kStatusMiddle, [](Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; }) > 40;
 }
 
-// Opens the Script panel from the command search and maximises it.
-void open_script_panel(Mesk& mesk) {
+bool chosen_row_shown(const Picture& p) {
+    return p.count(kLayersPane, [](Rgb c) { return near(c, kChosenRow, 4); }) > 3000;
+}
+
+// Opens the Script panel from the command search, under the Layers panel.
+void open_docked_script_panel(Mesk& mesk) {
     const Picture before = mesk.capture();
     const Box right_column{1040, 480, 240, 280};
     run_command(mesk, "Script");
     mesk.wait_picture([&](const Picture& p) { return !same_pixels(p, before, right_column); }, "the Script panel");
+}
+
+// Opens the Script panel and maximises it.
+void open_script_panel(Mesk& mesk) {
+    open_docked_script_panel(mesk);
     mesk.click(kMaximiseScript);
     mesk.wait_picture([](const Picture& p) { return p.count(layout::kCanvasArea, [](Rgb c) { return c == kWhite; }) < 100; },
                       "the Script panel over the dock");
@@ -105,6 +120,29 @@ TEST(EndToEndScriptPanel, ARunPaintsAsOneStepAndAFaultyScriptNamesItsLine) {
                       "the error and its line");
     restore_dock(mesk);
     EXPECT_TRUE(same_pixels(mesk.capture(), run, layout::kCanvasArea));
+}
+
+// Opened into the default window the Script panel leaves the Layers panel
+// its rows, and its own Run button shows and runs the script without
+// scrolling or maximising. It used to squeeze the Layers panel to 120 px,
+// where it showed no rows, and Run was under the fold.
+TEST(EndToEndScriptPanel, DockedUnderTheLayersItsRunButtonWorksAndTheRowsStay) {
+    Display display;
+    Mesk mesk(display, test_name(), white_run());
+    find_picture(mesk, kWhite);
+    open_docked_script_panel(mesk);
+    mesk.wait_picture(chosen_row_shown, "the chosen layer row beside the Script panel");
+    mesk.click(kDockedEditor);
+    mesk.key("a", kControl);
+    for (std::string_view line : {"layer Paint", "color #1E3CDC"}) {
+        mesk.type(line);
+        mesk.key("Return");
+    }
+    mesk.type("rect 40,40 400,300");
+    mesk.click(kDockedRun);
+    mesk.wait_picture([](const Picture& p) { return painted(p) > 170 * 120; }, "the script's rectangle");
+    // The new layer is chosen, and its row shows above the Script panel.
+    EXPECT_TRUE(chosen_row_shown(mesk.capture()));
 }
 
 TEST(EndToEndScriptPanel, ALongRunShowsItsProgressAndCancelLeavesThePicture) {

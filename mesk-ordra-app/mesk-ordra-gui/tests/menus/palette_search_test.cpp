@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 namespace mesk::ordra_gui::menus {
 namespace {
@@ -67,15 +69,64 @@ TEST(PaletteSearch, CacheHoldsTheEnabledLeavesOfTheModel) {
     for (const bool editable : {false, true}) {
         const auto model = build_menu_model(recent, true, editable, MenuLanguage::Turkish);
         const auto cache = build_menu_cache(recent, true, editable, MenuLanguage::Turkish);
+        const auto enabled_leaves = [](const std::vector<MenuItem>& items) {
+            return std::ranges::count_if(items, [](const MenuItem& i) { return i.enabled && i.command; });
+        };
         std::size_t leaves = 0;
-        for (const Menu& menu : model)
-            leaves += std::ranges::count_if(menu.items, [](const MenuItem& i) { return i.enabled && i.command; });
-        EXPECT_EQ(cache.size(), leaves);
+        for (const Menu& menu : model) leaves += enabled_leaves(menu.items);
+        // The Image submenus' leaves are enabled with an editable layer only.
+        const std::size_t submenu_leaves = enabled_leaves(build_image_submenu(kModeSubmenu, editable)) +
+                                           enabled_leaves(build_image_submenu(kAdjustmentsSubmenu, editable));
+        EXPECT_EQ(submenu_leaves > 0, editable);
+        EXPECT_EQ(cache.size(), leaves + submenu_leaves);
         // Titles follow the menu language; openers and recent files are entries.
         EXPECT_EQ(cache.front().menu, model[0].title);
         EXPECT_TRUE(std::ranges::any_of(cache, [](const PaletteEntry& e) { return e.label == "a.png"; }));
         EXPECT_TRUE(std::ranges::any_of(
             cache, [](const PaletteEntry& e) { return e.command.kind() == MenuAction::ImageSubmenu; }));
+    }
+}
+
+// Each enabled command of the menus, the Image submenus' too, is found by
+// its own label and by each word of it; Undo and Redo find the history
+// steps, whose labels say "Step Backward" and "Step Forward".
+TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
+    const std::vector<RecentFileEntry> recent{{"/tmp/holiday photo.png", "holiday photo.png"}};
+    const auto cache = build_menu_cache(recent, true, true, MenuLanguage::English);
+    const auto found = [&](std::string_view query, const PaletteEntry& e) {
+        return std::ranges::count(search_actions(query, cache), e) == 1;
+    };
+    std::vector<std::string> seen;
+    for (const Menu& menu : build_menu_model(recent, true, true, MenuLanguage::English)) {
+        std::vector<MenuItem> items = menu.items;
+        for (const std::uint8_t sub : {kModeSubmenu, kAdjustmentsSubmenu})
+            if (menu.title == "Image") std::ranges::copy(build_image_submenu(sub, true), std::back_inserter(items));
+        for (const MenuItem& item : items) {
+            if (!item.enabled || !item.command) continue;
+            const auto it = std::ranges::find_if(
+                cache, [&](const PaletteEntry& e) { return e.label == item.label && e.command == *item.command; });
+            ASSERT_NE(it, cache.end()) << menu.title << " > " << item.label;
+            seen.push_back(item.label);
+            EXPECT_TRUE(found(item.label, *it)) << item.label;
+            for (std::size_t at = 0; at < item.label.size();) {
+                const std::size_t end = std::min(item.label.find(' ', at), item.label.size());
+                const std::string word = item.label.substr(at, end - at);
+                if (std::ranges::any_of(word, [](unsigned char c) { return std::isalnum(c); }))
+                    EXPECT_TRUE(found(word, *it)) << item.label << " by \"" << word << '"';
+                at = end + 1;
+            }
+        }
+    }
+    for (const char* label : {"Hue / Saturation", "Curves...", "Grayscale", "holiday photo.png", "Step Backward"})
+        EXPECT_NE(std::ranges::find(seen, label), seen.end()) << label;
+
+    struct Case {
+        std::string_view query, first;
+    };
+    for (const Case c : {Case{"Undo", "Step Backward"}, Case{"redo", "Step Forward"}, Case{"hue", "Hue / Saturation"}}) {
+        const auto matches = search_actions(c.query, cache);
+        ASSERT_FALSE(matches.empty()) << c.query;
+        EXPECT_EQ(matches.front().label, c.first) << c.query;
     }
 }
 

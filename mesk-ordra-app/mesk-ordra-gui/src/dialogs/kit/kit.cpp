@@ -184,6 +184,17 @@ ui::Element dialog_frame(const std::string& title, ui::Element content, const Th
         .height(ui::Length::fill());
 }
 
+ui::Element dialog_width_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float width,
+                               float dx, float dy) {
+    ui::Element card =
+        ui::container(dialog_titled_block(title, fitted_content(std::move(content), false), palette, true))
+            .width(ui::Length::fixed(width))
+            .style(dialog_card_style(palette, true));
+    return ui::stack(dialog_backdrop(), shift_element(std::move(card), dx, dy))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
 ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
                                float width, float height, float dx, float dy) {
     ui::Element inner = ui::container(dialog_titled_block(title, fitted_content(std::move(content), true), palette, true))

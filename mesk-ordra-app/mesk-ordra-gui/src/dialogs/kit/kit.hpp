@@ -62,6 +62,10 @@ ui::Element fitted_content(ui::Element content, bool fill);
 // A card as large as its content.
 ui::Element dialog_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float dx,
                          float dy);
+// A card of that width, as tall as what it holds (at most the window, which
+// then scrolls it), with the fixed card's opaque look.
+ui::Element dialog_width_frame(const std::string& title, ui::Element content, const ThemePalette& palette, float width,
+                               float dx, float dy);
 // A card of exactly width x height.
 ui::Element dialog_fixed_frame(const std::string& title, ui::Element content, const ThemePalette& palette,
                                float width, float height, float dx, float dy);

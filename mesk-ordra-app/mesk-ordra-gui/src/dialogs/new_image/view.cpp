@@ -9,7 +9,6 @@
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
-#include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_input.hpp>
@@ -91,16 +90,16 @@ ui::Element view(const Input& in) {
                    ui::checkbox("Transparent background", in.transparent).on_toggle([](bool on) {
                        return msg::SetNewImageTransparent{on};
                    }),
-                   ui::Rule::horizontal(1.0f), ui::text("Presets:").size(13.0f).font(kSans),
-                   ui::scrollable(std::move(presets)).height(ui::Length::fixed(200.0f)),
+                   ui::Rule::horizontal(1.0f), ui::text("Presets:").size(13.0f).font(kSans), std::move(presets),
                    ui::Rule::horizontal(1.0f),
                    ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
                        .spacing(12.0f))
             .spacing(6.0f)
             .padding(ui::Padding(16.0f))
-            .width(ui::Length::fixed(400.0f))
-            .height(ui::Length::fixed(520.0f));
-    return dialog_fixed_frame("New Image", std::move(content), p, 400.0f, 560.0f, in.dx, in.dy);
+            .width(ui::Length::fixed(kCardWidth));
+    // As tall as what it holds: a fixed height left an empty band under the
+    // buttons.
+    return dialog_width_frame("New Image", std::move(content), p, kCardWidth, in.dx, in.dy);
 }
 
 }  // namespace mesk::ordra_gui::dialogs::new_image

@@ -29,6 +29,8 @@ inline constexpr std::array<Preset, 7> kPresets{{
     {"640\u00d7480", 640, 480},
 }};
 
+inline constexpr float kCardWidth = 400.0f;
+
 struct Input : Frame {
     std::string_view name;
     std::uint32_t width = 0;

@@ -442,11 +442,11 @@ ui::Element view(const State& state, const Input& in) {
     body.spacing(2).padding(4);
     body.push(header(in, active));
     body.push(ui::Rule::horizontal(1));
-    // At least three rows stay in view; a lower pane scrolls as a whole.
+    // At least two rows stay in view; a lower pane scrolls as a whole.
     body.push(ui::scrollable(std::move(tree))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())
-                  .min_height(3 * kLineHeight)
+                  .min_height(2 * kLineHeight)
                   .bar_width(10)
                   .scroller_width(10)
                   .bar_margin(0));

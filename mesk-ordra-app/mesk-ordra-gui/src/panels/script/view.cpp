@@ -10,12 +10,16 @@
 #include <mesk/ui/button.hpp>
 #include <mesk/ui/container.hpp>
 #include <mesk/ui/flex.hpp>
+#include <mesk/ui/responsive.hpp>
 #include <mesk/ui/scrollable.hpp>
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 #include <mesk/ui/text_editor.hpp>
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mesk::ordra_gui::panels::script {
 
@@ -55,8 +59,17 @@ constexpr ui::Color kLightGrey = ui::Color::rgb(0.78f, 0.78f, 0.78f);
 // editor's height.
 constexpr float kCodeSize = 12.0f;
 constexpr float kCodeLineHeight = 1.3f;
-constexpr float kEditorHeight = 280.0f;
 constexpr float kEditorInset = 5.0f;
+constexpr float kSpacing = 4.0f;
+constexpr float kPadding = 6.0f;
+constexpr float kTitleSize = 15.0f;
+constexpr float kButtonTextSize = 13.0f;
+constexpr float kButtonPaddingY = 5.0f;
+// What the panel shows above and below the editor down to the run row: its
+// padding, the title, the rule, the spacings and the run row (button text
+// with its padding), and 2 px to spare for rounding.
+constexpr float kAroundEditor = 2 * kPadding + kTitleSize * 1.3f + 1.0f + 3 * kSpacing +
+                                kButtonTextSize * 1.3f + 2 * kButtonPaddingY + 2.0f;
 
 // The boxes of the editor and the error section.
 ui::BoxStyle well(const ThemePalette& p) {
@@ -85,7 +98,7 @@ std::optional<std::string_view> line_of(std::string_view text, std::uint64_t n) 
     return text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
 }
 
-ui::Element gutter(const Input& in) {
+ui::Element gutter(const Input& in, float height) {
     ui::Column numbers;
     const std::size_t lines = std::max<std::size_t>(in.editor.line_count(), 1);
     for (std::size_t n = 1; n <= lines; ++n) {
@@ -98,17 +111,17 @@ ui::Element gutter(const Input& in) {
                          .wrapping(ui::Wrapping::None));
     }
     return ui::container(std::move(numbers).padding(ui::Padding(kEditorInset, 0.0f, 0.0f, 0.0f)))
-        .height(ui::Length::fixed(kEditorHeight))
+        .height(ui::Length::fixed(height))
         .crop();
 }
 
-ui::Element editor(const Input& in) {
+ui::Element editor(const Input& in, float height) {
     return ui::container(ui::text_editor(in.editor)
                              .font(ui::Font::monospace())
                              .size(kCodeSize)
                              .line_height(ui::LineHeight::relative(kCodeLineHeight))
                              .padding(ui::Padding(kEditorInset))
-                             .height(ui::Length::fixed(kEditorHeight))
+                             .height(ui::Length::fixed(height))
                              .placeholder("Write your script here...")
                              .on_action([](ui::EditorAction a) { return msg::ScriptEditorAction{std::move(a)}; }))
         .width(ui::Length::fill())
@@ -158,23 +171,29 @@ ui::Element reference(const Input& in) {
 }
 
 ui::Button run_button(const Input& in, const char* label) {
-    return ui::button(ui::text(label).size(13.0f).font(in.font))
-        .padding(ui::Padding(5.0f, 10.0f))
+    return ui::button(ui::text(label).size(kButtonTextSize).font(in.font))
+        .padding(ui::Padding(kButtonPaddingY, 10.0f))
         .style(panel_button_style(in.palette));
 }
 
 }  // namespace
 
-ui::Element view(const State&, const Input& in) {
+float editor_height(float pane_height) {
+    if (!std::isfinite(pane_height)) return kEditorHeight;
+    return std::clamp(pane_height - kAroundEditor, kMinEditorHeight, kEditorHeight);
+}
+
+ui::Element body(const Input& in, float pane_height) {
+    const float height = editor_height(pane_height);
     ui::Column col;
-    col.spacing(4.0f);
-    col.push(ui::text("MESK Script \u2014 Organic DSL").size(15.0f).font(in.font).color(in.palette.text));
+    col.spacing(kSpacing);
+    col.push(ui::text("MESK Script \u2014 Organic DSL").size(kTitleSize).font(in.font).color(in.palette.text));
     col.push(thin_rule(in.palette));
-    col.push(ui::row(gutter(in), editor(in)).spacing(4.0f));
+    col.push(ui::row(gutter(in, height), editor(in, height)).spacing(4.0f));
     col.push(ui::row(run_button(in, "\u25B6 Run Script").on_press(msg::RunScript{}),
                      run_button(in, "Clear").on_press(msg::ClearScript{}),
                      ui::text(in.running ? "\u27F3 Executing..." : "Ready")
-                         .size(13.0f)
+                         .size(kButtonTextSize)
                          .font(in.font)
                          .color(in.palette.text_secondary))
                  .spacing(6.0f)
@@ -184,7 +203,28 @@ ui::Element view(const State&, const Input& in) {
     col.push(thin_rule(in.palette));
     col.push(reference(in));
     // The reference makes the column taller than most panes: it scrolls.
-    return ui::scrollable(std::move(col).width(ui::Length::fill())).width(ui::Length::fill()).height(ui::Length::fill());
+    return ui::scrollable(std::move(col).width(ui::Length::fill()).padding(ui::Padding(kPadding, 4.0f)))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill());
+}
+
+ui::Element view(const State&, const Input& in) {
+    // The editor is as tall as the pane leaves room for, so that Run shows
+    // without scrolling in a short pane. The values are copied: the view is
+    // built again at each new pane size, after this call has returned.
+    struct Shown {
+        const ui::TextEditorContent* editor;
+        std::optional<std::string> error;
+        std::optional<std::uint64_t> error_line;
+        bool running;
+        ThemePalette palette;
+        ui::Font font;
+    };
+    return ui::responsive([shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font}](
+                              ui::Size size) {
+        return body({*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font},
+                    size.height);
+    });
 }
 
 }  // namespace mesk::ordra_gui::panels::script

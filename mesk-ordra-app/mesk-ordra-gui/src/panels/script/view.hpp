@@ -41,7 +41,16 @@ struct Input {
 // is empty except in the first row of a section.
 extern const std::array<std::pair<std::string_view, std::string_view>, 22> COMMAND_REFERENCE;
 
+// The editor's height: 280 px where the pane has room, else what leaves the
+// run row in view, down to kMinEditorHeight.
+inline constexpr float kEditorHeight = 280.0f;
+inline constexpr float kMinEditorHeight = 104.0f;
+float editor_height(float pane_height);
+
+// The panel for the pane's size.
 ui::Element view(const State& state, const Input& input);
+// Its content for a pane `pane_height` tall.
+ui::Element body(const Input& input, float pane_height);
 
 // The input as App holds it; `palette` must outlive the input.
 Input panel_input(const App& app, const ThemePalette& palette);

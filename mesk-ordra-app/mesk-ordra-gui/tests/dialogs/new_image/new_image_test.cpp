@@ -4,13 +4,18 @@
 #include "../../test_support.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
+#include "../../ui_driver.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/inspect.hpp>
+#include <mesk/ui/layout_audit.hpp>
 #include <mesk/ui/text_input.hpp>
 #include <mesk/ui/value_slider.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <limits>
 
 using namespace mesk::ordra_gui;
@@ -163,6 +168,41 @@ TEST(NewImageDialog, CancelClosesWithoutADocument) {
     press(app, "Cancel");
     EXPECT_FALSE(app.open_dialog.is_open());
     EXPECT_EQ(app.documents.size(), 1u);
+}
+
+// The card is as tall as what it holds: it had an empty band of about 90 px
+// under its buttons. Every preset shows without scrolling, and in a window
+// lower than the card the card keeps within it.
+TEST(NewImageDialog, TheCardIsAsTallAsItsContent) {
+    App app = boot();
+    app.update(msg::OpenDialog{DialogKind::NewImage});
+    for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{1024, 640}, ui::Size{800, 420}}) {
+        test::UiDriver driver(window, dialog_of(app));
+        std::vector<std::pair<std::string, ui::Rect>> runs;
+        std::optional<ui::Rect> card;
+        const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
+            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+            if (n.label) runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
+            // The card: the outermost node of the card's width.
+            if (!card && n.size.width == dialogs::new_image::kCardWidth) card = ui::Rect::from(here, n.size);
+            for (const ui::Node& c : n.children) walk(c, here);
+        };
+        walk(driver.ui.layout(), {0, 0});
+        ASSERT_TRUE(card) << window.height;
+        const auto find = [&](std::string_view text) {
+            const auto it = std::ranges::find(runs, text, &std::pair<std::string, ui::Rect>::first);
+            EXPECT_NE(it, runs.end()) << text;
+            return it == runs.end() ? ui::Rect{} : it->second;
+        };
+        EXPECT_LE(card->bottom(), window.height) << window.height;
+        if (window.height < 500) continue;
+        // Under the buttons: their padding (8) and the content's (16).
+        const ui::Rect cancel = find("Cancel");
+        EXPECT_NEAR(card->bottom() - cancel.bottom(), 8.0f + 16.0f, 4.0f) << window.height;
+        EXPECT_LE(find("640\u00d7480").bottom(), find("Cancel").y) << window.height;
+        EXPECT_TRUE(ui::audit_layout(driver.ui.layout(), {0, 0, window.width, window.height}).empty())
+            << ui::describe(ui::audit_layout(driver.ui.layout(), {0, 0, window.width, window.height}));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "panels/script/view.hpp"
 
 #include "messages/scripts.hpp"
+#include "../../ui_driver.hpp"
 
 #include <mesk/script/default_script.hpp>
 #include <mesk/script/parser.hpp>
@@ -10,6 +11,8 @@
 #include <mesk/ui/text_editor.hpp>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -24,7 +27,7 @@ ui::Element show(const std::string& text, std::optional<std::string> error = std
     static std::optional<std::string> shown_error;
     editor = ui::TextEditorContent(text);
     shown_error = std::move(error);
-    return panels::script::view({}, {editor, shown_error, line, running, kPalette, {}});
+    return panels::script::body({editor, shown_error, line, running, kPalette, {}}, 1000.0f);
 }
 
 std::vector<const ui::Text*> texts_starting(const ui::Element& root, std::string_view prefix) {
@@ -105,4 +108,30 @@ TEST(ScriptView, TheStatusFollowsTheRunningFlag) {
     EXPECT_EQ(texts_starting(show(""), "Ready").size(), 1u);
     // An empty editor still has line 1 in the gutter.
     EXPECT_EQ(texts_starting(show(""), "  1 ").size(), 1u);
+}
+
+// In a pane too short for the whole column the editor gives up height so
+// that Run stays in view and takes a click, down to the editor's least
+// height; a tall pane keeps the full editor.
+TEST(ScriptView, RunStaysInViewInAShortPane) {
+    ui::TextEditorContent editor(std::string(mesk::script::kDefaultScript));
+    const std::optional<std::string> error;
+    const float shortest = panels::script::kMinEditorHeight + 74.0f;
+    for (const float height : {shortest, 240.0f, 300.0f, 360.0f, 500.0f}) {
+        test::UiDriver driver({300, height}, panels::script::view({}, {editor, error, std::nullopt, false, kPalette, {}}));
+        std::optional<ui::Rect> run;
+        const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
+            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+            if (n.label && *n.label == "\u25B6 Run Script")
+                run = ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height};
+            for (const ui::Node& c : n.children) walk(c, here);
+        };
+        walk(driver.ui.layout(), {0, 0});
+        ASSERT_TRUE(run) << height;
+        EXPECT_LE(run->bottom() + 5.0f, height) << height;
+        EXPECT_TRUE(test::UiDriver::first<msg::RunScript>(driver.click(run->x + 4, run->y + run->height / 2))) << height;
+        // The editor takes the room that is left, up to its full height.
+        EXPECT_GT(run->y, std::min(height - 45.0f, panels::script::kEditorHeight + 30.0f)) << height;
+        EXPECT_LT(run->y, panels::script::kEditorHeight + 50.0f) << height;
+    }
 }

@@ -1,0 +1,96 @@
+// A panel opened from the Window menu into the window as it is: the Script
+// panel squeezed the Layers panel to 120 px, where it showed no rows, and
+// its own Run button needed scrolling. Laid out whole, at the default
+// window, a small one and a large interface font, both stay usable.
+#include "test_support.hpp"
+
+#include "app/app.hpp"
+#include "dock/dock_state.hpp"
+#include "messages/all.hpp"
+
+#include <mesk/ui/offscreen.hpp>
+#include <mesk/ui/user_interface.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace mesk::ordra_gui {
+namespace {
+
+// Where each text is drawn in the window.
+std::vector<std::pair<std::string, ui::Rect>> text_runs(const ui::Node& root) {
+    std::vector<std::pair<std::string, ui::Rect>> runs;
+    const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
+        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
+        if (n.label) runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
+        for (const ui::Node& c : n.children) walk(c, here);
+    };
+    walk(root, {0, 0});
+    return runs;
+}
+
+// The panel's rectangle in the window: its pane, or its floating window.
+std::optional<ui::Rect> panel_rect(const App& app, PanelId panel) {
+    for (const auto& entry : app.dock.floating)
+        if (entry.panel == panel) return ui::Rect{entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height};
+    const auto pane = app.dock.pane_of(panel);
+    if (!pane) return std::nullopt;
+    const ui::Rect area = app.dock_area();
+    const ui::Rect r = app.dock.pane_rects(area.size()).at(*pane);
+    return ui::Rect{area.x + r.x, area.y + r.y, r.width, r.height};
+}
+
+bool inside(const ui::Rect& inner, const ui::Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
+           inner.bottom() <= outer.bottom() + 0.5f;
+}
+
+TEST(OpeningPanels, TheScriptPanelLeavesLayersRowsAndItsRunButtonInView) {
+    struct Case {
+        ui::Size window;
+        float font;
+    };
+    for (const Case c : {Case{{1280, 800}, 14}, Case{{1024, 640}, 14}, Case{{1280, 800}, 18}, Case{{1920, 1080}, 14}}) {
+        const std::string name = std::to_string(int(c.window.width)) + "x" + std::to_string(int(c.window.height)) +
+                                 ", font " + std::to_string(int(c.font));
+        App app = test::boot();
+        app.settings.ui_font_size = c.font;
+        app.settings.panel_font_size = c.font;
+        // The default layout: an earlier case saved its own in the settings.
+        app.dock = DockState::default_layout();
+        app.update(msg::WindowResized{c.window.width, c.window.height});
+        ASSERT_FALSE(app.dock.is_docked(PanelId::Script) || app.dock.is_floating(PanelId::Script)) << name;
+        const auto canvas_before = panel_rect(app, PanelId::Canvas);
+        ASSERT_TRUE(canvas_before);
+        app.update(msg::MenuCommand{MenuAction::toggle_panel(PanelId::Script)});
+        ASSERT_TRUE(app.dock.is_docked(PanelId::Script) || app.dock.is_floating(PanelId::Script)) << name;
+
+        const auto renderer = ui::make_measuring_renderer();
+        ui::UserInterface ui(c.window);
+        ui.rebuild(app.view(), *renderer);
+        const auto runs = text_runs(ui.layout());
+        const auto layers = panel_rect(app, PanelId::Layers);
+        const auto script = panel_rect(app, PanelId::Script);
+        ASSERT_TRUE(layers && script) << name;
+        const auto shown_in = [&](std::string_view text, const ui::Rect& panel) {
+            return std::ranges::any_of(runs, [&](const auto& run) { return run.first == text && inside(run.second, panel); });
+        };
+        EXPECT_TRUE(shown_in("Background", *layers)) << name << ": the layer row is out of the Layers panel's view";
+        EXPECT_TRUE(shown_in("\u25B6 Run Script", *script)) << name << ": Run is out of the Script panel's view";
+        // A floating Script panel does not cover the Layers panel.
+        if (app.dock.is_floating(PanelId::Script)) EXPECT_FALSE(script->intersection(*layers)) << name;
+        // The canvas keeps its room: half the dock's width and two thirds of
+        // its height, or all it had when it had less.
+        const auto canvas = panel_rect(app, PanelId::Canvas);
+        ASSERT_TRUE(canvas);
+        EXPECT_GE(canvas->width, std::min(canvas_before->width, app.dock_area().width / 2)) << name;
+        EXPECT_GE(canvas->height, std::min(canvas_before->height, app.dock_area().height * 2 / 3)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace mesk::ordra_gui
