@@ -573,6 +573,42 @@ std::optional<OwnTextData> own_text_data(std::string_view svg) {
     return own;
 }
 
+// A text placed by a matrix or a translation, as Krita saves a text it has
+// moved or turned: its first baseline's start is where the transform takes
+// the written x and y, its angle the matrix's turn, and its size grows with
+// the matrix's scale.
+void place_by_matrix(std::string_view transform, std::string_view x, std::string_view y, const TextAscent& ascent,
+                     protocol::layer_data::Text& t) {
+    const auto open = transform.find('(');
+    const auto close = transform.find(')', open);
+    if (close == std::string_view::npos) return;
+    std::string list(transform.substr(open + 1, close - open - 1));
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::vector<double> v;
+    for (const auto part : split_ws(list)) v.push_back(number_text::parse_f64(part).value_or(NAN));
+    std::array<double, 6> m{1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+    if (transform.starts_with("matrix(")) {
+        if (v.size() != 6) return;
+        std::copy(v.begin(), v.end(), m.begin());
+    } else {
+        if (v.empty() || v.size() > 2) return;
+        m[4] = v[0];
+        m[5] = v.size() > 1 ? v[1] : 0.0;
+    }
+    const double bx = number_text::parse_f64(x).value_or(NAN), by = number_text::parse_f64(y).value_or(NAN);
+    const double px = m[0] * bx + m[2] * by + m[4], py = m[1] * bx + m[3] * by + m[5];
+    const double turn = std::hypot(m[0], m[1]);
+    const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
+    if (!std::isfinite(px) || !std::isfinite(py) || !(turn > 0.0) || !std::isfinite(scale) || !(scale > 0.0)) return;
+    if (scale != 1.0) t.size = static_cast<float>(static_cast<double>(t.size) * scale);
+    const double c = m[0] / turn, s = m[1] / turn;
+    const double below = ascent ? static_cast<double>(ascent(t.font, t.size)) : 0.0;
+    const double up = std::isfinite(below) ? below : 0.0;
+    t.x = static_cast<float>(px + s * up);
+    t.y = static_cast<float>(py - c * up);
+    t.angle = static_cast<float>(std::atan2(m[1], m[0]) * 180.0 / std::numbers::pi);
+}
+
 }  // namespace
 
 std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view svg, const TextAscent& ascent) {
@@ -585,13 +621,25 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
     // too, and Krita writes one.
     const std::string_view tag = svg.substr(open, gt);
     const auto attribute = [&](std::string_view name) { return tag_attribute(tag, name); };
-    const auto x = attribute("x");
-    const auto y = attribute("y");
+    const std::string_view content = svg.substr(open + gt + 1, close - open - gt - 1);
+    auto x = attribute("x");
+    auto y = attribute("y");
+    if (!x && !y) {
+        // Krita saves a text of several lines with its place on the lines
+        // only: the first line's place is the text's.
+        for (std::size_t at = content.find("<tspan"); at != std::string_view::npos;
+             at = content.find("<tspan", at + 1)) {
+            const std::string_view line_tag = content.substr(at, content.find('>', at) - at);
+            x = tag_attribute(line_tag, "x");
+            y = tag_attribute(line_tag, "y");
+            if (x && y) break;
+        }
+    }
     const auto size = attribute("font-size");
     if (!x || !y || !size) return std::nullopt;
     protocol::layer_data::Text t;
     // Text and font are unescaped, so "&" does not grow on each save.
-    const auto lines = content_lines(svg.substr(open + gt + 1, close - open - gt - 1));
+    const auto lines = content_lines(content);
     for (std::size_t k = 0; k < lines.size(); ++k) t.text += (k ? "\n" : "") + lines[k];
     t.font = unescaped(attribute("font-family").value_or("Arial"));
     t.size = num(*size, 12.0f);
@@ -619,12 +667,16 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
         if (*a == "end") t.alignment = protocol::TextAlignment::Right;
     }
     std::optional<double> turn;
-    if (const auto tr = attribute("transform"); tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
+    const auto tr = attribute("transform");
+    if (tr && tr->size() >= 8 && tr->starts_with("rotate(")) {
         const auto parts = split_ws(tr->substr(7, tr->size() - 8));
         if (!parts.empty()) {
             t.angle = num(parts[0]);
             turn = number_text::parse_f64(parts[0]);
         }
+    } else if (tr && (tr->starts_with("matrix(") || tr->starts_with("translate("))) {
+        place_by_matrix(*tr, *x, *y, ascent, t);
+        if (t.angle != 0.0f) turn = static_cast<double>(t.angle);
     }
     if (const auto own = own_text_data(svg)) {
         // The drawn turn holds the orientation and the rotation effects; the

@@ -306,6 +306,45 @@ TEST(KraShapeLayer, TextLinesFromAnotherWritersTspans) {
     EXPECT_EQ(read(R"(<tspan font-weight="bold">bold</tspan> plain)"), "bold plain");
 }
 
+// Our texts as Krita saves them again: a text of several lines keeps its
+// place on its lines only, and a turned (or vertical) text gets a matrix.
+// Before, the first was not read as a text at all and the second came back
+// unturned at the place written before the matrix.
+TEST(KraShapeLayer, TextSavedAgainByKritaComesBackInPlace) {
+    const ki::TextAscent ascent = [](std::string_view, float size) { return 0.75f * size; };
+    const std::string head = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="240pt" height="160pt" )~"
+                             R"~(viewBox="0 0 240 160"><defs/><text id="shape0" krita:useRichText="true" )~"
+                             R"~(krita:textVersion="2" )~";
+    const auto lines = ki::parse_text_elements(
+        head + R"~(fill="#000000" font-family="DejaVu Sans" font-size="20"><tspan x="20" y="30">Hello</tspan>)~"
+               R"~(<tspan x="20" y="53">World</tspan></text></svg>)~",
+        ascent);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->text, "Hello\nWorld");
+    EXPECT_EQ(lines->x, 20.0f);
+    EXPECT_EQ(lines->y, 15.0f);
+    // Written by us as rotate(90 200 10) at x 200, baseline 25.
+    const auto turned = ki::parse_text_elements(
+        head + R"~(transform="matrix(0 1 -1 0 210 -190)" fill="#000000" x="200" y="25" font-family="DejaVu Sans" )~"
+               R"~(font-size="20">Down</text></svg>)~",
+        ascent);
+    ASSERT_TRUE(turned);
+    EXPECT_FLOAT_EQ(turned->x, 200.0f);
+    EXPECT_FLOAT_EQ(turned->y, 10.0f);
+    EXPECT_FLOAT_EQ(turned->angle, 90.0f);
+    // Moved and doubled in size: the baseline's start is at (30, 50).
+    const auto moved = ki::parse_text_elements(
+        head + R"~(transform="matrix(2 0 0 2 10 -10)" x="10" y="30" font-size="10">Big</text></svg>)~", ascent);
+    ASSERT_TRUE(moved);
+    EXPECT_FLOAT_EQ(moved->size, 20.0f);
+    EXPECT_FLOAT_EQ(moved->x, 30.0f);
+    EXPECT_FLOAT_EQ(moved->y, 50.0f - 15.0f);
+    EXPECT_FLOAT_EQ(moved->angle, 0.0f);
+    const auto shifted = ki::parse_text_elements(head + R"~(transform="translate(5, 6)" x="1" y="2" font-size="4">a</text>)~");
+    ASSERT_TRUE(shifted);
+    EXPECT_EQ(std::pair(shifted->x, shifted->y), std::pair(6.0f, 8.0f));
+}
+
 TEST(KraShapeLayer, RasterFitsTheViewBoxToTheCanvas) {
     const std::string svg = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)~"
                             R"~(<rect x="5" y="0" width="5" height="10" fill="#0000ff"/></svg>)~";

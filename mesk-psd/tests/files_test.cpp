@@ -575,13 +575,20 @@ TEST(PsdFiles, PsdToolsReadsCurvesLayersWhoseChannelsDiffer) {
         << *said;
 }
 
-TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
+// A 16 x 8 text layer of nothing drawn, holding `t`.
+Layer text_layer(std::string name, const protocol::layer_data::Text& t) {
     Layer text;
-    text.name = "Title";
+    text.id = 1;
+    text.name = std::move(name);
     text.width = 16;
     text.height = 8;
     text.pixels = PixelBytes(16 * 8 * 4, 0);
     text.layer_type = LayerType::Text;
+    text.data = t;
+    return text;
+}
+
+TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
     protocol::layer_data::Text t;
     t.text = "Tom & (Jerry)";
     t.font = "DejaVu Sans";
@@ -589,7 +596,7 @@ TEST(PsdFiles, TextLayersKeepTheirFontSizeAndColourThroughOursAndPsdTools) {
     t.color = {255, 51, 0, 255};
     t.x = 2.0f;
     t.y = 6.0f;
-    text.data = t;
+    const Layer text = text_layer("Title", t);
     const std::vector<Layer> doc{text};
     const auto merged = composite::composite_layers_parallel(doc, 16, 8);
     auto psd = psd_saver::build_psd(doc, 16, 8, merged, document::ColorMode::Rgb);
@@ -648,13 +655,6 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
     };
     std::vector<std::pair<std::string, PixelBytes>> psds;
     for (const auto& c : cases) {
-        Layer text;
-        text.id = 1;
-        text.name = "T";
-        text.width = 16;
-        text.height = 8;
-        text.pixels = PixelBytes(16 * 8 * 4, 0);
-        text.layer_type = LayerType::Text;
         protocol::layer_data::Text t;
         t.text = "Hi";
         t.font = "DejaVu Sans";
@@ -664,8 +664,7 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
         t.y = c.y;
         t.angle = c.angle;
         t.alignment = c.alignment;
-        text.data = t;
-        const std::vector<Layer> doc{text};
+        const std::vector<Layer> doc{text_layer("T", t)};
         const std::vector<protocol::TextMetrics> metrics{{ascent(t.font, t.size), 23.0f}};
         auto psd = psd_saver::build_psd(doc, 16, 8, composite::composite_layers_parallel(doc, 16, 8),
                                         document::ColorMode::Rgb, {}, 72.0f, metrics);
@@ -682,7 +681,9 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
         // Without the font's ascent the reader sees the baseline.
         auto baseline = import_psd(*psd);
         ASSERT_TRUE(baseline);
-        if (c.angle == 0.0f) EXPECT_FLOAT_EQ(baseline->layers.at(0).data.text()->y, t.y + 15.0f);
+        if (c.angle == 0.0f) {
+            EXPECT_FLOAT_EQ(baseline->layers.at(0).data.text()->y, t.y + 15.0f);
+        }
         psds.emplace_back("placed" + std::to_string(psds.size()) + ".psd", std::move(*psd));
     }
     const auto said = psd_tools_said(psds);
