@@ -155,21 +155,54 @@ ui::Task stroke_selection(App& app) {
     return handlers::render_now(app);
 }
 
+namespace {
+
+// The rectangle around a layer's visible pixels as a mask, so that a whole
+// layer's transform box hugs what it holds (all zero for an empty layer).
+Bytes content_rectangle(const document::Document& doc, const protocol::Layer& layer) {
+    const std::uint32_t w = doc.width, h = doc.height;
+    Bytes mask(std::size_t{w} * h, 0);
+    std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::size_t alpha = (std::size_t{y} * w + x) * 4 + 3;
+            if (alpha >= layer.pixels.size() || layer.pixels[alpha] == 0) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    for (std::uint32_t y = y0; y <= y1 && x0 <= x1; ++y)
+        std::fill_n(mask.begin() + std::ptrdiff_t(std::size_t{y} * w + x0), x1 - x0 + 1, std::uint8_t{255});
+    return mask;
+}
+
+}  // namespace
+
 // Lifts the selected pixels into a floating box as the Move tool's press
 // does, so that Cancel puts the layer back and undoing Apply restores the
-// layer as it was before the lift.
-ui::Task free_transform(App& app) {
+// layer as it was before the lift. Free Transform with nothing selected
+// takes the whole layer, as the Move tool does; Transform Selection needs a
+// selection.
+ui::Task free_transform(App& app, bool whole_layer_allowed) {
     DocumentTab& tab = app.active_tab();
     auto mask = selection_mask(tab);
-    if (!mask) {
-        show_failure(app, "Free Transform needs a selection to lift");
+    if (!mask && !whole_layer_allowed) {
+        show_failure(app, "Transform Selection needs a selection");
         return app.finish_update();
     }
     app.apply_running_transform();
     const protocol::Layer* layer = active_layer(tab);
     if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
         return refuse_unpaintable(app, "Free Transform");
-    if (!lift_selection(app, tab, std::move(*mask))) return app.finish_update();
+    const bool whole_layer = !mask;
+    if (whole_layer) mask = content_rectangle(tab.engine.document, *layer);
+    if (!lift_selection(app, tab, std::move(*mask))) {
+        if (whole_layer) show_failure(app, "Free Transform found nothing to transform: the layer is empty");
+        return app.finish_update();
+    }
+    if (whole_layer) {
+        // No selection to show around the box, nor to bring back on Cancel.
+        tab.selection_before_transform.reset();
+        tab.set_selection(std::nullopt);
+    }
     return handlers::render_now(app);
 }
 

@@ -559,18 +559,56 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
     app.update(msg::Undo{});
     EXPECT_EQ(layer_pixels(app), original);
 
-    // Without a selection, or on a locked layer, nothing is lifted, and the
-    // window says why.
+    // Transform Selection without a selection, or Free Transform on a locked
+    // layer, lifts nothing, and the window says why.
     App plain = app_with_canvas(8, 8);
-    run(plain, K::FreeTransform);
+    run(plain, MenuAction(K::TransformSelection));
     EXPECT_FALSE(plain.active_tab().transform);
     ASSERT_TRUE(plain.status_message);
-    EXPECT_EQ(plain.status_message->text, "Free Transform needs a selection to lift");
+    EXPECT_EQ(plain.status_message->text, "Transform Selection needs a selection");
     select_rect(plain, 2, 2, 5, 5);
     plain.active_tab().engine.document.layers[0].locked = true;
     run(plain, K::FreeTransform);
     EXPECT_FALSE(plain.active_tab().transform);
     EXPECT_EQ(plain.status_message->text, "Free Transform needs an unlocked raster layer");
+}
+
+TEST(MenuCommand, FreeTransformWithNothingSelectedTakesTheLayersContent) {
+    // A layer holding a 4 x 3 block at (3, 2) over transparency: the box hugs
+    // the block, and doubling its width from the right edge stretches it.
+    App app = app_with_canvas(16, 12);
+    auto& engine = app.active_tab().engine;
+    Pixels block(16 * 12 * 4, 0);
+    for (std::uint32_t y = 2; y < 5; ++y)
+        for (std::uint32_t x = 3; x < 7; ++x) std::fill_n(&block[(y * 16 + x) * 4], 4, std::uint8_t{255});
+    engine.set_active_layer(engine.add_layer_with_pixels("block", block, 16, 12));
+    const std::size_t entries = history_size(app);
+    run(app, K::FreeTransform);
+    DocumentTab& tab = app.active_tab();
+    ASSERT_TRUE(tab.transform);
+    EXPECT_EQ(std::tuple(tab.transform->x, tab.transform->y, tab.transform->width, tab.transform->height),
+              std::tuple(3.0f, 2.0f, 4.0f, 3.0f));
+    EXPECT_FALSE(tab.selection_mask);
+    tab.transform->width = 8;
+    app.update(msg::TransformApply{});
+    EXPECT_EQ(history_size(app), entries + 1);
+    const Pixels& moved = layer_pixels(app, 1);
+    for (std::uint32_t x : {3u, 6u, 9u, 10u}) EXPECT_EQ(moved[(3 * 16 + x) * 4 + 3], 255) << x;
+    EXPECT_EQ(moved[(3 * 16 + 11) * 4 + 3], 0);
+    app.update(msg::Undo{});
+    EXPECT_EQ(layer_pixels(app, 1), block);
+
+    // Cancel puts the layer back and leaves nothing selected; an empty layer
+    // has nothing to transform, and the window says so.
+    run(app, K::FreeTransform);
+    app.update(msg::TransformCancel{});
+    EXPECT_EQ(layer_pixels(app, 1), block);
+    EXPECT_FALSE(app.active_tab().engine.document.selection_mask);
+    engine.set_active_layer(engine.add_layer("empty"));
+    run(app, K::FreeTransform);
+    EXPECT_FALSE(app.active_tab().transform);
+    ASSERT_TRUE(app.status_message);
+    EXPECT_EQ(app.status_message->text, "Free Transform found nothing to transform: the layer is empty");
 }
 
 TEST(MenuCommand, DuplicateDocumentOpensACopyAsTheActiveTab) {
