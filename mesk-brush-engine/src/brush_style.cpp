@@ -54,6 +54,11 @@ bool always_paints_wet(BrushStyle style) {
     return p && p->always_wet;
 }
 
+bool stamps_tip_dabs(BrushStyle style) {
+    if (style == BrushStyle::Round || style == BrushStyle::HardRound || style == BrushStyle::SoftRound) return true;
+    return style > BrushStyle::Blender && !always_paints_wet(style);
+}
+
 const std::array<std::uint32_t, kBrushTypeCount> brush_style_for_type = make_style_table();
 
 BrushStyle style_for_type(std::uint32_t brush_type) {

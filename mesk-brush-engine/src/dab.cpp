@@ -39,11 +39,12 @@ std::pair<std::uint32_t, std::uint32_t> row_span(const Box& b, float x, float y,
             static_cast<std::uint32_t>(std::min<std::int64_t>(hi, b.x1))};
 }
 
-float tip_or_falloff(const TipMask* tip, std::uint32_t t_side, float px, float py, float x, float y, float r,
-                     float size, float d2, float hard2) {
+// (fx, fy) is the pixel's offset from the dab centre in the tip's own frame.
+float tip_or_falloff(const TipMask* tip, std::uint32_t t_side, float fx, float fy, float r, float size, float d2,
+                     float hard2) {
     if (tip) {
-        const float tx = std::round((px - x + r) * static_cast<float>(t_side) / size);
-        const float ty = std::round((py - y + r) * static_cast<float>(t_side) / size);
+        const float tx = std::round((fx + r) * static_cast<float>(t_side) / size);
+        const float ty = std::round((fy + r) * static_cast<float>(t_side) / size);
         if (!(tx >= 0.0f && ty >= 0.0f && tx < static_cast<float>(t_side) && ty < static_cast<float>(t_side)))
             return 0.0f;
         return (*tip)[static_cast<std::size_t>(ty) * t_side + static_cast<std::size_t>(tx)] / 255.0f;
@@ -52,6 +53,16 @@ float tip_or_falloff(const TipMask* tip, std::uint32_t t_side, float px, float p
     if (d2 <= hard2) return 1.0f;
     return std::clamp(1.0f - (d2 - hard2) / (r2 - hard2 + 1e-6f), 0.0f, 1.0f);
 }
+
+// The offset (fx, fy) of a pixel from the dab centre taken into the tip's
+// frame: turned back by the angle, the short axis stretched to the long one.
+struct TipFrame {
+    float cos_a = 1.0f, sin_a = 0.0f, inv_round = 1.0f;
+    explicit TipFrame(DabShape s) : cos_a(std::cos(s.angle)), sin_a(std::sin(s.angle)), inv_round(1.0f / s.roundness) {}
+    std::pair<float, float> operator()(float fx, float fy) const {
+        return {fx * cos_a + fy * sin_a, (fy * cos_a - fx * sin_a) * inv_round};
+    }
+};
 
 // The selection byte of a pixel for the stamps: beyond the mask counts as 0.
 std::uint8_t stamp_selection(const Canvas& c, std::size_t index) {
@@ -285,8 +296,15 @@ void tip_dab_row(const Canvas& cv, StrokeBuffers stroke, float x, float y, float
 
 }  // namespace
 
+DabShape DabShape::of(float angle, float roundness) {
+    DabShape s;
+    s.angle = std::isfinite(angle) ? angle : 0.0f;
+    s.roundness = roundness > 0.0f ? std::min(std::max(roundness, 0.01f), 1.0f) : 1.0f;
+    return s;
+}
+
 void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
-                     float opacity, bool erase, const TipMask* tip) {
+                     float opacity, bool erase, const TipMask* tip, DabShape shape) {
     if (!cv.usable()) return;
     const std::uint32_t t_side = tip_side(tip);
     if (tip && t_side == 0) return;
@@ -295,17 +313,17 @@ void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardn
     const Box b = box_of(x, y, r, cv.width, cv.height);
     const float hard = hardness * r;
     const float a_col = alpha_of(color) / 255.0f;
+    const TipFrame frame(shape);
     for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
         const auto [sx0, sx1] = row_span(b, x, y, r, py);
         for (std::uint32_t px = sx0; px <= sx1; ++px) {
-            const float fx = static_cast<float>(px) - x, fy = static_cast<float>(py) - y;
+            const auto [fx, fy] = frame(static_cast<float>(px) - x, static_cast<float>(py) - y);
             const float d2 = fx * fx + fy * fy;
             if (d2 > r * r) continue;
             const std::size_t i = static_cast<std::size_t>(py) * cv.width + px;
             const std::uint8_t m = stamp_selection(cv, i);
             if (m == 0) continue;
-            const float f = tip_or_falloff(tip, t_side, static_cast<float>(px), static_cast<float>(py), x, y, r, size,
-                                           d2, hard * hard);
+            const float f = tip_or_falloff(tip, t_side, fx, fy, r, size, d2, hard * hard);
             if (!(f > 0.0f)) continue;
             const std::uint8_t a = clamp_byte(m / 255.0f * f * opacity * a_col * 255.0f);
             std::uint8_t* p = cv.pixels.data() + i * 4;
@@ -318,11 +336,12 @@ void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardn
 }
 
 void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
-                   float opacity, bool erase, StrokeBuffers stroke, float coverage_cap, const TipMask* tip) {
+                   float opacity, bool erase, StrokeBuffers stroke, float coverage_cap, const TipMask* tip,
+                   DabShape shape) {
     const std::size_t n = cv.pixel_count();
     if (cv.pixels.size() < n * 4 || !stroke.coverage || stroke.coverage->size() < n || !stroke.before ||
         stroke.before->size() < n * 4) {
-        stamp_round_dab(cv, x, y, size, hardness, color, opacity, erase, tip);
+        stamp_round_dab(cv, x, y, size, hardness, color, opacity, erase, tip, shape);
         return;
     }
     if (!cv.usable()) return;
@@ -332,7 +351,7 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
     const Box b = box_of(x, y, r, cv.width, cv.height);
     const float hard = hardness * r;
     const float a_col = alpha_of(color) / 255.0f;
-    if (!tip) {
+    if (!tip && shape.is_round_upright()) {
         for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
             const auto [sx0, sx1] = row_span(b, x, y, r, py);
             if (sx0 <= sx1)
@@ -340,17 +359,18 @@ void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardnes
         }
         return;
     }
+    // A turned or squashed tip lies within the disc of its long axis.
+    const TipFrame frame(shape);
     for (std::uint32_t py = b.y0; py <= b.y1; ++py) {
         const auto [sx0, sx1] = row_span(b, x, y, r, py);
         for (std::uint32_t px = sx0; px <= sx1; ++px) {
-            const float fx = static_cast<float>(px) - x, fy = static_cast<float>(py) - y;
+            const auto [fx, fy] = frame(static_cast<float>(px) - x, static_cast<float>(py) - y);
             const float d2 = fx * fx + fy * fy;
             if (d2 > r * r) continue;
             const std::size_t i = static_cast<std::size_t>(py) * cv.width + px;
             const std::uint8_t m = stamp_selection(cv, i);
             if (m == 0) continue;
-            const float f = tip_or_falloff(tip, t_side, static_cast<float>(px), static_cast<float>(py), x, y, r, size,
-                                           d2, hard * hard);
+            const float f = tip_or_falloff(tip, t_side, fx, fy, r, size, d2, hard * hard);
             if (!(f > 0.0f)) continue;
             std::uint8_t& cov = (*stroke.coverage)[i];
             const std::uint8_t old = cov;

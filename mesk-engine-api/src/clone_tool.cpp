@@ -330,6 +330,7 @@ void Engine::cancel_clone_stroke() {
     stroke_before.reset();
     stroke_before_buf.reset();
     last_stroke_point.reset();
+    last_dab_point.reset();
     last_stroke_bounds.reset();
     stroke_label.reset();
     stroke_cache_mask.reset();

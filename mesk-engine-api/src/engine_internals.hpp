@@ -28,6 +28,7 @@ struct EngineInternals {
     static auto& stroke_cache_mask(Engine& e) { return e.stroke_cache_mask; }
     static auto& stroke_scratch(Engine& e) { return e.stroke_scratch; }
     static auto& last_stroke_point(Engine& e) { return e.last_stroke_point; }
+    static auto& last_dab_point(Engine& e) { return e.last_dab_point; }
     static auto& last_stroke_bounds(Engine& e) { return e.last_stroke_bounds; }
     static auto& wet_paint_state(Engine& e) { return e.wet_paint_state; }
     static auto& layer_effects_present(Engine& e) { return e.layer_effects_present; }

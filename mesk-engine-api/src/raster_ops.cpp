@@ -281,7 +281,8 @@ std::uint32_t jitter_dab_color(std::uint32_t color, float amount) {
 }
 
 void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t color, const brush_engine::BrushTip& tip,
-                bool erase, brush_engine::Selection mask, PixelBytes* coverage, const PixelBytes* before) {
+                bool erase, brush_engine::Selection mask, PixelBytes* coverage, const PixelBytes* before,
+                std::optional<Travel> travel) {
     if (points.empty()) return;
     const float s = tip.size;
     const float step = std::min(std::max(tip.spacing, 0.01f), 5.0f) * s;
@@ -297,31 +298,45 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
     const brush_engine::Canvas canvas{layer.pixels, layer.width, layer.height, mask};
     const brush_engine::StrokeBuffers stroke{coverage, before};
     auto& rng = rng::thread_rng();
-    auto dab = [&](float x, float y, float p) {
+    constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
+    // The tip's angle, or the direction of travel with the drawing angle on;
+    // a random share of a turn is added per dab.
+    auto dab = [&](float x, float y, float p, std::optional<float> direction) {
         if (tip.jitter_amount > 0.0f) {
-            const float th = 2.0f * std::numbers::pi_v<float> * rng.next_f32();
+            const float th = kTurn * rng.next_f32();
             x += std::cos(th) * s * tip.jitter_amount * 0.5f;
             y += std::sin(th) * s * tip.jitter_amount * 0.5f;
         }
+        if (tip.scatter_amount > 0.0f) {
+            const float th = kTurn * rng.next_f32();
+            x += std::cos(th) * s * tip.scatter_amount * 0.3f;
+            y += std::sin(th) * s * tip.scatter_amount * 0.3f;
+        }
+        float angle = tip.drawing_angle && direction ? *direction : tip.angle;
+        if (tip.rotation_random > 0.0f) angle += rng.next_f32() * kTurn * std::min(tip.rotation_random, 1.0f);
         std::uint32_t c = jitter_colour ? jitter_dab_color(color, tip.variant_amount) : color;
         const float alpha = std::clamp(std::round(static_cast<float>(c >> 24) * std::clamp(p, 0.0f, 1.0f) * o * flow), 0.0f, 255.0f);
         c = (c & 0x00FFFFFFu) | (static_cast<std::uint32_t>(alpha) << 24);
         brush_engine::stamp_tip_dab(canvas, x, y, std::max(p, 0.1f) * s, tip.hardness, c, 1.0f, erase, stroke, o,
-                                    has_mask ? &tip_mask : nullptr);
+                                    has_mask ? &tip_mask : nullptr, brush_engine::DabShape::of(angle, tip.roundness));
     };
     DabPoint prev = points[0];
-    dab(prev.x, prev.y, prev.pressure);
+    std::optional<float> heading = std::nullopt;
+    if (travel && (travel->x != 0.0f || travel->y != 0.0f)) heading = std::atan2(travel->y, travel->x);
+    dab(prev.x, prev.y, prev.pressure, heading);
     for (std::size_t i = 1; i < points.size(); ++i) {
         const DabPoint& pt = points[i];
         const float dx = pt.x - prev.x, dy = pt.y - prev.y;
         if (dx * dx + dy * dy == 0.0f) continue;
         const float d = std::sqrt(dx * dx + dy * dy);
+        heading = std::atan2(dy, dx);
         // A tip of size 0 has no step; one dab at the end keeps the count finite.
         const std::int32_t n = step > 0.0f ? saturating_cast<std::int32_t>(std::ceil(std::max(d / step, 1.0f))) : 1;
         for (std::int32_t k = 1; k <= n; ++k) {
             const float t = static_cast<float>(k) / static_cast<float>(n);
             dab(prev.x + static_cast<float>(k) * (dx / static_cast<float>(n)),
-                prev.y + static_cast<float>(k) * (dy / static_cast<float>(n)), t * pt.pressure + (1.0f - t) * prev.pressure);
+                prev.y + static_cast<float>(k) * (dy / static_cast<float>(n)), t * pt.pressure + (1.0f - t) * prev.pressure,
+                heading);
         }
         prev = pt;
     }

@@ -97,11 +97,7 @@ float stroke_margin(const BrushSettings& b) {
 // The round styles, the tip picture and the thick-paint styles from Hairy on
 // are stamped by the engine itself; the rest, and the styles that always
 // paint wet (the Oil Smudge smears), go through the renderer.
-bool uses_renderer(std::uint32_t t) {
-    const BrushStyle style = brush_engine::style_for_type(t);
-    if (style == BrushStyle::Round || style == BrushStyle::HardRound || style == BrushStyle::SoftRound) return false;
-    return style <= BrushStyle::Blender || brush_engine::always_paints_wet(style);
-}
+bool uses_renderer(std::uint32_t t) { return !brush_engine::stamps_tip_dabs(brush_engine::style_for_type(t)); }
 
 bool draws_sketch(const BrushSettings& b) { return brush_engine::style_for_type(b.brush_type) == BrushStyle::Sketch; }
 
@@ -116,6 +112,42 @@ brush_engine::StrokeRequest stroke_request(const BrushSettings& b, std::uint32_t
     q.color = color;
     q.erase = erase;
     return q;
+}
+
+namespace {
+
+// How many steps of the spacing fit between two points: the step follows
+// the dab's size at the lighter of their pressures, so a light stroke stays
+// as closed as a firm one; a point a hair short of a step still counts.
+int whole_steps(const StrokePoint& from, const StrokePoint& to, const BrushSettings& b) {
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    if (!(length > 0.0f) || !std::isfinite(length)) return 0;
+    const float lighter = std::fmin(from.pressure, to.pressure);
+    const float p = lighter > 0.1f ? std::min(lighter, 1.0f) : 0.1f;
+    const float spacing = b.spacing > 0.01f ? std::min(b.spacing, 5.0f) : 0.01f;
+    const float size = b.size > 0.0f ? b.size : 1.0f;
+    const float step = std::max(spacing * size * p, 0.25f);
+    return static_cast<int>(std::min(std::floor(length / step + 1e-3f), 65536.0f));
+}
+
+}  // namespace
+
+bool reaches_next_dab(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b) {
+    return !from || whole_steps(*from, to, b) > 0;
+}
+
+std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b) {
+    if (!from) return {DabPoint{to.x, to.y, to.pressure}};
+    const float dx = to.x - from->x, dy = to.y - from->y;
+    // As many whole steps as fit, shared evenly so the last dab lies on the point.
+    const int n = whole_steps(*from, to, b);
+    std::vector<DabPoint> dabs;
+    dabs.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int k = 1; k <= n; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(n);
+        dabs.push_back({from->x + dx * t, from->y + dy * t, from->pressure + (to.pressure - from->pressure) * t});
+    }
+    return dabs;
 }
 
 // A cropped mask spread over the canvas; a missing one made all 255.
@@ -162,8 +194,8 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& s) {
 
 void paint_dabs_with_brush(Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                            const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
-                           const PixelBytes* before) {
-    engine_api::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before);
+                           const PixelBytes* before, std::optional<Travel> travel) {
+    engine_api::paint_dabs(layer, points, color, brush_tip_of(settings), erase, mask, coverage, before, travel);
     layer.dirty = true;
 }
 
@@ -247,10 +279,22 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
     if (Layer* l = layer_by_id(*this, layer_id)) apply_paint_settings(*l, b);
 
     if (!uses_renderer(b.brush_type)) {
-        const float r = std::max(b.size, 2.0f);
-        if (last_stroke_point) grow_both(*this, last_stroke_point->x, last_stroke_point->y, r);
-        grow_both(*this, x, y, r);
-        const DabPoint pt{x, y, pressure};
+        // A dab reaches its radius plus its jitter (at most half the size)
+        // and its scatter (0.3 of the size per unit).
+        const float scatter = b.scatter_amount > 0.0f ? b.scatter_amount : 0.0f;
+        const float r = std::max(b.size * (1.0f + 0.3f * scatter), 2.0f);
+        const std::vector<DabPoint> dabs = spaced_dabs(last_dab_point, StrokePoint{x, y, pressure}, b);
+        if (dabs.empty()) {
+            last_stroke_point = StrokePoint{x, y, pressure};
+            return;
+        }
+        if (last_dab_point) grow_both(*this, last_dab_point->x, last_dab_point->y, r);
+        for (const DabPoint& d : dabs) grow_both(*this, d.x, d.y, r);
+        // The way the stroke goes turns the tip when it follows the stroke.
+        std::optional<Travel> travel;
+        if (last_stroke_point) travel = Travel{x - last_stroke_point->x, y - last_stroke_point->y};
+        if (last_dab_point && (x != last_dab_point->x || y != last_dab_point->y))
+            travel = Travel{x - last_dab_point->x, y - last_dab_point->y};
         if (editing_mask_) {
             if (Layer* l = layer_by_id(*this, layer_id)) {
                 paint_mask(*this, *l, [&](Bytes& scratch) {
@@ -259,22 +303,26 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
                     temp.width = doc.width;
                     temp.height = doc.height;
                     temp.pixels = std::move(scratch);
-                    paint_dabs_with_brush(temp, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask),
-                                          opt(stroke_mask), opt(stroke_before_buf));
+                    for (const DabPoint& d : dabs)
+                        paint_dabs_with_brush(temp, std::span(&d, 1), c, b, erase_, opt(stroke_cache_mask),
+                                              opt(stroke_mask), opt(stroke_before_buf), travel);
                     scratch = std::move(temp.pixels);
                 });
             }
         } else if (Layer* l = layer_by_id(*this, layer_id)) {
-            // The dab reaches no farther than the square the bounds grow by.
-            const std::int64_t reach = coord(std::ceil(r)) + 2;
-            const std::int64_t px = coord(std::floor(x)), py = coord(std::floor(y));
-            ready_stroke_rect(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
-            paint_dabs_with_brush(*l, std::span(&pt, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
-                                  opt(stroke_before_buf));
+            for (const DabPoint& d : dabs) {
+                // The dab reaches no farther than the square the bounds grow by.
+                const std::int64_t reach = coord(std::ceil(r)) + 2;
+                const std::int64_t px = coord(std::floor(d.x)), py = coord(std::floor(d.y));
+                ready_stroke_rect(*this, *l, px - reach, py - reach, px + reach + 1, py + reach + 1);
+                paint_dabs_with_brush(*l, std::span(&d, 1), c, b, erase_, opt(stroke_cache_mask), opt(stroke_mask),
+                                      opt(stroke_before_buf), travel);
+            }
             if (!l->effects.empty() || !l->styles.empty()) l->effects_dirty = true;
         }
         doc.modified = true;
         doc.composite_dirty = true;
+        last_dab_point = StrokePoint{dabs.back().x, dabs.back().y, dabs.back().pressure};
         last_stroke_point = StrokePoint{x, y, pressure};
         return;
     }
@@ -283,19 +331,33 @@ void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure)
         last_stroke_point = StrokePoint{x, y, pressure};
         return;
     }
-    const StrokePoint last = *last_stroke_point;
-    brush_engine::PressurePoint pts[2] = {{last.x, last.y, last.pressure}, {x, y, pressure}};
+    // The segment runs from the last dab; a point nearer to it than one step
+    // of the spacing waits for the next.
+    const StrokePoint last = last_dab_point.value_or(*last_stroke_point);
+    const StrokePoint next{x, y, pressure};
+    if (!reaches_next_dab(last_dab_point, next, b)) {
+        last_stroke_point = next;
+        return;
+    }
+    brush_engine::PressurePoint pts[2] = {{last.x, last.y, last.pressure}, {next.x, next.y, next.pressure}};
     std::span<const brush_engine::PressurePoint> points(pts, 2);
-    if (std::fabs(last.x - x) < 0.001f && std::fabs(last.y - y) < 0.001f) points = std::span(pts + 1, 1);
+    if (std::fabs(last.x - next.x) < 0.001f && std::fabs(last.y - next.y) < 0.001f) points = std::span(pts + 1, 1);
     const float m = stroke_margin(b);
-    grow_both(*this, last.x, last.y, m);
-    grow_both(*this, x, y, m);
+    // Squares a margin apart cover the whole segment, however long a step is.
+    const float length = std::hypot(next.x - last.x, next.y - last.y);
+    const int pieces = std::isfinite(length) ? static_cast<int>(std::min(std::ceil(length / m), 4096.0f)) : 1;
+    for (int i = 0; i <= pieces; ++i) {
+        const float t = pieces > 0 ? static_cast<float>(i) / static_cast<float>(pieces) : 1.0f;
+        grow_both(*this, last.x + (next.x - last.x) * t, last.y + (next.y - last.y) * t, m);
+    }
+    last_dab_point = next;
 
     Layer* l = layer_by_id(*this, layer_id);
     if (l && !editing_mask_) {
         // Every dab of this piece lies within the margin of the segment (and,
         // for sketch lines, of the dab it continues from).
-        float lx = std::min(last.x, x), hx = std::max(last.x, x), ly = std::min(last.y, y), hy = std::max(last.y, y);
+        float lx = std::min(last.x, next.x), hx = std::max(last.x, next.x);
+        float ly = std::min(last.y, next.y), hy = std::max(last.y, next.y);
         if (draws_sketch(b))
             for (const auto& p : sketch_points) {
                 lx = std::min(lx, p[0]), hx = std::max(hx, p[0]);

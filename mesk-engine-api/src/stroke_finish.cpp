@@ -136,6 +136,7 @@ std::optional<std::size_t> index_of(const Engine& e, std::uint64_t id) {
 void finish_state(Engine& e, const Layer* layer = nullptr) {
     EngineInternals::last_stroke_bounds(e).reset();
     EngineInternals::last_stroke_point(e).reset();
+    EngineInternals::last_dab_point(e).reset();
     EngineInternals::wet_paint_state(e).reset();
     EngineInternals::below_cache_dirty(e) = false;
     e.document.composite_dirty = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine_internals.hpp"
 #include "mesk/engine_api/engine.hpp"
@@ -59,6 +60,12 @@ std::uint32_t stroke_color(Engine& engine);
 // Impasto values from the brush onto the layer; a zero heightmap when the
 // brush builds paint up and the layer has none.
 void apply_paint_settings(protocol::Layer& layer, const BrushSettings& b);
+// The dabs from the stroke's last dab to `to`, at least the brush spacing of
+// the dab's size apart and the last on `to`: the one point itself when no dab
+// was laid yet, none while `to` is nearer than one step.
+std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b);
+// Whether spaced_dabs would lay any dab.
+bool reaches_next_dab(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b);
 // A cropped mask spread over the canvas; a missing one made all 255.
 void expand_mask_to_canvas(protocol::Layer& layer, std::uint32_t w, std::uint32_t h);
 // The reach of one rendered dab beyond its centre.

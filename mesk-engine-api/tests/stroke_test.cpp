@@ -72,6 +72,7 @@ TEST(Stroke, PressureScalesTheDab) {
     const auto id = e.add_layer("paint");
     e.brush.size = 12;
     e.brush.hardness = 1.0f;
+    e.brush.spacing = 5.0f;  // one dab per point: none between them
     e.begin_stroke(id, 10, 10);
     e.stroke_to(id, 10, 10, 0.25f);
     e.stroke_to(id, 30, 10, 1.0f);
@@ -87,6 +88,7 @@ TEST(Stroke, CyclicColourAndStrokeDynamics) {
     const auto id = e.add_layer("paint");
     e.brush.size = 4;
     e.brush.hardness = 1.0f;
+    e.brush.spacing = 5.0f;  // one dab per point: none between them
     e.set_brush_color(0x80000000u);
     e.rainbow_enabled = true;
     e.rainbow_hue_step = 120.0f;
@@ -109,6 +111,7 @@ TEST(Stroke, CyclicColourAndStrokeDynamics) {
     d.brush.time_enabled = true;
     d.brush.time_size_start = 0.2f;
     d.brush.time_size_end = 2.0f;
+    d.brush.spacing = 5.0f;  // no dab between the two points
     d.begin_stroke(did, 10, 20);
     d.stroke_to(did, 10, 20, 1.0f);   // no travel: 2 px
     d.stroke_to(did, 300, 20, 1.0f);  // 290 px: 20 px
@@ -117,6 +120,84 @@ TEST(Stroke, CyclicColourAndStrokeDynamics) {
     EXPECT_EQ(alpha_at(l, 10, 23), 0u);
     EXPECT_EQ(alpha_at(l, 300, 28), 255u);
     d.end_stroke_async(did);
+}
+
+// The painted extent of the dab laid by one click at the middle of a fresh
+// layer: its width and height in pixels.
+std::pair<std::uint32_t, std::uint32_t> clicked_extent(std::uint32_t type, float angle, float roundness) {
+    Engine e = make_engine(64, 64);
+    const auto id = e.add_layer("paint");
+    e.brush.brush_type = type;
+    e.brush.size = 40;
+    e.brush.hardness = 1.0f;
+    e.brush.angle = angle;
+    e.brush.roundness = roundness;
+    e.begin_stroke(id, 32, 32);
+    e.stroke_to(id, 32, 32, 1.0f);
+    const auto& l = e.document.layers[1];
+    std::uint32_t x0 = 64, x1 = 0, y0 = 64, y1 = 0;
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            if (alpha_at(l, x, y) > 0) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    e.end_stroke_async(id);
+    return x1 < x0 ? std::pair{0u, 0u} : std::pair{x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Roundness squashes a round tip across its angle, and the angle turns the
+// squashed tip; an unset roundness (0) keeps the tip round.
+TEST(Stroke, RoundnessSquashesAndAngleTurnsTheEnginesOwnTips) {
+    constexpr float kQuarter = 1.5707964f;
+    for (const std::uint32_t type : {0u, 2u, 3u, 33u, 34u, 36u, 37u, 38u, 39u}) {
+        SCOPED_TRACE(brush_engine::brush_type_name(type));
+        const auto [w, h] = clicked_extent(type, 0.0f, 1.0f);
+        EXPECT_NEAR(w, 40u, 2u);
+        EXPECT_EQ(w, h);
+        EXPECT_EQ(clicked_extent(type, 0.0f, 0.0f), std::pair(w, h)) << "roundness 0 is an unset, round tip";
+        const auto [sw, sh] = clicked_extent(type, 0.0f, 0.25f);
+        EXPECT_EQ(sw, w);
+        EXPECT_NEAR(sh, 10u, 2u);
+        const auto [tw, th] = clicked_extent(type, kQuarter, 0.25f);
+        EXPECT_NEAR(tw, 10u, 2u);
+        EXPECT_NEAR(th, 40u, 2u);
+    }
+}
+
+// The alpha along the middle row of a stroke drawn left to right in 1 px
+// pointer steps: how many separate runs of paint it holds.
+int runs_along(std::uint32_t type, float spacing, float pressure) {
+    Engine e = make_engine(200, 20);
+    const auto id = e.add_layer("paint");
+    e.brush.brush_type = type;
+    e.brush.size = 8;
+    e.brush.hardness = 1.0f;
+    e.brush.spacing = spacing;
+    e.begin_stroke(id, 10, 10);
+    for (int x = 10; x <= 190; ++x) e.stroke_to(id, static_cast<float>(x), 10, pressure);
+    const auto& l = e.document.layers[1];
+    int runs = 0;
+    bool inside = false;
+    for (std::uint32_t x = 0; x < 200; ++x) {
+        const bool painted = alpha_at(l, x, 10) > 0;
+        runs += painted && !inside;
+        inside = painted;
+    }
+    e.end_stroke_async(id);
+    return runs;
+}
+
+// Spacing sets the distance between dabs as a share of the dab's size,
+// wherever the pointer's points fall: wide spacing leaves separate dabs, one
+// every step; a light stroke steps by its smaller dabs and stays closed.
+TEST(Stroke, SpacingSetsTheDabStepOfEveryStyleAlongThePointersPath) {
+    // Round and Dry Brush are stamped by the engine, Square by the renderer.
+    for (const std::uint32_t type : {0u, 1u, 37u}) {
+        SCOPED_TRACE(brush_engine::brush_type_name(type));
+        EXPECT_EQ(runs_along(type, 0.12f, 1.0f), 1);
+        EXPECT_EQ(runs_along(type, 2.0f, 1.0f), 12);  // a dab every 16 px over 180 px, and the first
+        EXPECT_EQ(runs_along(type, 5.0f, 1.0f), 5);   // every 40 px
+    }
+    EXPECT_EQ(runs_along(0, 0.25f, 0.3f), 1);
+    EXPECT_EQ(runs_along(0, 2.0f, 0.5f), 23);  // every 8 px: the dabs are half the size
 }
 
 TEST(Stroke, SegmentBrushWithoutAStartPaintsNothing) {

@@ -44,6 +44,11 @@ std::string_view brush_type_name(std::uint32_t brush_type);
 bool lays_thick_paint(BrushStyle style);
 bool is_wet_brush(BrushStyle style);
 bool always_paints_wet(BrushStyle style);
+// The styles an interactive stroke stamps as the tip itself (round, pictured
+// or the dry thick-paint tips from Hairy on), one dab at a time, turned and
+// squashed by the tip's angle and roundness; the rest go through the stroke
+// renderer's models.
+bool stamps_tip_dabs(BrushStyle style);
 
 // The variant name a style is written as in JSON ("HardRound", ...).
 std::string_view style_variant_name(BrushStyle style);

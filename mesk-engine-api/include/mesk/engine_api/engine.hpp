@@ -503,6 +503,9 @@ private:
     std::optional<Bytes> heightmap_before;
     std::optional<Bytes> stroke_aux_buf;
     std::optional<StrokePoint> last_stroke_point;
+    // Where the stroke's last dab was laid; the next lies the brush spacing
+    // further along the path.
+    std::optional<StrokePoint> last_dab_point;
     std::optional<StrokeBounds> last_stroke_bounds;
     std::uint32_t brush_color_ = 0xFF000000u;  // opaque black
     bool erase_ = false;

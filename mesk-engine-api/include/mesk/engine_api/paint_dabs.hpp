@@ -19,7 +19,7 @@ brush_engine::BrushTip brush_tip_of(const BrushSettings& settings);
 // sets the layer's dirty flag.
 void paint_dabs_with_brush(protocol::Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                            const BrushSettings& settings, bool erase, const PixelBytes* mask, PixelBytes* coverage,
-                           const PixelBytes* before);
+                           const PixelBytes* before, std::optional<Travel> travel = std::nullopt);
 
 // One stroke of the given brush painted into a throw-away transparent canvas;
 // the composite, width x height x 4 bytes (empty when the canvas cannot be

@@ -25,6 +25,12 @@ struct DabPoint {
     float pressure = 1.0f;
 };
 
+// The way a stroke was going when it reached its newest point.
+struct Travel {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // What a seed fill changes, worked out without touching the layer: the
 // rectangle around the pixels it changes, that rectangle's rows as they are
 // (`before`) and as the fill leaves them (`after`), stored as rows_of does.
@@ -67,10 +73,14 @@ void fill_ellipse(protocol::Layer& layer, float cx, float cy, float rx, float ry
                   brush_engine::Selection mask = {});
 // Dabs of the tip along the polyline, every spacing x size pixels; one point
 // gives one dab. With `coverage` and `before` the stroke composites once over
-// its starting pixels. Leaves the dirty flag to the caller.
+// its starting pixels. Each dab is turned by the tip's angle and squashed by
+// its roundness; with the drawing angle on it turns along the polyline, and a
+// lone first point turns along `travel` when one is given. Leaves the dirty
+// flag to the caller.
 void paint_dabs(protocol::Layer& layer, std::span<const DabPoint> points, std::uint32_t color,
                 const brush_engine::BrushTip& tip, bool erase, brush_engine::Selection mask = {},
-                PixelBytes* coverage = nullptr, const PixelBytes* before = nullptr);
+                PixelBytes* coverage = nullptr, const PixelBytes* before = nullptr,
+                std::optional<Travel> travel = std::nullopt);
 // The dab painter's own colour drift (per thread, per colour); alpha kept.
 std::uint32_t jitter_dab_color(std::uint32_t color, float amount);
 

@@ -16,6 +16,9 @@
 
 namespace mesk::ordra_gui {
 
+// The spacing a brush starts with when no preset is chosen.
+inline constexpr float kDefaultLiveSpacing = 0.12f;
+
 using Instant = std::chrono::steady_clock::time_point;
 
 struct ToolState {
@@ -42,7 +45,9 @@ struct ToolState {
     // (persisted under the tool settings' brush_ keys), and the dynamics the
     // application applies itself.
     BrushType brush_type = BrushType::Default;
-    brush_engine::BrushParams brush{.spacing = 1.0f};
+    // Dabs 12 % of their size apart: the closed stroke the window's point
+    // steps give a brush at full pressure.
+    brush_engine::BrushParams brush{.spacing = kDefaultLiveSpacing};
     float brush_velocity_amount = 0.5f;
     float brush_angle_variance = 0.0f;
     float brush_cyclic_speed = 0.5f;

@@ -23,12 +23,20 @@ ui::ValueSliderStyle themed_slider_style(const ThemePalette& palette, ui::Color 
 // fitted down to 12, a 25 px stepper and bar.
 ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette);
 
+// The slider itself, for a caller that sets more on it (disabled) first.
 template <class F>
-ui::Element plain_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
-                         std::uint16_t decimals, const ThemePalette& palette, F on_change) {
+ui::ValueSlider plain_value_slider(std::string label, float value, std::pair<float, float> range, float step,
+                                   std::string unit, std::uint16_t decimals, const ThemePalette& palette, F on_change) {
     return ui::ValueSlider(std::move(label), value, range, step, std::move(unit), decimals,
                            plain_slider_style(palette), std::move(on_change))
         .on_release(msg::SliderReleased{});
+}
+
+template <class F>
+ui::Element plain_slider(std::string label, float value, std::pair<float, float> range, float step, std::string unit,
+                         std::uint16_t decimals, const ThemePalette& palette, F on_change) {
+    return plain_value_slider(std::move(label), value, range, step, std::move(unit), decimals, palette,
+                              std::move(on_change));
 }
 
 }  // namespace mesk::ordra_gui

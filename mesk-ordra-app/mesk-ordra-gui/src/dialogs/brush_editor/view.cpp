@@ -6,6 +6,7 @@
 #include "messages/brushes.hpp"
 #include "messages/custom_brushes.hpp"
 #include "messages/tool_settings.hpp"
+#include "tools/brush_controls.hpp"
 #include "widgets/bordered_box.hpp"
 #include "widgets/plain_slider.hpp"
 
@@ -23,6 +24,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace mesk::ordra_gui::brush_editor {
 
@@ -46,12 +48,15 @@ ui::Element note(std::string text, const ThemePalette& p) {
 }
 
 // A section title with its help line and a switch at the right.
+// Without a toggle function (an idle control) the switch is disabled and the
+// reason follows the help line.
 ui::Element switch_row(std::string title, std::string help, bool on, std::function<ui::Msg(bool)> on_toggle,
-                       const ThemePalette& p) {
-    ui::Element texts = ui::column(label_text(std::move(title), p), help_text(std::move(help), p))
-                            .spacing(2.0f)
-                            .width(kFill);
-    return ui::row(std::move(texts), ui::toggler(on).size(16.0f).spacing(8.0f).on_toggle(std::move(on_toggle)))
+                       const ThemePalette& p, std::optional<std::string> idle = std::nullopt) {
+    ui::Column texts = ui::column(label_text(std::move(title), p), help_text(std::move(help), p));
+    if (idle) texts.push(help_text(std::move(*idle), p));
+    ui::Element toggle = idle ? ui::Element(ui::toggler(on).size(16.0f).spacing(8.0f))
+                              : ui::Element(ui::toggler(on).size(16.0f).spacing(8.0f).on_toggle(std::move(on_toggle)));
+    return ui::row(std::move(texts).spacing(2.0f).width(kFill), std::move(toggle))
         .spacing(0.0f)
         .align_y(ui::Alignment::Center);
 }
@@ -103,7 +108,8 @@ ui::Element tab_heading(std::string title, const ThemePalette& p) {
 
 ui::Element setting_group(std::string label, float value, int decimals, std::string explanation,
                           std::pair<float, float> range, float step, const ThemePalette& p,
-                          std::function<ui::Msg(float)> on_change, std::string_view unit) {
+                          std::function<ui::Msg(float)> on_change, std::string_view unit,
+                          std::optional<std::string> idle) {
     ui::Element line = ui::row(label_text(std::move(label), p), ui::Space(kFill, ui::Length::shrink()),
                                ui::text(value_text(value, decimals, unit))
                                    .font(kSans)
@@ -112,10 +118,22 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
                                    .color(kValueGrey))
                            .spacing(0.0f)
                            .align_y(ui::Alignment::Center);
-    ui::Element slider = plain_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p,
-                                      std::move(on_change));
-    return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
+    ui::ValueSlider slider = plain_value_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p,
+                                                std::move(on_change));
+    if (!idle) return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
+    return ui::column(std::move(line), help_text(std::move(explanation), p), help_text(std::move(*idle), p),
+                      std::move(slider).disabled())
+        .spacing(2.0f);
 }
+
+namespace {
+
+// Why the chosen brush would ignore the control; none when it acts.
+std::optional<std::string> idle(const ToolState& t, BrushControl control) {
+    return idle_brush_control(brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type)), control, t.brush);
+}
+
+}  // namespace
 
 ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
@@ -123,19 +141,21 @@ ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     c.push(setting_group("Diameter", t.brush.size, 0, "Base brush tip size in canvas pixels", controls::kSize.pair(), 1.0f,
                          p, send<msg::SetToolSize>(), "px"));
     c.push(setting_group("Hardness", t.brush.hardness, 2, "Core opacity falloff — 1.0 = hard edge, 0.0 = fully soft",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>()));
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushHardness>(), {}, idle(t, BrushControl::Hardness)));
     c.push(setting_group("Spacing", t.brush.spacing, 2, "Distance between dabs as a fraction of diameter",
                          {0.01f, 1.0f}, 0.01f, p, send<msg::SetBrushSpacing>()));
     c.push(setting_group("Angle", t.brush.angle * kDegreesPerRadian, 0, "Base rotation of the brush tip in degrees",
-                         controls::kAngleDegrees.pair(), 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°"));
+                         controls::kAngleDegrees.pair(), 1.0f, p, send_degrees<msg::SetBrushAngle>(), "°",
+                         idle(t, BrushControl::Angle)));
     c.push(setting_group("Roundness", t.brush.roundness, 2,
                          "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
-                         send<msg::SetBrushSizeVariance>()));
+                         send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
     c.push(switch_row("Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
-                      [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p));
+                      [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p,
+                      idle(t, BrushControl::DrawingAngle)));
     c.push(setting_group("Rotation Random", t.brush.rotation_random, 2,
                          "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
-                         send<msg::SetBrushRotationRandom>()));
+                         send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
     return c;
 }
 
@@ -145,11 +165,11 @@ ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
     c.push(setting_group("Opacity", t.brush.opacity, 2, "Maximum alpha of each dab", {0.0f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushOpacity>()));
     c.push(setting_group("Flow", t.brush.flow, 2, "Alpha accumulation per dab — low values build up gradually",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>()));
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>(), {}, idle(t, BrushControl::Flow)));
     c.push(setting_group("Jitter", t.brush.jitter_amount, 2, "Random positional offset of each dab from the stroke path",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushJitter>()));
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushJitter>(), {}, idle(t, BrushControl::Jitter)));
     c.push(setting_group("Scatter", t.brush.scatter_amount, 2, "Random positional scatter of each dab around the stroke",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushScatter>()));
+                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushScatter>(), {}, idle(t, BrushControl::Scatter)));
     c.push(note("Pressure curve: smoothstep (built-in)", p));
     return c;
 }
@@ -158,7 +178,8 @@ ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Color", p));
     c.push(switch_row("Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
-                      [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p));
+                      [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p,
+                      idle(t, BrushControl::ColorVariant)));
     if (t.brush.color_variant)
         c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>()));
@@ -192,7 +213,7 @@ ui::Element texture_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Texture", p));
     c.push(setting_group("Density", t.brush.density, 1, "Particle density multiplier for spray/natural-media brushes",
-                         {0.2f, 3.0f}, 0.1f, p, send<msg::SetBrushDensity>()));
+                         {0.2f, 3.0f}, 0.1f, p, send<msg::SetBrushDensity>(), {}, idle(t, BrushControl::Density)));
     c.push(note("Only Meadow / Leaf / Dirt brushes use density", p));
     return c;
 }

@@ -36,10 +36,12 @@ struct Input {
 std::string value_text(float value, int decimals, std::string_view unit = {});
 
 ui::Element tab_heading(std::string title, const ThemePalette& palette);
-// A label and value line, an explanation and an unlabelled slider.
+// A label and value line, an explanation and an unlabelled slider. With an
+// idle reason the slider is disabled and the reason follows the explanation.
 ui::Element setting_group(std::string label, float value, int decimals, std::string explanation,
                           std::pair<float, float> range, float step, const ThemePalette& palette,
-                          std::function<ui::Msg(float)> on_change, std::string_view unit = {});
+                          std::function<ui::Msg(float)> on_change, std::string_view unit = {},
+                          std::optional<std::string> idle = std::nullopt);
 
 ui::Element tip_tab(const ToolState& tool, const ThemePalette& palette);
 ui::Element dynamics_tab(const ToolState& tool, const ThemePalette& palette);

@@ -5,6 +5,7 @@
 #include "messages/tool_settings.hpp"
 #include "panels/tool_settings/section_controls.hpp"
 #include "panels/tool_settings/widgets.hpp"
+#include "tools/brush_controls.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
 #include "widgets/plain_slider.hpp"
@@ -16,13 +17,60 @@
 #include <mesk/ui/text.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
 using brush_engine::BrushStyle;
 
+namespace {
+
+// Controls the chosen style would ignore are shown disabled. The reason is
+// written once under the first control of a run that shares it.
+class Gate {
+public:
+    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p)
+        : style_(style), brush_(brush), p_(p) {}
+
+    ui::Element operator()(ui::ValueSlider slider, BrushControl control) {
+        const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
+        if (!why) {
+            last_.reset();
+            return slider;
+        }
+        return with_reason(std::move(slider).disabled(), *why);
+    }
+
+    ui::Element button(std::string label, ui::Msg message, BrushControl control) {
+        ui::Button b = ui::button(ui::text(std::move(label)).size(13.0f)).padding(ui::Padding(4.0f, 8.0f));
+        const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
+        if (!why) {
+            last_.reset();
+            return std::move(b).on_press(std::move(message));
+        }
+        return with_reason(std::move(b), *why);
+    }
+
+private:
+    ui::Element with_reason(ui::Element control, const std::string& why) {
+        if (last_ == why) return control;
+        last_ = why;
+        return ui::column(std::move(control), ui::text(why).size(11.0f).color(p_.text_secondary)).spacing(2.0f);
+    }
+
+    BrushStyle style_;
+    const brush_engine::BrushParams& brush_;
+    const ThemePalette& p_;
+    std::optional<std::string> last_;
+};
+
+}  // namespace
+
 ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
+    Gate gate(style, t.brush, p);
+    using C = BrushControl;
     ui::Column column = ui::column(
         settings_section_header("Brush Settings", p),
         fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p, [](float v) { return msg::SetToolSize{v}; }),
@@ -31,29 +79,31 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
         check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
         percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
         percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
-        percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p),
-        percent<msg::SetBrushFlow>("Flow", s.brush.flow, p),
+        gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p), C::Hardness),
+        gate(percent<msg::SetBrushFlow>("Flow", s.brush.flow, p), C::Flow),
         fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
-        percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p),
-        percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p));
+        gate(percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p), C::Smudge),
+        gate(percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p), C::ColorMix));
     if (brush_engine::lays_thick_paint(style)) {
-        column.push(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p));
-        column.push(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p));
-        column.push(fine("Impasto Angle", t.brush.impasto_angle, controls::kImpastoAngle.min, controls::kImpastoAngle.max, p,
-                           [](float v) { return msg::SetBrushImpastoAngle{v}; }));
-        column.push(fine("Impasto Altitude", t.brush.impasto_altitude, controls::kImpastoAltitude.min, controls::kImpastoAltitude.max, p,
-                           [](float v) { return msg::SetBrushImpastoAltitude{v}; }));
+        column.push(gate(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p), C::PaintThickness));
+        column.push(gate(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p), C::ImpastoDepth));
+        column.push(gate(fine("Impasto Angle", t.brush.impasto_angle, controls::kImpastoAngle.min, controls::kImpastoAngle.max, p,
+                              [](float v) { return msg::SetBrushImpastoAngle{v}; }),
+                         C::ImpastoAngle));
+        column.push(gate(fine("Impasto Altitude", t.brush.impasto_altitude, controls::kImpastoAltitude.min,
+                              controls::kImpastoAltitude.max, p, [](float v) { return msg::SetBrushImpastoAltitude{v}; }),
+                         C::ImpastoAltitude));
     }
     if (brush_engine::is_wet_brush(style)) {
-        column.push(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p));
-        column.push(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p));
-        column.push(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p));
-        column.push(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p));
-        column.push(fine("Drying Time", t.brush.drying_half_life_secs, controls::kDryingTime.min, controls::kDryingTime.max, p,
-                           [](float v) { return msg::SetBrushDryingHalfLife{v}; }));
-        column.push(ui::button(ui::text("Dry Layer Now").size(13.0f))
-                        .padding(ui::Padding(4.0f, 8.0f))
-                        .on_press(msg::DryPaintLayer{}));
+        column.push(gate(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p), C::WetnessDeposit));
+        column.push(gate(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p), C::PickupRate));
+        column.push(gate(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p), C::PigmentMix));
+        column.push(gate(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p),
+                         C::StreakPreservation));
+        column.push(gate(fine("Drying Time", t.brush.drying_half_life_secs, controls::kDryingTime.min, controls::kDryingTime.max, p,
+                              [](float v) { return msg::SetBrushDryingHalfLife{v}; }),
+                         C::DryingTime));
+        column.push(gate.button("Dry Layer Now", msg::DryPaintLayer{}, C::DryLayer));
     }
     column.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
     column.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));

@@ -14,13 +14,13 @@
 namespace mesk::ordra_gui::panels::tool_settings {
 
 template <class F>
-ui::Element fine(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
-    return plain_slider(std::move(label), value, {min, max}, 0.1f, "", 1, p, std::move(on_change));
+ui::ValueSlider fine(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
+    return plain_value_slider(std::move(label), value, {min, max}, 0.1f, "", 1, p, std::move(on_change));
 }
 
 // A 0..1 value shown on a 0..100 slider; the message carries the fraction.
 template <class M>
-ui::Element percent(std::string label, float value, const ThemePalette& p) {
+ui::ValueSlider percent(std::string label, float value, const ThemePalette& p) {
     return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, [](float v) { return M{v / 100.0f}; });
 }
 

@@ -1,0 +1,100 @@
+#include "tools/brush_controls.hpp"
+
+#include <fmt/format.h>
+
+namespace mesk::ordra_gui {
+
+namespace {
+
+using brush_engine::BrushStyle;
+using C = BrushControl;
+
+std::string name_of(BrushStyle style) {
+    return std::string(brush_engine::brush_type_name(brush_engine::brush_type_for_style(style)));
+}
+
+// The styles whose marks have a tip the angle turns and the roundness
+// squashes (Bristle turns its fan but has no roundness).
+bool has_tip_shape(BrushStyle s) {
+    switch (s) {
+    case BrushStyle::Star:
+    case BrushStyle::Pen:
+    case BrushStyle::Calligraphy:
+    case BrushStyle::Marker:
+    case BrushStyle::InkPen: return true;
+    default: return brush_engine::stamps_tip_dabs(s);
+    }
+}
+
+// The styles whose marks or grain the density sets.
+bool has_density(BrushStyle s) {
+    switch (s) {
+    case BrushStyle::Star:
+    case BrushStyle::Noise:
+    case BrushStyle::Texture:
+    case BrushStyle::Leaf:
+    case BrushStyle::Meadow:
+    case BrushStyle::Dirt:
+    case BrushStyle::Watercolor: return true;
+    default: return false;
+    }
+}
+
+bool paints_wet(BrushStyle s, const brush_engine::BrushParams& b) {
+    if (brush_engine::stamps_tip_dabs(s)) return false;
+    return brush_engine::always_paints_wet(s) || (brush_engine::is_wet_brush(s) && b.wetness_deposit > 0.0f);
+}
+
+}  // namespace
+
+std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, const brush_engine::BrushParams& b) {
+    const bool own_dabs = brush_engine::stamps_tip_dabs(s);
+    const std::string name = name_of(s);
+    switch (c) {
+    case C::Flow:
+        if (own_dabs) return std::nullopt;
+        return fmt::format("{} sets its paint by Opacity alone", name);
+    case C::Smudge:
+    case C::ColorMix:
+    case C::PickupRate:
+    case C::PigmentMix:
+    case C::StreakPreservation:
+    case C::DryingTime:
+    case C::DryLayer:
+        if (paints_wet(s, b)) return std::nullopt;
+        if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
+        return std::string("Raise Wetness Deposit to paint wet");
+    case C::WetnessDeposit:
+        if (own_dabs) return fmt::format("{} lays dry paint only", name);
+        return std::nullopt;
+    case C::PaintThickness:
+    case C::ImpastoDepth:
+    case C::ImpastoAngle:
+    case C::ImpastoAltitude:
+        if (own_dabs) return fmt::format("{} lays flat paint with no relief", name);
+        if (!paints_wet(s, b)) return std::string("Raise Wetness Deposit to build up paint");
+        if (c != C::PaintThickness && !(b.paint_thickness > 0.0f))
+            return std::string("Raise Paint Thickness to build up relief");
+        return std::nullopt;
+    case C::Angle:
+        if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
+        return fmt::format("{} marks have no tip to turn", name);
+    case C::Roundness:
+        if (has_tip_shape(s)) return std::nullopt;
+        return fmt::format("{} marks have no tip to squash", name);
+    case C::DrawingAngle:
+    case C::RotationRandom:
+        if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
+        return fmt::format("{} marks have no tip to turn", name);
+    case C::Density:
+        if (has_density(s)) return std::nullopt;
+        return fmt::format("{} has no marks or grain to thin", name);
+    case C::Hardness:
+    case C::ColorVariant:
+    case C::Jitter:
+    case C::Scatter: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace mesk::ordra_gui
