@@ -2,6 +2,7 @@
 // panel squeezed the Layers panel to 120 px, where it showed no rows, and
 // its own Run button needed scrolling. Laid out whole, at the default
 // window, a small one and a large interface font, both stay usable.
+#include "laid_out_texts.hpp"
 #include "test_support.hpp"
 
 #include "app/app.hpp"
@@ -20,18 +21,6 @@
 
 namespace mesk::ordra_gui {
 namespace {
-
-// Where each text is drawn in the window.
-std::vector<std::pair<std::string, ui::Rect>> text_runs(const ui::Node& root) {
-    std::vector<std::pair<std::string, ui::Rect>> runs;
-    const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
-        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label) runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
-        for (const ui::Node& c : n.children) walk(c, here);
-    };
-    walk(root, {0, 0});
-    return runs;
-}
 
 // The panel's rectangle in the window: its pane, or its floating window.
 std::optional<ui::Rect> panel_rect(const App& app, PanelId panel) {
@@ -72,7 +61,7 @@ TEST(OpeningPanels, TheScriptPanelLeavesLayersRowsAndItsRunButtonInView) {
         const auto renderer = ui::make_measuring_renderer();
         ui::UserInterface ui(c.window);
         ui.rebuild(app.view(), *renderer);
-        const auto runs = text_runs(ui.layout());
+        const auto runs = test::laid_out_texts(ui.layout());
         const auto layers = panel_rect(app, PanelId::Layers);
         const auto script = panel_rect(app, PanelId::Script);
         ASSERT_TRUE(layers && script) << name;

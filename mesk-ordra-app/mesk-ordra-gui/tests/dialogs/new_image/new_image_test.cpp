@@ -1,6 +1,7 @@
 // The New Image dialog driven as a user would: each control's message is
 // taken from the view and fed back to App::update.
 #include "../dialog_picture.hpp"
+#include "../../laid_out_texts.hpp"
 #include "../../test_support.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
@@ -178,12 +179,11 @@ TEST(NewImageDialog, TheCardIsAsTallAsItsContent) {
     app.update(msg::OpenDialog{DialogKind::NewImage});
     for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{1024, 640}, ui::Size{800, 420}}) {
         test::UiDriver driver(window, dialog_of(app));
-        std::vector<std::pair<std::string, ui::Rect>> runs;
+        const auto runs = test::laid_out_texts(driver.ui.layout());
+        // The card: the outermost node of the card's width.
         std::optional<ui::Rect> card;
         const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
             const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-            if (n.label) runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
-            // The card: the outermost node of the card's width.
             if (!card && n.size.width == dialogs::new_image::kCardWidth) card = ui::Rect::from(here, n.size);
             for (const ui::Node& c : n.children) walk(c, here);
         };

@@ -3,6 +3,7 @@
 #include "panels/script/view.hpp"
 
 #include "messages/scripts.hpp"
+#include "../../laid_out_texts.hpp"
 #include "../../ui_driver.hpp"
 
 #include <mesk/script/default_script.hpp>
@@ -12,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 
 using namespace mesk::ordra_gui;
 namespace ui = mesk::ui;
@@ -114,19 +115,14 @@ TEST(ScriptView, TheStatusFollowsTheRunningFlag) {
 // that Run stays in view and takes a click, down to the editor's least
 // height; a tall pane keeps the full editor.
 TEST(ScriptView, RunStaysInViewInAShortPane) {
-    ui::TextEditorContent editor(std::string(mesk::script::kDefaultScript));
+    ui::TextEditorContent editor{std::string(mesk::script::kDefaultScript)};
     const std::optional<std::string> error;
     const float shortest = panels::script::kMinEditorHeight + 74.0f;
     for (const float height : {shortest, 240.0f, 300.0f, 360.0f, 500.0f}) {
         test::UiDriver driver({300, height}, panels::script::view({}, {editor, error, std::nullopt, false, kPalette, {}}));
         std::optional<ui::Rect> run;
-        const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
-            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-            if (n.label && *n.label == "\u25B6 Run Script")
-                run = ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height};
-            for (const ui::Node& c : n.children) walk(c, here);
-        };
-        walk(driver.ui.layout(), {0, 0});
+        for (const auto& [text, rect] : test::laid_out_texts(driver.ui.layout()))
+            if (text == "\u25B6 Run Script") run = rect;
         ASSERT_TRUE(run) << height;
         EXPECT_LE(run->bottom() + 5.0f, height) << height;
         EXPECT_TRUE(test::UiDriver::first<msg::RunScript>(driver.click(run->x + 4, run->y + run->height / 2))) << height;
