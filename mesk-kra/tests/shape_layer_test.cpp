@@ -196,7 +196,9 @@ TEST(KraShapeLayer, TextIsPlacedByItsBaselineAndAnchor) {
         SCOPED_TRACE(svg);
         EXPECT_NE(svg.find(R"(krita:textVersion="2")"), std::string::npos);
         EXPECT_EQ(svg.find("text-anchor") != std::string::npos, c.anchor != nullptr);
-        if (c.anchor) EXPECT_NE(svg.find(c.anchor), std::string::npos);
+        if (c.anchor) {
+            EXPECT_NE(svg.find(c.anchor), std::string::npos);
+        }
         const auto back = ki::parse_text_elements(svg, ascent);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->y, c.y);

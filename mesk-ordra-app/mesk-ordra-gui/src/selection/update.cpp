@@ -5,6 +5,7 @@
 #include "document/document_tab.hpp"
 #include "menus/command_rows.hpp"
 #include "messages/selection.hpp"
+#include "messages/shapes.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
 #include "painting/press.hpp"
@@ -166,6 +167,14 @@ ui::Task select(App& app, msg::ToggleQuickMask&) {
 
 ui::Task select(App& app, msg::ClearSelectedPixels&) {
     DocumentTab& tab = app.active_tab();
+    // On a vector layer with a shape chosen, Clear (the Delete key) removes
+    // that shape, as the canvas panel's Delete does.
+    const auto& doc = tab.engine.document;
+    if (tab.selected_shape && doc.active_layer < doc.layers.size() &&
+        doc.layers[doc.active_layer].layer_type == protocol::LayerType::Vector) {
+        group::Shapes remove = msg::DeleteSelectedShape{};
+        return handle(app, remove);
+    }
     // A layer drawn from shapes or text would draw the cleared pixels again,
     // and a locked one keeps them: say so instead of seeming to clear.
     if (!menus::active_raster_is_paintable(tab)) return menus::refuse_unpaintable(app, "Clear");

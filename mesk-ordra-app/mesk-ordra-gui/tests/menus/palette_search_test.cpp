@@ -111,8 +111,9 @@ TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
             for (std::size_t at = 0; at < item.label.size();) {
                 const std::size_t end = std::min(item.label.find(' ', at), item.label.size());
                 const std::string word = item.label.substr(at, end - at);
-                if (std::ranges::any_of(word, [](unsigned char c) { return std::isalnum(c); }))
+                if (std::ranges::any_of(word, [](unsigned char c) { return std::isalnum(c); })) {
                     EXPECT_TRUE(found(word, *it)) << item.label << " by \"" << word << '"';
+                }
                 at = end + 1;
             }
         }

@@ -263,7 +263,12 @@ TEST(ClearSelectedPixels, ALayerThatWouldNotKeepTheClearRefusesItAndSaysWhy) {
     } cases[] = {
         {"raster", [](App&) {}, false},
         {"locked raster", [](App& app) { app.active_tab().engine.document.layers[0].locked = true; }, true},
-        {"vector", [](App& app) { drag_vector_rect(app, 4, 4, 30, 30); }, true},
+        {"vector, no shape chosen",
+         [](App& app) {
+             drag_vector_rect(app, 4, 4, 30, 30);
+             app.active_tab().selected_shape.reset();
+         },
+         true},
         {"text", [](App& app) { type_text_layer(app, 4, 4); }, true},
     };
     for (const auto& c : cases) {
@@ -291,6 +296,30 @@ TEST(ClearSelectedPixels, ALayerThatWouldNotKeepTheClearRefusesItAndSaysWhy) {
         EXPECT_EQ(history_size(app), entries);
         EXPECT_FALSE(app.active_tab().unsaved());
     }
+}
+
+// Delete over a vector layer with a shape chosen removes that shape, as one
+// entry that undo takes back, and leaves the other shapes.
+TEST(ClearSelectedPixels, OnAVectorLayerRemovesTheChosenShape) {
+    App app = app_with_canvas(W, H);
+    drag_vector_rect(app, 4, 4, 20, 20);
+    drag_vector_rect(app, 30, 10, 50, 40);
+    auto& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    const std::size_t layer = doc.active_layer;
+    ASSERT_EQ(doc.layers[layer].data.shapes()->size(), 2u);
+    tab.selected_shape = 0;
+    const auto kept = (*doc.layers[layer].data.shapes())[1].name();
+    tab.mark_saved();
+    const std::size_t entries = history_size(app);
+    app.update(msg::ClearSelectedPixels{});
+    ASSERT_EQ(doc.layers[layer].data.shapes()->size(), 1u);
+    EXPECT_EQ((*doc.layers[layer].data.shapes())[0].name(), kept);
+    EXPECT_EQ(history_size(app), entries + 1);
+    EXPECT_TRUE(tab.unsaved());
+    app.update(msg::Undo{});
+    EXPECT_EQ(doc.layers[layer].data.shapes()->size(), 2u);
+    EXPECT_FALSE(tab.unsaved());
 }
 
 TEST(Deselect, CancelsAFloatingBoxSoTheLiftedPixelsComeBack) {
