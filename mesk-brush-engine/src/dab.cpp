@@ -303,8 +303,8 @@ DabShape DabShape::of(float angle, float roundness) {
     return s;
 }
 
-void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
-                     float opacity, bool erase, const TipMask* tip, DabShape shape) {
+void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color, float opacity,
+                     bool erase, const TipMask* tip, DabShape shape) {
     if (!cv.usable()) return;
     const std::uint32_t t_side = tip_side(tip);
     if (tip && t_side == 0) return;
@@ -335,9 +335,8 @@ void stamp_round_dab(const Canvas& cv, float x, float y, float size, float hardn
     }
 }
 
-void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color,
-                   float opacity, bool erase, StrokeBuffers stroke, float coverage_cap, const TipMask* tip,
-                   DabShape shape) {
+void stamp_tip_dab(const Canvas& cv, float x, float y, float size, float hardness, std::uint32_t color, float opacity,
+                   bool erase, StrokeBuffers stroke, float coverage_cap, const TipMask* tip, DabShape shape) {
     const std::size_t n = cv.pixel_count();
     if (cv.pixels.size() < n * 4 || !stroke.coverage || stroke.coverage->size() < n || !stroke.before ||
         stroke.before->size() < n * 4) {

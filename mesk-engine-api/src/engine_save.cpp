@@ -46,7 +46,8 @@ SaveSource save_source(Engine& engine) {
     if (document.active_layer < document.layers.size()) source.active_layer_id = document.layers[document.active_layer].id;
     source.text_metrics.assign(document.layers.size(), protocol::TextMetrics{});
     for (std::size_t i = 0; i < document.layers.size(); ++i)
-        if (const auto* t = document.layers[i].data.text()) source.text_metrics[i] = engine.text_metrics(t->font, t->size);
+        if (const auto* t = document.layers[i].data.text())
+            source.text_metrics[i] = engine.text_metrics(t->font, t->size);
     return source;
 }
 

@@ -335,8 +335,8 @@ void paint_dabs(Layer& layer, std::span<const DabPoint> points, std::uint32_t co
         for (std::int32_t k = 1; k <= n; ++k) {
             const float t = static_cast<float>(k) / static_cast<float>(n);
             dab(prev.x + static_cast<float>(k) * (dx / static_cast<float>(n)),
-                prev.y + static_cast<float>(k) * (dy / static_cast<float>(n)), t * pt.pressure + (1.0f - t) * prev.pressure,
-                heading);
+                prev.y + static_cast<float>(k) * (dy / static_cast<float>(n)),
+                t * pt.pressure + (1.0f - t) * prev.pressure, heading);
         }
         prev = pt;
     }

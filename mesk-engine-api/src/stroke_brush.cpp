@@ -136,7 +136,8 @@ bool reaches_next_dab(const std::optional<StrokePoint>& from, const StrokePoint&
     return !from || whole_steps(*from, to, b) > 0;
 }
 
-std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b) {
+std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to,
+                                  const BrushSettings& b) {
     if (!from) return {DabPoint{to.x, to.y, to.pressure}};
     const float dx = to.x - from->x, dy = to.y - from->y;
     // As many whole steps as fit, shared evenly so the last dab lies on the point.

@@ -63,7 +63,8 @@ void apply_paint_settings(protocol::Layer& layer, const BrushSettings& b);
 // The dabs from the stroke's last dab to `to`, at least the brush spacing of
 // the dab's size apart and the last on `to`: the one point itself when no dab
 // was laid yet, none while `to` is nearer than one step.
-std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b);
+std::vector<DabPoint> spaced_dabs(const std::optional<StrokePoint>& from, const StrokePoint& to,
+                                  const BrushSettings& b);
 // Whether spaced_dabs would lay any dab.
 bool reaches_next_dab(const std::optional<StrokePoint>& from, const StrokePoint& to, const BrushSettings& b);
 // A cropped mask spread over the canvas; a missing one made all 255.

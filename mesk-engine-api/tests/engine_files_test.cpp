@@ -7,9 +7,9 @@
 #include "engine_fixture.hpp"
 #include "mesk/engine_api/save_source.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
-#include "mesk/text/default_font.hpp"
 #include "mesk/native/native_document.hpp"
 #include "mesk/support/progress.hpp"
+#include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -294,10 +294,10 @@ TEST(EngineFiles, PsdTextComesBackWhereItWasDrawn) {
                  {80.0f, 40.7f, 13.0f, 0.0f, protocol::TextAlignment::Center},
                  {150.3f, 0.1f, 17.5f, 30.0f, protocol::TextAlignment::Right}};
     for (const auto& t : texts)
-        ASSERT_NE(src.create_text_layer("Hi", text::kDefaultFontName, t.size, t.x, t.y,
-                                        protocol::pack_color({0, 0, 0, 255}), t.angle, t.alignment,
-                                        protocol::TextOrientation::Horizontal, {}),
-                  0u);
+        ASSERT_NE(
+            src.create_text_layer("Hi", text::kDefaultFontName, t.size, t.x, t.y, protocol::pack_color({0, 0, 0, 255}),
+                                  t.angle, t.alignment, protocol::TextOrientation::Horizontal, {}),
+            0u);
     const auto path = scratch_file("placed-text.psd");
     ASSERT_TRUE(src.export_psd(path.string()));
     Engine e = make_engine(9, 9, true);
@@ -316,4 +316,3 @@ TEST(EngineFiles, PsdTextComesBackWhereItWasDrawn) {
 
 }  // namespace
 }  // namespace mesk::engine_api
-

@@ -290,10 +290,10 @@ TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
               0u);
     // Turned upside down by its effect, in the bottom left quarter: it reads
     // leftwards from its anchor, above it.
-    ASSERT_NE(src.create_text_layer("HIH", text::kDefaultFontName, 24.0f, 120.0f, 150.0f, black, 0.0f,
-                                    TextAlignment::Left, TextOrientation::Horizontal,
-                                    {protocol::text_effect::Rotation{180.0f}}),
-              0u);
+    ASSERT_NE(
+        src.create_text_layer("HIH", text::kDefaultFontName, 24.0f, 120.0f, 150.0f, black, 0.0f, TextAlignment::Left,
+                              TextOrientation::Horizontal, {protocol::text_effect::Rotation{180.0f}}),
+        0u);
     const Bytes ours = src.get_composite_pixels();
     const auto path = scratch_home() / "lines-for-krita.kra";
     ASSERT_TRUE(src.export_kra(path));

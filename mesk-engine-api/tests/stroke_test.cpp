@@ -138,7 +138,8 @@ std::pair<std::uint32_t, std::uint32_t> clicked_extent(std::uint32_t type, float
     std::uint32_t x0 = 64, x1 = 0, y0 = 64, y1 = 0;
     for (std::uint32_t y = 0; y < 64; ++y)
         for (std::uint32_t x = 0; x < 64; ++x)
-            if (alpha_at(l, x, y) > 0) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (alpha_at(l, x, y) > 0)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     e.end_stroke_async(id);
     return x1 < x0 ? std::pair{0u, 0u} : std::pair{x1 - x0 + 1, y1 - y0 + 1};
 }

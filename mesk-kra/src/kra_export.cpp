@@ -558,14 +558,11 @@ private:
     std::size_t next_ = 0;       // the first entry not yet looked at for starting
 };
 
-std::expected<void, std::string> write_archive(std::FILE* file, std::span<const Layer> layers,
-                                               std::span<const Layer* const> records,
-                                               std::span<const std::optional<KraFilterConfig>> configs,
-                                               const std::string& doc, const std::string& maindoc,
-                                               const std::string& info, std::span<const std::uint8_t> composite,
-                                               const std::vector<std::uint8_t>& style_library, std::uint32_t width,
-                                               std::uint32_t height, float ppi,
-                                               std::span<const protocol::TextMetrics> text_metrics) {
+std::expected<void, std::string> write_archive(
+    std::FILE* file, std::span<const Layer> layers, std::span<const Layer* const> records,
+    std::span<const std::optional<KraFilterConfig>> configs, const std::string& doc, const std::string& maindoc,
+    const std::string& info, std::span<const std::uint8_t> composite, const std::vector<std::uint8_t>& style_library,
+    std::uint32_t width, std::uint32_t height, float ppi, std::span<const protocol::TextMetrics> text_metrics) {
     zip_error_t error;
     zip_error_init(&error);
     const auto failed = [&]() -> std::expected<void, std::string> {
@@ -757,8 +754,7 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
 }
 
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
-                                            std::span<const std::uint8_t> composite,
-                                            const std::filesystem::path& path,
+                                            std::span<const std::uint8_t> composite, const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns, float resolution_ppi,
                                             std::span<const protocol::TextMetrics> text_metrics) {
     try {

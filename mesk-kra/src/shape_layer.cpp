@@ -159,9 +159,9 @@ std::expected<PixelBytes, std::string> rasterize_svg(std::span<const std::uint8_
 }  // namespace mesk::kra::kra_import
 
 #include "mesk/kra/xml_reader.hpp"
-#include "text_lines.hpp"
 #include "mesk/support/number_text.hpp"
 #include "mesk/support/text.hpp"
+#include "text_lines.hpp"
 
 #include <algorithm>
 #include <array>
@@ -517,7 +517,8 @@ std::vector<std::string> content_lines(std::string_view content) {
         const auto close = content.find('>', i);
         if (close == std::string_view::npos) break;
         const std::string_view tag = content.substr(i, close - i);
-        const bool tspan = tag.starts_with("<tspan") && (tag.size() == 6 || std::isspace(static_cast<unsigned char>(tag[6])));
+        const bool tspan =
+            tag.starts_with("<tspan") && (tag.size() == 6 || std::isspace(static_cast<unsigned char>(tag[6])));
         if (tspan && (tag_attribute(tag, "x") || tag_attribute(tag, "y") || tag_attribute(tag, "dy"))) {
             if (before) lines.emplace_back();
             before = true;
@@ -561,7 +562,8 @@ std::optional<OwnTextData> own_text_data(std::string_view svg) {
         } else if (ev->name == "mesk:rotation") {
             own.effects.emplace_back(std::in_place_type<fx::Rotation>, number(*ev, "angle"));
         } else if (ev->name == "mesk:warp") {
-            own.effects.emplace_back(std::in_place_type<fx::Warp>, value(*ev, "kind").value_or(""), number(*ev, "amount"));
+            own.effects.emplace_back(std::in_place_type<fx::Warp>, value(*ev, "kind").value_or(""),
+                                     number(*ev, "amount"));
         } else if (ev->name == "mesk:extrude") {
             fx::Extrude3D e{number(*ev, "depth"), number(*ev, "angle"), {}};
             const auto light = split_ws(value(*ev, "light").value_or(""));
@@ -682,13 +684,15 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
         // The drawn turn holds the orientation and the rotation effects; the
         // angle written beside it counts only while the two still agree.
         t.orientation = own->vertical ? protocol::TextOrientation::Vertical : protocol::TextOrientation::Horizontal;
-        if (own->justify && t.alignment == protocol::TextAlignment::Left) t.alignment = protocol::TextAlignment::Justify;
+        if (own->justify && t.alignment == protocol::TextAlignment::Left)
+            t.alignment = protocol::TextAlignment::Justify;
         t.effects = own->effects;
         // Summed in the writer's order, so the same angle gives the same turn.
         const auto turn_of = [&](double angle) {
             double sum = angle + (own->vertical ? 90.0 : 0.0);
             for (const auto& e : t.effects)
-                if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e)) sum += static_cast<double>(r->angle);
+                if (const auto* r = std::get_if<protocol::text_effect::Rotation>(&e))
+                    sum += static_cast<double>(r->angle);
             return sum;
         };
         const double drawn = turn.value_or(0.0);

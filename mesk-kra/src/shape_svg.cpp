@@ -1,9 +1,9 @@
 #include "mesk/kra/shape_svg.hpp"
 
 #include "mesk/kra/xml_reader.hpp"
-#include "text_lines.hpp"
 #include "mesk/support/number_text.hpp"
 #include "mesk/vector/rasterize.hpp"
+#include "text_lines.hpp"
 
 #include <fmt/format.h>
 
@@ -168,7 +168,8 @@ std::string attribute_text(std::string_view text) {
 
 std::string effect_element(const protocol::TextEffect& effect) {
     namespace fx = protocol::text_effect;
-    if (const auto* r = std::get_if<fx::Rotation>(&effect)) return fmt::format("<mesk:rotation angle=\"{}\"/>", n(r->angle));
+    if (const auto* r = std::get_if<fx::Rotation>(&effect))
+        return fmt::format("<mesk:rotation angle=\"{}\"/>", n(r->angle));
     if (const auto* w = std::get_if<fx::Warp>(&effect))
         return fmt::format("<mesk:warp kind=\"{}\" amount=\"{}\"/>", attribute_text(w->kind), n(w->amount));
     const auto& e = std::get<fx::Extrude3D>(effect);
@@ -212,9 +213,9 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     if (!turned && (t.angle != 0.0f || std::isnan(t.angle)))
         rotation = fmt::format(" transform=\"rotate({} {} {})\"", n(t.angle), n(t.x), n(t.y));
     if (turned && total != 0.0)
-        rotation = fmt::format(" transform=\"rotate({} {} {})\"",
-                               std::isfinite(total) ? fmt::format("{}", total) : n(static_cast<float>(total)), n(t.x),
-                               n(t.y));
+        rotation =
+            fmt::format(" transform=\"rotate({} {} {})\"",
+                        std::isfinite(total) ? fmt::format("{}", total) : n(static_cast<float>(total)), n(t.x), n(t.y));
     // The colour's alpha as SVG's fill opacity, only where it is not opaque:
     // a see-through or invisible text stays so when the file is read back.
     std::string fill_opacity;
@@ -260,7 +261,8 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     // other programs then read the text's size and place in pixels too.
     return fmt::format(
         "<svg xmlns=\"{}\" xmlns:krita=\"{}\"{} width=\"{}pt\" height=\"{}pt\" viewBox=\"0 0 {} {}\"><text "
-        "krita:textVersion=\"2\" x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" fill=\"{}\"{}{}{}>{}</text>{}</svg>",
+        "krita:textVersion=\"2\" x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" "
+        "fill=\"{}\"{}{}{}>{}</text>{}</svg>",
         kSvgNs, kKritaNs, ns, points(width, resolution_ppi), points(height, resolution_ppi), width, height, n(t.x),
         baseline(0), xml_escape(t.font), n(t.size), colour(t.color), fill_opacity, anchor, rotation, content, extra);
 }

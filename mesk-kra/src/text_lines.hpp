@@ -46,7 +46,8 @@ inline std::string visible(std::string_view line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
         if (c < 0x20 || c == 0x7F) continue;
-        const bool collapsed = c == ' ' && (out.empty() || out.back() == ' ' || last == std::string_view::npos || i > last);
+        const bool collapsed =
+            c == ' ' && (out.empty() || out.back() == ' ' || last == std::string_view::npos || i > last);
         if (collapsed) out += "\xC2\xA0";
         else out += static_cast<char>(c);
     }

@@ -192,7 +192,8 @@ TEST(KraShapeLayer, TextIsPlacedByItsBaselineAndAnchor) {
         t.x = c.x;
         t.y = c.y;
         t.alignment = c.alignment;
-        const std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {ascent("default", c.size), 0.0f});
+        const std::string svg =
+            mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {ascent("default", c.size), 0.0f});
         SCOPED_TRACE(svg);
         EXPECT_NE(svg.find(R"(krita:textVersion="2")"), std::string::npos);
         EXPECT_EQ(svg.find("text-anchor") != std::string::npos, c.anchor != nullptr);
@@ -240,7 +241,11 @@ TEST(KraShapeLayer, TextComesBackWithItsLinesOrientationAndEffects) {
         {"spaces and tab", "  two  spaces \tand tab ", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
         {"centred lines", "wide line\nab", 12.5f, TextAlignment::Center, TextOrientation::Horizontal, {}},
         {"vertical", "Up\ndown", 0.1f, TextAlignment::Right, TextOrientation::Vertical, {}},
-        {"effects", "Fx & <b>", -33.3f, TextAlignment::Justify, TextOrientation::Horizontal,
+        {"effects",
+         "Fx & <b>",
+         -33.3f,
+         TextAlignment::Justify,
+         TextOrientation::Horizontal,
          {fx::Rotation{15.25f}, fx::Warp{"Arc \"big\" & wide", 37.6f}, fx::Extrude3D{4.0f, 30.0f, {0.1f, -0.2f, 0.3f}},
           fx::Rotation{-1e-3f}}},
         {"vertical with a turn", "V", 0.0f, TextAlignment::Left, TextOrientation::Vertical, {fx::Rotation{-90.0f}}},
@@ -302,8 +307,9 @@ TEST(KraShapeLayer, TextLinesFromAnotherWritersTspans) {
     const auto read = [](const std::string& content) {
         return ki::parse_text_elements(R"(<text x="1" y="2" font-size="3">)" + content + "</text>")->text;
     };
-    EXPECT_EQ(read(R"(<tspan x="0" dy="1.2em">one</tspan><tspan x="0" dy="1.2em">two &amp; <tspan>three</tspan></tspan>)"),
-              "one\ntwo & three");
+    EXPECT_EQ(
+        read(R"(<tspan x="0" dy="1.2em">one</tspan><tspan x="0" dy="1.2em">two &amp; <tspan>three</tspan></tspan>)"),
+        "one\ntwo & three");
     EXPECT_EQ(read(R"(head<tspan x="0" y="9">tail</tspan>)"), "head\ntail");
     EXPECT_EQ(read(R"(<tspan font-weight="bold">bold</tspan> plain)"), "bold plain");
 }
@@ -342,7 +348,8 @@ TEST(KraShapeLayer, TextSavedAgainByKritaComesBackInPlace) {
     EXPECT_FLOAT_EQ(moved->x, 30.0f);
     EXPECT_FLOAT_EQ(moved->y, 50.0f - 15.0f);
     EXPECT_FLOAT_EQ(moved->angle, 0.0f);
-    const auto shifted = ki::parse_text_elements(head + R"~(transform="translate(5, 6)" x="1" y="2" font-size="4">a</text>)~");
+    const auto shifted =
+        ki::parse_text_elements(head + R"~(transform="translate(5, 6)" x="1" y="2" font-size="4">a</text>)~");
     ASSERT_TRUE(shifted);
     EXPECT_EQ(std::pair(shifted->x, shifted->y), std::pair(6.0f, 8.0f));
 }

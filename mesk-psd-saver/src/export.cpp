@@ -304,10 +304,10 @@ std::expected<PsdParts, std::string> build_parts(std::span<const Layer> layers, 
 }  // namespace
 
 std::expected<PixelBytes, std::string> build_psd(std::span<const Layer> layers, std::uint32_t canvas_width,
-                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode /*color_mode*/,
-                                            std::span<const protocol::Pattern> patterns, float resolution_ppi,
-                                            std::span<const protocol::TextMetrics> text_metrics) {
+                                                 std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                                 document::ColorMode /*color_mode*/,
+                                                 std::span<const protocol::Pattern> patterns, float resolution_ppi,
+                                                 std::span<const protocol::TextMetrics> text_metrics) {
     auto parts = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi, text_metrics);
     if (!parts) return std::unexpected(std::move(parts.error()));
     PixelBytes out = large_buffer::make_for_overwrite(static_cast<std::size_t>(parts->size()));
@@ -335,7 +335,8 @@ std::expected<void, std::string> export_psd(std::span<const Layer> layers, std::
     try {
         // Packing the layers takes most of an export, writing the rest.
         const progress::Stage packing(0.0, kPackingShare);
-        auto built = build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi, text_metrics);
+        auto built =
+            build_parts(layers, canvas_width, canvas_height, composite, patterns, resolution_ppi, text_metrics);
         if (!built) return std::unexpected(std::move(built.error()));
         parts = std::move(*built);
     } catch (const std::bad_alloc&) {

@@ -261,8 +261,7 @@ Bytes text_block(const protocol::layer_data::Text& t, float ascent) {
     const double down = std::isfinite(ascent) && std::isfinite(a) ? static_cast<double>(ascent) : 0.0;
     const double tx = down != 0.0 ? static_cast<double>(t.x) - s * down : static_cast<double>(t.x);
     const double ty = down != 0.0 ? static_cast<double>(t.y) + c * down : static_cast<double>(t.y);
-    for (double v : {c, s, -s, c, tx, ty})
-        put_f64(out, v);
+    for (double v : {c, s, -s, c, tx, ty}) put_f64(out, v);
     const auto enum_item = [&](std::string_view key, std::string_view type, std::string_view value) {
         write_id(out, key);
         write_enum_value(out, type, value);
@@ -337,9 +336,9 @@ void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::u
 }
 
 std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
-                                                      std::span<const Layer> document_layers,
-                                                      std::uint32_t canvas_width, std::uint32_t canvas_height,
-                                                      std::span<const protocol::TextMetrics> text_metrics) {
+                                                       std::span<const Layer> document_layers,
+                                                       std::uint32_t canvas_width, std::uint32_t canvas_height,
+                                                       std::span<const protocol::TextMetrics> text_metrics) {
     LayerInfo info;
     Bytes& out = info.records;
     put_u16(out, static_cast<std::uint16_t>(records.size()));

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <unordered_map>

@@ -8,12 +8,11 @@
 #include "qt_renderer.hpp"
 
 #include <QApplication>
-#include <QRegion>
 #include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,6 +23,7 @@
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -91,7 +91,8 @@ bool opengl_available() {
     context.doneCurrent();
     if (v < qMakePair(3, 3)) return false;
     if (software_renderer(renderer) && qgetenv("QT_OPENGL") != "software") {
-        mesk::log::info(kTarget, "the OpenGL renderer \"{}\" draws on the processor: the window draws in software", renderer);
+        mesk::log::info(kTarget, "the OpenGL renderer \"{}\" draws on the processor: the window draws in software",
+                        renderer);
         return false;
     }
     return true;

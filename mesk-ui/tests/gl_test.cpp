@@ -133,7 +133,7 @@ TEST(OpenGl, ShaderPrimitiveDrawsThroughOpenGlInTheWindow) {
     ScopedEnv software("QT_OPENGL", "software");
     const Frame frame = shoot_window();
     if (!frame.opengl) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
-    EXPECT_EQ(frame.inside, kGreen);  // inside: drawn by the GL program
+    EXPECT_EQ(frame.inside, kGreen);        // inside: drawn by the GL program
     EXPECT_EQ(frame.outside, kBackground);  // outside: the window background
     EXPECT_EQ(frame.right, kBackground);
 }
@@ -149,7 +149,8 @@ TEST(OpenGl, ASoftwareRendererLeavesTheWindowToTheRasterSurface) {
     const std::string renderer = display_renderer();
     if (renderer.empty()) GTEST_SKIP() << "skipped: no OpenGL 3.3 context on display " << display;
     const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                          renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+                          renderer.find("softpipe") != std::string::npos ||
+                          renderer.find("swrast") != std::string::npos;
     const Frame frame = shoot_window();
     EXPECT_EQ(frame.opengl, !software) << renderer;
     EXPECT_EQ(frame.inside, software ? kBlue : kGreen) << renderer;

@@ -30,11 +30,11 @@
 #include "mesk/engine_api/custom_shapes.hpp"
 #include "mesk/engine_api/hooks.hpp"
 #include "mesk/engine_api/layer_style_lists.hpp"
-#include "mesk/protocol/tool.hpp"
 #include "mesk/protocol/adjustment.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/protocol/layer_style.hpp"
 #include "mesk/protocol/text_metrics.hpp"
+#include "mesk/protocol/tool.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 
 #include <nlohmann/json_fwd.hpp>

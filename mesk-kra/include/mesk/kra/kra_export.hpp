@@ -2,8 +2,8 @@
 // The KRA writer: maindoc.xml, the layer entries and the archive itself.
 
 #include "mesk/kra/adjustments.hpp"
-#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/layer_fwd.hpp"
+#include "mesk/protocol/pattern.hpp"
 #include "mesk/protocol/text_metrics.hpp"
 
 #include <cstdint>

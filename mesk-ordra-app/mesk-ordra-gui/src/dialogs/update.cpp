@@ -1,8 +1,8 @@
 // Dialog closing and dragging, the refresh of a waiting live preview, and
 // the Brightness / Contrast and Hue / Saturation / Lightness dialogs.
+#include "dialogs/curves/update.hpp"
 #include "app/app.hpp"
 #include "app/handlers.hpp"
-#include "dialogs/curves/update.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/image_menu/update.hpp"
 #include "dialogs/new_image/update.hpp"

@@ -195,8 +195,8 @@ bool DockState::float_over_canvas(PanelId panel) {
     const float width = std::min(limits.width.preferred, std::max(c.width - 2 * kInset, limits.width.min));
     const float height = std::min(limits.height.preferred, std::max(c.height - kTabStrip - kInset, limits.height.min));
     const DockRect rect{origin.x + c.x + c.width - width - kInset, origin.y + c.y + kTabStrip, width, height};
-    floating.push_back({panel, dock::clamp_floating_rect(rect, {origin.x + last_viewport->width,
-                                                                 origin.y + last_viewport->height})});
+    floating.push_back(
+        {panel, dock::clamp_floating_rect(rect, {origin.x + last_viewport->width, origin.y + last_viewport->height})});
     if (!panels_are_unique()) {
         floating.pop_back();
         return false;

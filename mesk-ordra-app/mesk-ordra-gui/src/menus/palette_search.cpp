@@ -27,12 +27,13 @@ std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> rece
     std::vector<PaletteEntry> entries;
     const auto add = [&](const std::string& menu, MenuItem& item) {
         if (item.enabled && item.command)
-            entries.push_back(PaletteEntry{menu, std::move(item.label), std::move(item.shortcut), std::move(*item.command)});
+            entries.push_back(
+                PaletteEntry{menu, std::move(item.label), std::move(item.shortcut), std::move(*item.command)});
     };
     for (Menu& menu : build_menu_model(recent_files, document_shown, editable_raster_layer, language))
         for (MenuItem& item : menu.items) {
-            const bool opens_submenu = item.has_submenu && item.enabled && item.command &&
-                                       item.command->kind() == MenuAction::ImageSubmenu;
+            const bool opens_submenu =
+                item.has_submenu && item.enabled && item.command && item.command->kind() == MenuAction::ImageSubmenu;
             const std::uint8_t submenu = opens_submenu ? item.command->byte() : 0;
             add(menu.title, item);
             // The leaves of the Image submenus are commands like any other:
@@ -45,9 +46,9 @@ std::vector<PaletteEntry> build_menu_cache(std::span<const RecentFileEntry> rece
 
 std::string_view other_name(const MenuAction& command) {
     switch (command.kind()) {
-    case MenuAction::StepBackward: return "Undo";
-    case MenuAction::StepForward: return "Redo";
-    default: return {};
+        case MenuAction::StepBackward: return "Undo";
+        case MenuAction::StepForward: return "Redo";
+        default: return {};
     }
 }
 
@@ -72,8 +73,7 @@ std::vector<PaletteEntry> search_actions(std::string_view query, std::span<const
         // "new layer" finds Layer › New as the item it names.
         const auto by_both = match_score(text::to_lower(entry.label + " " + entry.menu), q);
         const std::string_view other = other_name(entry.command);
-        const auto by_other =
-            other.empty() ? std::nullopt : match_score(text::to_lower(other), q);
+        const auto by_other = other.empty() ? std::nullopt : match_score(text::to_lower(other), q);
         if (!by_label && !by_menu && !by_both && !by_other) continue;
         scored.emplace_back(
             std::min({by_label.value_or(3), by_menu.value_or(3), by_both.value_or(3), by_other.value_or(3)}), &entry);

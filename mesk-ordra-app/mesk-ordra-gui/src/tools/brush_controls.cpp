@@ -17,26 +17,26 @@ std::string name_of(BrushStyle style) {
 // squashes (Bristle turns its fan but has no roundness).
 bool has_tip_shape(BrushStyle s) {
     switch (s) {
-    case BrushStyle::Star:
-    case BrushStyle::Pen:
-    case BrushStyle::Calligraphy:
-    case BrushStyle::Marker:
-    case BrushStyle::InkPen: return true;
-    default: return brush_engine::stamps_tip_dabs(s);
+        case BrushStyle::Star:
+        case BrushStyle::Pen:
+        case BrushStyle::Calligraphy:
+        case BrushStyle::Marker:
+        case BrushStyle::InkPen: return true;
+        default: return brush_engine::stamps_tip_dabs(s);
     }
 }
 
 // The styles whose marks or grain the density sets.
 bool has_density(BrushStyle s) {
     switch (s) {
-    case BrushStyle::Star:
-    case BrushStyle::Noise:
-    case BrushStyle::Texture:
-    case BrushStyle::Leaf:
-    case BrushStyle::Meadow:
-    case BrushStyle::Dirt:
-    case BrushStyle::Watercolor: return true;
-    default: return false;
+        case BrushStyle::Star:
+        case BrushStyle::Noise:
+        case BrushStyle::Texture:
+        case BrushStyle::Leaf:
+        case BrushStyle::Meadow:
+        case BrushStyle::Dirt:
+        case BrushStyle::Watercolor: return true;
+        default: return false;
     }
 }
 
@@ -51,48 +51,48 @@ std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, cons
     const bool own_dabs = brush_engine::stamps_tip_dabs(s);
     const std::string name = name_of(s);
     switch (c) {
-    case C::Flow:
-        if (own_dabs) return std::nullopt;
-        return fmt::format("{} sets its paint by Opacity alone", name);
-    case C::Smudge:
-    case C::ColorMix:
-    case C::PickupRate:
-    case C::PigmentMix:
-    case C::StreakPreservation:
-    case C::DryingTime:
-    case C::DryLayer:
-        if (paints_wet(s, b)) return std::nullopt;
-        if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
-        return std::string("Raise Wetness Deposit to paint wet");
-    case C::WetnessDeposit:
-        if (own_dabs) return fmt::format("{} lays dry paint only", name);
-        return std::nullopt;
-    case C::PaintThickness:
-    case C::ImpastoDepth:
-    case C::ImpastoAngle:
-    case C::ImpastoAltitude:
-        if (own_dabs) return fmt::format("{} lays flat paint with no relief", name);
-        if (!paints_wet(s, b)) return std::string("Raise Wetness Deposit to build up paint");
-        if (c != C::PaintThickness && !(b.paint_thickness > 0.0f))
-            return std::string("Raise Paint Thickness to build up relief");
-        return std::nullopt;
-    case C::Angle:
-        if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
-        return fmt::format("{} marks have no tip to turn", name);
-    case C::Roundness:
-        if (has_tip_shape(s)) return std::nullopt;
-        return fmt::format("{} marks have no tip to squash", name);
-    case C::DrawingAngle:
-    case C::RotationRandom:
-        if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
-        return fmt::format("{} marks have no tip to turn", name);
-    case C::Density:
-        if (has_density(s)) return std::nullopt;
-        return fmt::format("{} has no marks or grain to thin", name);
-    case C::Hardness:
-    case C::ColorVariant:
-    case C::Jitter:
-    case C::Scatter: return std::nullopt;
+        case C::Flow:
+            if (own_dabs) return std::nullopt;
+            return fmt::format("{} sets its paint by Opacity alone", name);
+        case C::Smudge:
+        case C::ColorMix:
+        case C::PickupRate:
+        case C::PigmentMix:
+        case C::StreakPreservation:
+        case C::DryingTime:
+        case C::DryLayer:
+            if (paints_wet(s, b)) return std::nullopt;
+            if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
+            return std::string("Raise Wetness Deposit to paint wet");
+        case C::WetnessDeposit:
+            if (own_dabs) return fmt::format("{} lays dry paint only", name);
+            return std::nullopt;
+        case C::PaintThickness:
+        case C::ImpastoDepth:
+        case C::ImpastoAngle:
+        case C::ImpastoAltitude:
+            if (own_dabs) return fmt::format("{} lays flat paint with no relief", name);
+            if (!paints_wet(s, b)) return std::string("Raise Wetness Deposit to build up paint");
+            if (c != C::PaintThickness && !(b.paint_thickness > 0.0f))
+                return std::string("Raise Paint Thickness to build up relief");
+            return std::nullopt;
+        case C::Angle:
+            if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
+            return fmt::format("{} marks have no tip to turn", name);
+        case C::Roundness:
+            if (has_tip_shape(s)) return std::nullopt;
+            return fmt::format("{} marks have no tip to squash", name);
+        case C::DrawingAngle:
+        case C::RotationRandom:
+            if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
+            return fmt::format("{} marks have no tip to turn", name);
+        case C::Density:
+            if (has_density(s)) return std::nullopt;
+            return fmt::format("{} has no marks or grain to thin", name);
+        case C::Hardness:
+        case C::ColorVariant:
+        case C::Jitter:
+        case C::Scatter: return std::nullopt;
     }
     return std::nullopt;
 }

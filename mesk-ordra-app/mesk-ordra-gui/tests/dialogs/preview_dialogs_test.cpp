@@ -142,8 +142,7 @@ TEST(ToneDialogs, ALayerThatWouldNotKeepTheToneOrFilterRefusesIt) {
         for (const auto kind : {DialogKind::BrightnessContrast, DialogKind::HueSaturation}) {
             if (kind == DialogKind::BrightnessContrast)
                 app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::BrightnessContrast)});
-            else
-                app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::HueSaturation)});
+            else app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::HueSaturation)});
             EXPECT_FALSE(app.open_dialog.is_open());
             EXPECT_EQ(app.tool_state.tool.kind, ToolKind::Lasso);
             said(std::string(kind == DialogKind::BrightnessContrast ? "Brightness / Contrast" : "Hue / Saturation") +

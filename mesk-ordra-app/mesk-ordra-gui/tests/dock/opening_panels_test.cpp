@@ -66,7 +66,8 @@ TEST(OpeningPanels, TheScriptPanelLeavesLayersRowsAndItsRunButtonInView) {
         const auto script = panel_rect(app, PanelId::Script);
         ASSERT_TRUE(layers && script) << name;
         const auto shown_in = [&](std::string_view text, const ui::Rect& panel) {
-            return std::ranges::any_of(runs, [&](const auto& run) { return run.first == text && inside(run.second, panel); });
+            return std::ranges::any_of(runs,
+                                       [&](const auto& run) { return run.first == text && inside(run.second, panel); });
         };
         EXPECT_TRUE(shown_in("Background", *layers)) << name << ": the layer row is out of the Layers panel's view";
         EXPECT_TRUE(shown_in("\u25B6 Run Script", *script)) << name << ": Run is out of the Script panel's view";

@@ -293,7 +293,8 @@ TEST(DockOperations, OpeningPanelsNeverCrushesTheCanvas) {
         {{PanelId::Script}, {1206, 713}, {Where::Column}},
         {{PanelId::Script}, {2600, 713}, {Where::Beside}},
         {{PanelId::Script}, {950, 553}, {Where::Floating}},
-        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties}, {1206, 713},
+        {{PanelId::History, PanelId::LayerStyles, PanelId::Properties},
+         {1206, 713},
          {Where::Beside, Where::Column, Where::Column}},
     };
     for (const Case& c : cases) {

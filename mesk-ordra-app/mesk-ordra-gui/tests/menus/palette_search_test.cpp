@@ -124,7 +124,8 @@ TEST(PaletteSearch, EveryMenuCommandIsFoundByItsLabelAndByEachWordOfIt) {
     struct Case {
         std::string_view query, first;
     };
-    for (const Case c : {Case{"Undo", "Step Backward"}, Case{"redo", "Step Forward"}, Case{"hue", "Hue / Saturation"}}) {
+    for (const Case c :
+         {Case{"Undo", "Step Backward"}, Case{"redo", "Step Forward"}, Case{"hue", "Hue / Saturation"}}) {
         const auto matches = search_actions(c.query, cache);
         ASSERT_FALSE(matches.empty()) << c.query;
         EXPECT_EQ(matches.front().label, c.first) << c.query;

@@ -190,13 +190,13 @@ TEST(RetouchTools, ATextOrVectorLayerRefusesTheRetouch) {
     const std::uint64_t shapes =
         engine.add_vector_layer("Shapes", mesk::PixelBytes(std::size_t(W) * H * 4, 0), W, H, {}, std::nullopt);
     engine.set_vector_shapes(shapes, {mesk::protocol::shape::Rect{.x1 = 2,
-                                                            .y1 = 2,
-                                                            .x2 = 30,
-                                                            .y2 = 20,
-                                                            .stroke = 2,
-                                                            .color = {220, 30, 30, 255},
-                                                            .fill_color = {220, 30, 30, 255},
-                                                            .fill = true}});
+                                                                  .y1 = 2,
+                                                                  .x2 = 30,
+                                                                  .y2 = 20,
+                                                                  .stroke = 2,
+                                                                  .color = {220, 30, 30, 255},
+                                                                  .fill_color = {220, 30, 30, 255},
+                                                                  .fill = true}});
     const std::size_t entries = history_size(app);
     for (const auto& [id, why] : {std::pair{text, std::string("text")}, std::pair{shapes, std::string("shapes")}}) {
         engine.set_active_layer(id);
@@ -212,7 +212,8 @@ TEST(RetouchTools, ATextOrVectorLayerRefusesTheRetouch) {
             EXPECT_EQ(layer.pixels, before);
             ASSERT_TRUE(app.status_message);
             EXPECT_TRUE(app.status_message->warning);
-            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + layer.name + "\": it is drawn from its " + why);
+            EXPECT_EQ(app.status_message->text,
+                      "This tool cannot work on \"" + layer.name + "\": it is drawn from its " + why);
         }
     }
     EXPECT_EQ(history_size(app), entries);
@@ -660,9 +661,13 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         std::vector<ToolKind> tools;
     };
     for (const Case& c :
-         {Case{true, false, "the layer is locked",
+         {Case{true,
+               false,
+               "the layer is locked",
                {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval, ToolKind::RedEyeRemoval}},
-          Case{false, true, "the layer is hidden",
+          Case{false,
+               true,
+               "the layer is hidden",
                {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval,
                 ToolKind::RedEyeRemoval}}}) {
         App app = boot_filled({10, 20, 30, 255});

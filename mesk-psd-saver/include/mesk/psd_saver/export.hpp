@@ -34,11 +34,11 @@ std::expected<void, std::string> export_psd(std::span<const protocol::Layer> lay
 
 // The same file as bytes, without touching the disk.
 std::expected<PixelBytes, std::string> build_psd(std::span<const protocol::Layer> layers, std::uint32_t canvas_width,
-                                            std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
-                                            document::ColorMode color_mode,
-                                            std::span<const protocol::Pattern> patterns = {},
-                                            float resolution_ppi = 72.0f,
-                                            std::span<const protocol::TextMetrics> text_metrics = {});
+                                                 std::uint32_t canvas_height, std::span<const std::uint8_t> composite,
+                                                 document::ColorMode color_mode,
+                                                 std::span<const protocol::Pattern> patterns = {},
+                                                 float resolution_ppi = 72.0f,
+                                                 std::span<const protocol::TextMetrics> text_metrics = {});
 
 // One "8BIM" image resource block with an empty name.
 void write_image_resource(Bytes& out, std::uint16_t id, std::span<const std::uint8_t> data);

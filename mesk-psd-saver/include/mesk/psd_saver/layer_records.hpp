@@ -41,9 +41,9 @@ struct LayerInfo {
 // `records` from order_records; the pixel work runs on the data-parallel pool.
 // `text_metrics`, where given, holds one entry for each document layer.
 std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRecord> records,
-                                                      std::span<const protocol::Layer> document_layers,
-                                                      std::uint32_t canvas_width, std::uint32_t canvas_height,
-                                                      std::span<const protocol::TextMetrics> text_metrics = {});
+                                                       std::span<const protocol::Layer> document_layers,
+                                                       std::uint32_t canvas_width, std::uint32_t canvas_height,
+                                                       std::span<const protocol::TextMetrics> text_metrics = {});
 
 // "8BIM", the key, the even-rounded length, the data and a pad byte if odd.
 void write_tagged_block(Bytes& out, std::string_view key, std::span<const std::uint8_t> data);

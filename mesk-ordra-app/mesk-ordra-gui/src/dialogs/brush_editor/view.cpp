@@ -118,9 +118,10 @@ ui::Element setting_group(std::string label, float value, int decimals, std::str
                                    .color(kValueGrey))
                            .spacing(0.0f)
                            .align_y(ui::Alignment::Center);
-    ui::ValueSlider slider = plain_value_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p,
-                                                std::move(on_change));
-    if (!idle) return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
+    ui::ValueSlider slider =
+        plain_value_slider("", value, range, step, "", static_cast<std::uint16_t>(decimals), p, std::move(on_change));
+    if (!idle)
+        return ui::column(std::move(line), help_text(std::move(explanation), p), std::move(slider)).spacing(2.0f);
     return ui::column(std::move(line), help_text(std::move(explanation), p), help_text(std::move(*idle), p),
                       std::move(slider).disabled())
         .spacing(2.0f);
@@ -150,9 +151,9 @@ ui::Element tip_tab(const ToolState& t, const ThemePalette& p) {
     c.push(setting_group("Roundness", t.brush.roundness, 2,
                          "Vertical squash of the tip — 1.0 = circle, 0.01 = thin line", {0.01f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushSizeVariance>(), {}, idle(t, BrushControl::Roundness)));
-    c.push(switch_row("Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
-                      [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p,
-                      idle(t, BrushControl::DrawingAngle)));
+    c.push(switch_row(
+        "Drawing Angle", "When enabled, tip rotation follows stroke direction", t.brush.drawing_angle,
+        [](bool on) { return ui::Msg(msg::SetBrushDrawingAngle{on}); }, p, idle(t, BrushControl::DrawingAngle)));
     c.push(setting_group("Rotation Random", t.brush.rotation_random, 2,
                          "Random per-dab rotation variation (0 = none, 1 = full random)", {0.0f, 1.0f}, 0.01f, p,
                          send<msg::SetBrushRotationRandom>(), {}, idle(t, BrushControl::RotationRandom)));
@@ -166,10 +167,12 @@ ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
                          send<msg::SetBrushOpacity>()));
     c.push(setting_group("Flow", t.brush.flow, 2, "Alpha accumulation per dab — low values build up gradually",
                          {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushFlow>(), {}, idle(t, BrushControl::Flow)));
-    c.push(setting_group("Jitter", t.brush.jitter_amount, 2, "Random positional offset of each dab from the stroke path",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushJitter>(), {}, idle(t, BrushControl::Jitter)));
-    c.push(setting_group("Scatter", t.brush.scatter_amount, 2, "Random positional scatter of each dab around the stroke",
-                         {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushScatter>(), {}, idle(t, BrushControl::Scatter)));
+    c.push(setting_group("Jitter", t.brush.jitter_amount, 2,
+                         "Random positional offset of each dab from the stroke path", {0.0f, 1.0f}, 0.01f, p,
+                         send<msg::SetBrushJitter>(), {}, idle(t, BrushControl::Jitter)));
+    c.push(setting_group("Scatter", t.brush.scatter_amount, 2,
+                         "Random positional scatter of each dab around the stroke", {0.0f, 1.0f}, 0.01f, p,
+                         send<msg::SetBrushScatter>(), {}, idle(t, BrushControl::Scatter)));
     c.push(note("Pressure curve: smoothstep (built-in)", p));
     return c;
 }
@@ -177,9 +180,9 @@ ui::Element dynamics_tab(const ToolState& t, const ThemePalette& p) {
 ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
     ui::Column c = tab_column();
     c.push(tab_heading("Color", p));
-    c.push(switch_row("Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
-                      [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p,
-                      idle(t, BrushControl::ColorVariant)));
+    c.push(switch_row(
+        "Color Variant", "Enable slight random hue/saturation shift per dab", t.brush.color_variant,
+        [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, idle(t, BrushControl::ColorVariant)));
     if (t.brush.color_variant)
         c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
                              {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>()));

@@ -83,8 +83,9 @@ ui::Element view(const Input& in) {
 
     ui::Element content =
         ui::column(ui::text("Name:").size(13.0f).font(kSans),
-                   ui::text_input("Document name", std::string(in.name))
-                       .on_input([](std::string text) { return msg::SetNewImageName{std::move(text)}; }),
+                   ui::text_input("Document name", std::string(in.name)).on_input([](std::string text) {
+                       return msg::SetNewImageName{std::move(text)};
+                   }),
                    size_slider("Width", in.width, p, [](std::uint32_t v) { return msg::SetNewImageWidth{v}; }),
                    size_slider("Height", in.height, p, [](std::uint32_t v) { return msg::SetNewImageHeight{v}; }),
                    ui::checkbox("Transparent background", in.transparent).on_toggle([](bool on) {
@@ -92,8 +93,7 @@ ui::Element view(const Input& in) {
                    }),
                    ui::Rule::horizontal(1.0f), ui::text("Presets:").size(13.0f).font(kSans), std::move(presets),
                    ui::Rule::horizontal(1.0f),
-                   ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, p))
-                       .spacing(12.0f))
+                   ui::row(create_control(in), dialog_secondary_button("Cancel", msg::CloseDialog{}, p)).spacing(12.0f))
             .spacing(6.0f)
             .padding(ui::Padding(16.0f))
             .width(ui::Length::fixed(kCardWidth));

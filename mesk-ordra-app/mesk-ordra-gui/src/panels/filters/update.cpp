@@ -1,10 +1,10 @@
 // The live filters of the Filters panel (choose, set parameters, preview,
 // apply, cancel) and the opening of every modal dialog with what it shows
 // at first.
+#include "dialogs/curves/update.hpp"
 #include "app/handlers.hpp"
 #include "app/status.hpp"
 #include "curves_graph/curves_graph.hpp"
-#include "dialogs/curves/update.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/selection_modify/view.hpp"
 #include "document/document_tab.hpp"

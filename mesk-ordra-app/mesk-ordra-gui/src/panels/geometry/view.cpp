@@ -3,10 +3,10 @@
 // shapes, and the geometry section of the selected shape.
 #include "panels/geometry/view.hpp"
 
-#include "panels/color_picker/widgets.hpp"
+#include "dialogs/svg_editor/open_button.hpp"
 #include "messages/history.hpp"
 #include "messages/shapes.hpp"
-#include "dialogs/svg_editor/open_button.hpp"
+#include "panels/color_picker/widgets.hpp"
 #include "panels/panel_style.hpp"
 #include "shapes/shape_look.hpp"
 #include "widget_messages/converters.hpp"
@@ -112,13 +112,14 @@ ui::Element geometry_section(const Input& in, std::size_t s) {
     c.push(gap(8.0f));
     c.push(section_header(fmt::format("GEOMETRY [#{}]", s + 1), p));
     c.push(gap(4.0f));
-    c.push(ui::row(ui::container(label("Name")).width(ui::Length::fixed(42.0f)),
-                   ui::text_input("Shape name", sh.name())
-                       .size(13.0f)
-                       .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; })
-                       .on_submit(msg::SliderReleased{}))
-               .spacing(4.0f)
-               .align_y(ui::Alignment::Center));
+    c.push(
+        ui::row(ui::container(label("Name")).width(ui::Length::fixed(42.0f)),
+                ui::text_input("Shape name", sh.name())
+                    .size(13.0f)
+                    .on_input([s](std::string text) { return msg::RenameShape{.shape = s, .name = std::move(text)}; })
+                    .on_submit(msg::SliderReleased{}))
+            .spacing(4.0f)
+            .align_y(ui::Alignment::Center));
     c.push(gap(4.0f));
     if (sh.kind() == ShapeKind::SvgShape) {
         c.push(svg_editor::edit_svg_button(in.layer_id, s, p));

@@ -68,8 +68,8 @@ constexpr float kButtonPaddingY = 5.0f;
 // What the panel shows above and below the editor down to the run row: its
 // padding, the title, the rule, the spacings and the run row (button text
 // with its padding), and 2 px to spare for rounding.
-constexpr float kAroundEditor = 2 * kPadding + kTitleSize * 1.3f + 1.0f + 3 * kSpacing +
-                                kButtonTextSize * 1.3f + 2 * kButtonPaddingY + 2.0f;
+constexpr float kAroundEditor =
+    2 * kPadding + kTitleSize * 1.3f + 1.0f + 3 * kSpacing + kButtonTextSize * 1.3f + 2 * kButtonPaddingY + 2.0f;
 
 // The boxes of the editor and the error section.
 ui::BoxStyle well(const ThemePalette& p) {
@@ -220,11 +220,11 @@ ui::Element view(const State&, const Input& in) {
         ThemePalette palette;
         ui::Font font;
     };
-    return ui::responsive([shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font}](
-                              ui::Size size) {
-        return body({*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font},
-                    size.height);
-    });
+    return ui::responsive(
+        [shown = Shown{&in.editor, in.error, in.error_line, in.running, in.palette, in.font}](ui::Size size) {
+            return body({*shown.editor, shown.error, shown.error_line, shown.running, shown.palette, shown.font},
+                        size.height);
+        });
 }
 
 }  // namespace mesk::ordra_gui::panels::script

@@ -71,37 +71,44 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
     Gate gate(style, t.brush, p);
     using C = BrushControl;
-    ui::Column column = ui::column(
-        settings_section_header("Brush Settings", p),
-        fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p, [](float v) { return msg::SetToolSize{v}; }),
-        fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
-               [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
-        check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
-        percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
-        percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
-        gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p), C::Hardness),
-        gate(percent<msg::SetBrushFlow>("Flow", s.brush.flow, p), C::Flow),
-        fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
-        gate(percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p), C::Smudge),
-        gate(percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p), C::ColorMix));
+    ui::Column column =
+        ui::column(settings_section_header("Brush Settings", p),
+                   fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p,
+                        [](float v) { return msg::SetToolSize{v}; }),
+                   fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
+                        [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
+                   check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
+                   percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
+                   percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
+                   gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p), C::Hardness),
+                   gate(percent<msg::SetBrushFlow>("Flow", s.brush.flow, p), C::Flow),
+                   fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p,
+                        [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
+                   gate(percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p), C::Smudge),
+                   gate(percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p), C::ColorMix));
     if (brush_engine::lays_thick_paint(style)) {
-        column.push(gate(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p), C::PaintThickness));
-        column.push(gate(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p), C::ImpastoDepth));
-        column.push(gate(fine("Impasto Angle", t.brush.impasto_angle, controls::kImpastoAngle.min, controls::kImpastoAngle.max, p,
-                              [](float v) { return msg::SetBrushImpastoAngle{v}; }),
+        column.push(gate(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p),
+                         C::PaintThickness));
+        column.push(
+            gate(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p), C::ImpastoDepth));
+        column.push(gate(fine("Impasto Angle", t.brush.impasto_angle, controls::kImpastoAngle.min,
+                              controls::kImpastoAngle.max, p, [](float v) { return msg::SetBrushImpastoAngle{v}; }),
                          C::ImpastoAngle));
-        column.push(gate(fine("Impasto Altitude", t.brush.impasto_altitude, controls::kImpastoAltitude.min,
-                              controls::kImpastoAltitude.max, p, [](float v) { return msg::SetBrushImpastoAltitude{v}; }),
-                         C::ImpastoAltitude));
+        column.push(
+            gate(fine("Impasto Altitude", t.brush.impasto_altitude, controls::kImpastoAltitude.min,
+                      controls::kImpastoAltitude.max, p, [](float v) { return msg::SetBrushImpastoAltitude{v}; }),
+                 C::ImpastoAltitude));
     }
     if (brush_engine::is_wet_brush(style)) {
-        column.push(gate(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p), C::WetnessDeposit));
+        column.push(gate(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p),
+                         C::WetnessDeposit));
         column.push(gate(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p), C::PickupRate));
         column.push(gate(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p), C::PigmentMix));
-        column.push(gate(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p),
-                         C::StreakPreservation));
-        column.push(gate(fine("Drying Time", t.brush.drying_half_life_secs, controls::kDryingTime.min, controls::kDryingTime.max, p,
-                              [](float v) { return msg::SetBrushDryingHalfLife{v}; }),
+        column.push(
+            gate(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p),
+                 C::StreakPreservation));
+        column.push(gate(fine("Drying Time", t.brush.drying_half_life_secs, controls::kDryingTime.min,
+                              controls::kDryingTime.max, p, [](float v) { return msg::SetBrushDryingHalfLife{v}; }),
                          C::DryingTime));
         column.push(gate.button("Dry Layer Now", msg::DryPaintLayer{}, C::DryLayer));
     }

@@ -1,11 +1,11 @@
 // The New Image dialog driven as a user would: each control's message is
 // taken from the view and fed back to App::update.
-#include "../dialog_picture.hpp"
 #include "../../laid_out_texts.hpp"
 #include "../../test_support.hpp"
+#include "../../ui_driver.hpp"
+#include "../dialog_picture.hpp"
 #include "dialogs/hosting.hpp"
 #include "dialogs/new_image/view.hpp"
-#include "../../ui_driver.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/inspect.hpp>
@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 
 using namespace mesk::ordra_gui;
 using test::boot;

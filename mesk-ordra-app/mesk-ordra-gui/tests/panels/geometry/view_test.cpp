@@ -1,9 +1,9 @@
 // The Geometry panel as data: captions, the order of rows and operands, the
 // buttons offered for a selection, the geometry section of each kind.
+#include "panels/geometry/view.hpp"
 #include "messages/history.hpp"
 #include "messages/shapes.hpp"
 #include "messages/svg_editor.hpp"
-#include "panels/geometry/view.hpp"
 #include "panels/panel_picture.hpp"
 
 #include <mesk/ui/checkbox.hpp>

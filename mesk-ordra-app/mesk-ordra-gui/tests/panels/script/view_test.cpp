@@ -2,9 +2,9 @@
 // section and the reference.
 #include "panels/script/view.hpp"
 
-#include "messages/scripts.hpp"
 #include "../../laid_out_texts.hpp"
 #include "../../ui_driver.hpp"
+#include "messages/scripts.hpp"
 
 #include <mesk/script/default_script.hpp>
 #include <mesk/script/parser.hpp>
@@ -119,13 +119,15 @@ TEST(ScriptView, RunStaysInViewInAShortPane) {
     const std::optional<std::string> error;
     const float shortest = panels::script::kMinEditorHeight + 74.0f;
     for (const float height : {shortest, 240.0f, 300.0f, 360.0f, 500.0f}) {
-        test::UiDriver driver({300, height}, panels::script::view({}, {editor, error, std::nullopt, false, kPalette, {}}));
+        test::UiDriver driver({300, height},
+                              panels::script::view({}, {editor, error, std::nullopt, false, kPalette, {}}));
         std::optional<ui::Rect> run;
         for (const auto& [text, rect] : test::laid_out_texts(driver.ui.layout()))
             if (text == "\u25B6 Run Script") run = rect;
         ASSERT_TRUE(run) << height;
         EXPECT_LE(run->bottom() + 5.0f, height) << height;
-        EXPECT_TRUE(test::UiDriver::first<msg::RunScript>(driver.click(run->x + 4, run->y + run->height / 2))) << height;
+        EXPECT_TRUE(test::UiDriver::first<msg::RunScript>(driver.click(run->x + 4, run->y + run->height / 2)))
+            << height;
         // The editor takes the room that is left, up to its full height.
         EXPECT_GT(run->y, std::min(height - 45.0f, panels::script::kEditorHeight + 30.0f)) << height;
         EXPECT_LT(run->y, panels::script::kEditorHeight + 50.0f) << height;
