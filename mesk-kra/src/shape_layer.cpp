@@ -566,7 +566,9 @@ std::optional<OwnTextData> own_text_data(std::string_view svg) {
                                      number(*ev, "amount"));
         } else if (ev->name == "mesk:extrude") {
             fx::Extrude3D e{number(*ev, "depth"), number(*ev, "angle"), {}};
-            const auto light = split_ws(value(*ev, "light").value_or(""));
+            // The words are views into this string: it must outlive them.
+            const std::string light_text = value(*ev, "light").value_or("");
+            const auto light = split_ws(light_text);
             for (std::size_t k = 0; k < 3 && k < light.size(); ++k) e.light[k] = num(light[k]);
             own.effects.push_back(e);
         }
