@@ -245,8 +245,11 @@ public:
     explicit ArchiveWriter(zip_t* za) : za_(za) {}
     ~ArchiveWriter() {
         if (za_) zip_discard(za_);
-        // Work still in flight after a failure may read any entry: all of it
-        // ends before the first entry goes.
+        // Work still in flight after a failure may read any entry, and an
+        // entry's first task hands its pieces to the entry's group: all of it
+        // ends before any group or entry goes.
+        for (Entry& e : entries_)
+            if (e.work) e.work->wait();
         for (Entry& e : entries_) e.work.reset();
     }
     void add(const std::string& name, std::vector<std::uint8_t> bytes, bool stored) {
@@ -340,7 +343,8 @@ private:
     // Makes the entry's bytes on the pool, then deflates them there in pieces.
     void start(Entry& e) {
         e.work = std::make_unique<parallel::TaskGroup>();
-        e.work->run([this, &e] {
+        parallel::TaskGroup* const group = e.work.get();
+        group->run([this, &e, group] {
             try {
                 const Entry& from = source(e);
                 if (from.make) {
@@ -359,7 +363,7 @@ private:
                 e.piece_errors.resize(n);
                 e.pieces_left = n;
                 for (std::size_t k = 0; k < n; ++k)
-                    e.work->run([&e, in, k] {
+                    group->run([&e, in, k] {
                         deflate_piece(e, in, k);
                         if (e.pieces_left.fetch_sub(1) == 1) std::vector<std::uint8_t>().swap(e.made);
                     });
