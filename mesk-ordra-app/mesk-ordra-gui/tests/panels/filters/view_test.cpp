@@ -1,8 +1,9 @@
-#include "messages/live_filters.hpp"
-#include "view_finders.hpp"
 #include "panels/filters/view.hpp"
+#include "../../laid_out_texts.hpp"
+#include "messages/live_filters.hpp"
 #include "panels/panel_picture.hpp"
 #include "ui_driver.hpp"
+#include "view_finders.hpp"
 
 #include <mesk/ui/checkbox.hpp>
 #include <mesk/ui/container.hpp>
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <set>
 
@@ -145,14 +145,7 @@ TEST(FiltersPanel, TheReasonApplyIsDisabledReadsWholeInANarrowPane) {
     in.why_not = "A group has no pixels of its own: choose a layer inside it.";
     for (const float width : {180.0f, 240.0f}) {
         test::UiDriver driver({width, 600}, view(in));
-        std::vector<std::pair<std::string, ui::Rect>> runs;
-        const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
-            const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-            if (n.label)
-                runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
-            for (const ui::Node& c : n.children) walk(c, here);
-        };
-        walk(driver.ui.layout(), {0, 0});
+        const auto runs = test::laid_out_texts(driver.ui.layout());
         const auto reason = std::ranges::find(runs, in.why_not, &std::pair<std::string, ui::Rect>::first);
         ASSERT_NE(reason, runs.end()) << width;
         EXPECT_LE(reason->second.right(), width) << width;
