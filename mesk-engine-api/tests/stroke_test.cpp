@@ -122,14 +122,22 @@ TEST(Stroke, CyclicColourAndStrokeDynamics) {
     d.end_stroke_async(did);
 }
 
+// An engine of w x h with one paint layer and a hard brush of the given type
+// and size; the layer's id is in `id`.
+Engine hard_brush_engine(std::uint32_t w, std::uint32_t h, std::uint32_t type, float size, std::uint64_t& id) {
+    Engine e = make_engine(w, h);
+    id = e.add_layer("paint");
+    e.brush.brush_type = type;
+    e.brush.size = size;
+    e.brush.hardness = 1.0f;
+    return e;
+}
+
 // The painted extent of the dab laid by one click at the middle of a fresh
 // layer: its width and height in pixels.
 std::pair<std::uint32_t, std::uint32_t> clicked_extent(std::uint32_t type, float angle, float roundness) {
-    Engine e = make_engine(64, 64);
-    const auto id = e.add_layer("paint");
-    e.brush.brush_type = type;
-    e.brush.size = 40;
-    e.brush.hardness = 1.0f;
+    std::uint64_t id = 0;
+    Engine e = hard_brush_engine(64, 64, type, 40, id);
     e.brush.angle = angle;
     e.brush.roundness = roundness;
     e.begin_stroke(id, 32, 32);
@@ -166,11 +174,8 @@ TEST(Stroke, RoundnessSquashesAndAngleTurnsTheEnginesOwnTips) {
 // The alpha along the middle row of a stroke drawn left to right in 1 px
 // pointer steps: how many separate runs of paint it holds.
 int runs_along(std::uint32_t type, float spacing, float pressure) {
-    Engine e = make_engine(200, 20);
-    const auto id = e.add_layer("paint");
-    e.brush.brush_type = type;
-    e.brush.size = 8;
-    e.brush.hardness = 1.0f;
+    std::uint64_t id = 0;
+    Engine e = hard_brush_engine(200, 20, type, 8, id);
     e.brush.spacing = spacing;
     e.begin_stroke(id, 10, 10);
     for (int x = 10; x <= 190; ++x) e.stroke_to(id, static_cast<float>(x), 10, pressure);
