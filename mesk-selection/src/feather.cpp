@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mesk/support/numeric.hpp"
+#include "mesk/support/parallel.hpp"
 
 namespace mesk::selection {
 
@@ -18,8 +19,74 @@ Acc floor_div(Acc a, Acc b) {  // b > 0
     return q;
 }
 
-// Feathering needs, for every unselected pixel, the squared distance to the
-// nearest selected pixel, but only when it is within the radius. Rather than
+// The fall-off at squared distance d2 (single precision throughout, so a
+// fully selected source gives the same byte wherever it is computed).
+float fall_off(float d2f, float radius) {
+    const float t = std::min(std::sqrt(d2f) / radius, 1.0f);
+    const float s = 1.0f - t;
+    return (3.0f - 2.0f * s) * (s * s);
+}
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+// Partly selected pixels spread their own share: every pixel within the
+// radius of one takes at least its value times the fall-off. Destination
+// rows are independent; each reads only the sources of the rows within
+// reach, so the cost follows the number of partial pixels times the disc.
+void spread_partial(SelectionMask& out, const SelectionMask& mask, std::uint32_t width, std::uint32_t height,
+                    float radius, std::int64_t big_r) {
+    const std::int64_t w = width, h = height;
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint8_t>>> sources(static_cast<std::size_t>(h));
+    bool any = false;
+    for (std::int64_t y = 0; y < h; ++y)
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::uint8_t v = mask[static_cast<std::uint64_t>(y) * width + x];
+            if (v == 0 || v == 255) continue;
+            sources[static_cast<std::size_t>(y)].emplace_back(static_cast<std::uint32_t>(x), v);
+            any = true;
+        }
+    if (!any) return;
+    const float rr = radius * radius;
+    const std::int64_t reach = std::min<std::int64_t>(big_r, w + h);
+    parallel::parallel_for(
+        0, static_cast<std::size_t>(h),
+        [&](std::size_t begin, std::size_t end) {
+            std::vector<float> fall;  // the fall-off by |dx| for the source row's dy
+            for (std::size_t y = begin; y < end; ++y) {
+                std::uint8_t* row = out.data() + static_cast<std::uint64_t>(y) * width;
+                const std::int64_t yy = static_cast<std::int64_t>(y);
+                const std::int64_t from = std::max<std::int64_t>(0, yy - reach);
+                const std::int64_t to = std::min<std::int64_t>(h - 1, yy + reach);
+                for (std::int64_t sy = from; sy <= to; ++sy) {
+                    const auto& row_sources = sources[static_cast<std::size_t>(sy)];
+                    if (row_sources.empty()) continue;
+                    const std::int64_t dy = sy - yy;
+                    fall.clear();
+                    for (std::int64_t dx = 0; dx < w; ++dx) {
+                        const float d2f = static_cast<float>(dx * dx + dy * dy);
+                        if (d2f > rr) break;
+                        fall.push_back(fall_off(d2f, radius));
+                    }
+                    if (fall.empty()) continue;
+                    const std::int64_t span = static_cast<std::int64_t>(fall.size()) - 1;
+                    for (const auto& [sx, v] : row_sources) {
+                        const std::int64_t x0 = std::max<std::int64_t>(0, std::int64_t{sx} - span);
+                        const std::int64_t x1 = std::min<std::int64_t>(w - 1, std::int64_t{sx} + span);
+                        for (std::int64_t x = x0; x <= x1; ++x) {
+                            const std::int64_t dx = x > std::int64_t{sx} ? x - sx : sx - x;
+                            const std::uint8_t b = to_byte(fall[static_cast<std::size_t>(dx)] * static_cast<float>(v));
+                            if (b > row[x]) row[x] = b;
+                        }
+                    }
+                }
+            }
+        },
+        8);
+}
+
+// Fully selected pixels spread by distance alone: for every other pixel
+// the squared distance to the nearest fully selected one, but only when it
+// is within the radius. Rather than
 // scanning the radius window around every pixel, this computes the exact
 // squared Euclidean distance transform in two separable passes (Meijster et
 // al.): per column the vertical distance g to the nearest selected pixel, then
@@ -35,7 +102,7 @@ void feather_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t heigh
         G prev = static_cast<G>(cap);
         for (std::int64_t y = 0; y < h; ++y) {
             const std::uint64_t i = static_cast<std::uint64_t>(y) * width + x;
-            prev = mask[i] != 0 ? G{0} : (prev >= cap ? static_cast<G>(cap) : static_cast<G>(prev + 1));
+            prev = mask[i] == 255 ? G{0} : (prev >= cap ? static_cast<G>(cap) : static_cast<G>(prev + 1));
             g[i] = prev;
         }
         for (std::int64_t y = h - 1; y-- > 0;) {
@@ -82,21 +149,19 @@ void feather_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t heigh
         }
         for (std::int64_t u = w - 1; u >= 0; --u) {
             const std::uint64_t i = row + static_cast<std::uint64_t>(u);
-            if (mask[i] != 0) {
-                out[i] = 255;  // partial selections become full
-            } else {
+            // A pixel keeps its own share and takes the fall-off of the
+            // nearest fully selected pixel when that is more.
+            out[i] = mask[i];
+            if (mask[i] != 255) {
                 const Acc d2 = f(u, s[q]);
                 const float d2f = static_cast<float>(d2);
-                if (d2 < cap2 && d2 <= r2 && d2f <= rr) {
-                    const float tt = std::min(std::sqrt(d2f) / radius, 1.0f);
-                    const float sv = 1.0f - tt;
-                    const float v = ((3.0f - 2.0f * sv) * (sv * sv)) * 255.0f;
-                    out[i] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
-                }
+                if (d2 < cap2 && d2 <= r2 && d2f <= rr)
+                    out[i] = std::max(out[i], to_byte(fall_off(d2f, radius) * 255.0f));
             }
             if (u == t[q]) --q;
         }
     }
+    spread_partial(out, mask, width, height, radius, big_r);
     mask = std::move(out);
 }
 

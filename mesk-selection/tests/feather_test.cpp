@@ -8,12 +8,49 @@
 
 using namespace mesk::selection;
 
-TEST(Feather, FallOffOutsideTheSelection) {
-    SelectionMask m(9 * 1, 0);
-    m[4] = 120;  // partial values become full
-    feather_mask(m, 9, 1, 4.0f);
-    // Distance 1 with radius 4: smoothstep(0.75) * 255 = 215.16; distance 4 gives 0.
-    EXPECT_EQ(m, (SelectionMask{0, 40, 128, 215, 255, 215, 128, 40, 0}));
+TEST(Feather, FallOffOutsideTheSelectionScaledByEachPixelsShare) {
+    // Distance 1 with radius 4: smoothstep(0.75) = 0.84375, so 215.16 from a
+    // fully selected pixel and 101.25 from one selected at 120; distance 4
+    // gives 0. A partly selected pixel keeps its share.
+    const struct {
+        std::uint8_t centre;
+        SelectionMask expected;
+    } cases[] = {
+        {255, {0, 40, 128, 215, 255, 215, 128, 40, 0}},
+        {120, {0, 19, 60, 101, 120, 101, 60, 19, 0}},
+    };
+    for (const auto& c : cases) {
+        SelectionMask m(9 * 1, 0);
+        m[4] = c.centre;
+        feather_mask(m, 9, 1, 4.0f);
+        EXPECT_EQ(m, c.expected) << int(c.centre);
+    }
+}
+
+TEST(Feather, AnAntiAliasedEdgeStaysSoftAndFeatheringAgainNeverHardens) {
+    // A hard run with an anti-aliased edge: the edge pixel takes the fall-off
+    // of its full neighbour (215 at radius 4), not 255, and each pixel beyond
+    // it the larger of the two shares (at x = 4: 255 x 0.15625 = 40 from the
+    // full pixel, 128 x 0.5 = 64 from the edge pixel).
+    SelectionMask edge = {255, 255, 128, 0, 0, 0, 0, 0};
+    feather_mask(edge, 8, 1, 4.0f);
+    EXPECT_EQ(edge, (SelectionMask{255, 255, 215, 128, 64, 20, 0, 0}));
+
+    // A 4 x 4 block feathered twice: the fully selected part stays the block,
+    // and the second pass only softens (never lowers, never makes 255).
+    constexpr int w = 24, h = 24;
+    SelectionMask block(w * h, 0);
+    for (int y = 10; y < 14; ++y)
+        for (int x = 10; x < 14; ++x) block[y * w + x] = 255;
+    SelectionMask once = block;
+    feather_mask(once, w, h, 3.0f);
+    SelectionMask twice = once;
+    feather_mask(twice, w, h, 3.0f);
+    for (int i = 0; i < w * h; ++i) {
+        EXPECT_EQ(twice[i] == 255, block[i] == 255) << i;
+        EXPECT_GE(twice[i], once[i]) << i;
+    }
+    EXPECT_GT(twice[10 * w + 15], once[10 * w + 15]);  // two pixels out: softened further
 }
 
 TEST(Feather, NonPositiveRadiusChangesNothing) {

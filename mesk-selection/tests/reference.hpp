@@ -65,39 +65,25 @@ inline SelectionMask smooth(const SelectionMask& m, int w, int h, int r) {
 }
 
 inline SelectionMask feather(const SelectionMask& m, int w, int h, float radius) {
-    const int R = static_cast<int>(std::ceil(radius));
-    const auto at = [&](int x, int y) { return m[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
-    std::vector<std::uint8_t> reach(m.size(), 0);  // 0 none, 1 near, 2 selected
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (m[y * w + x] != 0) {
-                reach[y * w + x] = 2;
-                continue;
-            }
-            bool found = false;
-            for (int dy = -R; dy <= R && !found; ++dy)
-                for (int dx = -R; dx <= R && !found; ++dx) {
-                    if (static_cast<float>(dx * dx + dy * dy) > radius * radius) continue;
-                    if (at(x + dx, y + dy) != 0) found = true;
-                }
-            if (found) reach[y * w + x] = 1;
-        }
+    // Every pixel: the largest of its own value and each selected pixel's
+    // value x the fall-off at its distance, scanned over the whole window.
+    const long long R = std::min<long long>(static_cast<long long>(std::ceil(radius)), w + h);
     SelectionMask out(m.size(), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
-            if (reach[i] == 2) {
-                out[i] = 255;
-            } else if (reach[i] == 1) {
-                float d2 = std::numeric_limits<float>::max();
-                for (int dy = -R; dy <= R; ++dy)
-                    for (int dx = -R; dx <= R; ++dx)
-                        if (at(x + dx, y + dy) != 0) d2 = std::min(d2, static_cast<float>(dx * dx + dy * dy));
-                const float t = std::min(std::sqrt(d2) / radius, 1.0f);
-                const float s = 1.0f - t;
-                const float v = ((3.0f - 2.0f * s) * (s * s)) * 255.0f;
-                out[i] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
-            }
+            std::uint8_t best = m[y * w + x];
+            for (long long dy = -R; dy <= R; ++dy)
+                for (long long dx = -R; dx <= R; ++dx) {
+                    const long long sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h || m[sy * w + sx] == 0) continue;
+                    const float d2 = static_cast<float>(dx * dx + dy * dy);
+                    if (d2 > radius * radius) continue;
+                    const float t = std::min(std::sqrt(d2) / radius, 1.0f);
+                    const float s = 1.0f - t;
+                    const float v = ((3.0f - 2.0f * s) * (s * s)) * static_cast<float>(m[sy * w + sx]);
+                    best = std::max(best, static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)));
+                }
+            out[y * w + x] = best;
         }
     return out;
 }

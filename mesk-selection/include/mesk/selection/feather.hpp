@@ -7,9 +7,11 @@
 
 namespace mesk::selection {
 
-// Selected pixels become 255; an unselected pixel within `radius` of a selected
-// one gets smoothstep(1 - distance / radius) x 255; everything else 0. A radius
-// that is not above 0 changes nothing.
+// Every pixel takes the largest of its own value and, for each selected pixel
+// within `radius`, that pixel's value x smoothstep(1 - distance / radius): a
+// hard selection gets a smooth edge outside it, and a partly selected pixel
+// keeps its share rather than becoming fully selected, so feathering again
+// softens without hardening. A radius that is not above 0 changes nothing.
 void feather_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, float radius);
 
 }  // namespace mesk::selection
