@@ -112,8 +112,8 @@ ui::Task document_action(App& app, const MenuAction& action) {
     switch (action.kind()) {
     case K::Fill: return fill(app);
     case K::Stroke: return stroke_selection(app);
-    case K::FreeTransform: return free_transform(app, true);
-    case K::TransformSelection: return free_transform(app, false);
+    case K::FreeTransform: return free_transform(app);
+    case K::TransformSelection: return transform_selection(app);
     case K::CanvasSize: dialogs::image_menu::open_canvas_size(app); return app.finish_update();
     case K::ImageSize: dialogs::image_menu::open_image_size(app); return app.finish_update();
     case K::ColorMode:

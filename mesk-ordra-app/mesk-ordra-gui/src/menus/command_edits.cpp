@@ -13,6 +13,8 @@
 #include "selection/outline.hpp"
 #include "tasks/filter.hpp"
 #include "transform/lift.hpp"
+#include "transform/preview.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -178,16 +180,11 @@ Bytes content_rectangle(const document::Document& doc, const protocol::Layer& la
 
 // Lifts the selected pixels into a floating box as the Move tool's press
 // does, so that Cancel puts the layer back and undoing Apply restores the
-// layer as it was before the lift. Free Transform with nothing selected
-// takes the whole layer, as the Move tool does; Transform Selection needs a
-// selection.
-ui::Task free_transform(App& app, bool whole_layer_allowed) {
+// layer as it was before the lift. With nothing selected it takes the whole
+// layer, as the Move tool does.
+ui::Task free_transform(App& app) {
     DocumentTab& tab = app.active_tab();
     auto mask = selection_mask(tab);
-    if (!mask && !whole_layer_allowed) {
-        show_failure(app, "Transform Selection needs a selection");
-        return app.finish_update();
-    }
     app.apply_running_transform();
     const protocol::Layer* layer = active_layer(tab);
     if (!layer || layer->locked || layer->layer_type != protocol::LayerType::Raster)
@@ -203,6 +200,21 @@ ui::Task free_transform(App& app, bool whole_layer_allowed) {
         tab.selection_before_transform.reset();
         tab.set_selection(std::nullopt);
     }
+    return handlers::render_now(app);
+}
+
+// Puts the selection's outline in a transform box of its own: the handles
+// scale, turn and move the outline, and no layer's pixels change.
+ui::Task transform_selection(App& app) {
+    // A box still open is placed first; its selection is the one taken.
+    app.apply_running_transform();
+    DocumentTab& tab = app.active_tab();
+    if (!open_selection_transform(tab)) {
+        show_failure(app, "Transform Selection needs a selection");
+        return app.finish_update();
+    }
+    stage_transform_preview(tab, std::nullopt);
+    app.invalidate_panels();
     return handlers::render_now(app);
 }
 

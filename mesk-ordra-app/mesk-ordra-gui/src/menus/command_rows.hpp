@@ -27,7 +27,8 @@ ui::Task refuse_unpaintable(App& app, std::string_view command);
 // menus/command_edits.cpp
 ui::Task fill(App& app);
 ui::Task stroke_selection(App& app);
-ui::Task free_transform(App& app, bool whole_layer_allowed);
+ui::Task free_transform(App& app);
+ui::Task transform_selection(App& app);
 ui::Task duplicate_document(App& app);
 ui::Task duplicate_layer(App& app);
 ui::Task crop(App& app);

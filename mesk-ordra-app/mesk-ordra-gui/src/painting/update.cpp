@@ -21,6 +21,7 @@
 #include "tasks/document_work.hpp"
 #include "tasks/filter.hpp"
 #include "tools/tool_traits.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/engine_api/fill_job.hpp>
 #include <mesk/engine_api/mask_paint.hpp>
@@ -466,7 +467,9 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     ToolState& ts = app.tool_state;
     const ToolKind k = ts.tool.kind;
     app.last_pointer_pixel = std::pair{saturate_u32(m.x), saturate_u32(m.y)};
-    if (k != ToolKind::Text) {
+    // The Text tool's press places text, except on the box of Transform
+    // Selection, which only that command opens and every tool leaves to it.
+    if (k != ToolKind::Text || box_holds_outline(app.active_tab())) {
         if (auto dragged = press_transform_handle(app, m)) return std::move(*dragged);
     }
     ts.last_press_instant = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "transform/selection_box.hpp"
 
 #include <mesk/support/log.hpp>
 
@@ -31,6 +32,11 @@ long long elapsed_us(Clock::time_point since) {
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous) {
     const auto t0 = Clock::now();
     const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
+    // A box on the selection's outline draws no pixels: the outline follows it.
+    if (box_holds_outline(tab)) {
+        tab.set_selection(mask_from_box(*tab.transform, w, h));
+        return;
+    }
     std::optional<DirtyRect> covered;
     tab.composite_pixels->write([&](PixelBytes& composite) {
         if (tab.composite_before_transform && previous) {

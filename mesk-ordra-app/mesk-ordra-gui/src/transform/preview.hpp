@@ -23,7 +23,8 @@ struct DocumentTab;
 // Puts back the `previous` rectangle (what the box covered before this
 // change) from composite_before_transform, draws the box over the composite
 // and stages the union of both rectangles for the canvas. Nothing is staged
-// when neither rectangle exists.
+// when neither rectangle exists. A box on the selection's outline only
+// shows the outline it gives.
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous);
 
 // Draws the box into a copy of the target layer (the layer with id `layer`,

@@ -4,8 +4,11 @@
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
 #include "messages/transform.hpp"
+#include "painting/press.hpp"
 #include "transform/preview.hpp"
+#include "transform/selection_box.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mesk::ordra_gui {
@@ -17,7 +20,8 @@ namespace {
 // was) and drops everything the transform kept.
 void close_transform(DocumentTab& tab) {
     std::optional<DirtyRect> covered;
-    if (tab.transform) covered = tab.transform->canvas_bounds(tab.engine.document.width, tab.engine.document.height);
+    if (tab.transform && !box_holds_outline(tab))
+        covered = tab.transform->canvas_bounds(tab.engine.document.width, tab.engine.document.height);
     tab.transform.reset();
     if (covered) stage_transform_preview(tab, covered);
     tab.transform_handle = BoxHandle::None;
@@ -32,8 +36,30 @@ void close_transform(DocumentTab& tab) {
 
 // Writes the box into its layer as one history entry and removes the
 // selection. False when there was no box.
+// Sets the selection a box on the outline gives, recorded as every other
+// selection change is; a box put down where it was changes nothing.
+void apply_selection_transform(DocumentTab& tab) {
+    auto& engine = tab.engine;
+    auto mask = mask_from_box(*tab.transform, engine.document.width, engine.document.height);
+    close_transform(tab);
+    if (engine.document.selection_mask && *engine.document.selection_mask == mask) {
+        tab.selection_sync_pending = true;
+        return;
+    }
+    handlers::remember_selection(tab);
+    if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v != 0; }))
+        engine.set_selection_mask(std::move(mask));
+    else
+        engine.deselect();
+    tab.selection_sync_pending = true;
+}
+
 bool apply_transform(DocumentTab& tab) {
     if (!tab.transform) return false;
+    if (box_holds_outline(tab)) {
+        apply_selection_transform(tab);
+        return true;
+    }
     auto& engine = tab.engine;
     const TransformBox box = *tab.transform;
     const std::string label = tab.floating_paste ? "Move Selection" : "Transform Apply";

@@ -551,7 +551,7 @@ TEST(MenuCommand, FreeTransformLiftsLikeTheMoveToolSoCancelAndUndoRestore) {
     EXPECT_EQ(selected_count(app), 9u);
 
     // Moved and applied, then undone: the layer as before the lift.
-    run(app, MenuAction(K::TransformSelection));
+    run(app, K::FreeTransform);
     ASSERT_TRUE(app.active_tab().transform);
     app.active_tab().transform->x += 2;
     app.update(msg::TransformApply{});
