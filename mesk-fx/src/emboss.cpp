@@ -132,9 +132,14 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
                         ny = gy / m;
                         nz = 1.0f / m;
                     }
-                    float s = (nx * lx + ny * ly) + nz * lz;
-                    if (direction == protocol::BevelDirection::Down) s = -s;
-                    S[i] = s;
+                    // Down presses the surface in: the same slopes, facing
+                    // the other way.
+                    if (direction == protocol::BevelDirection::Down) nx = -nx, ny = -ny;
+                    // The light on the slope against the light on a flat
+                    // surface (lz): the flat part of the band keeps its
+                    // colour, slopes facing the light lighten, the others
+                    // darken.
+                    S[i] = ((nx * lx + ny * ly) + nz * lz) - lz;
                 }
             }
         },
@@ -148,7 +153,7 @@ BevelImages render_bevel_emboss(std::span<const std::uint8_t> shape, std::uint64
     for (std::size_t i = 0; i < n; ++i) {
         const bool inside = shape[i] != 0;
         if (!in_band(i) && !(smooth_emboss && inside)) continue;
-        float hl = std::min(std::max(0.5f * Sb[i], 0.0f), 1.0f);
+        float hl = std::min(std::max(gain * Sb[i], 0.0f), 1.0f);
         float sh = std::min(std::max(-gain * Sb[i], 0.0f), 1.0f);
         if (remap) {
             hl = contour_value(*contour, hl);

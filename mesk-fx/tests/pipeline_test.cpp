@@ -6,6 +6,7 @@
 #include "mesk/fx/helpers.hpp"
 #include "mesk/fx/shadows.hpp"
 #include "mesk/protocol/fx_effect.hpp"
+#include "mesk/protocol/layer_style.hpp"
 #include "shape.hpp"
 
 namespace mesk::fx {
@@ -180,6 +181,31 @@ TEST(Helpers, BoxBlurAndBlends) {
     auto overlaid = target;
     overlay_effect_layer(overlaid, image, 3, 1.0f, 2);  // Multiply
     EXPECT_EQ(overlaid, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 255}));
+}
+
+TEST(Pipeline, BevelAtTheEditorsDefaultsLightsOneSideShadesTheOtherAndLeavesTheFlatAlone) {
+    // A mid-grey square with the bevel a new style entry gets (inner, smooth,
+    // depth 100 %, size 5, light from 120 degrees at 30, 75 % screen white and
+    // 75 % multiply black), as a user tries it.
+    pr::style::BevelEmboss b;
+    b.enabled = true;
+    b.depth = 100.0f, b.size = 5.0f, b.angle = 120.0f, b.altitude = 30.0f;
+    b.highlight_opacity = 0.75f, b.shadow_opacity = 0.75f;
+    b.direction = "Up", b.style = "InnerBevel", b.technique = "Smooth", b.contour = "Linear";
+    b.highlight_blend_mode = "Screen", b.highlight_color = {255, 255, 255, 255};
+    b.shadow_blend_mode = "Multiply", b.shadow_color = {0, 0, 0, 255};
+    Image img(60, 60);
+    img.fill(10, 10, 50, 50, 128, 128, 128, 255);
+    const auto out = apply_effects(img.pixels, 60, 60, list({pr::FxEffect::from_style(pr::LayerStyle{b})}), 1.0f);
+    const auto grey = [&](std::uint32_t x, std::uint32_t y) { return int(at(out, 60, x, y).r); };
+    // Two pixels in from each edge, at the middle of the side.
+    const int top = grey(30, 12), left = grey(12, 30), right = grey(47, 30), bottom = grey(30, 47);
+    EXPECT_GE(top, 128 + 40) << top;        // the lit edges clearly lighter
+    EXPECT_GE(left, 128 + 15) << left;
+    EXPECT_LE(right, 128 - 40) << right;    // the shaded edges clearly darker
+    EXPECT_LE(bottom, 128 - 40) << bottom;
+    EXPECT_EQ(grey(30, 30), 128);           // the flat inside unchanged
+    EXPECT_EQ(at(out, 60, 5, 30).a, 0);     // nothing outside an inner bevel
 }
 
 }  // namespace

@@ -220,17 +220,14 @@ TEST(Bevel, FlatLightAndDirection) {
         return render_bevel_emboss(shape, 6400, 80, 80, depth, 20, 0, 120, 30, dir, BevelTechnique::Smooth, style,
                                    {255, 255, 255, 255}, {0, 0, 0, 255}, contour);
     };
-    // Depth 0: every band pixel gets s = Lz = sin(30); where the shading blur
-    // stays inside the band the highlight is 0.5 x Lz (alpha 64), no shadow.
-    const auto up = render(BevelStyle::InnerBevel, BevelDirection::Up, 0);
-    EXPECT_EQ(at(up.highlight, 80, 19, 40), (Px{255, 255, 255, 64}));
-    EXPECT_EQ(alpha(up.shadow, 80, 19, 40), 0);
-    EXPECT_EQ(alpha(up.highlight, 80, 40, 40), 0);  // beyond the band
-    EXPECT_EQ(alpha(up.highlight, 80, 5, 40), 0);   // outside the shape
-    // Down negates the shading: min(5 x Lz, 1) of shadow, no highlight.
-    const auto down = render(BevelStyle::InnerBevel, BevelDirection::Down, 0);
-    EXPECT_EQ(at(down.shadow, 80, 19, 40), (Px{0, 0, 0, 255}));
-    EXPECT_EQ(alpha(down.highlight, 80, 19, 40), 0);
+    // Depth 0: the band is flat and lit as a flat surface is, so it keeps its
+    // colour: no highlight and no shadow, whichever way it faces.
+    const std::vector<std::uint8_t> blank(std::size_t{80} * 80 * 4, 0);
+    for (const BevelDirection dir : {BevelDirection::Up, BevelDirection::Down}) {
+        const auto flat = render(BevelStyle::InnerBevel, dir, 0);
+        EXPECT_EQ(flat.highlight, blank);
+        EXPECT_EQ(flat.shadow, blank);
+    }
     // Pillow and stroke embosses are drawn as the inner bevel.
     const auto lit = render(BevelStyle::InnerBevel, BevelDirection::Up, 100);
     for (const BevelStyle s : {BevelStyle::PillowEmboss, BevelStyle::StrokeEmboss}) {
@@ -238,9 +235,28 @@ TEST(Bevel, FlatLightAndDirection) {
         EXPECT_EQ(same.highlight, lit.highlight);
         EXPECT_EQ(same.shadow, lit.shadow);
     }
-    // Light from the upper left (120 degrees): the top edge is lit, the bottom shaded.
-    EXPECT_GT(alpha(lit.highlight, 80, 40, 11), alpha(lit.highlight, 80, 40, 68));
-    EXPECT_GT(alpha(lit.shadow, 80, 40, 68), alpha(lit.shadow, 80, 40, 11));
+    // Light from the upper left (120 degrees): the top and left edges are lit
+    // with no shadow, the bottom and right edges shaded with no highlight;
+    // Down presses the bevel in and swaps them.
+    const auto down = render(BevelStyle::InnerBevel, BevelDirection::Down, 100);
+    const struct {
+        const char* edge;
+        std::uint32_t x, y;
+    } lit_edges[] = {{"top", 40, 14}, {"left", 14, 40}}, shaded_edges[] = {{"bottom", 40, 65}, {"right", 65, 40}};
+    for (const auto& e : lit_edges) {
+        EXPECT_GT(alpha(lit.highlight, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_EQ(alpha(lit.shadow, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_GT(alpha(down.shadow, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_EQ(alpha(down.highlight, 80, e.x, e.y), 0) << e.edge;
+    }
+    for (const auto& e : shaded_edges) {
+        EXPECT_GT(alpha(lit.shadow, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_EQ(alpha(lit.highlight, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_GT(alpha(down.highlight, 80, e.x, e.y), 0) << e.edge;
+        EXPECT_EQ(alpha(down.shadow, 80, e.x, e.y), 0) << e.edge;
+    }
+    EXPECT_EQ(alpha(lit.highlight, 80, 40, 40) + alpha(lit.shadow, 80, 40, 40), 0);  // beyond the band
+    EXPECT_EQ(alpha(lit.highlight, 80, 5, 40), 0);                                    // outside the shape
     // The outer bevel colours only outside the shape.
     const auto outer = render(BevelStyle::OuterBevel, BevelDirection::Up, 100);
     EXPECT_EQ(alpha(outer.highlight, 80, 40, 12), 0);
