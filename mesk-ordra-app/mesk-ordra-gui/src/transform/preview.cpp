@@ -4,13 +4,16 @@
 #include "document/document_tab.hpp"
 #include "transform/selection_box.hpp"
 
+#include <mesk/engine_api/floating_effects.hpp>
 #include <mesk/support/log.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <span>
 
 namespace mesk::ordra_gui {
 
@@ -27,7 +30,70 @@ long long elapsed_us(Clock::time_point since) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - since).count();
 }
 
+// The layer the box will be put into: the one it was lifted from or pasted
+// over, else the active layer.
+const protocol::Layer* box_layer(const DocumentTab& tab) {
+    const auto& doc = tab.engine.document;
+    if (tab.transform_layer) {
+        for (const auto& l : doc.layers)
+            if (l.id == *tab.transform_layer) return &l;
+        return nullptr;
+    }
+    return doc.active_layer < doc.layers.size() ? &doc.layers[doc.active_layer] : nullptr;
+}
+
+bool box_layer_draws_styles(const DocumentTab& tab) {
+    const protocol::Layer* layer = box_layer(tab);
+    return layer && engine_api::draws_layer_effects(*layer);
+}
+
+// The box drawn on a transparent canvas with the styles of its layer (a
+// drop shadow, a glow, a stroke), as that layer will show it once the box is
+// put down; none when the layer draws no style.
+std::optional<std::vector<std::uint8_t>> styled_box(const DocumentTab& tab, std::uint32_t w, std::uint32_t h) {
+    const protocol::Layer* layer = box_layer(tab);
+    if (!tab.transform || !layer || !engine_api::draws_layer_effects(*layer)) return std::nullopt;
+    std::vector<std::uint8_t> floating(std::size_t(w) * h * 4, 0);
+    TransformBox::render_into(floating, w, h, *tab.transform);
+    return engine_api::draw_layer_effects(*layer, floating, w, h, tab.engine.document.patterns);
+}
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+// Straight-alpha source-over of a canvas-sized picture; the rectangle it
+// touched, none when it is empty.
+std::optional<DirtyRect> draw_over(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> picture,
+                                   std::uint32_t w, std::uint32_t h) {
+    if (canvas.size() < std::size_t(w) * h * 4 || picture.size() < std::size_t(w) * h * 4) return std::nullopt;
+    std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::size_t i = (std::size_t(y) * w + x) * 4;
+            const std::uint8_t* s = picture.data() + i;
+            if (s[3] == 0) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            std::uint8_t* d = canvas.data() + i;
+            const float sa = float(s[3]) / 255.0f, da = float(d[3]) / 255.0f;
+            const float oa = (1.0f - sa) * da + sa;
+            for (int c = 0; c < 3; ++c) d[c] = channel((float(d[c]) * da * (1.0f - sa) + float(s[c]) * sa) / oa);
+            d[3] = channel(oa * 255.0f);
+        }
+    if (x1 <= x0) return std::nullopt;
+    return DirtyRect{x0, y0, x1, y1};
+}
+
 }  // namespace
+
+std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab) {
+    if (!tab.transform) return std::nullopt;
+    const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
+    // A style reaches past the box (a shadow's offset, a glow's size).
+    if (box_layer_draws_styles(tab)) {
+        if (w == 0 || h == 0) return std::nullopt;
+        return DirtyRect{0, 0, w, h};
+    }
+    return tab.transform->canvas_bounds(w, h);
+}
 
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous) {
     const auto t0 = Clock::now();
@@ -49,7 +115,9 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
                 std::memcpy(composite.data() + from, backdrop.data() + from, to - from);
             }
         }
-        if (tab.transform) covered = TransformBox::render_into(composite, w, h, *tab.transform);
+        if (!tab.transform) return;
+        if (const auto styled = styled_box(tab, w, h)) covered = draw_over(composite, *styled, w, h);
+        else covered = TransformBox::render_into(composite, w, h, *tab.transform);
     });
 
     std::optional<DirtyRect> region;

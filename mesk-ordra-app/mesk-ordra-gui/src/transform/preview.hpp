@@ -20,6 +20,11 @@ namespace mesk::ordra_gui {
 
 struct DocumentTab;
 
+// The canvas rectangle the preview of the open box draws on: the box's own
+// bounds, or the whole canvas when the box's layer draws styles, which the
+// preview shows on the box as Apply will. None without a box.
+std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab);
+
 // Puts back the `previous` rectangle (what the box covered before this
 // change) from composite_before_transform, draws the box over the composite
 // and stages the union of both rectangles for the canvas. Nothing is staged

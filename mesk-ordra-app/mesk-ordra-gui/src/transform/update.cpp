@@ -20,8 +20,7 @@ namespace {
 // was) and drops everything the transform kept.
 void close_transform(DocumentTab& tab) {
     std::optional<DirtyRect> covered;
-    if (tab.transform && !box_holds_outline(tab))
-        covered = tab.transform->canvas_bounds(tab.engine.document.width, tab.engine.document.height);
+    if (!box_holds_outline(tab)) covered = transform_preview_reach(tab);
     tab.transform.reset();
     if (covered) stage_transform_preview(tab, covered);
     tab.transform_handle = BoxHandle::None;
@@ -109,7 +108,7 @@ ui::Task transform(App& app, msg::TransformDrag& m) {
         return handlers::render_now(app);
     }
     TransformBox& box = *tab.transform;
-    const auto previous = box.canvas_bounds(tab.engine.document.width, tab.engine.document.height);
+    const auto previous = transform_preview_reach(tab);
     if (tab.transform_drag_point) {
         const auto [lx, ly] = *tab.transform_drag_point;
         const float dx = m.x - lx, dy = m.y - ly;

@@ -14,6 +14,7 @@
 #include <mesk/ui/elements.hpp>
 #include <mesk/ui/offscreen.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -148,6 +149,39 @@ TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
     tab.dirty_region.reset();
     stage_transform_preview(tab, DirtyRect{5, 7, 9, 7});
     EXPECT_EQ(*tab.dirty_region, (DirtyRect{5, 7, 9, 7}));
+}
+
+TEST(TransformPreview, AStyledLayerKeepsItsStylesOnTheMovingBoxAsApplyWillDrawThem) {
+    // A red block on its own layer with a hard drop shadow, over the opaque
+    // background; the Move tool takes the whole layer and drags it by (12, 8).
+    App app = app_with_canvas(W, H);
+    auto& engine = app.active_tab().engine;
+    Pixels block(std::size_t(W) * H * 4, 0);
+    for (std::uint32_t y = 10; y < 20; ++y)
+        for (std::uint32_t x = 10; x < 20; ++x) {
+            const std::uint8_t red[4] = {200, 40, 40, 255};
+            std::copy_n(red, 4, &block[(std::size_t(y) * W + x) * 4]);
+        }
+    const std::uint64_t id = engine.add_layer_with_pixels("block", block, W, H);
+    engine.set_active_layer(id);
+    engine.set_layer_style(id, mesk::protocol::style::DropShadow{true, 1.0f, 120.0f, 6.0f, 0.0f, 0.0f,
+                                                                 {0, 0, 0, 255}, "Multiply"});
+    app.active_tab().render_composite_region();
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    press(app, 12, 12);
+    drag(app, 24, 20);
+    app.update(msg::CanvasReleased{});
+    const std::vector<std::uint8_t> moving = app.active_tab().composite();
+    app.update(msg::TransformApply{});
+    const std::vector<std::uint8_t> applied = app.active_tab().composite();
+    ASSERT_EQ(moving.size(), applied.size());
+    // The shadow falls right of and below the block (at 120 degrees, about
+    // (3, 5) away): dark there while moving, and the moving picture is the
+    // applied one everywhere.
+    EXPECT_LT(pixel(moving, W, 33, 30)[0], 10);
+    int worst = 0;
+    for (std::size_t i = 0; i < moving.size(); ++i) worst = std::max(worst, std::abs(int(moving[i]) - int(applied[i])));
+    EXPECT_LE(worst, 2);
 }
 
 TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {
