@@ -1,10 +1,13 @@
 // Canvas tool hot paths: drawing the floating transform box (every pointer
-// move of a transform preview) and tracing a selection into the Stroke
+// move of a transform preview), with its layer's styles when it has some,
+// and tracing a selection into the Stroke
 // command's path.
 #include "selection/outline.hpp"
 #include "transform/transform_box.hpp"
 
 #include <benchmark/benchmark.h>
+#include <mesk/engine_api/floating_effects.hpp>
+#include <mesk/protocol/layer_style.hpp>
 
 #include <cstdint>
 #include <random>
@@ -39,6 +42,31 @@ void BM_TransformBoxRenderInto(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations() * covered));
 }
 BENCHMARK(BM_TransformBoxRenderInto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The styles drawn on a floating box at every pointer move when its layer has
+// some: a 1024 x 1024 block on a 2048 x 2048 canvas with a drop shadow (and
+// with an outer glow and a stroke as well).
+void BM_StyledBoxPreview(benchmark::State& state) {
+    namespace st = mesk::protocol::style;
+    constexpr std::uint32_t kCanvas = 2048;
+    std::vector<std::uint8_t> floating(std::size_t(kCanvas) * kCanvas * 4, 0);
+    for (std::uint32_t y = 512; y < 1536; ++y)
+        for (std::uint32_t x = 512; x < 1536; ++x) {
+            std::uint8_t* p = &floating[(std::size_t(y) * kCanvas + x) * 4];
+            p[0] = 200, p[1] = 40, p[2] = 40, p[3] = 255;
+        }
+    mesk::protocol::Layer layer;
+    layer.styles.push_back(st::DropShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, {0, 0, 0, 255}, "Multiply"});
+    if (state.range(0) != 0) {
+        layer.styles.push_back(st::OuterGlow{true, 0.75f, 0.0f, 5.0f, {255, 255, 190, 255}, "Screen"});
+        layer.styles.push_back(st::Stroke{true, 3.0f, "Outside", 1.0f, {255, 0, 0, 255}, "Normal"});
+    }
+    for (auto _ : state) {
+        auto styled = mesk::engine_api::draw_layer_effects(layer, floating, kCanvas, kCanvas, {});
+        benchmark::DoNotOptimize(styled);
+    }
+}
+BENCHMARK(BM_StyledBoxPreview)->ArgName("three_styles")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 4000 x 4000 selection in thousands of pieces: blobs of every size with
 // holes, and scattered single pixels, so that the walk keeps jumping.
