@@ -1,6 +1,9 @@
 #include "mesk/engine_api/floating_effects.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "mesk/fx/apply_effects.hpp"
 #include "mesk/protocol/fx_effect.hpp"
@@ -20,22 +23,76 @@ std::vector<protocol::FxEffect> effect_list(const protocol::Layer& layer) {
     return fx;
 }
 
-bool any_drawn(const std::vector<protocol::FxEffect>& fx) {
-    return std::any_of(fx.begin(), fx.end(),
-                       [](const protocol::FxEffect& e) { return e.enabled() && !fx::is_marker_effect(e); });
+bool drawn(const protocol::FxEffect& e) { return e.enabled() && !fx::is_marker_effect(e); }
+
+bool any_drawn(const std::vector<protocol::FxEffect>& fx) { return std::any_of(fx.begin(), fx.end(), drawn); }
+
+// How far past the visible pixels the drawn effects reach, with room to
+// spare for their blurs; none when an effect depends on where the pixels lie
+// on the canvas (the overlays' ramp and pattern), so the whole canvas is drawn.
+std::optional<float> reach(const std::vector<protocol::FxEffect>& list) {
+    float far = 0.0f;
+    for (const auto& e : list) {
+        if (!drawn(e)) continue;
+        bool whole_canvas = false;
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, protocol::fx::DropShadow>)
+                    far = std::max(far, std::fabs(k.distance) + std::fabs(k.spread) + std::fabs(k.size));
+                else if constexpr (std::is_same_v<K, protocol::fx::OuterGlow>)
+                    far = std::max(far, std::fabs(k.spread) + std::fabs(k.size));
+                else if constexpr (std::is_same_v<K, protocol::fx::BevelEmboss>)
+                    far = std::max(far, std::fabs(k.size) + std::fabs(k.soften));
+                else if constexpr (std::is_same_v<K, protocol::fx::Stroke>)
+                    far = std::max(far, std::fabs(k.size));
+                else if constexpr (std::is_same_v<K, protocol::fx::GradientOverlay> ||
+                                   std::is_same_v<K, protocol::fx::PatternOverlay>)
+                    whole_canvas = true;
+            },
+            static_cast<const protocol::FxEffect::variant&>(e));
+        if (whole_canvas) return std::nullopt;
+    }
+    if (!std::isfinite(far)) return std::nullopt;
+    return far * 2.0f + 4.0f;
 }
 
 }  // namespace
 
 bool draws_layer_effects(const protocol::Layer& layer) { return any_drawn(effect_list(layer)); }
 
-std::optional<std::vector<std::uint8_t>> draw_layer_effects(const protocol::Layer& layer,
-                                                            std::span<const std::uint8_t> pixels,
-                                                            std::uint32_t width, std::uint32_t height,
-                                                            std::span<const protocol::Pattern> patterns) {
+std::optional<std::uint32_t> layer_effects_reach(const protocol::Layer& layer) {
+    const auto margin = reach(effect_list(layer));
+    if (!margin || !(*margin < 4294967040.0f)) return std::nullopt;
+    return static_cast<std::uint32_t>(std::ceil(*margin));
+}
+
+std::optional<DrawnEffects> draw_layer_effects(const protocol::Layer& layer, std::span<const std::uint8_t> pixels,
+                                               std::uint32_t width, std::uint32_t height,
+                                               std::span<const protocol::Pattern> patterns) {
     const auto fx = effect_list(layer);
     if (!any_drawn(fx) || pixels.size() < std::size_t{width} * height * 4) return std::nullopt;
-    return fx::apply_effects(pixels, width, height, fx, layer.fill_opacity, patterns);
+    std::uint32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            if (pixels[(std::size_t{y} * width + x) * 4 + 3] != 0)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    DrawnEffects out;
+    if (x1 <= x0) return out;
+    if (const auto m = layer_effects_reach(layer); m && std::uint64_t{*m} < std::uint64_t{width} + height) {
+        x0 = x0 > *m ? x0 - *m : 0, y0 = y0 > *m ? y0 - *m : 0;
+        x1 = std::uint32_t(std::min<std::uint64_t>(width, std::uint64_t{x1} + *m));
+        y1 = std::uint32_t(std::min<std::uint64_t>(height, std::uint64_t{y1} + *m));
+    } else {
+        x0 = 0, y0 = 0, x1 = width, y1 = height;
+    }
+    out.x = x0, out.y = y0, out.width = x1 - x0, out.height = y1 - y0;
+    std::vector<std::uint8_t> window(std::size_t{out.width} * out.height * 4);
+    for (std::uint32_t y = 0; y < out.height; ++y)
+        std::memcpy(window.data() + std::size_t{y} * out.width * 4,
+                    pixels.data() + (std::size_t{y0 + y} * width + x0) * 4, std::size_t{out.width} * 4);
+    out.pixels = fx::apply_effects(window, out.width, out.height, fx, layer.fill_opacity, patterns);
+    return out;
 }
 
 }  // namespace mesk::engine_api

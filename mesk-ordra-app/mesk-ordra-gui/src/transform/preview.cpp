@@ -42,15 +42,10 @@ const protocol::Layer* box_layer(const DocumentTab& tab) {
     return doc.active_layer < doc.layers.size() ? &doc.layers[doc.active_layer] : nullptr;
 }
 
-bool box_layer_draws_styles(const DocumentTab& tab) {
-    const protocol::Layer* layer = box_layer(tab);
-    return layer && engine_api::draws_layer_effects(*layer);
-}
-
 // The box drawn on a transparent canvas with the styles of its layer (a
 // drop shadow, a glow, a stroke), as that layer will show it once the box is
 // put down; none when the layer draws no style.
-std::optional<std::vector<std::uint8_t>> styled_box(const DocumentTab& tab, std::uint32_t w, std::uint32_t h) {
+std::optional<engine_api::DrawnEffects> styled_box(const DocumentTab& tab, std::uint32_t w, std::uint32_t h) {
     const protocol::Layer* layer = box_layer(tab);
     if (!tab.transform || !layer || !engine_api::draws_layer_effects(*layer)) return std::nullopt;
     std::vector<std::uint8_t> floating(std::size_t(w) * h * 4, 0);
@@ -60,19 +55,21 @@ std::optional<std::vector<std::uint8_t>> styled_box(const DocumentTab& tab, std:
 
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
-// Straight-alpha source-over of a canvas-sized picture; the rectangle it
-// touched, none when it is empty.
-std::optional<DirtyRect> draw_over(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> picture,
-                                   std::uint32_t w, std::uint32_t h) {
-    if (canvas.size() < std::size_t(w) * h * 4 || picture.size() < std::size_t(w) * h * 4) return std::nullopt;
+// Straight-alpha source-over of a piece of the canvas; the rectangle it
+// touched, none when nothing shows.
+std::optional<DirtyRect> draw_over(std::span<std::uint8_t> canvas, std::uint32_t w, std::uint32_t h,
+                                   const engine_api::DrawnEffects& piece) {
+    if (canvas.size() < std::size_t(w) * h * 4 || piece.x + std::uint64_t(piece.width) > w ||
+        piece.y + std::uint64_t(piece.height) > h || piece.pixels.size() < std::size_t(piece.width) * piece.height * 4)
+        return std::nullopt;
     std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::size_t i = (std::size_t(y) * w + x) * 4;
-            const std::uint8_t* s = picture.data() + i;
+    for (std::uint32_t py = 0; py < piece.height; ++py)
+        for (std::uint32_t px = 0; px < piece.width; ++px) {
+            const std::uint8_t* s = piece.pixels.data() + (std::size_t(py) * piece.width + px) * 4;
             if (s[3] == 0) continue;
+            const std::uint32_t x = piece.x + px, y = piece.y + py;
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
-            std::uint8_t* d = canvas.data() + i;
+            std::uint8_t* d = canvas.data() + (std::size_t(y) * w + x) * 4;
             const float sa = float(s[3]) / 255.0f, da = float(d[3]) / 255.0f;
             const float oa = (1.0f - sa) * da + sa;
             for (int c = 0; c < 3; ++c) d[c] = channel((float(d[c]) * da * (1.0f - sa) + float(s[c]) * sa) / oa);
@@ -87,12 +84,16 @@ std::optional<DirtyRect> draw_over(std::span<std::uint8_t> canvas, std::span<con
 std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab) {
     if (!tab.transform) return std::nullopt;
     const std::uint32_t w = tab.engine.document.width, h = tab.engine.document.height;
+    const auto bounds = tab.transform->canvas_bounds(w, h);
+    const protocol::Layer* layer = box_layer(tab);
+    if (!bounds || !layer || !engine_api::draws_layer_effects(*layer)) return bounds;
     // A style reaches past the box (a shadow's offset, a glow's size).
-    if (box_layer_draws_styles(tab)) {
-        if (w == 0 || h == 0) return std::nullopt;
-        return DirtyRect{0, 0, w, h};
-    }
-    return tab.transform->canvas_bounds(w, h);
+    const auto reach = engine_api::layer_effects_reach(*layer);
+    if (!reach) return DirtyRect{0, 0, w, h};
+    const std::uint64_t m = *reach;
+    return DirtyRect{std::uint32_t(bounds->x0 > m ? bounds->x0 - m : 0), std::uint32_t(bounds->y0 > m ? bounds->y0 - m : 0),
+                     std::uint32_t(std::min<std::uint64_t>(w, bounds->x1 + m)),
+                     std::uint32_t(std::min<std::uint64_t>(h, bounds->y1 + m))};
 }
 
 void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous) {
@@ -116,7 +117,7 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
             }
         }
         if (!tab.transform) return;
-        if (const auto styled = styled_box(tab, w, h)) covered = draw_over(composite, *styled, w, h);
+        if (const auto styled = styled_box(tab, w, h)) covered = draw_over(composite, w, h, *styled);
         else covered = TransformBox::render_into(composite, w, h, *tab.transform);
     });
 
