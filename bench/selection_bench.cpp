@@ -36,7 +36,7 @@ void BM_Feather(benchmark::State& state) {
 }
 BENCHMARK(BM_Feather)
     ->ArgNames({"soft", "radius"})
-    ->ArgsProduct({{0, 1}, {4, 32, 100}})
+    ->ArgsProduct({{0, 1}, {4, 32, 100, 4096}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

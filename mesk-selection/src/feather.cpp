@@ -1,6 +1,7 @@
 #include "mesk/selection/feather.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -94,15 +95,15 @@ void spread_partial(SelectionMask& out, const SelectionMask& mask, std::uint32_t
 // distances are capped at `cap` (> radius): a capped column can then only give
 // distances beyond the radius, which are never used.
 template <class G, class Acc>
-void feather_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height, float radius, std::int64_t big_r,
-                   std::uint64_t cap) {
+void feather_exact(SelectionMask& out, const SelectionMask& mask, std::uint32_t width, std::uint32_t height,
+                   float radius, std::int64_t big_r, std::uint64_t cap, std::uint8_t level) {
     const std::int64_t w = width, h = height;
     std::vector<G> g(mask.size());
     for (std::int64_t x = 0; x < w; ++x) {
         G prev = static_cast<G>(cap);
         for (std::int64_t y = 0; y < h; ++y) {
             const std::uint64_t i = static_cast<std::uint64_t>(y) * width + x;
-            prev = mask[i] == 255 ? G{0} : (prev >= cap ? static_cast<G>(cap) : static_cast<G>(prev + 1));
+            prev = mask[i] >= level ? G{0} : (prev >= cap ? static_cast<G>(cap) : static_cast<G>(prev + 1));
             g[i] = prev;
         }
         for (std::int64_t y = h - 1; y-- > 0;) {
@@ -116,7 +117,6 @@ void feather_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t heigh
     const Acc r2 = static_cast<Acc>(big_r) * static_cast<Acc>(big_r);
     // Anything from a capped column is at least cap^2; real distances are below it.
     const Acc cap2 = static_cast<Acc>(cap) * static_cast<Acc>(cap);
-    SelectionMask out(mask.size(), 0);
     std::vector<std::int64_t> s(static_cast<std::size_t>(w)), t(static_cast<std::size_t>(w));
     for (std::int64_t y = 0; y < h; ++y) {
         const std::uint64_t row = static_cast<std::uint64_t>(y) * width;
@@ -149,20 +149,17 @@ void feather_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t heigh
         }
         for (std::int64_t u = w - 1; u >= 0; --u) {
             const std::uint64_t i = row + static_cast<std::uint64_t>(u);
-            // A pixel keeps its own share and takes the fall-off of the
-            // nearest fully selected pixel when that is more.
-            out[i] = mask[i];
-            if (mask[i] != 255) {
+            // A pixel takes the level's fall-off from the nearest pixel
+            // selected at least that much when that is more than it has.
+            if (out[i] < level) {
                 const Acc d2 = f(u, s[q]);
                 const float d2f = static_cast<float>(d2);
                 if (d2 < cap2 && d2 <= r2 && d2f <= rr)
-                    out[i] = std::max(out[i], to_byte(fall_off(d2f, radius) * 255.0f));
+                    out[i] = std::max(out[i], to_byte(fall_off(d2f, radius) * static_cast<float>(level)));
             }
             if (u == t[q]) --q;
         }
     }
-    spread_partial(out, mask, width, height, radius, big_r);
-    mask = std::move(out);
 }
 
 }  // namespace
@@ -174,13 +171,44 @@ void feather_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height
     const std::uint64_t cap = std::min<std::uint64_t>(static_cast<std::uint64_t>(big_r) + 1,
                                                       std::uint64_t{width} + height);
     const bool narrow = cap < (std::uint64_t{1} << 31) && width < (std::uint32_t{1} << 31);
-    if (cap <= std::numeric_limits<std::uint16_t>::max()) {
-        if (narrow) feather_exact<std::uint16_t, std::int64_t>(mask, width, height, radius, big_r, cap);
-        else feather_exact<std::uint16_t, __int128>(mask, width, height, radius, big_r, cap);
-    } else {
-        if (narrow) feather_exact<std::uint32_t, std::int64_t>(mask, width, height, radius, big_r, cap);
-        else feather_exact<std::uint64_t, __int128>(mask, width, height, radius, big_r, cap);
+    // Every pixel selected at least `level` spreads level x the fall-off
+    // (one distance transform over the image).
+    SelectionMask out = mask;
+    const auto spread_level = [&](std::uint8_t level) {
+        if (cap <= std::numeric_limits<std::uint16_t>::max()) {
+            if (narrow) feather_exact<std::uint16_t, std::int64_t>(out, mask, width, height, radius, big_r, cap, level);
+            else feather_exact<std::uint16_t, __int128>(out, mask, width, height, radius, big_r, cap, level);
+        } else {
+            if (narrow) feather_exact<std::uint32_t, std::int64_t>(out, mask, width, height, radius, big_r, cap, level);
+            else feather_exact<std::uint64_t, __int128>(out, mask, width, height, radius, big_r, cap, level);
+        }
+    };
+    spread_level(255);
+    // Partly selected pixels: each spreads over its own disc, unless the
+    // discs together cost more than one distance transform per partial
+    // value present (a large radius over a wide soft edge). Both give the
+    // same bytes: the largest value x fall-off over the pixels selected at
+    // least that value is the largest over the pixels themselves.
+    std::array<bool, 256> present{};
+    std::uint64_t partial = 0;
+    for (const std::uint8_t v : mask)
+        if (v != 0 && v != 255) present[v] = true, ++partial;
+    if (partial == 0) {
+        mask = std::move(out);
+        return;
     }
+    const std::uint64_t levels = static_cast<std::uint64_t>(std::count(present.begin(), present.end(), true));
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const std::uint64_t side = 2 * std::min<std::uint64_t>(cap, std::uint64_t{width} + height) + 1;
+    const long double by_disc = static_cast<long double>(partial) * std::min<long double>(side * side, pixels);
+    const long double by_level = static_cast<long double>(levels) * pixels * 16.0L;
+    if (by_disc <= by_level) {
+        spread_partial(out, mask, width, height, radius, big_r);
+    } else {
+        for (int v = 254; v >= 1; --v)
+            if (present[static_cast<std::size_t>(v)]) spread_level(static_cast<std::uint8_t>(v));
+    }
+    mask = std::move(out);
 }
 
 }  // namespace mesk::selection

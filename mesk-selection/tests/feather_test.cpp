@@ -76,12 +76,18 @@ TEST(Feather, MatchesTheWindowScanOnRandomMasks) {
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
         for (int density : {1, 8, 40}) {
+            // Partial values of every kind, and of only two kinds (which at
+            // the larger radii are spread one value at a time).
             const SelectionMask m = ref::random_mask(rng, w, h, density);
-            for (float r : {0.5f, 1.0f, 1.5f, 2.3f, 4.0f, 7.75f, 40.0f}) {
-                SelectionMask a = m;
-                feather_mask(a, w, h, r);
-                EXPECT_EQ(a, ref::feather(m, w, h, r)) << w << "x" << h << " radius " << r;
-            }
+            SelectionMask two = m;
+            for (auto& v : two)
+                if (v != 0 && v != 255) v = v < 128 ? 100 : 200;
+            for (const SelectionMask* source : {&m, static_cast<const SelectionMask*>(&two)})
+                for (float r : {0.5f, 1.0f, 1.5f, 2.3f, 4.0f, 7.75f, 40.0f}) {
+                    SelectionMask a = *source;
+                    feather_mask(a, w, h, r);
+                    EXPECT_EQ(a, ref::feather(*source, w, h, r)) << w << "x" << h << " radius " << r;
+                }
         }
     }
 }
