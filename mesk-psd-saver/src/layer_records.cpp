@@ -218,11 +218,24 @@ int justification(protocol::TextAlignment alignment) {
     }
 }
 
+// A text as the type tool keeps it: every line ends in a carriage return,
+// which is how PSD writers break lines (a line feed, alone or after a return,
+// becomes one).
+std::string type_tool_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\n' ? '\r' : text[i];
+    }
+    return out;
+}
+
 // The engine data of a text: the text and one run of it in the layer's font,
-// size and colour (alpha first), and one paragraph with its justification,
-// the form in which readers find a text's styles.
+// size and colour (alpha first), and one paragraph for each line with its
+// justification, the form in which readers find a text's styles.
 Bytes engine_data(const protocol::layer_data::Text& t) {
-    const std::u16string text = to_utf16(t.text) + u"\r";
+    const std::u16string text = to_utf16(type_tool_text(t.text)) + u"\r";
     const auto unit = [](std::uint8_t v) { return fmt::format("{:.5f}", v / 255.0); };
     Bytes out;
     put_chars(out, "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text ");
@@ -233,14 +246,23 @@ Bytes engine_data(const protocol::layer_data::Text& t) {
                                "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ {} {} {} {} ]\n"
                                "\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
                                "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n"
-                               "\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n"
-                               "\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n"
-                               "\t\t\t\t\t\t/Justification {}\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
-                               "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
-                               "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
+                               "\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [",
                                std::isfinite(t.size) && t.size > 0.0f ? static_cast<double>(t.size) : 12.0,
-                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size(),
-                               justification(t.alignment), text.size()));
+                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
+    // Each line is a paragraph of its own, its return included.
+    std::string lengths;
+    for (std::size_t start = 0, i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') continue;
+        put_chars(out, fmt::format("\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0\n"
+                                   "\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Justification {}\n"
+                                   "\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>",
+                                   justification(t.alignment)));
+        lengths += fmt::format(" {}", i + 1 - start);
+        start = i + 1;
+    }
+    put_chars(out, fmt::format("\n\t\t\t]\n\t\t\t/RunLengthArray [{} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
+                               "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
+                               lengths));
     engine_string(out, to_utf16(t.font.empty() ? std::string("Arial") : t.font));
     put_chars(out, "\n\t\t\t/Script 0\n\t\t\t/FontType 1\n\t\t\t/Synthetic 0\n\t\t>>\n\t\t]\n\t>>\n>>");
     return out;
@@ -271,7 +293,7 @@ Bytes text_block(const protocol::layer_data::Text& t, float ascent) {
     write_descriptor_header(out, "TxLr", 5);
     write_id(out, "Txt ");
     put_chars(out, "TEXT");
-    write_unicode_string(out, t.text);
+    write_unicode_string(out, type_tool_text(t.text));
     enum_item("textGridding", "textGridding", "None");
     enum_item("Ornt", "Ornt", "Hrzn");
     enum_item("AntA", "Annt", "AnCr");

@@ -152,6 +152,19 @@ void read_engine_styles(std::string_view e, double scale, protocol::layer_data::
     if (auto font = engine_string(e, open); font && !font->empty()) t.font = std::move(*font);
 }
 
+// Line breaks as the editor keeps them: PSD writers end each line with a
+// carriage return (and a line within a paragraph with an end-of-text
+// character); a return before a line feed, or a feed alone, is one break.
+std::string editor_line_breaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\r' || text[i] == '\x03' ? '\n' : text[i];
+    }
+    return out;
+}
+
 // The type tool data's transform, first "Txt " / "TEXT" string and the
 // styles of its engine data.
 void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) {
@@ -192,7 +205,7 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
     std::string content = found ? *found : std::string();
     if (content.empty()) content = layer.name;
     protocol::layer_data::Text t;
-    t.text = std::move(content);
+    t.text = editor_line_breaks(content);
     t.font = "Arial";
     t.size = 24.0f;
     t.color = protocol::Color{0, 0, 0, 255};
