@@ -491,8 +491,11 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
             justification = para.get("ParagraphSheet", {}).get("Properties", {}).get("Justification", 0)
             out += ["at", "%.9g,%.9g" % tuple(layer.transform[4:6]), "justification", str(int(justification))]
         if out[0] == "TypeLayer":
+            shapes = layer.engine_dict.get("Rendered", {}).get("Shapes", {})
             runs = layer.engine_dict.get("ParagraphRun", {}).get("RunLengthArray", [])
             extra = ["text", repr(layer.text), "engine", repr(layer.engine_dict["Editor"]["Text"].value)]
+            extra += ["orientation", layer._data.text_data.get(b"Ornt").enum.decode()]
+            extra += ["writing", str(int(shapes.get("WritingDirection", -1)))]
             extra += ["paragraphs", ",".join(str(int(n)) for n in runs)]
             later.append(" ".join(extra))
         if out[0] == "Curves":
@@ -676,7 +679,9 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
                                         document::ColorMode::Rgb, {}, 72.0f, metrics);
         ASSERT_TRUE(psd) << psd.error();
         ImportLimits limits;
-        limits.text_ascent = ascent;
+        limits.text_metrics = [&](std::string_view font, float size) {
+            return protocol::TextMetrics{ascent(font, size), 23.0f};
+        };
         auto again = import_psd(*psd, limits);
         ASSERT_TRUE(again) << again.error();
         const auto* back = again->layers.at(0).data.text();
@@ -712,19 +717,31 @@ std::pair<std::u16string, std::size_t> type_tool_string(std::span<const std::uin
     return {units, start};
 }
 
-// Lines as PSD writers write them: every line ends in a carriage return,
-// in the text and in its engine data (one paragraph per line). We wrote line
-// feeds. Our reader takes returns and line feeds (our older files) as breaks.
-TEST(PsdFiles, TextLinesEndInReturns) {
-    const auto ascent = [](std::string_view, float size) { return 0.75f * size; };
+// Lines and orientation as PSD writers write them: every line ends in a
+// carriage return, in the text and in its engine data (one paragraph per
+// line), and vertical text is marked vertical in the descriptor and in the
+// engine data, placed by its first column's centre line. We wrote line
+// feeds and every text horizontal. Our reader takes returns and line feeds
+// (our older files) as breaks and brings vertical text back vertical.
+TEST(PsdFiles, TextLinesEndInReturnsAndVerticalTextIsWrittenVertical) {
+    using protocol::TextOrientation;
+    const auto metrics = [](std::string_view, float size) { return protocol::TextMetrics{0.75f * size, 1.25f * size}; };
     const struct {
         const char* text;
         const char16_t* written;
+        TextOrientation orientation;
+        float angle;
         const char* said;
     } cases[] = {
-        {"one\ntwo", u"one\rtwo", "text 'one\\rtwo' engine 'one\\rtwo\\r' paragraphs 4,4\n"},
-        {"one\r\ntwo", u"one\rtwo", nullptr},
-        {"up\n\ndown", u"up\r\rdown", "text 'up\\r\\rdown' engine 'up\\r\\rdown\\r' paragraphs 3,1,5\n"},
+        {"one\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f,
+         "text 'one\\rtwo' engine 'one\\rtwo\\r' orientation Hrzn writing 0 paragraphs 4,4\n"},
+        {"one\r\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f, nullptr},
+        // A vertical text's first column is 25 px wide: its centre line
+        // lies 12.5 px left of the anchor.
+        {"up\n\ndown", u"up\r\rdown", TextOrientation::Vertical, 0.0f,
+         "at 87.5,10 justification 0\ntext 'up\\r\\rdown' engine 'up\\r\\rdown\\r' orientation Vrtc writing 2 "
+         "paragraphs 3,1,5\n"},
+        {"tilt", u"tilt", TextOrientation::Vertical, 90.0f, "at 100,-2.5 justification 0\n"},
     };
     std::vector<std::pair<std::string, PixelBytes>> psds;
     for (const auto& c : cases) {
@@ -736,14 +753,16 @@ TEST(PsdFiles, TextLinesEndInReturns) {
         t.color = {0, 0, 0, 255};
         t.x = 100.0f;
         t.y = 10.0f;
+        t.angle = c.angle;
+        t.orientation = c.orientation;
         const std::vector<Layer> doc{text_layer("T", t)};
-        const std::vector<protocol::TextMetrics> written_metrics{{ascent(t.font, t.size), 25.0f}};
+        const std::vector<protocol::TextMetrics> written_metrics{metrics(t.font, t.size)};
         auto psd = psd_saver::build_psd(doc, 16, 8, composite::composite_layers_parallel(doc, 16, 8),
                                         document::ColorMode::Rgb, {}, 72.0f, written_metrics);
         ASSERT_TRUE(psd) << psd.error();
         EXPECT_EQ(type_tool_string(*psd).first, c.written);
         ImportLimits limits;
-        limits.text_ascent = ascent;
+        limits.text_metrics = metrics;
         auto again = import_psd(*psd, limits);
         ASSERT_TRUE(again) << again.error();
         const auto* back = again->layers.at(0).data.text();
@@ -751,6 +770,7 @@ TEST(PsdFiles, TextLinesEndInReturns) {
         std::string lines = c.text;
         if (const auto crlf = lines.find("\r\n"); crlf != std::string::npos) lines.erase(crlf, 1);
         EXPECT_EQ(back->text, lines);
+        EXPECT_EQ(back->orientation, c.orientation);
         EXPECT_FLOAT_EQ(back->x, t.x);
         EXPECT_FLOAT_EQ(back->y, t.y);
         // Line feeds, as our earlier files hold them, are breaks too.
