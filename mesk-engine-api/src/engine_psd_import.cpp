@@ -12,7 +12,7 @@ namespace mesk::engine_api {
 
 std::expected<void, std::string> Engine::import_psd(const std::string& path) {
     psd::ImportLimits limits;
-    limits.text_ascent = [this](std::string_view font, float size) { return text_ascent(font, size); };
+    limits.text_metrics = [this](std::string_view font, float size) { return text_metrics(font, size); };
     auto imported = psd::import_psd_file(path, limits);
     if (!imported) return std::unexpected(std::move(imported.error()));
     auto& doc = document;

@@ -281,23 +281,31 @@ namespace mesk::engine_api {
 namespace {
 
 // A text comes back from our PSD file where it was drawn, in its alignment,
-// turned or not: the file places it by its baseline in the font that draws
-// it, and the reader takes the same ascent away.
+// turned or not, with its lines and its orientation: the file places a
+// horizontal text by its baseline and a vertical one by its first column's
+// centre line in the font that draws it, and the reader takes the same
+// distance away. Vertical text came back horizontal.
 TEST(EngineFiles, PsdTextComesBackWhereItWasDrawn) {
     install_vector_text_hooks();
     Engine src = make_engine(160, 90, true);
     ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    using protocol::TextAlignment;
+    using protocol::TextOrientation;
     const struct {
+        const char* text;
         float x, y, size, angle;
-        protocol::TextAlignment alignment;
-    } texts[] = {{10.5f, 5.25f, 24.0f, 0.0f, protocol::TextAlignment::Left},
-                 {80.0f, 40.7f, 13.0f, 0.0f, protocol::TextAlignment::Center},
-                 {150.3f, 0.1f, 17.5f, 30.0f, protocol::TextAlignment::Right}};
+        TextAlignment alignment;
+        TextOrientation orientation;
+    } texts[] = {{"Hi", 10.5f, 5.25f, 24.0f, 0.0f, TextAlignment::Left, TextOrientation::Horizontal},
+                 {"Hi", 80.0f, 40.7f, 13.0f, 0.0f, TextAlignment::Center, TextOrientation::Horizontal},
+                 {"Hi", 150.3f, 0.1f, 17.5f, 30.0f, TextAlignment::Right, TextOrientation::Horizontal},
+                 {"Two\nlines", 40.0f, 60.5f, 15.0f, 0.0f, TextAlignment::Center, TextOrientation::Horizontal},
+                 {"Up\ndown", 140.25f, 10.0f, 16.0f, 0.0f, TextAlignment::Left, TextOrientation::Vertical},
+                 {"Up\nturned", 60.0f, 20.0f, 14.0f, -30.0f, TextAlignment::Right, TextOrientation::Vertical}};
     for (const auto& t : texts)
-        ASSERT_NE(
-            src.create_text_layer("Hi", text::kDefaultFontName, t.size, t.x, t.y, protocol::pack_color({0, 0, 0, 255}),
-                                  t.angle, t.alignment, protocol::TextOrientation::Horizontal, {}),
-            0u);
+        ASSERT_NE(src.create_text_layer(t.text, text::kDefaultFontName, t.size, t.x, t.y,
+                                        protocol::pack_color({0, 0, 0, 255}), t.angle, t.alignment, t.orientation, {}),
+                  0u);
     const auto path = scratch_file("placed-text.psd");
     ASSERT_TRUE(src.export_psd(path.string()));
     Engine e = make_engine(9, 9, true);
@@ -308,9 +316,13 @@ TEST(EngineFiles, PsdTextComesBackWhereItWasDrawn) {
         const auto* a = src.document.layers[i].data.text();
         const auto* b = e.document.layers[i].data.text();
         ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->text, a->text) << i;
         EXPECT_EQ(b->x, a->x) << i;
         EXPECT_EQ(b->y, a->y) << i;
+        EXPECT_EQ(b->angle, a->angle) << i;
         EXPECT_EQ(b->alignment, a->alignment) << i;
+        EXPECT_EQ(b->orientation, a->orientation) << i;
+        EXPECT_EQ(e.document.layers[i].pixels, src.document.layers[i].pixels) << i;
     }
 }
 

@@ -335,5 +335,52 @@ TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
     }
 }
 
+// Krita aligns every line of our centred and right-aligned texts as we draw
+// them: each line centred on the anchor, or ending at it. Each line started
+// at the block's left edge in both. Krita draws with its own font, so only
+// the centres and right edges are compared.
+TEST(EngineKra, KritaAlignsEachLineOfOurTextsAsWeDo) {
+    if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
+    install_vector_text_hooks();
+    constexpr std::uint32_t W = 240, H = 160;
+    Engine src = make_engine(W, H, false);
+    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const auto black = protocol::pack_color({0, 0, 0, 255});
+    const int line = static_cast<int>(src.text_metrics(text::kDefaultFontName, 24.0f).line_height);
+    ASSERT_GT(line, 20);
+    ASSERT_NE(src.create_text_layer("HIHIHIH\nHI", text::kDefaultFontName, 24.0f, 110.0f, 6.0f, black, 0.0f,
+                                    protocol::TextAlignment::Center, protocol::TextOrientation::Horizontal, {}),
+              0u);
+    ASSERT_NE(src.create_text_layer("HI\nHIHIHIH", text::kDefaultFontName, 24.0f, 220.0f, 80.0f, black, 0.0f,
+                                    protocol::TextAlignment::Right, protocol::TextOrientation::Horizontal, {}),
+              0u);
+    const Bytes ours = src.get_composite_pixels();
+    const auto path = scratch_home() / "aligned-lines-for-krita.kra";
+    ASSERT_TRUE(src.export_kra(path));
+    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
+    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    const auto both = [&](int y0, int y1) {
+        const Box a = ink_box(ours, W, 0, y0, W, y1), b = ink_box(theirs, W, 0, y0, W, y1);
+        std::printf("rows %d..%d: ours %d..%d; Krita %d..%d\n", y0, y1, a.left, a.right, b.left, b.right);
+        EXPECT_GE(a.right, 0);
+        EXPECT_GE(b.right, 0) << drawn->log;
+        return std::pair{a, b};
+    };
+    for (const int top : {6, 6 + line}) {
+        SCOPED_TRACE(top);
+        const auto [a, b] = both(top, top + line);
+        EXPECT_NEAR(a.left + a.right, 220, 3);  // ours: centred on the anchor
+        EXPECT_NEAR(b.left + b.right, a.left + a.right, 6);
+    }
+    for (const int top : {80, 80 + line}) {
+        SCOPED_TRACE(top);
+        const auto [a, b] = both(top, top + line);
+        EXPECT_NEAR(a.right, 219, 2);  // ours: ending at the anchor
+        EXPECT_NEAR(b.right, a.right, 3);
+    }
+}
+
 }  // namespace
 }  // namespace mesk::engine_api

@@ -222,8 +222,9 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     if (t.color[3] != 255) fill_opacity = fmt::format(" fill-opacity=\"{}\"", n(static_cast<float>(t.color[3]) / 255.0f));
 
     // One line as the text's content; several as one positioned tspan each,
-    // on the baselines the editor draws them on. The editor aligns the block
-    // of lines as a whole and each line to the block's left edge.
+    // on the baselines the editor draws them on. Each line starts a chunk of
+    // its own at the anchor, so the text's anchor aligns every line on its
+    // own, as the editor draws them.
     const auto lines = text_lines::split(t.text);
     std::string content, joined;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -233,14 +234,7 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
             content = xml_escape(shown);
             break;
         }
-        float left = t.x;
-        std::string_view start;
-        if (t.alignment == protocol::TextAlignment::Center || t.alignment == protocol::TextAlignment::Right) {
-            const float w = std::isfinite(t.unrotated_w) ? t.unrotated_w : 0.0f;
-            left = t.x - (t.alignment == protocol::TextAlignment::Center ? 0.5f * w : w);
-            start = " text-anchor=\"start\"";
-        }
-        content += fmt::format("<tspan x=\"{}\" y=\"{}\"{}>{}</tspan>", n(left), baseline(k), start, xml_escape(shown));
+        content += fmt::format("<tspan x=\"{}\" y=\"{}\">{}</tspan>", n(t.x), baseline(k), xml_escape(shown));
     }
 
     // What SVG text cannot show, in an element of our own beside the text;

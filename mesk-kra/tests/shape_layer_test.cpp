@@ -273,8 +273,8 @@ TEST(KraShapeLayer, TextComesBackWithItsLinesOrientationAndEffects) {
 }
 
 // What Krita is given to draw: one tspan per line on the baselines the editor
-// draws (the second 23 px below the first), a centred block's lines starting
-// at its left edge as the editor draws them, vertical text and rotation
+// draws (the second 23 px below the first), each line of a centred text
+// centred on the anchor as the editor draws them, vertical text and rotation
 // effects as the turn the editor draws, and spaces SVG would drop kept.
 TEST(KraShapeLayer, TextSvgDrawsTheLinesAndTurnTheEditorDraws) {
     layer_data::Text t;
@@ -288,8 +288,8 @@ TEST(KraShapeLayer, TextSvgDrawsTheLinesAndTurnTheEditorDraws) {
     t.unrotated_w = 60.0f;
     std::string svg = mesk::kra::kra_export::text_layer_svg(t, 200, 100, 72.0f, {15.0f, 23.0f});
     EXPECT_NE(svg.find(R"(x="100" y="25" font-family="default" font-size="20" fill="#000000" text-anchor="middle">)"
-                       R"(<tspan x="70" y="25" text-anchor="start">ab</tspan>)"
-                       "<tspan x=\"70\" y=\"48\" text-anchor=\"start\">\u00a0c</tspan></text>"),
+                       R"(<tspan x="100" y="25">ab</tspan>)"
+                       "<tspan x=\"100\" y=\"48\">\u00a0c</tspan></text>"),
               std::string::npos)
         << svg;
     t.text = "up";

@@ -218,11 +218,25 @@ int justification(protocol::TextAlignment alignment) {
     }
 }
 
+// A text as the type tool keeps it: every line ends in a carriage return,
+// which is how PSD writers break lines (a line feed, alone or after a return,
+// becomes one).
+std::string type_tool_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\n' ? '\r' : text[i];
+    }
+    return out;
+}
+
 // The engine data of a text: the text and one run of it in the layer's font,
-// size and colour (alpha first), and one paragraph with its justification,
-// the form in which readers find a text's styles.
+// size and colour (alpha first), one paragraph for each line with its
+// justification, and the writing direction, the form in which readers find a
+// text's styles and its orientation.
 Bytes engine_data(const protocol::layer_data::Text& t) {
-    const std::u16string text = to_utf16(t.text) + u"\r";
+    const std::u16string text = to_utf16(type_tool_text(t.text)) + u"\r";
     const auto unit = [](std::uint8_t v) { return fmt::format("{:.5f}", v / 255.0); };
     Bytes out;
     put_chars(out, "\n\n<<\n\t/EngineDict\n\t<<\n\t\t/Editor\n\t\t<<\n\t\t\t/Text ");
@@ -233,34 +247,66 @@ Bytes engine_data(const protocol::layer_data::Text& t) {
                                "\t\t\t\t\t\t\t/Type 1\n\t\t\t\t\t\t\t/Values [ {} {} {} {} ]\n"
                                "\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
                                "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n"
-                               "\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n"
-                               "\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0\n\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n"
-                               "\t\t\t\t\t\t/Justification {}\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>\n\t\t\t]\n"
-                               "\t\t\t/RunLengthArray [ {} ]\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
-                               "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
+                               "\t\t/ParagraphRun\n\t\t<<\n\t\t\t/RunArray [",
                                std::isfinite(t.size) && t.size > 0.0f ? static_cast<double>(t.size) : 12.0,
-                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size(),
-                               justification(t.alignment), text.size()));
+                               unit(t.color[3]), unit(t.color[0]), unit(t.color[1]), unit(t.color[2]), text.size()));
+    // Each line is a paragraph of its own, its return included.
+    std::string lengths;
+    for (std::size_t start = 0, i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') continue;
+        put_chars(out, fmt::format("\n\t\t\t<<\n\t\t\t\t/ParagraphSheet\n\t\t\t\t<<\n\t\t\t\t\t/DefaultStyleSheet 0\n"
+                                   "\t\t\t\t\t/Properties\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Justification {}\n"
+                                   "\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t>>",
+                                   justification(t.alignment)));
+        lengths += fmt::format(" {}", i + 1 - start);
+        start = i + 1;
+    }
+    // Vertical text runs down the page in columns laid from right to left.
+    const int direction = t.orientation == protocol::TextOrientation::Vertical ? 2 : 0;
+    const int procession = direction == 2 ? 1 : 0;
+    put_chars(out, fmt::format("\n\t\t\t]\n\t\t\t/RunLengthArray [{} ]\n\t\t>>\n"
+                               "\t\t/Rendered\n\t\t<<\n\t\t\t/Version 1\n\t\t\t/Shapes\n\t\t\t<<\n"
+                               "\t\t\t\t/WritingDirection {}\n\t\t\t\t/Children [\n\t\t\t\t<<\n"
+                               "\t\t\t\t\t/ShapeType 0\n\t\t\t\t\t/Procession {}\n"
+                               "\t\t\t\t\t/Lines\n\t\t\t\t\t<<\n\t\t\t\t\t\t/WritingDirection {}\n"
+                               "\t\t\t\t\t\t/Children [ ]\n\t\t\t\t\t>>\n"
+                               "\t\t\t\t\t/Cookie\n\t\t\t\t\t<<\n\t\t\t\t\t\t/Photoshop\n\t\t\t\t\t\t<<\n"
+                               "\t\t\t\t\t\t\t/ShapeType 0\n\t\t\t\t\t\t\t/PointBase [ 0.0 0.0 ]\n"
+                               "\t\t\t\t\t\t\t/Base\n\t\t\t\t\t\t\t<<\n\t\t\t\t\t\t\t\t/ShapeType 0\n"
+                               "\t\t\t\t\t\t\t\t/TransformPoint0 [ 1.0 0.0 ]\n"
+                               "\t\t\t\t\t\t\t\t/TransformPoint1 [ 0.0 1.0 ]\n"
+                               "\t\t\t\t\t\t\t\t/TransformPoint2 [ 0.0 0.0 ]\n"
+                               "\t\t\t\t\t\t\t>>\n\t\t\t\t\t\t>>\n\t\t\t\t\t>>\n\t\t\t\t>>\n\t\t\t\t]\n"
+                               "\t\t\t>>\n\t\t>>\n\t>>\n\t/ResourceDict\n\t<<\n"
+                               "\t\t/FontSet [\n\t\t<<\n\t\t\t/Name ",
+                               lengths, direction, procession, direction));
     engine_string(out, to_utf16(t.font.empty() ? std::string("Arial") : t.font));
     put_chars(out, "\n\t\t\t/Script 0\n\t\t\t/FontType 1\n\t\t\t/Synthetic 0\n\t\t>>\n\t\t]\n\t>>\n>>");
     return out;
 }
 
 // The type tool block: transform, then the text in a "TxLr" descriptor with
-// its engine data (font, size, colour and alignment), and an empty warp, the
-// structure other readers expect. The transform places the text by its first
-// baseline, as PSD writers do: the text's top moved down its own (turned)
-// vertical by the font's `ascent`, in doubles, so that a reader taking the
-// same ascent away gets the top back exactly.
-Bytes text_block(const protocol::layer_data::Text& t, float ascent) {
+// its engine data (font, size, colour, alignment and orientation), and an
+// empty warp, the structure other readers expect. The transform places the
+// text as PSD writers do: a horizontal text by its first baseline, the
+// text's top moved down its own (turned) vertical by the font's ascent; a
+// vertical text by the centre line of its first column, half a line from the
+// column's edge at the anchor. In doubles, so that a reader taking the same
+// distance back gets the anchor back exactly.
+Bytes text_block(const protocol::layer_data::Text& t, const protocol::TextMetrics& metrics) {
     Bytes out;
     out.reserve(256 + t.text.size() * 2);
     put_u16(out, 1);
     const double a = static_cast<double>(t.angle) * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
-    const double down = std::isfinite(ascent) && std::isfinite(a) ? static_cast<double>(ascent) : 0.0;
-    const double tx = down != 0.0 ? static_cast<double>(t.x) - s * down : static_cast<double>(t.x);
-    const double ty = down != 0.0 ? static_cast<double>(t.y) + c * down : static_cast<double>(t.y);
+    const bool vertical = t.orientation == protocol::TextOrientation::Vertical;
+    const float along = vertical ? 0.5f * metrics.line_height : metrics.ascent;
+    const double d = std::isfinite(along) && std::isfinite(a) ? static_cast<double>(along) : 0.0;
+    // Lines step down the text's own vertical; vertical text's columns step
+    // leftwards, against its own horizontal.
+    const double dx = vertical ? -c * d : -s * d, dy = vertical ? -s * d : c * d;
+    const double tx = d != 0.0 ? static_cast<double>(t.x) + dx : static_cast<double>(t.x);
+    const double ty = d != 0.0 ? static_cast<double>(t.y) + dy : static_cast<double>(t.y);
     for (double v : {c, s, -s, c, tx, ty}) put_f64(out, v);
     const auto enum_item = [&](std::string_view key, std::string_view type, std::string_view value) {
         write_id(out, key);
@@ -271,9 +317,9 @@ Bytes text_block(const protocol::layer_data::Text& t, float ascent) {
     write_descriptor_header(out, "TxLr", 5);
     write_id(out, "Txt ");
     put_chars(out, "TEXT");
-    write_unicode_string(out, t.text);
+    write_unicode_string(out, type_tool_text(t.text));
     enum_item("textGridding", "textGridding", "None");
-    enum_item("Ornt", "Ornt", "Hrzn");
+    enum_item("Ornt", "Ornt", t.orientation == protocol::TextOrientation::Vertical ? "Vrtc" : "Hrzn");
     enum_item("AntA", "Annt", "AnCr");
     const Bytes engine = engine_data(t);
     write_id(out, "EngineData");
@@ -344,12 +390,12 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
     put_u16(out, static_cast<std::uint16_t>(records.size()));
     // A record's source is the first document layer with its id.
     std::unordered_map<std::uint64_t, const Layer*> sources;
-    std::unordered_map<std::uint64_t, float> ascents;
+    std::unordered_map<std::uint64_t, protocol::TextMetrics> metrics;
     sources.reserve(document_layers.size());
     for (std::size_t i = 0; i < document_layers.size(); ++i) {
         const Layer& l = document_layers[i];
         sources.emplace(l.id, &l);
-        if (i < text_metrics.size()) ascents.emplace(l.id, text_metrics[i].ascent);
+        if (i < text_metrics.size()) metrics.emplace(l.id, text_metrics[i]);
     }
 
     // The pixel work of every record first, side by side: the opaque bounds
@@ -460,8 +506,8 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
                 write_tagged_block(extra, "CgEd", brightness_contrast_settings(*bc));
         if (l.layer_type == LayerType::Text)
             if (const auto* t = l.data.text()) {
-                const auto ascent = ascents.find(l.id);
-                write_tagged_block(extra, "TySh", text_block(*t, ascent != ascents.end() ? ascent->second : 0.0f));
+                const auto m = metrics.find(l.id);
+                write_tagged_block(extra, "TySh", text_block(*t, m != metrics.end() ? m->second : protocol::TextMetrics{}));
             }
         if (src.heightmap || src.wetness_map) {
             auto block = painting_block(src);

@@ -400,16 +400,21 @@ std::expected<PsdImport, std::string> import_bytes(std::span<const std::uint8_t>
             if (rec.is_text) {
                 l.layer_type = LayerType::Text;
                 if (rec.text) l.data = *rec.text;
-                if (auto* t = l.data.text(); t && limits.text_ascent) {
+                if (auto* t = l.data.text(); t && limits.text_metrics) {
                     // From the baseline back up the text's own (turned)
-                    // vertical to its top, in doubles, so the top our writer
-                    // moved down comes back exactly.
+                    // vertical to its top, or from a vertical text's first
+                    // column's centre line rightwards to its edge, in
+                    // doubles, so the anchor our writer moved comes back
+                    // exactly.
                     const auto& m = rec.text_transform;
-                    const double up = static_cast<double>(limits.text_ascent(t->font, t->size));
+                    const protocol::TextMetrics metrics = limits.text_metrics(t->font, t->size);
+                    const bool vertical = t->orientation == protocol::TextOrientation::Vertical;
+                    const double d = static_cast<double>(vertical ? 0.5f * metrics.line_height : metrics.ascent);
                     const double norm = std::hypot(m[0], m[1]);
                     const double c = norm > 0.0 ? m[0] / norm : 1.0, s = norm > 0.0 ? m[1] / norm : 0.0;
-                    const double x = m[4] + s * up, y = m[5] - c * up;
-                    if (up != 0.0 && std::isfinite(x) && std::isfinite(y)) {
+                    const double x = vertical ? m[4] + c * d : m[4] + s * d;
+                    const double y = vertical ? m[5] + s * d : m[5] - c * d;
+                    if (d != 0.0 && std::isfinite(x) && std::isfinite(y)) {
                         t->x = static_cast<float>(x);
                         t->y = static_cast<float>(y);
                     }

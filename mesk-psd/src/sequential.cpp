@@ -152,8 +152,37 @@ void read_engine_styles(std::string_view e, double scale, protocol::layer_data::
     if (auto font = engine_string(e, open); font && !font->empty()) t.font = std::move(*font);
 }
 
-// The type tool data's transform, first "Txt " / "TEXT" string and the
-// styles of its engine data.
+// Line breaks as the editor keeps them: PSD writers end each line with a
+// carriage return (and a line within a paragraph with an end-of-text
+// character); a return before a line feed, or a feed alone, is one break.
+std::string editor_line_breaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\r' || text[i] == '\x03' ? '\n' : text[i];
+    }
+    return out;
+}
+
+// Whether the text runs down the page: the descriptor's orientation item,
+// else the writing direction of its engine data's rendered shapes.
+bool vertical_text(std::span<const std::uint8_t> body, std::string_view engine) {
+    static constexpr char kItem[] = "Orntenum\0\0\0\0Ornt\0\0\0\0";
+    const std::string_view all(reinterpret_cast<const char*>(body.data()), body.size());
+    const std::string_view item(kItem, sizeof kItem - 1);
+    if (const auto at = all.find(item); at != std::string_view::npos && at + item.size() + 4 <= all.size())
+        return all.substr(at + item.size(), 4) == "Vrtc";
+    const auto shapes = engine.find("/Shapes", engine.find("/Rendered"));
+    if (shapes == std::string_view::npos) return false;
+    const auto key = engine.find("/WritingDirection", shapes);
+    if (key == std::string_view::npos) return false;
+    const auto v = engine_number(engine, key + 17);
+    return v && *v == 2.0;
+}
+
+// The type tool data's transform, first "Txt " / "TEXT" string, its
+// orientation and the styles of its engine data.
 void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) {
     const std::size_t n = body.size();
     if (n < 50 || be16(body.data()) != 1) return;
@@ -192,7 +221,7 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
     std::string content = found ? *found : std::string();
     if (content.empty()) content = layer.name;
     protocol::layer_data::Text t;
-    t.text = std::move(content);
+    t.text = editor_line_breaks(content);
     t.font = "Arial";
     t.size = 24.0f;
     t.color = protocol::Color{0, 0, 0, 255};
@@ -201,7 +230,9 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
     t.angle = angle;
     // Sizes are in the text's own units, which its transform scales.
     const double scale = std::sqrt(std::abs(xx * yy - xy * yx));
-    read_engine_styles(engine_data(body), std::isfinite(scale) && scale > 0.0 ? scale : 1.0, t);
+    const std::string_view engine = engine_data(body);
+    if (vertical_text(body, engine)) t.orientation = protocol::TextOrientation::Vertical;
+    read_engine_styles(engine, std::isfinite(scale) && scale > 0.0 ? scale : 1.0, t);
     layer.text = protocol::LayerData(std::move(t));
 }
 

@@ -479,6 +479,7 @@ from psd_tools import PSDImage
 for f in os.environ["MESK_PEER_FILES"].split("\n"):
     for layer in PSDImage.open(f).descendants():
         out = [type(layer).__name__, layer.name]
+        later = []
         if out[0] == "BrightnessContrast":
             out += [str(layer.brightness), str(layer.contrast), str(layer.use_legacy)]
         if out[0] == "TypeLayer":
@@ -489,6 +490,14 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
             para = layer.engine_dict.get("ParagraphRun", {}).get("RunArray", [{}])[0]
             justification = para.get("ParagraphSheet", {}).get("Properties", {}).get("Justification", 0)
             out += ["at", "%.9g,%.9g" % tuple(layer.transform[4:6]), "justification", str(int(justification))]
+        if out[0] == "TypeLayer":
+            shapes = layer.engine_dict.get("Rendered", {}).get("Shapes", {})
+            runs = layer.engine_dict.get("ParagraphRun", {}).get("RunLengthArray", [])
+            extra = ["text", repr(layer.text), "engine", repr(layer.engine_dict["Editor"]["Text"].value)]
+            extra += ["orientation", layer._data.text_data.get(b"Ornt").enum.decode()]
+            extra += ["writing", str(int(shapes.get("WritingDirection", -1)))]
+            extra += ["paragraphs", ",".join(str(int(n)) for n in runs)]
+            later.append(" ".join(extra))
         if out[0] == "Curves":
             out += ["version", str(layer.data.version), "mask", str(layer.data.count_map)]
             out += [str(e.channel_id) + ":" + ",".join("%d/%d" % tuple(p) for p in e.points) for e in layer.extra]
@@ -496,7 +505,7 @@ for f in os.environ["MESK_PEER_FILES"].split("\n"):
             if type(e).__name__ == "GradientOverlay":
                 a = e.value.get(b"Angl")
                 out += ["GradientOverlay", type(a).__name__, str(float(a))]
-        print(" ".join(out))
+        print("\n".join([" ".join(out)] + later))
 ' 2>&1)";
     std::string said;
     if (FILE* p = ::popen(kScript, "r")) {
@@ -670,7 +679,9 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
                                         document::ColorMode::Rgb, {}, 72.0f, metrics);
         ASSERT_TRUE(psd) << psd.error();
         ImportLimits limits;
-        limits.text_ascent = ascent;
+        limits.text_metrics = [&](std::string_view font, float size) {
+            return protocol::TextMetrics{ascent(font, size), 23.0f};
+        };
         auto again = import_psd(*psd, limits);
         ASSERT_TRUE(again) << again.error();
         const auto* back = again->layers.at(0).data.text();
@@ -689,6 +700,93 @@ TEST(PsdFiles, TextIsPlacedByItsBaselineAndAlignedOnItForPsdToolsAndComesBackByI
     const auto said = psd_tools_said(psds);
     if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
     for (const auto& c : cases) EXPECT_NE(said->find(c.said), std::string::npos) << c.said << *said;
+}
+
+// The UTF-16 units of the type tool's "Txt " string in a PSD file, with
+// where they start; empty when there is none.
+std::pair<std::u16string, std::size_t> type_tool_string(std::span<const std::uint8_t> file) {
+    const std::string_view tag = "Txt TEXT";
+    const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+    if (file.end() - at < 12) return {};
+    const std::size_t count = std::size_t{at[8]} << 24 | std::size_t{at[9]} << 16 | std::size_t{at[10]} << 8 | at[11];
+    const auto start = static_cast<std::size_t>(at - file.begin()) + 12;
+    if (file.size() < start + 2 * count) return {};
+    std::u16string units;
+    for (std::size_t k = 0; k < count; ++k)
+        units += static_cast<char16_t>(file[start + 2 * k] << 8 | file[start + 2 * k + 1]);
+    return {units, start};
+}
+
+// Lines and orientation as PSD writers write them: every line ends in a
+// carriage return, in the text and in its engine data (one paragraph per
+// line), and vertical text is marked vertical in the descriptor and in the
+// engine data, placed by its first column's centre line. We wrote line
+// feeds and every text horizontal. Our reader takes returns and line feeds
+// (our older files) as breaks and brings vertical text back vertical.
+TEST(PsdFiles, TextLinesEndInReturnsAndVerticalTextIsWrittenVertical) {
+    using protocol::TextOrientation;
+    const auto metrics = [](std::string_view, float size) { return protocol::TextMetrics{0.75f * size, 1.25f * size}; };
+    const struct {
+        const char* text;
+        const char16_t* written;
+        TextOrientation orientation;
+        float angle;
+        const char* said;
+    } cases[] = {
+        {"one\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f,
+         "text 'one\\rtwo' engine 'one\\rtwo\\r' orientation Hrzn writing 0 paragraphs 4,4\n"},
+        {"one\r\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f, nullptr},
+        // A vertical text's first column is 25 px wide: its centre line
+        // lies 12.5 px left of the anchor.
+        {"up\n\ndown", u"up\r\rdown", TextOrientation::Vertical, 0.0f,
+         "at 87.5,10 justification 0\ntext 'up\\r\\rdown' engine 'up\\r\\rdown\\r' orientation Vrtc writing 2 "
+         "paragraphs 3,1,5\n"},
+        {"tilt", u"tilt", TextOrientation::Vertical, 90.0f, "at 100,-2.5 justification 0\n"},
+    };
+    std::vector<std::pair<std::string, PixelBytes>> psds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        protocol::layer_data::Text t;
+        t.text = c.text;
+        t.font = "DejaVu Sans";
+        t.size = 20.0f;
+        t.color = {0, 0, 0, 255};
+        t.x = 100.0f;
+        t.y = 10.0f;
+        t.angle = c.angle;
+        t.orientation = c.orientation;
+        const std::vector<Layer> doc{text_layer("T", t)};
+        const std::vector<protocol::TextMetrics> written_metrics{metrics(t.font, t.size)};
+        auto psd = psd_saver::build_psd(doc, 16, 8, composite::composite_layers_parallel(doc, 16, 8),
+                                        document::ColorMode::Rgb, {}, 72.0f, written_metrics);
+        ASSERT_TRUE(psd) << psd.error();
+        EXPECT_EQ(type_tool_string(*psd).first, c.written);
+        ImportLimits limits;
+        limits.text_metrics = metrics;
+        auto again = import_psd(*psd, limits);
+        ASSERT_TRUE(again) << again.error();
+        const auto* back = again->layers.at(0).data.text();
+        ASSERT_TRUE(back);
+        std::string lines = c.text;
+        if (const auto crlf = lines.find("\r\n"); crlf != std::string::npos) lines.erase(crlf, 1);
+        EXPECT_EQ(back->text, lines);
+        EXPECT_EQ(back->orientation, c.orientation);
+        EXPECT_FLOAT_EQ(back->x, t.x);
+        EXPECT_FLOAT_EQ(back->y, t.y);
+        // Line feeds, as our earlier files hold them, are breaks too.
+        auto feeds = *psd;
+        const auto [units, start] = type_tool_string(feeds);
+        for (std::size_t k = 0; k < units.size(); ++k)
+            if (units[k] == u'\r') feeds[start + 2 * k + 1] = '\n';
+        auto fed = import_psd(feeds, limits);
+        ASSERT_TRUE(fed) << fed.error();
+        EXPECT_EQ(fed->layers.at(0).data.text()->text, lines);
+        if (c.said) psds.emplace_back("lines" + std::to_string(psds.size()) + ".psd", std::move(*psd));
+    }
+    const auto said = psd_tools_said(psds);
+    if (!said) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    for (const auto& c : cases)
+        if (c.said) EXPECT_NE(said->find(c.said), std::string::npos) << c.said << *said;
 }
 
 TEST(PsdFiles, KritaOpensOurCurvesLayersWhoseChannelsDiffer) {

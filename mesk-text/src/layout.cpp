@@ -64,12 +64,13 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
     out.glyphs.reserve(text.size());
     float pen_x = 0.0f;
     float line_top = 0.0f;
+    std::uint32_t line = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         const std::uint32_t index = FT_Get_Char_Index(face, c);
         // Control characters and line breaks take no space and draw nothing.
         if (is_control(c) || is_break(c)) {
-            out.glyphs.push_back({index, pen_x, line_top + ascent, 0, 0, true});
+            out.glyphs.push_back({index, pen_x, line_top + ascent, 0, 0, true, line, pen_x});
         } else {
             auto it = metrics.find(index);
             if (it == metrics.end()) {
@@ -85,7 +86,8 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
             }
             const Metrics& m = it->second;
             out.glyphs.push_back({index, pen_x + static_cast<float>(m.left),
-                                  line_top + ascent - static_cast<float>(m.top), m.width, m.height, false});
+                                  line_top + ascent - static_cast<float>(m.top), m.width, m.height, false, line,
+                                  pen_x + m.advance});
             pen_x += m.advance;
         }
         if (is_break(c)) {
@@ -94,6 +96,7 @@ Layout layout_text(const Font& font, std::u32string_view text, float pixel_size)
             if (!(c == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A)) {
                 pen_x = 0.0f;
                 line_top += line_height;
+                ++line;
             }
         }
     }

@@ -25,6 +25,8 @@ struct PositionedGlyph {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool control = false;     // a control character or line break: no size, no advance, not drawn
+    std::uint32_t line = 0;   // the line it belongs to; a break belongs to the line it ends
+    float pen_after = 0.0f;   // where the pen stands after it on its line
 };
 
 struct Layout {

@@ -100,11 +100,35 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
     const std::u32string chars = mesk::text::to_utf32(p.text);
     const Layout layout = layout_text(*resolved->font, chars, size);
 
+    // Where a glyph's ink ends on the right, styling included.
+    const auto right_of = [&](const PositionedGlyph& g) {
+        return g.x + static_cast<float>(g.width) + static_cast<float>(spread) +
+               (shear ? 0.2f * static_cast<float>(g.height) : 0.0f);
+    };
     float w = 0.0f, h = 0.0f;
     for (const auto& g : layout.glyphs) {
-        const float gw = static_cast<float>(g.width), gh = static_cast<float>(g.height);
-        w = std::max(w, g.x + gw + static_cast<float>(spread) + (shear ? 0.2f * gh : 0.0f));
-        h = std::max(h, g.y + gh);
+        w = std::max(w, right_of(g));
+        h = std::max(h, g.y + static_cast<float>(g.height));
+    }
+    // Each line is aligned on its own inside the block: a centred line on the
+    // widest line's centre, a right-aligned one on its end. Lines are
+    // measured by their letters' advances, as editors measure them, so spaces
+    // after the last letter do not move a line; no line's ink leaves the block.
+    std::vector<float> line_shift;
+    if (p.alignment == TextAlignment::Center || p.alignment == TextAlignment::Right) {
+        std::vector<std::pair<float, float>> lines;  // advance and ink of each line
+        for (const auto& g : layout.glyphs) {
+            if (g.control || g.width == 0 || g.height == 0) continue;
+            if (g.line >= lines.size()) lines.resize(std::size_t{g.line} + 1, {0.0f, 0.0f});
+            lines[g.line].first = std::max(lines[g.line].first, g.pen_after);
+            lines[g.line].second = std::max(lines[g.line].second, right_of(g));
+        }
+        float widest = 0.0f;
+        for (const auto& l : lines) widest = std::max(widest, l.first);
+        const float part = p.alignment == TextAlignment::Center ? 0.5f : 1.0f;
+        line_shift.reserve(lines.size());
+        for (const auto& [advance, ink] : lines)
+            line_shift.push_back(std::clamp((widest - advance) * part, 0.0f, std::max(w - ink, 0.0f)));
     }
 
     float degrees = p.angle;
@@ -141,6 +165,7 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
         const auto it = layout.bitmaps.find(g.glyph);
         if (it == layout.bitmaps.end()) continue;
         const GlyphBitmap& bm = it->second;
+        const float x = g.x + (g.line < line_shift.size() ? line_shift[g.line] : 0.0f);
         for (std::uint32_t r = 0; r < bm.height; ++r) {
             const float row_f = static_cast<float>(r) + g.y;
             const std::uint64_t row = row_f > 0.0f ? static_cast<std::uint64_t>(row_f) : 0;
@@ -150,7 +175,7 @@ std::expected<RenderedText, std::string> render_text(const FontCache& fonts, con
                 const std::uint8_t v = bm.coverage[static_cast<std::size_t>(r) * bm.width + k];
                 if (v == 0) continue;
                 for (std::uint32_t j = 0; j <= spread; ++j) {
-                    const float col_f = static_cast<float>(j + k) + g.x + slant;
+                    const float col_f = static_cast<float>(j + k) + x + slant;
                     const std::uint64_t col = col_f > 0.0f ? static_cast<std::uint64_t>(col_f) : 0;
                     if (col >= cov_w) continue;
                     std::uint8_t& dst = coverage[row * cov_w + col];

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "text_fixture.hpp"
 
@@ -152,6 +156,68 @@ TEST(RenderText, AlignmentOffsets) {
     const auto justify = render(fonts, p);
     EXPECT_EQ(justify.pixels, left.pixels);
     EXPECT_EQ(justify.offset_x, left.offset_x);
+}
+
+// The first and last inked columns of rows [y0, y1) of a render; -1 when
+// those rows hold no ink.
+std::pair<int, int> ink_columns(const RenderedText& r, std::uint32_t y0, std::uint32_t y1) {
+    int left = -1, right = -1;
+    for (std::uint32_t y = y0; y < y1 && y < r.height; ++y)
+        for (std::uint32_t x = 0; x < r.width; ++x)
+            if (r.pixels[(static_cast<std::size_t>(y) * r.width + x) * 4 + 3] > 127) {
+                if (left < 0 || static_cast<int>(x) < left) left = static_cast<int>(x);
+                right = std::max(right, static_cast<int>(x));
+            }
+    return {left, right};
+}
+
+// Every line of a centred or right-aligned text is aligned on its own, as in
+// every editor: a short line under a long one is centred under it or ends
+// where it ends. All lines started at the block's left edge. The block
+// itself keeps its size and its place on the anchor.
+TEST(RenderText, EachLineIsAlignedOnItsOwn) {
+    const auto fonts = FontCache::with_default();
+    const float line = text_metrics(fonts, "default", 40.0f).line_height;
+    ASSERT_GT(line, 0.0f);
+    const auto first_line = static_cast<std::uint32_t>(line);
+    const struct {
+        TextAlignment alignment;
+        float block_offset;  // the anchor inside the block, as a part of its width
+    } cases[] = {{TextAlignment::Left, 0.0f},
+                 {TextAlignment::Center, 0.5f},
+                 {TextAlignment::Right, 1.0f},
+                 {TextAlignment::Justify, 0.0f}};
+    for (const std::string text : {"WWWWW\nIl", "Il\nWWWWW", "WWWWW\r\nIl", "WWWWW\n\nIl  "}) {
+        auto p = params(text);
+        const auto left = render(fonts, p);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << text << " alignment " << static_cast<int>(c.alignment));
+            p.alignment = c.alignment;
+            const auto r = render(fonts, p);
+            EXPECT_EQ(r.width, left.width);
+            EXPECT_EQ(r.unrotated_w, left.unrotated_w);
+            EXPECT_NEAR(r.offset_x, c.block_offset * r.unrotated_w, 1e-3f);
+            const auto [l1, r1] = ink_columns(r, 0, first_line);
+            const auto [l2, r2] = ink_columns(r, first_line, r.height);
+            ASSERT_GE(l1, 0);
+            ASSERT_GE(l2, 0);
+            const bool short_first = r1 - l1 < r2 - l2;
+            EXPECT_GT(std::abs((r1 - l1) - (r2 - l2)), 30);
+            // Lines are measured by their letters' advances: the ink differs
+            // by the letters' side bearings, a few pixels.
+            switch (c.alignment) {
+                case TextAlignment::Center: EXPECT_NEAR(l1 + r1, l2 + r2, 3); break;
+                case TextAlignment::Right: EXPECT_NEAR(r1, r2, 3); break;
+                default:
+                    // The short line starts where the long one does.
+                    EXPECT_NEAR(l1, l2, 3);
+                    EXPECT_EQ(r.pixels, left.pixels);
+            }
+            // The long line spans the block.
+            EXPECT_LE(short_first ? l2 : l1, 3);
+            EXPECT_GE(short_first ? r2 : r1, static_cast<int>(r.width) - 3);
+        }
+    }
 }
 
 TEST(RenderText, OrientationAndRotationEffects) {

@@ -15,6 +15,7 @@
 #include "mesk/document/color_mode.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/pattern.hpp"
+#include "mesk/protocol/text_metrics.hpp"
 #include "mesk/support/memory.hpp"
 
 namespace mesk::psd {
@@ -34,11 +35,13 @@ struct ImportLimits {
     // whatever the file declares.
     std::uint64_t max_total_bytes = memory::picture_budget_bytes();
     std::uint64_t max_file_bytes = 3ULL << 30;
-    // Not a limit but how text layers are read: PSD places a text by its
-    // first baseline; with the distance from a text's top to that baseline
-    // in a font at a size, a text is placed by its top as the editor draws
-    // it. Without it the text's y is the baseline as written.
-    std::function<float(std::string_view font, float size)> text_ascent;
+    // Not a limit but how text layers are read: PSD places a horizontal text
+    // by its first baseline and a vertical one by the centre line of its
+    // first column; with the distances from a text's top to its first
+    // baseline and from one line to the next in a font at a size, a text is
+    // placed by its top as the editor draws it. Without them the text's
+    // place is the point as written.
+    std::function<protocol::TextMetrics(std::string_view font, float size)> text_metrics;
 };
 
 std::expected<PsdImport, std::string> import_psd(std::span<const std::uint8_t> data, const ImportLimits& limits = {});
