@@ -556,7 +556,9 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         write_tagged_block(extra, "lclr", zero8);
         write_tagged_block(extra, "shmd", build_shmd_content(l));
         write_tagged_block(extra, "fxrp", zero16);
-        const std::uint8_t lyvr[4] = {0, 0, 0, 1};
+        // The layer's version: readers take anything under 70 for a damaged
+        // record and warn about every layer.
+        const std::uint8_t lyvr[4] = {0, 0, 0, 70};
         write_tagged_block(extra, "lyvr", lyvr);
 
         put_i32(out, rect.top);

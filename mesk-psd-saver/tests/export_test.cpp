@@ -594,8 +594,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // no texture pattern; text layers carry their styles in engine data;
     // mask records take their 20-byte form; a text colour keeps its alpha;
     // a text's paragraph carries its justification; a text's engine data
-    // carries its writing direction.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{15253408104521075636ULL, 4808212241283177752ULL}));
+    // carries its writing direction; every layer's version is 70, the least
+    // readers take without a warning.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{0ULL, 0ULL}));
 }
 
 }  // namespace

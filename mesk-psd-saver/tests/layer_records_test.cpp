@@ -270,6 +270,8 @@ TEST(LayerRecords, TextEffectsFillOpacityAndPaintingData) {
     for (const auto& [k, v] : recs[2].blocks) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"iOpa", "luni", "lyid", "clbl", "infx", "knko", "lspf", "lclr", "shmd",
                                               "fxrp", "lyvr"}));
+    // A layer version under 70 makes readers warn about every layer.
+    EXPECT_EQ(*recs[2].block("lyvr"), (V{0, 0, 0, 70}));
 }
 
 TEST(LayerRecords, TextPixelsSitAtTheirRenderOffsets) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -59,48 +60,68 @@ def main(args=None):
     doc.close()
 )";
 
+// Runs `program` in Krita's own home, one Krita at a time, under a display
+// of its own when there is none, with `env` set; what it printed.
+inline std::string run(const std::filesystem::path& home, const std::string& program,
+                       const std::vector<std::pair<std::string, std::string>>& env) {
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    ::setenv("MESK_KRITA_HOME", home.c_str(), 1);
+    const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 640x480x24' ";
+    const std::string command =
+        "flock -o \"$MESK_KRITA_HOME/.lock\" env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "
+        "HOME=\"$MESK_KRITA_HOME\" PYTHONPATH=\"$MESK_KRITA_HOME/mesk-scripts\" timeout 300 " + display + program;
+    std::string log;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) log += buf;
+        ::pclose(p);
+    }
+    for (const auto& [name, value] : env) ::unsetenv(name.c_str());
+    ::unsetenv("MESK_KRITA_HOME");
+    return log;
+}
+
 }  // namespace krita_detail
 
-inline std::optional<KritaRender> krita_render(const std::filesystem::path& file, KritaRoad road = KritaRoad::Export) {
+// Runs a Python script of our own in Krita (kritarunner calls its `main`),
+// with `env` set for it; what Krita printed, or nothing when Krita is not
+// installed. Scripts reach their files through the environment, never
+// their text.
+inline std::optional<std::string> krita_script(const std::string& module, const char* script,
+                                               const std::vector<std::pair<std::string, std::string>>& env) {
     if (!krita_installed()) return std::nullopt;
-    const auto out = file.parent_path() / (file.stem().string() + "-krita-" + std::to_string(::getpid()) + ".png");
-    std::filesystem::remove(out);
-    // The paths reach the command through the environment, never its text.
     // Krita keeps its settings and resource database in a home of its own
     // that outlives the test (it takes a while to fill on the first run), and
     // runs one at a time, since test programs run side by side; the lock is
     // not handed down to the display server, which may outlive Krita.
     const auto home = std::filesystem::temp_directory_path() / "mesk-krita-peer-home";
-    std::filesystem::create_directories(home);
     const auto scripts = home / "mesk-scripts";
-    if (road == KritaRoad::Scripted) {
-        std::filesystem::create_directories(scripts);
-        // Written whole under another name, then renamed, so a test program
-        // running beside this one never reads half a script.
-        const auto tmp = scripts / ("mesk_peer_export.py." + std::to_string(::getpid()));
-        if (FILE* f = std::fopen(tmp.c_str(), "w")) {
-            std::fputs(krita_detail::kExportScript, f);
-            std::fclose(f);
-            std::filesystem::rename(tmp, scripts / "mesk_peer_export.py");
-        }
+    std::filesystem::create_directories(scripts);
+    // Written whole under another name, then renamed, so a test program
+    // running beside this one never reads half a script.
+    const auto tmp = scripts / (module + ".py." + std::to_string(::getpid()));
+    if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+        std::fputs(script, f);
+        std::fclose(f);
+        std::filesystem::rename(tmp, scripts / (module + ".py"));
     }
-    ::setenv("MESK_KRITA_IN", file.c_str(), 1);
-    ::setenv("MESK_KRITA_OUT", out.c_str(), 1);
-    ::setenv("MESK_KRITA_HOME", home.c_str(), 1);
-    const std::string display = std::getenv("DISPLAY") ? "" : "xvfb-run -a -s '-screen 0 640x480x24' ";
-    const std::string run = road == KritaRoad::Export
-                                ? "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1"
-                                : "kritarunner -s mesk_peer_export -f main 2>&1";
-    const std::string command =
-        "flock -o \"$MESK_KRITA_HOME/.lock\" env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME "
-        "HOME=\"$MESK_KRITA_HOME\" PYTHONPATH=\"$MESK_KRITA_HOME/mesk-scripts\" timeout 300 " + display + run;
+    return krita_detail::run(home, "kritarunner -s " + module + " -f main 2>&1", env);
+}
+
+inline std::optional<KritaRender> krita_render(const std::filesystem::path& file, KritaRoad road = KritaRoad::Export) {
+    if (!krita_installed()) return std::nullopt;
+    const auto out = file.parent_path() / (file.stem().string() + "-krita-" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(out);
+    const std::vector<std::pair<std::string, std::string>> env{{"MESK_KRITA_IN", file.string()},
+                                                               {"MESK_KRITA_OUT", out.string()}};
     KritaRender r;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) r.log += buf;
-        ::pclose(p);
+    if (road == KritaRoad::Scripted) {
+        r.log = krita_script("mesk_peer_export", krita_detail::kExportScript, env).value_or("");
+    } else {
+        const auto home = std::filesystem::temp_directory_path() / "mesk-krita-peer-home";
+        std::filesystem::create_directories(home);
+        r.log = krita_detail::run(home, "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1", env);
     }
-    for (const char* name : {"MESK_KRITA_IN", "MESK_KRITA_OUT", "MESK_KRITA_HOME"}) ::unsetenv(name);
     if (auto png = files::read_file(out, 1 << 28))
         if (auto image = io::decode_picture(*png, io::ImageFormat::Png)) {
             r.width = image->width;
