@@ -108,6 +108,11 @@ void Engine::drop_below_cache() {
 }
 
 void Engine::tree_refresh(std::span<const std::uint64_t> old_ids) {
+    // A change of the stack that leaves the active layer without a mask
+    // (Flatten, Merge Down) ends mask editing: left on, the next fill or
+    // stroke would make a mask the layer never had.
+    const auto& doc = document;
+    if (doc.active_layer >= doc.layers.size() || !doc.layers[doc.active_layer].mask) editing_mask_ = false;
     reorder_tile_layers(old_ids);
     document.composite_dirty = true;
     whole_canvas_dirty();

@@ -369,6 +369,43 @@ TEST(LayerMasks, ANewLayerAfterAMaskEditTakesTheStrokeOnItsPixels) {
     EXPECT_TRUE(tab.engine.document.history.names().back().starts_with("Brush Stroke"));
 }
 
+// A step that leaves the active layer without a mask (Flatten, Merge Down of
+// a masked layer) ends mask editing: the next fill or stroke changes the
+// pixels, as on any layer without a mask, and its undo gives back exactly
+// the layer the step left, with no mask made for it.
+TEST(LayerMasks, AStepThatLeavesTheActiveLayerMasklessEndsMaskEditing) {
+    const std::pair<const char*, ui::Msg> steps[] = {{"Flatten", msg::FlattenImage{}}, {"Merge Down", msg::MergeDown{}}};
+    for (const auto& [what, step] : steps) {
+        for (const test::ToolKind tool : {test::ToolKind::FloodFill, test::ToolKind::Brush}) {
+            SCOPED_TRACE(std::string(what) + (tool == test::ToolKind::Brush ? ", stroke" : ", fill"));
+            App app = test::app_with_canvas(40, 30);
+            DocumentTab& tab = app.active_tab();
+            app.update(msg::AddLayer{});
+            const auto& doc = tab.engine.document;
+            app.update(msg::AddLayerMask{doc.layers.at(0).id});
+            app.update(msg::AddLayerMask{doc.layers.at(1).id});
+            ASSERT_TRUE(tab.engine.editing_mask());
+            app.update(step);
+            ASSERT_EQ(doc.layers.size(), 1u);
+            ASSERT_FALSE(doc.layers.at(0).mask);
+            EXPECT_FALSE(tab.engine.editing_mask());
+            const auto left = doc.layers.at(0).pixels;
+
+            app.update(msg::SelectTool{test::Tool{tool}});
+            test::press(app, 5, 5);
+            test::drag(app, 30, 20);
+            app.update(msg::CanvasReleased{});
+            while (tab.engine.has_finished_strokes()) app.update(msg::PollFinishedStrokes{});
+            EXPECT_FALSE(doc.layers.at(0).mask);
+            EXPECT_TRUE(doc.layers.at(0).pixels != left) << "the pixels were not changed";
+
+            app.update(msg::Undo{});
+            EXPECT_FALSE(doc.layers.at(0).mask) << "the undo left a mask the layer never had";
+            EXPECT_TRUE(doc.layers.at(0).pixels == left) << "the undo did not give back the pixels";
+        }
+    }
+}
+
 TEST(LayerMasks, RemovingAnotherLayersMaskMakesItActive) {
     App app = boot();
     DocumentTab& tab = app.active_tab();
