@@ -593,8 +593,9 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // its effects' blend modes as the ids other readers know; its bevel names
     // no texture pattern; text layers carry their styles in engine data;
     // mask records take their 20-byte form; a text colour keeps its alpha;
-    // a text's paragraph carries its justification.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{1386943666279999ULL, 9382433460914887707ULL}));
+    // a text's paragraph carries its justification; the merged picture
+    // shades its bevel against a flat surface.
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{15515798407389420000ULL, 9382433460914887707ULL}));
 }
 
 }  // namespace
