@@ -595,7 +595,8 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // mask records take their 20-byte form; a text colour keeps its alpha;
     // a text's paragraph carries its justification; a text's engine data
     // carries its writing direction; every layer's version is 70, the least
-    // readers take without a warning.
+    // readers take without a warning; the merged picture shades its bevel
+    // against a flat surface.
     EXPECT_EQ(got, (std::vector<std::uint64_t>{0ULL, 0ULL}));
 }
 
