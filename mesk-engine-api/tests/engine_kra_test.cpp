@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace mesk::engine_api {
@@ -208,32 +209,57 @@ Ink ink_in(const Bytes& rgba, std::uint32_t w, std::uint32_t y0, std::uint32_t y
     return ink;
 }
 
+// A white document holding the built-in font, for texts Krita draws.
+Engine white_text_document(std::uint32_t w, std::uint32_t h) {
+    install_vector_text_hooks();
+    Engine e = make_engine(w, h, false);
+    EXPECT_TRUE(e.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    return e;
+}
+
+// What Krita draws of `src` saved under `name`: RGBA as large as our
+// composite, or empty after a reported failure; `log` gets Krita's own words.
+Bytes krita_drawing(Engine& src, const std::string& name, std::string& log) {
+    const auto path = scratch_home() / name;
+    if (!src.export_kra(path)) {
+        ADD_FAILURE() << "no KRA file written";
+        return {};
+    }
+    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
+    if (!drawn) {
+        ADD_FAILURE() << "Krita drew nothing";
+        return {};
+    }
+    log = drawn->log;
+    const std::size_t expected = std::size_t{src.document.width} * src.document.height * 4;
+    if (drawn->rgba.size() != expected) {
+        ADD_FAILURE() << "Krita drew " << drawn->rgba.size() << " bytes, not " << expected << ": " << log;
+        return {};
+    }
+    return Bytes(drawn->rgba.begin(), drawn->rgba.end());
+}
+
 // Krita draws the text of our files where we draw it: on the same baseline,
 // and a centred text centred on its anchor. Krita drew it a line higher, and
 // started a centred text at its anchor. Krita draws with its own font, so the
 // width may differ; the baseline and the centre do not.
 TEST(EngineKra, KritaDrawsOurTextWhereWeDrawIt) {
     if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
-    install_vector_text_hooks();
     constexpr std::uint32_t W = 240, H = 120;
-    Engine src = make_engine(W, H, false);
-    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    Engine src = white_text_document(W, H);
     src.create_text_layer("HIH", text::kDefaultFontName, 32.0f, 10.0f, 8.0f, protocol::pack_color({0, 0, 0, 255}), 0.0f,
                           protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
     src.create_text_layer("HIH", text::kDefaultFontName, 32.0f, 160.0f, 62.0f, protocol::pack_color({0, 0, 0, 255}),
                           0.0f, protocol::TextAlignment::Center, protocol::TextOrientation::Horizontal, {});
     const Bytes ours = src.get_composite_pixels();
-    const auto path = scratch_home() / "text-for-krita.kra";
-    ASSERT_TRUE(src.export_kra(path));
-    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
-    ASSERT_TRUE(drawn);
-    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    std::string log;
+    const Bytes theirs = krita_drawing(src, "text-for-krita.kra", log);
+    ASSERT_EQ(theirs.size(), ours.size());
     for (const auto [y0, y1] : {std::pair{0u, 58u}, std::pair{58u, H}}) {
         SCOPED_TRACE(y0);
         const Ink a = ink_in(ours, W, y0, y1), b = ink_in(theirs, W, y0, y1);
         ASSERT_GE(a.right, 0);
-        ASSERT_GE(b.right, 0) << drawn->log;
+        ASSERT_GE(b.right, 0) << log;
         std::printf("ours x %d..%d bottom %d; Krita x %d..%d bottom %d\n", a.left, a.right, a.bottom, b.left, b.right,
                     b.bottom);
         EXPECT_NEAR(b.bottom, a.bottom, 2);
@@ -273,10 +299,8 @@ Box ink_box(const Bytes& rgba, std::uint32_t w, int x0, int y0, int x1, int y1) 
 // compared: baselines and starting edges.
 TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
     if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
-    install_vector_text_hooks();
     constexpr std::uint32_t W = 240, H = 160;
-    Engine src = make_engine(W, H, false);
-    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    Engine src = white_text_document(W, H);
     const auto black = protocol::pack_color({0, 0, 0, 255});
     using protocol::TextAlignment;
     using protocol::TextOrientation;
@@ -295,12 +319,9 @@ TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
                               TextOrientation::Horizontal, {protocol::text_effect::Rotation{180.0f}}),
         0u);
     const Bytes ours = src.get_composite_pixels();
-    const auto path = scratch_home() / "lines-for-krita.kra";
-    ASSERT_TRUE(src.export_kra(path));
-    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
-    ASSERT_TRUE(drawn);
-    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    std::string log;
+    const Bytes theirs = krita_drawing(src, "lines-for-krita.kra", log);
+    ASSERT_EQ(theirs.size(), ours.size());
     const auto both = [&](int x0, int y0, int x1, int y1) {
         const Box a = ink_box(ours, W, x0, y0, x1, y1), b = ink_box(theirs, W, x0, y0, x1, y1);
         std::printf("(%d,%d)-(%d,%d): ours %d,%d..%d,%d; Krita %d,%d..%d,%d\n", x0, y0, x1, y1, a.left, a.top, a.right,
@@ -341,10 +362,8 @@ TEST(EngineKra, KritaDrawsOurLinesVerticalTextAndTurnsWhereWeDrawThem) {
 // the centres and right edges are compared.
 TEST(EngineKra, KritaAlignsEachLineOfOurTextsAsWeDo) {
     if (!mesk::testing::krita_installed()) GTEST_SKIP() << "Krita is not installed: our files are not checked in it";
-    install_vector_text_hooks();
     constexpr std::uint32_t W = 240, H = 160;
-    Engine src = make_engine(W, H, false);
-    ASSERT_TRUE(src.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    Engine src = white_text_document(W, H);
     const auto black = protocol::pack_color({0, 0, 0, 255});
     const int line = static_cast<int>(src.text_metrics(text::kDefaultFontName, 24.0f).line_height);
     ASSERT_GT(line, 20);
@@ -355,17 +374,14 @@ TEST(EngineKra, KritaAlignsEachLineOfOurTextsAsWeDo) {
                                     protocol::TextAlignment::Right, protocol::TextOrientation::Horizontal, {}),
               0u);
     const Bytes ours = src.get_composite_pixels();
-    const auto path = scratch_home() / "aligned-lines-for-krita.kra";
-    ASSERT_TRUE(src.export_kra(path));
-    const auto drawn = mesk::testing::krita_render(path, mesk::testing::KritaRoad::Scripted);
-    ASSERT_TRUE(drawn);
-    ASSERT_EQ(drawn->rgba.size(), ours.size()) << drawn->log;
-    const Bytes theirs(drawn->rgba.begin(), drawn->rgba.end());
+    std::string log;
+    const Bytes theirs = krita_drawing(src, "aligned-lines-for-krita.kra", log);
+    ASSERT_EQ(theirs.size(), ours.size());
     const auto both = [&](int y0, int y1) {
         const Box a = ink_box(ours, W, 0, y0, W, y1), b = ink_box(theirs, W, 0, y0, W, y1);
         std::printf("rows %d..%d: ours %d..%d; Krita %d..%d\n", y0, y1, a.left, a.right, b.left, b.right);
         EXPECT_GE(a.right, 0);
-        EXPECT_GE(b.right, 0) << drawn->log;
+        EXPECT_GE(b.right, 0) << log;
         return std::pair{a, b};
     };
     for (const int top : {6, 6 + line}) {

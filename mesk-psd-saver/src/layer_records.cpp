@@ -507,7 +507,8 @@ std::expected<LayerInfo, std::string> write_layer_info(std::span<const ExportRec
         if (l.layer_type == LayerType::Text)
             if (const auto* t = l.data.text()) {
                 const auto m = metrics.find(l.id);
-                write_tagged_block(extra, "TySh", text_block(*t, m != metrics.end() ? m->second : protocol::TextMetrics{}));
+                write_tagged_block(extra, "TySh",
+                                   text_block(*t, m != metrics.end() ? m->second : protocol::TextMetrics{}));
             }
         if (src.heightmap || src.wetness_map) {
             auto block = painting_block(src);
