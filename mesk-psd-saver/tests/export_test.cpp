@@ -597,7 +597,7 @@ TEST(PsdPinnedBytes, FilesKeepTheirExactBytes) {
     // carries its writing direction; every layer's version is 70, the least
     // readers take without a warning; the merged picture shades its bevel
     // against a flat surface.
-    EXPECT_EQ(got, (std::vector<std::uint64_t>{0ULL, 0ULL}));
+    EXPECT_EQ(got, (std::vector<std::uint64_t>{18430112766406423675ULL, 8115949599076027169ULL}));
 }
 
 }  // namespace
