@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include "engine_fixture.hpp"
 #include "krita_peer.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/support/files.hpp"
-#include <fmt/format.h>
 
 namespace mesk::engine_api {
 namespace {
@@ -86,7 +86,8 @@ std::vector<Layer> structured_layers() {
     overlay.parent_id = 9;
     overlay.mask = PixelBytes(std::size_t{kW} * kH);
     for (std::uint32_t y = 0; y < kH; ++y)
-        for (std::uint32_t x = 0; x < kW; ++x) (*overlay.mask)[std::size_t{y} * kW + x] = static_cast<std::uint8_t>(x * 255 / (kW - 1));
+        for (std::uint32_t x = 0; x < kW; ++x)
+            (*overlay.mask)[std::size_t{y} * kW + x] = static_cast<std::uint8_t>(x * 255 / (kW - 1));
     overlay.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(kH), static_cast<std::int32_t>(kW)};
     v.push_back(overlay);
     Layer soft = raster(5, "Soft Light", BlendMode::SoftLight, 0, 16, 24, kH, {240, 200, 30, 255});
@@ -231,28 +232,30 @@ psd.composite(ignore_preview=True).convert("RGBA").save(os.environ["MESK_PEER_PN
 }
 
 TEST(PeerDocuments, PsdToolsReadsOurTreeModesMasksAndComposite) {
-    if (!psd_tools_installed()) GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    if (!psd_tools_installed())
+        GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
     Engine e = engine_of(structured_layers());
     const auto psd = scratch("structured.psd");
     ASSERT_TRUE(e.export_psd(psd.string()));
     const std::string said = psd_tools_tree(psd, scratch("structured-psd-tools.png"));
-    expect_lines_in_order(said, {
-        "PixelLayer Background NORMAL op=255 vis=1 clip=0 mask=- fill=- lock=-",
-        "PixelLayer Multiply MULTIPLY op=204 vis=1 clip=0 mask=- fill=- lock=-",
-        "Group Pass PASS_THROUGH op=255 vis=1 clip=0 mask=- fill=- lock=-",
-        " PixelLayer Screen SCREEN op=255 vis=1 clip=0 mask=- fill=- lock=-",
-        " PixelLayer Overlay OVERLAY op=255 vis=1 clip=0 mask=0,0,48,32,0 fill=- lock=-",
-        " Group Inner NORMAL op=179 vis=1 clip=0 mask=16,8,40,24,0 fill=- lock=-",
-        "  PixelLayer Soft Light SOFT_LIGHT op=255 vis=1 clip=0 mask=- fill=- lock=-",
-        "  PixelLayer Dodge COLOR_DODGE op=255 vis=1 clip=0 mask=- fill=128 lock=-",
-        "  PixelLayer Clipped DIFFERENCE op=255 vis=1 clip=1 mask=- fill=- lock=-",
-        "PixelLayer Hue HUE op=255 vis=1 clip=0 mask=- fill=- lock=-",
-        "PixelLayer Luminosity LUMINOSITY op=255 vis=1 clip=0 mask=- fill=- lock=80000000",
-        "PixelLayer Hidden NORMAL op=255 vis=0 clip=0 mask=- fill=- lock=-",
-        "PixelLayer Half NORMAL op=128 vis=1 clip=0 mask=- fill=- lock=-",
-        "HueSaturation Hue/Saturation NORMAL op=255 vis=1 clip=0 mask=0,0,0,0,255 fill=- lock=-",
-        " master=30,-20,0 colorize=0",
-    });
+    expect_lines_in_order(said,
+                          {
+                              "PixelLayer Background NORMAL op=255 vis=1 clip=0 mask=- fill=- lock=-",
+                              "PixelLayer Multiply MULTIPLY op=204 vis=1 clip=0 mask=- fill=- lock=-",
+                              "Group Pass PASS_THROUGH op=255 vis=1 clip=0 mask=- fill=- lock=-",
+                              " PixelLayer Screen SCREEN op=255 vis=1 clip=0 mask=- fill=- lock=-",
+                              " PixelLayer Overlay OVERLAY op=255 vis=1 clip=0 mask=0,0,48,32,0 fill=- lock=-",
+                              " Group Inner NORMAL op=179 vis=1 clip=0 mask=16,8,40,24,0 fill=- lock=-",
+                              "  PixelLayer Soft Light SOFT_LIGHT op=255 vis=1 clip=0 mask=- fill=- lock=-",
+                              "  PixelLayer Dodge COLOR_DODGE op=255 vis=1 clip=0 mask=- fill=128 lock=-",
+                              "  PixelLayer Clipped DIFFERENCE op=255 vis=1 clip=1 mask=- fill=- lock=-",
+                              "PixelLayer Hue HUE op=255 vis=1 clip=0 mask=- fill=- lock=-",
+                              "PixelLayer Luminosity LUMINOSITY op=255 vis=1 clip=0 mask=- fill=- lock=80000000",
+                              "PixelLayer Hidden NORMAL op=255 vis=0 clip=0 mask=- fill=- lock=-",
+                              "PixelLayer Half NORMAL op=128 vis=1 clip=0 mask=- fill=- lock=-",
+                              "HueSaturation Hue/Saturation NORMAL op=255 vis=1 clip=0 mask=0,0,0,0,255 fill=- lock=-",
+                              " master=30,-20,0 colorize=0",
+                          });
 
     // psd-tools draws no adjustment layer, and three things otherwise than
     // the file says: Hue by a
@@ -278,9 +281,14 @@ TEST(PeerDocuments, PsdToolsReadsOurTreeModesMasksAndComposite) {
 
 bool gimp_installed() { return std::system("command -v gimp-console-2.10 >/dev/null 2>&1") == 0; }
 
-// Runs Script-Fu in GIMP's batch mode, in a home of its own; what GIMP
-// printed. The script reaches GIMP through the environment.
-std::string gimp_batch(const std::string& script) {
+// Runs Script-Fu in GIMP's batch mode, in a home of its own, with "@PSD@"
+// and "@PNG@" standing for the two paths; what GIMP printed. The script
+// reaches GIMP through the environment.
+std::string gimp_batch(std::string script, const fs::path& psd, const fs::path& png) {
+    for (const auto& [key, path] :
+         {std::pair{std::string_view("@PSD@"), &psd}, std::pair{std::string_view("@PNG@"), &png}})
+        for (auto at = script.find(key); at != std::string::npos; at = script.find(key, at))
+            script.replace(at, key.size(), path->string());
     const auto home = std::filesystem::temp_directory_path() / "mesk-gimp-peer-home";
     std::filesystem::create_directories(home);
     ::setenv("MESK_GIMP_SCRIPT", script.c_str(), 1);
@@ -310,11 +318,12 @@ std::string gimp_reading(const fs::path& psd, const fs::path& png) {
                        " mask=" (if (= -1 (car (gimp-layer-get-mask it))) "0" "1")))
         (if group (walk (vector->list (cadr (gimp-item-get-children it))) (+ depth 1)))))
     items))
-(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE ")" + psd.string() + R"(" "in"))))
+(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE "@PSD@" "in"))))
   (walk (vector->list (cadr (gimp-image-get-layers img))) 0)
   (let ((flat (car (gimp-image-merge-visible-layers img CLIP-TO-IMAGE))))
-    (file-png-save RUN-NONINTERACTIVE img flat ")" + png.string() + R"(" "out" 0 9 0 0 0 0 0))))
-)");
+    (file-png-save RUN-NONINTERACTIVE img flat "@PNG@" "out" 0 9 0 0 0 0 0))))
+)",
+                      psd, png);
 }
 
 TEST(PeerDocuments, GimpOpensOurPsdWithItsTreeModesAndMasksAndDrawsItAsWeDo) {
@@ -332,20 +341,20 @@ TEST(PeerDocuments, GimpOpensOurPsdWithItsTreeModesAndMasksAndDrawsItAsWeDo) {
     // It keeps a clipped layer clipped by putting it in a group of its own
     // with its base.
     expect_lines_in_order(said, {
-        "layer Half group=0 mode=28 opacity=50.0 visible=1 mask=0",
-        "layer Hidden group=0 mode=28 opacity=100.0 visible=0 mask=0",
-        "layer Luminosity group=0 mode=27 opacity=100.0 visible=1 mask=0",
-        "layer Hue group=0 mode=24 opacity=100.0 visible=1 mask=0",
-        "layer Pass group=1 mode=61 opacity=100.0 visible=1 mask=0",
-        "layer  Inner group=1 mode=28 opacity=70.0 visible=1 mask=1",
-        "layer    Clipped group=0 mode=32 opacity=100.0 visible=1 mask=0",
-        "layer    Dodge group=0 mode=42 opacity=100.0 visible=1 mask=0",
-        "layer   Soft Light group=0 mode=45 opacity=100.0 visible=1 mask=0",
-        "layer  Overlay group=0 mode=23 opacity=100.0 visible=1 mask=1",
-        "layer  Screen group=0 mode=31 opacity=100.0 visible=1 mask=0",
-        "layer Multiply group=0 mode=30 opacity=80.0 visible=1 mask=0",
-        "layer Background group=0 mode=28 opacity=100.0 visible=1 mask=0",
-    });
+                                    "layer Half group=0 mode=28 opacity=50.0 visible=1 mask=0",
+                                    "layer Hidden group=0 mode=28 opacity=100.0 visible=0 mask=0",
+                                    "layer Luminosity group=0 mode=27 opacity=100.0 visible=1 mask=0",
+                                    "layer Hue group=0 mode=24 opacity=100.0 visible=1 mask=0",
+                                    "layer Pass group=1 mode=61 opacity=100.0 visible=1 mask=0",
+                                    "layer  Inner group=1 mode=28 opacity=70.0 visible=1 mask=1",
+                                    "layer    Clipped group=0 mode=32 opacity=100.0 visible=1 mask=0",
+                                    "layer    Dodge group=0 mode=42 opacity=100.0 visible=1 mask=0",
+                                    "layer   Soft Light group=0 mode=45 opacity=100.0 visible=1 mask=0",
+                                    "layer  Overlay group=0 mode=23 opacity=100.0 visible=1 mask=1",
+                                    "layer  Screen group=0 mode=31 opacity=100.0 visible=1 mask=0",
+                                    "layer Multiply group=0 mode=30 opacity=80.0 visible=1 mask=0",
+                                    "layer Background group=0 mode=28 opacity=100.0 visible=1 mask=0",
+                                });
 
     // GIMP has no fill opacity and no adjustment layers, and blends overlay,
     // soft light, dodge, hue and luminosity by formulas of its own: the
@@ -411,8 +420,9 @@ std::vector<std::string> tree_of(const Engine& e) {
         for (const auto& p : e.document.layers)
             if (l.parent_id && p.id == *l.parent_id) parent = p.name;
         out.push_back(fmt::format("{} in {}: {} {} op={} vis={} lock={} mask={}", l.name, parent,
-                                  l.layer_type == LayerType::Group ? "group" : "layer", blend::blend_mode_name(l.blend_mode),
-                                  std::lround(l.opacity * 255.0f), int(l.visible), int(l.locked), l.mask ? 1 : 0));
+                                  l.layer_type == LayerType::Group ? "group" : "layer",
+                                  blend::blend_mode_name(l.blend_mode), std::lround(l.opacity * 255.0f), int(l.visible),
+                                  int(l.locked), l.mask ? 1 : 0));
     }
     return out;
 }
@@ -461,10 +471,11 @@ TEST(PeerDocuments, APsdGimpWritesOpensWithItsTreeAndAsGimpDrawsIt) {
       (rect img m 24 0 24 32 128 128 128)))
   (add img 0 "Lighten" LAYER-MODE-LIGHTEN-ONLY-LEGACY 30 0 18 20 0 200 100)
   (gimp-layer-set-opacity (add img 0 "Half" LAYER-MODE-NORMAL-LEGACY 36 20 12 12 10 10 10) 50)
-  (file-psd-save RUN-NONINTERACTIVE img bg ")" + psd.string() + R"(" "out" 1 0)
+  (file-psd-save RUN-NONINTERACTIVE img bg "@PSD@" "out" 1 0)
   (let ((flat (car (gimp-image-merge-visible-layers img CLIP-TO-IMAGE))))
-    (file-png-save RUN-NONINTERACTIVE img flat ")" + png.string() + R"(" "out" 0 9 0 0 0 0 0))))
-)");
+    (file-png-save RUN-NONINTERACTIVE img flat "@PNG@" "out" 0 9 0 0 0 0 0))))
+)",
+                                        psd, png);
     const auto drawn = png_pixels(png);
     ASSERT_TRUE(drawn) << said;
     Engine e = make_engine(4, 4, true);
@@ -575,7 +586,8 @@ TEST(PeerDocuments, KraAndPsdKritaWritesOpenWithTheirTreeAndAsKritaDrawsThem) {
     ASSERT_TRUE(ours.export_kra(scratch("for-krita.kra")));
     const auto out = scratch("from-krita");
     const auto said = mesk::testing::krita_script(
-        "mesk_peer_writes", kKritaWrites, {{"MESK_PEER_OUT", out.string()}, {"MESK_PEER_IN", scratch("for-krita.kra").string()}});
+        "mesk_peer_writes", kKritaWrites,
+        {{"MESK_PEER_OUT", out.string()}, {"MESK_PEER_IN", scratch("for-krita.kra").string()}});
     ASSERT_TRUE(said);
 
     const std::vector<std::string> made = {
