@@ -9,10 +9,17 @@
 // the timing.
 
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/support/large_buffer.hpp"
@@ -89,21 +96,69 @@ std::int64_t faults() {
     return u.ru_minflt + u.ru_majflt;
 }
 
-// A short stroke of a 64 px soft brush with one recomposite, on a layer just
-// added (`first`: its buffers are made by this stroke) or on one already
-// painted (steady). The page faults it took are added to `faulted`.
-void stroke(Engine& e, std::uint64_t id, std::int64_t* faulted = nullptr) {
-    const std::int64_t before = faults();
-    e.begin_stroke(id, 1000.0f, 1000.0f);
-    for (int i = 0; i < 50; ++i) e.stroke_to(id, 1000.0f + 4.0f * static_cast<float>(i), 1000.0f, 1.0f);
-    benchmark::DoNotOptimize(e.render_composite_region());
-    e.end_stroke_async(id);
-    e.apply_all_finished_strokes();
-    if (faulted) *faulted += faults() - before;
+// Processor time of the calling thread (the window's, in the editor), in ns.
+std::int64_t thread_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
-void report_faults(benchmark::State& state, std::int64_t faulted) {
-    state.counters["faults"] = benchmark::Counter(static_cast<double>(faulted), benchmark::Counter::kAvgIterations);
+// What the strokes of a benchmark cost, step by step: the start, the 50
+// moves, the recomposite, the end and the recording. Page faults are the
+// whole process's; time is the calling thread's.
+struct StrokeCost {
+    static constexpr std::array<const char*, 5> kSteps = {"begin", "moves", "render", "end", "record"};
+    std::array<std::int64_t, kSteps.size()> faults{};
+    std::array<std::int64_t, kSteps.size()> ns{};
+
+    void report(benchmark::State& state) const {
+        std::int64_t all = 0;
+        for (std::size_t k = 0; k < kSteps.size(); ++k) {
+            all += faults[k];
+            state.counters[std::string("faults_") + kSteps[k]] =
+                benchmark::Counter(static_cast<double>(faults[k]), benchmark::Counter::kAvgIterations);
+            state.counters[std::string("us_") + kSteps[k]] =
+                benchmark::Counter(static_cast<double>(ns[k]) / 1000.0, benchmark::Counter::kAvgIterations);
+        }
+        state.counters["faults"] = benchmark::Counter(static_cast<double>(all), benchmark::Counter::kAvgIterations);
+    }
+};
+
+// A short stroke of a 64 px soft brush with one recomposite, on a layer just
+// added (`first`: its buffers are made by this stroke) or on one already
+// painted (steady); what each step cost is added to `cost`.
+void stroke(Engine& e, std::uint64_t id, StrokeCost* cost = nullptr) {
+    std::int64_t f0 = faults(), t0 = thread_ns();
+    const auto step = [&](std::size_t k) {
+        const std::int64_t f = faults(), t = thread_ns();
+        if (cost) {
+            cost->faults[k] += f - f0;
+            cost->ns[k] += t - t0;
+        }
+        f0 = f;
+        t0 = t;
+    };
+    e.begin_stroke(id, 1000.0f, 1000.0f);
+    step(0);
+    for (int i = 0; i < 50; ++i) e.stroke_to(id, 1000.0f + 4.0f * static_cast<float>(i), 1000.0f, 1.0f);
+    step(1);
+    benchmark::DoNotOptimize(e.render_composite_region());
+    step(2);
+    e.end_stroke_async(id);
+    step(3);
+    e.apply_all_finished_strokes();
+    step(4);
+}
+
+// Pages of `bytes` the system holds in memory (made, not swapped out).
+std::size_t resident_pages(const mesk::PixelBytes& bytes) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (bytes.empty() || page <= 0) return 0;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~static_cast<std::uintptr_t>(page - 1);
+    const std::size_t length = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size() - begin;
+    std::vector<unsigned char> in((length + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
+    if (::mincore(reinterpret_cast<void*>(begin), length, in.data()) != 0) return 0;
+    return static_cast<std::size_t>(std::count_if(in.begin(), in.end(), [](unsigned char v) { return (v & 1) != 0; }));
 }
 
 void setup_brush(Engine& e) {
@@ -116,14 +171,16 @@ void setup_brush(Engine& e) {
 // A layer made in a session that has painted before (the engine's own stroke
 // buffers exist), shown, then its first stroke. The second argument,
 // "readied": the layer is readied for strokes when it is made, as the window
-// does (untimed here: BM_ReadyStrokes times it).
+// does (untimed here: BM_ReadyStrokes times it). "layer_pages": the pages of
+// the new layer the stroke made.
 void BM_FirstStroke(benchmark::State& state) {
     Engine e = make_engine(1);
     setup_brush(e);
     e.pre_tile_all_layers();
     e.render_composite_region();
     stroke(e, e.add_layer("earlier"));
-    std::int64_t faulted = 0;
+    StrokeCost cost;
+    std::size_t layer_pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         while (e.document.layers.size() > 1) e.document.layers.pop_back();
@@ -134,9 +191,14 @@ void BM_FirstStroke(benchmark::State& state) {
         if (state.range(1) != 0) e.ready_strokes();
         cool(state);
         state.ResumeTiming();
-        stroke(e, id, &faulted);
+        stroke(e, id, &cost);
+        state.PauseTiming();
+        layer_pages += resident_pages(e.document.layers.back().pixels);
+        state.ResumeTiming();
     }
-    report_faults(state, faulted);
+    cost.report(state);
+    state.counters["layer_pages"] =
+        benchmark::Counter(static_cast<double>(layer_pages), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstStroke)
     ->ArgNames({"cold", "readied"})
@@ -166,7 +228,7 @@ void BM_FirstStrokeOnChosenLayer(benchmark::State& state) {
         stroke(e, ids[0]);
     }
     std::size_t next = 0;
-    std::int64_t faulted = 0;
+    StrokeCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         const std::uint64_t id = ids[next];
@@ -179,9 +241,9 @@ void BM_FirstStrokeOnChosenLayer(benchmark::State& state) {
         if (state.range(1) == 1) e.ready_strokes();
         cool(state);
         state.ResumeTiming();
-        stroke(e, id, &faulted);
+        stroke(e, id, &cost);
     }
-    report_faults(state, faulted);
+    cost.report(state);
 }
 BENCHMARK(BM_FirstStrokeOnChosenLayer)
     ->ArgNames({"cold", "readied"})
@@ -217,15 +279,50 @@ void BM_SteadyStroke(benchmark::State& state) {
     e.render_composite_region();
     const auto id = e.add_layer("paint");
     for (int warm = 0; warm < 3; ++warm) stroke(e, id);
-    std::int64_t faulted = 0;
+    StrokeCost cost;
     for (auto _ : state) {
-        stroke(e, id, &faulted);
+        stroke(e, id, &cost);
         state.PauseTiming();
         e.document.clear_history();
         state.ResumeTiming();
     }
-    report_faults(state, faulted);
+    cost.report(state);
 }
+// The floor under a first stroke: writing one byte to each page of the
+// rows a stroke's tiles reach (192 rows, two pages a row) of an empty
+// 4096 x 4096 layer, pages the system has to make. Argument 0: each write
+// faults its page; 1: the pages are asked for first, row by row, in one call
+// each (MADV_POPULATE_WRITE), then written. What the writes still cost after
+// that is the first touch of a new page, which no earlier call takes away.
+void BM_FreshLayerPages(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    const std::size_t row = std::size_t{kSize} * 4;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mesk::PixelBytes layer = mesk::large_buffer::make(row * kSize, 0);
+        state.ResumeTiming();
+        std::uint8_t* first = layer.data() + 896 * row + 960 * 4;
+        if (state.range(0) != 0) {
+#ifdef MADV_POPULATE_WRITE
+            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            for (std::size_t r = 0; r < 192; ++r) {
+                const auto from = reinterpret_cast<std::uintptr_t>(first + r * row) & ~(page - 1);
+                const auto to = (reinterpret_cast<std::uintptr_t>(first + r * row + 1280) + page - 1) & ~(page - 1);
+                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+            }
+#else
+            state.SkipWithError("no MADV_POPULATE_WRITE on this system");
+            break;
+#endif
+        }
+        for (std::size_t r = 0; r < 192; ++r)
+            for (std::size_t x = 0; x < 1280; x += 64) first[r * row + x] = 1;
+        state.PauseTiming();
+        mesk::large_buffer::give_back(std::move(layer));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FreshLayerPages)->ArgName("asked_first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_SteadyStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
