@@ -24,6 +24,28 @@ int painted(std::span<const std::uint8_t> px) {
     return n;
 }
 
+// The buffers a stroke of any style keeps, and a blue request of the style
+// that starts the stroke and uses them all.
+struct MediaBuffers {
+    std::optional<Bytes> wet;
+    Bytes height = Bytes(kW * kH, 0);
+    std::optional<WetBrushState> wet_state;
+    SketchContext sketch;
+
+    StrokeRequest request(std::uint32_t style, float size) {
+        StrokeRequest q;
+        q.style = style;
+        q.size = size;
+        q.color = 0xFF2080E0u;
+        q.sketch_context = &sketch;
+        q.wetness_map = &wet;
+        q.wet_state = &wet_state;
+        q.heightmap = &height;
+        q.stroke_start = true;
+        return q;
+    }
+};
+
 }  // namespace
 
 // Every style render_stroke takes paints something, and only inside the
@@ -39,21 +61,8 @@ TEST(MediaStroke, EveryStylePaintsInsideLayerAndSelection) {
     for (std::uint32_t s = 4; s <= 31; ++s) styles.push_back(s);
     for (std::uint32_t style : styles) {
         std::vector<std::uint8_t> px(kW * kH * 4, 0);
-        std::optional<Bytes> wet;
-        Bytes height(kW * kH, 0);
-        std::optional<WetBrushState> wet_state;
-        SketchContext sketch;
-        Bytes coverage(kW * kH, 0);
-        std::vector<std::uint8_t> start = px;
-        StrokeRequest q;
-        q.style = style;
-        q.size = 22;
-        q.color = 0xFF2080E0u;
-        q.sketch_context = &sketch;
-        q.wetness_map = &wet;
-        q.wet_state = &wet_state;
-        q.heightmap = &height;
-        q.stroke_start = true;
+        MediaBuffers buffers;
+        StrokeRequest q = buffers.request(style, 22);
         q.paint_thickness = 0.2f;
         render_stroke(Canvas{px, kW, kH, &sel}, pts, q);
         // Blender only moves paint that is already there.
@@ -79,22 +88,11 @@ long long change_by_stroke(std::uint32_t style, float hardness, float opacity) {
     const std::vector<std::uint8_t> start = px;
     std::vector<PressurePoint> pts;
     for (int i = 0; i <= 20; ++i) pts.push_back({10.0f + 3.5f * i, 40.0f + 10.0f * std::sin(i * 0.3f), 0.9f});
-    std::optional<Bytes> wet;
-    Bytes height(kW * kH, 0);
-    std::optional<WetBrushState> wet_state;
-    SketchContext sketch;
-    StrokeRequest q;
-    q.style = style;
-    q.size = 24;
+    MediaBuffers buffers;
+    StrokeRequest q = buffers.request(style, 24);
     q.spacing = 0.15f;
     q.hardness = hardness;
     q.opacity = opacity;
-    q.color = 0xFF2080E0u;
-    q.sketch_context = &sketch;
-    q.wetness_map = &wet;
-    q.wet_state = &wet_state;
-    q.heightmap = &height;
-    q.stroke_start = true;
     q.smudge_rate = 0.6f;
     render_stroke(Canvas{px, kW, kH, nullptr}, pts, q);
     mesk::rng::clear_test_seed();
