@@ -104,8 +104,9 @@ float raise_coverage(std::uint8_t& byte, float a, float cap) {
 // Pen and InkPen within a stroke: an ellipse whose coverage accumulates.
 void coverage_ellipse(const Canvas& cv, const Dab& d, float p, std::uint32_t color, float rn, StrokeBuffers stroke) {
     const float s = d.size * p, o = d.opacity * p;
+    const float edge = edge_hardness(0.98f, d.hardness);
     if (!stroke.coverage) {
-        stamp_ellipse_dab(cv, d.x, d.y, s, 0.98f, d.angle, rn, color, o, d.erase);
+        stamp_ellipse_dab(cv, d.x, d.y, s, edge, d.angle, rn, color, o, d.erase);
         return;
     }
     const std::size_t n = cv.pixel_count();
@@ -116,7 +117,7 @@ void coverage_ellipse(const Canvas& cv, const Dab& d, float p, std::uint32_t col
     const float rr = std::max(rn * r, 0.001f);
     const float co = std::cos(d.angle), si = std::sin(d.angle);
     const float cap = std::clamp(d.coverage_cap, 0.0f, 1.0f);
-    const float hh = (0.98f * r) * (0.98f * r);
+    const float hh = (edge * r) * (edge * r);
     const float a_col = alpha_of(color) / 255.0f;
     for (std::uint32_t py = b.y0; py <= b.y1; ++py)
         for (std::uint32_t px = b.x0; px <= b.x1; ++px) {
@@ -447,11 +448,11 @@ void render_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke) {
             coverage_ellipse(cv, d, p, color, std::clamp(std::min(d.roundness, 0.38f), 0.08f, 1.0f), stroke);
             break;
         case BrushStyle::Calligraphy:
-            stamp_ellipse_dab(cv, x, y, s * p, std::max(h, 0.85f), d.angle, std::clamp(d.roundness, 0.08f, 0.45f),
+            stamp_ellipse_dab(cv, x, y, s * p, edge_hardness(0.85f, h), d.angle, std::clamp(d.roundness, 0.08f, 0.45f),
                               color, o * p, e);
             break;
         case BrushStyle::Marker:
-            stamp_ellipse_dab(cv, x, y, s * p, std::max(h, 0.65f), d.angle, std::clamp(d.roundness, 0.25f, 1.0f),
+            stamp_ellipse_dab(cv, x, y, s * p, edge_hardness(0.8f, h), d.angle, std::clamp(d.roundness, 0.25f, 1.0f),
                               color, o * p * 0.72f, e);
             break;
         case BrushStyle::Charcoal: standard(mm.charcoal); break;
@@ -472,7 +473,7 @@ void render_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke) {
         case BrushStyle::Clouds: standard(mm.clouds); break;
         case BrushStyle::Dirt: scatter(mm.dirt); break;
         case BrushStyle::Tree: standard(mm.tree); break;
-        case BrushStyle::Bristle: render_bristle_dab(cv, x, y, s, p, color, o, d.angle, e); break;
+        case BrushStyle::Bristle: render_bristle_dab(cv, x, y, s, p, color, o, d.angle, e, h); break;
         default: break;  // the wet styles and the engine's own dab styles never come here
     }
 }

@@ -113,7 +113,7 @@ std::uint32_t hsl_to_rgb(const Hsl& c, std::uint8_t alpha) {
 }
 
 void render_dirt_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                     float opacity, float, bool erase, bool variant, float amount, float density) {
+                     float opacity, float hardness, bool erase, bool variant, float amount, float density) {
     const float s = std::max(size * pressure, 2.0f), k = opacity * pressure, d = std::clamp(density, 0.2f, 3.0f);
     const bool draw = cv.usable();
     const int streaks = static_cast<int>(std::min(std::max(std::round(1.2f * s * d), 3.0f), 48.0f));
@@ -124,19 +124,21 @@ void render_dirt_dab(const Canvas& cv, float x, float y, float size, float press
         const std::uint32_t c = mark_color(color, variant, amount);
         const float w = std::max(u(0.35f, std::max(0.07f * s, 0.36f)), 0.3f);
         const float o = u(0.35f, 0.9f) * k;
-        if (draw) stamp_tapered_line(cv, xc - len / 2, yc, xc + len / 2, yc + dy, w, 0.6f * w, c, o, erase);
+        if (draw)
+            stamp_tapered_line(cv, xc - len / 2, yc, xc + len / 2, yc + dy, w, 0.6f * w, c, o, erase,
+                               edge_hardness(0.9f, hardness));
     }
     const int specks = static_cast<int>(std::min(std::max(std::round(0.6f * s * d), 2.0f), 20.0f));
     for (int i = 0; i < specks; ++i) {
         const float px = x + (u() - 0.5f) * s, py = y + (u() - 0.5f) * 0.6f * s;
         const std::uint32_t c = mark_color(color, variant, amount);
         const float dia = u(0.3f, 0.9f), o = u(0.2f, 0.5f) * k;
-        if (draw) stamp_round_dab(cv, px, py, dia, 0.5f, c, o, erase);
+        if (draw) stamp_round_dab(cv, px, py, dia, edge_hardness(0.5f, hardness), c, o, erase);
     }
 }
 
 void render_leaf_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                     float opacity, float, bool erase, bool variant, float amount, float density) {
+                     float opacity, float hardness, bool erase, bool variant, float amount, float density) {
     const float s = std::max(size * pressure, 2.0f), d = std::clamp(density, 0.2f, 3.0f), f = 0.9f * opacity;
     const bool draw = cv.usable();
     const int c = irand(3, 6);
@@ -154,7 +156,7 @@ void render_leaf_dab(const Canvas& cv, float x, float y, float size, float press
         const float ax = -std::sin(th), ay = std::cos(th), nx = std::cos(th), ny = std::sin(th);
         auto P = [&](float uu, float vv) { return std::array<float, 2>{cx + uu * ax + vv * nx, cy + uu * ay + vv * ny}; };
         auto line = [&](std::array<float, 2> p0, std::array<float, 2> p1, float w0, float w1, float o) {
-            stamp_tapered_line(cv, p0[0], p0[1], p1[0], p1[1], w0, w1, col, o, erase);
+            stamp_tapered_line(cv, p0[0], p0[1], p1[0], p1[1], w0, w1, col, o, erase, edge_hardness(0.9f, hardness));
         };
         for (int i = 0; i <= 14; ++i) {
             const float t = static_cast<float>(i) / 14.0f;
@@ -175,7 +177,7 @@ void render_leaf_dab(const Canvas& cv, float x, float y, float size, float press
 }
 
 void render_meadow_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                       float opacity, float, bool erase, bool variant, float amount, float density) {
+                       float opacity, float hardness, bool erase, bool variant, float amount, float density) {
     const float s = std::max(size * pressure, 2.0f), d = std::clamp(density, 0.2f, 3.0f), k = pressure * opacity;
     const bool draw = cv.usable();
     const int c = irand(6, 10);
@@ -201,7 +203,9 @@ void render_meadow_dab(const Canvas& cv, float x, float y, float size, float pre
             const float qy = it * it * fy + 2 * it * t * ky + t * t * ty + wob * my;
             const float g = std::clamp(1.0f - 0.95f * t, 0.04f, 1.0f);
             const float w = std::max(0.05f * s * g, 0.25f);
-            if (draw) stamp_tapered_line(cv, px, py, qx, qy, w, w / 2, col, (0.75f * g + 0.25f) * o * k, erase);
+            if (draw)
+                stamp_tapered_line(cv, px, py, qx, qy, w, w / 2, col, (0.75f * g + 0.25f) * o * k, erase,
+                                   edge_hardness(0.9f, hardness));
             px = qx;
             py = qy;
         }
@@ -220,7 +224,7 @@ void render_tree_dab(const Canvas& cv, float x, float y, float size, float press
     const std::uint32_t trunk = erase ? color : rgba(trunc_byte(tr), trunc_byte(tg), trunc_byte(tb), A);
     const float T = u(0.8f, 1.4f) * s;
     const float l = std::sin(u(-0.3f, 0.3f)) * T;
-    const float hh = std::max(hardness, 0.8f);
+    const float hh = edge_hardness(0.8f, hardness);
     for (int i = 0; i < 5; ++i) {
         const float t0 = static_cast<float>(i) / 5.0f, t1 = static_cast<float>(i + 1) / 5.0f;
         const float ax = x + l * t0, ay = y - t0 * T, bx = x + l * t1, by = y - t1 * T;
@@ -243,14 +247,15 @@ void render_tree_dab(const Canvas& cv, float x, float y, float size, float press
         for (int j = 0; j < 4; ++j) {
             const float t = static_cast<float>(j) / 3.0f;
             if (draw)
-                stamp_round_dab(cv, sx + (ex - sx) * t, sy + (ey - sy) * t, th * s * (1.0f - 0.6f * t), 1.0f, trunk,
+                stamp_round_dab(cv, sx + (ex - sx) * t, sy + (ey - sy) * t, th * s * (1.0f - 0.6f * t),
+                                edge_hardness(1.0f, hardness), trunk,
                                 0.8f * opacity, erase);
         }
         const float r = q * s;
         if (erase) {
             for (int j = 0; j < 4; ++j) {
                 const float ox = u(-0.3f * r, 0.3f * r), oy = u(-0.3f * r, 0.3f * r), dia = u(0.1f, 0.3f) * s;
-                if (draw) stamp_round_dab(cv, ex + ox, ey + oy, dia, 0.4f, color, opacity, true);
+                if (draw) stamp_round_dab(cv, ex + ox, ey + oy, dia, edge_hardness(0.4f, hardness), color, opacity, true);
             }
             continue;
         }
@@ -263,7 +268,7 @@ void render_tree_dab(const Canvas& cv, float x, float y, float size, float press
             const float blue = 0.1f * w + u(0.2f, 0.5f) * B;
             const float dia = u(0.08f, 0.28f) * s, hard = u(0.2f, 0.6f), o = u(0.6f, 1.0f) * opacity;
             if (draw)
-                stamp_round_dab(cv, ex + ox, ey + oy, dia, hard, rgba(trunc_byte(red), trunc_byte(green), trunc_byte(blue), A),
+                stamp_round_dab(cv, ex + ox, ey + oy, dia, edge_hardness(hard, hardness), rgba(trunc_byte(red), trunc_byte(green), trunc_byte(blue), A),
                                 o, false);
         }
     }
@@ -275,7 +280,7 @@ void render_rock_dab(const Canvas& cv, float x, float y, float size, float press
     if (!(s >= 0.5f)) return;
     const bool draw = cv.usable();
     const int n = static_cast<int>(std::min(std::max(std::round(s / 12.0f), 3.0f), 6.0f));
-    const float hr = std::max(hardness, 0.75f);
+    const float hr = edge_hardness(0.8f, hardness);
     for (int i = 0; i < n; ++i) {
         const float dist = std::sqrt(u()) * 0.5f * s, dir = u() * 2.0f * kPi;
         const float dia = ui(0.2f * s, 0.5f * s), rot = u(0.0f, 2.0f * kPi), round = u(0.45f, 0.78f);

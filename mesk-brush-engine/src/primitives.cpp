@@ -30,8 +30,16 @@ void write(const Canvas& cv, std::size_t i, std::uint32_t color, std::uint8_t a,
 
 }  // namespace
 
+float edge_hardness(float base, float hardness) {
+    const float b = std::isnan(base) ? 0.0f : std::clamp(base, 0.0f, 1.0f);
+    if (std::isnan(hardness)) return b;
+    const float h = std::clamp(hardness, 0.0f, 1.0f);
+    if (h <= kModelHardness) return b * h / kModelHardness;
+    return b + (1.0f - b) * (h - kModelHardness) / (1.0f - kModelHardness);
+}
+
 void stamp_tapered_line(const Canvas& cv, float x0, float y0, float x1, float y1, float w0, float w1,
-                        std::uint32_t color, float opacity, bool erase) {
+                        std::uint32_t color, float opacity, bool erase, float hardness) {
     const float dx = x1 - x0, dy = y1 - y0;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (!(len >= 0.001f)) return;
@@ -41,7 +49,7 @@ void stamp_tapered_line(const Canvas& cv, float x0, float y0, float x1, float y1
     for (std::uint32_t i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);
         const float w = (1.0f - t) * w0 + t * w1;
-        stamp_round_dab(cv, x0 + t * dx, y0 + t * dy, std::max(w, 0.4f), 0.9f, color,
+        stamp_round_dab(cv, x0 + t * dx, y0 + t * dy, std::max(w, 0.4f), hardness, color,
                         opacity * (std::min(w / wmin, 1.0f) * 0.4f + 0.6f), erase);
     }
 }
@@ -90,7 +98,7 @@ void render_square_dab(const Canvas& cv, float x, float y, float size, float pre
 }
 
 void render_bristle_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                        float opacity, float angle, bool erase) {
+                        float opacity, float angle, bool erase, float hardness) {
     const float s = size * pressure;
     if (!(s >= 0.5f)) return;
     const int k = static_cast<int>(std::clamp(std::round(s / 2.5f), 4.0f, 18.0f));
@@ -100,7 +108,8 @@ void render_bristle_dab(const Canvas& cv, float x, float y, float size, float pr
         const float t = ((static_cast<float>(i) + 0.5f) / static_cast<float>(k) - 0.5f) * s * 0.88f;
         const float sx = x - n * t - 0.28f * s * c, sy = y + c * t - 0.28f * s * n;
         stamp_tapered_line(cv, sx, sy, sx + 0.56f * s * c, sy + 0.56f * s * n, w, 0.35f, color,
-                           opacity * pressure * (0.55f + 0.12f * static_cast<float>(i % 3)), erase);
+                           opacity * pressure * (0.55f + 0.12f * static_cast<float>(i % 3)), erase,
+                           edge_hardness(0.9f, hardness));
     }
 }
 

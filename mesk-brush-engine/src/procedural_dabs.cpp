@@ -62,8 +62,10 @@ void stamp_grain_dab(const Canvas& cv, float x, float y, float size, float press
     const std::uint32_t g = position_hash(x, y);
     const std::uint32_t g2 = g * 668265263u;
     const float gf = static_cast<float>(g) * 0.001f, g2f = static_cast<float>(g2) * 0.001f;
+    // The texture's weave is as fine as the grain scale asks.
+    const float weave = std::clamp(grain_scale, 0.2f, 3.0f);
     for (std::int64_t py = y0; py <= y1; ++py) {
-        const float rowwave = std::cos(static_cast<float>(py) * 0.31f + g2f);
+        const float rowwave = std::cos(static_cast<float>(py) * 0.31f * weave + g2f);
         const std::uint32_t rowterm = (g2 + static_cast<std::uint32_t>(py)) * 159u;
         for (std::int64_t px = x0; px <= x1; ++px) {
             const float dx = static_cast<float>(px) - x, dy = static_cast<float>(py) - y;
@@ -71,7 +73,7 @@ void stamp_grain_dab(const Canvas& cv, float x, float y, float size, float press
             if (d > 1.0f) continue;
             float grain;
             if (textured) {
-                grain = std::abs(std::sin(static_cast<float>(px) * 0.42f + gf) * rowwave) * 0.45f + 0.55f;
+                grain = std::abs(std::sin(static_cast<float>(px) * 0.42f * weave + gf) * rowwave) * 0.45f + 0.55f;
             } else {
                 const std::uint32_t v = (rowterm ^ ((g + static_cast<std::uint32_t>(px)) * 93u)) & 1023u;
                 grain = static_cast<float>(v) / 1023.0f;
@@ -89,23 +91,23 @@ void stamp_grain_dab(const Canvas& cv, float x, float y, float size, float press
 }
 
 void render_airbrush_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                         float opacity, float, bool erase) {
-    stamp_round_dab(cv, x, y, size * pressure, 0.0f, color, pressure * opacity * 0.1f, erase);
+                         float opacity, float hardness, bool erase) {
+    stamp_round_dab(cv, x, y, size * pressure, edge_hardness(0.0f, hardness), color, pressure * opacity * 0.1f, erase);
 }
 
 void render_glow_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                     float opacity, float, bool erase) {
+                     float opacity, float hardness, bool erase) {
     const float s = size * pressure, k = pressure * opacity * 0.45f;
-    stamp_round_dab(cv, x, y, s, 0.0f, color, 0.35f * k, erase);
-    stamp_round_dab(cv, x, y, 0.65f * s, 0.25f, color, 0.65f * k, erase);
-    stamp_round_dab(cv, x, y, 0.25f * s, 0.85f, erase ? color : 0xFFFFFFFFu, 0.9f * k, erase);
+    stamp_round_dab(cv, x, y, s, edge_hardness(0.0f, hardness), color, 0.35f * k, erase);
+    stamp_round_dab(cv, x, y, 0.65f * s, edge_hardness(0.25f, hardness), color, 0.65f * k, erase);
+    stamp_round_dab(cv, x, y, 0.25f * s, edge_hardness(0.85f, hardness), erase ? color : 0xFFFFFFFFu, 0.9f * k, erase);
 }
 
 void render_clouds_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
                        float opacity, float hardness, bool erase) {
     const float s = size * pressure;
     if (!(s >= 0.5f)) return;
-    const float h = std::min(hardness, 0.18f), o = pressure * opacity * 0.24f;
+    const float h = edge_hardness(0.18f, hardness), o = pressure * opacity * 0.24f;
     stamp_round_dab(cv, x - 0.28f * s, y + 0.08f * s, 0.58f * s, h, color, o, erase);
     stamp_round_dab(cv, x - 0.08f * s, y - 0.12f * s, 0.72f * s, h, color, o, erase);
     stamp_round_dab(cv, x + 0.18f * s, y - 0.08f * s, 0.64f * s, h, color, o, erase);
@@ -113,7 +115,7 @@ void render_clouds_dab(const Canvas& cv, float x, float y, float size, float pre
 }
 
 void render_wood_dab(const Canvas& cv, float x, float y, float size, float pressure, std::uint32_t color,
-                     float opacity, float, bool erase) {
+                     float opacity, float hardness, bool erase) {
     const float s = size * pressure;
     if (!(s >= 0.5f)) return;
     const float w0 = std::max(0.035f * s, 0.45f), w1 = std::max(0.02f * s, 0.3f);
@@ -121,7 +123,8 @@ void render_wood_dab(const Canvas& cv, float x, float y, float size, float press
         const float kf = static_cast<float>(k);
         const float yc = y + 0.09f * kf * s, t = std::sin(kf + 0.07f * y) * 0.05f * s;
         const float o = (static_cast<float>(std::abs(k) % 3) * 0.15f + 0.45f) * pressure * opacity;
-        stamp_tapered_line(cv, x - 0.72f * s, yc + t, x + 0.72f * s, yc - t, w0, w1, color, o, erase);
+        stamp_tapered_line(cv, x - 0.72f * s, yc + t, x + 0.72f * s, yc - t, w0, w1, color, o, erase,
+                           edge_hardness(0.9f, hardness));
     }
 }
 
@@ -204,7 +207,7 @@ void render_sketch_dab(const Canvas& cv, float x, float y, float size, float pre
         const float o = 0.12f * static_cast<float>(k) * s;
         stamp_tapered_line(cv, prev[0] + o * nx, prev[1] + o * ny, x + o * nx, y + o * ny, std::max(0.12f * s, 0.45f),
                            std::max(0.08f * s, 0.35f), color, (static_cast<float>(k + 1) * 0.08f + 0.24f) * pressure * opacity,
-                           erase);
+                           erase, edge_hardness(0.9f, hardness));
     }
 }
 

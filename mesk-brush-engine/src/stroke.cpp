@@ -1,11 +1,14 @@
 #include "mesk/brush_engine/stroke.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
 #include "mesk/brush_engine/color_mix.hpp"
+#include "mesk/brush_engine/dab.hpp"
 #include "mesk/brush_engine/primitives.hpp"
 #include "mesk/support/rng.hpp"
 
@@ -21,10 +24,153 @@ bool is_wet_style(std::uint32_t style) {
     return style < kBrushStyleCount && always_paints_wet(static_cast<BrushStyle>(style));
 }
 
-void bristle_path(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q) {
+// The buffers one stroke piece paints its marks into before they are laid.
+struct StrokeScratch {
+    std::vector<std::uint8_t> pixels;
+    Bytes selection;
+};
+
+// How far past its centre a dab of the style can reach, in pixels.
+float dab_reach(const Dab& d) {
+    const float s = std::max(d.size, 0.0f);
+    float f = 1.0f;
+    switch (static_cast<BrushStyle>(d.style)) {
+        case BrushStyle::Star: f = 1.8f; break;
+        case BrushStyle::Leaf:
+        case BrushStyle::Meadow: f = 3.0f; break;
+        case BrushStyle::Watercolor: f = 1.4f; break;
+        case BrushStyle::Clouds:
+        case BrushStyle::Tree: f = 2.5f; break;
+        case BrushStyle::Spray: return s + std::max(d.spray_particle_size, 0.0f) * 0.5f + 2.0f;
+        default: break;
+    }
+    return f * s + 2.0f;
+}
+
+// Whether the stroke's coverage and starting pixels cover the canvas.
+bool holds_stroke(const Canvas& cv, StrokeBuffers stroke) {
+    const std::size_t n = cv.pixel_count();
+    return cv.usable() && stroke.coverage && stroke.coverage->size() >= n && stroke.before &&
+           stroke.before->size() >= n * 4;
+}
+
+// Marks that a model paints straight into the pixels, laid as part of the
+// stroke: `paint` draws them alone into a clear scratch over the box [x0, x1)
+// x [y0, y1), given the scratch and the box's origin, and the stroke's
+// coverage of each pixel grows by their alpha up to the cap. The pixel is the
+// stroke so far, with the marks over it, laid over the picture as it was when
+// the stroke began; so however often the stroke's marks overlap, it covers
+// that picture no more than the brush's opacity. Erasing marks are painted
+// for their shape: their alpha is what they remove.
+template <typename Paint>
+void lay_capped(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, float x1, float y1, float cap_value,
+                bool erase, StrokeScratch& scratch, Paint&& paint) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    auto lo = [](float v, std::uint32_t n) {
+        return static_cast<std::uint32_t>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n)));
+    };
+    const std::uint32_t bx0 = lo(x0, cv.width), by0 = lo(y0, cv.height);
+    const std::uint32_t bx1 = lo(x1, cv.width), by1 = lo(y1, cv.height);
+    if (bx1 <= bx0 || by1 <= by0) return;
+    const std::uint32_t bw = bx1 - bx0, bh = by1 - by0;
+    scratch.pixels.assign(static_cast<std::size_t>(bw) * bh * 4, 0);
+    Selection selection;
+    if (cv.selection) {
+        scratch.selection.assign(static_cast<std::size_t>(bw) * bh, 0);
+        const auto& sel = *cv.selection;
+        for (std::uint32_t y = 0; y < bh; ++y)
+            for (std::uint32_t x = 0; x < bw; ++x) {
+                const std::size_t i = static_cast<std::size_t>(by0 + y) * cv.width + bx0 + x;
+                scratch.selection[static_cast<std::size_t>(y) * bw + x] = i < sel.size() ? sel[i] : 0;
+            }
+        selection = &scratch.selection;
+    }
+    paint(Canvas{scratch.pixels, bw, bh, selection}, static_cast<float>(bx0), static_cast<float>(by0));
+
+    const float cap = std::isnan(cap_value) ? 1.0f : std::clamp(cap_value, 0.0f, 1.0f);
+    for (std::uint32_t y = 0; y < bh; ++y)
+        for (std::uint32_t x = 0; x < bw; ++x) {
+            const std::uint8_t* mark = scratch.pixels.data() + (static_cast<std::size_t>(y) * bw + x) * 4;
+            if (mark[3] == 0) continue;
+            const std::size_t i = static_cast<std::size_t>(by0 + y) * cv.width + bx0 + x;
+            std::uint8_t& cov = (*stroke.coverage)[i];
+            const float c0 = cov / 255.0f;
+            const float c1 = std::min(c0 + (1.0f - c0) * (mark[3] / 255.0f), cap);
+            if (!(c1 > c0)) continue;
+            std::uint8_t* out = cv.pixels.data() + i * 4;
+            const std::uint8_t* base = stroke.before->data() + i * 4;
+            cov = clamp_byte(c1 * 255.0f);
+            if (erase) {
+                out[3] = clamp_byte((1.0f - c1) * base[3]);
+                continue;
+            }
+            // The stroke so far, premultiplied: the pixel less the picture
+            // it lies over.
+            const float ba = base[3] / 255.0f, ra = out[3] / 255.0f;
+            float laid[3];
+            for (int ch = 0; ch < 3; ++ch)
+                laid[ch] = std::clamp(out[ch] / 255.0f * ra - (1.0f - c0) * base[ch] / 255.0f * ba, 0.0f, c0);
+            // The marks over it, with as much alpha as the coverage grew by.
+            const float k = c0 < 1.0f ? (c1 - c0) / (1.0f - c0) : 0.0f;
+            const float alpha = c1 + (1.0f - c1) * ba;
+            if (!(alpha > 0.0f)) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                const float v = k * mark[ch] / 255.0f + (1.0f - k) * laid[ch];
+                out[ch] = clamp_byte((v + (1.0f - c1) * base[ch] / 255.0f * ba) / alpha * 255.0f);
+            }
+            out[3] = clamp_byte(alpha * 255.0f);
+        }
+}
+
+// One dab of the dab path laid through lay_capped.
+void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScratch& scratch) {
+    const float reach = dab_reach(d);
+    float x0 = d.x - reach, y0 = d.y - reach, x1 = d.x + reach + 1.0f, y1 = d.y + reach + 1.0f;
+    // A sketch dab draws back to the point before it.
+    if (d.sketch_context && !d.sketch_context->empty()) {
+        const auto& prev = d.sketch_context->back();
+        x0 = std::min(x0, prev[0] - reach), y0 = std::min(y0, prev[1] - reach);
+        x1 = std::max(x1, prev[0] + reach + 1.0f), y1 = std::max(y1, prev[1] + reach + 1.0f);
+    }
+    Dab local = d;
+    local.erase = false;
+    // A watercolour dab takes up the colour under it, which the clear
+    // scratch does not hold: it is mixed here from the picture itself.
+    if (static_cast<BrushStyle>(d.style) == BrushStyle::Watercolor)
+        if (auto under = sample_canvas_color(cv.pixels, cv.width, cv.height, d.x, d.y))
+            local.color = (mix_colors_linear(*under, d.color, 0.58f) & 0x00FFFFFFu) | (d.color & 0xFF000000u);
+    lay_capped(cv, stroke, x0, y0, x1, y1, d.coverage_cap, d.erase, scratch,
+               [&](const Canvas& box, float ox, float oy) {
+                   local.x = d.x - ox;
+                   local.y = d.y - oy;
+                   // The sketch's points are kept in the picture's frame.
+                   auto shift = [&](float sign) {
+                       if (!d.sketch_context) return;
+                       for (auto& p : *d.sketch_context) p[0] -= sign * ox, p[1] -= sign * oy;
+                   };
+                   shift(1.0f);
+                   render_dab(box, local, {});
+                   shift(-1.0f);
+               });
+}
+
+// The colour of the next mark: the brush colour, shifted a little each time
+// when the colour varies.
+std::uint32_t varied(const StrokeRequest& q) {
+    return q.color_variant && q.variant_amount > 0.0f ? jitter_color(q.color, q.variant_amount) : q.color;
+}
+
+// The bristle lines of a stroke piece painted into `cv`, whose origin lies
+// at (ox, oy) of the layer.
+void bristle_marks(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q, float ox, float oy,
+                   bool erase) {
     if (pts.size() == 1) {
         const auto& p = pts[0];
-        render_bristle_dab(cv, p.x, p.y, q.size * p.pressure, 1.0f, q.color, q.opacity * p.pressure, q.angle, q.erase);
+        render_bristle_dab(cv, p.x - ox, p.y - oy, q.size * p.pressure, 1.0f, varied(q), q.opacity * p.pressure, q.angle, erase,
+                           q.hardness);
         return;
     }
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -34,22 +180,38 @@ void bristle_path(const Canvas& cv, std::span<const PressurePoint> pts, const St
         const float len = std::sqrt(dx * dx + dy * dy);
         if (i == 0 && q.stroke_start) {
             const float a = std::fabs(dx) + std::fabs(dy) > kEps ? std::atan2(dy, dx) : q.angle;
-            render_bristle_dab(cv, p0.x, p0.y, q.size * p0.pressure, 1.0f, q.color, q.opacity * p0.pressure, a,
-                               q.erase);
+            render_bristle_dab(cv, p0.x - ox, p0.y - oy, q.size * p0.pressure, 1.0f, varied(q), q.opacity * p0.pressure, a,
+                               erase, q.hardness);
         }
         const float m = (p0.pressure + p1.pressure) / 2.0f;
         const float s = q.size * m;
         if (!(s >= 0.5f) || !(len > kEps)) continue;
         const float nx = -dy / len, ny = dx / len;
+        const float line_hardness = edge_hardness(0.9f, q.hardness);
+        const std::uint32_t color = varied(q);
         const int k = static_cast<int>(std::clamp(std::round(s / 2.5f), 4.0f, 18.0f));
         const float w0 = std::max(s / static_cast<float>(k) * 0.72f, 0.7f), w1 = 0.82f * w0;
         for (int b = 0; b < k; ++b) {
             const float t = ((static_cast<float>(b) + 0.5f) / static_cast<float>(k) - 0.5f) * s * 0.88f;
             const float o = std::min((0.78f + 0.08f * static_cast<float>(b % 3)) * m * q.opacity, 1.0f);
-            stamp_tapered_line(cv, p0.x + t * nx, p0.y + t * ny, p1.x + t * nx, p1.y + t * ny, w0, w1, q.color, o,
-                               q.erase);
+            stamp_tapered_line(cv, p0.x - ox + t * nx, p0.y - oy + t * ny, p1.x - ox + t * nx, p1.y - oy + t * ny,
+                               w0, w1, color, o, erase, line_hardness);
         }
     }
+}
+
+void bristle_path(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q) {
+    if (q.color_variant && q.variant_amount > 0.0f) reset_color_jitter_drift();
+    if (!holds_stroke(cv, q.stroke)) {
+        bristle_marks(cv, pts, q, 0.0f, 0.0f, q.erase);
+        return;
+    }
+    float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+    for (const auto& p : pts) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    const float reach = std::max(q.size, 0.0f) + 2.0f;
+    StrokeScratch scratch;
+    lay_capped(cv, q.stroke, x0 - reach, y0 - reach, x1 + reach + 1.0f, y1 + reach + 1.0f, q.opacity, q.erase, scratch,
+               [&](const Canvas& box, float ox, float oy) { bristle_marks(box, pts, q, ox, oy, false); });
 }
 
 void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const StrokeRequest& q) {
@@ -58,7 +220,13 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     const auto style = static_cast<BrushStyle>(q.style);
     float k = 0.0f, rate = q.color_rate;
     const float smudge = 0.75f * q.smudge_rate;
-    auto with_pickup = [&](float base) { return std::isnan(q.pickup_rate) ? base : std::max(base, q.pickup_rate); };
+    // Smudge and pickup both move the paint under the brush: each adds to
+    // what the other leaves, so neither stops counting once the other is set.
+    auto with_pickup = [&](float base) {
+        if (std::isnan(q.pickup_rate)) return base;
+        const float pickup = std::clamp(q.pickup_rate, 0.0f, 1.0f);
+        return 1.0f - (1.0f - std::clamp(base, 0.0f, 1.0f)) * (1.0f - pickup);
+    };
     if (style == BrushStyle::Mixer) {
         k = std::max(with_pickup(smudge), 0.6f);
     } else if (style == BrushStyle::Blender) {
@@ -75,7 +243,23 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         const float slots = std::clamp(std::round(mean * q.size * 0.15f), 4.0f, 8.0f);
         state = mm.wet_start(q.color, std::clamp(q.wetness_deposit, 0.0f, 1.0f), static_cast<std::uint32_t>(slots));
     }
+    const bool variant = q.color_variant && q.variant_amount > 0.0f;
+    if (variant) reset_color_jitter_drift();
     auto step = [&](const PressurePoint& p1, const PressurePoint& p0) {
+        // A varying colour shifts the paint the brush carries, for this step
+        // only, by as much as the brush colour's own shift, keeping what it
+        // picked up.
+        std::array<int, 3> delta{};
+        if (variant) {
+            const std::uint32_t shifted = jitter_color(q.color, q.variant_amount);
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                delta[ch] = static_cast<int>((shifted >> (8 * ch)) & 0xFFu) - static_cast<int>((q.color >> (8 * ch)) & 0xFFu);
+        }
+        auto shift = [&](int sign) {
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                state->brush_rgb[ch] = static_cast<std::uint8_t>(std::clamp(state->brush_rgb[ch] + sign * delta[ch], 0, 255));
+        };
+        if (variant) shift(1);
         WetPaintStep s{p1.x,
                        p1.y,
                        p0.x,
@@ -83,6 +267,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
                        q.size * std::max(p1.pressure, 0.1f),
                        p1.pressure,
                        q.hardness,
+                       q.opacity,
                        rate,
                        k,
                        q.pigment_mix,
@@ -96,6 +281,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
             s.smears_dry = true;
         }
         mm.wet_paint(cv, *q.wetness_map, q.heightmap, s, *state);
+        if (variant) shift(-1);
     };
     if (pts.size() == 1) {
         step(pts[0], pts[0]);
@@ -146,12 +332,20 @@ void dab_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         if (q.rotation_random > 0.0f) angle += unit() * kTwoPi * q.rotation_random;
         return angle;
     };
+    // Within a stroke every style is held to the brush's opacity; the pens
+    // keep that cap in their own stamp.
+    const auto style = static_cast<BrushStyle>(q.style);
+    const bool capped = holds_stroke(cv, q.stroke) && style != BrushStyle::Pen && style != BrushStyle::InkPen;
+    StrokeScratch scratch;
     auto place = [&](float x, float y, float pressure, float angle, float ox, float oy) {
         d.x = x + ox;
         d.y = y + oy;
         d.pressure = pressure;
         d.angle = angle;
-        render_dab(cv, d, q.stroke);
+        if (capped)
+            capped_dab(cv, d, q.stroke, scratch);
+        else
+            render_dab(cv, d, q.stroke);
     };
     if (pts.size() == 1) {
         const float a = rotation(q.angle);

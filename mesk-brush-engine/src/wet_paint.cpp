@@ -98,6 +98,7 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
     if (height && height->size() < n) height = nullptr;
     const float hard = std::clamp(st.hardness, 0.0f, 1.0f), dep = std::clamp(st.deposit, 0.0f, 1.0f),
                 smear = std::clamp(st.smear, 0.0f, 1.0f), pick = std::clamp(st.pickup, 0.0f, 1.0f);
+    const float opacity = std::isnan(st.opacity) ? 1.0f : std::clamp(st.opacity, 0.0f, 1.0f);
     const bool had_wet = wetness.has_value();
     if (state.deposit_rate > 0.0f && !wetness) wetness.emplace(n, std::uint8_t{0});
     const std::int64_t W = cv.width, H = cv.height;
@@ -155,7 +156,7 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
             }
             const Sample smp = sample(snap, static_cast<float>(px) - ddx, static_cast<float>(py) - ddy);
             const float wet = st.smears_dry ? 1.0f : smp.wet;
-            const float e = static_cast<float>(smp.a) / 255.0f * wet * smear * s * pr;
+            const float e = static_cast<float>(smp.a) / 255.0f * wet * smear * s * pr * opacity;
             const std::uint32_t sc = pack(smp.r, smp.g, smp.b);
             const float t = std::clamp(pick * e, 0.0f, 1.0f);
             std::size_t k = 0;
@@ -184,7 +185,7 @@ void render_wet_paint(const Canvas& cv, std::optional<Bytes>& wetness, Bytes* he
                 if (static_cast<float>(p[3]) / 255.0f > 1e-6f) c = mix_colors_linear(pack(p[0], p[1], p[2]), sc, t);
                 paint_write(p, c, clamp_byte(e * 255.0f));
             }
-            const float d = state.load * s * pr;
+            const float d = state.load * s * pr * opacity;
             if (d > 0.01f) {
                 std::uint8_t cr = state.brush_rgb[0], cg = state.brush_rgb[1], cb = state.brush_rgb[2];
                 if (slots > 0) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mesk/brush_engine/brush_style.hpp"
@@ -23,6 +24,28 @@ int painted(std::span<const std::uint8_t> px) {
     return n;
 }
 
+// The buffers a stroke of any style keeps, and a blue request of the style
+// that starts the stroke and uses them all.
+struct MediaBuffers {
+    std::optional<Bytes> wet;
+    Bytes height = Bytes(kW * kH, 0);
+    std::optional<WetBrushState> wet_state;
+    SketchContext sketch;
+
+    StrokeRequest request(std::uint32_t style, float size) {
+        StrokeRequest q;
+        q.style = style;
+        q.size = size;
+        q.color = 0xFF2080E0u;
+        q.sketch_context = &sketch;
+        q.wetness_map = &wet;
+        q.wet_state = &wet_state;
+        q.heightmap = &height;
+        q.stroke_start = true;
+        return q;
+    }
+};
+
 }  // namespace
 
 // Every style render_stroke takes paints something, and only inside the
@@ -38,21 +61,8 @@ TEST(MediaStroke, EveryStylePaintsInsideLayerAndSelection) {
     for (std::uint32_t s = 4; s <= 31; ++s) styles.push_back(s);
     for (std::uint32_t style : styles) {
         std::vector<std::uint8_t> px(kW * kH * 4, 0);
-        std::optional<Bytes> wet;
-        Bytes height(kW * kH, 0);
-        std::optional<WetBrushState> wet_state;
-        SketchContext sketch;
-        Bytes coverage(kW * kH, 0);
-        std::vector<std::uint8_t> start = px;
-        StrokeRequest q;
-        q.style = style;
-        q.size = 22;
-        q.color = 0xFF2080E0u;
-        q.sketch_context = &sketch;
-        q.wetness_map = &wet;
-        q.wet_state = &wet_state;
-        q.heightmap = &height;
-        q.stroke_start = true;
+        MediaBuffers buffers;
+        StrokeRequest q = buffers.request(style, 22);
         q.paint_thickness = 0.2f;
         render_stroke(Canvas{px, kW, kH, &sel}, pts, q);
         // Blender only moves paint that is already there.
@@ -62,6 +72,90 @@ TEST(MediaStroke, EveryStylePaintsInsideLayerAndSelection) {
                 ASSERT_EQ(px[(y * kW + x) * 4 + 3], 0) << "style " << style << " at " << x << "," << y;
     }
     mesk::rng::clear_test_seed();
+}
+
+// How far a stroke of the style moves a striped picture from where it was,
+// summed over every byte, with the seed fixed.
+long long change_by_stroke(std::uint32_t style, float hardness, float opacity) {
+    mesk::rng::set_test_seed(5);
+    std::vector<std::uint8_t> px(kW * kH * 4, 0);
+    for (std::uint32_t y = 0; y < kH; ++y)
+        if (y / 4 % 2 == 0)
+            for (std::uint32_t x = 0; x < kW; ++x) {
+                std::uint8_t* p = &px[(y * kW + x) * 4];
+                p[0] = 200, p[1] = 40, p[2] = 30, p[3] = 255;
+            }
+    const std::vector<std::uint8_t> start = px;
+    std::vector<PressurePoint> pts;
+    for (int i = 0; i <= 20; ++i) pts.push_back({10.0f + 3.5f * i, 40.0f + 10.0f * std::sin(i * 0.3f), 0.9f});
+    MediaBuffers buffers;
+    StrokeRequest q = buffers.request(style, 24);
+    q.spacing = 0.15f;
+    q.hardness = hardness;
+    q.opacity = opacity;
+    q.smudge_rate = 0.6f;
+    render_stroke(Canvas{px, kW, kH, nullptr}, pts, q);
+    mesk::rng::clear_test_seed();
+    long long change = 0;
+    for (std::size_t i = 0; i < px.size(); ++i) change += std::abs(int{px[i]} - int{start[i]});
+    return change;
+}
+
+// A softer tip and a lower opacity each lay less paint, or smear less, on
+// every style render_stroke takes, whatever edge the style's marks are built
+// with.
+TEST(MediaStroke, EveryStyleLaysLessWithASofterTipAndALowerOpacity) {
+    std::vector<std::uint32_t> styles{1};
+    for (std::uint32_t s = 4; s <= 31; ++s) styles.push_back(s);
+    for (std::uint32_t style : styles) {
+        SCOPED_TRACE(std::string(style_variant_name(static_cast<BrushStyle>(style))));
+        const long long full = change_by_stroke(style, 1.0f, 1.0f);
+        EXPECT_LT(change_by_stroke(style, 0.1f, 1.0f), full) << "Hardness";
+        EXPECT_LT(change_by_stroke(style, 1.0f, 0.3f), full) << "Opacity";
+    }
+}
+
+// A stroke that crosses itself again and again at opacity 0.3, with the
+// stroke's coverage and starting pixels as the engine keeps them, on a clear
+// layer and on an opaque white one: no style's dabs pile up past the
+// opacity, whatever colours its marks are drawn in.
+TEST(MediaStroke, OpacityCapsEveryDabStyleHoweverOftenTheStrokeCrossesItself) {
+    std::vector<PressurePoint> pts;
+    for (int i = 0; i <= 24; ++i) pts.push_back({20.0f + 56.0f * (i % 2), 20.0f + 1.5f * i, 1.0f});
+    std::vector<std::uint32_t> styles{1};
+    for (std::uint32_t s = 4; s <= 31; ++s)
+        if (!always_paints_wet(static_cast<BrushStyle>(s))) styles.push_back(s);
+    for (const std::uint8_t ground : {std::uint8_t{0}, std::uint8_t{255}}) {
+        for (std::uint32_t style : styles) {
+            SCOPED_TRACE(std::string(style_variant_name(static_cast<BrushStyle>(style))) + " on ground " +
+                         std::to_string(ground));
+            mesk::rng::set_test_seed(3);
+            Bytes px(kW * kH * 4, ground);
+            const Bytes before = px;
+            Bytes coverage(kW * kH, 0);
+            SketchContext sketch;
+            StrokeRequest q;
+            q.style = style;
+            q.size = 20;
+            q.spacing = 0.1f;
+            q.opacity = 0.3f;
+            q.color = 0xFFFF2000u;  // blue, a little green
+            q.sketch_context = &sketch;
+            q.stroke = {&coverage, &before};
+            q.stroke_start = true;
+            render_stroke(Canvas{px, kW, kH, nullptr}, pts, q);
+            mesk::rng::clear_test_seed();
+            int laid = 0;
+            for (std::size_t i = 0; i < kW * kH; ++i) {
+                const std::uint8_t* p = &px[i * 4];
+                laid += p[3] != before[i * 4 + 3] || p[0] != before[i * 4];
+                if (ground == 0) ASSERT_LE(p[3], 77) << "at " << i % kW << "," << i / kW;
+                // Whatever colour a mark has, 0.7 of the white shows through.
+                else ASSERT_GE(p[0], 178) << "at " << i % kW << "," << i / kW;
+            }
+            EXPECT_GT(laid, 50);
+        }
+    }
 }
 
 TEST(GrainDab, GrainDependsOnlyOnPosition) {

@@ -204,6 +204,10 @@ namespace {
 
 using namespace stroke_detail;
 
+// The length of path, in layer pixels, over which the stroke dynamics go
+// from their start values to their end values.
+constexpr float kDynamicsLength = 250.0f;
+
 Layer* layer_by_id(Engine& e, std::uint64_t id) {
     for (auto& l : e.document.layers)
         if (l.id == id) return &l;
@@ -268,10 +272,14 @@ void paint_mask(Engine& e, Layer& layer, Paint&& paint) {
 void Engine::stroke_to(std::uint64_t layer_id, float x, float y, float pressure) {
     auto& doc = document;
     BrushSettings b = brush;
+    // The stroke dynamics measure the path the pointer has drawn since the
+    // press: the start values at the press, the end values from
+    // kDynamicsLength on.
+    if (!last_stroke_point) stroke_travel = 0.0f;
+    else if (const float d = std::hypot(x - last_stroke_point->x, y - last_stroke_point->y); std::isfinite(d))
+        stroke_travel += d;
     if (b.time_enabled) {
-        float d = 0.0f;
-        if (last_stroke_point) d = std::hypot(x - last_stroke_point->x, y - last_stroke_point->y);
-        const float t = std::clamp(d / std::max(d, 250.0f), 0.0f, 1.0f);
+        const float t = std::clamp(stroke_travel / kDynamicsLength, 0.0f, 1.0f);
         b.size *= brush.time_size_start + t * (brush.time_size_end - brush.time_size_start);
         b.opacity *= brush.time_opacity_start + t * (brush.time_opacity_end - brush.time_opacity_start);
         b.angle *= brush.time_angle_start + t * (brush.time_angle_end - brush.time_angle_start);

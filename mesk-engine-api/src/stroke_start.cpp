@@ -281,6 +281,7 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     stroke_label.reset();
     last_stroke_point = StrokePoint{x, y, 1.0f};
     last_dab_point.reset();
+    stroke_travel = 0.0f;
     sketch_points.clear();
     wet_paint_state.reset();
     const auto index = find_layer(layer_id);

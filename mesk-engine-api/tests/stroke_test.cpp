@@ -133,6 +133,33 @@ Engine hard_brush_engine(std::uint32_t w, std::uint32_t h, std::uint32_t type, f
     return e;
 }
 
+// The window sends a stroke in steps of a few pixels: the dynamics follow
+// the path drawn since the press, not the length of each step, so a long
+// stroke starts thin and faint and ends at full size and opacity, on the
+// engine's own tips and on the renderer's styles alike.
+TEST(Stroke, TimeDynamicsRunFromStartToEndAlongALongStrokeInSmallSteps) {
+    for (const std::uint32_t type : {0u, 1u}) {  // Round, Square
+        SCOPED_TRACE(type);
+        std::uint64_t id = 0;
+        Engine e = hard_brush_engine(420, 40, type, 20, id);
+        e.brush.spacing = 0.1f;
+        e.brush.time_enabled = true;
+        e.brush.time_size_start = 0.3f;
+        e.brush.time_opacity_start = 0.3f;
+        e.begin_stroke(id, 10, 20);
+        for (float x = 10; x <= 400; x += 4) e.stroke_to(id, x, 20, 1.0f);
+        const auto& l = e.document.layers[1];
+        // The start: a 6 px mark at about 0.3 of the opacity.
+        EXPECT_LE(alpha_at(l, 14, 20), 110u);
+        EXPECT_GE(alpha_at(l, 14, 20), 40u);
+        EXPECT_EQ(alpha_at(l, 14, 27), 0u);
+        // Past 250 px of path: the full 20 px mark, opaque.
+        EXPECT_EQ(alpha_at(l, 330, 20), 255u);
+        EXPECT_GT(alpha_at(l, 330, 27), 0u);
+        e.end_stroke_async(id);
+    }
+}
+
 // The painted extent of the dab laid by one click at the middle of a fresh
 // layer: its width and height in pixels.
 std::pair<std::uint32_t, std::uint32_t> clicked_extent(std::uint32_t type, float angle, float roundness) {

@@ -37,6 +37,8 @@ struct WetPaintStep {
     float dab_size = 0.0f;
     float pressure = 1.0f;
     float hardness = 0.8f;
+    // The share of its paint and smear the step lays: the brush's opacity.
+    float opacity = 1.0f;
     float deposit = 1.0f;
     float smear = 0.0f;
     float pickup = 0.0f;

@@ -8,9 +8,16 @@
 
 namespace mesk::brush_engine {
 
+// The hardness a brush starts with. A model whose marks have an edge of its
+// own draws that edge as built at this hardness.
+inline constexpr float kModelHardness = 0.8f;
+// The edge of a model's mark, built as `base`, at the brush's hardness: base
+// at kModelHardness, fully soft at 0 and fully hard at 1, linear between.
+float edge_hardness(float base, float hardness);
+
 // Round stamps whose diameter runs linearly from w0 to w1 along the line.
 void stamp_tapered_line(const Canvas& canvas, float x0, float y0, float x1, float y1, float w0, float w1,
-                        std::uint32_t color, float opacity, bool erase);
+                        std::uint32_t color, float opacity, bool erase, float hardness = 0.9f);
 // One rotated elliptical soft dab; roundness is the minor/major axis ratio.
 void stamp_ellipse_dab(const Canvas& canvas, float x, float y, float size, float hardness, float angle,
                        float roundness, std::uint32_t color, float opacity, bool erase);
@@ -19,6 +26,6 @@ void render_square_dab(const Canvas& canvas, float x, float y, float size, float
                        float opacity, float hardness, bool erase);
 // A fan of short tapered bristle lines across the angle.
 void render_bristle_dab(const Canvas& canvas, float x, float y, float size, float pressure, std::uint32_t color,
-                        float opacity, float angle, bool erase);
+                        float opacity, float angle, bool erase, float hardness = kModelHardness);
 
 }  // namespace mesk::brush_engine

@@ -506,6 +506,9 @@ private:
     // Where the stroke's last dab was laid; the next lies the brush spacing
     // further along the path.
     std::optional<StrokePoint> last_dab_point;
+    // How far the running stroke's pointer has gone along its path: the
+    // stroke dynamics run from their start to their end values over it.
+    float stroke_travel = 0.0f;
     std::optional<StrokeBounds> last_stroke_bounds;
     std::uint32_t brush_color_ = 0xFF000000u;  // opaque black
     bool erase_ = false;

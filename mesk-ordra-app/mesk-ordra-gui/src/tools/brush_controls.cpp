@@ -45,6 +45,24 @@ bool paints_wet(BrushStyle s, const brush_engine::BrushParams& b) {
     return brush_engine::always_paints_wet(s) || (brush_engine::is_wet_brush(s) && b.wetness_deposit > 0.0f);
 }
 
+// Bristle with neither a wet deposit nor a pickup draws its hairs as lines
+// along the stroke, not as dabs.
+bool draws_bristle_lines(BrushStyle s, const brush_engine::BrushParams& b) {
+    return s == BrushStyle::Bristle && !(b.wetness_deposit > 0.0f) && !(b.pickup_rate > 0.0f);
+}
+
+// Why the controls that place, turn, shape or thin single marks change
+// nothing: the stroke is laid as one continuous band, wet or of bristle lines.
+std::optional<std::string> continuous_stroke(BrushStyle s, const brush_engine::BrushParams& b) {
+    if (paints_wet(s, b)) return fmt::format("{} lays wet paint as one continuous stroke", name_of(s));
+    if (draws_bristle_lines(s, b)) return std::string("Bristle draws its hairs along the stroke");
+    return std::nullopt;
+}
+
+// A blender moves the paint under it and lays none of its own: the colour
+// controls have nothing to colour.
+std::string lays_no_paint(BrushStyle s) { return fmt::format("{} lays no paint of its own", name_of(s)); }
+
 }  // namespace
 
 std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, const brush_engine::BrushParams& b) {
@@ -53,46 +71,53 @@ std::optional<std::string> idle_brush_control(BrushStyle s, BrushControl c, cons
     switch (c) {
         case C::Flow:
             if (own_dabs) return std::nullopt;
-            return fmt::format("{} sets its paint by Opacity alone", name);
-        case C::Smudge:
+            return continuous_stroke(s, b);
         case C::ColorMix:
-        case C::PickupRate:
         case C::PigmentMix:
         case C::StreakPreservation:
+            if (s == BrushStyle::Blender) return lays_no_paint(s);
+            [[fallthrough]];
+        case C::Smudge:
+        case C::PickupRate:
         case C::DryingTime:
         case C::DryLayer:
             if (paints_wet(s, b)) return std::nullopt;
             if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
             return std::string("Raise Wetness Deposit to paint wet");
         case C::WetnessDeposit:
-            if (own_dabs) return fmt::format("{} lays dry paint only", name);
+            if (own_dabs || !brush_engine::is_wet_brush(s)) return fmt::format("{} lays dry paint only", name);
+            if (s == BrushStyle::Blender) return lays_no_paint(s);
             return std::nullopt;
         case C::PaintThickness:
         case C::ImpastoDepth:
         case C::ImpastoAngle:
         case C::ImpastoAltitude:
-            if (own_dabs) return fmt::format("{} lays flat paint with no relief", name);
+            if (own_dabs || !brush_engine::lays_thick_paint(s))
+                return fmt::format("{} lays flat paint with no relief", name);
             if (!paints_wet(s, b)) return std::string("Raise Wetness Deposit to build up paint");
             if (c != C::PaintThickness && !(b.paint_thickness > 0.0f))
                 return std::string("Raise Paint Thickness to build up relief");
             return std::nullopt;
         case C::Angle:
+        case C::DrawingAngle:
+        case C::RotationRandom:
+            if (auto why = continuous_stroke(s, b)) return why;
             if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
             return fmt::format("{} marks have no tip to turn", name);
         case C::Roundness:
             if (has_tip_shape(s)) return std::nullopt;
             return fmt::format("{} marks have no tip to squash", name);
-        case C::DrawingAngle:
-        case C::RotationRandom:
-            if (has_tip_shape(s) || s == BrushStyle::Bristle) return std::nullopt;
-            return fmt::format("{} marks have no tip to turn", name);
         case C::Density:
+            if (auto why = continuous_stroke(s, b); why && has_density(s)) return why;
             if (has_density(s)) return std::nullopt;
             return fmt::format("{} has no marks or grain to thin", name);
-        case C::Hardness:
-        case C::ColorVariant:
         case C::Jitter:
-        case C::Scatter: return std::nullopt;
+        case C::Scatter: return continuous_stroke(s, b);
+        case C::ColorVariant:
+        case C::CyclicColor:
+            if (s == BrushStyle::Blender) return lays_no_paint(s);
+            return std::nullopt;
+        case C::Hardness: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -29,6 +29,7 @@ enum class BrushControl : std::uint8_t {
     DryingTime,
     DryLayer,
     ColorVariant,
+    CyclicColor,
     Angle,
     Roundness,
     DrawingAngle,

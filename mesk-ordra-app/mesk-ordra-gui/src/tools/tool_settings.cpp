@@ -54,9 +54,7 @@ void ToolSettings::reset_to_defaults() {
 }
 
 void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
-    const float spacing = state.brush.spacing;
     state.brush = settings.brush;
-    state.brush.spacing = spacing;
     state.brush.roundness = stored_roundness(settings.brush.roundness);
     for (const auto& [stored, live] : kBridgedF32) state.*live = settings.*stored;
     state.brush_cyclic_color = settings.brush_cyclic_color;
@@ -76,12 +74,9 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
 
 void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
     // A tool with a size of its own holds the live brush size; the painting
-    // tools' own size and the spacing (kept in step by its own message) stay
-    // as they were.
+    // tools' own size stays as it was.
     const float shared_brush_size = settings.brush.size;
-    const float spacing = settings.brush.spacing;
     settings.brush = state.brush;
-    settings.brush.spacing = spacing;
     if (tool_traits(state.tool.kind).own_size) settings.brush.size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
     settings.brush_cyclic_color = state.brush_cyclic_color;

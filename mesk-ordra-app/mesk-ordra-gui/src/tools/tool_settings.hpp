@@ -15,6 +15,11 @@ namespace mesk::ordra_gui {
 
 struct ToolState;
 
+// The spacing a brush starts with when no preset is chosen: dabs 12 % of
+// their size apart, the closed stroke the window's point steps give a brush
+// at full pressure.
+inline constexpr float kDefaultLiveSpacing = 0.12f;
+
 // The settings file writes these in the order of its table in tool_settings_json.cpp.
 struct ToolSettings {
     float clone_size = 40.0f;
@@ -31,7 +36,7 @@ struct ToolSettings {
     // The brush's parameters, written under brush_ keys (the roundness as
     // "brush_size_variance"); spray particle size, spray density, bristle ink
     // and ink depletion are not kept.
-    brush_engine::BrushParams brush{.size = 20.0f, .spacing = 1.0f, .roundness = 0.0f};
+    brush_engine::BrushParams brush{.size = 20.0f, .spacing = kDefaultLiveSpacing, .roundness = 0.0f};
     std::uint8_t brush_stabilizer_samples = 0;
     bool brush_velocity_pressure = false;
     float brush_velocity_amount = 0.5f;
@@ -89,9 +94,9 @@ struct ToolSettings {
 };
 
 // The bridge between the stored options and the live tool state: apply copies
-// the brush (all but its spacing, which its own message keeps in step) and
-// the application's brush dynamics into the tool state and re-selects the
-// remembered tool; capture copies them back and remembers the current tool.
+// the brush and the application's brush dynamics into the tool state and
+// re-selects the remembered tool; capture copies them back and remembers the
+// current tool.
 void apply_tool_settings(const ToolSettings& settings, ToolState& state);
 void capture_tool_settings(ToolSettings& settings, const ToolState& state);
 

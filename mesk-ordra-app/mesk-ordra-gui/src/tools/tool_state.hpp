@@ -7,6 +7,7 @@
 #include <mesk/protocol/tool.hpp>
 #include "messages/types.hpp"
 #include "tools/stroke_path.hpp"
+#include "tools/tool_settings.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace mesk::ordra_gui {
-
-// The spacing a brush starts with when no preset is chosen.
-inline constexpr float kDefaultLiveSpacing = 0.12f;
 
 using Instant = std::chrono::steady_clock::time_point;
 

@@ -305,7 +305,7 @@ TEST(ToolSettingsJson, NonFiniteFloatsAreWrittenAsTheFieldsDefault) {
 // ---------------------------------------------------------------------------
 // The bridge.
 
-TEST(ToolSettingsBridge, ApplyAndCaptureCopyTheBrushAndItsDynamicsButNotTheSpacing) {
+TEST(ToolSettingsBridge, ApplyAndCaptureCopyTheBrushAndItsDynamics) {
     ToolSettings stored;
     stored.brush.size = 9000.0f;  // unclamped
     stored.brush.opacity = 0.3f;
@@ -316,34 +316,39 @@ TEST(ToolSettingsBridge, ApplyAndCaptureCopyTheBrushAndItsDynamicsButNotTheSpaci
     stored.brush.pigment_mix = 0.25f;
     stored.brush.drying_half_life_secs = 12.0f;
     stored.brush.drawing_angle = true;
-    stored.brush.spacing = 7.0f;
+    stored.brush.spacing = 0.7f;
     stored.brush_velocity_amount = 0.1f;
     stored.brush_angle_variance = 0.2f;
     stored.brush_cyclic_speed = 3.0f;
     stored.brush_cyclic_color = true;
 
     ToolState live = ToolState::create();
-    const float live_spacing = live.brush.spacing;
     apply_tool_settings(stored, live);
-    brush_engine::BrushParams expected_brush = stored.brush;
-    expected_brush.spacing = live_spacing;
-    EXPECT_EQ(live.brush, expected_brush);
+    EXPECT_EQ(live.brush, stored.brush);
     EXPECT_EQ(std::tuple(live.brush_velocity_amount, live.brush_angle_variance, live.brush_cyclic_speed,
                          live.brush_cyclic_color),
               std::tuple(0.1f, 0.2f, 3.0f, true));
 
     // Capture into a fresh record: the brush and the dynamics come back, nothing else moves.
-    live.brush.spacing = 3.0f;
+    live.brush.spacing = 0.3f;
     ToolSettings captured;
     capture_tool_settings(captured, live);
     ToolSettings expected;
     expected.brush = stored.brush;
-    expected.brush.spacing = ToolSettings{}.brush.spacing;
+    expected.brush.spacing = 0.3f;
     expected.brush_velocity_amount = 0.1f;
     expected.brush_angle_variance = 0.2f;
     expected.brush_cyclic_speed = 3.0f;
     expected.brush_cyclic_color = true;
     EXPECT_EQ(captured, expected);
+}
+
+// A fresh record paints as a brush chosen without a preset does.
+TEST(ToolSettingsBridge, TheDefaultRecordGivesTheStartSpacing) {
+    ToolState live = ToolState::create();
+    live.brush.spacing = 0.9f;
+    apply_tool_settings(ToolSettings{}, live);
+    EXPECT_EQ(live.brush.spacing, ToolState::create().brush.spacing);
 }
 
 TEST(ToolSettingsBridge, AStoredRoundnessOutsideItsRangeReadsAsARoundTip) {
@@ -432,7 +437,7 @@ TEST(ToolSettingsBridge, ResetRestoresTheDefaultsButKeepsTheRememberedTool) {
     EXPECT_EQ(s, expected);
 
     // The reset sequence: capture, reset, apply. A custom shape stays active,
-    // an assistant tool becomes the brush; the live spacing is not reset.
+    // an assistant tool becomes the brush; the spacing goes back to its start too.
     for (const auto& [before, after] : {std::pair{Tool::custom(3), Tool::custom(3)},
                                         std::pair{Tool{ToolKind::SmartPatch}, Tool{ToolKind::Brush}}}) {
         ToolSettings stored;
@@ -446,8 +451,8 @@ TEST(ToolSettingsBridge, ResetRestoresTheDefaultsButKeepsTheRememberedTool) {
         EXPECT_EQ(live.tool, after);
         EXPECT_EQ(live.brush.size, 20.0f);
         EXPECT_EQ(stored.brush.size, 20.0f);
-        EXPECT_EQ(live.brush.spacing, 5.0f);
-        EXPECT_EQ(stored.brush.spacing, 1.0f);
+        EXPECT_EQ(live.brush.spacing, kDefaultLiveSpacing);
+        EXPECT_EQ(stored.brush.spacing, kDefaultLiveSpacing);
         EXPECT_EQ(stored.text_font, "Arial");
     }
 }

@@ -185,12 +185,14 @@ ui::Element color_tab(const ToolState& t, const ThemePalette& p) {
         [](bool on) { return ui::Msg(msg::SetBrushColorVariant{on}); }, p, idle(t, BrushControl::ColorVariant)));
     if (t.brush.color_variant)
         c.push(setting_group("Variant Amount", t.brush.variant_amount, 2, "Magnitude of the per-dab color variation",
-                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>()));
+                             {0.0f, 1.0f}, 0.01f, p, send<msg::SetBrushVariantAmount>(), {},
+                             idle(t, BrushControl::ColorVariant)));
     c.push(switch_row("Cyclic Color", "Cycle through the hue wheel over stroke distance", t.brush_cyclic_color,
-                      [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p));
+                      [](bool on) { return ui::Msg(msg::SetBrushCyclicColor{on}); }, p, idle(t, BrushControl::CyclicColor)));
     if (t.brush_cyclic_color)
         c.push(setting_group("Cyclic Speed", t.brush_cyclic_speed, 2, "How fast the hue rotates along the stroke",
-                             {0.01f, 5.0f}, 0.01f, p, send<msg::SetBrushCyclicSpeed>(), "x"));
+                             {0.01f, 5.0f}, 0.01f, p, send<msg::SetBrushCyclicSpeed>(), "x",
+                             idle(t, BrushControl::CyclicColor)));
     c.push(switch_row("Time Dynamics", "Interpolate size, opacity, and angle over stroke length", t.brush.time_enabled,
                       [](bool on) { return ui::Msg(msg::SetBrushTimeEnabled{on}); }, p));
     if (t.brush.time_enabled) {

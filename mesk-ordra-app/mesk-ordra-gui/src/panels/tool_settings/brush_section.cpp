@@ -42,6 +42,17 @@ public:
         return with_reason(std::move(slider).disabled(), *why);
     }
 
+    template <class M>
+    ui::Element check(std::string label, bool on, BrushControl control) {
+        ui::Checkbox box = ui::checkbox(std::move(label), on).size(13.0f).spacing(8.0f);
+        const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
+        if (!why) {
+            last_.reset();
+            return std::move(box).on_toggle([](bool v) { return M{v}; });
+        }
+        return with_reason(std::move(box), *why);
+    }
+
     ui::Element button(std::string label, ui::Msg message, BrushControl control) {
         ui::Button b = ui::button(ui::text(std::move(label)).size(13.0f)).padding(ui::Padding(4.0f, 8.0f));
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
@@ -112,11 +123,12 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
                          C::DryingTime));
         column.push(gate.button("Dry Layer Now", msg::DryPaintLayer{}, C::DryLayer));
     }
-    column.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
-    column.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
-    column.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
-    column.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min, controls::kCyclicSpeed.max, p,
-                       [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
+    column.push(gate.check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant, C::ColorVariant));
+    column.push(gate(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p), C::ColorVariant));
+    column.push(gate.check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color, C::CyclicColor));
+    column.push(gate(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
+                          controls::kCyclicSpeed.max, p, [](float v) { return msg::SetBrushCyclicSpeed{v}; }),
+                     C::CyclicColor));
     return std::move(column).spacing(0.0f);
 }
 

@@ -7,6 +7,7 @@
 #include "panels/canvas/canvas_view.hpp"
 #include "panels/canvas/input.hpp"
 #include "panels/tool_settings/brush_section.hpp"
+#include "settings/app_settings.hpp"
 #include "tools/brush_controls.hpp"
 
 #include <mesk/brush_engine/brush_style.hpp>
@@ -16,6 +17,7 @@
 #include <mesk/ui/toggler.hpp>
 #include <mesk/ui/value_slider.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,9 +120,9 @@ const std::vector<Move>& moves() {
              a.update(SetBrushVariantAmount{0.1f});
          },
          [](App& a) { a.update(SetBrushVariantAmount{0.9f}); }},
-        {"Cyclic Color", {}, {}, [](App& a) { a.update(SetBrushCyclicColor{true}); }},
+        {"Cyclic Color", C::CyclicColor, {}, [](App& a) { a.update(SetBrushCyclicColor{true}); }},
         {"Cyclic Speed",
-         {},
+         C::CyclicColor,
          [](App& a) {
              a.update(SetBrushCyclicColor{true});
              a.update(SetBrushCyclicSpeed{0.5f});
@@ -162,10 +164,21 @@ struct Painted {
 };
 
 Painted painted(BrushStyle style, const Move& move, bool moved) {
+    // Every control saves the settings, and a start reads them: each stroke
+    // starts from the settings of a first start, not from the last move.
+    std::filesystem::remove(settings_path());
     App app = test::boot();
     canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+    // A blender lays no paint of its own: it works on bands painted first.
+    if (style == BrushStyle::Blender) {
+        app.update(msg::SetToolSize{14.0f});
+        for (int band = 0; band < 4; ++band)
+            stroke(app, band % 2 ? 0xFF20A020u : 0xFF2020E0u, 20, 40.0f + 22.0f * band, 180, 40.0f + 22.0f * band);
+    }
     app.update(msg::SelectBrushStyle{type_of(style)});
     app.update(msg::SetToolSize{20.0f});
+    // Wet paint dries by the clock: the probe's strokes stay wet.
+    app.update(msg::SetBrushDryingHalfLife{0.0f});
     if (move.before) move.before(app);
     Painted out;
     out.idle = move.control && idle_brush_control(style, *move.control, app.tool_state.brush);
@@ -176,8 +189,10 @@ Painted painted(BrushStyle style, const Move& move, bool moved) {
     stroke(app, 0xFFE02020u, 50, 30, 150, 130);
     rng::clear_test_seed();
     auto& e = app.active_tab().engine;
-    const auto& layer = e.document.layers[0].pixels;
-    out.pixels.assign(layer.begin(), layer.end());
+    const auto& layer = e.document.layers[0];
+    out.pixels.assign(layer.pixels.begin(), layer.pixels.end());
+    // The paint's relief, which shows as the impasto light reaches it.
+    if (layer.heightmap) out.pixels.insert(out.pixels.end(), layer.heightmap->begin(), layer.heightmap->end());
     const auto composite = e.composite_full();
     out.pixels.insert(out.pixels.end(), composite.begin(), composite.end());
     return out;
@@ -186,12 +201,19 @@ Painted painted(BrushStyle style, const Move& move, bool moved) {
 class EveryStyle : public ::testing::TestWithParam<std::uint32_t> {};
 
 // For each style, every control the views leave enabled changes the stroke.
+// The probe first paints the style's stroke twice with nothing moved: only a
+// stroke that repeats to the byte tells a control that acts from one that
+// leaves the pixels to chance.
 TEST_P(EveryStyle, EveryEnabledControlChangesTheStroke) {
     const auto style = static_cast<BrushStyle>(GetParam());
+    const Move still{"nothing", {}, {}, [](App&) {}};
+    const Painted plain = painted(style, still, false);
+    ASSERT_EQ(plain.pixels, painted(style, still, false).pixels) << "the same stroke paints differently";
     for (const Move& m : moves()) {
-        const Painted before = painted(style, m, false);
-        if (before.idle) continue;
-        EXPECT_NE(before.pixels, painted(style, m, true).pixels) << m.name << " leaves the stroke as it was";
+        const Painted moved = painted(style, m, true);
+        if (moved.idle) continue;
+        const Painted& before = m.before ? painted(style, m, false) : plain;
+        EXPECT_NE(before.pixels, moved.pixels) << m.name << " leaves the stroke as it was";
     }
 }
 
@@ -199,15 +221,14 @@ std::string style_name(const ::testing::TestParamInfo<std::uint32_t>& info) {
     return std::string(brush_engine::style_variant_name(static_cast<BrushStyle>(info.param)));
 }
 
-// The styles the engine stamps as its own tip.
-std::vector<std::uint32_t> tip_styles() {
+// Every style: the engine's own tips and the renderer's models alike.
+std::vector<std::uint32_t> every_style() {
     std::vector<std::uint32_t> out;
-    for (std::uint32_t i = 0; i < brush_engine::kBrushStyleCount; ++i)
-        if (brush_engine::stamps_tip_dabs(static_cast<BrushStyle>(i))) out.push_back(i);
+    for (std::uint32_t i = 0; i < brush_engine::kBrushStyleCount; ++i) out.push_back(i);
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(BrushControls, EveryStyle, ::testing::ValuesIn(tip_styles()), style_name);
+INSTANTIATE_TEST_SUITE_P(BrushControls, EveryStyle, ::testing::ValuesIn(every_style()), style_name);
 
 const ThemePalette kPalette = ThemePalette::for_preset(std::uint8_t{0});
 
@@ -235,6 +256,8 @@ TEST(BrushControls, IdleControlsAreDisabledWithTheirReasonInBothViews) {
         {"Pigment Mix", C::PigmentMix},
         {"Streak Preservation", C::StreakPreservation},
         {"Drying Time", C::DryingTime},
+        {"Variant Amount", C::ColorVariant},
+        {"Cyclic Speed", C::CyclicColor},
     };
     // The brush editor's sliders in page order; their labels sit beside them.
     const std::pair<std::size_t, std::vector<std::optional<C>>> editor_pages[] = {
@@ -303,6 +326,19 @@ TEST(BrushControls, ReasonsSayWhatTheStyleLacks) {
     EXPECT_EQ(idle_brush_control(BrushStyle::Noise, C::Roundness, dry), "Noise marks have no tip to squash");
     EXPECT_FALSE(idle_brush_control(BrushStyle::Round, C::Roundness, dry));
     EXPECT_FALSE(idle_brush_control(BrushStyle::FlatBrush, C::Angle, dry));
+    // A stroke laid as one band, wet or of bristle lines, has no single marks
+    // to place or thin; a bristle that picks paint up lays dabs again.
+    EXPECT_EQ(idle_brush_control(BrushStyle::Oil, C::Jitter, dry), "Oil lays wet paint as one continuous stroke");
+    EXPECT_EQ(idle_brush_control(BrushStyle::Watercolor, C::Density, wet),
+              "Watercolor lays wet paint as one continuous stroke");
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Watercolor, C::Density, dry));
+    EXPECT_EQ(idle_brush_control(BrushStyle::Bristle, C::Flow, dry), "Bristle draws its hairs along the stroke");
+    brush_engine::BrushParams pickup;
+    pickup.pickup_rate = 0.3f;
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Bristle, C::Scatter, pickup));
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Charcoal, C::Flow, dry));
+    EXPECT_EQ(idle_brush_control(BrushStyle::Blender, C::CyclicColor, wet), "Blender lays no paint of its own");
+    EXPECT_FALSE(idle_brush_control(BrushStyle::Mixer, C::ColorVariant, wet));
 }
 
 }  // namespace

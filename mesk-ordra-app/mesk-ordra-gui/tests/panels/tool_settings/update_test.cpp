@@ -10,9 +10,11 @@
 #include <mesk/support/files.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace mesk::ordra_gui {
 namespace {
@@ -131,6 +133,77 @@ TEST(ToolSettingMessages, ResetKeepsTheToolAndRewritesTheTextEntries) {
         app.update(msg::ResetToolSettings{});
         EXPECT_EQ(app.tool_state.tool, Tool{ToolKind::Brush}) << static_cast<int>(smart);
     }
+}
+
+// Every brush value the panels set is the one the next start paints with:
+// sent through its message, written to the settings file, read back by a
+// fresh App.
+TEST(ToolSettingMessages, EveryBrushValueComesBackAfterARestart) {
+    using P = brush_engine::BrushParams;
+    struct Row {
+        std::function<void(App&)> send;
+        std::function<float(const App&)> live;
+        float sent;
+    };
+    auto f32 = [](auto message, float P::*field, float v) {
+        return Row{[=](App& a) { a.update(decltype(message){v}); },
+                   [=](const App& a) { return a.tool_state.brush.*field; }, v};
+    };
+    auto flag = [](auto message, bool P::*field) {
+        return Row{[=](App& a) { a.update(decltype(message){true}); },
+                   [=](const App& a) { return a.tool_state.brush.*field ? 1.0f : 0.0f; }, 1.0f};
+    };
+    std::vector<std::pair<const char*, Row>> rows = {
+        {"Size", Row{[](App& a) { a.update(msg::SetToolSize{37.0f}); },
+                     [](const App& a) { return a.tool_state.brush.size; }, 37.0f}},
+        {"Opacity", f32(msg::SetBrushOpacity{}, &P::opacity, 0.45f)},
+        {"Hardness", f32(msg::SetBrushHardness{}, &P::hardness, 0.35f)},
+        {"Flow", f32(msg::SetBrushFlow{}, &P::flow, 0.55f)},
+        {"Spacing", f32(msg::SetBrushSpacing{}, &P::spacing, 0.42f)},
+        {"Variant Amount", f32(msg::SetBrushVariantAmount{}, &P::variant_amount, 0.3f)},
+        {"Angle", f32(msg::SetBrushAngle{}, &P::angle, 0.7f)},
+        {"Roundness", f32(msg::SetBrushSizeVariance{}, &P::roundness, 0.4f)},
+        {"Jitter", f32(msg::SetBrushJitter{}, &P::jitter_amount, 0.6f)},
+        {"Scatter", f32(msg::SetBrushScatter{}, &P::scatter_amount, 0.65f)},
+        {"Density", f32(msg::SetBrushDensity{}, &P::density, 1.7f)},
+        {"Rotation Random", f32(msg::SetBrushRotationRandom{}, &P::rotation_random, 0.25f)},
+        {"Size Start", f32(msg::SetBrushTimeSizeStart{}, &P::time_size_start, 0.5f)},
+        {"Size End", f32(msg::SetBrushTimeSizeEnd{}, &P::time_size_end, 2.0f)},
+        {"Opacity Start", f32(msg::SetBrushTimeOpacityStart{}, &P::time_opacity_start, 0.3f)},
+        {"Opacity End", f32(msg::SetBrushTimeOpacityEnd{}, &P::time_opacity_end, 0.8f)},
+        {"Angle Start", f32(msg::SetBrushTimeAngleStart{}, &P::time_angle_start, 0.2f)},
+        {"Angle End", f32(msg::SetBrushTimeAngleEnd{}, &P::time_angle_end, 1.1f)},
+        {"Smudge", f32(msg::SetBrushSmudgeRate{}, &P::smudge_rate, 0.35f)},
+        {"Color Mix", f32(msg::SetBrushColorRate{}, &P::color_rate, 0.6f)},
+        {"Paint Thickness", f32(msg::SetBrushPaintThickness{}, &P::paint_thickness, 0.5f)},
+        {"Impasto Depth", f32(msg::SetBrushImpastoDepth{}, &P::impasto_depth, 0.4f)},
+        {"Impasto Angle", f32(msg::SetBrushImpastoAngle{}, &P::impasto_angle, 120.0f)},
+        {"Impasto Altitude", f32(msg::SetBrushImpastoAltitude{}, &P::impasto_altitude, 30.0f)},
+        {"Wetness Deposit", f32(msg::SetBrushWetnessDeposit{}, &P::wetness_deposit, 0.55f)},
+        {"Pickup Rate", f32(msg::SetBrushPickupRate{}, &P::pickup_rate, 0.45f)},
+        {"Pigment Mix", f32(msg::SetBrushPigmentMix{}, &P::pigment_mix, 0.35f)},
+        {"Streak Preservation", f32(msg::SetBrushStreakPreservation{}, &P::streak_preservation, 0.25f)},
+        {"Drying Time", f32(msg::SetBrushDryingHalfLife{}, &P::drying_half_life_secs, 30.0f)},
+        {"Color Variant", flag(msg::SetBrushColorVariant{}, &P::color_variant)},
+        {"Drawing Angle", flag(msg::SetBrushDrawingAngle{}, &P::drawing_angle)},
+        {"Time Dynamics", flag(msg::SetBrushTimeEnabled{}, &P::time_enabled)},
+        {"Velocity Amount", Row{[](App& a) { a.update(msg::SetBrushVelocityAmount{0.8f}); },
+                                [](const App& a) { return a.tool_state.brush_velocity_amount; }, 0.8f}},
+        {"Cyclic Speed", Row{[](App& a) { a.update(msg::SetBrushCyclicSpeed{2.5f}); },
+                             [](const App& a) { return a.tool_state.brush_cyclic_speed; }, 2.5f}},
+        {"Cyclic Color", Row{[](App& a) { a.update(msg::SetBrushCyclicColor{true}); },
+                             [](const App& a) { return a.tool_state.brush_cyclic_color ? 1.0f : 0.0f; }, 1.0f}},
+    };
+    {
+        App app = boot();
+        for (auto& [name, row] : rows) {
+            ASSERT_NE(row.live(app), row.sent) << name << ": pick a value the brush does not start with";
+            row.send(app);
+            ASSERT_FLOAT_EQ(row.live(app), row.sent) << name;
+        }
+    }
+    const App app = boot();  // the next start reads the file
+    for (const auto& [name, row] : rows) EXPECT_FLOAT_EQ(row.live(app), row.sent) << name;
 }
 
 TEST(ToolSettingMessages, ClearingTheRecolorSourceRecordsTheRunningStroke) {
