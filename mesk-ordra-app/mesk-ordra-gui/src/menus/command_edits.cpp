@@ -282,6 +282,7 @@ ui::Task crop(App& app) {
     if (!mask) return ui::Task::done(msg::SelectTool{protocol::Tool{protocol::ToolKind::Crop}});
     const auto rect = mask_bounds(*mask, engine.document.width);
     if (!rect) return ui::Task::done(msg::SelectTool{protocol::Tool{protocol::ToolKind::Crop}});
+    app.end_layer_preview_before_edit();
     engine.crop(rect->x, rect->y, rect->width, rect->height);
     engine.deselect();
     tab.set_selection(std::nullopt);
@@ -314,6 +315,7 @@ ui::Task turn_document(App& app, MenuAction::Kind kind) {
     DocumentTab& tab = app.active_tab();
     auto& engine = tab.engine;
     app.apply_running_transform();
+    app.end_layer_preview_before_edit();
     std::expected<bool, std::string> done = false;
     switch (kind) {
     case K::Rotate90Cw: done = engine.rotate_90_clockwise(); break;

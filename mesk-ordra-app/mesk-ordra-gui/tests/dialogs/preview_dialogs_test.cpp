@@ -10,6 +10,8 @@
 #include "filter_params/form.hpp"
 #include "ui_driver.hpp"
 #include "filter_param.hpp"
+#include "finish_work.hpp"
+#include "image_operations/image_operations.hpp"
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text.hpp>
@@ -358,6 +360,95 @@ TEST(CurvesDialog, CancelAfterACropKeepsTheCroppedLayer) {
     app.update(msg::CloseDialog{});
     EXPECT_EQ(layer.width, 12u);
     EXPECT_EQ(layer_pixels(app), cropped);
+}
+
+// An edit made while a preview dialog shows its preview on the layer: the
+// edit lands on the layer's own pixels, the preview goes off and the dialog
+// stays; Cancel then keeps the edit, and Undo gives back the layer as it was
+// before the edit, never the preview's look.
+TEST(PreviewDialogs, AnEditUnderAPreviewWorksOnTheLayersOwnPixelsAndCancelKeepsIt) {
+    using Road = std::function<void(App&)>;
+    const std::pair<const char*, Road> previews[] = {
+        {"Curves",
+         [](App& app) {
+             app.update(msg::OpenDialog{DialogKind::Curves});
+             app.update(msg::CurvesDialogMovePoint{2, 250.0f});
+             app.update(msg::CurvesDialogRefresh{});
+         }},
+        {"Levels",
+         [](App& app) {
+             app.update(msg::SelectFilter{FilterDialogKind::Levels});
+             app.update(param("levels", {{"shadows_adjust", 60.0}}));
+             release(app);
+         }},
+        {"Brightness / Contrast",
+         [](App& app) {
+             app.update(msg::OpenDialog{DialogKind::BrightnessContrast});
+             app.update(msg::SetToneBrightness{60.0f});
+             release(app);
+         }},
+    };
+    const std::pair<const char*, Road> edits[] = {
+        {"crop to the selection",
+         [](App& app) {
+             std::vector<std::uint8_t> mask(std::size_t(W) * H, 0);
+             for (std::uint32_t y = 2; y < 10; ++y)
+                 for (std::uint32_t x = 3; x < 15; ++x) mask[std::size_t(y) * W + x] = 255;
+             app.active_tab().engine.set_selection_mask(mask);
+             app.update(msg::MenuCommand{MenuAction(MenuAction::Kind::Crop)});
+         }},
+        {"script",
+         [](App& app) {
+             app.set_primary_color(pack_rgba(250, 10, 10, 255));
+             app.update(msg::SetScriptText{"rect 100,100 400,300\n"});
+             finish_work(app, app.update(msg::RunScript{}));
+         }},
+    };
+    for (const auto& [preview_name, preview] : previews)
+        for (const auto& [edit_name, edit] : edits) {
+            SCOPED_TRACE(std::string(preview_name) + ", " + edit_name);
+            App reference = app_with_canvas(W, H);
+            edit(reference);
+            ASSERT_EQ(history_size(reference), 1u);
+
+            App app = app_with_canvas(W, H);
+            const Pixels original = layer_pixels(app);
+            preview(app);
+            ASSERT_TRUE(layer_pixels(app) != original) << "no preview shows";
+            edit(app);
+            EXPECT_TRUE(layer_pixels(app) == layer_pixels(reference)) << "the edit worked on the preview's pixels";
+            app.update(msg::CloseDialog{});
+            EXPECT_FALSE(app.open_dialog.is_open());
+            EXPECT_TRUE(layer_pixels(app) == layer_pixels(reference)) << "Cancel lost the edit";
+            EXPECT_EQ(history_size(app), 1u);
+            app.update(msg::Undo{});
+            EXPECT_TRUE(layer_pixels(app) == original) << "Undo gave back other pixels than the layer's own";
+        }
+}
+
+// Whatever edit is recorded while a preview shows, the copy the dialog kept
+// is older than the document from then on: Cancel leaves the recorded layer
+// as it is, and the next preview is drawn from it.
+TEST(PreviewDialogs, AKeptCopyOlderThanTheDocumentIsNeverWrittenBack) {
+    App app = app_with_canvas(W, H);
+    const Pixels original = layer_pixels(app);
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
+    app.update(msg::CurvesDialogRefresh{});
+    ASSERT_TRUE(app.layer_preview_stash);
+    // A step recorded by a road that did not end the preview first.
+    auto& engine = app.active_tab().engine;
+    Pixels edited = original;
+    std::fill(edited.begin(), edited.begin() + 40, std::uint8_t{9});
+    const Pixels shown = layer_pixels(app);
+    engine.set_active_layer_pixels(edited);
+    engine.record_layer_pixel_edit(shown, 0, "Paint");
+
+    app.update(msg::CurvesDialogRefresh{});
+    const nlohmann::json curve = mesk::ordra_gui::image_operations::curves_params(app.curves_dialog_points);
+    EXPECT_TRUE(layer_pixels(app) == filtered(edited, "curves", curve)) << "the preview did not start from the edit";
+    app.update(msg::CloseDialog{});
+    EXPECT_TRUE(layer_pixels(app) == edited) << "Cancel wrote older pixels over the recorded edit";
 }
 
 TEST(CurvesDialog, OpensBesideThePicture) {

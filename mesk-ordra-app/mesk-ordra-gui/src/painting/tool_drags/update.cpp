@@ -129,6 +129,7 @@ ui::Task drags(App& app, msg::ApplyCrop&) {
     DocumentTab& tab = app.active_tab();
     const auto rect = tab.crop.rect;
     if (!rect || !(rect->width > 1.0f) || !(rect->height > 1.0f)) return app.finish_update();
+    app.end_layer_preview_before_edit();
     tab.engine.crop(saturate_u32(rect->x), saturate_u32(rect->y), saturate_u32(rect->width),
                     saturate_u32(rect->height));
     tab.engine.deselect();

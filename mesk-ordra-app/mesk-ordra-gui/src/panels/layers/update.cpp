@@ -196,6 +196,7 @@ ui::Task layers(App& app, msg::MergeDown&) {
     const auto& doc = tab.engine.document;
     const std::size_t a = doc.active_layer;
     const bool hidden = a > 0 && a < doc.layers.size() && (!doc.layers[a].visible || !doc.layers[a - 1].visible);
+    app.end_layer_preview_before_edit();
     if (!tab.engine.merge_down()) {
         // Nothing merged: the document and its unsaved mark stay as they were.
         if (hidden) show_failure(app, "Merge Down needs both layers visible: show the hidden layer first");
@@ -206,6 +207,7 @@ ui::Task layers(App& app, msg::MergeDown&) {
 }
 
 ui::Task layers(App& app, msg::FlattenImage&) {
+    app.end_layer_preview_before_edit();
     DocumentTab& tab = app.active_tab();
     tab.engine.flatten();
     tab.note_change();

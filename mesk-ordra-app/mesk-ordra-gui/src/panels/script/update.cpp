@@ -26,6 +26,8 @@ ui::Task panels::script::start_on_active_document(App& app, std::vector<mesk::sc
         if (const RunningTask* task = tasks::task_of_document(app, tab.serial)) tasks::show_busy(app, *task);
         return app.finish_update();
     }
+    // The script works on the layer's own pixels, not on a preview's.
+    app.end_layer_preview_before_edit();
     auto copy = scratch_copy(tab);
     if (!copy) {
         done(app, std::unexpected("the script stopped: " + copy.error()));
