@@ -128,11 +128,11 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
     if (app.canvas_context_menu && !app.documents.empty())
         out.canvas_context_menu =
             menus::canvas_context_menu(app.canvas_context_menu->first, app.canvas_context_menu->second,
-                                       app.active_tab().selection_bounds.has_value(), palette);
+                                       app.active_tab().selection_bounds.has_value(), palette, metrics);
     if (app.brush_context_menu) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         out.brush_context_menu = view_root::brush_context_menu(
-            palette, *app.brush_context_menu, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+            palette, metrics, *app.brush_context_menu, std::chrono::duration_cast<std::chrono::seconds>(now).count());
     }
     if (const auto& menu = app.layer_context_menu; menu && !app.documents.empty()) {
         const DocumentTab& tab = app.active_tab();
@@ -147,10 +147,11 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
             in.rows = rows;
             in.mask_present = panels::layers::layer_has_mask(tab.engine, menu->layer_id);
             in.palette = palette;
+            in.metrics = metrics;
             out.layer_context_menu = layer_context_menu::context_menu_overlay(std::move(in));
         }
     }
-    if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette);
+    if (app.adjustment_picker_target) out.adjustment_picker = layer_context_menu::adjustment_layer_picker(palette, metrics);
     const dialogs::Frame frame = dialogs::dialog_frame_of(app);
     if (app.open_dialog == DialogKind::SvgEditor && app.svg_editor)
         out.svg_editor = panels::svg_editor::view(*app.svg_editor, palette, frame.dx, frame.dy);

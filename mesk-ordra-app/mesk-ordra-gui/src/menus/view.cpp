@@ -246,9 +246,7 @@ std::vector<MenuItem> canvas_context_items(bool has_selection) {
     return items;
 }
 
-ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p) {
-    // Fixed sizes whatever the user's font settings: labels 14, shortcuts 12.
-    const UiMetrics m = default_ui_metrics();
+ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p, const UiMetrics& m) {
     ui::Column rows = ui::column().spacing(0.0f).width(kFill);
     for (const MenuItem& item : canvas_context_items(has_selection)) {
         if (item.kind == MenuItemKind::Separator) {
@@ -263,7 +261,7 @@ ui::Element canvas_context_menu(float x, float y, bool has_selection, const Them
         rows.push(std::move(button));
     }
     ui::Element panel = ui::container(std::move(rows))
-                            .width(ui::Length::fixed(kCanvasMenuWidth))
+                            .width(ui::Length::fixed(std::max(kCanvasMenuWidth, kCanvasMenuWidth * m.ui_text_size / 14.0f)))
                             .style(popup_panel_style(p.list_bg, p.border));
     // The menu closes on a press anywhere outside it, like the other popups.
     return ui::stack(click_catcher(msg::CloseCanvasContextMenu{}, 0.0f), placed(std::move(panel), y, x))

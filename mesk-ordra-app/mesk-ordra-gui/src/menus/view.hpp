@@ -72,8 +72,10 @@ std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<con
 
 // The canvas context menu at (x, y) in window pixels: Copy, Paste, Paste as
 // New Layer, New Layer and three quick filters, with Cut, Deselect and Crop
-// Image while there is a selection.
+// Image while there is a selection. Its rows are the menu bar's, in the
+// user's interface font and size.
 std::vector<MenuItem> canvas_context_items(bool has_selection);
-ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& palette);
+ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& palette,
+                                const UiMetrics& metrics);
 
 }  // namespace mesk::ordra_gui::menus

@@ -26,10 +26,10 @@ ui::BoxStyle raised_panel_style(ui::Color background, ui::Color border) {
     return style;
 }
 
-ui::Button compact_text_button(const ThemePalette& palette, std::string label, ui::Msg message) {
+ui::Button compact_text_button(const ThemePalette& palette, std::string label, ui::Msg message, float text_size) {
     const ui::Color hover = palette.hover_bg;
     const ui::Color text = palette.text;
-    return ui::button(ui::text(std::move(label)).size(12.0f).line_height(ui::LineHeight::relative(1.3f)))
+    return ui::button(ui::text(std::move(label)).size(text_size).line_height(ui::LineHeight::relative(1.3f)))
         .padding(ui::Padding(6.0f, 12.0f))
         .on_press(std::move(message))
         .style([hover, text](ui::ButtonStatus status) { return compact_text_button_style(hover, text, status); });

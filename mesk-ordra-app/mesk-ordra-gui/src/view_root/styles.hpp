@@ -25,8 +25,9 @@ ui::ButtonStyle compact_text_button_style(ui::Color hover, ui::Color text, ui::B
 // with radius 4 and a black shadow (alpha 0.45) 4 px down, blurred 12 px.
 ui::BoxStyle raised_panel_style(ui::Color background, ui::Color border);
 
-// A 12 px label (line height 1.3) with padding 6 above and below and 12 on
-// the sides that sends `message` when pressed.
-ui::Button compact_text_button(const ThemePalette& palette, std::string label, ui::Msg message);
+// A label of text_size (line height 1.3) with padding 6 above and below and
+// 12 on the sides that sends `message` when pressed.
+ui::Button compact_text_button(const ThemePalette& palette, std::string label, ui::Msg message,
+                               float text_size = 12.0f);
 
 }  // namespace mesk::ordra_gui::view_root

@@ -66,9 +66,12 @@ ui::Element layer_overlays(ui::Element base, Overlays overlays) {
     return ui::Stack(std::move(layers)).width(kFill).height(kFill);
 }
 
-ui::Element brush_context_menu(const ThemePalette& palette, const BrushContextMenu& menu, std::int64_t unix_seconds) {
+ui::Element brush_context_menu(const ThemePalette& palette, const UiMetrics& metrics, const BrushContextMenu& menu,
+                               std::int64_t unix_seconds) {
+    // In the menus' size; the box widens with it so each label stays whole.
+    const float text_size = metrics.menu_text_size;
     auto item = [&](std::string label, ui::Msg message) {
-        return compact_text_button(palette, std::move(label), std::move(message)).width(kFill);
+        return compact_text_button(palette, std::move(label), std::move(message), text_size).width(kFill);
     };
     ui::Column items = ui::column(item("Edit Brush...", msg::OpenBrushEditor{}),
                                   item("Save as Custom",
@@ -79,7 +82,10 @@ ui::Element brush_context_menu(const ThemePalette& palette, const BrushContextMe
         items.push(item("Delete", msg::DeleteCustomBrush{*menu.preset_id}));
     }
     const ui::BoxStyle box_style = raised_panel_style(palette.panel_bg, palette.border);
-    ui::Element box = ui::container(std::move(items)).width(ui::Length::fixed(160.0f)).padding(4.0f).style(box_style);
+    ui::Element box = ui::container(std::move(items))
+                          .width(ui::Length::fixed(std::max(160.0f, 160.0f * text_size / 14.0f)))
+                          .padding(4.0f)
+                          .style(box_style);
     ui::Element placed = ui::container(std::move(box))
                              .width(kFill)
                              .height(kFill)

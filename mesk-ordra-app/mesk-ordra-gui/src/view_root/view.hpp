@@ -5,6 +5,7 @@
 // edge. Pure functions of what they are given; none sees App or the engine.
 
 #include "state/popups.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/widget.hpp>
@@ -60,7 +61,8 @@ ui::Element layer_overlays(ui::Element base, Overlays overlays);
 // category, a rule and "Delete", in a raised box at the menu's position over
 // a backdrop that closes the menu on any press. The custom brush is named
 // after `unix_seconds`.
-ui::Element brush_context_menu(const ThemePalette& palette, const BrushContextMenu& menu, std::int64_t unix_seconds);
+ui::Element brush_context_menu(const ThemePalette& palette, const UiMetrics& metrics, const BrushContextMenu& menu,
+                               std::int64_t unix_seconds);
 
 // The command palette's left edge, under the title bar's search box: after
 // the menu titles that stay visible in a window `window_width` wide, each

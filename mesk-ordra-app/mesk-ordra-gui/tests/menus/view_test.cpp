@@ -241,13 +241,13 @@ TEST(CanvasContextMenu, EntriesFollowTheSelection) {
                                         "Crop Image", "-", "Gaussian Blur (5px)", "Mosaic / Pixelate (8px)",
                                         "Unsharp Mask"}));
     const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
-    EXPECT_EQ(row_actions(canvas_context_menu(10, 10, false, p)).size(), 7u);
-    EXPECT_EQ(row_actions(canvas_context_menu(10, 10, true, p)).size(), 10u);
+    EXPECT_EQ(row_actions(canvas_context_menu(10, 10, false, p, default_ui_metrics())).size(), 7u);
+    EXPECT_EQ(row_actions(canvas_context_menu(10, 10, true, p, default_ui_metrics())).size(), 10u);
 }
 
 TEST(CanvasContextMenu, OpensAtThePointAndClosesOnAPressOutside) {
     const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
-    test::UiDriver driver({1000, 700}, canvas_context_menu(300, 200, false, p));
+    test::UiDriver driver({1000, 700}, canvas_context_menu(300, 200, false, p, default_ui_metrics()));
     // The first row under the point is Copy; the third, after two rows, is
     // Paste as New Layer.
     const auto first_click = driver.click(310, 211);

@@ -141,7 +141,7 @@ TEST(BrushContextMenu, CustomPresetsCanBeDeleted) {
     };
     for (const Case& c : {Case{"p1", "Custom", true}, Case{"p1", "Basic", false}, Case{std::nullopt, "Custom", false},
                           Case{"p1", "custom", false}}) {
-        const ui::Element menu = view_root::brush_context_menu(kPalette, {c.id, c.category, 30, 40}, 1700000000);
+        const ui::Element menu = view_root::brush_context_menu(kPalette, default_ui_metrics(), {c.id, c.category, 30, 40}, 1700000000);
         const auto buttons = ui::find_all<ui::Button>(menu);
         ASSERT_EQ(buttons.size(), c.deletable ? 3u : 2u) << c.category;
         EXPECT_EQ(ui::find_all<ui::Rule>(menu).size(), c.deletable ? 1u : 0u);
@@ -156,12 +156,12 @@ TEST(BrushContextMenu, CustomPresetsCanBeDeleted) {
         }
     }
     // A clock before 1970 names the brush "Custom 0".
-    const ui::Element early = view_root::brush_context_menu(kPalette, {}, -5);
+    const ui::Element early = view_root::brush_context_menu(kPalette, default_ui_metrics(), {}, -5);
     EXPECT_EQ(ui::find_button(early, "Save as Custom")->message()->as<msg::SaveCustomBrush>()->name, "Custom 0");
 }
 
 TEST(BrushContextMenu, APressOutsideTheBoxClosesIt) {
-    const ui::Element menu = view_root::brush_context_menu(kPalette, {std::nullopt, "", 30, 40}, 0);
+    const ui::Element menu = view_root::brush_context_menu(kPalette, default_ui_metrics(), {std::nullopt, "", 30, 40}, 0);
     const auto areas = ui::find_all<ui::MouseArea>(menu);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_TRUE(areas[0]->press_message()->as<msg::CloseBrushContextMenu>());

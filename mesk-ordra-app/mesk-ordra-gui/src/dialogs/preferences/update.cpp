@@ -57,11 +57,16 @@ ui::Task preferences(App& app, msg::ToggleTheme&) {
     return app.finish_update();
 }
 ui::Task preferences(App& app, msg::Ignored&) { return app.finish_update(); }
+// The panels' least sizes follow the text: the dock is fitted again.
 ui::Task preferences(App& app, msg::SetUiFontSize& m) {
-    return store(app, [&](AppSettings& s) { s.ui_font_size = m.value; });
+    app.settings.ui_font_size = m.value;
+    app.relayout_dock();
+    return store(app, [](AppSettings&) {});
 }
 ui::Task preferences(App& app, msg::SetPanelFontSize& m) {
-    return store(app, [&](AppSettings& s) { s.panel_font_size = m.value; });
+    app.settings.panel_font_size = m.value;
+    app.relayout_dock();
+    return store(app, [](AppSettings&) {});
 }
 ui::Task preferences(App& app, msg::SetUiFontFamily& m) {
     return store(app, [&](AppSettings& s) { s.ui_font_family = std::move(m.text); });

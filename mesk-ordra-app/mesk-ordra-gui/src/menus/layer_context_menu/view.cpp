@@ -74,14 +74,21 @@ std::vector<Line> menu_lines(const Input& in) {
     return lines;
 }
 
-float menu_height(std::span<const Line> lines) {
+float entry_height(float text_size) { return text_size * 1.3f + 12.0f; }
+
+float menu_width(float text_size) { return std::max(kMenuWidth, kMenuWidth * text_size / 14.0f); }
+
+float menu_height(std::span<const Line> lines, float text_size) {
     float height = 2.0f * kPanelPadding;
-    for (const Line& line : lines) height += line.label.empty() ? kSeparatorHeight : kEntryHeight;
+    for (const Line& line : lines) height += line.label.empty() ? kSeparatorHeight : entry_height(text_size);
     return height;
 }
 
-ui::Element item_button(std::string label, ui::Msg message, const ThemePalette& p) {
-    return ui::button(ui::text(std::move(label)).size(13.0f).line_height(ui::LineHeight::relative(1.3f)))
+ui::Element item_button(std::string label, ui::Msg message, const ThemePalette& p, const UiMetrics& m) {
+    return ui::button(ui::text(std::move(label))
+                          .font(m.font)
+                          .size(m.menu_text_size)
+                          .line_height(ui::LineHeight::relative(1.3f)))
         .padding(ui::Padding(6.0f, 10.0f))
         .width(kFill)
         .on_press(std::move(message))
@@ -94,18 +101,21 @@ ui::Element separator(const ThemePalette& p) {
 
 ui::Element view(const Input& in, float available_width, float available_height) {
     const std::vector<Line> lines = menu_lines(in);
-    const float wanted = menu_height(lines);
+    const float text_size = in.metrics.menu_text_size;
+    const float wanted = menu_height(lines, text_size);
+    const float width = menu_width(text_size);
     const layer_ui::MenuPlacement at =
-        layer_ui::clamp_menu_origin(in.x, in.y, available_width, available_height, kMenuWidth, wanted, kMargin);
+        layer_ui::clamp_menu_origin(in.x, in.y, available_width, available_height, width, wanted, kMargin);
     ui::Column column = ui::column().spacing(0.0f).width(kFill);
     for (const Line& line : lines)
-        column.push(line.label.empty() ? separator(in.palette) : item_button(line.label, line.message, in.palette));
+        column.push(line.label.empty() ? separator(in.palette)
+                                       : item_button(line.label, line.message, in.palette, in.metrics));
     // The panel is as tall as its lines; a window too short for them leaves
     // the list scrolling inside what is left of it.
     const float list_height = std::max(std::min(wanted, at.max_height) - 2.0f * kPanelPadding, 0.0f);
     ui::Element list = ui::scrollable(std::move(column)).height(ui::Length::fixed(list_height));
     ui::Element panel = ui::container(std::move(list))
-                            .width(ui::Length::fixed(kMenuWidth))
+                            .width(ui::Length::fixed(width))
                             .padding(ui::Padding(kPanelPadding))
                             .style(panel_style(in.palette));
     ui::Element placed = ui::container(std::move(panel))
@@ -119,18 +129,21 @@ ui::Element context_menu_overlay(Input input) {
     return ui::responsive([in = std::move(input)](ui::Size size) { return view(in, size.width, size.height); });
 }
 
-ui::Element adjustment_layer_picker(const ThemePalette& p) {
-    ui::Element title = ui::text("Adjustment Layer").size(14.0f).line_height(ui::LineHeight::relative(1.3f));
+ui::Element adjustment_layer_picker(const ThemePalette& p, const UiMetrics& m) {
+    ui::Element title = ui::text("Adjustment Layer")
+                            .font(m.font)
+                            .size(m.title_text_size)
+                            .line_height(ui::LineHeight::relative(1.3f));
     ui::Element column = ui::column(std::move(title),
-                                    item_button("Hue / Saturation", msg::AddAdjustmentLayer{0}, p),
-                                    item_button("Curves", msg::AddAdjustmentLayer{1}, p),
-                                    item_button("Gradient Map", msg::AddAdjustmentLayer{2}, p),
-                                    item_button("Brightness / Contrast", msg::AddAdjustmentLayer{3}, p),
-                                    separator(p), item_button("Cancel", msg::CloseLayerContextMenu{}, p))
+                                    item_button("Hue / Saturation", msg::AddAdjustmentLayer{0}, p, m),
+                                    item_button("Curves", msg::AddAdjustmentLayer{1}, p, m),
+                                    item_button("Gradient Map", msg::AddAdjustmentLayer{2}, p, m),
+                                    item_button("Brightness / Contrast", msg::AddAdjustmentLayer{3}, p, m),
+                                    separator(p), item_button("Cancel", msg::CloseLayerContextMenu{}, p, m))
                              .spacing(4.0f)
                              .width(kFill);
     ui::Element panel = ui::container(std::move(column))
-                            .width(ui::Length::fixed(260.0f))
+                            .width(ui::Length::fixed(std::max(260.0f, 260.0f * m.menu_text_size / 14.0f)))
                             .padding(ui::Padding(10.0f))
                             .style(picker_panel_style(p));
     return ui::stack(backdrop(), ui::container(std::move(panel)).width(kFill).height(kFill).center())

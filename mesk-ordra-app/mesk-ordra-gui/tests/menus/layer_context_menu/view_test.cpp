@@ -108,7 +108,7 @@ TEST(LayerContextMenu, StaysInsideTheWindowAndClosesOnAPressOutside) {
     };
     in.x = 990;
     in.y = 790;
-    EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{990.0f - 220.0f, 790.0f - menu_height(menu_lines(in))}));
+    EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{990.0f - 220.0f, 790.0f - menu_height(menu_lines(in), in.metrics.menu_text_size)}));
     in.x = 5;
     in.y = 5;
     EXPECT_EQ(origin(view(in, 1000, 800)), (std::pair{8.0f, 8.0f}));
@@ -159,13 +159,13 @@ TEST(LayerContextMenu, ThePanelIsAsTallAsItsEntries) {
         EXPECT_EQ(texts.back().first, id == 9 ? "Delete Group and Contents" : "Delete Layer");
         // Below the last label: its entry's padding (6) and the panel's (4).
         EXPECT_NEAR(panel.y + panel.height - (last.y + last.height), 10.0f, 1.5f) << "layer " << id;
-        EXPECT_NEAR(panel.height, menu_height(menu_lines(in)), 0.5f) << "layer " << id;
+        EXPECT_NEAR(panel.height, menu_height(menu_lines(in), in.metrics.menu_text_size), 0.5f) << "layer " << id;
     }
 }
 
 TEST(AdjustmentLayerPicker, OffersTheFourKindsAndCancel) {
     const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
-    const ui::Element picker = adjustment_layer_picker(p);
+    const ui::Element picker = adjustment_layer_picker(p, default_ui_metrics());
     EXPECT_NE(ui::text_content(picker).find("Adjustment Layer"), std::string::npos);
     const char* kinds[] = {"Hue / Saturation", "Curves", "Gradient Map", "Brightness / Contrast"};
     for (std::uint8_t k = 0; k < 4; ++k) {
