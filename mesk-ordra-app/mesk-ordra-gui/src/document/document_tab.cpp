@@ -106,10 +106,8 @@ void DocumentTab::set_selection(std::optional<std::vector<std::uint8_t>> mask) {
     const auto& doc = engine.document;
     // The canvas may still read the buffers shown until now: they are kept,
     // and serve again once it lets them go.
-    selection::retire(std::move(selection_mask));
-    selection::retire(std::move(selection_overlay));
-    selection_mask.reset();
-    selection_overlay.reset();
+    selection::retire(std::exchange(selection_mask, nullptr));
+    selection::retire(std::exchange(selection_overlay, nullptr));
     selection_bounds.reset();
     selection_outline.clear();
     if (mask && mask->size() == static_cast<std::size_t>(doc.width) * doc.height) {
