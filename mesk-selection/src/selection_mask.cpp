@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "mesk/support/large_buffer.hpp"
 #include "mesk/support/numeric.hpp"
 
 namespace mesk::selection {
@@ -12,7 +13,14 @@ std::expected<SelectionMask, std::string> new_mask(std::uint32_t width, std::uin
     const auto bytes = checked_buffer_size(width, height, 1);
     if (!bytes) return std::unexpected(fmt::format("A {}x{} selection is too large", width, height));
     try {
-        return SelectionMask(static_cast<std::size_t>(*bytes), 0);
+        const auto n = static_cast<std::size_t>(*bytes);
+        SelectionMask mask;
+        // A canvas-sized mask is fresh memory: huge pages, where the system
+        // gives them, fault it in a few steps instead of one per 4 KiB.
+        mask.reserve(n);
+        large_buffer::advise(mask.data(), n);
+        mask.resize(n);
+        return mask;
     } catch (const std::bad_alloc&) {
         return std::unexpected(fmt::format("Not enough memory for a {}x{} selection", width, height));
     }

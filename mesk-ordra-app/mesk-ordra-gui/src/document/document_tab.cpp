@@ -1,5 +1,7 @@
 #include "document/document_tab.hpp"
 
+#include "selection/reused_buffers.hpp"
+
 #include <mesk/engine_api/engine.hpp>
 #include <mesk/text/default_font.hpp>
 
@@ -102,15 +104,19 @@ void DocumentTab::rebuild_history_names() {
 
 void DocumentTab::set_selection(std::optional<std::vector<std::uint8_t>> mask) {
     const auto& doc = engine.document;
-    selection_mask.reset();
-    selection_overlay.reset();
+    // The canvas may still read the buffers shown until now: they are kept,
+    // and serve again once it lets them go.
+    selection::retire(std::exchange(selection_mask, nullptr));
+    selection::retire(std::exchange(selection_overlay, nullptr));
     selection_bounds.reset();
     selection_outline.clear();
     if (mask && mask->size() == static_cast<std::size_t>(doc.width) * doc.height) {
         selection::OverlayMask encoded = selection::encode_overlay_mask(*mask, doc.width, doc.height);
         if (encoded.bounds) {
-            selection_mask = std::make_shared<const std::vector<std::uint8_t>>(std::move(*mask));
-            selection_overlay = std::make_shared<const std::vector<std::uint8_t>>(std::move(encoded.overlay));
+            // Writable vectors, shown read-only: their storage is taken
+            // again once they are retired.
+            selection_mask = std::make_shared<std::vector<std::uint8_t>>(std::move(*mask));
+            selection_overlay = std::make_shared<std::vector<std::uint8_t>>(std::move(encoded.overlay));
             selection_bounds = encoded.bounds;
             selection_outline = std::move(encoded.outline);
         }

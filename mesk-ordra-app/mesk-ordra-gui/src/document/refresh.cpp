@@ -4,6 +4,7 @@
 #include <mesk/ordra_canvas_core/perf.hpp>
 #include "panels/layers/mask_thumbnail.hpp"
 #include "panels/layers/thumbnails.hpp"
+#include "selection/reused_buffers.hpp"
 
 #include <algorithm>
 
@@ -67,7 +68,11 @@ void DocumentTab::render_composite_region() {
     }
     if (tab.selection_sync_pending) {
         std::optional<std::vector<std::uint8_t>> mask;
-        if (doc.selection_mask) mask = *doc.selection_mask;
+        if (doc.selection_mask) {
+            // The window's own copy, in the pages of an earlier selection's.
+            mask = selection::reused_bytes(doc.selection_mask->size());
+            std::copy(doc.selection_mask->begin(), doc.selection_mask->end(), mask->begin());
+        }
         tab.set_selection(std::move(mask));
     }
 }

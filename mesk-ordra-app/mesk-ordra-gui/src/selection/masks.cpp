@@ -1,5 +1,7 @@
 #include "selection/masks.hpp"
 
+#include "selection/reused_buffers.hpp"
+
 #include <mesk/support/parallel.hpp>
 
 #include <algorithm>
@@ -61,7 +63,8 @@ std::vector<DirtyRect> join_cells(const std::vector<std::uint8_t>& cells, std::u
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h) {
     OverlayMask out;
     if (w == 0 || h == 0 || mask.size() != static_cast<std::size_t>(w) * h) return out;
-    out.overlay.assign(mask.size(), 0);
+    // Every byte is written below, so a retired overlay's storage serves.
+    out.overlay = reused_bytes(mask.size());
     const std::uint32_t columns = (w + kOutlineCell - 1) / kOutlineCell;
     const std::uint32_t rows = (h + kOutlineCell - 1) / kOutlineCell;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * rows, 0);
@@ -84,7 +87,10 @@ OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint
                 std::uint8_t* o = out.overlay.data() + static_cast<std::size_t>(y) * w;
                 auto& span = spans[y];
                 for (std::uint32_t x = 0; x < w; ++x) {
-                    if (row[x] < 128) continue;
+                    if (row[x] < 128) {
+                        o[x] = 0;
+                        continue;
+                    }
                     span.first = std::min(span.first, x);
                     span.second = x;
                     const bool border = open[x] || (x > 0 && open[x - 1]) || (x + 1 < w && open[x + 1]);

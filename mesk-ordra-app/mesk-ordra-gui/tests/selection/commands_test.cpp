@@ -5,6 +5,7 @@
 #include "dispatch_fixture.hpp"
 #include "rendered_now.hpp"
 
+#include <algorithm>
 #include <functional>
 
 using namespace mesk::ordra_gui;
@@ -54,6 +55,23 @@ TEST(SelectRect, ADragSelectsBothCornerPixels) {
     // Beyond the canvas the rectangle is clipped; a start above and left of it starts at 0.
     drag_rect(app, -5.0f, -3.0f, 100.0f, 100.0f);
     EXPECT_EQ(selected_count(app), std::size_t(W) * H);
+}
+
+// A new selection is shown in the memory of one shown before it: nothing of
+// the earlier one remains on the canvas.
+TEST(SelectRect, TheCanvasShowsOnlyTheNewSelection) {
+    App app = app_with_canvas(W, H);
+    for (int round = 0; round < 3; ++round) {
+        drag_rect(app, 0, 0, W - 1, H - 1);
+        app.update(msg::Deselect{});
+        drag_rect(app, 5, 5, 9, 9);
+        const DocumentTab& tab = app.active_tab();
+        ASSERT_TRUE(tab.selection_mask && tab.selection_overlay && tab.engine.document.selection_mask);
+        EXPECT_EQ(*tab.selection_mask, *tab.engine.document.selection_mask) << round;
+        // The 5 x 5 box: its 16 edge pixels on the border, 9 inside.
+        EXPECT_EQ(std::count(tab.selection_overlay->begin(), tab.selection_overlay->end(), 255), 16) << round;
+        EXPECT_EQ(std::count(tab.selection_overlay->begin(), tab.selection_overlay->end(), 128), 9) << round;
+    }
 }
 
 TEST(SelectRect, AClickDropsTheSelectionUnlessItAddsOrTakesAway) {

@@ -1,7 +1,10 @@
 // How a new selection combines with the current one, and the overlay mask.
 #include "selection/masks.hpp"
+#include "selection/reused_buffers.hpp"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace mesk::ordra_gui;
 
@@ -63,6 +66,27 @@ TEST(OverlayMask, AFullSelectionHasNoBorderAtTheImageEdge) {
             const std::uint8_t expected = (x == 2 && y == 1) ? 0 : (x >= 1 && x <= 3 && y <= 2) ? 255 : 128;
             EXPECT_EQ(encoded.overlay[y * 5 + x], expected) << x << "," << y;
         }
+}
+
+// A new overlay may take the storage of one the canvas showed before: it keeps
+// nothing of that selection, and a buffer a reader still holds is not taken.
+TEST(OverlayMask, ARetiredBufferKeepsNothingOfItsSelectionAndAHeldOneStays) {
+    constexpr std::uint32_t w = 5, h = 4;
+    std::vector<std::uint8_t> mask(w * h, 0);
+    mask[2 * w + 3] = 200;
+    std::vector<std::uint8_t> expected(w * h, 0);
+    expected[2 * w + 3] = 255;
+    for (const std::uint8_t stale : {128, 255}) {
+        const auto held = std::make_shared<std::vector<std::uint8_t>>(w * h, stale);
+        selection::retire(held);
+        selection::retire(std::make_shared<std::vector<std::uint8_t>>(w * h, stale));
+        EXPECT_EQ(selection::encode_overlay_mask(mask, w, h).overlay, expected) << int(stale);
+        EXPECT_EQ(selection::encode_overlay_mask(mask, w, h).overlay, expected) << int(stale);
+        EXPECT_EQ(*held, std::vector<std::uint8_t>(w * h, stale));
+    }
+    // A retired buffer of another size does not serve.
+    selection::retire(std::make_shared<std::vector<std::uint8_t>>(w * h + 1, 255));
+    EXPECT_EQ(selection::reused_bytes(w * h).size(), std::size_t{w * h});
 }
 
 // The outline rectangles cover every border pixel, stay within cells that
