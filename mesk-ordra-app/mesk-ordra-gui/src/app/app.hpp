@@ -165,17 +165,14 @@ public:
     // Live previews on one layer: stash copies the active layer's pixels
     // (after putting back an older stash); revert writes them back and keeps
     // them; restore writes them back and drops them (false without a stash or
-    // when its document is gone). Pixels kept at an older history position
-    // are never written back: revert takes the layer's present pixels instead,
-    // restore drops them. None of them recomposites.
+    // when its document is gone). None of them recomposites.
     bool stash_layer_preview();
     void revert_layer_preview();
     bool restore_layer_preview();
-    // Ends a live preview (Filters panel, Levels, Curves, Brightness /
-    // Contrast, Hue / Saturation) when it shows on the active layer: the
-    // unfiltered pixels go back, the stash is dropped and the preview is
-    // off; the chosen filter, curve or values stay. Called before an edit of
-    // that layer, which must land on its own pixels, not the preview's.
+    // Ends a live filter preview when it shows on the active layer: the
+    // unfiltered pixels go back and the stash is dropped, the chosen filter
+    // stays. Called before an edit of that layer, whose result would
+    // otherwise be overwritten by the stash later.
     void end_layer_preview_before_edit();
 
     // The document's own last copied region: placed into a new "Pasted

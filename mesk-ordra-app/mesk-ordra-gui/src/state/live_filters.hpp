@@ -19,18 +19,11 @@
 
 namespace mesk::ordra_gui {
 
-// The pixels of one layer (by tab index and layer id) from before a preview,
-// and the history position they belong to: the count of entries ever
-// recorded and how far the cursor stood below the newest entry (a distance
-// that dropping the oldest entries for memory leaves alone). Pixels of
-// another position are older or newer than the document and are never
-// written back over it.
+// The pixels of one layer (by tab index and layer id) from before a preview.
 struct LayerPreviewStash {
     PixelBytes pixels;
     std::size_t document = 0;
     std::uint64_t layer_id = 0;
-    std::uint64_t history_pushes = 0;
-    std::int64_t below_newest = 0;
 };
 
 namespace state {

@@ -11,7 +11,6 @@
 #include "ui_driver.hpp"
 #include "filter_param.hpp"
 #include "finish_work.hpp"
-#include "image_operations/image_operations.hpp"
 
 #include <mesk/ui/inspect.hpp>
 #include <mesk/ui/text.hpp>
@@ -46,6 +45,13 @@ Pixels filtered(const Pixels& pixels, std::string_view id, const nlohmann::json&
 std::string shown_text(const App& app) {
     const auto layer = dialogs::dialog_layer(app);
     return layer ? mesk::ui::text_content(*layer) : std::string();
+}
+
+// Curves open with a curve whose preview shows on the layer.
+void preview_curves(App& app) {
+    app.update(msg::OpenDialog{DialogKind::Curves});
+    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
+    app.update(msg::CurvesDialogRefresh{});
 }
 
 TEST(ToneDialogs, PreviewWaitsForTheReleaseAndCancelGivesBackPixelsAndTool) {
@@ -369,12 +375,7 @@ TEST(CurvesDialog, CancelAfterACropKeepsTheCroppedLayer) {
 TEST(PreviewDialogs, AnEditUnderAPreviewWorksOnTheLayersOwnPixelsAndCancelKeepsIt) {
     using Road = std::function<void(App&)>;
     const std::pair<const char*, Road> previews[] = {
-        {"Curves",
-         [](App& app) {
-             app.update(msg::OpenDialog{DialogKind::Curves});
-             app.update(msg::CurvesDialogMovePoint{2, 250.0f});
-             app.update(msg::CurvesDialogRefresh{});
-         }},
+        {"Curves", preview_curves},
         {"Levels",
          [](App& app) {
              app.update(msg::SelectFilter{FilterDialogKind::Levels});
@@ -426,31 +427,6 @@ TEST(PreviewDialogs, AnEditUnderAPreviewWorksOnTheLayersOwnPixelsAndCancelKeepsI
         }
 }
 
-// Whatever edit is recorded while a preview shows, the copy the dialog kept
-// is older than the document from then on: Cancel leaves the recorded layer
-// as it is, and the next preview is drawn from it.
-TEST(PreviewDialogs, AKeptCopyOlderThanTheDocumentIsNeverWrittenBack) {
-    App app = app_with_canvas(W, H);
-    const Pixels original = layer_pixels(app);
-    app.update(msg::OpenDialog{DialogKind::Curves});
-    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
-    app.update(msg::CurvesDialogRefresh{});
-    ASSERT_TRUE(app.layer_preview_stash);
-    // A step recorded by a road that did not end the preview first.
-    auto& engine = app.active_tab().engine;
-    Pixels edited = original;
-    std::fill(edited.begin(), edited.begin() + 40, std::uint8_t{9});
-    const Pixels shown = layer_pixels(app);
-    engine.set_active_layer_pixels(edited);
-    engine.record_layer_pixel_edit(shown, 0, "Paint");
-
-    app.update(msg::CurvesDialogRefresh{});
-    const nlohmann::json curve = mesk::ordra_gui::image_operations::curves_params(app.curves_dialog_points);
-    EXPECT_TRUE(layer_pixels(app) == filtered(edited, "curves", curve)) << "the preview did not start from the edit";
-    app.update(msg::CloseDialog{});
-    EXPECT_TRUE(layer_pixels(app) == edited) << "Cancel wrote older pixels over the recorded edit";
-}
-
 TEST(CurvesDialog, OpensBesideThePicture) {
     App app = app_with_canvas(W, H);
     const float side = (app.settings.window.width - 520.0f) / 2.0f - 8.0f;
@@ -492,9 +468,7 @@ TEST(CurvesDialog, ALockedLayerOffersNoApply) {
 TEST(CurvesDialog, AFailedApplyPutsTheUnfilteredPixelsBackAndKeepsNoStash) {
     App app = app_with_canvas(W, H);
     const Pixels original = layer_pixels(app);
-    app.update(msg::OpenDialog{DialogKind::Curves});
-    app.update(msg::CurvesDialogMovePoint{2, 250.0f});
-    app.update(msg::CurvesDialogRefresh{});
+    preview_curves(app);
     ASSERT_NE(layer_pixels(app), original);
     // A text layer passes the paintable test, but the curves filter refuses it.
     app.active_tab().engine.document.layers[0].layer_type = mesk::protocol::LayerType::Text;
