@@ -23,25 +23,99 @@ namespace {
 
 // The settings file's keys of the record, in the order they are written.
 const std::vector<std::string> kKeys = {
-    "clone_size", "clone_opacity", "clone_hardness", "clone_smooth", "clone_aligned", "clone_mirror_x",
-    "clone_mirror_y", "clone_color_match", "clone_snapshot_on_ctrl_alt_only", "clone_color_variation",
-    "clone_color_variation_amount", "brush_size", "brush_opacity", "brush_hardness", "brush_flow", "brush_spacing",
-    "brush_stabilizer_samples", "brush_velocity_pressure", "brush_velocity_amount", "brush_color_variant",
-    "brush_variant_amount", "brush_angle", "brush_size_variance", "brush_angle_variance", "brush_cyclic_color",
-    "brush_cyclic_speed", "brush_jitter", "brush_scatter", "brush_density", "brush_drawing_angle",
-    "brush_rotation_random", "brush_time_enabled", "brush_time_size_start", "brush_time_size_end",
-    "brush_time_opacity_start", "brush_time_opacity_end", "brush_time_angle_start", "brush_time_angle_end",
-    "brush_smudge_rate", "brush_color_rate", "brush_paint_thickness", "brush_impasto_depth", "brush_impasto_angle",
-    "brush_impasto_altitude", "brush_wetness_deposit", "brush_pickup_rate", "brush_pigment_mix",
-    "brush_streak_preservation", "brush_drying_half_life", "eraser_size", "eraser_opacity", "pen_size",
-    "pen_opacity", "spray_radius", "spray_opacity", "recolor_size", "recolor_opacity", "recolor_hardness",
-    "recolor_tolerance", "recolor_sample_size", "recolor_preserve_alpha", "recolor_single_sample",
-    "recolor_complete_partial", "recolor_mode", "recolor_contiguous", "red_eye_size", "red_eye_opacity",
-    "red_eye_tolerance", "spot_size", "spot_opacity", "gradient_opacity", "flood_fill_tolerance",
-    "magic_wand_tolerance", "select_feather", "text_size", "vector_stroke_width", "vector_opacity", "vector_fill",
-    "vector_radius", "vector_points", "vector_sides", "spray_particle_size", "spray_density", "gradient_type",
-    "selection_contiguous", "selection_anti_alias", "text_font", "text_angle", "text_origin", "vector_angle",
-    "tool_apply_to_new_layer", "last_active_tool",
+    "clone_size",
+    "clone_opacity",
+    "clone_hardness",
+    "clone_smooth",
+    "clone_aligned",
+    "clone_mirror_x",
+    "clone_mirror_y",
+    "clone_color_match",
+    "clone_snapshot_on_ctrl_alt_only",
+    "clone_color_variation",
+    "clone_color_variation_amount",
+    "brush_size",
+    "brush_opacity",
+    "brush_hardness",
+    "brush_flow",
+    "brush_spacing",
+    "brush_stabilizer_samples",
+    "brush_velocity_pressure",
+    "brush_velocity_amount",
+    "brush_color_variant",
+    "brush_variant_amount",
+    "brush_angle",
+    "brush_size_variance",
+    "brush_angle_variance",
+    "brush_cyclic_color",
+    "brush_cyclic_speed",
+    "brush_jitter",
+    "brush_scatter",
+    "brush_density",
+    "brush_drawing_angle",
+    "brush_rotation_random",
+    "brush_time_enabled",
+    "brush_time_size_start",
+    "brush_time_size_end",
+    "brush_time_opacity_start",
+    "brush_time_opacity_end",
+    "brush_time_angle_start",
+    "brush_time_angle_end",
+    "brush_smudge_rate",
+    "brush_color_rate",
+    "brush_paint_thickness",
+    "brush_impasto_depth",
+    "brush_impasto_angle",
+    "brush_impasto_altitude",
+    "brush_wetness_deposit",
+    "brush_pickup_rate",
+    "brush_pigment_mix",
+    "brush_streak_preservation",
+    "brush_drying_half_life",
+    "eraser_size",
+    "eraser_opacity",
+    "pen_size",
+    "pen_opacity",
+    "spray_radius",
+    "spray_opacity",
+    "recolor_size",
+    "recolor_opacity",
+    "recolor_hardness",
+    "recolor_tolerance",
+    "recolor_sample_size",
+    "recolor_preserve_alpha",
+    "recolor_single_sample",
+    "recolor_complete_partial",
+    "recolor_mode",
+    "recolor_contiguous",
+    "red_eye_size",
+    "red_eye_opacity",
+    "red_eye_tolerance",
+    "spot_size",
+    "spot_opacity",
+    "gradient_opacity",
+    "flood_fill_tolerance",
+    "magic_wand_tolerance",
+    "select_feather",
+    "text_size",
+    "vector_stroke_width",
+    "vector_opacity",
+    "vector_fill",
+    "vector_radius",
+    "vector_points",
+    "vector_sides",
+    "spray_particle_size",
+    "spray_density",
+    "gradient_type",
+    "selection_contiguous",
+    "selection_anti_alias",
+    "text_font",
+    "text_angle",
+    "text_origin",
+    "vector_angle",
+    "tool_apply_to_new_layer",
+    "last_active_tool",
+    "brush_spacing_kept",
 };
 
 const std::set<std::string> kRequired = {
@@ -106,7 +180,7 @@ TEST(ToolSettingsJson, WritesEveryKeyInDeclarationOrderAndReadsTheDefaultsBack) 
     EXPECT_EQ(keys, kKeys);
 
     EXPECT_TRUE(text.starts_with("{\n  \"clone_size\": 40.0,\n  \"clone_opacity\": 1.0,\n")) << text;
-    EXPECT_TRUE(text.ends_with(",\n  \"last_active_tool\": \"Brush\"\n}")) << text;
+    EXPECT_TRUE(text.ends_with(",\n  \"last_active_tool\": \"Brush\",\n  \"brush_spacing_kept\": true\n}")) << text;
     for (const char* line : {"\n  \"brush_hardness\": 0.8,\n", "\n  \"recolor_tolerance\": 0.595,\n",
                              "\n  \"red_eye_tolerance\": 0.2,\n", "\n  \"brush_stabilizer_samples\": 0,\n",
                              "\n  \"spray_density\": 80,\n", "\n  \"text_font\": \"Arial\",\n",
@@ -132,6 +206,7 @@ TEST(ToolSettingsJson, EveryFieldSurvivesARoundTripInBothShapes) {
     o["text_font"] = "Noto \"Sans\" \\ \x01 \xc3\xa9";
     o["text_origin"] = "BottomRight";
     o["last_active_tool"] = "CustomShape(3)";
+    o["brush_spacing_kept"] = true;
 
     for (const bool as_array : {false, true}) {
         SCOPED_TRACE(as_array ? "array" : "object");
@@ -167,6 +242,29 @@ TEST(ToolSettingsJson, MissingOptionalKeysTakeTheirAbsentValues) {
     EXPECT_EQ(*s, expected);
     EXPECT_EQ(s->text_font, "Arial");
     EXPECT_EQ(s->text_origin, TextOrigin::TopLeft);
+}
+
+// Files from before the live spacing was kept hold 1.0, the old record's
+// default that no one chose; they are read with the spacing a brush starts
+// with. A file that keeps the spacing gives it back whatever it is.
+TEST(ToolSettingsJson, ASpacingNeverKeptIsReadAsTheStartSpacing) {
+    Ordered old_file = required_only();
+    old_file["brush_spacing"] = 1.0;
+    for (const bool as_array : {false, true}) {
+        SCOPED_TRACE(as_array ? "array" : "object");
+        Ordered before = object_of(ToolSettings{});
+        before.erase("brush_spacing_kept");
+        before["brush_spacing"] = 1.0;
+        const auto s = read_text(as_array ? array_of(before, kKeys.size() - 1).dump() : old_file.dump());
+        ASSERT_TRUE(s) << json::error_message(s.error());
+        EXPECT_EQ(s->brush.spacing, kDefaultLiveSpacing);
+
+        Ordered kept = before;
+        kept["brush_spacing_kept"] = true;
+        const auto k = read_text(as_array ? array_of(kept, kKeys.size()).dump() : kept.dump());
+        ASSERT_TRUE(k) << json::error_message(k.error());
+        EXPECT_EQ(k->brush.spacing, 1.0f);
+    }
 }
 
 TEST(ToolSettingsJson, TheFirstMissingRequiredKeyInDeclarationOrderIsReported) {
@@ -277,14 +375,16 @@ TEST(ToolSettingsJson, OnlyObjectsAndFullArraysAreRecords) {
                                                                 {91, 91}};
     for (const auto& [count, reported] : short_arrays)
         EXPECT_EQ(failure(array_of(full, count).dump()),
-                  "invalid length " + std::to_string(reported) + ", expected struct ToolSettings with 92 elements")
+                  "invalid length " + std::to_string(reported) + ", expected struct ToolSettings with 93 elements")
             << count;
 
-    Ordered too_long = array_of(full, 92);
+    // A full array of the fields before the spacing's mark is a record too.
+    ASSERT_TRUE(read_text(array_of(full, 92).dump()));
+    Ordered too_long = array_of(full, 93);
     too_long.push_back("extra");
     EXPECT_EQ(failure(too_long.dump()), "trailing characters");
 
-    Ordered wrong = array_of(full, 92);
+    Ordered wrong = array_of(full, 93);
     wrong[4] = 1;
     EXPECT_EQ(failure(wrong.dump()), "invalid type: integer `1`, expected a boolean");
 }
