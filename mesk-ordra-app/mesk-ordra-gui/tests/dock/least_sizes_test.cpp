@@ -2,7 +2,6 @@
 // the docked panels kept the sizes made for the default text, so the Color
 // Palette cut its recent colours at the pane's bottom and rows, buttons and
 // labels fell out of view.
-#include "window_rects.hpp"
 #include "laid_out_texts.hpp"
 #include "test_support.hpp"
 
@@ -24,7 +23,18 @@
 namespace mesk::ordra_gui {
 namespace {
 
-using test::inside;
+std::optional<ui::Rect> pane_rect(const App& app, PanelId panel) {
+    const auto pane = app.dock.pane_of(panel);
+    if (!pane) return std::nullopt;
+    const ui::Rect area = app.dock_area();
+    const ui::Rect r = app.dock.pane_rects(area.size()).at(*pane);
+    return ui::Rect{area.x + r.x, area.y + r.y, r.width, r.height};
+}
+
+bool inside(const ui::Rect& inner, const ui::Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
+           inner.bottom() <= outer.bottom() + 0.5f;
+}
 
 // The default layout at a window size and text sizes, set as the settings
 // file gives them at start or through the Preferences dialog.
@@ -66,8 +76,8 @@ TEST(PanelLeastSizes, TheColorPaletteAndLayersKeepTheirContentInViewAtTheLargest
         ui::UserInterface ui(c.window);
         ui.rebuild(app.view(), *renderer);
         const auto runs = test::laid_out_texts(ui.layout());
-        const auto palette = test::panel_rect(app, PanelId::ColorPicker);
-        const auto layers = test::panel_rect(app, PanelId::Layers);
+        const auto palette = pane_rect(app, PanelId::ColorPicker);
+        const auto layers = pane_rect(app, PanelId::Layers);
         ASSERT_TRUE(palette && layers) << name;
         const auto shown_in = [&](std::string_view text, const ui::Rect& pane) {
             return std::ranges::any_of(runs, [&](const auto& run) { return run.first == text && inside(run.second, pane); });
@@ -101,7 +111,7 @@ TEST(PanelLeastSizes, GrowWithTheTextAndTheDockFollows) {
     app.update(msg::SetPanelFontSize{16});
     EXPECT_EQ(app.dock.text_scale, large);
     for (const PanelId panel : {PanelId::Layers, PanelId::ColorPicker, PanelId::ToolSettings, PanelId::Filters}) {
-        const auto rect = test::panel_rect(app, panel);
+        const auto rect = pane_rect(app, panel);
         ASSERT_TRUE(rect) << title(panel);
         const auto grown = dock::panel_size_limits(panel, large);
         EXPECT_GE(rect->width + 0.5f, grown.width.min) << title(panel);

@@ -2,7 +2,6 @@
 // panel squeezed the Layers panel to 120 px, where it showed no rows, and
 // its own Run button needed scrolling. Laid out whole, at the default
 // window, a small one and a large interface font, both stay usable.
-#include "window_rects.hpp"
 #include "laid_out_texts.hpp"
 #include "test_support.hpp"
 
@@ -23,8 +22,21 @@
 namespace mesk::ordra_gui {
 namespace {
 
-using test::inside;
-using test::panel_rect;
+// The panel's rectangle in the window: its pane, or its floating window.
+std::optional<ui::Rect> panel_rect(const App& app, PanelId panel) {
+    for (const auto& entry : app.dock.floating)
+        if (entry.panel == panel) return ui::Rect{entry.rect.x, entry.rect.y, entry.rect.width, entry.rect.height};
+    const auto pane = app.dock.pane_of(panel);
+    if (!pane) return std::nullopt;
+    const ui::Rect area = app.dock_area();
+    const ui::Rect r = app.dock.pane_rects(area.size()).at(*pane);
+    return ui::Rect{area.x + r.x, area.y + r.y, r.width, r.height};
+}
+
+bool inside(const ui::Rect& inner, const ui::Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.right() <= outer.right() + 0.5f &&
+           inner.bottom() <= outer.bottom() + 0.5f;
+}
 
 TEST(OpeningPanels, TheScriptPanelLeavesLayersRowsAndItsRunButtonInView) {
     struct Case {
