@@ -3,7 +3,6 @@
 // saving the layout.
 #include "app/app.hpp"
 #include "dock/dock_area.hpp"
-#include "settings/ui_metrics.hpp"
 
 namespace mesk::ordra_gui {
 
@@ -21,8 +20,6 @@ ui::Rect App::dock_area() const {
 }
 
 void App::relayout_dock() {
-    const UiMetrics metrics = settings.ui_metrics();
-    dock.text_scale = dock::text_scale(metrics.ui_text_size, metrics.panel_text_size);
     const ui::Rect area = dock_area();
     const ui::Size size = area.size();
     if (!(size.width > 0) || !(size.height > 0)) return;

@@ -77,9 +77,6 @@ struct DockState {
     bool fresh_layout = false;
     // The rail panel whose flyout is open.
     std::optional<PanelId> flyout;
-    // The interface text's growth over the default sizes (dock::text_scale):
-    // the panels' limits grow by it.
-    float text_scale = 1.0f;
 
     // The three columns around the Canvas: Brushes, Filters and Tool Settings
     // on the left, Color Palette above Layers on the right.

@@ -37,35 +37,20 @@ std::pair<ui::Size, ui::Size> child_sizes(ui::Size area, ui::SplitAxis axis, flo
 
 }  // namespace
 
-float text_scale(float ui_text_size, float panel_text_size) {
-    const float text = std::max(ui_text_size / 14.0f, panel_text_size / 13.0f);
-    if (!std::isfinite(text)) return 1.0f;
-    // About half of a panel's size is text (labels, rows of text); the rest
-    // (swatches, icons, paddings) keeps its size.
-    return std::max(1.0f + (text - 1.0f) / 2.0f, 1.0f);
-}
-
-PanelSizeLimits panel_size_limits(PanelId panel, float text_scale) {
+PanelSizeLimits panel_size_limits(PanelId panel) {
     if (!is_panel(panel)) return {{0, 0, kInf, 0}, {0, 0, kInf, 0}};
-    PanelSizeLimits limits = panel_row(panel).limits;
-    if (panel == PanelId::Canvas || !(text_scale > 1.0f)) return limits;
-    for (SizeLimits* extent : {&limits.width, &limits.height}) {
-        extent->min *= text_scale;
-        extent->preferred *= text_scale;
-        extent->max *= text_scale;
-    }
-    return limits;
+    return panel_row(panel).limits;
 }
 
 SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
-                               const std::map<ui::PaneId, PanelId>& panes, float text_scale) {
+                               const std::map<ui::PaneId, PanelId>& panes) {
     if (!node.is_split) {
         const auto it = panes.find(node.pane);
-        const PanelSizeLimits limits = panel_size_limits(it == panes.end() ? PanelId::None : it->second, text_scale);
+        const PanelSizeLimits limits = panel_size_limits(it == panes.end() ? PanelId::None : it->second);
         return axis == ui::SplitAxis::Vertical ? limits.width : limits.height;
     }
-    const SizeLimits a = subtree_size_limits(*node.first, axis, panes, text_scale);
-    const SizeLimits b = subtree_size_limits(*node.second, axis, panes, text_scale);
+    const SizeLimits a = subtree_size_limits(*node.first, axis, panes);
+    const SizeLimits b = subtree_size_limits(*node.second, axis, panes);
     SizeLimits out;
     if (node.axis == axis) {
         out.min = a.min + kPaneGap + b.min;
@@ -204,8 +189,8 @@ void DockState::enforce_min_sizes(float width, float height, std::optional<ui::S
         if (!node.is_split) return;
         const float s = dock::extent_along(area, node.axis);
         const float k = ui::clamp_ratio(node.ratio);
-        const dock::SizeLimits a = dock::subtree_size_limits(*node.first, node.axis, panes, text_scale);
-        const dock::SizeLimits b = dock::subtree_size_limits(*node.second, node.axis, panes, text_scale);
+        const dock::SizeLimits a = dock::subtree_size_limits(*node.first, node.axis, panes);
+        const dock::SizeLimits b = dock::subtree_size_limits(*node.second, node.axis, panes);
         const float denom = std::max(s, 1.0f);
         const auto fitted = [&] { return (dock::size_based_first_extent(s, a, b) + 2) / denom; };
         float candidate = k;
@@ -237,8 +222,8 @@ float DockState::split_ratio_for_drag(SplitId split, float ratio, float width, f
     const ui::PaneNode* node = grid.layout().find_split(split);
     const auto area = dock::split_area(grid.layout(), split, width, height);
     if (!node || !area) return ui::clamp_ratio(ratio);
-    const dock::SizeLimits a = dock::subtree_size_limits(*node->first, node->axis, grid.panes(), text_scale);
-    const dock::SizeLimits b = dock::subtree_size_limits(*node->second, node->axis, grid.panes(), text_scale);
+    const dock::SizeLimits a = dock::subtree_size_limits(*node->first, node->axis, grid.panes());
+    const dock::SizeLimits b = dock::subtree_size_limits(*node->second, node->axis, grid.panes());
     return dock::clamp_split_ratio(ratio, dock::extent_along(*area, node->axis), a.min, a.max, b.min, b.max);
 }
 

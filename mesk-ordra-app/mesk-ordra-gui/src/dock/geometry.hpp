@@ -32,16 +32,9 @@ struct PanelSizeLimits {
     SizeLimits height;
 };
 
-// How much a panel grows when the interface's text is larger than at the
-// default sizes (14 px for the interface, 13 for the panels): by half the
-// text's growth, never less than 1.
-float text_scale(float ui_text_size, float panel_text_size);
-
 // The panel's width and height limits; a pane without a panel (None) has
-// min 0, preferred 0, max infinite, priority 0. Larger text grows a panel's
-// sizes by `text_scale`, so its rows, buttons and labels keep fitting; the
-// Canvas, which shows the picture, keeps its own.
-PanelSizeLimits panel_size_limits(PanelId panel, float text_scale = 1.0f);
+// min 0, preferred 0, max infinite, priority 0.
+PanelSizeLimits panel_size_limits(PanelId panel);
 
 // How DockState::enforce_min_sizes picks each split's starting ratio.
 enum class FitMode : std::uint8_t {
@@ -53,8 +46,7 @@ enum class FitMode : std::uint8_t {
 
 // The limits of a subtree along an axis (widths for Vertical, heights for
 // Horizontal), the panels taken from the pane map.
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes,
-                               float text_scale = 1.0f);
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes);
 
 // The size of a split's area when the whole tree is width x height, or
 // nothing when no split has that id.

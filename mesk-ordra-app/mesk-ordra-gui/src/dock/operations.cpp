@@ -65,7 +65,7 @@ bool canvas_keeps_its_room(const std::map<PaneId, ui::Rect>& rects, std::optiona
 // for rounding).
 bool every_pane_has_its_room(const DockState& dock, const std::map<PaneId, ui::Rect>& rects) {
     return std::ranges::all_of(rects, [&](const auto& entry) {
-        const dock::PanelSizeLimits limits = dock::panel_size_limits(dock.panel_at(entry.first), dock.text_scale);
+        const dock::PanelSizeLimits limits = dock::panel_size_limits(dock.panel_at(entry.first));
         return entry.second.width + 0.5f >= limits.width.min && entry.second.height + 0.5f >= limits.height.min;
     });
 }
@@ -191,7 +191,7 @@ bool DockState::float_over_canvas(PanelId panel) {
     constexpr float kTabStrip = 32.0f;
     const ui::Rect& c = it->second;
     const ui::Point origin = last_origin.value_or(ui::Point{0, 0});
-    const dock::PanelSizeLimits limits = dock::panel_size_limits(panel, text_scale);
+    const dock::PanelSizeLimits limits = dock::panel_size_limits(panel);
     const float width = std::min(limits.width.preferred, std::max(c.width - 2 * kInset, limits.width.min));
     const float height = std::min(limits.height.preferred, std::max(c.height - kTabStrip - kInset, limits.height.min));
     const DockRect rect{origin.x + c.x + c.width - width - kInset, origin.y + c.y + kTabStrip, width, height};

@@ -78,9 +78,8 @@ constexpr std::array<PanelRow, kPanelCount> kRows{{
      [](const App& app, const Palette&, const Metrics&) {
          return panels::filters::view(panels::filters::input(app));
      }},
-    // The least height shows the swatches, the sliders and the recent colours.
     {PanelId::ColorPicker, "color_picker", "Color Palette", "icons/panel-colorbox.svg", Axis::Vertical, 5, 2,
-     limits(180, 220, 280, 285, 300, 400, 1), false,
+     limits(180, 220, 280, 230, 300, 400, 1), false,
      [](const App& app, const Palette& palette, const Metrics&) {
          return color_picker::palette_panel_view(color_picker::palette_input(app, palette));
      }},

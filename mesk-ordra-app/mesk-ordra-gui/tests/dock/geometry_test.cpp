@@ -85,7 +85,7 @@ TEST(SubtreeLimits, AlongAddsWithTheGapAcrossTakesTheTighter) {
     const dock::SizeLimits column = dock::subtree_size_limits(*right.second, SplitAxis::Vertical, panes);
     EXPECT_EQ(column, (dock::SizeLimits{240, 300, 280, 35}));  // the Color Palette's max bites
     const dock::SizeLimits heights = dock::subtree_size_limits(*right.second, SplitAxis::Horizontal, panes);
-    EXPECT_EQ(heights, (dock::SizeLimits{285 + 4 + 252, 300 + 4 + 300, kInf, 35}));
+    EXPECT_EQ(heights, (dock::SizeLimits{230 + 4 + 252, 300 + 4 + 300, kInf, 35}));
     // A pane without a panel has no limits.
     EXPECT_EQ(dock::subtree_size_limits(ui::PaneNode::leaf(999), SplitAxis::Vertical, panes),
               (dock::SizeLimits{0, 0, kInf, 0}));

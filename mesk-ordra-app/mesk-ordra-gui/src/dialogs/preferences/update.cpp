@@ -57,16 +57,11 @@ ui::Task preferences(App& app, msg::ToggleTheme&) {
     return app.finish_update();
 }
 ui::Task preferences(App& app, msg::Ignored&) { return app.finish_update(); }
-// The panels' least sizes follow the text: the dock is fitted again.
 ui::Task preferences(App& app, msg::SetUiFontSize& m) {
-    app.settings.ui_font_size = m.value;
-    app.relayout_dock();
-    return store(app, [](AppSettings&) {});
+    return store(app, [&](AppSettings& s) { s.ui_font_size = m.value; });
 }
 ui::Task preferences(App& app, msg::SetPanelFontSize& m) {
-    app.settings.panel_font_size = m.value;
-    app.relayout_dock();
-    return store(app, [](AppSettings&) {});
+    return store(app, [&](AppSettings& s) { s.panel_font_size = m.value; });
 }
 ui::Task preferences(App& app, msg::SetUiFontFamily& m) {
     return store(app, [&](AppSettings& s) { s.ui_font_family = std::move(m.text); });
