@@ -46,7 +46,8 @@ enum class FitMode : std::uint8_t {
 
 // The limits of a subtree along an axis (widths for Vertical, heights for
 // Horizontal), the panels taken from the pane map.
-SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis, const std::map<ui::PaneId, PanelId>& panes);
+SizeLimits subtree_size_limits(const ui::PaneNode& node, ui::SplitAxis axis,
+                               const std::map<ui::PaneId, PanelId>& panes);
 
 // The size of a split's area when the whole tree is width x height, or
 // nothing when no split has that id.
