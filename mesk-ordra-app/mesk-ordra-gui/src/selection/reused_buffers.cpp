@@ -50,7 +50,8 @@ std::vector<std::uint8_t> reused_bytes(std::size_t n) {
         fresh.resize(n);
         return fresh;
     }
-    // Made writable (see retire), and no one else holds it.
+    // Every list entry was a writable vector handed out by value; this one
+    // has no other owner, so it may be written again.
     return std::move(*std::const_pointer_cast<std::vector<std::uint8_t>>(taken));
 }
 
