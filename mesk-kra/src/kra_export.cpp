@@ -78,41 +78,61 @@ bool folds_fill(const Layer& l) {
     return l.fill_opacity < 1.0f && l.layer_type != LayerType::Group && !l.adjustment && !has_effects(l);
 }
 
-// Which clipped layers are written with Krita's inherit alpha: those Krita
-// then draws as we do. Krita limits such a layer to the alpha of everything
-// below it in its group; we limit it to its base's own alpha. The two agree
-// when the base is the lowest layer of an isolated group (or of the
-// document), only clipped layers lie between, and the base's alpha is all
-// Krita sees of it: visible, Normal, full opacity and fill, no mask or
-// effects. Elsewhere the clipping is kept in our own attribute only.
-std::vector<bool> inherit_alpha_layers(std::span<const Layer* const> layers) {
-    std::vector<bool> out(layers.size(), false);
+// How clipped layers are shown to Krita, which has no clipping but inherit
+// alpha: a layer limited to the alpha of everything below it in its group. We
+// limit a clipped layer to its base's own alpha. The two agree where the base
+// is the lowest layer of an isolated group (or of the document), only clipped
+// layers lie between, and the base's alpha is all Krita sees of it: visible,
+// Normal, full opacity and fill, no mask or effects. Such a base higher up, or
+// in a pass-through group, is written with its clipped layers in a group of
+// its own (marked with our attribute, so our reader puts them back), where it
+// is the lowest layer. Elsewhere the clipping is kept in our own attribute only.
+void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes> notes) {
     std::map<std::optional<std::uint64_t>, std::vector<std::size_t>> children;  // bottom first
     for (std::size_t i = 0; i < layers.size(); ++i)
         if (!layers[i]->is_section_divider) children[layers[i]->parent_id].push_back(i);
     for (const auto& [parent, list] : children) {
+        bool isolated = true;
         if (parent) {
             const auto it = std::ranges::find_if(layers, [&](const Layer* l) { return l->id == *parent; });
-            if (it != layers.end() && (*it)->blend_mode == blend::BlendMode::PassThrough) continue;
+            isolated = it == layers.end() || (*it)->blend_mode != blend::BlendMode::PassThrough;
         }
-        bool seen_base = false, plain_base = true;
+        bool bottom = true;  // nothing but clipped layers below so far
+        std::optional<std::size_t> base;  // of the open run: clipped layers there inherit its alpha
+        bool wrap = false;                // the run is written in a group of its own
         for (const std::size_t i : list) {
             const Layer& l = *layers[i];
             const bool group = l.layer_type == LayerType::Group;
             if (l.clipping_mask && !group && !l.adjustment) {
-                out[i] = plain_base;
+                if (bottom) {
+                    notes[i].inherit_alpha = isolated;  // over nothing: draws nothing in both
+                } else if (base) {
+                    notes[i].inherit_alpha = true;
+                    if (wrap) {
+                        notes[*base].clipped.push_back(i);
+                        notes[i].wrapped = true;
+                    }
+                }
                 continue;
             }
-            if (l.clipping_mask && l.adjustment) continue;  // applied unclipped by both
-            // Any other layer is a base; a second one, or a group, ends what
-            // inherit alpha can say.
-            if (seen_base || group) break;
-            seen_base = true;
-            plain_base = l.visible && opacity_byte(l.opacity) == 255 && !(l.fill_opacity < 1.0f) && !l.mask &&
-                         !l.adjustment && l.blend_mode == blend::BlendMode::Normal && !has_effects(l);
+            if (l.clipping_mask && l.adjustment) {
+                // Applied unclipped by both, unless a group of our own would
+                // keep it from what lies below the base.
+                if (wrap) base.reset();
+                continue;
+            }
+            // Any other layer is a base; a group ends what inherit alpha can say.
+            const bool lowest = bottom;
+            bottom = false;
+            base.reset();
+            if (group) continue;
+            const bool plain = l.visible && opacity_byte(l.opacity) == 255 && !(l.fill_opacity < 1.0f) && !l.mask &&
+                               !l.adjustment && l.blend_mode == blend::BlendMode::Normal && !has_effects(l);
+            if (!plain) continue;
+            base = i;
+            wrap = !(lowest && isolated);
         }
     }
-    return out;
 }
 
 void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -675,11 +695,61 @@ std::string document_name(const std::filesystem::path& path) {
     return out;
 }
 
+namespace {
+
+std::expected<void, std::string> write_one_layer(std::string& xml, std::span<const Layer* const> layers,
+                                                 std::span<const std::optional<KraFilterConfig>> configs,
+                                                 std::span<const KraLayerNotes> notes, std::size_t index,
+                                                 std::size_t depth, std::set<std::uint64_t>& visiting_ids,
+                                                 std::set<std::uint64_t>& written_ids);
+
+}  // namespace
+
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const Layer* const> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
                                                  std::span<const KraLayerNotes> notes, std::size_t index,
                                                  std::size_t depth,
                                                  std::set<std::uint64_t>& visiting_ids,
+                                                 std::set<std::uint64_t>& written_ids) {
+    const KraLayerNotes& note = notes[index];
+    if (note.wrapped) return {};
+    if (note.clipped.empty())
+        return write_one_layer(xml, layers, configs, notes, index, depth, visiting_ids, written_ids);
+    // The base and its clipped layers in a plain group, where the base is the
+    // lowest layer and Krita's inherit alpha is our clipping.
+    const std::string pad(4 * depth + 6, ' ');
+    xml += pad + "<layer";
+    attr(xml, "name", xml_escape(layers[index]->name));
+    attr(xml, "filename", fmt::format("layer{}_clip", index + 1));
+    attr(xml, "nodetype", "grouplayer");
+    attr(xml, "visible", "1");
+    attr(xml, "opacity", "255");
+    attr(xml, "uuid", uuid());
+    attr(xml, "compositeop", "normal");
+    attr(xml, "colorspacename", "RGBA");
+    attr(xml, "channeldepth", "U8");
+    attr(xml, "profile", kProfileName);
+    attr(xml, "x", "0");
+    attr(xml, "y", "0");
+    attr(xml, "locked", "0");
+    attr(xml, "collapsed", "1");
+    attr(xml, kClipGroupAttribute, "1");
+    xml += ">\n" + pad + "    <layers>\n";
+    for (auto it = note.clipped.rbegin(); it != note.clipped.rend(); ++it)
+        if (auto r = write_one_layer(xml, layers, configs, notes, *it, depth + 1, visiting_ids, written_ids); !r)
+            return r;
+    if (auto r = write_one_layer(xml, layers, configs, notes, index, depth + 1, visiting_ids, written_ids); !r)
+        return r;
+    xml += pad + "    </layers>\n" + pad + "</layer>\n";
+    return {};
+}
+
+namespace {
+
+std::expected<void, std::string> write_one_layer(std::string& xml, std::span<const Layer* const> layers,
+                                                 std::span<const std::optional<KraFilterConfig>> configs,
+                                                 std::span<const KraLayerNotes> notes, std::size_t index,
+                                                 std::size_t depth, std::set<std::uint64_t>& visiting_ids,
                                                  std::set<std::uint64_t>& written_ids) {
     const Layer& l = *layers[index];
     if (written_ids.contains(l.id)) return {};
@@ -757,6 +827,8 @@ std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<con
     return {};
 }
 
+}  // namespace
+
 std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::uint32_t width, std::uint32_t height,
                                             std::span<const std::uint8_t> composite, const std::filesystem::path& path,
                                             std::span<const protocol::Pattern> patterns, float resolution_ppi,
@@ -809,8 +881,7 @@ std::expected<void, std::string> export_kra(std::span<const Layer> layers, std::
         // Layers with effects name their style in the archive's style library,
         // which carries the document's patterns for its pattern overlays.
         std::vector<KraLayerNotes> notes(records.size());
-        const auto inherit = inherit_alpha_layers(records);
-        for (std::size_t p = 0; p < records.size(); ++p) notes[p].inherit_alpha = inherit[p];
+        plan_clipping(records, notes);
         std::vector<fx::LibraryStyle> styles;
         std::deque<Layer> renamed;  // effects and styles only: the style library reads nothing else
         bool grey = false;

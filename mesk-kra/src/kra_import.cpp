@@ -4,6 +4,7 @@
 #include "mesk/io/codec.hpp"
 #include "mesk/kra/adjustments.hpp"
 #include "mesk/kra/composite_op.hpp"
+#include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/layer_styles.hpp"
 #include "mesk/kra/shape_layer.hpp"
 #include "mesk/kra/tiles.hpp"
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -103,6 +105,28 @@ void read_inherited_clipping(std::vector<KraLayerNode>& nodes) {
             seen_base = true;
         }
     }
+}
+
+// Our groups that hold a base and its clipped layers, for Krita to draw the
+// clipping, are replaced by their layers, which keep their own attributes.
+void unwrap_clip_groups(std::vector<KraLayerNode>& nodes) {
+    std::set<std::string, std::less<>> mask_holders;
+    for (const auto& n : nodes)
+        if (n.node_type == "transparencymask" && n.parent_filename) mask_holders.insert(*n.parent_filename);
+    // Document order: an outer group is met before the groups inside it.
+    std::map<std::string, std::optional<std::string>, std::less<>> lifted;  // a group's layers go to its parent
+    const auto parent_of = [&](const std::optional<std::string>& p) {
+        if (!p) return p;
+        const auto it = lifted.find(*p);
+        return it == lifted.end() ? p : it->second;
+    };
+    std::erase_if(nodes, [&](const KraLayerNode& n) {
+        if (!n.clip_group || n.node_type != "grouplayer" || mask_holders.contains(n.filename)) return false;
+        lifted.insert_or_assign(n.filename, parent_of(n.parent_filename));
+        return true;
+    });
+    if (lifted.empty()) return;
+    for (auto& n : nodes) n.parent_filename = parent_of(n.parent_filename);
 }
 
 // Attribute values are taken with their entities resolved, so names that
@@ -461,6 +485,7 @@ std::expected<Walk, std::string> walk_document(std::string_view doc) {
             else if (n == "filterversion") node.filter_version = parse_int<std::int32_t>(raw).value_or(0);
             else if (n == "channelflags") node.inherit_alpha = raw.size() == 4 && raw[3] == '0';
             else if (n == "mesk-clipping") node.clipping = raw == "1";
+            else if (n == kra_export::kClipGroupAttribute) node.clip_group = raw == "1";
             else if (n == "mesk-fillopacity") node.fill_opacity = unit_value(raw);
             else if (n == "mesk-opacity") node.exact_opacity = unit_value(raw);
         }
@@ -617,6 +642,7 @@ std::expected<KraDocument, std::string> read_document(ZipReader& archive, const 
     if (!text::is_valid_utf8(text)) return std::unexpected(std::string("Document entry is not valid UTF-8"));
     auto walk = walk_document(text);
     if (!walk) return std::unexpected(walk.error());
+    unwrap_clip_groups(walk->nodes);
     read_inherited_clipping(walk->nodes);
 
     KraImportContext ctx;

@@ -424,8 +424,15 @@ TEST_F(KraFiles, ClippingAndFillOpacityKeepThePictureHereAndInKritasView) {
     auto back = kra::kra_import::open_kra(path);
     ASSERT_TRUE(back) << back.error();
     ASSERT_EQ(back->size(), layers.size());
+    const auto parent_name = [](const std::vector<Layer>& list, const Layer& l) {
+        for (const auto& p : list)
+            if (l.parent_id && p.id == *l.parent_id) return p.name;
+        return std::string("-");
+    };
     for (std::size_t i = 0; i < layers.size(); ++i) {
         SCOPED_TRACE(layers[i].name);
+        EXPECT_EQ((*back)[i].name, layers[i].name);
+        EXPECT_EQ(parent_name(*back, (*back)[i]), parent_name(layers, layers[i]));
         EXPECT_EQ((*back)[i].clipping_mask, layers[i].clipping_mask);
         EXPECT_EQ((*back)[i].fill_opacity, layers[i].fill_opacity);
     }
@@ -433,9 +440,9 @@ TEST_F(KraFiles, ClippingAndFillOpacityKeepThePictureHereAndInKritasView) {
     EXPECT_EQ(mesk::composite::composite_layers_parallel(*back, W, H), before);
 
     // What Krita keeps: its own attributes. The clipped layer over its group's
-    // lowest layer is inherit alpha, the one over a base higher up is not
-    // clipped at all there, and the fill of the layer without effects is in
-    // its opacity.
+    // lowest layer is inherit alpha; the one over a base higher up is too, in
+    // a group that holds just it and its base; the fill of the layer without
+    // effects is in its opacity.
     auto archive = kra::ZipReader::open_file(path);
     ASSERT_TRUE(archive);
     auto doc = archive->read("maindoc.xml", 1 << 20);
@@ -447,7 +454,7 @@ TEST_F(KraFiles, ClippingAndFillOpacityKeepThePictureHereAndInKritasView) {
         return xml.substr(start, xml.find('>', at) - start);
     };
     EXPECT_NE(element("Clip").find("channelflags=\"1110\""), std::string::npos);
-    EXPECT_EQ(element("Over").find("channelflags"), std::string::npos);
+    EXPECT_NE(element("Over").find("channelflags=\"1110\""), std::string::npos);
     EXPECT_NE(element("Faded").find("opacity=\"102\""), std::string::npos);
     EXPECT_NE(element("Styled").find("opacity=\"255\""), std::string::npos);
     for (auto at = xml.find(" mesk-"); at != std::string::npos; at = xml.find(" mesk-"))
@@ -460,9 +467,15 @@ TEST_F(KraFiles, ClippingAndFillOpacityKeepThePictureHereAndInKritasView) {
     }
     auto krita = kra::kra_import::open_kra(make_zip(entries, "krita.kra"));
     ASSERT_TRUE(krita) << krita.error();
+    // Bottom first, as a group Krita keeps: Square and Over in their group.
+    std::vector<std::string> names;
+    for (const auto& l : *krita) names.push_back(parent_name(*krita, l) + "/" + l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"-/Background", "Group/Base", "Group/Clip", "-/Group", "Square/Square",
+                                               "Square/Over", "-/Square", "-/Faded", "-/Styled"}));
+    ASSERT_EQ(krita->size(), layers.size() + 1);
     EXPECT_TRUE((*krita)[2].clipping_mask);
-    EXPECT_FALSE((*krita)[5].clipping_mask);
-    EXPECT_NEAR((*krita)[6].opacity, 0.4f, 0.5f / 255.0f);
+    EXPECT_TRUE((*krita)[5].clipping_mask);
+    EXPECT_NEAR((*krita)[7].opacity, 0.4f, 0.5f / 255.0f);
     for (const auto& l : *krita) EXPECT_EQ(l.fill_opacity, 1.0f) << l.name;
 }
 

@@ -226,3 +226,35 @@ TEST_F(KritaPeer, PlacesShapeLayersAtTheDeclaredResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
+    // A red band clipped to a green square that is not the lowest layer of
+    // its list: over a background, and at the bottom of a pass-through group
+    // over a background. Krita drew the band across the whole canvas.
+    constexpr std::uint32_t W = 32, H = 24;
+    for (const bool in_pass_through : {false, true}) {
+        SCOPED_TRACE(in_pass_through ? "in a pass-through group" : "over a background");
+        std::vector<Layer> layers;
+        layers.push_back(filled(1, "Background", W, H, 0, 0, W, H, {240, 240, 240, 255}));
+        layers.push_back(filled(2, "Base", W, H, 8, 4, 24, 20, {0, 160, 0, 255}));
+        layers.push_back(filled(3, "Band", W, H, 0, 10, W, 14, {220, 0, 0, 255}));
+        layers.back().clipping_mask = true;
+        layers.push_back(filled(4, "Above", W, H, 2, 2, 6, 22, {0, 0, 200, 255}));
+        if (in_pass_through) {
+            Layer group = filled(10, "Group", W, H, 0, 0, 0, 0, {});
+            group.layer_type = LayerType::Group;
+            group.blend_mode = mesk::blend::BlendMode::PassThrough;
+            for (std::size_t i = 1; i < 3; ++i) layers[i].parent_id = 10;
+            layers.insert(layers.begin() + 3, std::move(group));
+        }
+        const auto p = render(layers, W, H, in_pass_through ? "clip-pass" : "clip");
+        ASSERT_EQ(p.krita.size(), p.ours.size()) << p.log;
+        const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
+        std::printf("Krita, a clipped band over a base above others: largest difference %d\n", worst);
+        EXPECT_LE(worst, 2);
+    }
+}
+
+}  // namespace

@@ -39,9 +39,18 @@ std::expected<void, std::string> export_kra(std::span<const protocol::Layer> lay
 struct KraLayerNotes {
     std::string style_id;        // the layer's style in the archive's library; empty for none
     bool inherit_alpha = false;  // its clipping written as Krita's inherit alpha
+    // A base written in a group of our own with the layers clipped to it
+    // (indices, bottom first), which are not written among its siblings.
+    std::vector<std::size_t> clipped;
+    bool wrapped = false;  // one of those layers
 };
 
-// Appends the element of layer `index` and its subtree to `xml`.
+// The attribute that marks a group holding a base and its clipped layers,
+// which our reader replaces by its layers.
+inline constexpr std::string_view kClipGroupAttribute = "mesk-clipgroup";
+
+// Appends the element of layer `index` and its subtree to `xml` (a base with
+// clipped layers in its group of our own; nothing for a layer written there).
 std::expected<void, std::string> write_layer_xml(std::string& xml, std::span<const protocol::Layer* const> layers,
                                                  std::span<const std::optional<KraFilterConfig>> configs,
                                                  std::span<const KraLayerNotes> notes, std::size_t index,

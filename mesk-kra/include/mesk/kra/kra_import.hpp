@@ -43,6 +43,7 @@ struct KraLayerNode {
     std::optional<bool> clipping;
     std::optional<float> fill_opacity;
     std::optional<float> exact_opacity;  // the opacity when the one shown folds in the fill
+    bool clip_group = false;             // holds a base and its clipped layers, written so for Krita
 };
 
 struct KraImportContext {
