@@ -213,9 +213,10 @@ void read_type_tool(std::span<const std::uint8_t> body, SequentialLayer& layer) 
             if (unit >= 0xD800 && unit <= 0xDFFF) continue;
             text::append_utf8(s, unit);
         }
-        // The string's own terminator is not part of the text.
+        // The string's own terminator is not part of the text; spaces and
+        // breaks at either end are.
         while (!s.empty() && s.back() == '\0') s.pop_back();
-        found = std::string(text::trim(s));
+        found = std::move(s);
         break;
     }
     std::string content = found ? *found : std::string();

@@ -736,6 +736,8 @@ TEST(PsdFiles, TextLinesEndInReturnsAndVerticalTextIsWrittenVertical) {
         {"one\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f,
          "text 'one\\rtwo' engine 'one\\rtwo\\r' orientation Hrzn writing 0 paragraphs 4,4\n"},
         {"one\r\ntwo", u"one\rtwo", TextOrientation::Horizontal, 0.0f, nullptr},
+        // Spaces and a break at either end are the text's own.
+        {"  two words  \n", u"  two words  \r", TextOrientation::Horizontal, 0.0f, nullptr},
         // A vertical text's first column is 25 px wide: its centre line
         // lies 12.5 px left of the anchor.
         {"up\n\ndown", u"up\r\rdown", TextOrientation::Vertical, 0.0f,

@@ -134,17 +134,22 @@ TEST(Sequential, TypeToolText) {
     ASSERT_TRUE(r->layers[0].is_text);
     const auto* t = r->layers[0].text->text();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->text, "Hello\u00e9\U0001F3A8");
+    EXPECT_EQ(t->text, "  Hello\u00e9\U0001F3A8 \n");
     EXPECT_EQ(t->font, "Arial");
     EXPECT_FLOAT_EQ(t->size, 24.0f);
     EXPECT_FLOAT_EQ(t->x, 12.5f);
     EXPECT_FLOAT_EQ(t->y, 40.0f);
     EXPECT_FLOAT_EQ(t->angle, 90.0f);
-    EXPECT_EQ(r->layers[1].text->text()->text, "Blank name");
-    // The terminating zero unit is dropped with the white space before it.
-    f.layers = {layer("z")};
-    f.layers[0].blocks.push_back({"TySh", tysh(std::u16string(u"Hi\r") + u'\0', 0, 0)});
-    EXPECT_EQ(parse_psd_sequential(build_psd(f))->layers[0].text->text()->text, "Hi");
+    EXPECT_EQ(r->layers[1].text->text()->text, "   ");
+    // The terminating zero units are dropped, and only they; a text without
+    // a single character takes the layer's name.
+    f.layers = {layer("z"), layer("Empty")};
+    f.layers[0].blocks.push_back({"TySh", tysh(std::u16string(u" Hi\r") + u'\0' + u'\0', 0, 0)});
+    f.layers[1].blocks.push_back({"TySh", tysh(std::u16string(1, u'\0'), 0, 0)});
+    r = parse_psd_sequential(build_psd(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->layers[0].text->text()->text, " Hi\n");
+    EXPECT_EQ(r->layers[1].text->text()->text, "Empty");
 }
 
 TEST(Sequential, TypeToolStylesFromItsEngineData) {
