@@ -367,10 +367,11 @@ TEST(EngineKra, KritaAlignsEachLineOfOurTextsAsWeDo) {
     const auto black = protocol::pack_color({0, 0, 0, 255});
     const int line = static_cast<int>(src.text_metrics(text::kDefaultFontName, 24.0f).line_height);
     ASSERT_GT(line, 20);
-    ASSERT_NE(src.create_text_layer("HIHIHIH\nHI", text::kDefaultFontName, 24.0f, 110.0f, 6.0f, black, 0.0f,
+    // Spaces after a line's letters move it neither here nor there.
+    ASSERT_NE(src.create_text_layer("HIHIHIH\nHI    ", text::kDefaultFontName, 24.0f, 110.0f, 6.0f, black, 0.0f,
                                     protocol::TextAlignment::Center, protocol::TextOrientation::Horizontal, {}),
               0u);
-    ASSERT_NE(src.create_text_layer("HI\nHIHIHIH", text::kDefaultFontName, 24.0f, 220.0f, 80.0f, black, 0.0f,
+    ASSERT_NE(src.create_text_layer("HI   \nHIHIHIH", text::kDefaultFontName, 24.0f, 220.0f, 80.0f, black, 0.0f,
                                     protocol::TextAlignment::Right, protocol::TextOrientation::Horizontal, {}),
               0u);
     const Bytes ours = src.get_composite_pixels();

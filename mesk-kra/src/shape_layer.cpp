@@ -704,7 +704,12 @@ std::optional<protocol::layer_data::Text> parse_text_elements(std::string_view s
         if (own->text) {
             const auto written = text_lines::split(*own->text);
             bool same = written.size() == lines.size();
-            for (std::size_t k = 0; same && k < lines.size(); ++k) same = text_lines::visible(written[k]) == lines[k];
+            const bool by_letters =
+                t.alignment == protocol::TextAlignment::Center || t.alignment == protocol::TextAlignment::Right;
+            // Our earlier files kept the spaces after the letters in the lines.
+            for (std::size_t k = 0; same && k < lines.size(); ++k)
+                same = text_lines::visible(text_lines::aligned_part(written[k], by_letters)) == lines[k] ||
+                       text_lines::visible(written[k]) == lines[k];
             if (same) t.text = *own->text;
         }
     }

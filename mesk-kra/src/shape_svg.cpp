@@ -225,10 +225,14 @@ std::string text_layer_svg(const protocol::layer_data::Text& t, std::uint32_t wi
     // on the baselines the editor draws them on. Each line starts a chunk of
     // its own at the anchor, so the text's anchor aligns every line on its
     // own, as the editor draws them.
+    // Spaces after the letters of a centred or right-aligned line are left
+    // out (the exact text is kept in our own element).
+    const bool by_letters =
+        t.alignment == protocol::TextAlignment::Center || t.alignment == protocol::TextAlignment::Right;
     const auto lines = text_lines::split(t.text);
     std::string content, joined;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::string shown = text_lines::visible(lines[k]);
+        const std::string shown = text_lines::visible(text_lines::aligned_part(lines[k], by_letters));
         joined += (k ? "\n" : "") + shown;
         if (lines.size() == 1) {
             content = xml_escape(shown);

@@ -54,4 +54,12 @@ inline std::string visible(std::string_view line) {
     return out;
 }
 
+// The part of a line SVG readers are given: all of it, or for a centred or
+// right-aligned text the line without the spaces after its letters. The
+// editor aligns such a line by its letters, so those spaces move nothing;
+// SVG would count them.
+inline std::string_view aligned_part(std::string_view line, bool by_letters) {
+    return by_letters ? line.substr(0, line.find_last_not_of(' ') + 1) : line;
+}
+
 }  // namespace mesk::kra::text_lines

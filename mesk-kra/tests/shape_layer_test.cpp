@@ -240,6 +240,8 @@ TEST(KraShapeLayer, TextComesBackWithItsLinesOrientationAndEffects) {
         {"other breaks", "a\r\nb\rc\u2028d", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
         {"spaces and tab", "  two  spaces \tand tab ", 0.0f, TextAlignment::Left, TextOrientation::Horizontal, {}},
         {"centred lines", "wide line\nab", 12.5f, TextAlignment::Center, TextOrientation::Horizontal, {}},
+        {"spaces after the letters of aligned lines", "end  \n  \n x ", 0.0f, TextAlignment::Right,
+         TextOrientation::Horizontal, {}},
         {"vertical", "Up\ndown", 0.1f, TextAlignment::Right, TextOrientation::Vertical, {}},
         {"effects",
          "Fx & <b>",
