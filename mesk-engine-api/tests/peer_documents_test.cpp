@@ -17,6 +17,8 @@
 #include <fmt/format.h>
 #include "engine_fixture.hpp"
 #include "krita_peer.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
+#include "mesk/text/default_font.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/support/files.hpp"
@@ -324,6 +326,67 @@ std::string gimp_reading(const fs::path& psd, const fs::path& png) {
     (file-png-save RUN-NONINTERACTIVE img flat "@PNG@" "out" 0 9 0 0 0 0 0))))
 )",
                       psd, png);
+}
+
+// Where psd-tools finds our texts: the type tool's anchor of a horizontal
+// text is its first baseline, where a reader that draws the text again puts
+// the foot of its capitals; ours stand on it, for every size and place.
+TEST(PeerDocuments, PsdToolsFindsOurTextsOnTheBaselineWeDrawThemOn) {
+    if (!psd_tools_installed())
+        GTEST_SKIP() << "python3-psd-tools is not installed: our files are not checked through it";
+    install_vector_text_hooks();
+    constexpr std::uint32_t W = 200, H = 160;
+    Engine e = make_engine(W, H, false);
+    ASSERT_TRUE(e.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const struct {
+        float size, x, y;
+        protocol::TextAlignment alignment;
+    } texts[] = {{12.0f, 4.0f, 2.0f, protocol::TextAlignment::Left},
+                 {24.0f, 100.0f, 30.5f, protocol::TextAlignment::Center},
+                 {40.0f, 196.0f, 90.25f, protocol::TextAlignment::Right}};
+    for (const auto& t : texts)
+        ASSERT_NE(e.create_text_layer("HIH", text::kDefaultFontName, t.size, t.x, t.y,
+                                      protocol::pack_color({0, 0, 0, 255}), 0.0f, t.alignment,
+                                      protocol::TextOrientation::Horizontal, {}),
+                  0u);
+    const auto psd = scratch("text-baselines.psd");
+    ASSERT_TRUE(e.export_psd(psd.string()));
+    ::setenv("MESK_PEER_FILE", psd.c_str(), 1);
+    const std::string said = output_of(R"(/usr/bin/python3 -c '
+import os
+from psd_tools import PSDImage
+for l in PSDImage.open(os.environ["MESK_PEER_FILE"]).descendants():
+    if l.kind == "type":
+        print("%.3f %d %d" % (l.transform[5], l.bbox[1], l.bbox[3]))
+' 2>&1)");
+    ::unsetenv("MESK_PEER_FILE");
+    std::vector<std::array<double, 3>> found;  // baseline, bounding box top and bottom
+    for (std::size_t at = 0; at < said.size();) {
+        std::array<double, 3> v{};
+        int used = 0;
+        if (std::sscanf(said.c_str() + at, "%lf %lf %lf\n%n", &v[0], &v[1], &v[2], &used) != 3 || used == 0) break;
+        found.push_back(v);
+        at += static_cast<std::size_t>(used);
+    }
+    ASSERT_EQ(found.size(), std::size(texts)) << said;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "size " << texts[k].size);
+        // The rows our layer draws ink on: the capitals' top and foot.
+        const Layer& l = e.document.layers[k + 1];
+        int top = -1, foot = -1;
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                if ((l.get_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) >> 24) > 127) {
+                    if (top < 0) top = static_cast<int>(y);
+                    foot = static_cast<int>(y);
+                }
+        ASSERT_GE(top, 0);
+        std::printf("psd-tools: text of size %g on baseline %.3f, box rows %g..%g; ours drawn on rows %d..%d\n",
+                    static_cast<double>(texts[k].size), found[k][0], found[k][1], found[k][2], top, foot);
+        EXPECT_NEAR(found[k][0], foot + 1, 1.0);
+        EXPECT_LE(found[k][1], top);
+        EXPECT_GE(found[k][2], foot + 1);
+    }
 }
 
 TEST(PeerDocuments, GimpOpensOurPsdWithItsTreeModesAndMasksAndDrawsItAsWeDo) {
