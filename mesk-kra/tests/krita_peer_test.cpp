@@ -2,6 +2,7 @@
 // Krita is installed; each check prints the largest pixel difference found.
 #include "mesk/composite/compositor.hpp"
 #include "mesk/kra/kra_export.hpp"
+#include "mesk/kra/kra_import.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/vector/rasterize.hpp"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -254,6 +256,22 @@ TEST_F(KritaPeer, DrawsClippedLayersOverABaseAboveOthersAsWeDo) {
         const int worst = largest_in(p.ours, p.krita, W, 0, 0, W, H);
         std::printf("Krita, a clipped band over a base above others: largest difference %d\n", worst);
         EXPECT_LE(worst, 2);
+
+        // Saved again by Krita, which keeps none of our attributes: the band
+        // is still clipped (in the group Krita keeps) and draws as before.
+        const fs::path ours = dir_ / (in_pass_through ? "clip-pass.kra" : "clip.kra");
+        const fs::path again = dir_ / "saved-by-krita.kra";
+        const std::string log = mesk::testing::krita_detail::run(
+            fs::temp_directory_path() / "mesk-krita-peer-home",
+            "krita \"$MESK_KRITA_IN\" --export --export-filename \"$MESK_KRITA_OUT\" 2>&1",
+            {{"MESK_KRITA_IN", ours.string()}, {"MESK_KRITA_OUT", again.string()}});
+        auto back = kra::kra_import::open_kra(again);
+        ASSERT_TRUE(back) << back.error() << log;
+        const auto band = std::ranges::find_if(*back, [](const Layer& l) { return l.name == "Band"; });
+        ASSERT_NE(band, back->end());
+        EXPECT_TRUE(band->clipping_mask);
+        const auto drawn = mesk::composite::composite_layers_parallel(*back, W, H);
+        EXPECT_LE(largest_in(p.ours, std::vector<std::uint8_t>(drawn.begin(), drawn.end()), W, 0, 0, W, H), 2);
     }
 }
 
