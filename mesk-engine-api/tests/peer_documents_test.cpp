@@ -17,11 +17,11 @@
 #include <fmt/format.h>
 #include "engine_fixture.hpp"
 #include "krita_peer.hpp"
-#include "mesk/engine_api/vector_text_hooks.hpp"
-#include "mesk/text/default_font.hpp"
 #include "mesk/composite/compositor.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/io/codec.hpp"
 #include "mesk/support/files.hpp"
+#include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -345,10 +345,10 @@ TEST(PeerDocuments, PsdToolsFindsOurTextsOnTheBaselineWeDrawThemOn) {
                  {24.0f, 100.0f, 30.5f, protocol::TextAlignment::Center},
                  {40.0f, 196.0f, 90.25f, protocol::TextAlignment::Right}};
     for (const auto& t : texts)
-        ASSERT_NE(e.create_text_layer("HIH", text::kDefaultFontName, t.size, t.x, t.y,
-                                      protocol::pack_color({0, 0, 0, 255}), 0.0f, t.alignment,
-                                      protocol::TextOrientation::Horizontal, {}),
-                  0u);
+        ASSERT_NE(
+            e.create_text_layer("HIH", text::kDefaultFontName, t.size, t.x, t.y, protocol::pack_color({0, 0, 0, 255}),
+                                0.0f, t.alignment, protocol::TextOrientation::Horizontal, {}),
+            0u);
     const auto psd = scratch("text-baselines.psd");
     ASSERT_TRUE(e.export_psd(psd.string()));
     ::setenv("MESK_PEER_FILE", psd.c_str(), 1);

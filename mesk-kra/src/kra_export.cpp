@@ -97,7 +97,7 @@ void plan_clipping(std::span<const Layer* const> layers, std::span<KraLayerNotes
             const auto it = std::ranges::find_if(layers, [&](const Layer* l) { return l->id == *parent; });
             isolated = it == layers.end() || (*it)->blend_mode != blend::BlendMode::PassThrough;
         }
-        bool bottom = true;  // nothing but clipped layers below so far
+        bool bottom = true;               // nothing but clipped layers below so far
         std::optional<std::size_t> base;  // of the open run: clipped layers there inherit its alpha
         bool wrap = false;                // the run is written in a group of its own
         for (const std::size_t i : list) {

@@ -28,14 +28,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
-#include <mutex>
-#include <set>
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace mesk::kra::kra_import {
 

@@ -1,12 +1,12 @@
 // Our KRA files as Krita itself draws them (`krita FILE --export`), where
 // Krita is installed; each check prints the largest pixel difference found.
+#include "krita_peer.hpp"
 #include "mesk/composite/compositor.hpp"
 #include "mesk/kra/kra_export.hpp"
 #include "mesk/kra/kra_import.hpp"
 #include "mesk/protocol/layer.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/vector/rasterize.hpp"
-#include "krita_peer.hpp"
 
 #include <gtest/gtest.h>
 
