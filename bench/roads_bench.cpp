@@ -174,7 +174,7 @@ void BM_RoadFirstShape(benchmark::State& state) {
 
 // A rectangle shape after the first, into the vector layer the first made:
 // what any shape costs, beside which the first should cost no more.
-void BM_RoadNextShape(benchmark::State& state) {
+void BM_RoadNextShape(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     std::optional<App> app;
     for (auto _ : state) {
         state.PauseTiming();

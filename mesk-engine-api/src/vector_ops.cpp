@@ -57,13 +57,13 @@ std::optional<document::Rect> shape_reach(const VectorShape& s, std::uint32_t wi
         static_cast<const VectorShape::variant&>(s));
     float margin = 0.0f;
     switch (s.kind()) {
-    case protocol::ShapeKind::Rect:
-    case protocol::ShapeKind::Circle:
-    case protocol::ShapeKind::Polygon:
-    case protocol::ShapeKind::Rhombus:
-    case protocol::ShapeKind::Star: margin = 3.0f * std::max(stroke, 0.0f) + 8.0f; break;
-    case protocol::ShapeKind::Line: margin = 6.0f * std::max(stroke, 0.0f) + 8.0f; break;
-    default: return std::nullopt;
+        case protocol::ShapeKind::Rect:
+        case protocol::ShapeKind::Circle:
+        case protocol::ShapeKind::Polygon:
+        case protocol::ShapeKind::Rhombus:
+        case protocol::ShapeKind::Star: margin = 3.0f * std::max(stroke, 0.0f) + 8.0f; break;
+        case protocol::ShapeKind::Line: margin = 6.0f * std::max(stroke, 0.0f) + 8.0f; break;
+        default: return std::nullopt;
     }
     const protocol::ShapeBox b = s.normalized_bounds();
     const float cx = (b.x1 + b.x2) / 2.0f, cy = (b.y1 + b.y2) / 2.0f;

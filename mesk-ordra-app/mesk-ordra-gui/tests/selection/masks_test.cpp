@@ -112,13 +112,14 @@ TEST(OverlayMask, StorageOfALargerSelectionKeepsNothingOutsideTheNewBox) {
     std::vector<std::uint8_t> small(w * h, 0), corner(w * h, 0);
     for (std::uint32_t y = 40; y < 50; ++y)
         for (std::uint32_t x = 100; x < 130; ++x) small[y * w + x] = 255;
-    small[45 * w + 115] = 0;   // a hole
-    small[110 * w + 5] = 60;   // a soft pixel far off, not selected
+    small[45 * w + 115] = 0;  // a hole
+    small[110 * w + 5] = 60;  // a soft pixel far off, not selected
     for (std::uint32_t y = 0; y < 3; ++y)
         for (std::uint32_t x = w - 4; x < w; ++x) corner[y * w + x] = 200;
     for (const auto* next : {&small, &corner}) {
         const std::vector<std::uint8_t> all(w * h, 255);
-        selection::retire(std::make_shared<std::vector<std::uint8_t>>(selection::encode_overlay_mask(all, w, h).overlay));
+        selection::retire(
+            std::make_shared<std::vector<std::uint8_t>>(selection::encode_overlay_mask(all, w, h).overlay));
         const auto encoded = selection::encode_overlay_mask(*next, w, h);
         EXPECT_EQ(encoded.overlay, reference(*next));
         ASSERT_TRUE(encoded.bounds.has_value());
