@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -224,7 +225,13 @@ void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height,
         const auto from = static_cast<std::uint32_t>(b * kBand), to = std::min(height, from + kBand);
         for (std::uint32_t y = from; y < to; ++y) {
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
-            const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+            // Empty stretches are passed over eight bytes at a time.
+            const std::uint8_t* first = row;
+            for (std::uint64_t word = 0; first + 8 <= row + width; first += 8) {
+                std::memcpy(&word, first, 8);
+                if (word != 0) break;
+            }
+            first = std::find_if(first, row + width, [](std::uint8_t v) { return v != 0; });
             if (first == row + width) continue;
             const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + width),
                                                     std::make_reverse_iterator(row), [](std::uint8_t v) { return v != 0; })
