@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -288,6 +289,8 @@ bool make_pages(const Ahead& a, std::uint64_t ticket, std::uint8_t* data, std::s
 }
 
 void run_ahead(Ahead& a) {
+    // Work ahead gives way to the window's thread where they share a core.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     std::unique_lock lock(a.mutex);
     for (;;) {
         a.asked_cv.wait(lock, [&] { return a.done != a.asked.load(std::memory_order_relaxed); });
