@@ -23,6 +23,7 @@
 
 #include "mesk/engine_api/engine.hpp"
 #include "mesk/support/large_buffer.hpp"
+#include "mesk/support/writable_pages.hpp"
 
 namespace {
 
@@ -171,8 +172,9 @@ void setup_brush(Engine& e) {
 // A layer made in a session that has painted before (the engine's own stroke
 // buffers exist), shown, then its first stroke. The second argument,
 // "readied": the layer is readied for strokes when it is made, as the window
-// does (untimed here: BM_ReadyStrokes times it). "layer_pages": the pages of
-// the new layer the stroke made.
+// does (untimed here: BM_ReadyStrokes times it, and what it leaves to the
+// background is done before the stroke). "layer_pages": the pages of the
+// new layer that exist after the stroke.
 void BM_FirstStroke(benchmark::State& state) {
     Engine e = make_engine(1);
     setup_brush(e);
@@ -188,7 +190,12 @@ void BM_FirstStroke(benchmark::State& state) {
         e.document.clear_history();
         const auto id = e.add_layer("paint");
         e.render_composite_region();
-        if (state.range(1) != 0) e.ready_strokes();
+        if (state.range(1) != 0) {
+            e.ready_strokes();
+            // What the window's readying leaves to the background is done by
+            // the time a hand reaches for the pen.
+            mesk::pixel_pages::wait_ready_in_background();
+        }
         cool(state);
         state.ResumeTiming();
         stroke(e, id, &cost);
@@ -238,7 +245,10 @@ void BM_FirstStrokeOnChosenLayer(benchmark::State& state) {
             e.render_composite_region();  // the window shows the choice at once
         }
         e.document.clear_history();
-        if (state.range(1) == 1) e.ready_strokes();
+        if (state.range(1) == 1) {
+            e.ready_strokes();
+            mesk::pixel_pages::wait_ready_in_background();
+        }
         cool(state);
         state.ResumeTiming();
         stroke(e, id, &cost);
@@ -253,7 +263,8 @@ BENCHMARK(BM_FirstStrokeOnChosenLayer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Readying a layer just made for its first stroke.
+// Readying a layer just made for its first stroke: the caller's part, and
+// with "background" 1 also the part it leaves to the background.
 void BM_ReadyStrokes(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     Engine e = make_engine(1);
     setup_brush(e);
@@ -268,9 +279,18 @@ void BM_ReadyStrokes(benchmark::State& state) {  // NOLINT(readability-identifie
         cool(state);
         state.ResumeTiming();
         e.ready_strokes();
+        if (state.range(1) == 0) state.PauseTiming();
+        mesk::pixel_pages::wait_ready_in_background();
+        if (state.range(1) == 0) state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReadyStrokes)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadyStrokes)
+    ->ArgNames({"cold", "background"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SteadyStroke(benchmark::State& state) {
     Engine e = make_engine(1);

@@ -172,6 +172,25 @@ void BM_RoadFirstShape(benchmark::State& state) {
     }
 }
 
+// A rectangle shape after the first, into the vector layer the first made:
+// what any shape costs, beside which the first should cost no more.
+void BM_RoadNextShape(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    std::optional<App> app;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.reset();
+        app.emplace(fresh_app());
+        answer(*app, msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::VectorRect}});
+        answer(*app, msg::CanvasPressed{std::chrono::steady_clock::now(), 2000.0f, 2000.0f, 0});
+        answer(*app, msg::CanvasDragged{std::chrono::steady_clock::now(), 2500.0f, 2600.0f});
+        answer(*app, msg::CanvasReleased{});
+        state.ResumeTiming();
+        answer(*app, msg::CanvasPressed{std::chrono::steady_clock::now(), 500.0f, 500.0f, 0});
+        answer(*app, msg::CanvasDragged{std::chrono::steady_clock::now(), 1500.0f, 1200.0f});
+        answer(*app, msg::CanvasReleased{});
+    }
+}
+
 void wand(benchmark::State& state, bool contiguous) {
     App app = painted_app();
     app.settings.tool_settings.selection_contiguous = contiguous;
@@ -216,6 +235,7 @@ BENCHMARK(BM_RoadChooseLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_RoadOpenProperties)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadOpenLayerStyles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFirstShape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoadNextShape)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RoadWandContiguous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadWandEverywhere)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RoadFill)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

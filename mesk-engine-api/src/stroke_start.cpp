@@ -382,6 +382,12 @@ void Engine::ready_strokes() {
     if (stroke_before || document.active_layer >= document.layers.size()) return;
     sync_dirty_tiles();
     build_below_cache(*this);
+    // The layer's pages not yet made (all of a new layer's) would each fault
+    // on the stroke's first write there: they are made now, in the
+    // background, within the memory the layer's pixels take anyway.
+    Layer& layer = document.layers[document.active_layer];
+    if (!editing_mask_ && !layer.pixels.empty())
+        pixel_pages::ready_in_background(layer.pixels.data(), layer.pixels.size());
 }
 
 bool Engine::has_finished_strokes() const {

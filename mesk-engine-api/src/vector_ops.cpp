@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
@@ -43,6 +44,58 @@ void each_field(VectorShape& s, F&& f) {
     std::visit(f, static_cast<VectorShape::variant&>(s));
 }
 
+// The part of the canvas a shape's pixels can reach, for the kinds drawn
+// within their box (turned about its centre): the box widened by the stroke
+// on either side, its corners' joins and arrow heads, and its soft edge. None
+// for the kinds that may reach further.
+std::optional<document::Rect> shape_reach(const VectorShape& s, std::uint32_t width, std::uint32_t height) {
+    const float stroke = std::visit(
+        [](const auto& v) -> float {
+            if constexpr (requires { v.stroke; }) return v.stroke;
+            else return 0.0f;
+        },
+        static_cast<const VectorShape::variant&>(s));
+    float margin = 0.0f;
+    switch (s.kind()) {
+        case protocol::ShapeKind::Rect:
+        case protocol::ShapeKind::Circle:
+        case protocol::ShapeKind::Polygon:
+        case protocol::ShapeKind::Rhombus:
+        case protocol::ShapeKind::Star: margin = 3.0f * std::max(stroke, 0.0f) + 8.0f; break;
+        case protocol::ShapeKind::Line: margin = 6.0f * std::max(stroke, 0.0f) + 8.0f; break;
+        default: return std::nullopt;
+    }
+    const protocol::ShapeBox b = s.normalized_bounds();
+    const float cx = (b.x1 + b.x2) / 2.0f, cy = (b.y1 + b.y2) / 2.0f;
+    const float hw = (b.x2 - b.x1) / 2.0f, hh = (b.y2 - b.y1) / 2.0f;
+    const float c = std::fabs(std::cos(s.angle())), n = std::fabs(std::sin(s.angle()));
+    const float rx = hw * c + hh * n + margin, ry = hw * n + hh * c + margin;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) return std::nullopt;
+    const auto clamp_to = [](float v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, static_cast<float>(limit)));
+    };
+    return document::Rect{clamp_to(std::floor(cx - rx), width), clamp_to(std::floor(cy - ry), height),
+                          clamp_to(std::ceil(cx + rx) + 1.0f, width), clamp_to(std::ceil(cy + ry) + 1.0f, height)};
+}
+
+// Marks what a shape added to `layer` changes on the canvas: only its reach
+// when that can be told and nothing asks for the whole canvas already (the
+// layer's other shapes are drawn again as they were), else the whole canvas.
+// Effects and styles of the layer reach beyond the shape.
+void mark_added_shape(document::Document& doc, const Layer& layer, const VectorShape& s) {
+    const bool whole_pending = doc.composite_dirty && !doc.dirty_bounds;
+    const auto reach = shape_reach(s, doc.width, doc.height);
+    if (!whole_pending && reach && layer.effects.empty() && layer.styles.empty()) {
+        auto& d = doc.dirty_bounds;
+        d = d ? document::Rect{std::min(d->x0, reach->x0), std::min(d->y0, reach->y0), std::max(d->x1, reach->x1),
+                               std::max(d->y1, reach->y1)}
+              : *reach;
+    } else {
+        doc.dirty_bounds.reset();
+    }
+    doc.composite_dirty = true;
+}
+
 }  // namespace
 
 void Engine::add_vector_shape(VectorShape new_shape) {
@@ -52,10 +105,10 @@ void Engine::add_vector_shape(VectorShape new_shape) {
         if (auto* shapes = layer.data.shapes()) {
             const std::string label = "Add Vector Shape (" + shape_label(new_shape) + ")";
             auto before = *shapes;
+            mark_added_shape(doc, layer, new_shape);
             shapes->push_back(std::move(new_shape));
             layer.dirty = true;
             doc.modified = true;
-            doc.composite_dirty = true;
             doc.record_shape_edit(doc.active_layer, std::move(before), label);
             return;
         }
@@ -79,6 +132,7 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
     layer.height = doc.height;
     layer.pixels = large_buffer::make(*bytes, 0);
     layer.layer_type = protocol::LayerType::Vector;
+    mark_added_shape(doc, layer, new_shape);
     layer.data = protocol::layer_data::Vector{{std::move(new_shape)}};
     const auto active_before = doc.active_layer_id();
     const std::size_t insert_index = doc.layers.size();
@@ -86,7 +140,6 @@ void Engine::add_vector_shape_in_new_layer(VectorShape new_shape) {
     doc.active_layer = insert_index;
     editing_mask_ = false;
     doc.modified = true;
-    doc.composite_dirty = true;
     doc.history.push(std::make_unique<document::AddLayerCommand>(std::move(layer), active_before, *id, label,
                                                                  doc.shared_active_layer, insert_index));
 }

@@ -194,6 +194,50 @@ TEST(VectorOps, TileSyncDrawsDirtyVectorLayers) {
     EXPECT_NE(std::get<shape::SvgShape>(shapes_of(e, layer.id)[1]).svg, svg.svg);
 }
 
+// A shape added composites only the part of the canvas it can reach, into a
+// new layer or beside others, turned or not; a kind whose reach is not known
+// composites the whole canvas. The picture is that of a whole composite.
+TEST(VectorOps, AnAddedShapeRecompositesOnlyWhereItCanReach) {
+    install_vector_text_hooks();
+    auto e = make_engine(256, 256, false);
+    e.render_composite_region();
+    const auto area = [](const std::optional<CompositeRegion>& region) {
+        return region ? std::uint64_t{region->rect.x1 - region->rect.x0} * (region->rect.y1 - region->rect.y0) : 0;
+    };
+    shape::Rect box;
+    box.x1 = 90, box.y1 = 70, box.x2 = 40, box.y2 = 50;  // as dragged, up and to the left
+    box.stroke = 6;
+    box.hardness = 0.2f;
+    box.color = {0, 0, 0, 255};
+    box.fill = true;
+    box.fill_color = {255, 0, 0, 255};
+    shape::Circle turned;
+    turned.x1 = 150, turned.y1 = 120, turned.x2 = 230, turned.y2 = 140;
+    turned.stroke = 3;
+    turned.hardness = 0.5f;
+    turned.color = {0, 90, 0, 255};
+    turned.angle = 1.1f;
+    shape::SvgShape figure;
+    figure.x1 = 10, figure.y1 = 200, figure.x2 = 60, figure.y2 = 250;
+    figure.fill = true;
+    figure.fill_color = {0, 0, 255, 255};
+    figure.svg = "<svg viewBox=\"0 0 1 1\"><path d=\"M 0,0 L 1,0 L 1,1 Z\"/></svg>";
+    struct Case {
+        VectorShape shape;
+        bool whole;
+    };
+    for (const auto& [added, whole] : {Case{box, false}, Case{turned, false}, Case{figure, true}}) {
+        e.add_vector_shape(added);
+        const auto region = e.render_composite_region();
+        ASSERT_TRUE(region.has_value());
+        if (whole) EXPECT_EQ(area(region), 256u * 256);
+        else EXPECT_LT(area(region), 256u * 256 / 4);
+        EXPECT_EQ(e.get_composite_pixels(), e.composite_full());
+    }
+    EXPECT_EQ(e.document.layers.size(), 2u);
+    EXPECT_EQ(e.get_composite_pixels()[(60 * 256 + 65) * 4], 255);  // the box's fill
+}
+
 TEST(VectorOps, VectorLayersAreDrawnAgainAfterAResize) {
     install_vector_text_hooks();
     auto e = make_engine(8, 8);

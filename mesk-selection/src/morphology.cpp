@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -168,6 +169,36 @@ void smooth_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height
     large_buffer::copy(mask.data(), out.data(), mask.size());
 }
 
+// The same average over a 3 x 3 window (the anti-aliasing of a new
+// selection's edge): the sums of three rows, then of three of those column
+// sums, in 16 bits, a loop the compiler makes wide. A sum is at most 9 * 255,
+// and (s * 7282) >> 16 is s / 9 rounded down for every such s.
+void smooth_three(SelectionMask& mask, std::uint32_t width, std::uint32_t height) {
+    const std::size_t w = width, h = height;
+    large_buffer::Scratch<std::uint8_t> out(mask.size());
+    const std::uint8_t* m = mask.data();
+    constexpr std::size_t kBand = 64;
+    parallel::parallel_for_each(0, (h + kBand - 1) / kBand, [&](std::size_t b) {
+        std::vector<std::uint16_t> sums(w + 2);
+        std::uint16_t* col = sums.data() + 1;  // col[-1] and col[w] replicate the edge columns
+        for (std::size_t y = b * kBand; y < std::min(h, (b + 1) * kBand); ++y) {
+            const std::uint8_t* up = m + (y > 0 ? y - 1 : 0) * w;
+            const std::uint8_t* row = m + y * w;
+            const std::uint8_t* down = m + (y + 1 < h ? y + 1 : h - 1) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                col[x] = static_cast<std::uint16_t>(std::uint32_t{up[x]} + row[x] + down[x]);
+            col[-1] = col[0];
+            col[w] = col[w - 1];
+            std::uint8_t* o = out.data() + y * w;
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint32_t sum = std::uint32_t{col[x - 1]} + col[x] + col[x + 1];
+                o[x] = static_cast<std::uint8_t>((sum * 7282u) >> 16);
+            }
+        }
+    });
+    large_buffer::copy(mask.data(), out.data(), mask.size());
+}
+
 }  // namespace
 
 void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, std::int32_t radius) {
@@ -175,7 +206,8 @@ void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height,
     const std::int64_t r = radius;
     const auto smooth = [r](SelectionMask& m, std::uint32_t w, std::uint32_t h) {
         // 255 * (2r + 1)^2 fits 64 bits up to r of about 134 million.
-        if (r < (std::int64_t{1} << 26)) smooth_exact<std::uint64_t>(m, w, h, r);
+        if (r == 1) smooth_three(m, w, h);
+        else if (r < (std::int64_t{1} << 26)) smooth_exact<std::uint64_t>(m, w, h, r);
         else smooth_exact<unsigned __int128>(m, w, h, r);
     };
     // Only pixels within r of a selected one can change, so a selection much
@@ -193,7 +225,13 @@ void smooth_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height,
         const auto from = static_cast<std::uint32_t>(b * kBand), to = std::min(height, from + kBand);
         for (std::uint32_t y = from; y < to; ++y) {
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * width;
-            const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+            // Empty stretches are passed over eight bytes at a time.
+            const std::uint8_t* first = row;
+            for (std::uint64_t word = 0; first + 8 <= row + width; first += 8) {
+                std::memcpy(&word, first, 8);
+                if (word != 0) break;
+            }
+            first = std::find_if(first, row + width, [](std::uint8_t v) { return v != 0; });
             if (first == row + width) continue;
             const std::uint8_t* last = std::find_if(std::make_reverse_iterator(row + width),
                                                     std::make_reverse_iterator(row), [](std::uint8_t v) { return v != 0; })

@@ -93,6 +93,27 @@ TEST(Morphology, MatchesStepByStepFormsOnRandomMasks) {
     }
 }
 
+// The 3 x 3 average (a new selection's anti-aliasing) over rows long enough
+// for the wide loops, soft values and hard edges alike, all the way to the
+// image's edges.
+TEST(Morphology, SmoothByOneMatchesTheStepByStepFormOnWideMasks) {
+    std::mt19937 rng(4321);
+    const int sizes[][2] = {{67, 5}, {130, 40}, {257, 3}, {2, 90}};
+    for (const auto& sz : sizes) {
+        const int w = sz[0], h = sz[1];
+        for (int density : {5, 50, 95}) {
+            SelectionMask m = ref::random_mask(rng, w, h, density);
+            for (int i = 0; i < w * h; i += 7) m[i] = m[i] ? 255 : 0;
+            SelectionMask s = m;
+            smooth_mask(s, w, h, 1);
+            EXPECT_EQ(s, ref::smooth(m, w, h, 1)) << w << "x" << h << " density " << density;
+        }
+    }
+    SelectionMask full(300 * 20, 255);
+    smooth_mask(full, 300, 20, 1);
+    EXPECT_EQ(full, SelectionMask(300 * 20, 255));
+}
+
 // A small selection in a large image is averaged over its own neighbourhood:
 // near every edge and corner of the image, and far from them, the result is
 // that of the whole image.

@@ -2,11 +2,16 @@
 #include <unistd.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "mesk/support/parallel.hpp"
 #include "mesk/support/pixel_bytes.hpp"
@@ -238,6 +243,97 @@ std::size_t used_bytes(const std::uint8_t* data, std::size_t n) {
         if (written.maybe_set(at, len) && bytes_set(data + at, len)) used.fetch_add(len, std::memory_order_relaxed);
     });
     return used.load();
+}
+
+namespace {
+
+// The one range whose pages are being made ahead, and its worker. Made once
+// and never freed: the worker may still run while the process ends.
+struct Ahead {
+    std::mutex mutex;
+    std::condition_variable asked_cv, done_cv;
+    std::uint8_t* data = nullptr;
+    std::size_t n = 0;
+    std::atomic<std::uint64_t> asked{0};
+    std::uint64_t done = 0;
+    bool started = false;
+    bool unsupported = false;
+};
+
+Ahead& ahead() {
+    static auto* a = new Ahead;
+    return *a;
+}
+
+// Makes the pages of one range a stretch at a time, giving up as soon as a
+// newer range is asked for; false when the system cannot make pages ahead.
+bool make_pages(const Ahead& a, std::uint64_t ticket, std::uint8_t* data, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kStretch = std::size_t{1} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + n + kPage - 1) & ~(kPage - 1);
+    for (std::uintptr_t at = begin; at < end; at += kStretch) {
+        if (a.asked.load(std::memory_order_relaxed) != ticket) return true;
+        // Writable pages, made as a write would make them, their bytes kept.
+        // A stretch freed meanwhile fails (ENOMEM, EFAULT) and is passed over.
+        if (::madvise(reinterpret_cast<void*>(at), std::min<std::uintptr_t>(kStretch, end - at), MADV_POPULATE_WRITE) !=
+                0 &&
+            errno == EINVAL)
+            return false;
+    }
+    return true;
+#else
+    (void)a, (void)ticket, (void)data, (void)n;
+    return false;
+#endif
+}
+
+void run_ahead(Ahead& a) {
+    // Work ahead gives way to the window's thread where they share a core.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    std::unique_lock lock(a.mutex);
+    for (;;) {
+        a.asked_cv.wait(lock, [&] { return a.done != a.asked.load(std::memory_order_relaxed); });
+        const std::uint64_t ticket = a.asked.load(std::memory_order_relaxed);
+        std::uint8_t* const data = a.data;
+        const std::size_t n = a.n;
+        lock.unlock();
+        const bool made = make_pages(a, ticket, data, n);
+        lock.lock();
+        if (!made) a.unsupported = true;
+        if (a.asked.load(std::memory_order_relaxed) == ticket || a.unsupported) {
+            a.done = a.asked.load(std::memory_order_relaxed);
+            a.done_cv.notify_all();
+        }
+    }
+}
+
+}  // namespace
+
+void ready_in_background(std::uint8_t* data, std::size_t n) noexcept {
+    if (data == nullptr || n == 0) return;
+    Ahead& a = ahead();
+    const std::lock_guard lock(a.mutex);
+    if (a.unsupported) return;
+    if (!a.started) {
+        try {
+            std::thread(run_ahead, std::ref(a)).detach();
+        } catch (...) {
+            a.unsupported = true;  // no thread to spare: the pages come on their first write
+            return;
+        }
+        a.started = true;
+    }
+    a.data = data;
+    a.n = n;
+    a.asked.fetch_add(1, std::memory_order_relaxed);
+    a.asked_cv.notify_one();
+}
+
+void wait_ready_in_background() noexcept {
+    Ahead& a = ahead();
+    std::unique_lock lock(a.mutex);
+    a.done_cv.wait(lock, [&] { return a.done == a.asked.load(std::memory_order_relaxed); });
 }
 
 }  // namespace mesk::pixel_pages

@@ -247,3 +247,26 @@ TEST(PixelBytes, PagesReadiedForWritingKeepTheirBytesAndOnlyTheirRange) {
     EXPECT_EQ(made[100], 7);
     EXPECT_LE(mesk::pixel_pages::used_bytes(made.data(), made.size()), 4096u);  // the one page with a byte set
 }
+
+// Pages made ahead in the background exist afterwards, every byte as it was;
+// a range freed before its pages are made, and a call replaced by a newer
+// one, end without harm.
+TEST(PixelBytes, PagesReadiedInTheBackgroundKeepTheirBytes) {
+    constexpr std::size_t kLayer = std::size_t{16} << 20;
+    lb::Bytes layer = lb::make(kLayer, 0);
+    layer[5] = 9;
+    layer[kLayer - 1] = 4;
+    {
+        lb::Bytes gone = lb::make(kLayer, 0);
+        mesk::pixel_pages::ready_in_background(gone.data(), gone.size());
+    }
+    mesk::pixel_pages::ready_in_background(layer.data(), layer.size());
+    mesk::pixel_pages::wait_ready_in_background();
+
+    const mesk::pixel_pages::WrittenPages written(layer.data(), layer.size());
+    for (std::size_t at = 0; at < kLayer; at += kLayer / 16) EXPECT_TRUE(written.maybe_set(at, 1)) << at;
+    EXPECT_EQ(layer[5], 9);
+    EXPECT_EQ(layer[kLayer - 1], 4);
+    EXPECT_EQ(std::count(layer.begin(), layer.end(), std::uint8_t{0}), static_cast<std::ptrdiff_t>(kLayer - 2));
+    EXPECT_LE(mesk::pixel_pages::used_bytes(layer.data(), layer.size()), 2u * 4096);
+}

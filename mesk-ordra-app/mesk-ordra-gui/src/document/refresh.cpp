@@ -6,7 +6,10 @@
 #include "panels/layers/thumbnails.hpp"
 #include "selection/reused_buffers.hpp"
 
+#include <mesk/support/parallel.hpp>
+
 #include <algorithm>
+#include <cstring>
 
 namespace mesk::ordra_gui {
 
@@ -68,10 +71,23 @@ void DocumentTab::render_composite_region() {
     }
     if (tab.selection_sync_pending) {
         std::optional<std::vector<std::uint8_t>> mask;
-        if (doc.selection_mask) {
-            // The window's own copy, in the pages of an earlier selection's.
-            mask = selection::reused_bytes(doc.selection_mask->size());
-            std::copy(doc.selection_mask->begin(), doc.selection_mask->end(), mask->begin());
+        if (const auto& engine_mask = doc.selection_mask;
+            engine_mask && engine_mask->size() == static_cast<std::size_t>(doc.width) * doc.height) {
+            // The window's own copy, in the pages of an earlier selection's:
+            // only the box of what the mask holds is copied, and only what
+            // the earlier one left outside it is cleared.
+            const auto box = selection::nonzero_box(*engine_mask, doc.width, doc.height);
+            mask = selection::reused_zeroed_outside(doc.width, doc.height, box);
+            if (box)
+                parallel::parallel_for(box->y0, box->y1, [&](std::size_t y0, std::size_t y1) {
+                    for (std::size_t y = y0; y < y1; ++y) {
+                        const std::size_t at = y * doc.width + box->x0;
+                        std::memcpy(mask->data() + at, engine_mask->data() + at, box->x1 - box->x0);
+                    }
+                });
+        } else if (engine_mask) {
+            mask = selection::reused_bytes(engine_mask->size());
+            std::copy(engine_mask->begin(), engine_mask->end(), mask->begin());
         }
         tab.set_selection(std::move(mask));
     }

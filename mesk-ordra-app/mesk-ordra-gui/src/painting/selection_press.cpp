@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace mesk::ordra_gui::handlers {
 
@@ -65,9 +68,18 @@ ui::Task press_selection_tool(App& app, const msg::CanvasPressed& m) {
         if (!(m.x >= 0.0f) || !(m.y >= 0.0f) || px >= doc.width || py >= doc.height) {
             return outline_without_area(app);
         }
-        auto previous = selection_copy(tab);
+        // The selection there was goes to the history as it is, not copied:
+        // the wand makes its mask without it.
+        auto& mask = tab.engine.document.selection_mask;
+        std::optional<std::vector<std::uint8_t>> previous;
+        if (mask) previous = std::exchange(mask, std::nullopt);
         tab.engine.create_selection_magic_wand(px, py, tolerance_of(app.settings.tool_settings.magic_wand_tolerance),
                                                app.settings.tool_settings.selection_contiguous);
+        if (!mask && previous) {
+            // No mask was made (no layer to read): the selection stays.
+            mask = std::move(previous);
+            break;
+        }
         app.commit_selection_mask(std::move(previous));
         app.invalidate_composite();
         app.invalidate_panels();

@@ -63,43 +63,52 @@ std::vector<DirtyRect> join_cells(const std::vector<std::uint8_t>& cells, std::u
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h) {
     OverlayMask out;
     if (w == 0 || h == 0 || mask.size() != static_cast<std::size_t>(w) * h) return out;
-    // Every byte is written below, so a retired overlay's storage serves.
-    out.overlay = reused_bytes(mask.size());
+    // Only the box of the pixels the mask touches is encoded: outside it the
+    // overlay is zero, and a retired overlay's storage is cleared only where
+    // it still holds something.
+    const std::optional<DirtyRect> box = nonzero_box(mask, w, h);
+    out.overlay = reused_zeroed_outside(w, h, box);
+    if (!box) return out;
     const std::uint32_t columns = (w + kOutlineCell - 1) / kOutlineCell;
     const std::uint32_t rows = (h + kOutlineCell - 1) / kOutlineCell;
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * rows, 0);
     // Per row, the first and last selected column (first > last: none).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(h, {w, 0});
+    // The columns whose openness the box's pixels look at.
+    const std::uint32_t open_x0 = box->x0 > 0 ? box->x0 - 1 : 0, open_x1 = std::min(w, box->x1 + 1);
     // Each cell row on its own: its rows only write their own overlay rows,
     // spans and cell flags.
-    parallel::parallel_for(0, rows, [&](std::size_t r0, std::size_t r1) {
-        // open[x]: some pixel of column x among rows y-1..y+1 (inside the
-        // image) is unselected.
-        std::vector<std::uint8_t> open(w);
-        for (std::size_t r = r0; r < r1; ++r) {
-            const auto y0 = static_cast<std::uint32_t>(r * kOutlineCell);
-            const std::uint32_t y1 = std::min(y0 + kOutlineCell, h);
-            for (std::uint32_t y = y0; y < y1; ++y) {
-                const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
-                const std::uint8_t* up = y > 0 ? row - w : row;
-                const std::uint8_t* down = y + 1 < h ? row + w : row;
-                for (std::uint32_t x = 0; x < w; ++x) open[x] = (up[x] < 128) | (row[x] < 128) | (down[x] < 128);
-                std::uint8_t* o = out.overlay.data() + static_cast<std::size_t>(y) * w;
-                auto& span = spans[y];
-                for (std::uint32_t x = 0; x < w; ++x) {
-                    if (row[x] < 128) {
-                        o[x] = 0;
-                        continue;
+    parallel::parallel_for(
+        box->y0 / kOutlineCell, (box->y1 - 1) / kOutlineCell + 1, [&](std::size_t r0, std::size_t r1) {
+            // open[x]: some pixel of column x among rows y-1..y+1 (inside the
+            // image) is unselected.
+            std::vector<std::uint8_t> open(w);
+            for (std::size_t r = r0; r < r1; ++r) {
+                const auto y0 = std::max(static_cast<std::uint32_t>(r * kOutlineCell), box->y0);
+                const std::uint32_t y1 =
+                    std::min({static_cast<std::uint32_t>(r * kOutlineCell) + kOutlineCell, h, box->y1});
+                for (std::uint32_t y = y0; y < y1; ++y) {
+                    const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
+                    const std::uint8_t* up = y > 0 ? row - w : row;
+                    const std::uint8_t* down = y + 1 < h ? row + w : row;
+                    for (std::uint32_t x = open_x0; x < open_x1; ++x)
+                        open[x] = (up[x] < 128) | (row[x] < 128) | (down[x] < 128);
+                    std::uint8_t* o = out.overlay.data() + static_cast<std::size_t>(y) * w;
+                    auto& span = spans[y];
+                    for (std::uint32_t x = box->x0; x < box->x1; ++x) {
+                        if (row[x] < 128) {
+                            o[x] = 0;
+                            continue;
+                        }
+                        span.first = std::min(span.first, x);
+                        span.second = x;
+                        const bool border = open[x] || (x > 0 && open[x - 1]) || (x + 1 < w && open[x + 1]);
+                        o[x] = border ? 255 : 128;
+                        if (border) cells[r * columns + x / kOutlineCell] = 1;
                     }
-                    span.first = std::min(span.first, x);
-                    span.second = x;
-                    const bool border = open[x] || (x > 0 && open[x - 1]) || (x + 1 < w && open[x + 1]);
-                    o[x] = border ? 255 : 128;
-                    if (border) cells[r * columns + x / kOutlineCell] = 1;
                 }
             }
-        }
-    });
+        });
     std::uint32_t min_x = w, min_y = h, max_x = 0, max_y = 0;
     for (std::uint32_t y = 0; y < h; ++y) {
         if (spans[y].first > spans[y].second) continue;

@@ -132,7 +132,8 @@ void App::commit_selection_mask(std::optional<std::vector<std::uint8_t>> previou
         return;
     }
     shape_new_selection(engine, tool_state.tool.kind, settings.tool_settings);
-    if (previous) {
+    // Replacing keeps the new mask as it is: no copy of it to make.
+    if (previous && mode != SelectionCombineMode::Replace) {
         std::vector<std::uint8_t> combined = selection::combine_masks(*previous, *engine.document.selection_mask, mode);
         if (combined.size() == engine.document.selection_mask->size()) engine.set_selection_mask(std::move(combined));
     }

@@ -89,6 +89,54 @@ TEST(OverlayMask, ARetiredBufferKeepsNothingOfItsSelectionAndAHeldOneStays) {
     EXPECT_EQ(selection::reused_bytes(w * h).size(), std::size_t{w * h});
 }
 
+// After a selection of the whole image, a small one (and one at the image's
+// corner) in the same storage: the overlay is that of the small one alone,
+// and a reused buffer keeps only what lies in the box the caller writes.
+TEST(OverlayMask, StorageOfALargerSelectionKeepsNothingOutsideTheNewBox) {
+    constexpr std::uint32_t w = 300, h = 120;
+    const auto reference = [&](const std::vector<std::uint8_t>& m) {
+        std::vector<std::uint8_t> out(w * h, 0);
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                if (m[y * w + x] < 128) continue;
+                bool border = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const auto nx = static_cast<std::int64_t>(x) + dx, ny = static_cast<std::int64_t>(y) + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h && m[ny * w + nx] < 128) border = true;
+                    }
+                out[y * w + x] = border ? 255 : 128;
+            }
+        return out;
+    };
+    std::vector<std::uint8_t> small(w * h, 0), corner(w * h, 0);
+    for (std::uint32_t y = 40; y < 50; ++y)
+        for (std::uint32_t x = 100; x < 130; ++x) small[y * w + x] = 255;
+    small[45 * w + 115] = 0;  // a hole
+    small[110 * w + 5] = 60;  // a soft pixel far off, not selected
+    for (std::uint32_t y = 0; y < 3; ++y)
+        for (std::uint32_t x = w - 4; x < w; ++x) corner[y * w + x] = 200;
+    for (const auto* next : {&small, &corner}) {
+        const std::vector<std::uint8_t> all(w * h, 255);
+        selection::retire(
+            std::make_shared<std::vector<std::uint8_t>>(selection::encode_overlay_mask(all, w, h).overlay));
+        const auto encoded = selection::encode_overlay_mask(*next, w, h);
+        EXPECT_EQ(encoded.overlay, reference(*next));
+        ASSERT_TRUE(encoded.bounds.has_value());
+    }
+    EXPECT_EQ(selection::nonzero_box(small, w, h), (mesk::ordra_canvas_core::DirtyRect{5, 40, 130, 111}));
+    EXPECT_EQ(selection::nonzero_box(std::vector<std::uint8_t>(w * h, 0), w, h), std::nullopt);
+
+    selection::retire(std::make_shared<std::vector<std::uint8_t>>(w * h, 9));
+    const mesk::ordra_canvas_core::DirtyRect keep{20, 30, 40, 35};
+    const auto kept = selection::reused_zeroed_outside(w, h, keep);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool inside = x >= keep.x0 && x < keep.x1 && y >= keep.y0 && y < keep.y1;
+            if (!inside) ASSERT_EQ(kept[y * w + x], 0) << x << "," << y;
+        }
+}
+
 // The outline rectangles cover every border pixel, stay within cells that
 // hold one, and leave the inside of a large selection out.
 TEST(OverlayMask, OutlineRectanglesHoldEveryBorderPixelAndLittleElse) {

@@ -13,4 +13,14 @@ namespace mesk::pixel_pages {
 // fault. Pages already made cost one locked add each.
 void ready_for_writing(std::uint8_t* data, std::size_t n) noexcept;
 
+// Makes the pages of [data, data + n) on a thread of its own, so that the
+// first writes there later cost no fault: the first stroke on a layer just
+// made or chosen then costs what the strokes after it do. Not a byte
+// changes, and the range may be freed meanwhile (a range no longer mapped is
+// passed over). A newer call takes the place of one not yet done; where the
+// system cannot make pages ahead, nothing happens.
+void ready_in_background(std::uint8_t* data, std::size_t n) noexcept;
+// Waits until the pages asked for so far are made (or passed over).
+void wait_ready_in_background() noexcept;
+
 }  // namespace mesk::pixel_pages
