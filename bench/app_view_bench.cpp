@@ -113,7 +113,7 @@ BENCHMARK(BM_TransformDragStep)->Unit(benchmark::kMillisecond);
 // 1024 x 1024 box of opaque pixels on a 2048 x 2048 document. Arg 0 moves the
 // box by a pixel each step, arg 1 also scales it by a pixel (the styles are
 // drawn again).
-void BM_StyledTransformDragStep(benchmark::State& state) {
+void BM_StyledTransformDragStep(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
     constexpr std::uint32_t kSide = 2048;
     App app = std::move(App::create(std::nullopt, std::nullopt).first);
     auto engine = mesk::engine_api::Engine::create("Bench", kSide, kSide, false);

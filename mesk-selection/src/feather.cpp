@@ -240,14 +240,15 @@ bool feather_levels(SelectionMask& out, std::uint32_t width, std::uint32_t heigh
                         auto half = static_cast<Acc>(std::sqrt(static_cast<double>(rest)));
                         while (half > 0 && half * half > rest) --half;
                         while ((half + 1) * (half + 1) <= rest) ++half;
-                        const std::int64_t x0 = std::max<std::int64_t>(from[e], xs[k] - static_cast<std::int64_t>(half));
+                        const std::int64_t x0 =
+                            std::max<std::int64_t>(from[e], xs[k] - static_cast<std::int64_t>(half));
                         const std::int64_t x1 = std::min<std::int64_t>(e < q ? from[e + 1] - 1 : hi,
                                                                        xs[k] + static_cast<std::int64_t>(half));
                         for (std::int64_t x = x0; x <= x1; ++x) {
                             if (row[x] >= L) continue;
                             const Acc d2 = f(x, k);
-                            const std::uint8_t b =
-                                lut.empty() ? to_byte(fall(d2) * static_cast<float>(L)) : lut[static_cast<std::size_t>(d2)];
+                            const std::uint8_t b = lut.empty() ? to_byte(fall(d2) * static_cast<float>(L))
+                                                               : lut[static_cast<std::size_t>(d2)];
                             if (b > row[x]) row[x] = b;
                         }
                     }

@@ -8,8 +8,8 @@
 #include <mesk/engine_api/floating_effects.hpp>
 #include <mesk/protocol/layer_effect.hpp>
 #include <mesk/protocol/layer_style.hpp>
-#include <mesk/support/parallel.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/parallel.hpp>
 
 #include <fmt/format.h>
 
@@ -69,8 +69,8 @@ std::optional<DrawnBox> draw_box(const TransformBox& box, std::uint32_t w, std::
     p.x = bounds->x0, p.y = bounds->y0, p.width = bounds->x1 - bounds->x0, p.height = bounds->y1 - bounds->y0;
     p.pixels.resize(std::size_t(p.width) * p.height * 4);
     for (std::uint32_t y = 0; y < p.height; ++y)
-        std::memcpy(p.pixels.data() + std::size_t(y) * p.width * 4, canvas.data() + (std::size_t(p.y + y) * w + p.x) * 4,
-                    std::size_t(p.width) * 4);
+        std::memcpy(p.pixels.data() + std::size_t(y) * p.width * 4,
+                    canvas.data() + (std::size_t(p.y + y) * w + p.x) * 4, std::size_t(p.width) * 4);
     return drawn;
 }
 
@@ -109,8 +109,7 @@ std::optional<StyledMemo> memo;
 bool styles_fit(const DirtyRect& bounds, std::optional<std::uint32_t> reach, std::uint32_t w, std::uint32_t h) {
     if (!reach) return false;
     const std::uint64_t m = *reach;
-    return bounds.x0 >= m && bounds.y0 >= m && bounds.x1 + m <= w && bounds.y1 + m <= h &&
-           2 * m < std::uint64_t(w) + h;
+    return bounds.x0 >= m && bounds.y0 >= m && bounds.x1 + m <= w && bounds.y1 + m <= h && 2 * m < std::uint64_t(w) + h;
 }
 
 // The box with the styles of its layer (a drop shadow, a glow, a stroke), as
@@ -136,15 +135,14 @@ std::optional<engine_api::DrawnEffects> styled_box(const protocol::Layer& layer,
     }
     const auto drawn = draw_box(box, w, h);
     if (!drawn) return engine_api::DrawnEffects{};
-    auto styled = engine_api::draw_layer_effects(layer, std::span(drawn->canvas.get(), std::size_t(w) * h * 4), w, h,
-                                                 patterns);
+    auto styled =
+        engine_api::draw_layer_effects(layer, std::span(drawn->canvas.get(), std::size_t(w) * h * 4), w, h, patterns);
     if (!styled) return std::nullopt;
     if (fits)
-        memo = StyledMemo{box.pixels,     box.source_width, box.source_height, box.x,        box.y,
-                          box.width,      box.height,       box.angle,         w,            h,
-                          layer.styles,   layer.effects,    layer.fill_opacity, patterns,    *styled};
-    else
-        memo.reset();
+        memo = StyledMemo{box.pixels,   box.source_width, box.source_height,  box.x,    box.y,
+                          box.width,    box.height,       box.angle,          w,        h,
+                          layer.styles, layer.effects,    layer.fill_opacity, patterns, *styled};
+    else memo.reset();
     return styled;
 }
 

@@ -183,7 +183,8 @@ TEST(TransformPreview, TheMovingBoxLooksAsApplyWillDrawItsLayer) {
         engine.set_layer_opacity(id, c.opacity);
         engine.set_layer_blend_mode(id, c.mode);
         if (c.shadow)
-            engine.set_layer_style(id, st::DropShadow{true, 1.0f, 120.0f, 6.0f, 0.0f, 0.0f, {0, 0, 0, 255}, "Multiply"});
+            engine.set_layer_style(id,
+                                   st::DropShadow{true, 1.0f, 120.0f, 6.0f, 0.0f, 0.0f, {0, 0, 0, 255}, "Multiply"});
         app.active_tab().render_composite_region();
         app.update(msg::SelectTool{Tool{ToolKind::Move}});
         press(app, 12, 12);
@@ -222,7 +223,8 @@ TEST(TransformPreview, TheMovingBoxLooksAsApplyWillDrawItsLayer) {
             // Moved by (12, 8): the block blends with the background below
             // it, and a shadow falls right of and below it (at 120 degrees,
             // about (3, 5) away).
-            if (c.mode != BlendMode::Normal) EXPECT_NE(pixel(moving, W, 25, 21), (std::array<std::uint8_t, 4>{200, 40, 40, 255}));
+            if (c.mode != BlendMode::Normal)
+                EXPECT_NE(pixel(moving, W, 25, 21), (std::array<std::uint8_t, 4>{200, 40, 40, 255}));
             EXPECT_EQ(pixel(moving, W, 5, 5), (std::array<std::uint8_t, 4>{5, 5, 100, 255}));
             if (c.shadow) EXPECT_LT(pixel(moving, W, 33, 30)[0], c.opacity < 1.0f ? 20 : 10);
         }
