@@ -36,6 +36,9 @@ Acc floor_div(Acc a, Acc b) {  // b > 0
 // Columns are split into strips; a level's column walks run strip by strip,
 // and a walk writes only its own column.
 constexpr std::size_t kStrips = 16;
+// A level whose walks take fewer steps than this (at most) runs them on one
+// thread.
+constexpr std::uint64_t kFewWalkSteps = std::uint64_t{1} << 16;
 // Rows are scanned for sources in this many bands.
 constexpr std::size_t kBands = 16;
 // The fall-off is tabled by squared distance up to this size.
@@ -151,7 +154,10 @@ bool feather_levels(SelectionMask& out, std::uint32_t width, std::uint32_t heigh
             return false;
         }
 
-        parallel::parallel_for_each(0, strips, [&](std::size_t strip) {
+        // A level of few sources is walked on this thread: handing it to the
+        // pool would cost more than the walks.
+        const std::uint64_t level_sources = start[first + strips] - start[first];
+        const auto walk_strip = [&](std::size_t strip) {
             auto& list = listed[strip];
             list.clear();
             const auto lower = [&](std::uint64_t x, std::uint64_t y, std::uint64_t k) {
@@ -172,7 +178,13 @@ bool feather_levels(SelectionMask& out, std::uint32_t width, std::uint32_t heigh
             // Two sources of a column may both lower a pixel: list it once.
             std::sort(list.begin(), list.end());
             list.erase(std::unique(list.begin(), list.end()), list.end());
-        });
+        };
+        parallel::parallel_for(
+            0, strips,
+            [&](std::size_t begin, std::size_t end) {
+                for (std::size_t strip = begin; strip < end; ++strip) walk_strip(strip);
+            },
+            level_sources * (reach + 1) < kFewWalkSteps ? strips : 1);
 
         rows.clear();
         for (const auto& list : listed)
