@@ -46,7 +46,8 @@ ui::Task feather_as_task(App& app, float radius) {
             if (target.engine.document.selection_mask &&
                 target.engine.document.selection_mask->size() == mask->size()) {
                 handlers::remember_selection(target);
-                target.engine.set_selection_mask(std::move(*mask));
+                // As the engine's own Feather: the mask changes, whether it is active does not.
+                *target.engine.document.selection_mask = std::move(*mask);
                 target.selection_sync_pending = true;
             }
             a.invalidate_composite();
