@@ -208,7 +208,12 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
             }
         }
         const protocol::Layer* layer = box_layer(tab);
-        if (!tab.transform) return;
+        if (!tab.transform) {
+            // The box is put down or dropped: its styles are not kept.
+            const std::lock_guard hold(memo_lock);
+            memo.reset();
+            return;
+        }
         // An opaque Normal layer draws the box as it is: straight over.
         if (!layer || (layer->blend_mode == blend::BlendMode::Normal && layer->opacity >= 1.0f &&
                        !engine_api::draws_layer_effects(*layer))) {
