@@ -20,6 +20,7 @@
 #include "panels/canvas/overlay.hpp"
 
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/protocol/layer_style.hpp>
 #include <mesk/ui/offscreen.hpp>
 #include <mesk/ui/task.hpp>
 #include <mesk/ui/widget.hpp>
@@ -107,6 +108,39 @@ void BM_TransformDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TransformDragStep)->Unit(benchmark::kMillisecond);
+
+// The same step on a layer with a drop shadow, at half opacity in Multiply: a
+// 1024 x 1024 box of opaque pixels on a 2048 x 2048 document. Arg 0 moves the
+// box by a pixel each step, arg 1 also scales it by a pixel (the styles are
+// drawn again).
+void BM_StyledTransformDragStep(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    constexpr std::uint32_t kSide = 2048;
+    App app = std::move(App::create(std::nullopt, std::nullopt).first);
+    auto engine = mesk::engine_api::Engine::create("Bench", kSide, kSide, false);
+    if (!engine) std::abort();
+    const std::uint64_t id = engine->document.layers.at(engine->document.active_layer).id;
+    engine->set_active_layer_pixels(mesk::PixelBytes(std::size_t(kSide) * kSide * 4, 200));
+    engine->set_layer_opacity(id, 0.5f);
+    engine->set_layer_blend_mode(id, mesk::blend::BlendMode::Multiply);
+    engine->set_layer_style(
+        id, mesk::protocol::style::DropShadow{true, 0.75f, 120.0f, 5.0f, 0.0f, 5.0f, {0, 0, 0, 255}, "Multiply"});
+    app.active_tab() = DocumentTab::from_document(std::move(*engine), "Bench", std::nullopt, false);
+    app.update(msg::SelectRectStart{500.0f, 500.0f});
+    app.update(msg::SelectRectDrag{1523.0f, 1523.0f});
+    app.update(msg::SelectRectEnd{});
+    app.update(msg::SelectTool{mesk::protocol::Tool{mesk::protocol::ToolKind::Move}});
+    app.update(msg::CanvasPressed{std::chrono::steady_clock::now(), 1000.0f, 1000.0f, 0});
+    if (!app.active_tab().transform) std::abort();
+    const bool scale = state.range(0) != 0;
+    float x = 1000.0f;
+    for (auto _ : state) {
+        x += 1.0f;
+        if (scale) app.active_tab().transform->width += 1.0f;
+        app.update(msg::TransformDrag{x, 1000.0f});
+        app.active_tab().dirty_region.reset();
+    }
+}
+BENCHMARK(BM_StyledTransformDragStep)->ArgName("scale")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The frame alone, as most frames are: no overlay open (the base is the whole
 // view) and nothing pending for the canvas.

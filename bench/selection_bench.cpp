@@ -1,6 +1,7 @@
-// bench-selection: Select > Modify > Feather on a 2048 x 2048 selection, a
+// bench-selection: Select > Modify > Feather on a 4096 x 4096 selection, a
 // hard disc and the same disc already feathered (a wide band of partly
-// selected pixels), at the radii the dialog offers.
+// selected pixels, every value present), at radii from small to the largest
+// the dialog is often given.
 
 #include <benchmark/benchmark.h>
 
@@ -12,13 +13,13 @@
 
 namespace {
 
-constexpr std::uint32_t kSize = 2048;
+constexpr std::uint32_t kSize = 4096;
 
 mesk::selection::SelectionMask disc(bool soft) {
     auto made = mesk::selection::ellipse_mask(kSize, kSize, kSize / 2, kSize / 2, kSize / 3, kSize / 3);
     if (!made) std::abort();
     auto mask = std::move(*made);
-    if (soft) mesk::selection::feather_mask(mask, kSize, kSize, 16.0f);
+    if (soft) mesk::selection::feather_mask(mask, kSize, kSize, 32.0f);
     return mask;
 }
 
@@ -36,7 +37,7 @@ void BM_Feather(benchmark::State& state) {
 }
 BENCHMARK(BM_Feather)
     ->ArgNames({"soft", "radius"})
-    ->ArgsProduct({{0, 1}, {4, 32, 100, 4096}})
+    ->ArgsProduct({{0, 1}, {4, 30, 100, 250}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
 #include "mesk/selection/feather.hpp"
+#include "mesk/support/progress.hpp"
 #include "reference.hpp"
 
 using namespace mesk::selection;
@@ -90,4 +92,47 @@ TEST(Feather, MatchesTheWindowScanOnRandomMasks) {
                 }
         }
     }
+}
+
+TEST(Feather, MatchesTheWindowScanOnSoftShapes) {
+    // Wide soft edges hold every value in nested rings, and a ramp holds them
+    // in bands: each value's pixels lie just beside the next one's.
+    constexpr int w = 48, h = 40;
+    SelectionMask disc(w * h, 0), ramp(w * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = std::hypot(float(x - 20), float(y - 17));
+            disc[y * w + x] = d < 6.0f ? 255 : d < 8.0f ? 128 : 0;
+            if (x > 10 && x < 40 && y > 8) ramp[y * w + x] = static_cast<std::uint8_t>((x - 10) * 8 + y % 3);
+        }
+    SelectionMask soft = ref::feather(disc, w, h, 9.0f);
+    for (const SelectionMask* source : {&disc, &soft, &ramp})
+        for (float r : {1.0f, 3.5f, 12.0f, 30.0f}) {
+            SelectionMask a = *source;
+            EXPECT_TRUE(feather_mask(a, w, h, r));
+            EXPECT_EQ(a, ref::feather(*source, w, h, r)) << "radius " << r;
+        }
+}
+
+TEST(Feather, AStopRequestLeavesTheMaskAsItWas) {
+    constexpr int w = 40, h = 30;
+    SelectionMask m(w * h, 0);
+    for (int y = 5; y < 20; ++y)
+        for (int x = 5; x < 30; ++x) m[y * w + x] = static_cast<std::uint8_t>(100 + x * 5);
+    const SelectionMask before = m;
+    mesk::progress::Control control;
+    control.request_stop();
+    {
+        const mesk::progress::Scope scope(control);
+        EXPECT_FALSE(feather_mask(m, w, h, 6.0f));
+    }
+    EXPECT_EQ(m, before);
+    // Unwatched, the same call runs to the end and reports its progress.
+    mesk::progress::Control watched;
+    {
+        const mesk::progress::Scope scope(watched);
+        EXPECT_TRUE(feather_mask(m, w, h, 6.0f));
+    }
+    EXPECT_NE(m, before);
+    EXPECT_GT(watched.fraction(), 0.5);
 }

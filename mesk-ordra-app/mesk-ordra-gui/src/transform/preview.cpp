@@ -4,15 +4,22 @@
 #include "document/document_tab.hpp"
 #include "transform/selection_box.hpp"
 
+#include <mesk/blend/span.hpp>
 #include <mesk/engine_api/floating_effects.hpp>
+#include <mesk/protocol/layer_effect.hpp>
+#include <mesk/protocol/layer_style.hpp>
 #include <mesk/support/log.hpp>
+#include <mesk/support/parallel.hpp>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <span>
 
 namespace mesk::ordra_gui {
@@ -42,41 +49,124 @@ const protocol::Layer* box_layer(const DocumentTab& tab) {
     return doc.active_layer < doc.layers.size() ? &doc.layers[doc.active_layer] : nullptr;
 }
 
-// The box drawn on a transparent canvas with the styles of its layer (a
-// drop shadow, a glow, a stroke), as that layer will show it once the box is
-// put down; none when the layer draws no style.
-std::optional<engine_api::DrawnEffects> styled_box(const DocumentTab& tab, std::uint32_t w, std::uint32_t h) {
-    const protocol::Layer* layer = box_layer(tab);
-    if (!tab.transform || !layer || !engine_api::draws_layer_effects(*layer)) return std::nullopt;
-    std::vector<std::uint8_t> floating(std::size_t(w) * h * 4, 0);
-    TransformBox::render_into(floating, w, h, *tab.transform);
-    return engine_api::draw_layer_effects(*layer, floating, w, h, tab.engine.document.patterns);
+// The box drawn on a transparent canvas, as a tight piece of its bounds.
+struct DrawnBox {
+    engine_api::DrawnEffects piece;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> canvas{nullptr, &std::free};  // canvas-sized, or none
+};
+
+std::optional<DrawnBox> draw_box(const TransformBox& box, std::uint32_t w, std::uint32_t h) {
+    const auto bounds = box.canvas_bounds(w, h);
+    if (!bounds) return std::nullopt;
+    const std::size_t bytes = std::size_t(w) * h * 4;
+    // Zeroed pages cost nothing until the box is drawn on them.
+    DrawnBox drawn;
+    drawn.canvas.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    if (!drawn.canvas) return std::nullopt;
+    const std::span<std::uint8_t> canvas(drawn.canvas.get(), bytes);
+    if (!TransformBox::render_into(canvas, w, h, box)) return std::nullopt;
+    auto& p = drawn.piece;
+    p.x = bounds->x0, p.y = bounds->y0, p.width = bounds->x1 - bounds->x0, p.height = bounds->y1 - bounds->y0;
+    p.pixels.resize(std::size_t(p.width) * p.height * 4);
+    for (std::uint32_t y = 0; y < p.height; ++y)
+        std::memcpy(p.pixels.data() + std::size_t(y) * p.width * 4,
+                    canvas.data() + (std::size_t(p.y + y) * w + p.x) * 4, std::size_t(p.width) * 4);
+    return drawn;
 }
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+// The styles of the last box drawn. A layer's styles follow its pixels, so
+// while the box only moves they are the same picture, moved with it: the
+// styles are drawn again only when the box is scaled or turned (or its
+// pixels, the layer's styles or the canvas change), and when they would reach
+// past the canvas, which cuts them. A move by a fraction of a pixel shifts
+// the picture by the nearest whole pixel until the box is put down.
+struct StyledMemo {
+    std::vector<std::uint8_t> pixels;  // the box's own
+    std::uint32_t source_width = 0, source_height = 0;
+    float x = 0, y = 0, width = 0, height = 0, angle = 0;
+    std::uint32_t canvas_width = 0, canvas_height = 0;
+    std::vector<protocol::LayerStyle> styles;
+    std::vector<protocol::LayerEffect> effects;
+    float fill_opacity = 1.0f;
+    std::span<const protocol::Pattern> patterns;
+    engine_api::DrawnEffects styled;
 
-// Straight-alpha source-over of a piece of the canvas; the rectangle it
-// touched, none when nothing shows.
-std::optional<DirtyRect> draw_over(std::span<std::uint8_t> canvas, std::uint32_t w, std::uint32_t h,
-                                   const engine_api::DrawnEffects& piece) {
-    if (canvas.size() < std::size_t(w) * h * 4 || piece.x + std::uint64_t(piece.width) > w ||
-        piece.y + std::uint64_t(piece.height) > h || piece.pixels.size() < std::size_t(piece.width) * piece.height * 4)
-        return std::nullopt;
-    std::uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
-    for (std::uint32_t py = 0; py < piece.height; ++py)
-        for (std::uint32_t px = 0; px < piece.width; ++px) {
-            const std::uint8_t* s = piece.pixels.data() + (std::size_t(py) * piece.width + px) * 4;
-            if (s[3] == 0) continue;
-            const std::uint32_t x = piece.x + px, y = piece.y + py;
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
-            std::uint8_t* d = canvas.data() + (std::size_t(y) * w + x) * 4;
-            const float sa = float(s[3]) / 255.0f, da = float(d[3]) / 255.0f;
-            const float oa = (1.0f - sa) * da + sa;
-            for (int c = 0; c < 3; ++c) d[c] = channel((float(d[c]) * da * (1.0f - sa) + float(s[c]) * sa) / oa);
-            d[3] = channel(oa * 255.0f);
+    bool drawn_for(const TransformBox& box, const protocol::Layer& layer, std::uint32_t w, std::uint32_t h,
+                   std::span<const protocol::Pattern> p) const {
+        return canvas_width == w && canvas_height == h && width == box.width && height == box.height &&
+               angle == box.angle && source_width == box.source_width && source_height == box.source_height &&
+               std::isfinite(box.x - x) && std::isfinite(box.y - y) && styles == layer.styles &&
+               effects == layer.effects && fill_opacity == layer.fill_opacity && patterns.data() == p.data() &&
+               patterns.size() == p.size() && pixels == box.pixels;
+    }
+};
+
+std::mutex memo_lock;
+std::optional<StyledMemo> memo;
+
+// The styles' reach around the box stays inside the canvas: nothing they
+// draw is cut at its edge.
+bool styles_fit(const DirtyRect& bounds, std::optional<std::uint32_t> reach, std::uint32_t w, std::uint32_t h) {
+    if (!reach) return false;
+    const std::uint64_t m = *reach;
+    return bounds.x0 >= m && bounds.y0 >= m && bounds.x1 + m <= w && bounds.y1 + m <= h && 2 * m < std::uint64_t(w) + h;
+}
+
+// The box with the styles of its layer (a drop shadow, a glow, a stroke), as
+// that layer will show them once the box is put down; none when the layer
+// draws no style.
+std::optional<engine_api::DrawnEffects> styled_box(const protocol::Layer& layer, const TransformBox& box,
+                                                   std::uint32_t w, std::uint32_t h,
+                                                   std::span<const protocol::Pattern> patterns) {
+    if (!engine_api::draws_layer_effects(layer)) return std::nullopt;
+    const auto bounds = box.canvas_bounds(w, h);
+    if (!bounds) return engine_api::DrawnEffects{};
+    const bool fits = styles_fit(*bounds, engine_api::layer_effects_reach(layer), w, h);
+    const std::lock_guard hold(memo_lock);
+    if (fits && memo && memo->drawn_for(box, layer, w, h, patterns)) {
+        const auto dx = std::int64_t(std::lround(box.x - memo->x)), dy = std::int64_t(std::lround(box.y - memo->y));
+        const std::int64_t x = memo->styled.x + dx, y = memo->styled.y + dy;
+        if (x >= 0 && y >= 0 && x + std::int64_t(memo->styled.width) <= std::int64_t(w) &&
+            y + std::int64_t(memo->styled.height) <= std::int64_t(h)) {
+            engine_api::DrawnEffects moved = memo->styled;
+            moved.x = std::uint32_t(x), moved.y = std::uint32_t(y);
+            return moved;
         }
-    if (x1 <= x0) return std::nullopt;
-    return DirtyRect{x0, y0, x1, y1};
+    }
+    const auto drawn = draw_box(box, w, h);
+    if (!drawn) return engine_api::DrawnEffects{};
+    auto styled =
+        engine_api::draw_layer_effects(layer, std::span(drawn->canvas.get(), std::size_t(w) * h * 4), w, h, patterns);
+    if (!styled) return std::nullopt;
+    if (fits)
+        memo = StyledMemo{box.pixels,   box.source_width, box.source_height,  box.x,    box.y,
+                          box.width,    box.height,       box.angle,          w,        h,
+                          layer.styles, layer.effects,    layer.fill_opacity, patterns, *styled};
+    else memo.reset();
+    return styled;
+}
+
+// Blends a piece of the canvas in with the layer's blend mode and opacity, as
+// the compositor draws the layer; the rectangle it covers, none when empty.
+std::optional<DirtyRect> blend_over(std::span<std::uint8_t> canvas, std::uint32_t w, std::uint32_t h,
+                                    const engine_api::DrawnEffects& piece, const protocol::Layer& layer) {
+    if (piece.width == 0 || piece.height == 0 || canvas.size() < std::size_t(w) * h * 4 ||
+        piece.x + std::uint64_t(piece.width) > w || piece.y + std::uint64_t(piece.height) > h ||
+        piece.pixels.size() < std::size_t(piece.width) * piece.height * 4)
+        return std::nullopt;
+    const auto mode = layer.blend_mode == blend::BlendMode::PassThrough ? 0u : std::uint32_t(layer.blend_mode);
+    const blend::SpanFunction span = blend::span_function(mode);
+    const float opacity = std::isnan(layer.opacity) ? 0.0f : std::clamp(layer.opacity, 0.0f, 1.0f);
+    const blend::SpanParams params{opacity, blend::SpanKind::Layer};
+    parallel::parallel_for(
+        0, piece.height,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t y = begin; y < end; ++y)
+                span(canvas.data() + ((piece.y + y) * w + piece.x) * 4, piece.pixels.data() + y * piece.width * 4,
+                     piece.width, params);
+        },
+        16);
+    return DirtyRect{piece.x, piece.y, piece.x + piece.width, piece.y + piece.height};
 }
 
 }  // namespace
@@ -87,10 +177,11 @@ std::optional<DirtyRect> transform_preview_reach(const DocumentTab& tab) {
     const auto bounds = tab.transform->canvas_bounds(w, h);
     const protocol::Layer* layer = box_layer(tab);
     if (!bounds || !layer || !engine_api::draws_layer_effects(*layer)) return bounds;
-    // A style reaches past the box (a shadow's offset, a glow's size).
+    // A style reaches past the box (a shadow's offset, a glow's size); the
+    // styles of a box moved by a fraction of a pixel may lie a pixel further.
     const auto reach = engine_api::layer_effects_reach(*layer);
     if (!reach) return DirtyRect{0, 0, w, h};
-    const std::uint64_t m = *reach;
+    const std::uint64_t m = std::uint64_t{*reach} + 1;
     return DirtyRect{std::uint32_t(bounds->x0 > m ? bounds->x0 - m : 0), std::uint32_t(bounds->y0 > m ? bounds->y0 - m : 0),
                      std::uint32_t(std::min<std::uint64_t>(w, bounds->x1 + m)),
                      std::uint32_t(std::min<std::uint64_t>(h, bounds->y1 + m))};
@@ -116,9 +207,24 @@ void stage_transform_preview(DocumentTab& tab, std::optional<DirtyRect> previous
                 std::memcpy(composite.data() + from, backdrop.data() + from, to - from);
             }
         }
-        if (!tab.transform) return;
-        if (const auto styled = styled_box(tab, w, h)) covered = draw_over(composite, w, h, *styled);
-        else covered = TransformBox::render_into(composite, w, h, *tab.transform);
+        const protocol::Layer* layer = box_layer(tab);
+        if (!tab.transform) {
+            // The box is put down or dropped: its styles are not kept.
+            const std::lock_guard hold(memo_lock);
+            memo.reset();
+            return;
+        }
+        // An opaque Normal layer draws the box as it is: straight over.
+        if (!layer || (layer->blend_mode == blend::BlendMode::Normal && layer->opacity >= 1.0f &&
+                       !engine_api::draws_layer_effects(*layer))) {
+            covered = TransformBox::render_into(composite, w, h, *tab.transform);
+            return;
+        }
+        if (const auto styled = styled_box(*layer, *tab.transform, w, h, tab.engine.document.patterns)) {
+            covered = blend_over(composite, w, h, *styled, *layer);
+        } else if (const auto drawn = draw_box(*tab.transform, w, h)) {
+            covered = blend_over(composite, w, h, drawn->piece, *layer);
+        }
     });
 
     std::optional<DirtyRect> region;

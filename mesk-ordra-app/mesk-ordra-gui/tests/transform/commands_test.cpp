@@ -151,37 +151,83 @@ TEST(TransformPreview, APendingRegionGrowsByTheStagedOne) {
     EXPECT_EQ(*tab.dirty_region, (DirtyRect{5, 7, 9, 7}));
 }
 
-TEST(TransformPreview, AStyledLayerKeepsItsStylesOnTheMovingBoxAsApplyWillDrawThem) {
-    // A red block on its own layer with a hard drop shadow, over the opaque
-    // background; the Move tool takes the whole layer and drags it by (12, 8).
-    App app = app_with_canvas(W, H);
-    auto& engine = app.active_tab().engine;
-    Pixels block(std::size_t(W) * H * 4, 0);
-    for (std::uint32_t y = 10; y < 20; ++y)
-        for (std::uint32_t x = 10; x < 20; ++x) {
-            const std::uint8_t red[4] = {200, 40, 40, 255};
-            std::copy_n(red, 4, &block[(std::size_t(y) * W + x) * 4]);
+TEST(TransformPreview, TheMovingBoxLooksAsApplyWillDrawItsLayer) {
+    // A red block on its own layer over the opaque background; the Move tool
+    // takes the whole layer and drags it by (12, 8) in two steps, then its
+    // corner handle scales it. At each step the picture while moving is the
+    // one Apply gives: the layer's styles, opacity and blend mode included.
+    namespace st = mesk::protocol::style;
+    using mesk::blend::BlendMode;
+    const struct {
+        const char* name;
+        float opacity;
+        BlendMode mode;
+        bool shadow;
+    } cases[] = {
+        {"opaque with a shadow", 1.0f, BlendMode::Normal, true},
+        {"half multiply with a shadow", 0.5f, BlendMode::Multiply, true},
+        {"half screen", 0.5f, BlendMode::Screen, false},
+    };
+    // The picture while moving after the first `steps` steps, and after Apply.
+    const auto run = [&](const auto& c, int steps) {
+        App app = app_with_canvas(W, H);
+        auto& engine = app.active_tab().engine;
+        Pixels block(std::size_t(W) * H * 4, 0);
+        for (std::uint32_t y = 10; y < 20; ++y)
+            for (std::uint32_t x = 10; x < 20; ++x) {
+                const std::uint8_t red[4] = {200, 40, 40, 255};
+                std::copy_n(red, 4, &block[(std::size_t(y) * W + x) * 4]);
+            }
+        const std::uint64_t id = engine.add_layer_with_pixels("block", block, W, H);
+        engine.set_active_layer(id);
+        engine.set_layer_opacity(id, c.opacity);
+        engine.set_layer_blend_mode(id, c.mode);
+        if (c.shadow)
+            engine.set_layer_style(id,
+                                   st::DropShadow{true, 1.0f, 120.0f, 6.0f, 0.0f, 0.0f, {0, 0, 0, 255}, "Multiply"});
+        app.active_tab().render_composite_region();
+        app.update(msg::SelectTool{Tool{ToolKind::Move}});
+        press(app, 12, 12);
+        drag(app, 18, 16);
+        app.update(msg::CanvasReleased{});
+        if (steps > 1) {  // a second drag of the floating box
+            app.update(msg::TransformDragStart{18, 16});
+            app.update(msg::TransformDrag{24, 20});
+            app.update(msg::CanvasReleased{});
         }
-    const std::uint64_t id = engine.add_layer_with_pixels("block", block, W, H);
-    engine.set_active_layer(id);
-    engine.set_layer_style(id, mesk::protocol::style::DropShadow{true, 1.0f, 120.0f, 6.0f, 0.0f, 0.0f,
-                                                                 {0, 0, 0, 255}, "Multiply"});
-    app.active_tab().render_composite_region();
-    app.update(msg::SelectTool{Tool{ToolKind::Move}});
-    press(app, 12, 12);
-    drag(app, 24, 20);
-    app.update(msg::CanvasReleased{});
-    const std::vector<std::uint8_t> moving = app.active_tab().composite();
-    app.update(msg::TransformApply{});
-    const std::vector<std::uint8_t> applied = app.active_tab().composite();
-    ASSERT_EQ(moving.size(), applied.size());
-    // The shadow falls right of and below the block (at 120 degrees, about
-    // (3, 5) away): dark there while moving, and the moving picture is the
-    // applied one everywhere.
-    EXPECT_LT(pixel(moving, W, 33, 30)[0], 10);
-    int worst = 0;
-    for (std::size_t i = 0; i < moving.size(); ++i) worst = std::max(worst, std::abs(int(moving[i]) - int(applied[i])));
-    EXPECT_LE(worst, 2);
+        if (steps > 2 && app.active_tab().transform) {
+            // Scaled as a handle drag does: the old place is put back.
+            DocumentTab& tab = app.active_tab();
+            const auto previous = transform_preview_reach(tab);
+            tab.transform->width *= 0.75f;
+            tab.transform->height *= 0.5f;
+            stage_transform_preview(tab, previous);
+        }
+        EXPECT_TRUE(app.active_tab().transform);
+        std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> pictures;
+        pictures.first = app.active_tab().composite();
+        app.update(msg::TransformApply{});
+        pictures.second = app.active_tab().composite();
+        return pictures;
+    };
+    for (const auto& c : cases)
+        for (const int steps : {1, 2, 3}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", steps " << steps);
+            const auto [moving, applied] = run(c, steps);
+            ASSERT_EQ(moving.size(), applied.size());
+            int worst = 0;
+            for (std::size_t i = 0; i < moving.size(); ++i)
+                worst = std::max(worst, std::abs(int(moving[i]) - int(applied[i])));
+            EXPECT_LE(worst, 2);
+            if (steps != 2) continue;
+            // Moved by (12, 8): the block blends with the background below
+            // it, and a shadow falls right of and below it (at 120 degrees,
+            // about (3, 5) away).
+            if (c.mode != BlendMode::Normal)
+                EXPECT_NE(pixel(moving, W, 25, 21), (std::array<std::uint8_t, 4>{200, 40, 40, 255}));
+            EXPECT_EQ(pixel(moving, W, 5, 5), (std::array<std::uint8_t, 4>{5, 5, 100, 255}));
+            if (c.shadow) EXPECT_LT(pixel(moving, W, 33, 30)[0], c.opacity < 1.0f ? 20 : 10);
+        }
 }
 
 TEST(TransformDrag, RotatingBackGivesTheStartAngleAndKeepsThePlacement) {

@@ -12,6 +12,8 @@ namespace mesk::selection {
 // hard selection gets a smooth edge outside it, and a partly selected pixel
 // keeps its share rather than becoming fully selected, so feathering again
 // softens without hardening. A radius that is not above 0 changes nothing.
-void feather_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, float radius);
+// Long work reports its progress and stops when asked through
+// mesk::progress: false then, with the mask as it was.
+bool feather_mask(SelectionMask& mask, std::uint32_t width, std::uint32_t height, float radius);
 
 }  // namespace mesk::selection

@@ -6,12 +6,16 @@
 #include "document/document_tab.hpp"
 #include "messages/ticks.hpp"
 #include "painting/press.hpp"
+#include "tasks/document_work.hpp"
+#include "tasks/filter.hpp"
 
 #include <mesk/engine_api/engine.hpp>
+#include <mesk/selection/feather.hpp>
 #include <mesk/ui/task.hpp>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace mesk::ordra_gui::dialogs::selection_modify {
 
@@ -25,12 +29,45 @@ ui::Task update(App& app, msg::SetSelectionModifyAmount& m) {
     return handlers::assign(app, &App::selection_modify_amount, m.value);
 }
 
+namespace {
+
+// Feathering a large selection runs off the window's thread, with its
+// progress and Cancel (which leaves the selection as it was); the result is
+// put in as one selection step.
+ui::Task feather_as_task(App& app, float radius) {
+    DocumentTab& tab = app.active_tab();
+    const auto& doc = tab.engine.document;
+    auto mask = std::make_shared<mesk::selection::SelectionMask>(*doc.selection_mask);
+    const std::uint32_t w = doc.width, h = doc.height;
+    app.open_dialog = DialogKind{};
+    return tasks::run_on_active_document(app, "Feathering the selection", [mask, w, h, radius]() -> tasks::PutIn {
+        if (!mesk::selection::feather_mask(*mask, w, h, radius)) return {};
+        return [mask](App& a, DocumentTab& target) -> ui::Task {
+            if (target.engine.document.selection_mask &&
+                target.engine.document.selection_mask->size() == mask->size()) {
+                handlers::remember_selection(target);
+                // As the engine's own Feather: the mask changes, whether it is active does not.
+                *target.engine.document.selection_mask = std::move(*mask);
+                target.selection_sync_pending = true;
+            }
+            a.invalidate_composite();
+            a.invalidate_panels();
+            return handlers::render_now(a);
+        };
+    });
+}
+
+}  // namespace
+
 ui::Task update(App& app, msg::ApplySelectionModify&) {
     const std::uint32_t n = whole_pixels(app.selection_modify_amount);
     if (app.open_dialog.kind == DialogKind::SelectionModify && !app.documents.empty()) {
         DocumentTab& tab = app.active_tab();
         auto& engine = tab.engine;
         const Call call = operation(app.open_dialog.operation()).call;
+        const auto& mask = engine.document.selection_mask;
+        if (call == Call::Feather && n > 0 && mask && mask->size() >= tasks::kFilterTaskPixels)
+            return feather_as_task(app, static_cast<float>(n));
         if (call != Call::None && engine.document.selection_mask) handlers::remember_selection(tab);
         switch (call) {
         case Call::Grow: engine.grow_selection(n); break;
