@@ -25,7 +25,7 @@ using Args = std::vector<std::string_view>;
 constexpr float kCircleNudge = 0.0001f;
 constexpr float kCircleSpacing = 0.01f;
 // Far beyond any dot distance, so every scatter dot is painted once on its own.
-constexpr float kScatterSpacing = 999.0f;
+constexpr float kScatterSpacing = executor::kDotSpacing;
 
 float clamp01(float v) { return detail::clamp_keep_nan(v, 0.0f, 1.0f); }
 

@@ -118,6 +118,62 @@ TEST(ScriptExecutor, CoordinatesScaleWithTheDocument) {
     EXPECT_EQ(a.document.layers[0].pixels, b.document.layers[0].pixels);
 }
 
+// A colour's alpha is the stroke's: a half-transparent red paints a
+// half-transparent line, even where its dabs overlap, and the colour stays
+// the brush colour afterwards.
+TEST(ScriptExecutor, AStrokeIsAsSeeThroughAsItsColour) {
+    for (const auto& [script, alpha] : {std::pair{"color #FF000080\nsize 40\ndraw 100,100 700,100", 128},
+                                        std::pair{"color #FF000080\nopacity 0.5\nsize 40\ndraw 100,100 700,100", 64},
+                                        std::pair{"color #FF0000\nsize 40\ndraw 100,100 700,100", 255}}) {
+        Engine e = engine();
+        run(e, script);
+        const auto& l = e.document.layers[0];
+        const std::size_t mid = (100u * l.width + 400u) * 4;
+        EXPECT_EQ(l.pixels[mid], 255) << script;
+        EXPECT_NEAR(l.pixels[mid + 3], alpha, 2) << script;
+    }
+    Engine e = engine(80, 60);
+    run(e, "color #FF000080\ndraw 0,0 800,600");
+    EXPECT_EQ(e.brush_color() >> 24, 0x80u);
+}
+
+// Scattered dots stay apart, whatever the brush (but the sketch, which joins
+// the points it passes by its nature).
+TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
+    for (const char* brush : {"round", "square", "hardround", "softround", "spray", "pencil", "calligraphy", "oil",
+                              "charcoal", "leaf", "rock", "meadow", "watercolor", "marker", "hatch", "glow",
+                              "airbrush", "crayon", "wetpaint", "pen", "clouds", "dirt", "tree", "bristle", "mixer",
+                              "blender"}) {
+        const std::string script = fmt::format("brush {}\nsize 7\nscatter 6 60,60 680,480", brush);
+        Engine e = engine();
+        run(e, script);
+        auto parsed = parser::parse_script(script);
+        ASSERT_TRUE(parsed);
+        const auto* dots = std::get_if<Stroke>(&(*parsed)[2]);
+        ASSERT_NE(dots, nullptr);
+        const auto& l = e.document.layers[0];
+        // The most paint within 3 pixels of a point: a bristle dot has gaps.
+        const auto alpha_at = [&](float x, float y) {
+            int most = 0;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const auto px = static_cast<std::size_t>(static_cast<int>(x * 800) + dx);
+                    const auto py = static_cast<std::size_t>(static_cast<int>(y * 600) + dy);
+                    most = std::max<int>(most, l.pixels[(py * l.width + px) * 4 + 3]);
+                }
+            return most;
+        };
+        for (std::size_t i = 0; i < dots->points.size(); ++i) {
+            const auto p = dots->points[i];
+            // The blender only moves paint that is there.
+            if (std::string_view(brush) != "blender") EXPECT_GT(alpha_at(p.x, p.y), 0) << brush << " dot " << i;
+            if (i == 0) continue;
+            const auto q = dots->points[i - 1];
+            EXPECT_EQ(alpha_at((p.x + q.x) / 2, (p.y + q.y) / 2), 0) << brush << " between dots " << i - 1 << " and " << i;
+        }
+    }
+}
+
 TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
     Engine e = engine(80, 60);
     run(e, "color #00FF00\ntriangle 0,0 400,0 0,300");
@@ -327,5 +383,6 @@ TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
     ASSERT_TRUE(parsed);
     executor::RunLimits limits = untimed();
     limits.max_work /= 2;
-    EXPECT_TRUE(executor::execute_script(e, *parsed, limits));
+    const auto ran = executor::execute_script(e, *parsed, limits);
+    EXPECT_TRUE(ran) << ran.error();
 }
