@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine_internals.hpp"
 #include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
-#include "engine_internals.hpp"
+#include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
-#include "mesk/protocol/layer_id.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 #include "mesk/vector/path_boolean.hpp"
 #include "mesk/vector/rasterize.hpp"

@@ -140,10 +140,10 @@ TEST(ScriptExecutor, AStrokeIsAsSeeThroughAsItsColour) {
 // Scattered dots stay apart, whatever the brush (but the sketch, which joins
 // the points it passes by its nature).
 TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
-    for (const char* brush : {"round", "square", "hardround", "softround", "spray", "pencil", "calligraphy", "oil",
-                              "charcoal", "leaf", "rock", "meadow", "watercolor", "marker", "hatch", "glow",
-                              "airbrush", "crayon", "wetpaint", "pen", "clouds", "dirt", "tree", "bristle", "mixer",
-                              "blender"}) {
+    for (const char* brush :
+         {"round",    "square", "hardround", "softround",  "spray",  "pencil",  "calligraphy", "oil",      "charcoal",
+          "leaf",     "rock",   "meadow",    "watercolor", "marker", "hatch",   "glow",        "airbrush", "crayon",
+          "wetpaint", "pen",    "clouds",    "dirt",       "tree",   "bristle", "mixer",       "blender"}) {
         const std::string script = fmt::format("brush {}\nsize 7\nscatter 6 60,60 680,480", brush);
         Engine e = engine();
         run(e, script);
@@ -169,7 +169,8 @@ TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
             if (std::string_view(brush) != "blender") EXPECT_GT(alpha_at(p.x, p.y), 0) << brush << " dot " << i;
             if (i == 0) continue;
             const auto q = dots->points[i - 1];
-            EXPECT_EQ(alpha_at((p.x + q.x) / 2, (p.y + q.y) / 2), 0) << brush << " between dots " << i - 1 << " and " << i;
+            EXPECT_EQ(alpha_at((p.x + q.x) / 2, (p.y + q.y) / 2), 0)
+                << brush << " between dots " << i - 1 << " and " << i;
         }
     }
 }

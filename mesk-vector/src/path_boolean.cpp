@@ -213,7 +213,8 @@ std::vector<Poly> loops(const std::vector<Piece>& kept, double eps) {
         // Points in the middle of a straight run are no corners.
         Poly corners;
         for (std::size_t i = 0; i < loop.size(); ++i) {
-            const P prev = loop[(i + loop.size() - 1) % loop.size()], here = loop[i], next = loop[(i + 1) % loop.size()];
+            const P prev = loop[(i + loop.size() - 1) % loop.size()], here = loop[i],
+                    next = loop[(i + 1) % loop.size()];
             const P u = here - prev, v = next - here;
             if (std::fabs(cross(u, v)) <= 1e-12 * std::hypot(u.x, u.y) * std::hypot(v.x, v.y) && dot(u, v) > 0.0)
                 continue;
@@ -230,11 +231,14 @@ std::vector<Poly> loops(const std::vector<Piece>& kept, double eps) {
 // hole stays open.
 Poly joined(std::vector<Poly> parts) {
     if (parts.empty()) return {};
-    std::stable_sort(parts.begin(), parts.end(), [](const Poly& x, const Poly& y) { return area2(x) > area2(y); });
-    if (!(area2(parts.front()) > 0.0)) return {};
-    Poly out = std::move(parts.front());
-    for (std::size_t p = 1; p < parts.size(); ++p) {
-        const Poly& part = parts[p];
+    // Largest first; loops of equal area keep their order.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < parts.size(); ++i) order.emplace_back(-area2(parts[i]), i);
+    std::sort(order.begin(), order.end());
+    if (!(-order.front().first > 0.0)) return {};
+    Poly out = std::move(parts[order.front().second]);
+    for (std::size_t p = 1; p < order.size(); ++p) {
+        const Poly& part = parts[order[p].second];
         std::size_t bi = 0, bj = 0;
         double best = INFINITY;
         for (std::size_t i = 0; i < out.size(); ++i)

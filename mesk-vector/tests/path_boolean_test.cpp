@@ -63,7 +63,8 @@ TEST(PathBoolean, OverlappingSquares) {
     EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, kB),
                            Pts{{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
     EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kA, kB), Pts{{10, 5}, {10, 10}, {5, 10}, {5, 5}}));
-    EXPECT_TRUE(same_cycle(path_boolean(Op::Subtract, kA, kB), Pts{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Subtract, kA, kB), Pts{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
     // The input order does not matter.
     EXPECT_EQ(path_boolean(Op::Union, reversed(kA), reversed(kB)), path_boolean(Op::Union, kA, kB));
     EXPECT_EQ(path_boolean(Op::Intersect, reversed(kA), kB), path_boolean(Op::Intersect, kA, kB));
@@ -77,8 +78,9 @@ TEST(PathBoolean, DisjointIdenticalAndNestedSquares) {
     const Pts b{{5, 5}, {6, 5}, {6, 6}, {5, 6}};
     EXPECT_TRUE(path_boolean(Op::Intersect, a, b).empty());
     // Both pieces, and nothing between them.
-    expect_covers(path_boolean(Op::Union, a, b),
-                  [](float x, float y) { return in_box(x, y, 0, 0, 1, 1) || in_box(x, y, 5, 5, 6, 6); }, "apart");
+    expect_covers(
+        path_boolean(Op::Union, a, b),
+        [](float x, float y) { return in_box(x, y, 0, 0, 1, 1) || in_box(x, y, 5, 5, 6, 6); }, "apart");
     EXPECT_TRUE(same_cycle(path_boolean(Op::Subtract, a, b), a));
 
     EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, kA), kA));
@@ -90,8 +92,9 @@ TEST(PathBoolean, DisjointIdenticalAndNestedSquares) {
     EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, inner), kA));
     EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kA, inner), inner));
     // A hole: the square with the inner one cut out.
-    expect_covers(path_boolean(Op::Subtract, kA, inner),
-                  [](float x, float y) { return in_box(x, y, 0, 0, 10, 10) && !in_box(x, y, 2, 2, 4, 4); }, "hole");
+    expect_covers(
+        path_boolean(Op::Subtract, kA, inner),
+        [](float x, float y) { return in_box(x, y, 0, 0, 10, 10) && !in_box(x, y, 2, 2, 4, 4); }, "hole");
     EXPECT_TRUE(path_boolean(Op::Subtract, inner, kA).empty());
 }
 
@@ -99,22 +102,23 @@ TEST(PathBoolean, NonConvexOutlines) {
     EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kL, kB),
                            Pts{{0, 0}, {12, 0}, {12, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 12}, {0, 12}}));
     // The corner of the square inside the L is a corner of the notch.
-    EXPECT_TRUE(same_cycle(path_boolean(Op::Subtract, kL, kB), Pts{{0, 0}, {12, 0}, {12, 5}, {5, 5}, {5, 12}, {0, 12}}));
-    EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kL, kB),
-                           Pts{{12, 5}, {12, 8}, {8, 8}, {8, 12}, {5, 12}, {5, 5}}));
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Subtract, kL, kB), Pts{{0, 0}, {12, 0}, {12, 5}, {5, 5}, {5, 12}, {0, 12}}));
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Intersect, kL, kB), Pts{{12, 5}, {12, 8}, {8, 8}, {8, 12}, {5, 12}, {5, 5}}));
     // A U whose arms a bar crosses: the bar minus the U is three pieces.
     const Pts u{{0, 0}, {3, 0}, {3, 10}, {7, 10}, {7, 0}, {10, 0}, {10, 13}, {0, 13}};
     const Pts bar{{-2, 4}, {12, 4}, {12, 6}, {-2, 6}};
-    const auto in_u = [](float x, float y) {
-        return in_box(x, y, 0, 0, 10, 13) && !in_box(x, y, 3, -1, 7, 10);
-    };
+    const auto in_u = [](float x, float y) { return in_box(x, y, 0, 0, 10, 13) && !in_box(x, y, 3, -1, 7, 10); };
     const auto in_bar = [](float x, float y) { return in_box(x, y, -2, 4, 12, 6); };
-    expect_covers(path_boolean(Op::Subtract, bar, u), [&](float x, float y) { return in_bar(x, y) && !in_u(x, y); },
-                  "bar minus u");
-    expect_covers(path_boolean(Op::Union, u, bar), [&](float x, float y) { return in_bar(x, y) || in_u(x, y); },
-                  "u and bar");
-    expect_covers(path_boolean(Op::Intersect, u, bar), [&](float x, float y) { return in_bar(x, y) && in_u(x, y); },
-                  "u across bar");
+    expect_covers(
+        path_boolean(Op::Subtract, bar, u), [&](float x, float y) { return in_bar(x, y) && !in_u(x, y); },
+        "bar minus u");
+    expect_covers(
+        path_boolean(Op::Union, u, bar), [&](float x, float y) { return in_bar(x, y) || in_u(x, y); }, "u and bar");
+    expect_covers(
+        path_boolean(Op::Intersect, u, bar), [&](float x, float y) { return in_bar(x, y) && in_u(x, y); },
+        "u across bar");
 }
 
 TEST(PathBoolean, SharedEdgesAndSelfCrossingOutlines) {

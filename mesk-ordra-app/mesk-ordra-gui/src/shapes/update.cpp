@@ -440,8 +440,8 @@ ui::Task shapes_message(App& app, msg::PathBoolean& m) {
     if (a == b || a >= n || b >= n) return app.finish_update();
     if (!tab.engine.path_boolean(active_layer_id(tab), m.operation, a, b)) {
         // Say why nothing changed: a shape without an inside, or nothing left.
-        const bool outlines = vector::filled_outline((*shapes)[a]).size() >= 3 &&
-                              vector::filled_outline((*shapes)[b]).size() >= 3;
+        const bool outlines =
+            vector::filled_outline((*shapes)[a]).size() >= 3 && vector::filled_outline((*shapes)[b]).size() >= 3;
         const std::string_view name =
             m.operation <= 3 ? vector::path_boolean_name(static_cast<vector::PathBooleanOp>(m.operation)) : "";
         show_status(app,
