@@ -108,9 +108,10 @@ public:
             st_.scatter_size = detail::max_or(v, 1.0f);
             return Commands{};
         });
+        // The layer's opacity only: the paint laid on it afterwards keeps the
+        // brush opacity, or the layer would show it at the product of both.
         if (word == "layer_opacity") return number_setting(args, "1.0", [&](float v) {
-            st_.opacity = clamp01(v);
-            return Commands{SetLayerOpacity{std::string(kActiveLayer), st_.opacity}};
+            return Commands{SetLayerOpacity{std::string(kActiveLayer), clamp01(v)}};
         });
         if (word == "layer") {
             if (args.size() < 2) return fail("layer name missing");

@@ -5,6 +5,7 @@
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/support/progress.hpp"
+#include "mesk/support/rng.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -146,17 +147,21 @@ TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
           "wetpaint", "pen",    "clouds",    "dirt",       "tree",   "bristle", "mixer",       "blender"}) {
         const std::string script = fmt::format("brush {}\nsize 7\nscatter 6 60,60 680,480", brush);
         Engine e = engine();
+        // The scattering styles place their marks at random.
+        mesk::rng::set_test_seed(7);
         run(e, script);
+        mesk::rng::clear_test_seed();
         auto parsed = parser::parse_script(script);
         ASSERT_TRUE(parsed);
         const auto* dots = std::get_if<Stroke>(&(*parsed)[2]);
         ASSERT_NE(dots, nullptr);
         const auto& l = e.document.layers[0];
-        // The most paint within 3 pixels of a point: a bristle dot has gaps.
+        // The most paint within 5 pixels of a point: a bristle dot has gaps,
+        // and a rock's marks fall around it.
         const auto alpha_at = [&](float x, float y) {
             int most = 0;
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx) {
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = -5; dx <= 5; ++dx) {
                     const auto px = static_cast<std::size_t>(static_cast<int>(x * 800) + dx);
                     const auto py = static_cast<std::size_t>(static_cast<int>(y * 600) + dy);
                     most = std::max<int>(most, l.pixels[(py * l.width + px) * 4 + 3]);
@@ -173,6 +178,17 @@ TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
                 << brush << " between dots " << i - 1 << " and " << i;
         }
     }
+}
+
+// A layer at half opacity shows what is painted on it at half: the paint
+// itself stays as strong as the brush lays it.
+TEST(ScriptExecutor, LayerOpacityLeavesThePaintAlone) {
+    Engine e = engine(80, 60);
+    run(e, "layer Glass\nlayer_opacity 0.5\ncolor #FF0000\nrect 0,0 800,600\nsize 10\ndraw 0,300 800,300");
+    const auto& l = e.document.layers[1];
+    EXPECT_EQ(l.opacity, 0.5f);
+    EXPECT_EQ(l.pixels[3], 255);
+    EXPECT_EQ(l.pixels[(30u * 80 + 40) * 4 + 3], 255);
 }
 
 TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
