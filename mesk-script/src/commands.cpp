@@ -110,9 +110,9 @@ public:
         });
         // The layer's opacity only: the paint laid on it afterwards keeps the
         // brush opacity, or the layer would show it at the product of both.
-        if (word == "layer_opacity") return number_setting(args, "1.0", [&](float v) {
-            return Commands{SetLayerOpacity{std::string(kActiveLayer), clamp01(v)}};
-        });
+        if (word == "layer_opacity")
+            return number_setting(
+                args, "1.0", [&](float v) { return Commands{SetLayerOpacity{std::string(kActiveLayer), clamp01(v)}}; });
         if (word == "layer") {
             if (args.size() < 2) return fail("layer name missing");
             return Commands{CreateLayer{join_rest(args), "raster"}};
