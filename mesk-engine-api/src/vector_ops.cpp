@@ -6,15 +6,16 @@
 #include <cmath>
 #include <optional>
 
+#include "engine_internals.hpp"
 #include "mesk/document/commands.hpp"
 #include "mesk/engine_api/engine.hpp"
-#include "engine_internals.hpp"
+#include "mesk/protocol/layer_id.hpp"
 #include "mesk/support/large_buffer.hpp"
 #include "mesk/support/log.hpp"
 #include "mesk/support/numeric.hpp"
-#include "mesk/protocol/layer_id.hpp"
 #include "mesk/tile/tiled_layer.hpp"
 #include "mesk/vector/path_boolean.hpp"
+#include "mesk/vector/rasterize.hpp"
 
 namespace mesk::engine_api {
 
@@ -233,21 +234,30 @@ bool Engine::path_boolean(std::uint64_t id, std::uint8_t op, std::size_t a, std:
     Layer& layer = document.layers[*i];
     auto* list = layer.data.shapes();
     if (!list || a >= list->size() || b >= list->size() || a == b) return false;
-    const auto* pa = std::get_if<shape::FreePath>(&(*list)[a]);
-    const auto* pb = std::get_if<shape::FreePath>(&(*list)[b]);
-    if (!pa || !pb) return false;
+    // Any figure filled within one outline takes part as that outline, as
+    // it is drawn (turned by its angle).
+    const auto pa = vector::filled_outline((*list)[a]);
+    const auto pb = vector::filled_outline((*list)[b]);
+    if (pa.size() < 3 || pb.size() < 3) return false;
     const auto kind = static_cast<vector::PathBooleanOp>(op);
-    auto result = vector::path_boolean(kind, pa->pts, pb->pts);
+    auto result = vector::path_boolean(kind, pa, pb);
     if (result.size() <= 2) return false;
     shape::FreePath combined;
     combined.pts = std::move(result);
     combined.closed = true;
-    combined.stroke = pa->stroke;
-    combined.color = pa->color;
-    combined.fill_color = pa->fill_color;
-    combined.fill = pa->fill;
-    combined.opacity = pa->opacity;
-    combined.hardness = pa->hardness;
+    // The look of the first operand.
+    std::visit(
+        [&](const auto& s) {
+            combined.stroke = s.stroke;
+            combined.color = s.color;
+            combined.opacity = s.opacity;
+            combined.hardness = s.hardness;
+            if constexpr (requires { s.fill; }) {
+                combined.fill_color = s.fill_color;
+                combined.fill = s.fill;
+            }
+        },
+        static_cast<const VectorShape::variant&>((*list)[a]));
     auto before = *list;
     list->erase(list->begin() + static_cast<std::ptrdiff_t>(std::max(a, b)));
     list->erase(list->begin() + static_cast<std::ptrdiff_t>(std::min(a, b)));

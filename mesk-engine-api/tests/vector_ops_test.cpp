@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "engine_fixture.hpp"
 #include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/shape_mirror.hpp"
@@ -102,9 +104,9 @@ TEST(VectorOps, DeleteAndReorder) {
 TEST(VectorOps, PathBooleanCombinesTwoFreePaths) {
     const auto p = path({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {9, 8, 7, 255});
     const auto q = path({{5, 5}, {15, 5}, {15, 15}, {5, 15}});
-    auto [e, id] = vector_engine({p, rect(), q});
+    auto [e, id] = vector_engine({p, rect(), q, shape::Line{}});
     const auto entries = e.document.history.size();
-    EXPECT_FALSE(e.path_boolean(id, 0, 0, 1));  // a FreePath and a Rect
+    EXPECT_FALSE(e.path_boolean(id, 0, 0, 3));  // a line has no inside
     EXPECT_FALSE(e.path_boolean(id, 0, 0, 0));
     EXPECT_FALSE(e.path_boolean(id, 0, 0, 7));
     EXPECT_FALSE(e.path_boolean(id, 9, 0, 2));
@@ -112,9 +114,9 @@ TEST(VectorOps, PathBooleanCombinesTwoFreePaths) {
 
     ASSERT_TRUE(e.path_boolean(id, 3, 0, 2));
     const auto& list = shapes_of(e, id);
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], rect());
-    const auto& combined = std::get<shape::FreePath>(list[1]);
+    const auto& combined = std::get<shape::FreePath>(list[2]);
     EXPECT_TRUE(combined.closed);
     EXPECT_TRUE(combined.name.empty());
     EXPECT_EQ(combined.color, (protocol::Color{9, 8, 7, 255}));
@@ -122,11 +124,37 @@ TEST(VectorOps, PathBooleanCombinesTwoFreePaths) {
     EXPECT_EQ(last_entry(e), "Path Boolean (Xor)");
 
     ASSERT_TRUE(e.undo());
-    EXPECT_EQ(shapes_of(e, id).size(), 3u);
+    EXPECT_EQ(shapes_of(e, id).size(), 4u);
 
     // Disjoint paths have no intersection: nothing changes.
     e.set_vector_shapes(id, {p, path({{50, 50}, {60, 50}, {60, 60}})});
     EXPECT_FALSE(e.path_boolean(id, 1, 0, 1));
+}
+
+// Figures take part as the outline they are drawn with: two rectangles, one
+// of them turned a quarter, unite into one path with the first one's look.
+TEST(VectorOps, PathBooleanTakesFiguresByTheirOutlines) {
+    shape::Rect wide;
+    wide.x1 = -5, wide.y1 = 4, wide.x2 = 15, wide.y2 = 8;  // turned: x 3..7, y -4..16
+    wide.angle = std::numbers::pi_v<float> / 2;
+    auto [e, id] = vector_engine({rect(), wide});
+    ASSERT_TRUE(e.path_boolean(id, 0, 0, 1));
+    const auto& list = shapes_of(e, id);
+    ASSERT_EQ(list.size(), 1u);
+    const auto& united = std::get<shape::FreePath>(list[0]);
+    EXPECT_TRUE(united.fill);
+    EXPECT_EQ(united.fill_color, (protocol::Color{255, 0, 0, 255}));
+    EXPECT_EQ(united.stroke, 1.0f);
+    float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+    for (const auto& pt : united.pts) {
+        minx = std::min(minx, pt.x), maxx = std::max(maxx, pt.x);
+        miny = std::min(miny, pt.y), maxy = std::max(maxy, pt.y);
+    }
+    EXPECT_NEAR(minx, 1, 1e-3);
+    EXPECT_NEAR(maxx, 7, 1e-3);
+    EXPECT_NEAR(miny, -4, 1e-3);
+    EXPECT_NEAR(maxy, 16, 1e-3);
+    EXPECT_EQ(last_entry(e), "Path Boolean (Union)");
 }
 
 TEST(VectorOps, PropertySettersClampAndRecord) {

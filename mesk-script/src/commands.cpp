@@ -25,7 +25,7 @@ using Args = std::vector<std::string_view>;
 constexpr float kCircleNudge = 0.0001f;
 constexpr float kCircleSpacing = 0.01f;
 // Far beyond any dot distance, so every scatter dot is painted once on its own.
-constexpr float kScatterSpacing = 999.0f;
+constexpr float kScatterSpacing = executor::kDotSpacing;
 
 float clamp01(float v) { return detail::clamp_keep_nan(v, 0.0f, 1.0f); }
 
@@ -108,10 +108,11 @@ public:
             st_.scatter_size = detail::max_or(v, 1.0f);
             return Commands{};
         });
-        if (word == "layer_opacity") return number_setting(args, "1.0", [&](float v) {
-            st_.opacity = clamp01(v);
-            return Commands{SetLayerOpacity{std::string(kActiveLayer), st_.opacity}};
-        });
+        // The layer's opacity only: the paint laid on it afterwards keeps the
+        // brush opacity, or the layer would show it at the product of both.
+        if (word == "layer_opacity")
+            return number_setting(
+                args, "1.0", [&](float v) { return Commands{SetLayerOpacity{std::string(kActiveLayer), clamp01(v)}}; });
         if (word == "layer") {
             if (args.size() < 2) return fail("layer name missing");
             return Commands{CreateLayer{join_rest(args), "raster"}};

@@ -281,16 +281,37 @@ std::expected<void, std::string> Run::command(const ScriptCommand& command) {
                     });
             } else if constexpr (std::is_same_v<T, Stroke>) {
                 const BrushStyle style = brush_style_from_name(c.brush);
-                const auto brush = fresh_brush(style, c.size, c.opacity, c.hardness, c.spacing);
+                // The colour's own alpha limits the paint as the opacity does:
+                // a half-transparent colour paints a half-transparent stroke
+                // instead of building up where the dabs overlap.
+                const std::uint32_t colour = parse_hex_color(c.color);
+                const float alpha = static_cast<float>(colour >> 24) / 255.0f;
+                const auto brush = fresh_brush(style, c.size, c.opacity * alpha, c.hardness, c.spacing);
                 std::vector<brush_engine::PressurePoint> pts;
                 pts.reserve(c.points.size());
                 for (const auto& p : c.points) pts.push_back({px(p.x, w), px(p.y, h), 1.0f});
-                if (auto ok = spend(stroke_work(pts, brush, style, canvas), "a stroke"); !ok) return ok;
-                if (!pts.empty())
-                    if (auto ok = paintable_layer(); !ok) return ok;
-                engine.set_brush_color(parse_hex_color(c.color));
-                engine.brush = brush;
-                engine.stroke_points(pts);
+                // Scattered dots: nothing is laid between them. The brush hops
+                // from dot to dot at pressure 0, which lays no paint, so the
+                // styles that draw one continuous path (bristles, wet paint)
+                // and the stamped tips, whose steps are at most five sizes
+                // apart, leave the gaps clear.
+                std::vector<std::vector<brush_engine::PressurePoint>> strokes(1);
+                if (c.spacing >= kDotSpacing && pts.size() > 1) {
+                    for (const auto& p : pts)
+                        strokes.back().insert(strokes.back().end(),
+                                              {{p.x, p.y, 0.0f}, {p.x + 0.01f, p.y, 1.0f}, {p.x + 0.02f, p.y, 0.0f}});
+                } else {
+                    strokes.back() = std::move(pts);
+                }
+                for (const auto& stroke : strokes) {
+                    if (auto ok = spend(stroke_work(stroke, brush, style, canvas), "a stroke"); !ok) return ok;
+                    if (!stroke.empty())
+                        if (auto ok = paintable_layer(); !ok) return ok;
+                    engine.set_brush_color(colour | 0xFF000000u);
+                    engine.brush = brush;
+                    engine.stroke_points(stroke);
+                }
+                engine.set_brush_color(colour);
             } else if constexpr (std::is_same_v<T, SetBrush>) {
                 engine.brush = fresh_brush(c.style ? brush_style_from_name(*c.style) : BrushStyle::Round,
                                            c.size.value_or(10.0f), c.opacity.value_or(1.0f),

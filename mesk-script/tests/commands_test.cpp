@@ -53,7 +53,7 @@ TEST(Commands, StateSettingsClampAndDefault) {
         {"wiggle 4", &ScriptState::wiggle, 4},
         {"scatter_size", &ScriptState::scatter_size, 8},
         {"scatter_size 0.5", &ScriptState::scatter_size, 1},
-        {"layer_opacity 0.5", &ScriptState::opacity, 0.5f},
+        {"layer_opacity 0.5", &ScriptState::opacity, 1.0f},
     };
     for (const auto& c : cases) {
         ScriptState st;
@@ -74,7 +74,8 @@ TEST(Commands, StateSettingsProduceTheirBrushCommand) {
     EXPECT_TRUE(line_ok(st, "wiggle 3").empty());
     EXPECT_TRUE(line_ok(st, "scatter_size 3").empty());
     EXPECT_EQ(line_ok(st, "layer_opacity 0.25"), (std::vector<ScriptCommand>{SetLayerOpacity{"", 0.25f}}));
-    EXPECT_EQ(st.opacity, 0.25f);
+    EXPECT_EQ(line_ok(st, "layer_opacity 2"), (std::vector<ScriptCommand>{SetLayerOpacity{"", 1.0f}}));
+    EXPECT_EQ(st.opacity, 0.5f);  // the brush opacity set above
     EXPECT_EQ(line_err("size 1+"), "Line 7: unexpected end of expression");
 }
 

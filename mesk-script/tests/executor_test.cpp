@@ -5,6 +5,7 @@
 #include "mesk/script/default_script.hpp"
 #include "mesk/script/parser.hpp"
 #include "mesk/support/progress.hpp"
+#include "mesk/support/rng.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -116,6 +117,78 @@ TEST(ScriptExecutor, CoordinatesScaleWithTheDocument) {
     run(a, "rect 100,100 50,50");
     run(b, "rect 50,50 100,100");
     EXPECT_EQ(a.document.layers[0].pixels, b.document.layers[0].pixels);
+}
+
+// A colour's alpha is the stroke's: a half-transparent red paints a
+// half-transparent line, even where its dabs overlap, and the colour stays
+// the brush colour afterwards.
+TEST(ScriptExecutor, AStrokeIsAsSeeThroughAsItsColour) {
+    for (const auto& [script, alpha] : {std::pair{"color #FF000080\nsize 40\ndraw 100,100 700,100", 128},
+                                        std::pair{"color #FF000080\nopacity 0.5\nsize 40\ndraw 100,100 700,100", 64},
+                                        std::pair{"color #FF0000\nsize 40\ndraw 100,100 700,100", 255}}) {
+        Engine e = engine();
+        run(e, script);
+        const auto& l = e.document.layers[0];
+        const std::size_t mid = (100u * l.width + 400u) * 4;
+        EXPECT_EQ(l.pixels[mid], 255) << script;
+        EXPECT_NEAR(l.pixels[mid + 3], alpha, 2) << script;
+    }
+    Engine e = engine(80, 60);
+    run(e, "color #FF000080\ndraw 0,0 800,600");
+    EXPECT_EQ(e.brush_color() >> 24, 0x80u);
+}
+
+// Scattered dots stay apart, whatever the brush (but the sketch, which joins
+// the points it passes by its nature).
+TEST(ScriptExecutor, ScatteredDotsStayApartWithEveryBrush) {
+    for (const char* brush :
+         {"round",    "square", "hardround", "softround",  "spray",  "pencil",  "calligraphy", "oil",      "charcoal",
+          "leaf",     "rock",   "meadow",    "watercolor", "marker", "hatch",   "glow",        "airbrush", "crayon",
+          "wetpaint", "pen",    "clouds",    "dirt",       "tree",   "bristle", "mixer",       "blender"}) {
+        const std::string script = fmt::format("brush {}\nsize 7\nscatter 6 60,60 680,480", brush);
+        Engine e = engine();
+        // The scattering styles place their marks at random.
+        mesk::rng::set_test_seed(7);
+        run(e, script);
+        mesk::rng::clear_test_seed();
+        auto parsed = parser::parse_script(script);
+        ASSERT_TRUE(parsed);
+        const auto* dots = std::get_if<Stroke>(&(*parsed)[2]);
+        ASSERT_NE(dots, nullptr);
+        const auto& l = e.document.layers[0];
+        // The most paint within 5 pixels of a point: a bristle dot has gaps,
+        // and a rock's marks fall around it.
+        const auto alpha_at = [&](float x, float y) {
+            int most = 0;
+            for (int dy = -5; dy <= 5; ++dy)
+                for (int dx = -5; dx <= 5; ++dx) {
+                    const auto px = static_cast<std::size_t>(static_cast<int>(x * 800) + dx);
+                    const auto py = static_cast<std::size_t>(static_cast<int>(y * 600) + dy);
+                    most = std::max<int>(most, l.pixels[(py * l.width + px) * 4 + 3]);
+                }
+            return most;
+        };
+        for (std::size_t i = 0; i < dots->points.size(); ++i) {
+            const auto p = dots->points[i];
+            // The blender only moves paint that is there.
+            if (std::string_view(brush) != "blender") EXPECT_GT(alpha_at(p.x, p.y), 0) << brush << " dot " << i;
+            if (i == 0) continue;
+            const auto q = dots->points[i - 1];
+            EXPECT_EQ(alpha_at((p.x + q.x) / 2, (p.y + q.y) / 2), 0)
+                << brush << " between dots " << i - 1 << " and " << i;
+        }
+    }
+}
+
+// A layer at half opacity shows what is painted on it at half: the paint
+// itself stays as strong as the brush lays it.
+TEST(ScriptExecutor, LayerOpacityLeavesThePaintAlone) {
+    Engine e = engine(80, 60);
+    run(e, "layer Glass\nlayer_opacity 0.5\ncolor #FF0000\nrect 0,0 800,600\nsize 10\ndraw 0,300 800,300");
+    const auto& l = e.document.layers[1];
+    EXPECT_EQ(l.opacity, 0.5f);
+    EXPECT_EQ(l.pixels[3], 255);
+    EXPECT_EQ(l.pixels[(30u * 80 + 40) * 4 + 3], 255);
 }
 
 TEST(ScriptExecutor, TrianglesAreFilledWithTheCurrentColour) {
@@ -327,5 +400,6 @@ TEST(ScriptExecutor, TheDefaultScriptRunsWellWithinItsLimits) {
     ASSERT_TRUE(parsed);
     executor::RunLimits limits = untimed();
     limits.max_work /= 2;
-    EXPECT_TRUE(executor::execute_script(e, *parsed, limits));
+    const auto ran = executor::execute_script(e, *parsed, limits);
+    EXPECT_TRUE(ran) << ran.error();
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <utility>
 
 namespace mesk::vector {
 namespace {
@@ -12,176 +16,283 @@ struct P {
 using Poly = std::vector<P>;
 
 P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
+P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
+P operator*(P a, double k) { return {a.x * k, a.y * k}; }
 double cross(P u, P v) { return u.x * v.y - u.y * v.x; }
+double dot(P u, P v) { return u.x * v.x + u.y * v.y; }
 
-bool is_convex(const Poly& poly) {
-    const std::size_t n = poly.size();
-    int sign = 0;
-    for (std::size_t m = 1; m <= n; ++m) {
-        const P p0 = poly[m - 1], p1 = poly[m % n], p2 = poly[(m + 1) % n];
-        const double c = cross(p1 - p0, p2 - p0);
-        if (!(std::fabs(c) > 1e-12)) continue;
-        const int s = c > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
-    }
-    return true;
-}
-
-Poly normalize_orientation(const Poly& poly) {
-    if (poly.size() < 3) return poly;
+// Twice the signed area: positive for an outline running counter-clockwise
+// in a y-up frame.
+double area2(const Poly& poly) {
     double s = 0.0;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const P a = poly[i], b = poly[(i + 1) % poly.size()];
-        s += (b.x - a.x) * (b.y + a.y);
-    }
-    if (s > 0.0) return Poly(poly.rbegin(), poly.rend());
-    return poly;
+    for (std::size_t i = 0; i < poly.size(); ++i) s += cross(poly[i], poly[(i + 1) % poly.size()]);
+    return s;
 }
 
-bool point_in_polygon(P p, const Poly& poly) {
-    const std::size_t n = poly.size();
-    if (n < 2) return false;
-    bool inside = false;
-    auto edge = [&](P a, P b) {
-        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
-    };
-    for (std::size_t i = 1; i < n; ++i) edge(poly[i - 1], poly[i]);
-    edge(poly[n - 1], poly[0]);
-    return inside;
-}
-
-void edge_crossings(const Poly& a, const Poly& b, Poly& out) {
-    const std::size_t n = a.size(), k = b.size();
-    for (std::size_t l = 0; l < n; ++l) {
-        const P p0 = a[l], p1 = a[(l + 1) % n];
-        const P dp = p1 - p0;
-        for (std::size_t m = 0; m < k; ++m) {
-            const P q0 = b[m], q1 = b[(m + 1) % k];
-            const P dq = q1 - q0;
-            const double den = cross(dp, dq);
-            if (!(std::fabs(den) >= 1e-12)) continue;
-            const double s = cross(q0 - p0, dq) / den;
-            const double r = cross(q0 - p0, dp) / den;
-            if (s >= 0.0 && s <= 1.0 && r >= 0.0 && r <= 1.0) out.push_back({p0.x + s * dp.x, p0.y + s * dp.y});
-        }
-    }
-}
-
-// Total order for the angle sort: a crossing or point that is not a number
-// sorts after every real angle instead of breaking the sort.
-double sort_key(double angle) { return std::isnan(angle) ? INFINITY : angle; }
-
-Poly order_by_angle(const Poly& pts) {
-    const std::size_t k = pts.size();
-    if (k < 3) return {};
-    double sx = 0.0, sy = 0.0;
-    for (const P& p : pts) sx += p.x, sy += p.y;
-    const double cx = sx / static_cast<double>(k), cy = sy / static_cast<double>(k);
-    std::vector<std::pair<double, P>> keyed;
-    keyed.reserve(k);
-    for (const P& p : pts) keyed.push_back({sort_key(std::atan2(p.y - cy, p.x - cx)), p});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// The outline without points that are not numbers and without repeats; its
+// interior on the left of every edge (positive area).
+Poly cleaned(std::span<const protocol::PointF> pts) {
     Poly out;
-    out.reserve(k);
-    for (const auto& [angle, p] : keyed) out.push_back(p);
+    out.reserve(pts.size());
+    for (const auto& p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        const P q{p.x, p.y};
+        if (!out.empty() && out.back().x == q.x && out.back().y == q.y) continue;
+        out.push_back(q);
+    }
+    while (out.size() > 1 && out.front().x == out.back().x && out.front().y == out.back().y) out.pop_back();
+    if (area2(out) < 0.0) std::reverse(out.begin(), out.end());
     return out;
 }
 
-Poly clip_polygon(const Poly& subject, const Poly& clipper) {
-    Poly output = subject;
-    const std::size_t n = clipper.size();
-    for (std::size_t i = 0; i < n && !output.empty(); ++i) {
-        const P b = clipper[i], c = clipper[(i + 1) % n];
-        const P e = c - b;
-        const Poly input = std::move(output);
-        output.clear();
-        auto inside = [&](P p) { return cross(e, p - b) >= -1e-9; };
-        auto crossing = [&](P d, P g, Poly& to) {
-            const double den = cross(b - c, d - g);
-            if (!(std::fabs(den) >= 1e-12)) return;
-            const double s = cross(e, d - b) / (-den);
-            if (!(s >= 0.0 && s <= 1.0)) return;
-            const double t = cross(b - d, d - g) / den;
-            to.push_back({b.x + t * e.x, b.y + t * e.y});
-        };
-        P d = input.back();
-        for (const P& g : input) {
-            if (inside(g)) {
-                if (!inside(d)) crossing(d, g, output);
-                output.push_back(g);
-            } else if (inside(d)) {
-                crossing(d, g, output);
-            }
-            d = g;
+// Even-odd, as a free path is filled.
+bool inside(P p, const Poly& poly) {
+    const std::size_t n = poly.size();
+    bool in = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const P a = poly[j], b = poly[i];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+// One piece of an edge between two cut points, and where it lies against the
+// other outline.
+enum class Side : std::uint8_t { Outside, Inside, SameWay, OtherWay };
+
+struct Piece {
+    P from, to;
+    Side side;
+};
+
+struct Cut {
+    double t;
+    P at;
+};
+
+// Every edge of each outline cut where the other outline meets it, the
+// meeting points computed once so both outlines share them exactly.
+void cut_edges(const Poly& a, const Poly& b, double eps, std::vector<std::vector<Cut>>& ca,
+               std::vector<std::vector<Cut>>& cb) {
+    const std::size_t n = a.size(), k = b.size();
+    ca.assign(n, {});
+    cb.assign(k, {});
+    const auto on_edge = [&](P p, P s, P d, double len2, double& t) {
+        t = dot(p - s, d) / len2;
+        if (t <= 0.0 || t >= 1.0) return false;
+        const P foot = s + d * t;
+        return std::hypot(p.x - foot.x, p.y - foot.y) <= eps;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const P a0 = a[i], a1 = a[(i + 1) % n], da = a1 - a0;
+        const double la = dot(da, da);
+        if (!(la > 0.0)) continue;
+        for (std::size_t j = 0; j < k; ++j) {
+            const P b0 = b[j], b1 = b[(j + 1) % k], db = b1 - b0;
+            const double lb = dot(db, db);
+            if (!(lb > 0.0)) continue;
+            double t = 0.0;
+            // A vertex of one outline lying on an edge of the other cuts it there.
+            if (on_edge(b0, a0, da, la, t)) ca[i].push_back({t, b0});
+            if (on_edge(a0, b0, db, lb, t)) cb[j].push_back({t, a0});
+            const double den = cross(da, db);
+            if (std::fabs(den) <= 1e-12 * std::sqrt(la * lb)) continue;
+            const double s = cross(b0 - a0, db) / den;
+            const double r = cross(b0 - a0, da) / den;
+            if (s <= 0.0 || s >= 1.0 || r <= 0.0 || r >= 1.0) continue;
+            const P at = a0 + da * s;
+            // Crossings at a vertex were found above.
+            if (std::hypot(at.x - a0.x, at.y - a0.y) <= eps || std::hypot(at.x - a1.x, at.y - a1.y) <= eps ||
+                std::hypot(at.x - b0.x, at.y - b0.y) <= eps || std::hypot(at.x - b1.x, at.y - b1.y) <= eps)
+                continue;
+            ca[i].push_back({s, at});
+            cb[j].push_back({r, at});
         }
     }
-    return output;
 }
 
-// Outside some edge's half-plane of a normalised convex polygon.
-bool outside_convex(P p, const Poly& poly) {
-    const std::size_t n = poly.size();
-    for (std::size_t l = 1; l <= n; ++l) {
-        const P s = poly[l - 1], t = poly[l % n];
-        if (cross(t - s, p - s) < -1e-9) return true;
+double distance_to_segment(P p, P s, P e) {
+    const P d = e - s;
+    const double l = dot(d, d);
+    const double t = l > 0.0 ? std::clamp(dot(p - s, d) / l, 0.0, 1.0) : 0.0;
+    const P f = s + d * t;
+    return std::hypot(p.x - f.x, p.y - f.y);
+}
+
+// The pieces of `poly`'s edges, each placed against `other`.
+std::vector<Piece> pieces(const Poly& poly, std::vector<std::vector<Cut>>& cuts, const Poly& other, double eps) {
+    std::vector<Piece> out;
+    const std::size_t n = poly.size(), k = other.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& c = cuts[i];
+        std::sort(c.begin(), c.end(), [](const Cut& x, const Cut& y) { return x.t < y.t; });
+        P from = poly[i];
+        const auto add = [&](P to) {
+            if (std::hypot(to.x - from.x, to.y - from.y) <= eps) return;
+            const P mid = (from + to) * 0.5;
+            Side side = inside(mid, other) ? Side::Inside : Side::Outside;
+            for (std::size_t j = 0; j < k; ++j) {
+                const P o0 = other[j], o1 = other[(j + 1) % k];
+                if (distance_to_segment(mid, o0, o1) <= eps && distance_to_segment(from, o0, o1) <= eps &&
+                    distance_to_segment(to, o0, o1) <= eps) {
+                    side = dot(to - from, o1 - o0) > 0.0 ? Side::SameWay : Side::OtherWay;
+                    break;
+                }
+            }
+            out.push_back({from, to, side});
+            from = to;
+        };
+        for (const Cut& cut : c) add(cut.at);
+        add(poly[(i + 1) % n]);
     }
-    return false;
+    return out;
 }
 
-Poly union_convex(const Poly& a, const Poly& b) {
-    const Poly an = normalize_orientation(a), bn = normalize_orientation(b);
-    Poly gathered;
-    for (const P& p : an)
-        if (outside_convex(p, bn)) gathered.push_back(p);
-    for (const P& p : bn)
-        if (outside_convex(p, an)) gathered.push_back(p);
-    edge_crossings(an, bn, gathered);
-    return order_by_angle(gathered);
+// Joins the kept pieces end to end into closed outlines. Where several pieces
+// leave one point, the walk takes the sharpest right turn, so outlines that
+// touch at a point stay apart.
+std::vector<Poly> loops(const std::vector<Piece>& kept, double eps) {
+    // Points closer than the tolerance are one point.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> ids;
+    std::vector<P> points;
+    const double cell = eps * 4.0;
+    const auto id_of = [&](P p) {
+        const std::int64_t gx = std::llround(p.x / cell), gy = std::llround(p.y / cell);
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const auto it = ids.find({gx + dx, gy + dy});
+                if (it != ids.end() && std::hypot(points[it->second].x - p.x, points[it->second].y - p.y) <= eps * 2)
+                    return it->second;
+            }
+        ids[{gx, gy}] = points.size();
+        points.push_back(p);
+        return points.size() - 1;
+    };
+    struct Edge {
+        std::size_t from, to;
+        bool used = false;
+    };
+    std::vector<Edge> edges;
+    std::vector<std::vector<std::size_t>> leaving;
+    for (const Piece& piece : kept) {
+        const std::size_t f = id_of(piece.from), t = id_of(piece.to);
+        if (f == t) continue;
+        edges.push_back({f, t});
+        leaving.resize(points.size());
+        leaving[f].push_back(edges.size() - 1);
+    }
+    leaving.resize(points.size());
+    std::vector<Poly> out;
+    for (std::size_t first = 0; first < edges.size(); ++first) {
+        if (edges[first].used) continue;
+        std::vector<std::size_t> walk{first};
+        edges[first].used = true;
+        bool closed = false;
+        while (walk.size() <= edges.size()) {
+            const Edge& last = edges[walk.back()];
+            if (last.to == edges[first].from) {
+                closed = true;
+                break;
+            }
+            const P in = points[last.to] - points[last.from];
+            std::size_t best = edges.size();
+            double best_turn = 0.0;
+            for (std::size_t e : leaving[last.to]) {
+                if (edges[e].used) continue;
+                const P d = points[edges[e].to] - points[edges[e].from];
+                const double turn = std::atan2(cross(in, d), dot(in, d));
+                if (best == edges.size() || turn < best_turn) best = e, best_turn = turn;
+            }
+            if (best == edges.size()) break;
+            edges[best].used = true;
+            walk.push_back(best);
+        }
+        if (!closed) continue;
+        Poly loop;
+        for (std::size_t e : walk) loop.push_back(points[edges[e].from]);
+        // Points in the middle of a straight run are no corners.
+        Poly corners;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const P prev = loop[(i + loop.size() - 1) % loop.size()], here = loop[i],
+                    next = loop[(i + 1) % loop.size()];
+            const P u = here - prev, v = next - here;
+            if (std::fabs(cross(u, v)) <= 1e-12 * std::hypot(u.x, u.y) * std::hypot(v.x, v.y) && dot(u, v) > 0.0)
+                continue;
+            corners.push_back(here);
+        }
+        if (corners.size() >= 3 && std::fabs(area2(corners)) > eps * eps) out.push_back(std::move(corners));
+    }
+    return out;
 }
 
-Poly union_general(const Poly& a, const Poly& b) {
-    const Poly an = normalize_orientation(a), bn = normalize_orientation(b);
-    Poly gathered;
-    for (const P& p : an)
-        if (!point_in_polygon(p, bn)) gathered.push_back(p);
-    for (const P& p : bn)
-        if (!point_in_polygon(p, an)) gathered.push_back(p);
-    edge_crossings(an, bn, gathered);
-    return order_by_angle(gathered);
+// One outline of every loop: the largest piece, with each other loop (a hole
+// or a separate piece) joined to it along a cut to its nearest point. The cut
+// runs there and back, so under the even-odd fill it covers nothing and every
+// hole stays open.
+Poly joined(std::vector<Poly> parts) {
+    if (parts.empty()) return {};
+    // Largest first; loops of equal area keep their order.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < parts.size(); ++i) order.emplace_back(-area2(parts[i]), i);
+    std::sort(order.begin(), order.end());
+    if (!(-order.front().first > 0.0)) return {};
+    Poly out = std::move(parts[order.front().second]);
+    for (std::size_t p = 1; p < order.size(); ++p) {
+        const Poly& part = parts[order[p].second];
+        std::size_t bi = 0, bj = 0;
+        double best = INFINITY;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (std::size_t j = 0; j < part.size(); ++j) {
+                const double d = std::hypot(out[i].x - part[j].x, out[i].y - part[j].y);
+                if (d < best) best = d, bi = i, bj = j;
+            }
+        Poly spliced(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(bi) + 1);
+        for (std::size_t j = 0; j <= part.size(); ++j) spliced.push_back(part[(bj + j) % part.size()]);
+        spliced.insert(spliced.end(), out.begin() + static_cast<std::ptrdiff_t>(bi), out.end());
+        out = std::move(spliced);
+    }
+    return out;
 }
 
-Poly intersect_convex(const Poly& a, const Poly& b) {
-    Poly r = clip_polygon(normalize_orientation(a), normalize_orientation(b));
-    if (r.size() < 3) return {};
-    return r;
+Poly combine(PathBooleanOp op, const Poly& a, const Poly& b) {
+    double scale = 0.0;
+    for (const Poly* poly : {&a, &b})
+        for (const P& p : *poly) scale = std::max({scale, std::fabs(p.x), std::fabs(p.y)});
+    const double eps = std::max(scale, 1.0) * 1e-9;
+    std::vector<std::vector<Cut>> ca, cb;
+    cut_edges(a, b, eps, ca, cb);
+    const auto pa = pieces(a, ca, b, eps);
+    const auto pb = pieces(b, cb, a, eps);
+    std::vector<Piece> kept;
+    const auto keep = [&](const std::vector<Piece>& from, std::initializer_list<Side> sides, bool reverse) {
+        for (const Piece& piece : from)
+            if (std::find(sides.begin(), sides.end(), piece.side) != sides.end())
+                kept.push_back(reverse ? Piece{piece.to, piece.from, piece.side} : piece);
+    };
+    // Both outlines run with their inside on the left; a boundary both share
+    // is taken once, from the first.
+    switch (op) {
+        case PathBooleanOp::Union:
+            keep(pa, {Side::Outside, Side::SameWay}, false);
+            keep(pb, {Side::Outside}, false);
+            break;
+        case PathBooleanOp::Intersect:
+            keep(pa, {Side::Inside, Side::SameWay}, false);
+            keep(pb, {Side::Inside}, false);
+            break;
+        case PathBooleanOp::Subtract:
+            keep(pa, {Side::Outside, Side::OtherWay}, false);
+            keep(pb, {Side::Inside}, true);
+            break;
+        case PathBooleanOp::Xor:
+            keep(pa, {Side::Outside}, false);
+            keep(pb, {Side::Outside}, false);
+            keep(pa, {Side::Inside}, true);
+            keep(pb, {Side::Inside}, true);
+            break;
+    }
+    return joined(loops(kept, eps));
 }
-
-Poly intersect_general(const Poly& a, const Poly& b) {
-    const Poly an = normalize_orientation(a), bn = normalize_orientation(b);
-    Poly gathered;
-    for (const P& p : an)
-        if (point_in_polygon(p, bn)) gathered.push_back(p);
-    for (const P& p : bn)
-        if (point_in_polygon(p, an)) gathered.push_back(p);
-    edge_crossings(an, bn, gathered);
-    return order_by_angle(gathered);
-}
-
-Poly subtract_general(const Poly& a, const Poly& b) {
-    const Poly an = normalize_orientation(a);
-    const Poly br(b.rbegin(), b.rend());
-    Poly gathered;
-    for (const P& p : an)
-        if (!point_in_polygon(p, br)) gathered.push_back(p);
-    edge_crossings(an, br, gathered);
-    return order_by_angle(gathered);
-}
-
-// The convex family's difference: the kept vertices of A and the crossings,
-// ordered by angle, as in the general family. Its inputs in Xor (the union and
-// the intersection) need not be convex, so no half-plane test is used here.
-Poly subtract_convex(const Poly& a, const Poly& b) { return subtract_general(a, b); }
 
 }  // namespace
 
@@ -197,24 +308,10 @@ std::string_view path_boolean_name(PathBooleanOp op) {
 
 std::vector<protocol::PointF> path_boolean(PathBooleanOp op, std::span<const protocol::PointF> a,
                                            std::span<const protocol::PointF> b) {
-    if (a.size() < 3 || b.size() < 3) return {};
-    Poly pa, pb;
-    pa.reserve(a.size());
-    pb.reserve(b.size());
-    for (const auto& p : a) pa.push_back({p.x, p.y});
-    for (const auto& p : b) pb.push_back({p.x, p.y});
-    const bool convex = is_convex(pa) && is_convex(pb);
-    auto unite = convex ? union_convex : union_general;
-    auto intersect = convex ? intersect_convex : intersect_general;
-    auto subtract = convex ? subtract_convex : subtract_general;
-    Poly r;
-    switch (op) {
-        case PathBooleanOp::Union: r = unite(pa, pb); break;
-        case PathBooleanOp::Intersect: r = intersect(pa, pb); break;
-        case PathBooleanOp::Subtract: r = subtract(pa, pb); break;
-        case PathBooleanOp::Xor: r = subtract(unite(pa, pb), intersect(pa, pb)); break;
-    }
+    const Poly pa = cleaned(a), pb = cleaned(b);
     std::vector<protocol::PointF> out;
+    if (pa.size() < 3 || pb.size() < 3) return out;
+    const Poly r = combine(op, pa, pb);
     if (r.size() < 3) return out;
     out.reserve(r.size());
     for (const P& p : r) out.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});

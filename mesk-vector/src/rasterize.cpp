@@ -412,6 +412,25 @@ Outline shape_outline(const VectorShape& shape) {
         static_cast<const VectorShape::variant&>(shape));
 }
 
+Outline filled_outline(const VectorShape& shape) {
+    return std::visit(
+        [&](const auto& s) -> Outline {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, shape::FreePath>) return s.pts;
+            else if constexpr (std::is_same_v<T, shape::Line> || std::is_same_v<T, shape::Arrow> ||
+                               std::is_same_v<T, shape::Cylinder> || std::is_same_v<T, shape::Gear> ||
+                               std::is_same_v<T, shape::SvgShape>)
+                return {};
+            else {
+                Outline pts = shape_outline(shape);
+                const Box bx = shape_box(s);
+                if (s.angle != 0.0f) turn_all(pts, turn_about(bx.cx, bx.cy, s.angle));
+                return pts;
+            }
+        },
+        static_cast<const VectorShape::variant&>(shape));
+}
+
 void render_vector_shapes(protocol::Layer& layer, const VectorShape& shape) {
     std::visit(
         [&](const auto& s) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace mesk::vector {
@@ -36,54 +38,101 @@ TEST(PathBoolean, TooFewPointsGiveNothing) {
     }
 }
 
+// Whether the result, filled as a free path is (even-odd), covers a point.
+bool covers(const Pts& poly, float x, float y) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const PointF a = poly[j], b = poly[i];
+        if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return !poly.empty() && in;
+}
+
+// The filled result against what the operation must cover, on a grid of
+// points that lie on no edge.
+void expect_covers(const Pts& result, const std::function<bool(float, float)>& want, const std::string& what) {
+    ASSERT_GE(result.size(), 3u) << what;
+    for (float y = -2.5f; y < 20; y += 1.0f)
+        for (float x = -2.5f; x < 20; x += 1.0f)
+            ASSERT_EQ(covers(result, x, y), want(x, y)) << what << " at " << x << "," << y;
+}
+
+bool in_box(float x, float y, float x0, float y0, float x1, float y1) { return x > x0 && x < x1 && y > y0 && y < y1; }
+
 TEST(PathBoolean, OverlappingSquares) {
-    EXPECT_EQ(path_boolean(Op::Union, kA, kB),
-              (Pts{{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
-    EXPECT_EQ(path_boolean(Op::Intersect, kA, kB), (Pts{{5, 5}, {10, 5}, {10, 10}, {5, 10}}));
-    // The input order does not matter for convex union and intersection.
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, kB),
+                           Pts{{0, 0}, {10, 0}, {10, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 10}, {0, 10}}));
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kA, kB), Pts{{10, 5}, {10, 10}, {5, 10}, {5, 5}}));
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Subtract, kA, kB), Pts{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}}));
+    // The input order does not matter.
     EXPECT_EQ(path_boolean(Op::Union, reversed(kA), reversed(kB)), path_boolean(Op::Union, kA, kB));
     EXPECT_EQ(path_boolean(Op::Intersect, reversed(kA), kB), path_boolean(Op::Intersect, kA, kB));
+    const auto a = [](float x, float y) { return in_box(x, y, 0, 0, 10, 10); };
+    const auto b = [](float x, float y) { return in_box(x, y, 5, 5, 15, 15); };
+    expect_covers(path_boolean(Op::Xor, kA, kB), [&](float x, float y) { return a(x, y) != b(x, y); }, "xor");
 }
 
 TEST(PathBoolean, DisjointIdenticalAndNestedSquares) {
     const Pts a{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const Pts b{{5, 5}, {6, 5}, {6, 6}, {5, 6}};
     EXPECT_TRUE(path_boolean(Op::Intersect, a, b).empty());
-    // One outline through all eight corners by angle around (3, 3); (0, 0) and
-    // (1, 1) share an angle and keep their gathering order.
-    EXPECT_EQ(path_boolean(Op::Union, a, b),
-              (Pts{{0, 1}, {0, 0}, {1, 1}, {1, 0}, {6, 5}, {5, 5}, {6, 6}, {5, 6}}));
+    // Both pieces, and nothing between them.
+    expect_covers(
+        path_boolean(Op::Union, a, b),
+        [](float x, float y) { return in_box(x, y, 0, 0, 1, 1) || in_box(x, y, 5, 5, 6, 6); }, "apart");
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Subtract, a, b), a));
 
-    const auto twice = path_boolean(Op::Union, kA, kA);
-    EXPECT_EQ(twice.size(), 8u);
-    for (const auto& corner : kA) EXPECT_EQ(std::count(twice.begin(), twice.end(), corner), 2);
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, kA), kA));
     EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kA, kA), kA));
+    EXPECT_TRUE(path_boolean(Op::Subtract, kA, kA).empty());
+    EXPECT_TRUE(path_boolean(Op::Xor, kA, kA).empty());
 
     const Pts inner{{2, 2}, {4, 2}, {4, 4}, {2, 4}};
-    EXPECT_EQ(path_boolean(Op::Union, kA, inner), kA);
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kA, inner), kA));
     EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, kA, inner), inner));
+    // A hole: the square with the inner one cut out.
+    expect_covers(
+        path_boolean(Op::Subtract, kA, inner),
+        [](float x, float y) { return in_box(x, y, 0, 0, 10, 10) && !in_box(x, y, 2, 2, 4, 4); }, "hole");
+    EXPECT_TRUE(path_boolean(Op::Subtract, inner, kA).empty());
 }
 
-TEST(PathBoolean, NonConvexUsesTheGeneralFamily) {
-    EXPECT_EQ(path_boolean(Op::Union, kL, kB),
-              (Pts{{0, 0}, {12, 0}, {12, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 12}, {0, 12}}));
-    EXPECT_EQ(path_boolean(Op::Subtract, kL, kB), (Pts{{0, 0}, {12, 0}, {12, 5}, {5, 12}, {0, 12}}));
-    EXPECT_EQ(path_boolean(Op::Intersect, kL, kB),
-              (Pts{{8, 8}, {5, 5}, {12, 5}, {12, 8}, {8, 12}, {5, 12}}));
+TEST(PathBoolean, NonConvexOutlines) {
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Union, kL, kB),
+                           Pts{{0, 0}, {12, 0}, {12, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 12}, {0, 12}}));
+    // The corner of the square inside the L is a corner of the notch.
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Subtract, kL, kB), Pts{{0, 0}, {12, 0}, {12, 5}, {5, 5}, {5, 12}, {0, 12}}));
+    EXPECT_TRUE(
+        same_cycle(path_boolean(Op::Intersect, kL, kB), Pts{{12, 5}, {12, 8}, {8, 8}, {8, 12}, {5, 12}, {5, 5}}));
+    // A U whose arms a bar crosses: the bar minus the U is three pieces.
+    const Pts u{{0, 0}, {3, 0}, {3, 10}, {7, 10}, {7, 0}, {10, 0}, {10, 13}, {0, 13}};
+    const Pts bar{{-2, 4}, {12, 4}, {12, 6}, {-2, 6}};
+    const auto in_u = [](float x, float y) { return in_box(x, y, 0, 0, 10, 13) && !in_box(x, y, 3, -1, 7, 10); };
+    const auto in_bar = [](float x, float y) { return in_box(x, y, -2, 4, 12, 6); };
+    expect_covers(
+        path_boolean(Op::Subtract, bar, u), [&](float x, float y) { return in_bar(x, y) && !in_u(x, y); },
+        "bar minus u");
+    expect_covers(
+        path_boolean(Op::Union, u, bar), [&](float x, float y) { return in_bar(x, y) || in_u(x, y); }, "u and bar");
+    expect_covers(
+        path_boolean(Op::Intersect, u, bar), [&](float x, float y) { return in_bar(x, y) && in_u(x, y); },
+        "u across bar");
 }
 
-TEST(PathBoolean, PentagramCountsAsConvexAndXorIsOnePolygon) {
-    // Every turn of a pentagram goes the same way, so the clip is used: its
-    // result lies inside the pentagram's hull.
+TEST(PathBoolean, SharedEdgesAndSelfCrossingOutlines) {
+    // Squares side by side merge into one rectangle; cut apart again.
+    const Pts left{{0, 0}, {5, 0}, {5, 5}, {0, 5}};
+    const Pts right{{5, 0}, {10, 0}, {10, 5}, {5, 5}};
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Union, left, right), Pts{{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Subtract, Pts{{0, 0}, {10, 0}, {10, 5}, {0, 5}}, right), left));
+    // A pentagram clipped by a square that holds it.
     const Pts pentagram{{50, 0}, {79, 90}, {2, 34}, {98, 34}, {21, 90}};
-    const auto clipped = path_boolean(Op::Intersect, pentagram, Pts{{0, 0}, {100, 0}, {100, 100}, {0, 100}});
-    EXPECT_GE(clipped.size(), 3u);
-    // Collinear points keep a square convex.
+    EXPECT_GE(path_boolean(Op::Intersect, pentagram, Pts{{0, 0}, {100, 0}, {100, 100}, {0, 100}}).size(), 3u);
+    // Collinear points keep their square.
     const Pts with_collinear{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}};
-    EXPECT_EQ(path_boolean(Op::Intersect, with_collinear, kB), (Pts{{5, 5}, {10, 5}, {10, 10}, {5, 10}}));
-
-    const auto x = path_boolean(Op::Xor, kA, kB);
-    EXPECT_GE(x.size(), 3u);
+    EXPECT_TRUE(same_cycle(path_boolean(Op::Intersect, with_collinear, kB), Pts{{10, 5}, {10, 10}, {5, 10}, {5, 5}}));
 }
 
 TEST(PathBoolean, NonFiniteInputDoesNotStopTheProgram) {

@@ -4,6 +4,7 @@
 // delete, reorder, rename, flips and path booleans. Shape creation from a
 // tool drag is in shapes/create.cpp.
 #include "app/handlers.hpp"
+#include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/selection.hpp"
 #include "messages/shapes.hpp"
@@ -16,6 +17,8 @@
 
 #include <mesk/protocol/shape_mirror.hpp>
 #include <mesk/support/angles.hpp>
+#include <mesk/vector/path_boolean.hpp>
+#include <mesk/vector/rasterize.hpp>
 
 #include <cmath>
 #include <type_traits>
@@ -435,7 +438,19 @@ ui::Task shapes_message(App& app, msg::PathBoolean& m) {
     const std::size_t a = *app.boolean_operand_a;
     const std::size_t b = *app.boolean_operand_b;
     if (a == b || a >= n || b >= n) return app.finish_update();
-    if (!tab.engine.path_boolean(active_layer_id(tab), m.operation, a, b)) return app.finish_update();
+    if (!tab.engine.path_boolean(active_layer_id(tab), m.operation, a, b)) {
+        // Say why nothing changed: a shape without an inside, or nothing left.
+        const bool outlines =
+            vector::filled_outline((*shapes)[a]).size() >= 3 && vector::filled_outline((*shapes)[b]).size() >= 3;
+        const std::string_view name =
+            m.operation <= 3 ? vector::path_boolean_name(static_cast<vector::PathBooleanOp>(m.operation)) : "";
+        show_status(app,
+                    outlines ? fmt::format("{} of these two shapes leaves nothing: no shape was changed", name)
+                             : std::string("Path boolean combines figures with an inside: a line, arrow, cylinder, "
+                                           "gear or SVG shape cannot take part"),
+                    std::chrono::seconds(5), true);
+        return app.finish_update();
+    }
     tab.selected_shape = n - 2;
     tab.shape_cycle_index = 0;
     app.boolean_operand_a.reset();

@@ -259,3 +259,34 @@ TEST(ShapeArrangement, PathBooleanCombinesTwoShapesIntoTheLastOne) {
     EXPECT_FALSE(app.shape_edit_snapshot);
     EXPECT_EQ(last_entry(app), "Path Boolean (Union)");
 }
+
+// Figures combine by their outlines; what cannot combine says so and changes
+// nothing.
+TEST(ShapeArrangement, PathBooleanOfFiguresAndItsRefusalsAreShown) {
+    shape::Line line;
+    line.x2 = 50, line.y2 = 50;
+    App app = app_with_shapes({rect(0, 0, 40, 40), rect(20, 20, 60, 60), line, rect(100, 100, 120, 120)}, 0);
+    const auto refused = [&](std::size_t a, std::size_t b, std::uint8_t op, std::string_view says) {
+        app.status_message.reset();
+        app.update(msg::SetBooleanOperandA{a});
+        app.update(msg::SetBooleanOperandB{b});
+        app.update(msg::PathBoolean{op});
+        EXPECT_EQ(shapes_of(app).size(), 4u);
+        ASSERT_TRUE(app.status_message) << says;
+        EXPECT_TRUE(app.status_message->warning);
+        EXPECT_NE(app.status_message->text.find(says), std::string::npos) << app.status_message->text;
+        EXPECT_FALSE(app.active_tab().unsaved());
+    };
+    refused(0, 2, 0, "a line");
+    refused(0, 3, 1, "Intersect of these two shapes leaves nothing");
+
+    app.update(msg::SetBooleanOperandA{0});
+    app.update(msg::SetBooleanOperandB{1});
+    app.update(msg::PathBoolean{2});
+    ASSERT_EQ(shapes_of(app).size(), 3u);
+    EXPECT_TRUE(shapes_of(app)[2].is_free_path());
+    // The first square with the corner of the second cut out.
+    EXPECT_EQ(shapes_of(app)[2].normalized_bounds(), (ShapeBox{0, 0, 40, 40}));
+    EXPECT_EQ(std::get<shape::FreePath>(shapes_of(app)[2]).pts.size(), 6u);
+    EXPECT_EQ(last_entry(app), "Path Boolean (Subtract)");
+}

@@ -36,6 +36,10 @@ struct RunLimits {
     std::chrono::milliseconds max_time{30'000};
 };
 
+// A stroke whose spacing is this or more is a set of separate dots (scatter):
+// each point is painted once and nothing is laid between them.
+inline constexpr float kDotSpacing = 999.0f;
+
 // Every command once, in order. A command that would pass a limit is not run:
 // the run stops there with "the script stopped: {}" naming the limit, and what
 // the commands before it did stays. Running out of memory stops it the same

@@ -34,4 +34,9 @@ Outline ellipse_outline(float cx, float cy, float rx, float ry);
 // for stars or polygons beyond kMaxShapeVertices.
 Outline shape_outline(const protocol::VectorShape& shape);
 
+// The closed outline a shape is filled within, where it is one: a free path's
+// points, or the outline above turned by the shape's angle. Empty for the
+// kinds drawn in several parts (line, arrow, cylinder, gear, SVG content).
+Outline filled_outline(const protocol::VectorShape& shape);
+
 }  // namespace mesk::vector

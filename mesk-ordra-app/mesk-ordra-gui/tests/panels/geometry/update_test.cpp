@@ -62,7 +62,8 @@ TEST(GeometryRoundTrip, SubtractOfTwoFreePaths) {
     EXPECT_NE(ui::text_content(v).find("GEOMETRY [#3]"), std::string::npos);
 }
 
-TEST(GeometryRoundTrip, UnionOfTwoRectanglesDoesNothing) {
+// Pressing Union with two rectangles chosen unites them into one path.
+TEST(GeometryRoundTrip, UnionOfTwoRectanglesMakesOnePath) {
     App app = test::app_with_canvas(64, 64);
     auto& engine = app.active_tab().engine;
     engine.add_vector_shape(shape::Rect{.x1 = 0, .y1 = 0, .x2 = 5, .y2 = 5});
@@ -70,10 +71,14 @@ TEST(GeometryRoundTrip, UnionOfTwoRectanglesDoesNothing) {
     choose_operands(app, 0, 1);
     const std::size_t history = test::history_size(app);
     press(app, "Union");
-    EXPECT_EQ(app.active_tab().engine.active_layer_vector_shapes()->size(), 2u);
-    EXPECT_EQ(test::history_size(app), history);
-    EXPECT_EQ(app.boolean_operand_a, std::optional<std::size_t>(0));
-    EXPECT_EQ(app.boolean_operand_b, std::optional<std::size_t>(1));
+    const auto shapes = *app.active_tab().engine.active_layer_vector_shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_TRUE(shapes[0].is_free_path());
+    EXPECT_EQ(std::get<shape::FreePath>(shapes[0]).pts.size(), 8u);
+    EXPECT_EQ(test::history_size(app), history + 1);
+    EXPECT_EQ(app.active_tab().selected_shape, std::optional<std::size_t>(0));
+    EXPECT_FALSE(app.boolean_operand_a);
+    EXPECT_FALSE(app.boolean_operand_b);
 }
 
 }  // namespace
