@@ -19,6 +19,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -103,7 +105,8 @@ void stroke(App& app, Rng& rng, ToolKind tool) {
     settle_strokes(app);
 }
 
-// One clipboard for the whole run, as the system's is.
+// The clipboard of one seed's run: each seed starts with an empty one, so a
+// seed replays alone as it ran among the others.
 mesk::ui::MemoryClipboard& clipboard() {
     static mesk::ui::MemoryClipboard board;
     return board;
@@ -210,6 +213,42 @@ void edit_adjustment_layer(App& app, Rng& rng, mesk::ui::Msg end) {
             return;
         }
 }
+
+// Opens one of the dialogs that preview on the active layer (the Filters
+// panel, Levels, Hue / Saturation, Brightness / Contrast, Curves) and moves
+// a value, so the layer shows the preview. Gives back the dialog's Cancel.
+mesk::ui::Msg open_preview(App& app, Rng& rng) {
+    switch (pick(rng, 5)) {
+    case 0:
+        drive(app, msg::SelectFilter{FilterDialogKind::GaussianBlur});
+        drive(app, msg::SetFilterPreview{true});
+        drive(app, param("gaussian_blur", {{"radius", 1.0 + double(pick(rng, 3))}}));
+        drive(app, msg::DockFloatingDropped{});
+        return msg::CancelFilterPreview{};
+    case 1:
+        drive(app, msg::SelectFilter{FilterDialogKind::Levels});
+        drive(app, param("levels", {{"shadows_adjust", 10.0 + double(pick(rng, 40))}}));
+        drive(app, msg::DockFloatingDropped{});
+        return msg::CloseDialog{};
+    case 2:
+        menu(app, K::HueSaturation);
+        drive(app, msg::SetToneHue{float(pick(rng, 90)) - 45});
+        drive(app, msg::DockFloatingDropped{});
+        return msg::CloseDialog{};
+    case 3:
+        menu(app, K::BrightnessContrast);
+        drive(app, msg::SetToneBrightness{float(pick(rng, 60)) - 30});
+        drive(app, msg::DockFloatingDropped{});
+        return msg::CloseDialog{};
+    default:
+        menu(app, K::Curves);
+        drive(app, msg::CurvesDialogAddPoint{0.5f, 0.3f + 0.1f * float(pick(rng, 5))});
+        drive(app, msg::CurvesDialogRefresh{});
+        return msg::CloseDialog{};
+    }
+}
+
+const std::vector<Step>& edits();
 
 // Every step that changes the document, as the window sends it.
 const std::vector<Step>& edits() {
@@ -612,6 +651,18 @@ const std::vector<Step>& edits() {
              const char* edges[] = {"left", "right", "top", "center"};
              menu(app, MenuAction::align_layer(edges[pick(rng, 4)]));
          }},
+        {"preview cancelled", [](App& app, Rng& rng) { drive(app, open_preview(app, rng)); }, true},
+        // Any other step taken while a preview shows, then the preview's
+        // Cancel: the step is recorded whole and Cancel takes none of it back.
+        {"another step under a preview, then its cancel",
+         [](App& app, Rng& rng) {
+             const mesk::ui::Msg cancel = open_preview(app, rng);
+             const Step* other = nullptr;
+             while (!other || other->name == "another step under a preview, then its cancel")
+                 other = &edits()[pick(rng, edits().size())];
+             other->run(app, rng);
+             drive(app, cancel);
+         }},
         {"text",
          [](App& app, Rng& rng) {
              app.update(msg::SelectTool{Tool{ToolKind::Text}});
@@ -675,9 +726,14 @@ struct Checker {
 
 TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave) {
     const auto dir = scratch_dir("history-invariants");
-    for (unsigned seed = 1; seed <= 100; ++seed) {
+    // MESK_HISTORY_SEEDS=FIRST-LAST tries another range of seeds.
+    unsigned first = 1, last = 100;
+    if (const char* range = std::getenv("MESK_HISTORY_SEEDS"))
+        if (std::sscanf(range, "%u-%u", &first, &last) != 2) first = last = unsigned(std::atoi(range));
+    for (unsigned seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
+        clipboard() = {};
         App app = app_with_canvas(W, H);
         app.active_tab().path = dir / ("doc" + std::to_string(seed) + ".mesk");
         finish_work(app, app.update(msg::Save{}));
@@ -763,7 +819,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
             app.update(msg::Redo{});
             check.expect_history_state(trail + " / redo all");
         }
-        if (HasFailure()) return;
+        if (HasFailure() && !std::getenv("MESK_KEEP_GOING")) return;
     }
 }
 
