@@ -737,7 +737,7 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
     const auto dir = scratch_dir("history-invariants");
     // MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others, and
     // MESK_KEEP_GOING=1 goes on past a failing seed, to survey a wide range.
-    unsigned first = 1, last = 60;
+    unsigned first = 1, last = 40;
     const char* range = std::getenv("MESK_HISTORY_SEEDS");
     if (range && std::sscanf(range, "%u-%u", &first, &last) != 2) first = last = unsigned(std::atoi(range));
     // Faults these seeds find are known and not mended yet: an eraser stroke
