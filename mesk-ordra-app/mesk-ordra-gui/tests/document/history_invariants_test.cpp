@@ -221,32 +221,32 @@ void edit_adjustment_layer(App& app, Rng& rng, mesk::ui::Msg end) {
 // a value, so the layer shows the preview. Gives back the dialog's Cancel.
 mesk::ui::Msg open_preview(App& app, Rng& rng) {
     switch (pick(rng, 5)) {
-    case 0:
-        drive(app, msg::SelectFilter{FilterDialogKind::GaussianBlur});
-        drive(app, msg::SetFilterPreview{true});
-        drive(app, param("gaussian_blur", {{"radius", 1.0 + double(pick(rng, 3))}}));
-        drive(app, msg::DockFloatingDropped{});
-        return msg::CancelFilterPreview{};
-    case 1:
-        drive(app, msg::SelectFilter{FilterDialogKind::Levels});
-        drive(app, param("levels", {{"shadows_adjust", 10.0 + double(pick(rng, 40))}}));
-        drive(app, msg::DockFloatingDropped{});
-        return msg::CloseDialog{};
-    case 2:
-        menu(app, K::HueSaturation);
-        drive(app, msg::SetToneHue{float(pick(rng, 90)) - 45});
-        drive(app, msg::DockFloatingDropped{});
-        return msg::CloseDialog{};
-    case 3:
-        menu(app, K::BrightnessContrast);
-        drive(app, msg::SetToneBrightness{float(pick(rng, 60)) - 30});
-        drive(app, msg::DockFloatingDropped{});
-        return msg::CloseDialog{};
-    default:
-        menu(app, K::Curves);
-        drive(app, msg::CurvesDialogAddPoint{0.5f, 0.3f + 0.1f * float(pick(rng, 5))});
-        drive(app, msg::CurvesDialogRefresh{});
-        return msg::CloseDialog{};
+        case 0:
+            drive(app, msg::SelectFilter{FilterDialogKind::GaussianBlur});
+            drive(app, msg::SetFilterPreview{true});
+            drive(app, param("gaussian_blur", {{"radius", 1.0 + double(pick(rng, 3))}}));
+            drive(app, msg::DockFloatingDropped{});
+            return msg::CancelFilterPreview{};
+        case 1:
+            drive(app, msg::SelectFilter{FilterDialogKind::Levels});
+            drive(app, param("levels", {{"shadows_adjust", 10.0 + double(pick(rng, 40))}}));
+            drive(app, msg::DockFloatingDropped{});
+            return msg::CloseDialog{};
+        case 2:
+            menu(app, K::HueSaturation);
+            drive(app, msg::SetToneHue{float(pick(rng, 90)) - 45});
+            drive(app, msg::DockFloatingDropped{});
+            return msg::CloseDialog{};
+        case 3:
+            menu(app, K::BrightnessContrast);
+            drive(app, msg::SetToneBrightness{float(pick(rng, 60)) - 30});
+            drive(app, msg::DockFloatingDropped{});
+            return msg::CloseDialog{};
+        default:
+            menu(app, K::Curves);
+            drive(app, msg::CurvesDialogAddPoint{0.5f, 0.3f + 0.1f * float(pick(rng, 5))});
+            drive(app, msg::CurvesDialogRefresh{});
+            return msg::CloseDialog{};
     }
 }
 
@@ -291,7 +291,9 @@ const std::vector<Step>& edits() {
              app.update(msg::Deselect{});
          }},
         {"opacity",
-         [](App& app, Rng& rng) { app.update(msg::SetLayerOpacity{active_id(app), 0.2f + 0.1f * float(pick(rng, 8))}); }},
+         [](App& app, Rng& rng) {
+             app.update(msg::SetLayerOpacity{active_id(app), 0.2f + 0.1f * float(pick(rng, 8))});
+         }},
         {"visibility", [](App& app, Rng&) { app.update(msg::ToggleLayerVisibility{active_id(app)}); }},
         {"blend mode",
          [](App& app, Rng& rng) {
@@ -316,8 +318,10 @@ const std::vector<Step>& edits() {
              app.update(msg::SliderReleased{});
          }},
         {"duplicate layer", [](App& app, Rng&) { menu(app, K::DuplicateLayer); }},
-        {"adjustment layer added", [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
-        {"adjustment layer edited", [](App& app, Rng& rng) { edit_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
+        {"adjustment layer added",
+         [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
+        {"adjustment layer edited",
+         [](App& app, Rng& rng) { edit_adjustment_layer(app, rng, msg::ApplyAdjustmentEdit{}); }},
         {"adjustment layer added and cancelled",
          [](App& app, Rng& rng) { add_adjustment_layer(app, rng, msg::CancelAdjustmentEdit{}); }, true},
         {"adjustment edit cancelled", [](App& app, Rng& rng) { edit_adjustment_layer(app, rng, msg::CloseDialog{}); },
@@ -339,7 +343,8 @@ const std::vector<Step>& edits() {
          [](App& app, Rng&) {
              if (app.active_tab().engine.document.layers.size() > 1) app.update(msg::DeleteLayer{active_id(app)});
          }},
-        {"move layer", [](App& app, Rng& rng) {
+        {"move layer",
+         [](App& app, Rng& rng) {
              if (pick(rng, 2)) app.update(msg::MoveLayerUp{active_id(app)});
              else app.update(msg::MoveLayerDown{active_id(app)});
          }},
@@ -473,7 +478,9 @@ const std::vector<Step>& edits() {
              drive(app, msg::ApplySelectionModify{});
          }},
         {"save and load the selection",
-         [](App& app, Rng& rng) { drive(app, pick(rng, 2) ? mesk::ui::Msg(msg::SaveSelection{}) : msg::LoadSelection{}); }},
+         [](App& app, Rng& rng) {
+             drive(app, pick(rng, 2) ? mesk::ui::Msg(msg::SaveSelection{}) : msg::LoadSelection{});
+         }},
         {"transform the selection",
          [](App& app, Rng& rng) {
              if (!pick(rng, 3)) marquee(app, rng);

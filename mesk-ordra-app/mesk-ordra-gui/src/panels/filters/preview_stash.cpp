@@ -102,8 +102,7 @@ struct Overloaded : F... {
 // True for the messages of a group that keep the preview: all but `Ends...`.
 template <class... Ends, class Group>
 bool all_but(const Group& group) {
-    return std::visit([](const auto& m) { return !(std::is_same_v<std::decay_t<decltype(m)>, Ends> || ...); },
-                      group);
+    return std::visit([](const auto& m) { return !(std::is_same_v<std::decay_t<decltype(m)>, Ends> || ...); }, group);
 }
 
 }  // namespace
@@ -124,6 +123,9 @@ bool keeps_layer_preview(const Message& message) {
             // Undo, redo and History jumps put the preview back and take it
             // again on the state they reach.
             [](const group::History&) { return true; },
+            // Choosing another layer or its mask ends the preview itself,
+            // and drops the chosen filter with it.
+            [](const group::Layers& g) { return std::holds_alternative<msg::LayerTargetSelect>(g); },
             // A press of a tool that edits the layer ends the preview itself;
             // the other tools look, pan, zoom and pick.
             [](const group::Painting&) { return true; },

@@ -198,7 +198,8 @@ TEST(FilterPreview, AStepTakenUnderThePreviewKeepsTheLayersOwnPixels) {
              app.update(msg::DeleteLayer{id});
              app.update(msg::Undo{});
          }},
-        {"Duplicate Layer", [](App& app, std::uint64_t) { app.update(msg::MenuCommand{MenuAction::Kind::DuplicateLayer}); }},
+        {"Duplicate Layer",
+         [](App& app, std::uint64_t) { app.update(msg::MenuCommand{MenuAction::Kind::DuplicateLayer}); }},
         {"a mask added", [](App& app, std::uint64_t id) { app.update(msg::AddLayerMask{id}); }},
     };
     for (const auto& [name, step] : cases) {
