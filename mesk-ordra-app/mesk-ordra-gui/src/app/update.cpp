@@ -5,6 +5,7 @@
 #include "app/status.hpp"
 #include "document/document_tab.hpp"
 #include "messages/message.hpp"
+#include "panels/filters/preview_stash.hpp"
 #include "shapes/shape_edit.hpp"
 #include "tasks/gate.hpp"
 
@@ -88,6 +89,10 @@ ui::Task App::update(ui::Msg incoming) {
     if (message.changes_nothing()) return finish_update();
     // A document that long work holds takes no edits until the work ends.
     if (ui::Task held; tasks::stopped_by_task(*this, message, held)) return held;
+    // A step that may change a document ends a live preview first: the step
+    // works on the layer's own pixels, records them, and no Cancel later
+    // writes the stashed pixels over what it did.
+    if (layer_preview_stash && !keeps_layer_preview(message)) end_layer_preview(*this);
     const std::uint64_t active_before = active_document < documents.size() ? active_tab().serial : 0;
     const std::int64_t history_before = active_document < documents.size() ? active_tab().engine.document.history.cursor() : 0;
     ui::Task task;

@@ -63,9 +63,11 @@ void DocumentTab::mark_saved() {
 void DocumentTab::settle_change_note() {
     const std::uint64_t pushes = engine.document.history.pushes();
     // A running inline text edit is recorded when it is committed, or put
-    // back when it is cancelled: until then its changes stay noted.
-    if (change_noted && pushes == history_pushes_seen && !text_edit) unrecorded_change = true;
-    if (!text_edit || pushes != history_pushes_seen) change_noted = false;
+    // back when it is cancelled, and a text layer's drag by its release:
+    // until then their changes stay noted.
+    const bool running = text_edit || text_box_drag;
+    if (change_noted && pushes == history_pushes_seen && !running) unrecorded_change = true;
+    if (!running || pushes != history_pushes_seen) change_noted = false;
     history_pushes_seen = pushes;
 }
 

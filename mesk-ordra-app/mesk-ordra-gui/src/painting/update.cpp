@@ -472,6 +472,14 @@ ui::Task paint(App& app, msg::CanvasPressed& m) {
     if (k != ToolKind::Text || box_holds_outline(app.active_tab())) {
         if (auto dragged = press_transform_handle(app, m)) return std::move(*dragged);
     }
+    // A press beside a floating box places it and does no more, as the Move
+    // tool's does: the tool's own step (a new layer, a stroke, a text) would
+    // otherwise start with pixels or an outline still floating, held by no
+    // entry. The Eyedropper only looks.
+    if (app.active_tab().transform && k != ToolKind::Eyedropper) {
+        app.apply_running_transform();
+        return render_now(app);
+    }
     ts.last_press_instant = std::chrono::steady_clock::now();
     ts.last_press_point = std::pair{m.x, m.y};
     if (app.active_tab().engine.editing_mask() && tool_traits(k).refused_on_mask) {

@@ -360,6 +360,10 @@ ui::Task text_box(App& app, msg::TextBoxReleased&) {
             tab.engine.push_text_edit_snapshot(drag->layer_id, pixels.value_or(PixelBytes{}), std::move(before),
                                                "Move Text");
             refresh(app);
+        } else if (drag->handle == BoxHandle::Move) {
+            // Let go where it was pressed: the text is where it was, and the
+            // drag leaves neither an entry nor the mark.
+            tab.change_noted = false;
         }
         return app.finish_update();
     }

@@ -8,13 +8,14 @@
 namespace mesk::ordra_gui {
 
 bool lift_selection(App& app, DocumentTab& tab, std::vector<std::uint8_t> mask) {
+    // The box lifts the layer's own pixels, not a live preview's.
+    app.end_layer_preview_before_edit();
     auto& engine = tab.engine;
     const auto& doc = engine.document;
     TransformBox lifted = selection::clipboard::copy_from_active_layer(doc, mask, doc.width, doc.height);
     if (lifted.pixels.empty() || lifted.source_width == 0 || lifted.source_height == 0) return false;
     auto before = engine.active_layer_pixels();
     if (!before) return false;
-    app.end_layer_preview_before_edit();
     PixelBytes cut = *before;
     selection::clipboard::leave_unselected_share(cut, mask);
     const auto layer_id = engine.document.active_layer_id();

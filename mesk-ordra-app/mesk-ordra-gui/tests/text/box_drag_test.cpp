@@ -173,3 +173,35 @@ TEST(TextMove, TheMoveToolMovesATextLayerAsOneStep) {
     app.update(msg::CanvasReleased{});
     EXPECT_EQ(*engine.text_layer_data(id), moved);
 }
+
+// The unsaved mark follows the Move tool's text drag: a drag let go where it
+// began leaves the saved document unmarked, and one undone back to the save
+// is unmarked again.
+TEST(TextMove, TheMarkFollowsTheDragsEntry) {
+    App app = app_with_canvas(400, 300);
+    auto& engine = app.active_tab().engine;
+    const auto id =
+        engine.create_text_layer("Box", "default", 30.0f, 100.0f, 80.0f, 0xFF000000u, 0.0f,
+                                 mesk::protocol::TextAlignment::Left, mesk::protocol::TextOrientation::Horizontal, {});
+    app.update(msg::SelectLayer{id});
+    app.update(msg::SelectTool{Tool{ToolKind::Move}});
+    app.active_tab().mark_saved();
+    const std::size_t steps = history_size(app);
+
+    press(app, 10.0f, 10.0f);
+    drag(app, 30.0f, 25.0f);
+    EXPECT_TRUE(app.active_tab().unsaved()) << "the drag shows as a change while it runs";
+    drag(app, 10.0f, 10.0f);
+    app.update(msg::CanvasReleased{});
+    EXPECT_EQ(history_size(app), steps);
+    EXPECT_FALSE(app.active_tab().unsaved()) << "let go where it began";
+
+    press(app, 10.0f, 10.0f);
+    drag(app, 30.0f, 25.0f);
+    app.update(msg::CanvasReleased{});
+    ASSERT_EQ(history_size(app), steps + 1);
+    EXPECT_TRUE(app.active_tab().unsaved());
+    app.update(msg::Undo{});
+    EXPECT_FALSE(app.active_tab().unrecorded_change);
+    EXPECT_FALSE(app.active_tab().unsaved()) << "undone back to the save";
+}

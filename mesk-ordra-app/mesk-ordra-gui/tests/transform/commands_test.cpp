@@ -569,3 +569,27 @@ TEST(CanvasPanelView, ShowsTheFloatingBoxOverTheHole) {
 }
 
 }  // namespace
+
+// While a box floats, a press beside it with another tool places the box
+// and does no more: no stroke, fill or text starts beside pixels that no
+// entry holds yet, and no layer is added.
+TEST(FloatingBox, APressBesideItWithAnyToolPlacesIt) {
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Text, ToolKind::FloodFill, ToolKind::Select}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        App app = lifted();
+        drag(app, 15, 14);
+        app.update(msg::CanvasReleased{});
+        ASSERT_TRUE(app.active_tab().transform);
+        const auto layers = app.active_tab().engine.document.layers.size();
+        const std::size_t steps = history_size(app);
+        app.update(msg::SelectTool{Tool{tool}});
+        press(app, 50, 40);
+        drag(app, 55, 44);
+        app.update(msg::CanvasReleased{});
+        EXPECT_FALSE(app.active_tab().transform);
+        EXPECT_FALSE(app.active_tab().text_edit);
+        EXPECT_EQ(app.active_tab().engine.document.layers.size(), layers);
+        EXPECT_EQ(history_size(app), steps + 1);
+        EXPECT_FALSE(app.active_tab().unrecorded_change);
+    }
+}

@@ -1,11 +1,16 @@
 // The layer preview stash: one layer's own pixels, kept while a live preview
 // shows filtered pixels in their place.
+#include "panels/filters/preview_stash.hpp"
+
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "messages/message.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace mesk::ordra_gui {
 
@@ -60,6 +65,17 @@ bool App::restore_layer_preview() {
     return true;
 }
 
+void end_layer_preview(App& app) {
+    if (!app.layer_preview_stash) return;
+    app.restore_layer_preview();
+    app.filter_preview_on = false;
+    app.curves_preview_on = false;
+    app.tone_preview_on = false;
+    app.filter_preview_pending = false;
+    app.invalidate_composite();
+    app.invalidate_panels();
+}
+
 // Ends whichever live preview shows on the active layer (Filters panel,
 // Levels, Curves, Brightness / Contrast, Hue / Saturation), so that an edit
 // lands on the layer's own pixels rather than on the preview's.
@@ -73,13 +89,67 @@ void App::end_layer_preview_before_edit() {
     // The edit lands on the unfiltered pixels and stays: nothing writes the
     // stash back over it later. The preview is off; the chosen filter, curve
     // or tone values and their dialog stay, so Apply works on the edited layer.
-    restore_layer_preview();
-    filter_preview_on = false;
-    curves_preview_on = false;
-    tone_preview_on = false;
-    filter_preview_pending = false;
-    invalidate_composite();
-    invalidate_panels();
+    end_layer_preview(*this);
+}
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// True for the messages of a group that keep the preview: all but `Ends...`.
+template <class... Ends, class Group>
+bool all_but(const Group& group) {
+    return std::visit([](const auto& m) { return !(std::is_same_v<std::decay_t<decltype(m)>, Ends> || ...); }, group);
+}
+
+}  // namespace
+
+bool keeps_layer_preview(const Message& message) {
+    return std::visit(
+        Overloaded{
+            // The preview dialogs' own steps put the layer back before
+            // they record, and Cancel puts it back for good. A dialog opened
+            // takes the place of the one that previews.
+            [](const group::Dialogs&) { return true; },
+            [](const group::LiveFilters& g) { return all_but<msg::OpenDialog>(g); },
+            [](const group::ImageDialogs& g) {
+                return all_but<msg::DialogConfirm, msg::DialogAlternative, msg::CreateNewImage,
+                               msg::ApplySelectionModify, msg::ApplyImageSize, msg::ApplyCanvasSize,
+                               msg::ApplyImageDialog>(g);
+            },
+            // Undo, redo and History jumps put the preview back and take it
+            // again on the state they reach.
+            [](const group::History&) { return true; },
+            // Choosing another layer or its mask ends the preview itself,
+            // and drops the chosen filter with it.
+            [](const group::Layers& g) { return std::holds_alternative<msg::LayerTargetSelect>(g); },
+            // A press of a tool that edits the layer ends the preview itself;
+            // the other tools look, pan, zoom and pick.
+            [](const group::Painting&) { return true; },
+            [](const group::Ticks&) { return true; },
+            [](const group::ToolSettings& g) { return all_but<msg::DryPaintLayer>(g); },
+            [](const group::ToolChoice&) { return true; },
+            [](const group::Colours&) { return true; },
+            [](const group::CanvasView&) { return true; },
+            [](const group::Viewer&) { return true; },
+            [](const group::Brushes&) { return true; },
+            [](const group::CustomBrushes&) { return true; },
+            [](const group::Clone&) { return true; },
+            [](const group::Preferences&) { return true; },
+            [](const group::DockProfiles&) { return true; },
+            [](const group::EscapeTouch&) { return true; },
+            [](const group::Window&) { return true; },
+            [](const group::Dock&) { return true; },
+            [](const group::ScriptText&) { return true; },
+            [](const group::Tasks&) { return true; },
+            [](const group::Menus& g) { return all_but<msg::MenuCommand, msg::RunMenuItem, msg::PaletteActivate>(g); },
+            // Everything else may change a document.
+            [](const auto&) { return false; },
+        },
+        message.groups());
 }
 
 }  // namespace mesk::ordra_gui

@@ -147,7 +147,9 @@ ui::Task layers(App& app, msg::ToggleLayerVisibility& m) {
     app.layer_context_menu.reset();
     DocumentTab& tab = app.active_tab();
     const auto info = tab.engine.document.layer_info(m.layer_id);
-    tab.engine.set_layer_visible(m.layer_id, info ? !info->visible : true);
+    // No such layer (none is active): nothing changes, nor does the mark.
+    if (!info) return app.finish_update();
+    tab.engine.set_layer_visible(m.layer_id, !info->visible);
     tab.note_change();
     return refresh_tail(app);
 }

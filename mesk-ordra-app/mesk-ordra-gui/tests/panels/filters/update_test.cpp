@@ -3,9 +3,14 @@
 // must land only in its own layer.
 #include "dispatch_fixture.hpp"
 #include "filter_param.hpp"
+#include "menus/menu_action.hpp"
+#include "messages/menus.hpp"
 #include "panels/filters/input.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
 
 using namespace mesk::ordra_gui;
 using namespace mesk::ordra_gui::test;
@@ -179,6 +184,46 @@ TEST(FilterPreview, AnEditOfThePreviewedLayerEndsThePreviewFirst) {
     app.update(msg::CancelFilterPreview{});
     EXPECT_EQ(layer_pixels(app), filled);
     EXPECT_EQ(entries(app).back(), "Flood Fill");
+}
+
+// Any step that changes the document while a preview shows works on the
+// layers' own pixels: Cancel afterwards writes nothing over it, and no layer
+// (a copy, one brought back by Undo) keeps the previewed pixels.
+TEST(FilterPreview, AStepTakenUnderThePreviewKeepsTheLayersOwnPixels) {
+    using Steps = std::function<void(App&, std::uint64_t)>;
+    const std::pair<const char*, Steps> cases[] = {
+        {"Layers panel Delete, then Undo",
+         [](App& app, std::uint64_t id) {
+             app.update(msg::AddLayer{});
+             app.update(msg::DeleteLayer{id});
+             app.update(msg::Undo{});
+         }},
+        {"Duplicate Layer",
+         [](App& app, std::uint64_t) { app.update(msg::MenuCommand{MenuAction::Kind::DuplicateLayer}); }},
+        {"a mask added", [](App& app, std::uint64_t id) { app.update(msg::AddLayerMask{id}); }},
+    };
+    for (const auto& [name, step] : cases) {
+        SCOPED_TRACE(name);
+        App app = app_with_canvas(W, H);
+        const Pixels original = layer_pixels(app);
+        const std::uint64_t id = app.active_tab().engine.document.layers[0].id;
+        app.update(msg::SelectFilter{FilterDialogKind::BoxBlur});
+        app.update(param("radius", 4));
+        app.update(msg::SetFilterPreview{true});
+        const Pixels shown = layer_pixels(app);
+        ASSERT_NE(shown, original) << "the preview shows";
+        step(app, id);
+        app.update(msg::CancelFilterPreview{});
+        EXPECT_FALSE(app.layer_preview_stash);
+        for (const auto& layer : app.active_tab().engine.document.layers) {
+            EXPECT_NE(layer.pixels, shown) << layer.name;
+            if (layer.id == id) EXPECT_EQ(layer.pixels, original);
+        }
+        // Undoing the step gives the document as it was before the preview.
+        while (app.active_tab().engine.document.history.can_undo()) app.update(msg::Undo{});
+        ASSERT_EQ(app.active_tab().engine.document.layers.size(), 1u);
+        EXPECT_EQ(layer_pixels(app), original);
+    }
 }
 
 TEST(PreviewStash, RevertKeepsItRestoreDropsItAndAGoneLayerIsSkipped) {

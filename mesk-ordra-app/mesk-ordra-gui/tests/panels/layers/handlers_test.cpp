@@ -114,6 +114,18 @@ TEST(LayerCommands, EachOpacityDragIsOneStep) {
 // A Merge Down that merges nothing (the bottom layer active, or a hidden
 // layer in the pair) changes nothing, not even the unsaved mark; a hidden
 // layer is the one reason the user can act on, so it is said.
+// With no layer to toggle (none active) nothing changes, and the saved
+// document stays unmarked.
+TEST(LayerCommands, VisibilityOfNoLayerLeavesTheMark) {
+    App app = boot();
+    DocumentTab& tab = app.active_tab();
+    tab.mark_saved();
+    app.update(msg::ToggleLayerVisibility{0});
+    app.update(msg::ToggleLayerVisibility{987654});
+    EXPECT_FALSE(tab.unsaved());
+    EXPECT_TRUE(tab.engine.document.history.at_saved());
+}
+
 TEST(LayerCommands, AMergeDownThatIsRefusedChangesNothing) {
     for (const char* what : {"bottom", "hidden lower", "hidden upper"}) {
         SCOPED_TRACE(what);
