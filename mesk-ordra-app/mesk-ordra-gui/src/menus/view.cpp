@@ -4,6 +4,7 @@
 #include "messages/canvas_view.hpp"
 #include "messages/menus.hpp"
 #include "menus/layer_context_menu/styles.hpp"
+#include "layer_ui/layer_ui.hpp"
 #include "title_bar/fit.hpp"
 #include "widgets/bordered_box.hpp"
 
@@ -260,9 +261,11 @@ std::vector<MenuItem> canvas_context_items(bool has_selection) {
     return items;
 }
 
-ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p, const UiMetrics& m) {
+ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p, const UiMetrics& m,
+                                ui::Size window) {
+    const std::vector<MenuItem> items = canvas_context_items(has_selection);
     ui::Column rows = ui::column().spacing(0.0f).width(kFill);
-    for (const MenuItem& item : canvas_context_items(has_selection)) {
+    for (const MenuItem& item : items) {
         if (item.kind == MenuItemKind::Separator) {
             rows.push(separator_row(ui::Rule::horizontal(1.0f).style(
                 [c = p.border] { return layer_context_menu::rule_style(c); })));
@@ -274,8 +277,20 @@ ui::Element canvas_context_menu(float x, float y, bool has_selection, const Them
         if (item.command) button.on_press(msg::MenuCommand{*item.command});
         rows.push(std::move(button));
     }
-    ui::Element panel = ui::container(std::move(rows))
-                            .width(ui::Length::fixed(std::max(kCanvasMenuWidth, kCanvasMenuWidth * m.ui_text_size / 14.0f)))
+    const float width = std::max(kCanvasMenuWidth, kCanvasMenuWidth * m.ui_text_size / 14.0f);
+    const float wanted = rows_height(items, menu_row_height(m)) + 2.0f;
+    ui::Element content = ui::Element(std::move(rows));
+    if (window.width > 0 && window.height > 0) {
+        // Kept inside the window; a window too short for it scrolls the rows.
+        constexpr float kMargin = 4.0f;
+        const layer_ui::MenuPlacement at = layer_ui::clamp_menu_origin(x, y, window.width, window.height, width, wanted, kMargin);
+        x = at.x;
+        y = at.y;
+        if (at.max_height < wanted)
+            content = ui::scrollable(std::move(content)).height(ui::Length::fixed(std::max(at.max_height - 2.0f, 0.0f)));
+    }
+    ui::Element panel = ui::container(std::move(content))
+                            .width(ui::Length::fixed(width))
                             .style(popup_panel_style(p.list_bg, p.border));
     // The menu closes on a press anywhere outside it, like the other popups.
     return ui::stack(click_catcher(msg::CloseCanvasContextMenu{}, 0.0f), placed(std::move(panel), y, x))

@@ -13,6 +13,7 @@
 #include "state/files.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/message.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
@@ -84,7 +85,9 @@ std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<con
 // Image while there is a selection. Its rows are the menu bar's, in the
 // user's interface font and size.
 std::vector<MenuItem> canvas_context_items(bool has_selection);
+// Opened near a window edge it is moved back inside the window (the
+// `window` size; an empty size leaves it where it was opened).
 ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& palette,
-                                const UiMetrics& metrics);
+                                const UiMetrics& metrics, ui::Size window = {});
 
 }  // namespace mesk::ordra_gui::menus

@@ -283,5 +283,26 @@ TEST(CanvasContextMenu, OpensAtThePointAndClosesOnAPressOutside) {
         EXPECT_TRUE(test::UiDriver::first<msg::CloseCanvasContextMenu>(driver.click(x, y))) << x << "," << y;
 }
 
+// Opened by a right click near the window's edge, the menu opens to the left
+// of and above the pointer and stays whole: it ran past the window.
+TEST(CanvasContextMenu, StaysInsideTheWindowNearItsEdges) {
+    const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
+    AppSettings settings;
+    settings.ui_font_size = 18;
+    const ui::Size window{1000, 700};
+    for (const auto [x, y] : {std::pair{990.0f, 690.0f}, std::pair{995.0f, 20.0f}, std::pair{20.0f, 690.0f}}) {
+        test::UiDriver driver(window, canvas_context_menu(x, y, true, p, settings.ui_metrics(), window));
+        const auto runs = test::laid_out_texts(driver.ui.layout());
+        for (const char* text : {"Copy", "Unsharp Mask", "Ctrl+Shift+V"}) {
+            const auto it = std::ranges::find(runs, std::string(text), &std::pair<std::string, ui::Rect>::first);
+            ASSERT_NE(it, runs.end()) << text;
+            EXPECT_GE(it->second.x, 0.0f) << text << " at " << x << "," << y;
+            EXPECT_LE(it->second.right(), window.width) << text << " at " << x << "," << y;
+            EXPECT_GE(it->second.y, 0.0f) << text << " at " << x << "," << y;
+            EXPECT_LE(it->second.bottom(), window.height) << text << " at " << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mesk::ordra_gui::menus
