@@ -6,9 +6,9 @@
 
 #include "app/handlers.hpp"
 #include "dialogs/image_menu/update.hpp"
+#include "dock/workspace_view.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
-#include "dock/workspace_view.hpp"
 #include "files/imports.hpp"
 #include "image_operations/image_operations.hpp"
 #include "menus/command_rows.hpp"
@@ -62,7 +62,6 @@ void toggle_panel(App& app, PanelId panel) {
         return;
     }
 }
-
 
 using K = MenuAction::Kind;
 using protocol::Tool;

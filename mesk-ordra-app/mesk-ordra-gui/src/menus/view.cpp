@@ -1,10 +1,10 @@
 #include "menus/view.hpp"
 
+#include "layer_ui/layer_ui.hpp"
+#include "menus/layer_context_menu/styles.hpp"
 #include "menus/menu_model.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/menus.hpp"
-#include "menus/layer_context_menu/styles.hpp"
-#include "layer_ui/layer_ui.hpp"
 #include "title_bar/fit.hpp"
 #include "widgets/bordered_box.hpp"
 
@@ -133,9 +133,10 @@ ui::Element dropdown_view(const MenuItem& item, bool checked, const ThemePalette
                                 : ui::Element(ui::Space(ui::Length::fixed(kCheckWidth), ui::Length::shrink()));
     const ui::Color label_color = item.enabled && !heading ? p.list_text : p.list_text_secondary;
     ui::Element label = row_text(item.label, heading ? m.small_text_size : m.ui_text_size, label_color, m);
-    ui::Element shortcut = row_text(item.shortcut, m.small_text_size, p.list_text_secondary, m)
-                               .width(ui::Length::fixed(std::max(kShortcutWidth, kShortcutWidth * m.small_text_size / 12.0f)))
-                               .align_x(ui::Alignment::End);
+    ui::Element shortcut =
+        row_text(item.shortcut, m.small_text_size, p.list_text_secondary, m)
+            .width(ui::Length::fixed(std::max(kShortcutWidth, kShortcutWidth * m.small_text_size / 12.0f)))
+            .align_x(ui::Alignment::End);
     ui::Element arrow = row_text(item.has_submenu ? "\u203A" : "", m.small_text_size, p.list_text_secondary, m)
                             .width(ui::Length::fixed(kArrowWidth))
                             .align_x(ui::Alignment::End);
@@ -222,7 +223,8 @@ std::optional<ui::Element> menu_bar(const MenuBarInput& in) {
     }
     const float width = dropdown_width(m);
     const float height = dropdown_list_height(items, in.window_height, m.bar_height, menu_row_height(m));
-    ui::Element list = ui::scrollable(std::move(rows)).width(ui::Length::fixed(width)).height(ui::Length::fixed(height));
+    ui::Element list =
+        ui::scrollable(std::move(rows)).width(ui::Length::fixed(width)).height(ui::Length::fixed(height));
     const float left = dropdown_left(fit.visible, open, in.language, in.window_width, m);
 
     ui::Stack overlay = ui::stack(click_catcher(msg::Dismiss{}, m.bar_height),
@@ -283,15 +285,16 @@ ui::Element canvas_context_menu(float x, float y, bool has_selection, const Them
     if (window.width > 0 && window.height > 0) {
         // Kept inside the window; a window too short for it scrolls the rows.
         constexpr float kMargin = 4.0f;
-        const layer_ui::MenuPlacement at = layer_ui::clamp_menu_origin(x, y, window.width, window.height, width, wanted, kMargin);
+        const layer_ui::MenuPlacement at =
+            layer_ui::clamp_menu_origin(x, y, window.width, window.height, width, wanted, kMargin);
         x = at.x;
         y = at.y;
         if (at.max_height < wanted)
-            content = ui::scrollable(std::move(content)).height(ui::Length::fixed(std::max(at.max_height - 2.0f, 0.0f)));
+            content =
+                ui::scrollable(std::move(content)).height(ui::Length::fixed(std::max(at.max_height - 2.0f, 0.0f)));
     }
-    ui::Element panel = ui::container(std::move(content))
-                            .width(ui::Length::fixed(width))
-                            .style(popup_panel_style(p.list_bg, p.border));
+    ui::Element panel =
+        ui::container(std::move(content)).width(ui::Length::fixed(width)).style(popup_panel_style(p.list_bg, p.border));
     // The menu closes on a press anywhere outside it, like the other popups.
     return ui::stack(click_catcher(msg::CloseCanvasContextMenu{}, 0.0f), placed(std::move(panel), y, x))
         .width(kFill)

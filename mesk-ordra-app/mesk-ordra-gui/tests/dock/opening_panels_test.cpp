@@ -93,8 +93,7 @@ TEST(OpeningPanels, AFloatingPanelLeavesTheDocumentTabsInView) {
                          Case{{1920, 1080}, 18}}) {
         for (const PanelId panel : {PanelId::Properties, PanelId::LayerStyles}) {
             const std::string name = std::to_string(int(c.window.width)) + "x" + std::to_string(int(c.window.height)) +
-                                     ", font " + std::to_string(int(c.font)) + ", panel " +
-                                     std::to_string(int(panel));
+                                     ", font " + std::to_string(int(c.font)) + ", panel " + std::to_string(int(panel));
             App app = test::boot();
             app.settings.ui_font_size = c.font;
             app.settings.panel_font_size = c.font;
@@ -118,7 +117,8 @@ TEST(OpeningPanels, AFloatingPanelLeavesTheDocumentTabsInView) {
             // padding and border.
             const ui::Rect strip{canvas->x, canvas->y, canvas->width, tab->second.bottom() + 5.0f - canvas->y};
             EXPECT_FALSE(shown->intersection(strip))
-                << name << ": the panel at " << shown->y << " covers the document tabs down to " << strip.bottom() << " (canvas at " << canvas->y << ", tab " << tab->second.y << "+" << tab->second.height << ")";
+                << name << ": the panel at " << shown->y << " covers the document tabs down to " << strip.bottom()
+                << " (canvas at " << canvas->y << ", tab " << tab->second.y << "+" << tab->second.height << ")";
         }
     }
 }

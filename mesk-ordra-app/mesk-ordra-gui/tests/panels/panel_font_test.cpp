@@ -72,8 +72,9 @@ TEST(PanelFontSize, LayersLayerStylesAndToolSettingsTextsFollowIt) {
         // hold their text.
         const ui::Element view = app.view();
         const auto sliders = ui::find_all<ui::ValueSlider>(view);
-        const auto layer_opacity = std::ranges::find_if(
-            sliders, [](const ui::ValueSlider* s) { return s->message_for(0.5f).as<msg::SetLayerOpacity>() != nullptr; });
+        const auto layer_opacity = std::ranges::find_if(sliders, [](const ui::ValueSlider* s) {
+            return s->message_for(0.5f).as<msg::SetLayerOpacity>() != nullptr;
+        });
         ASSERT_NE(layer_opacity, sliders.end());
         for (const ui::ValueSlider* slider : {*layer_opacity, find_slider(sliders, "Hardness"),
                                               find_slider(sliders, "Stabilizer"), find_slider(sliders, "Flow")}) {

@@ -81,12 +81,11 @@ ui::Element hex_field(const PaletteInput& in) {
     const Rgba8 primary = in.primary;
     // Wide enough for six monospace digits and the field's padding.
     const float field = std::max(62.0f, std::ceil(6.0f * 0.62f * size) + 16.0f);
-    return ui::row(label("Hex:", size, in.metrics),
-                   ui::text_input("#", in.hex_draft ? *in.hex_draft : hex_rgb(primary))
-                       .font(ui::Font::monospace())
-                       .size(size)
-                       .width(ui::Length::fixed(field))
-                       .on_input(on_hex_input(primary[3])))
+    return ui::row(label("Hex:", size, in.metrics), ui::text_input("#", in.hex_draft ? *in.hex_draft : hex_rgb(primary))
+                                                        .font(ui::Font::monospace())
+                                                        .size(size)
+                                                        .width(ui::Length::fixed(field))
+                                                        .on_input(on_hex_input(primary[3])))
         .spacing(4.0f)
         .align_y(ui::Alignment::Center);
 }
@@ -111,7 +110,10 @@ ui::Element alpha_card(const PaletteInput& in) {
     const Rgba8 primary = in.primary;
     ui::Element alpha = slider(in, "Alpha", primary[3] / 255.0f, {0.0f, 1.0f}, 0.01f, "%",
                                [primary](float v) { return wm::palette_alpha_message(primary, v); });
-    return ui::container(std::move(alpha)).width(kFill).padding(ui::Padding(3.0f)).style(palette_card_style(in.palette));
+    return ui::container(std::move(alpha))
+        .width(kFill)
+        .padding(ui::Padding(3.0f))
+        .style(palette_card_style(in.palette));
 }
 
 ui::Element mode_tabs(const PaletteInput& in) {
@@ -149,8 +151,7 @@ ui::Element recent_colours(const PaletteInput& in) {
     const std::size_t shown = std::min(in.recent.size(), in.history_expanded ? std::size_t{16} : kPerRow);
     ui::Row header = ui::row(label("Recent", s, in.metrics), ui::horizontal_space()).align_y(ui::Alignment::Center);
     // Without colours the note shares the header's line.
-    if (shown == 0)
-        header.push(label("No recent colors", s, in.metrics));
+    if (shown == 0) header.push(label("No recent colors", s, in.metrics));
     else if (in.recent.size() > kPerRow)
         header.push(ui::button(label(in.history_expanded ? "Less history" : "More history", s, in.metrics))
                         .padding(ui::Padding(2.0f, 4.0f))

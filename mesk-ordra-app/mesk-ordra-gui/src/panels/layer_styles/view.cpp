@@ -49,12 +49,13 @@ ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     ui::Column rows;
     rows.spacing(1.0f);
-    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k) rows.push(kind_row(k, ls::kind_enabled(in.styles, k), p, in.metrics));
+    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k)
+        rows.push(kind_row(k, ls::kind_enabled(in.styles, k), p, in.metrics));
     ui::Element list = ui::scrollable(std::move(rows)).width(ui::Length::fill()).height(ui::Length::fill());
-    ui::Element content =
-        ui::column(ui::text("Layer Styles").size(in.metrics.heading_text_size).font(in.metrics.font), ui::Rule::horizontal(1.0f), std::move(list))
-            .spacing(2.0f)
-            .padding(ui::Padding(4.0f));
+    ui::Element content = ui::column(ui::text("Layer Styles").size(in.metrics.heading_text_size).font(in.metrics.font),
+                                     ui::Rule::horizontal(1.0f), std::move(list))
+                              .spacing(2.0f)
+                              .padding(ui::Padding(4.0f));
     return ui::container(std::move(content))
         .width(ui::Length::fill())
         .height(ui::Length::fill())

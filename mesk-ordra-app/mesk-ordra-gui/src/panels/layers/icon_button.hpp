@@ -5,9 +5,9 @@
 
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/image_handle.hpp>
 #include <mesk/ui/message.hpp>
-#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/widget.hpp>
 
 #include <string>

@@ -89,7 +89,6 @@ ui::ButtonStyle transparent_button(ui::ButtonStatus) {
     return s;
 }
 
-
 // A layer's name: the interface text, and one size above the panel text when
 // that is larger, so the names follow the panel's font setting too.
 float name_text_size(const Metrics& m) { return std::max(m.ui_text_size, m.panel_text_size + 1.0f); }
@@ -134,11 +133,9 @@ ui::Element header(const Input& in, const LayerInfo* active) {
     else
         col.push(ui::Space(0.0f, ui::Length::shrink()));
     std::vector<std::string> labels(blend::kBlendModeLabels.begin(), blend::kBlendModeLabels.end());
-    col.push(ui::row(ui::PickList(std::move(labels), static_cast<std::size_t>(mode),
-                                  [id](std::size_t i) {
-                                      return msg::SetLayerBlendMode{id, static_cast<blend::BlendMode>(i)};
-                                  })
-                         .text_size(in.metrics.panel_text_size)));
+    col.push(ui::row(ui::PickList(std::move(labels), static_cast<std::size_t>(mode), [id](std::size_t i) {
+                         return msg::SetLayerBlendMode{id, static_cast<blend::BlendMode>(i)};
+                     }).text_size(in.metrics.panel_text_size)));
     col.push(opacity_slider(in, id, opacity));
     col.push(ui::row(icon_button(locked ? icons().lock : icons().unlock, locked ? "Unlock Layer" : "Lock Layer",
                                  msg::ToggleLayerLock{id}, in.palette, 12),
@@ -309,7 +306,8 @@ ui::Element effect_line(const Input& in, std::uint32_t depth, EffectKind kind) {
     const auto i = static_cast<std::size_t>(kind);
     const StyleLine line = i < kStyleLines.size() ? kStyleLines[i] : StyleLine{"Stroke", ui::Color::rgb(0.5f, 0.5f, 0.5f)};
     return ui::row(ui::Space(static_cast<float>(depth + 2) * kIndent, ui::Length::shrink()),
-                   text("▸", 8, in.palette.text_secondary), text(std::string(line.label), in.metrics.panel_text_size, line.color))
+                   text("▸", 8, in.palette.text_secondary),
+                   text(std::string(line.label), in.metrics.panel_text_size, line.color))
         .spacing(2);
 }
 

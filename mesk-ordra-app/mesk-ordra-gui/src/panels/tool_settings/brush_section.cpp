@@ -125,11 +125,13 @@ ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, co
         column.push(gate.button("Dry Layer Now", msg::DryPaintLayer{}, C::DryLayer));
     }
     column.push(gate.check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant, C::ColorVariant));
-    column.push(gate(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m), C::ColorVariant));
+    column.push(
+        gate(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m), C::ColorVariant));
     column.push(gate.check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color, C::CyclicColor));
-    column.push(gate(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
-                          controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }),
-                     C::CyclicColor));
+    column.push(
+        gate(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
+                  controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }),
+             C::CyclicColor));
     return std::move(column).spacing(0.0f);
 }
 

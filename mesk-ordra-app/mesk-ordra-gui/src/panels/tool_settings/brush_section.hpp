@@ -14,6 +14,7 @@ struct ToolState;
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
-ui::Element brush_settings_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette, const UiMetrics& metrics = default_ui_metrics());
+ui::Element brush_settings_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette,
+                                   const UiMetrics& metrics = default_ui_metrics());
 
 }  // namespace mesk::ordra_gui::panels::tool_settings

@@ -62,7 +62,8 @@ ui::Element recolor_settings_section(const ToolSettings& s, std::optional<Packed
     return ui::column(
                settings_section_header("Recolor Settings", p), source_line(locked_source, p),
                muted("Alt+click locks the source; primary color is the target.", p),
-               slider("Size", s.recolor_size, controls::kSize.min, controls::kSize.max, 0.1f, 1, p, m, [](float v) { return msg::SetRecolorSize{v}; }),
+               slider("Size", s.recolor_size, controls::kSize.min, controls::kSize.max, 0.1f, 1, p, m,
+                      [](float v) { return msg::SetRecolorSize{v}; }),
                slider("Opacity", s.recolor_opacity * 100.0f, 0.0f, 100.0f, 0.1f, 1, p, m,
                       [](float v) { return msg::SetRecolorOpacity{v / 100.0f}; }),
                slider("Hardness", s.recolor_hardness * 100.0f, 0.0f, 100.0f, 0.1f, 1, p, m,

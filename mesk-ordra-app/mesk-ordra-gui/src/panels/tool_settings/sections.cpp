@@ -57,9 +57,10 @@ ui::Element no_settings_section() { return ui::column(ui::text("No settings").si
 
 ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Spray Settings", p);
-    c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, m, [](float v) { return msg::SetToolSize{v}; }));
-    c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min, controls::kSprayParticleSize.max, p, m,
-                [](float v) { return msg::SetSprayParticleSize{v}; }));
+    c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, m,
+                [](float v) { return msg::SetToolSize{v}; }));
+    c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min,
+                controls::kSprayParticleSize.max, p, m, [](float v) { return msg::SetSprayParticleSize{v}; }));
     c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p, m,
                 [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
     c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p, m));
@@ -67,8 +68,8 @@ ui::Element spray_section(const ToolState& t, const ToolSettings& s, const Theme
     c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
     c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m));
     c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
-    c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min, controls::kCyclicSpeed.max, p, m,
-                [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
+    c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
+                controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
     return c;
 }
 
@@ -76,22 +77,26 @@ ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p, const 
     ui::Column c = section("Red Eye Removal", p);
     // Sizes span 1..500 px as the size messages, the toolbar and the [ ] keys
     // keep them: a narrower slider pins a larger size at its end.
-    c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m, [](float v) { return msg::SetRedEyeSize{v}; }));
+    c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
+                  [](float v) { return msg::SetRedEyeSize{v}; }));
     c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m,
                   [](float v) { return msg::SetRedEyeOpacity{v}; }));
-    c.push(slider("Tolerance", s.red_eye_tolerance, controls::kRedEyeTolerance.min, controls::kRedEyeTolerance.max, 0.01f, 0, "%", p, m,
-                  [](float v) { return msg::SetRedEyeTolerance{v}; }));
+    c.push(slider("Tolerance", s.red_eye_tolerance, controls::kRedEyeTolerance.min, controls::kRedEyeTolerance.max,
+                  0.01f, 0, "%", p, m, [](float v) { return msg::SetRedEyeTolerance{v}; }));
     return c;
 }
 
 ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Spot Removal", p);
-    c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m, [](float v) { return msg::SetSpotSize{v}; }));
-    c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m, [](float v) { return msg::SetSpotOpacity{v}; }));
+    c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
+                  [](float v) { return msg::SetSpotSize{v}; }));
+    c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m,
+                  [](float v) { return msg::SetSpotOpacity{v}; }));
     return c;
 }
 
-ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
+ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p,
+                           const UiMetrics& m) {
     ui::Column c = section("Vector Settings", p);
     c.push(fine("Stroke Width", s.vector_stroke_width, controls::kStrokeWidth.min, controls::kStrokeWidth.max, p, m,
                 [](float v) { return msg::SetVectorStrokeWidth{v}; }));
@@ -99,7 +104,8 @@ ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, co
     c.push(check<msg::SetVectorFill>("Fill", s.vector_fill));
     switch (tool.kind) {
         case ToolKind::VectorRect:
-            c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p, m, [](float v) { return msg::SetVectorRadius{v}; }));
+            c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p,
+                        m, [](float v) { return msg::SetVectorRadius{v}; }));
             break;
         case ToolKind::VectorStar:
             c.push(fine("Points", static_cast<float>(s.vector_points), 3.0f, 20.0f, p, m,
@@ -131,7 +137,8 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const
 
 ui::Element selection_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Selection Settings", p);
-    c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, m, [](float v) { return msg::SetSelectFeather{v}; }));
+    c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, m,
+                [](float v) { return msg::SetSelectFeather{v}; }));
     c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
     return c;
 }

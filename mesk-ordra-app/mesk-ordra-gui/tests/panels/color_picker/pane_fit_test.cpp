@@ -55,8 +55,9 @@ TEST(ColorPalettePane, TheRecentColoursStayInViewAtTheDefaultLayout) {
         const auto runs = test::laid_out_texts(ui.layout());
         const auto shown = [&](std::string_view text) {
             return std::ranges::any_of(runs, [&](const auto& run) {
-                return run.first == text && run.second.x >= panel.x - 0.5f && run.second.right() <= panel.right() + 0.5f &&
-                       run.second.y >= panel.y - 0.5f && run.second.bottom() <= panel.bottom() + 0.5f;
+                return run.first == text && run.second.x >= panel.x - 0.5f &&
+                       run.second.right() <= panel.right() + 0.5f && run.second.y >= panel.y - 0.5f &&
+                       run.second.bottom() <= panel.bottom() + 0.5f;
             });
         };
         EXPECT_TRUE(shown("Recent")) << name;

@@ -4,9 +4,9 @@
 #include "test_support.hpp"
 
 #include "app/app.hpp"
-#include "panels/layers/toolbar.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
+#include "panels/layers/toolbar.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/ui/user_interface.hpp>

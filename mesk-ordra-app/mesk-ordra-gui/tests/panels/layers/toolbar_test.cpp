@@ -67,8 +67,8 @@ TEST(ActionToolbar, WrapsIntoColumnsOf24Pixels) {
         float width;
         std::size_t columns;
     };
-    for (const Case c : {Case{45, 1}, {46, 2}, {0, 1}, {-30, 1}, {NAN, 1}, {214, 9}, {232, 9}, {238, 10},
-                         {INFINITY, SIZE_MAX}})
+    for (const Case c :
+         {Case{45, 1}, {46, 2}, {0, 1}, {-30, 1}, {NAN, 1}, {214, 9}, {232, 9}, {238, 10}, {INFINITY, SIZE_MAX}})
         EXPECT_EQ(toolbar_columns(c.width), c.columns) << c.width;
 
     const std::vector<LayerInfo> rows = {row(1), row(2), row(3)};

@@ -58,17 +58,20 @@ ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePale
     ui::Column column = ui::column(
         label("Object Removal", 15.0f), label("Ctrl+Alt+Click a clean area, then paint over the object.", 14.0f),
         label(status, 13.0f),
-        ui::wrap(ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
-                 ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
+        ui::wrap(
+            ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
+            ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
             .spacing(4.0f),
-        slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, m, [](float v) { return msg::SetCloneSize{v}; }),
+        slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, m,
+               [](float v) { return msg::SetCloneSize{v}; }),
         slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneOpacity{v}; }),
         slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneSmooth{v}; }),
         check<msg::SetCloneAligned>("Aligned", s.aligned),
         label("Aligned keeps the source-to-target offset across strokes. Off restarts from the source anchor on each "
               "stroke.",
               12.0f),
-        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x), check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
+        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x),
+                 check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
             .spacing(8.0f),
         check<msg::SetCloneColorMatch>("Color Match", s.color_match),
         check<msg::SetCloneSnapshotOnCtrlAltOnly>("Snapshot only with Ctrl+Alt", s.snapshot_on_ctrl_alt_only),

@@ -33,6 +33,7 @@ struct CloneStampPanelState {
     bool color_variation = false;
 };
 
-ui::Element clone_stamp_settings_section(CloneStampPanelState state, const ThemePalette& palette, const UiMetrics& metrics = default_ui_metrics());
+ui::Element clone_stamp_settings_section(CloneStampPanelState state, const ThemePalette& palette,
+                                         const UiMetrics& metrics = default_ui_metrics());
 
 }  // namespace mesk::ordra_gui::panels::tool_settings
