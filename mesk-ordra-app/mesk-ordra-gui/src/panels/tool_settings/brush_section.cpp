@@ -30,8 +30,8 @@ namespace {
 // written once under the first control of a run that shares it.
 class Gate {
 public:
-    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p)
-        : style_(style), brush_(brush), p_(p) {}
+    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p, float reason_size)
+        : style_(style), brush_(brush), p_(p), reason_size_(reason_size) {}
 
     ui::Element operator()(ui::ValueSlider slider, BrushControl control) {
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
@@ -67,12 +67,13 @@ private:
     ui::Element with_reason(ui::Element control, const std::string& why) {
         if (last_ == why) return control;
         last_ = why;
-        return ui::column(std::move(control), ui::text(why).size(11.0f).color(p_.text_secondary)).spacing(2.0f);
+        return ui::column(std::move(control), ui::text(why).size(reason_size_).color(p_.text_secondary)).spacing(2.0f);
     }
 
     BrushStyle style_;
     const brush_engine::BrushParams& brush_;
     const ThemePalette& p_;
+    float reason_size_;
     std::optional<std::string> last_;
 };
 
@@ -81,7 +82,8 @@ private:
 ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p,
                                    const UiMetrics& m) {
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
-    Gate gate(style, t.brush, p);
+    // The reasons one size under the panel's small text: 11 at the default.
+    Gate gate(style, t.brush, p, std::max(11.0f, m.small_text_size - 1.0f));
     using C = BrushControl;
     ui::Column column =
         ui::column(settings_section_header("Brush Settings", p),
