@@ -1,8 +1,8 @@
 // The Tool Settings panel and its sections as data: which section a tool
 // shows, and what each control shows and sends.
+#include "panels/tool_settings/clone/view.hpp"
 #include "messages/all.hpp"
 #include "panels/tool_settings/brush_section.hpp"
-#include "panels/tool_settings/clone/view.hpp"
 #include "panels/tool_settings/recolor_section.hpp"
 #include "panels/tool_settings/sections.hpp"
 #include "panels/tool_settings/view.hpp"
