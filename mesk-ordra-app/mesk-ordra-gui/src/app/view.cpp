@@ -126,9 +126,9 @@ view_root::Overlays overlays(const App& app, const ThemePalette& palette) {
             command_palette::view(matches, app.palette_highlight, palette, metrics, window_height, left);
     }
     if (app.canvas_context_menu && !app.documents.empty())
-        out.canvas_context_menu =
-            menus::canvas_context_menu(app.canvas_context_menu->first, app.canvas_context_menu->second,
-                                       app.active_tab().selection_bounds.has_value(), palette, metrics);
+        out.canvas_context_menu = menus::canvas_context_menu(
+            app.canvas_context_menu->first, app.canvas_context_menu->second,
+            app.active_tab().selection_bounds.has_value(), palette, metrics, {window_width, window_height});
     if (app.brush_context_menu) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         out.brush_context_menu = view_root::brush_context_menu(

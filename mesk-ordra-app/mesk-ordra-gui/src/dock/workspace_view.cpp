@@ -14,6 +14,9 @@
 #include <mesk/ui/tab_strip.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace mesk::ordra_gui::dock {
 
 namespace {
@@ -52,6 +55,8 @@ ui::ButtonStyle flat_strip_button(ui::ButtonStatus status, ui::Color hover, cons
 
 // Tabs shrink to this width, their labels cut with "…", before the strip scrolls.
 constexpr float kLeastTabWidth = 96.0f;
+// A tab's padding above and below its label.
+constexpr float kTabPadding = 4.0f;
 
 ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t active, const ThemePalette& p,
                           const UiMetrics& m) {
@@ -78,7 +83,7 @@ ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t 
                            .spacing(4)
                            .align_y(ui::Alignment::Center);
         tabs.push_back(ui::button(std::move(content))
-                           .padding(ui::Padding(4, 8))
+                           .padding(ui::Padding(kTabPadding, 8))
                            .on_press(msg::SwitchDocument{i})
                            .style([p, is_active](ui::ButtonStatus st) { return tab_style(is_active, st, p); }));
     }
@@ -100,6 +105,13 @@ ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t 
                      });
     const ui::BoxStyle style = bordered_box(p.panel_bg, p.divider);
     return ui::container(std::move(strip)).width(ui::Length::fill()).style(style);
+}
+
+float document_tab_strip_height(const UiMetrics& m) {
+    const float text = std::isfinite(m.ui_text_size) ? m.ui_text_size : 14.0f;
+    // The strip's frame around the tabs: its border and the tab row's inset.
+    constexpr float kFrame = 5.0f;
+    return std::ceil(std::max(text * 1.3f, m.icon_size)) + 2.0f * kTabPadding + kFrame;
 }
 
 ui::Element document_workspace(std::span<const DocumentLabel> documents, std::size_t active, ui::Element canvas,

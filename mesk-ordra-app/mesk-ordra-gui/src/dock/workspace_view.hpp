@@ -21,6 +21,9 @@ struct DocumentLabel {
 // One tab per document (select, close with its tooltip), then "+".
 ui::Element document_tabs(std::span<const DocumentLabel> documents, std::size_t active, const ThemePalette& palette,
                           const UiMetrics& metrics);
+// The strip's height: a tab's line (1.3 of the interface text), its padding
+// and the strip's frame. A panel floating over the canvas starts below it.
+float document_tab_strip_height(const UiMetrics& metrics);
 // The tab strip above the canvas element.
 ui::Element document_workspace(std::span<const DocumentLabel> documents, std::size_t active, ui::Element canvas,
                                const ThemePalette& palette, const UiMetrics& metrics);

@@ -6,6 +6,7 @@
 
 #include "app/handlers.hpp"
 #include "dialogs/image_menu/update.hpp"
+#include "dock/workspace_view.hpp"
 #include "document/document_tab.hpp"
 #include "document/open_task.hpp"
 #include "files/imports.hpp"
@@ -37,6 +38,30 @@
 namespace mesk::ordra_gui::menus {
 
 namespace {
+
+// Shows or hides a panel; one that opens floating over the canvas starts
+// below the document tabs, whose strip grows with the interface text.
+void toggle_panel(App& app, PanelId panel) {
+    const bool was_floating = app.dock.is_floating(panel);
+    app.dock.toggle_panel(panel);
+    if (was_floating || !app.dock.is_floating(panel)) return;
+    const auto canvas = app.dock.pane_of(PanelId::Canvas);
+    if (!canvas) return;
+    const ui::Rect area = app.dock_area();
+    const auto rects = app.dock.pane_rects(area.size());
+    const auto it = rects.find(*canvas);
+    if (it == rects.end()) return;
+    const float top = area.y + it->second.y + dock::document_tab_strip_height(app.settings.ui_metrics()) + 4.0f;
+    for (const auto& entry : app.dock.floating) {
+        if (entry.panel != panel || entry.rect.y >= top) continue;
+        DockRect rect = entry.rect;
+        // Lowered by the difference; shortened to keep its bottom edge.
+        rect.height = std::max(rect.height - (top - rect.y), 120.0f);
+        rect.y = top;
+        app.dock.set_floating_rect(panel, rect, {app.settings.window.width, app.settings.window.height});
+        return;
+    }
+}
 
 using K = MenuAction::Kind;
 using protocol::Tool;
@@ -234,7 +259,7 @@ ui::Task run_command(App& app, const MenuAction& action) {
     case K::ViewerMode: return ready(msg::OpenViewer{});
     case K::TogglePanel:
         // Kept like a panel closed by its own button: the next start shows it so.
-        app.dock.toggle_panel(action.panel());
+        toggle_panel(app, action.panel());
         app.persist_dock_layout();
         app.invalidate_panels();
         return app.finish_update();

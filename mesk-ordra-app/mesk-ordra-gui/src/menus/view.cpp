@@ -1,9 +1,10 @@
 #include "menus/view.hpp"
 
+#include "layer_ui/layer_ui.hpp"
+#include "menus/layer_context_menu/styles.hpp"
 #include "menus/menu_model.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/menus.hpp"
-#include "menus/layer_context_menu/styles.hpp"
 #include "title_bar/fit.hpp"
 #include "widgets/bordered_box.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +30,8 @@ namespace {
 
 constexpr ui::Length kFill = ui::Length::fill();
 constexpr ui::Padding kRowPadding{2.0f, 7.0f, 2.0f, 7.0f};
-constexpr float kSubmenuOffset = 283.0f;
+// The submenu overlaps the dropdown's right edge by this much.
+constexpr float kSubmenuOverlap = 2.0f;
 constexpr float kCheckWidth = 14.0f;
 constexpr float kShortcutWidth = 78.0f;
 constexpr float kArrowWidth = 12.0f;
@@ -50,27 +53,27 @@ ui::ButtonStyle enabled_row_style(const ThemePalette& p, ui::ButtonStatus status
     return style;
 }
 
-ui::Container row_cell(ui::Element content) {
-    return ui::container(std::move(content)).width(kFill).height(ui::Length::fixed(kRowHeight)).padding(kRowPadding);
+ui::Container row_cell(ui::Element content, float height) {
+    return ui::container(std::move(content)).width(kFill).height(ui::Length::fixed(height)).padding(kRowPadding);
 }
 
 ui::Element separator_row(ui::Rule rule) {
     return ui::container(std::move(rule)).width(kFill).padding(kRowPadding);
 }
 
-ui::Element enabled_row(const MenuItem& item, ui::Element content, const ThemePalette& p) {
-    return ui::button(row_cell(std::move(content)))
+ui::Element enabled_row(const MenuItem& item, ui::Element content, const ThemePalette& p, float height) {
+    return ui::button(row_cell(std::move(content), height))
         .padding(ui::Padding(0.0f))
         .width(kFill)
         .on_press(msg::MenuCommand{*item.command})
         .style([p](ui::ButtonStatus status) { return enabled_row_style(p, status); });
 }
 
-ui::Element disabled_row(ui::Element content, const ThemePalette& p) {
+ui::Element disabled_row(ui::Element content, const ThemePalette& p, float height) {
     ui::BoxStyle style;
     style.background = p.list_bg;
     style.text_color = p.list_text_secondary;
-    return row_cell(std::move(content)).style(style);
+    return row_cell(std::move(content), height).style(style);
 }
 
 // A dropdown row. Enabled rows must carry their command: the builders keep
@@ -78,35 +81,35 @@ ui::Element disabled_row(ui::Element content, const ThemePalette& p) {
 ui::Element dropdown_row(const MenuItem& item, bool checked, const ThemePalette& p, const UiMetrics& m) {
     if (item.kind == MenuItemKind::Separator) return separator_row(ui::Rule::horizontal(1.0f));
     ui::Element content = dropdown_view(item, checked, p, m);
-    if (!item.enabled) return disabled_row(std::move(content), p);
+    if (!item.enabled) return disabled_row(std::move(content), p, menu_row_height(m));
     if (!item.command) {
         std::fputs("enabled menu leaves must have commands\n", stderr);
         std::abort();
     }
-    return enabled_row(item, std::move(content), p);
+    return enabled_row(item, std::move(content), p, menu_row_height(m));
 }
 
 // A submenu row: a disabled or commandless item is plain, without a style.
 ui::Element submenu_row(const MenuItem& item, const ThemePalette& p, const UiMetrics& m) {
     if (item.kind == MenuItemKind::Separator) return separator_row(ui::Rule::horizontal(1.0f));
     ui::Element content = dropdown_view(item, false, p, m);
-    if (!item.enabled || !item.command) return row_cell(std::move(content));
-    return enabled_row(item, std::move(content), p);
+    if (!item.enabled || !item.command) return row_cell(std::move(content), menu_row_height(m));
+    return enabled_row(item, std::move(content), p, menu_row_height(m));
 }
 
-float rows_height(std::span<const MenuItem> items) {
+float rows_height(std::span<const MenuItem> items, float row_height) {
     float height = 0.0f;
-    for (const MenuItem& item : items) height += item.kind == MenuItemKind::Separator ? kSeparatorHeight : kRowHeight;
+    for (const MenuItem& item : items) height += item.kind == MenuItemKind::Separator ? kSeparatorHeight : row_height;
     return height;
 }
 
-ui::Element boxed(ui::Element content, float height, const ThemePalette& p) {
+ui::Element boxed(ui::Element content, float width, float height, const ThemePalette& p) {
     ui::Element box = ui::container(ui::Space(kFill, kFill))
-                          .width(ui::Length::fixed(kDropdownWidth))
+                          .width(ui::Length::fixed(width))
                           .height(ui::Length::fixed(height))
                           .style(popup_panel_style(p.list_bg, p.border));
     return ui::stack(std::move(box), std::move(content))
-        .width(ui::Length::fixed(kDropdownWidth))
+        .width(ui::Length::fixed(width))
         .height(ui::Length::fixed(height));
 }
 
@@ -130,9 +133,10 @@ ui::Element dropdown_view(const MenuItem& item, bool checked, const ThemePalette
                                 : ui::Element(ui::Space(ui::Length::fixed(kCheckWidth), ui::Length::shrink()));
     const ui::Color label_color = item.enabled && !heading ? p.list_text : p.list_text_secondary;
     ui::Element label = row_text(item.label, heading ? m.small_text_size : m.ui_text_size, label_color, m);
-    ui::Element shortcut = row_text(item.shortcut, m.small_text_size, p.list_text_secondary, m)
-                               .width(ui::Length::fixed(kShortcutWidth))
-                               .align_x(ui::Alignment::End);
+    ui::Element shortcut =
+        row_text(item.shortcut, m.small_text_size, p.list_text_secondary, m)
+            .width(ui::Length::fixed(std::max(kShortcutWidth, kShortcutWidth * m.small_text_size / 12.0f)))
+            .align_x(ui::Alignment::End);
     ui::Element arrow = row_text(item.has_submenu ? "\u203A" : "", m.small_text_size, p.list_text_secondary, m)
                             .width(ui::Length::fixed(kArrowWidth))
                             .align_x(ui::Alignment::End);
@@ -154,8 +158,19 @@ ui::Element click_catcher(ui::Msg message, float band) {
         .height(kFill);
 }
 
-float dropdown_list_height(std::span<const MenuItem> items, float window_height, float title_bar_height) {
-    const float wanted = rows_height(items) + 2.0f;
+float menu_row_height(const UiMetrics& m) {
+    const float text = std::isfinite(m.ui_text_size) ? m.ui_text_size : 14.0f;
+    return std::max(kRowHeight, std::round(text * 1.3f + kRowPadding.top + kRowPadding.bottom));
+}
+
+float dropdown_width(const UiMetrics& m) {
+    const float text = std::isfinite(m.ui_text_size) ? m.ui_text_size : 14.0f;
+    return std::max(kDropdownWidth, std::round(kDropdownWidth * text / 14.0f));
+}
+
+float dropdown_list_height(std::span<const MenuItem> items, float window_height, float title_bar_height,
+                           float row_height) {
+    const float wanted = rows_height(items, row_height) + 2.0f;
     return std::min(wanted, std::max(window_height - title_bar_height - 8.0f, 80.0f));
 }
 
@@ -166,7 +181,7 @@ float dropdown_left(std::span<const std::uint8_t> visible, std::uint8_t open, Me
     float left = 4.0f;
     for (auto it = visible.begin(); it != end; ++it)
         left += title_bar::menu_title_width(titles[*it], m.ui_text_size, m.menu_padding) + 3.0f;
-    return std::min(left, std::max(window_width - kDropdownWidth, 0.0f));
+    return std::min(left, std::max(window_width - dropdown_width(m), 0.0f));
 }
 
 std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<const std::uint8_t> hidden) {
@@ -206,20 +221,22 @@ std::optional<ui::Element> menu_bar(const MenuBarInput& in) {
                              window_item_checked(k + 1, in.docked_panels);
         rows.push(dropdown_row(items[k], checked, in.palette, m));
     }
-    const float height = dropdown_list_height(items, in.window_height, m.bar_height);
-    ui::Element list = ui::scrollable(std::move(rows)).width(ui::Length::fixed(kDropdownWidth)).height(ui::Length::fixed(height));
+    const float width = dropdown_width(m);
+    const float height = dropdown_list_height(items, in.window_height, m.bar_height, menu_row_height(m));
+    ui::Element list =
+        ui::scrollable(std::move(rows)).width(ui::Length::fixed(width)).height(ui::Length::fixed(height));
     const float left = dropdown_left(fit.visible, open, in.language, in.window_width, m);
 
     ui::Stack overlay = ui::stack(click_catcher(msg::Dismiss{}, m.bar_height),
-                                  placed(boxed(std::move(list), height, in.palette), m.bar_height, left));
+                                  placed(boxed(std::move(list), width, height, in.palette), m.bar_height, left));
     if (open == kImageMenu && (in.open_submenu == kModeSubmenu || in.open_submenu == kAdjustmentsSubmenu)) {
         const std::vector<MenuItem> sub = build_image_submenu(in.open_submenu, in.editable_raster_layer);
         ui::Column sub_rows = ui::column().spacing(0.0f).width(kFill);
         for (const MenuItem& item : sub) sub_rows.push(submenu_row(item, in.palette, m));
         ui::Element box = ui::container(std::move(sub_rows))
-                              .width(ui::Length::fixed(kDropdownWidth))
+                              .width(ui::Length::fixed(width))
                               .style(popup_panel_style(in.palette.list_bg, in.palette.border));
-        overlay.push(placed(std::move(box), m.bar_height, left + kSubmenuOffset));
+        overlay.push(placed(std::move(box), m.bar_height, left + width - kSubmenuOverlap));
     }
     return ui::Element(std::move(overlay).width(kFill).height(kFill));
 }
@@ -246,23 +263,38 @@ std::vector<MenuItem> canvas_context_items(bool has_selection) {
     return items;
 }
 
-ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p, const UiMetrics& m) {
+ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& p, const UiMetrics& m,
+                                ui::Size window) {
+    const std::vector<MenuItem> items = canvas_context_items(has_selection);
     ui::Column rows = ui::column().spacing(0.0f).width(kFill);
-    for (const MenuItem& item : canvas_context_items(has_selection)) {
+    for (const MenuItem& item : items) {
         if (item.kind == MenuItemKind::Separator) {
             rows.push(separator_row(ui::Rule::horizontal(1.0f).style(
                 [c = p.border] { return layer_context_menu::rule_style(c); })));
             continue;
         }
-        ui::Button button = ui::button(row_cell(dropdown_view(item, false, p, m)));
+        ui::Button button = ui::button(row_cell(dropdown_view(item, false, p, m), menu_row_height(m)));
         button.padding(ui::Padding(0.0f)).width(kFill).style(
             [p](ui::ButtonStatus status) { return enabled_row_style(p, status); });
         if (item.command) button.on_press(msg::MenuCommand{*item.command});
         rows.push(std::move(button));
     }
-    ui::Element panel = ui::container(std::move(rows))
-                            .width(ui::Length::fixed(std::max(kCanvasMenuWidth, kCanvasMenuWidth * m.ui_text_size / 14.0f)))
-                            .style(popup_panel_style(p.list_bg, p.border));
+    const float width = std::max(kCanvasMenuWidth, kCanvasMenuWidth * m.ui_text_size / 14.0f);
+    const float wanted = rows_height(items, menu_row_height(m)) + 2.0f;
+    ui::Element content = ui::Element(std::move(rows));
+    if (window.width > 0 && window.height > 0) {
+        // Kept inside the window; a window too short for it scrolls the rows.
+        constexpr float kMargin = 4.0f;
+        const layer_ui::MenuPlacement at =
+            layer_ui::clamp_menu_origin(x, y, window.width, window.height, width, wanted, kMargin);
+        x = at.x;
+        y = at.y;
+        if (at.max_height < wanted)
+            content =
+                ui::scrollable(std::move(content)).height(ui::Length::fixed(std::max(at.max_height - 2.0f, 0.0f)));
+    }
+    ui::Element panel =
+        ui::container(std::move(content)).width(ui::Length::fixed(width)).style(popup_panel_style(p.list_bg, p.border));
     // The menu closes on a press anywhere outside it, like the other popups.
     return ui::stack(click_catcher(msg::CloseCanvasContextMenu{}, 0.0f), placed(std::move(panel), y, x))
         .width(kFill)

@@ -13,6 +13,7 @@
 #include "state/files.hpp"
 #include "theme/theme_palette.hpp"
 
+#include <mesk/ui/geometry.hpp>
 #include <mesk/ui/message.hpp>
 #include <mesk/ui/style.hpp>
 #include <mesk/ui/widget.hpp>
@@ -57,12 +58,21 @@ ui::Element click_catcher(ui::Msg message, float band);
 // The popup box: background, a 1 px square border and a soft shadow.
 ui::BoxStyle popup_panel_style(ui::Color background, ui::Color border);
 
-// The dropdown's height: 5 per separator, 22 per other row, 2 more, within
-// max(window_height - title_bar_height - 8, 80).
-float dropdown_list_height(std::span<const MenuItem> items, float window_height, float title_bar_height);
+// A row's height: 22 at the default text, taller for a larger interface
+// text so its line (1.3 of the size) and the row's padding fit.
+float menu_row_height(const UiMetrics& metrics);
+// The dropdown's width: 285 at the default text, grown with a larger text so
+// the labels and shortcuts keep their room.
+float dropdown_width(const UiMetrics& metrics);
+
+// The dropdown's height: 5 per separator, `row_height` per other row, 2
+// more, within max(window_height - title_bar_height - 8, 80).
+float dropdown_list_height(std::span<const MenuItem> items, float window_height, float title_bar_height,
+                           float row_height = kRowHeight);
 
 // The dropdown's left edge: after the visible titles shown before the open
-// one (all of them when it is not visible), never past window_width - 285.
+// one (all of them when it is not visible), never past window_width minus
+// the dropdown's width.
 float dropdown_left(std::span<const std::uint8_t> visible, std::uint8_t open, MenuLanguage language,
                     float window_width, const UiMetrics& metrics);
 
@@ -75,7 +85,9 @@ std::vector<MenuItem> more_menu_items(std::span<const Menu> model, std::span<con
 // Image while there is a selection. Its rows are the menu bar's, in the
 // user's interface font and size.
 std::vector<MenuItem> canvas_context_items(bool has_selection);
+// Opened near a window edge it is moved back inside the window (the
+// `window` size; an empty size leaves it where it was opened).
 ui::Element canvas_context_menu(float x, float y, bool has_selection, const ThemePalette& palette,
-                                const UiMetrics& metrics);
+                                const UiMetrics& metrics, ui::Size window = {});
 
 }  // namespace mesk::ordra_gui::menus

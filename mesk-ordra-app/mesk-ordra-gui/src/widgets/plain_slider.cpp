@@ -30,4 +30,12 @@ ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette) {
     return s;
 }
 
+ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& metrics) {
+    style.font = metrics.font;
+    style.text_size = metrics.panel_text_size;
+    style.min_text_size = std::min(metrics.small_text_size, 12.0f);
+    style.height = std::max(metrics.row_height, style.height);
+    return style;
+}
+
 }  // namespace mesk::ordra_gui

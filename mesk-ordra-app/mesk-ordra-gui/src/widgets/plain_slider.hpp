@@ -13,6 +13,7 @@
 namespace mesk::ordra_gui {
 
 struct ThemePalette;
+struct UiMetrics;
 
 // The theme's slider colours on the given background: accent halo and tint,
 // palette border, divider separator, text and secondary-text arrows.
@@ -22,6 +23,11 @@ ui::ValueSliderStyle themed_slider_style(const ThemePalette& palette, ui::Color 
 // divider separator, text and secondary-text arrows; default font, text 13
 // fitted down to 12, a 25 px stepper and bar.
 ui::ValueSliderStyle plain_slider_style(const ThemePalette& palette);
+
+// A slider style in a panel's font and text size (the panel text size,
+// fitted down to at most 12 for a long name in a narrow pane), the row
+// max(P + 12, 25) high.
+ui::ValueSliderStyle in_panel_text(ui::ValueSliderStyle style, const UiMetrics& metrics);
 
 // The slider itself, for a caller that sets more on it (disabled) first.
 template <class F>

@@ -82,5 +82,46 @@ TEST(OpeningPanels, TheScriptPanelLeavesLayersRowsAndItsRunButtonInView) {
     }
 }
 
+// Panels that open floating over the canvas (Properties, Layer Styles) sit
+// below the document tabs: they covered the tab strip.
+TEST(OpeningPanels, AFloatingPanelLeavesTheDocumentTabsInView) {
+    struct Case {
+        ui::Size window;
+        float font;
+    };
+    for (const Case c : {Case{{1280, 800}, 14}, Case{{1024, 640}, 14}, Case{{1024, 640}, 18}, Case{{1280, 800}, 18},
+                         Case{{1920, 1080}, 18}}) {
+        for (const PanelId panel : {PanelId::Properties, PanelId::LayerStyles}) {
+            const std::string name = std::to_string(int(c.window.width)) + "x" + std::to_string(int(c.window.height)) +
+                                     ", font " + std::to_string(int(c.font)) + ", panel " + std::to_string(int(panel));
+            App app = test::boot();
+            app.settings.ui_font_size = c.font;
+            app.settings.panel_font_size = c.font;
+            app.dock = DockState::default_layout();
+            app.update(msg::WindowResized{c.window.width, c.window.height});
+            app.update(msg::MenuCommand{MenuAction::toggle_panel(panel)});
+            const auto shown = panel_rect(app, panel);
+            ASSERT_TRUE(shown) << name;
+            const auto canvas = panel_rect(app, PanelId::Canvas);
+            ASSERT_TRUE(canvas) << name;
+
+            const auto renderer = ui::make_measuring_renderer();
+            ui::UserInterface ui(c.window);
+            ui.rebuild(app.view(), *renderer);
+            const auto runs = test::laid_out_texts(ui.layout());
+            const auto tab = std::ranges::find_if(runs, [&](const auto& run) {
+                return run.first.starts_with("Untitled") && inside(run.second, *canvas);
+            });
+            ASSERT_NE(tab, runs.end()) << name;
+            // The strip: the canvas pane's width, down to the tab's bottom
+            // padding and border.
+            const ui::Rect strip{canvas->x, canvas->y, canvas->width, tab->second.bottom() + 5.0f - canvas->y};
+            EXPECT_FALSE(shown->intersection(strip))
+                << name << ": the panel at " << shown->y << " covers the document tabs down to " << strip.bottom()
+                << " (canvas at " << canvas->y << ", tab " << tab->second.y << "+" << tab->second.height << ")";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mesk::ordra_gui

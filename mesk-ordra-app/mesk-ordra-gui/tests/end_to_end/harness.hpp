@@ -200,7 +200,9 @@ inline constexpr int kTabRowY = 70;
 inline constexpr int kFirstTabX = 340;
 inline constexpr Box kStatusBar{0, 772, 1280, 28};
 inline constexpr Box kCanvasArea{318, 88, 718, 660};
-inline constexpr Point kMaskButton{1056, 755};
+// Add / Remove Mask: the sixth of the Layers panel's bottom buttons, which
+// stand in one row of 24 px steps (New Layer at 1055).
+inline constexpr Point kMaskButton{1175, 755};
 // The Layers panel's opacity slider: its row, and its track from left to right.
 inline constexpr int kLayerOpacityY = 438;
 inline constexpr int kLayerOpacityLeft = 1050;

@@ -1,7 +1,9 @@
+#include "menus/view.hpp"
+#include "laid_out_texts.hpp"
 #include "menus/menu_model.hpp"
 #include "messages/canvas_view.hpp"
 #include "messages/menus.hpp"
-#include "menus/view.hpp"
+#include "settings/app_settings.hpp"
 #include "title_bar/fit.hpp"
 #include "ui_driver.hpp"
 
@@ -96,27 +98,45 @@ TEST(MenuBar, DropdownLinesUpWithItsTitle) {
 
 // Every shortcut ends at the same right edge and stands clear of its label.
 TEST(MenuBar, ShortcutsLineUpAtTheRightApartFromTheirLabels) {
-    const auto overlay = menu_bar(input(MenuId::File));
-    ASSERT_TRUE(overlay);
-    test::UiDriver driver({1280, 800}, *overlay);
-    std::vector<std::pair<std::string, ui::Rect>> runs;
-    const std::function<void(const ui::Node&, ui::Point)> walk = [&](const ui::Node& n, ui::Point at) {
-        const ui::Point here{at.x + n.position.x, at.y + n.position.y};
-        if (n.label && !n.label->empty())
-            runs.emplace_back(*n.label, ui::Rect{here.x + n.ink.x, here.y + n.ink.y, n.ink.width, n.ink.height});
-        for (const ui::Node& c : n.children) walk(c, here);
-    };
-    walk(driver.ui.layout(), {0, 0});
-    const auto find = [&](std::string_view text) {
-        const auto it = std::ranges::find(runs, text, &std::pair<std::string, ui::Rect>::first);
-        EXPECT_NE(it, runs.end()) << text;
-        return it == runs.end() ? ui::Rect{} : it->second;
-    };
-    const ui::Rect save_as = find("Save As..."), save_as_keys = find("Ctrl+Shift+S");
-    const ui::Rect save_keys = find("Ctrl+S"), new_keys = find("Alt+Ctrl+N");
-    EXPECT_GE(save_as_keys.x - save_as.right(), 8.0f);
-    EXPECT_NEAR(save_as_keys.right(), save_keys.right(), 0.5f);
-    EXPECT_NEAR(new_keys.right(), save_keys.right(), 0.5f);
+    // At the default text and at a large one, whose rows grow with it (at a
+    // fixed 22 px a line of 18 px text reached into the next row).
+    for (const float text_size : {14.0f, 18.0f, 24.0f}) {
+        SCOPED_TRACE(text_size);
+        MenuBarInput in = input(MenuId::File);
+        AppSettings settings;
+        settings.ui_font_size = text_size;
+        settings.panel_font_size = text_size;
+        in.metrics = settings.ui_metrics();
+        const auto overlay = menu_bar(in);
+        ASSERT_TRUE(overlay);
+        test::UiDriver driver({1280, 800}, *overlay);
+        std::vector<std::pair<std::string, ui::Rect>> runs;
+        for (auto& run : test::laid_out_texts(driver.ui.layout()))
+            if (!run.first.empty()) runs.push_back(std::move(run));
+        const auto find = [&](std::string_view text) {
+            const auto it = std::ranges::find(runs, text, &std::pair<std::string, ui::Rect>::first);
+            EXPECT_NE(it, runs.end()) << text;
+            return it == runs.end() ? ui::Rect{} : it->second;
+        };
+        const ui::Rect save_as = find("Save As..."), save_as_keys = find("Ctrl+Shift+S");
+        const ui::Rect save_keys = find("Ctrl+S"), new_keys = find("Alt+Ctrl+N");
+        EXPECT_GE(save_as_keys.x - save_as.right(), 8.0f);
+        EXPECT_NEAR(save_as_keys.right(), save_keys.right(), 0.5f);
+        EXPECT_NEAR(new_keys.right(), save_keys.right(), 0.5f);
+        // Each row holds its line: a label's line never reaches into the
+        // next row's, and every text stays inside the dropdown.
+        const float left = dropdown_left(title_bar::fit_menu_titles(menu_titles(MenuLanguage::English), 1280,
+                                                                    in.metrics.ui_text_size, in.metrics.menu_padding)
+                                             .visible,
+                                         0, MenuLanguage::English, 1280, in.metrics);
+        const ui::Rect first = find("New...");
+        EXPECT_GE(find("Open...").y, first.y + text_size * 1.3f - 0.5f);
+        EXPECT_GE(menu_row_height(in.metrics), text_size * 1.3f + 4.0f - 0.5f);
+        for (const auto& [text, rect] : runs) {
+            EXPECT_GE(rect.x, left) << text;
+            EXPECT_LE(rect.right(), left + dropdown_width(in.metrics)) << text;
+        }
+    }
 }
 
 TEST(MenuBar, MoreGathersTheHiddenMenusUnderHeadings) {
@@ -261,6 +281,27 @@ TEST(CanvasContextMenu, OpensAtThePointAndClosesOnAPressOutside) {
     // Above, left of, right of and below the menu.
     for (const auto [x, y] : {std::pair{100.0f, 100.0f}, std::pair{900.0f, 650.0f}, std::pair{310.0f, 500.0f}})
         EXPECT_TRUE(test::UiDriver::first<msg::CloseCanvasContextMenu>(driver.click(x, y))) << x << "," << y;
+}
+
+// Opened by a right click near the window's edge, the menu opens to the left
+// of and above the pointer and stays whole: it ran past the window.
+TEST(CanvasContextMenu, StaysInsideTheWindowNearItsEdges) {
+    const ThemePalette p = ThemePalette::for_preset(ThemePreset{0});
+    AppSettings settings;
+    settings.ui_font_size = 18;
+    const ui::Size window{1000, 700};
+    for (const auto [x, y] : {std::pair{990.0f, 690.0f}, std::pair{995.0f, 20.0f}, std::pair{20.0f, 690.0f}}) {
+        test::UiDriver driver(window, canvas_context_menu(x, y, true, p, settings.ui_metrics(), window));
+        const auto runs = test::laid_out_texts(driver.ui.layout());
+        for (const char* text : {"Copy", "Unsharp Mask", "Ctrl+Shift+V"}) {
+            const auto it = std::ranges::find(runs, std::string(text), &std::pair<std::string, ui::Rect>::first);
+            ASSERT_NE(it, runs.end()) << text;
+            EXPECT_GE(it->second.x, 0.0f) << text << " at " << x << "," << y;
+            EXPECT_LE(it->second.right(), window.width) << text << " at " << x << "," << y;
+            EXPECT_GE(it->second.y, 0.0f) << text << " at " << x << "," << y;
+            EXPECT_LE(it->second.bottom(), window.height) << text << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct DrawnText {
     ui::Color color;
     ui::Color under;
     ui::Rect bounds;  // window pixels
+    float size = 0;   // the text size it is drawn at
 };
 
 class TextRecorder final : public ui::Renderer {
@@ -56,7 +57,7 @@ public:
             under = over(p.color, under.a < 0 ? window_ : under);
         }
         if (under.a < 0) return;
-        texts.push_back({std::string(text.content), over(color, under), under, r});
+        texts.push_back({std::string(text.content), over(color, under), under, r, text.size});
     }
     void draw_image(const ui::ImageHandle&, const ui::Rect& bounds, ui::FilterMethod, float) override {
         paints_.push_back({clipped(moved(bounds)), {}, true});

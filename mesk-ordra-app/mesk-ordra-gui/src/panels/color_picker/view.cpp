@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mesk::ordra_gui::color_picker {
 
@@ -75,34 +76,43 @@ ui::Element slider(const PaletteInput& in, std::string name, float value, std::p
                            std::move(on_change));
 }
 
+ui::Element hex_field(const PaletteInput& in) {
+    const float size = in.metrics.panel_text_size - 1.0f;
+    const Rgba8 primary = in.primary;
+    // Wide enough for six monospace digits and the field's padding.
+    const float field = std::max(62.0f, std::ceil(6.0f * 0.62f * size) + 16.0f);
+    return ui::row(label("Hex:", size, in.metrics), ui::text_input("#", in.hex_draft ? *in.hex_draft : hex_rgb(primary))
+                                                        .font(ui::Font::monospace())
+                                                        .size(size)
+                                                        .width(ui::Length::fixed(field))
+                                                        .on_input(on_hex_input(primary[3])))
+        .spacing(4.0f)
+        .align_y(ui::Alignment::Center);
+}
+
+// The swatches with swap and reset, and the hex field beside them where the
+// pane is wide enough (under them in a narrow pane), so the recent colours
+// stay in view in a short pane.
 ui::Element colour_row(const PaletteInput& in) {
     ui::BoxStyle primary = swatch_button_style(in.primary);
     primary.border = {ui::Color::rgb(0.4f, 0.4f, 0.4f), 1.0f, ui::Radius(2.0f)};
     ui::BoxStyle secondary = primary;
     secondary.background = style_color(in.secondary);
-    return ui::row(empty_box(26, primary), empty_box(22, secondary),
-                   icon_button("icons/color-swap.svg", msg::SwapColors{}, in.palette),
-                   icon_button("icons/color-reset.svg", msg::ResetColors{}, in.palette))
-        .spacing(4.0f)
-        .align_y(ui::Alignment::Center);
+    ui::Element swatches = ui::row(empty_box(26, primary), empty_box(22, secondary),
+                                   icon_button("icons/color-swap.svg", msg::SwapColors{}, in.palette),
+                                   icon_button("icons/color-reset.svg", msg::ResetColors{}, in.palette))
+                               .spacing(4.0f)
+                               .align_y(ui::Alignment::Center);
+    return ui::wrap(std::move(swatches), hex_field(in)).spacing(6.0f).line_spacing(4.0f);
 }
 
-ui::Element hex_card(const PaletteInput& in) {
-    const float size = in.metrics.panel_text_size - 1.0f;
+ui::Element alpha_card(const PaletteInput& in) {
     const Rgba8 primary = in.primary;
-    ui::Element hex = ui::row(label("Hex:", size, in.metrics),
-                              ui::text_input("#", in.hex_draft ? *in.hex_draft : hex_rgb(primary))
-                                  .font(ui::Font::monospace())
-                                  .size(size)
-                                  .width(ui::Length::fixed(70))
-                                  .on_input(on_hex_input(primary[3])))
-                          .spacing(4.0f)
-                          .align_y(ui::Alignment::Center);
     ui::Element alpha = slider(in, "Alpha", primary[3] / 255.0f, {0.0f, 1.0f}, 0.01f, "%",
                                [primary](float v) { return wm::palette_alpha_message(primary, v); });
-    return ui::container(ui::column(std::move(hex), std::move(alpha)).spacing(2.0f))
+    return ui::container(std::move(alpha))
         .width(kFill)
-        .padding(ui::Padding(4.0f))
+        .padding(ui::Padding(3.0f))
         .style(palette_card_style(in.palette));
 }
 
@@ -140,16 +150,16 @@ ui::Element recent_colours(const PaletteInput& in) {
     const float s = in.metrics.small_text_size;
     const std::size_t shown = std::min(in.recent.size(), in.history_expanded ? std::size_t{16} : kPerRow);
     ui::Row header = ui::row(label("Recent", s, in.metrics), ui::horizontal_space()).align_y(ui::Alignment::Center);
-    if (in.recent.size() > kPerRow)
+    // Without colours the note shares the header's line.
+    if (shown == 0) header.push(label("No recent colors", s, in.metrics));
+    else if (in.recent.size() > kPerRow)
         header.push(ui::button(label(in.history_expanded ? "Less history" : "More history", s, in.metrics))
                         .padding(ui::Padding(2.0f, 4.0f))
                         .on_press(msg::ToggleColorHistory{}));
     else
         header.push(ui::Space(ui::Length::fixed(0), ui::Length::shrink()));
     ui::Column block = ui::column(std::move(header)).spacing(2.0f);
-    if (shown == 0) {
-        block.push(label("No recent colors", s, in.metrics));
-    } else {
+    if (shown > 0) {
         ui::Column rows = ui::column().spacing(2.0f);
         for (std::size_t first = 0; first < shown; first += kPerRow) {
             ui::Row cells = ui::row().spacing(3.0f);
@@ -160,10 +170,10 @@ ui::Element recent_colours(const PaletteInput& in) {
         block.push(std::move(rows));
     }
     // The block's height, grown for large text: the header line (a button's
-    // label with its padding) and the swatch rows or the empty note.
+    // label with its padding) and the swatch rows.
     const float line = s * 1.3f;
-    const std::size_t rows = (std::max<std::size_t>(shown, 1) + kPerRow - 1) / kPerRow;
-    const float needed = line + 4.0f + 2.0f + (shown == 0 ? line : 21.0f * static_cast<float>(rows));
+    const std::size_t rows = (shown + kPerRow - 1) / kPerRow;
+    const float needed = line + 4.0f + (shown == 0 ? 0.0f : 2.0f + 21.0f * static_cast<float>(rows));
     return ui::container(std::move(block))
         .width(kFill)
         .height(ui::Length::fixed(std::max(recent_block_height(shown), needed)));
@@ -214,7 +224,7 @@ ui::Element palette_mode_tab(std::string text, std::size_t mode, bool current, f
 }
 
 float recent_block_height(std::size_t shown) {
-    const std::size_t rows = (std::max<std::size_t>(shown, 1) + kPerRow - 1) / kPerRow;
+    const std::size_t rows = (shown + kPerRow - 1) / kPerRow;
     return 21.0f * static_cast<float>(rows) + 20.0f;
 }
 
@@ -224,7 +234,10 @@ std::string hsl_readout(Rgba8 c) {
 }
 
 ui::Element palette_panel_view(const PaletteInput& in) {
-    ui::Column content = ui::column(colour_row(in), hex_card(in), mode_tabs(in)).spacing(4.0f).padding(ui::Padding(8.0f)).width(kFill);
+    ui::Column content = ui::column(colour_row(in), alpha_card(in), mode_tabs(in))
+                             .spacing(3.0f)
+                             .padding(ui::Padding(6.0f, 8.0f))
+                             .width(kFill);
     if (in.mode == static_cast<std::size_t>(PaletteMode::Grid)) content.push(color_grid(in.primary, false));
     else content.push(hsl_sliders(in));
     content.push(recent_colours(in));

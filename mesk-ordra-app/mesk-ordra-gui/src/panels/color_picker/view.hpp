@@ -40,7 +40,8 @@ ui::Element palette_mode_tab(std::string label, std::size_t mode, bool current, 
 // each holds "Wheel", else (large text in a narrow pane) wrapped at their
 // own widths.
 ui::Element mode_tab_row(std::size_t mode, float text_size, float width, const ThemePalette& palette);
-// The recent colours block's height: 21 per row of 8 (at least one) plus 20.
+// The recent colours block's height: 21 per row of 8 plus 20 (the header,
+// which holds "No recent colors" when there are none).
 float recent_block_height(std::size_t shown);
 // The wheel card's readout, "H:210°  S:50%  L:40%" (halves to even).
 std::string hsl_readout(Rgba8 color);

@@ -3,6 +3,7 @@
 
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
+#include "settings/app_settings.hpp"
 #include "theme/shared_theme.hpp"
 
 namespace mesk::ordra_gui::panels::layer_styles {
@@ -14,6 +15,8 @@ std::vector<protocol::LayerStyle> active_layer_styles(const App& app) {
     return id ? engine.layer_styles(*id) : std::vector<protocol::LayerStyle>{};
 }
 
-Input input(const App& app) { return Input{active_layer_styles(app), current_theme_palette(app.theme)}; }
+Input input(const App& app) {
+    return Input{active_layer_styles(app), current_theme_palette(app.theme), app.settings.ui_metrics()};
+}
 
 }  // namespace mesk::ordra_gui::panels::layer_styles

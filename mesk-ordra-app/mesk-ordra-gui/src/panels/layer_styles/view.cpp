@@ -11,25 +11,25 @@
 #include <mesk/ui/space.hpp>
 #include <mesk/ui/text.hpp>
 
+#include <algorithm>
+
 namespace mesk::ordra_gui::panels::layer_styles {
 
 namespace {
 
 namespace ls = ordra_gui::layer_styles;
 
-const ui::Font kSans = ui::Font::generic(ui::Font::Family::SansSerif);
-
 ui::Color accent_of(const ls::EffectKind& k) { return ui::Color::rgba(k.accent[0], k.accent[1], k.accent[2], 1.0f); }
 
-ui::Element kind_row(std::size_t index, bool on, const ThemePalette& p) {
+ui::Element kind_row(std::size_t index, bool on, const ThemePalette& p, const UiMetrics& m) {
     const ls::EffectKind& k = ls::EFFECT_KINDS[index];
     const ui::Color accent = accent_of(k);
-    ui::Element box = ui::checkbox("", on).size(11.0f).on_toggle([index](bool) {
+    ui::Element box = ui::checkbox("", on).size(std::max(11.0f, m.small_text_size - 1.0f)).on_toggle([index](bool) {
         return msg::ToggleLayerStyle{static_cast<std::uint32_t>(index)};
     });
     ui::Element name = ui::text(std::string(k.label))
-                           .size(13.0f)
-                           .font(kSans)
+                           .size(m.panel_text_size)
+                           .font(m.font)
                            .color(on ? accent : p.text_secondary)
                            .width(ui::Length::fill());
     ui::BoxStyle style;
@@ -49,12 +49,13 @@ ui::Element view(const State&, const Input& in) {
     const ThemePalette& p = in.palette;
     ui::Column rows;
     rows.spacing(1.0f);
-    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k) rows.push(kind_row(k, ls::kind_enabled(in.styles, k), p));
+    for (std::size_t k = 0; k < ls::kEffectKindCount; ++k)
+        rows.push(kind_row(k, ls::kind_enabled(in.styles, k), p, in.metrics));
     ui::Element list = ui::scrollable(std::move(rows)).width(ui::Length::fill()).height(ui::Length::fill());
-    ui::Element content =
-        ui::column(ui::text("Layer Styles").size(15.0f).font(kSans), ui::Rule::horizontal(1.0f), std::move(list))
-            .spacing(2.0f)
-            .padding(ui::Padding(4.0f));
+    ui::Element content = ui::column(ui::text("Layer Styles").size(in.metrics.heading_text_size).font(in.metrics.font),
+                                     ui::Rule::horizontal(1.0f), std::move(list))
+                              .spacing(2.0f)
+                              .padding(ui::Padding(4.0f));
     return ui::container(std::move(content))
         .width(ui::Length::fill())
         .height(ui::Length::fill())

@@ -3,6 +3,7 @@
 // a checkbox that switches it on or off. It keeps no state and has no editor
 // (the Layer Style dialog edits the kinds).
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/layer_style.hpp>
@@ -18,6 +19,8 @@ struct Input {
     // The active layer's styles as the engine lists them (empty without one).
     std::vector<protocol::LayerStyle> styles;
     ThemePalette palette;
+    // The rows' names in the panel text size, the title in the heading size.
+    UiMetrics metrics = default_ui_metrics();
 };
 
 ui::Element view(const State& state, const Input& input);

@@ -9,15 +9,15 @@
 namespace mesk::ordra_gui::panels::layers {
 
 ui::Element icon_button(std::string_view icon_path, std::string tooltip, ui::Msg message, const ThemePalette& palette,
-                        float size) {
-    return icon_button(embedded_asset(icon_path), std::move(tooltip), std::move(message), palette, size);
+                        float size, ui::Padding padding) {
+    return icon_button(embedded_asset(icon_path), std::move(tooltip), std::move(message), palette, size, padding);
 }
 
 ui::Element icon_button(ui::SvgHandle icon, std::string tooltip, ui::Msg message, const ThemePalette& palette,
-                        float size) {
+                        float size, ui::Padding padding) {
     const ui::Color text = palette.text;
     ui::Element button = ui::button(ui::svg(std::move(icon)).width(size).height(size).tint(text))
-                             .padding(ui::Padding(2, 3))
+                             .padding(padding)
                              .on_press(std::move(message))
                              .style([text](ui::ButtonStatus) {
                                  ui::ButtonStyle s;

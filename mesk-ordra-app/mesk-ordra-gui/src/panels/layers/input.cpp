@@ -35,7 +35,7 @@ Input input(const App& app) {
         in.active_has_mask = active->mask.has_value();
     }
     in.palette = current_theme_palette(app.theme);
-    in.metrics = default_ui_metrics();
+    in.metrics = app.settings.ui_metrics();
     return in;
 }
 

@@ -43,7 +43,7 @@ std::vector<ToolbarButton> toolbar_buttons(const ToolbarRecord& r) {
 
 std::size_t toolbar_columns(float width) {
     if (std::isnan(width) || width < 0) width = 0;
-    const float columns = std::floor((width + 4.0f) / 40.0f);
+    const float columns = std::floor((width + kToolbarSpacing) / (kToolbarCell + kToolbarSpacing));
     return std::max<std::size_t>(1, saturating_cast<std::size_t>(columns));
 }
 
@@ -54,11 +54,12 @@ ui::Element action_toolbar(const ToolbarRecord& record, ui::Size available) {
     rows.spacing(4);
     for (std::size_t start = 0; start < buttons.size(); start += columns) {
         ui::Row row;
-        row.spacing(4);
+        row.spacing(kToolbarSpacing);
         for (std::size_t i = start; i < std::min(buttons.size(), start + columns); ++i) {
             auto& b = buttons[i];
-            row.push(ui::container(icon_button(b.icon, std::string(b.label), std::move(b.message), record.palette, 18))
-                         .width(ui::Length::fixed(36)));
+            row.push(ui::container(icon_button(b.icon, std::string(b.label), std::move(b.message), record.palette, 18,
+                                               ui::Padding(2)))
+                         .width(ui::Length::fixed(kToolbarCell)));
         }
         rows.push(std::move(row));
     }

@@ -33,7 +33,12 @@ struct ToolbarButton {
 // The buttons in order: New Layer, the conditional ones, then Flatten
 // Image, Layer Style, Add or Remove Mask and Delete Layer.
 std::vector<ToolbarButton> toolbar_buttons(const ToolbarRecord& record);
-// floor((width + 4) / 40), at least 1; a negative or NaN width counts as 0.
+// Each button fills a cell 22 px wide (the 18 px icon and its padding), the
+// cells 2 px apart: the nine buttons of a layer among siblings fit in a row
+// at the panel's least width.
+inline constexpr float kToolbarCell = 22.0f;
+inline constexpr float kToolbarSpacing = 2.0f;
+// floor((width + 2) / 24), at least 1; a negative or NaN width counts as 0.
 std::size_t toolbar_columns(float width);
 // The buttons cut into rows of toolbar_columns(available.width) cells.
 ui::Element action_toolbar(const ToolbarRecord& record, ui::Size available);

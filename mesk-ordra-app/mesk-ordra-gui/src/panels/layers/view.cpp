@@ -89,6 +89,9 @@ ui::ButtonStyle transparent_button(ui::ButtonStatus) {
     return s;
 }
 
+// A layer's name: the interface text, and one size above the panel text when
+// that is larger, so the names follow the panel's font setting too.
+float name_text_size(const Metrics& m) { return std::max(m.ui_text_size, m.panel_text_size + 1.0f); }
 
 ui::Element text(std::string content, float size, std::optional<ui::Color> color = std::nullopt) {
     return ui::text(std::move(content)).size(size).line_height(kLine).color(color);
@@ -113,7 +116,7 @@ ui::Element mask_banner(const Input& in) {
 
 ui::Element opacity_slider(const Input& in, std::uint64_t id, float opacity) {
     return ui::ValueSlider("Opacity", opacity, {0.0f, 1.0f}, 0.01f, "%", 0,
-                           themed_slider_style(in.palette, in.palette.pressed_bg),
+                           in_panel_text(themed_slider_style(in.palette, in.palette.pressed_bg), in.metrics),
                            [id](float v) { return msg::SetLayerOpacity{id, v}; })
         .on_release(msg::SliderReleased{});
 }
@@ -130,11 +133,9 @@ ui::Element header(const Input& in, const LayerInfo* active) {
     else
         col.push(ui::Space(0.0f, ui::Length::shrink()));
     std::vector<std::string> labels(blend::kBlendModeLabels.begin(), blend::kBlendModeLabels.end());
-    col.push(ui::row(ui::PickList(std::move(labels), static_cast<std::size_t>(mode),
-                                  [id](std::size_t i) {
-                                      return msg::SetLayerBlendMode{id, static_cast<blend::BlendMode>(i)};
-                                  })
-                         .text_size(13.0f)));
+    col.push(ui::row(ui::PickList(std::move(labels), static_cast<std::size_t>(mode), [id](std::size_t i) {
+                         return msg::SetLayerBlendMode{id, static_cast<blend::BlendMode>(i)};
+                     }).text_size(in.metrics.panel_text_size)));
     col.push(opacity_slider(in, id, opacity));
     col.push(ui::row(icon_button(locked ? icons().lock : icons().unlock, locked ? "Unlock Layer" : "Lock Layer",
                                  msg::ToggleLayerLock{id}, in.palette, 12),
@@ -265,7 +266,7 @@ ui::Element tree_line(const Input& in, const layer_ui::LayerTreeEntry& entry) {
         cells.push(ui::Space(0.0f, ui::Length::shrink()));
     // The line's tooltip shows the whole name.
     cells.push(ui::container(ui::text(display_name(r.name))
-                                 .size(in.metrics.ui_text_size)
+                                 .size(name_text_size(in.metrics))
                                  .font(in.metrics.font)
                                  .line_height(kLine)
                                  .elide()
@@ -305,7 +306,8 @@ ui::Element effect_line(const Input& in, std::uint32_t depth, EffectKind kind) {
     const auto i = static_cast<std::size_t>(kind);
     const StyleLine line = i < kStyleLines.size() ? kStyleLines[i] : StyleLine{"Stroke", ui::Color::rgb(0.5f, 0.5f, 0.5f)};
     return ui::row(ui::Space(static_cast<float>(depth + 2) * kIndent, ui::Length::shrink()),
-                   text("▸", 8, in.palette.text_secondary), text(std::string(line.label), 13, line.color))
+                   text("▸", 8, in.palette.text_secondary),
+                   text(std::string(line.label), in.metrics.panel_text_size, line.color))
         .spacing(2);
 }
 

@@ -29,8 +29,9 @@ ui::Element tool_section(const Input& in) {
         case ToolKind::Eraser: return sections::brush_section(in);
         case ToolKind::Spray: return sections::spray_section(in);
         case ToolKind::Recolor:
-            return tool_settings::recolor_settings_section(in.settings, in.recolor_locked_source, in.palette);
-        case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette);
+            return tool_settings::recolor_settings_section(in.settings, in.recolor_locked_source, in.palette,
+                                                           in.metrics);
+        case ToolKind::CloneStamp: return tool_settings::clone_stamp_settings_section(in.clone, in.palette, in.metrics);
         case ToolKind::FloodFill: return sections::flood_fill_section(in);
         case ToolKind::Eyedropper: return sections::eyedropper_section();
         case ToolKind::VectorSelect: return sections::vector_select_section(in);

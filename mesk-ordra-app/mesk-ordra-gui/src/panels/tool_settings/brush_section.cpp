@@ -30,8 +30,8 @@ namespace {
 // written once under the first control of a run that shares it.
 class Gate {
 public:
-    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p)
-        : style_(style), brush_(brush), p_(p) {}
+    Gate(BrushStyle style, const brush_engine::BrushParams& brush, const ThemePalette& p, float reason_size)
+        : style_(style), brush_(brush), p_(p), reason_size_(reason_size) {}
 
     ui::Element operator()(ui::ValueSlider slider, BrushControl control) {
         const std::optional<std::string> why = idle_brush_control(style_, control, brush_);
@@ -67,68 +67,73 @@ private:
     ui::Element with_reason(ui::Element control, const std::string& why) {
         if (last_ == why) return control;
         last_ = why;
-        return ui::column(std::move(control), ui::text(why).size(11.0f).color(p_.text_secondary)).spacing(2.0f);
+        return ui::column(std::move(control), ui::text(why).size(reason_size_).color(p_.text_secondary)).spacing(2.0f);
     }
 
     BrushStyle style_;
     const brush_engine::BrushParams& brush_;
     const ThemePalette& p_;
+    float reason_size_;
     std::optional<std::string> last_;
 };
 
 }  // namespace
 
-ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
+ui::Element brush_settings_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p,
+                                   const UiMetrics& m) {
     const BrushStyle style = brush_engine::style_for_type(static_cast<std::uint32_t>(t.brush_type));
-    Gate gate(style, t.brush, p);
+    // The reasons one size under the panel's small text: 11 at the default.
+    Gate gate(style, t.brush, p, std::max(11.0f, m.small_text_size - 1.0f));
     using C = BrushControl;
     ui::Column column =
         ui::column(settings_section_header("Brush Settings", p),
-                   fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p,
+                   fine("Size", t.brush.size, controls::kSize.min, controls::kSize.max, p, m,
                         [](float v) { return msg::SetToolSize{v}; }),
-                   fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p,
+                   fine("Stabilizer", static_cast<float>(s.brush_stabilizer_samples), 0.0f, 64.0f, p, m,
                         [](float v) { return msg::SetBrushStabilizerSamples{round_to_u8(v)}; }),
                    check<msg::SetBrushVelocityPressure>("Speed Dynamics", s.brush_velocity_pressure),
-                   percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p),
-                   percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p),
-                   gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p), C::Hardness),
-                   gate(percent<msg::SetBrushFlow>("Flow", s.brush.flow, p), C::Flow),
-                   fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p,
+                   percent<msg::SetBrushVelocityAmount>("Dynamics Amount", s.brush_velocity_amount, p, m),
+                   percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p, m),
+                   gate(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p, m), C::Hardness),
+                   gate(percent<msg::SetBrushFlow>("Flow", s.brush.flow, p, m), C::Flow),
+                   fine("Spacing", t.brush.spacing * 100.0f, 1.0f, 100.0f, p, m,
                         [](float v) { return msg::SetBrushSpacing{v / 100.0f}; }),
-                   gate(percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p), C::Smudge),
-                   gate(percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p), C::ColorMix));
+                   gate(percent<msg::SetBrushSmudgeRate>("Smudge", t.brush.smudge_rate, p, m), C::Smudge),
+                   gate(percent<msg::SetBrushColorRate>("Color Mix", t.brush.color_rate, p, m), C::ColorMix));
     if (brush_engine::lays_thick_paint(style)) {
-        column.push(gate(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p),
+        column.push(gate(percent<msg::SetBrushPaintThickness>("Paint Thickness", t.brush.paint_thickness, p, m),
                          C::PaintThickness));
         column.push(
-            gate(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p), C::ImpastoDepth));
+            gate(percent<msg::SetBrushImpastoDepth>("Impasto Depth", t.brush.impasto_depth, p, m), C::ImpastoDepth));
         column.push(gate(fine("Impasto Angle", t.brush.impasto_angle, controls::kImpastoAngle.min,
-                              controls::kImpastoAngle.max, p, [](float v) { return msg::SetBrushImpastoAngle{v}; }),
+                              controls::kImpastoAngle.max, p, m, [](float v) { return msg::SetBrushImpastoAngle{v}; }),
                          C::ImpastoAngle));
         column.push(
             gate(fine("Impasto Altitude", t.brush.impasto_altitude, controls::kImpastoAltitude.min,
-                      controls::kImpastoAltitude.max, p, [](float v) { return msg::SetBrushImpastoAltitude{v}; }),
+                      controls::kImpastoAltitude.max, p, m, [](float v) { return msg::SetBrushImpastoAltitude{v}; }),
                  C::ImpastoAltitude));
     }
     if (brush_engine::is_wet_brush(style)) {
-        column.push(gate(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p),
+        column.push(gate(percent<msg::SetBrushWetnessDeposit>("Wetness Deposit", t.brush.wetness_deposit, p, m),
                          C::WetnessDeposit));
-        column.push(gate(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p), C::PickupRate));
-        column.push(gate(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p), C::PigmentMix));
+        column.push(gate(percent<msg::SetBrushPickupRate>("Pickup Rate", t.brush.pickup_rate, p, m), C::PickupRate));
+        column.push(gate(percent<msg::SetBrushPigmentMix>("Pigment Mix", t.brush.pigment_mix, p, m), C::PigmentMix));
         column.push(
-            gate(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p),
+            gate(percent<msg::SetBrushStreakPreservation>("Streak Preservation", t.brush.streak_preservation, p, m),
                  C::StreakPreservation));
         column.push(gate(fine("Drying Time", t.brush.drying_half_life_secs, controls::kDryingTime.min,
-                              controls::kDryingTime.max, p, [](float v) { return msg::SetBrushDryingHalfLife{v}; }),
+                              controls::kDryingTime.max, p, m, [](float v) { return msg::SetBrushDryingHalfLife{v}; }),
                          C::DryingTime));
         column.push(gate.button("Dry Layer Now", msg::DryPaintLayer{}, C::DryLayer));
     }
     column.push(gate.check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant, C::ColorVariant));
-    column.push(gate(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p), C::ColorVariant));
+    column.push(
+        gate(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m), C::ColorVariant));
     column.push(gate.check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color, C::CyclicColor));
-    column.push(gate(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
-                          controls::kCyclicSpeed.max, p, [](float v) { return msg::SetBrushCyclicSpeed{v}; }),
-                     C::CyclicColor));
+    column.push(
+        gate(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
+                  controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }),
+             C::CyclicColor));
     return std::move(column).spacing(0.0f);
 }
 

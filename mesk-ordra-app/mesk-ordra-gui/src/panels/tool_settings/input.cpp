@@ -60,7 +60,8 @@ ui::Element panel(const App& app, const ThemePalette& palette) {
                  .clone_input = clone_input(app),
                  .recolor_locked_source = locked,
                  .font_names = app.font_names,
-                 .palette = palette});
+                 .palette = palette,
+                 .metrics = app.settings.ui_metrics()});
 }
 
 }  // namespace mesk::ordra_gui::panels::tool_settings

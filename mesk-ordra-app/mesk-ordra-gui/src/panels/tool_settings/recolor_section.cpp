@@ -25,8 +25,10 @@ ui::Element muted(std::string text, const ThemePalette& p) {
 
 template <class F>
 ui::Element slider(std::string label, float value, float min, float max, float step, std::uint16_t decimals,
-                   const ThemePalette& p, F on_change) {
-    return plain_slider(std::move(label), value, {min, max}, step, "", decimals, p, std::move(on_change));
+                   const ThemePalette& p, const UiMetrics& m, F on_change) {
+    return ui::ValueSlider(std::move(label), value, {min, max}, step, "", decimals,
+                           in_panel_text(plain_slider_style(p), m), std::move(on_change))
+        .on_release(msg::SliderReleased{});
 }
 
 template <class M>
@@ -54,22 +56,23 @@ ui::Element source_line(std::optional<PackedColor> locked, const ThemePalette& p
 }  // namespace
 
 ui::Element recolor_settings_section(const ToolSettings& s, std::optional<PackedColor> locked_source,
-                                     const ThemePalette& p) {
+                                     const ThemePalette& p, const UiMetrics& m) {
     ui::Row samples = ui::row().spacing(3.0f);
     for (std::uint32_t n : {1u, 3u, 5u, 9u}) samples.push(recolor_sample_size_button(n, s.recolor_sample_size, p));
     return ui::column(
                settings_section_header("Recolor Settings", p), source_line(locked_source, p),
                muted("Alt+click locks the source; primary color is the target.", p),
-               slider("Size", s.recolor_size, controls::kSize.min, controls::kSize.max, 0.1f, 1, p, [](float v) { return msg::SetRecolorSize{v}; }),
-               slider("Opacity", s.recolor_opacity * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+               slider("Size", s.recolor_size, controls::kSize.min, controls::kSize.max, 0.1f, 1, p, m,
+                      [](float v) { return msg::SetRecolorSize{v}; }),
+               slider("Opacity", s.recolor_opacity * 100.0f, 0.0f, 100.0f, 0.1f, 1, p, m,
                       [](float v) { return msg::SetRecolorOpacity{v / 100.0f}; }),
-               slider("Hardness", s.recolor_hardness * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+               slider("Hardness", s.recolor_hardness * 100.0f, 0.0f, 100.0f, 0.1f, 1, p, m,
                       [](float v) { return msg::SetRecolorHardness{v / 100.0f}; }),
-               slider("Tolerance", s.recolor_tolerance * 100.0f, 0.0f, 100.0f, 0.1f, 1, p,
+               slider("Tolerance", s.recolor_tolerance * 100.0f, 0.0f, 100.0f, 0.1f, 1, p, m,
                       [](float v) { return msg::SetRecolorTolerance{v / 100.0f}; }),
                muted("Source sample area", p), std::move(samples),
                slider(fmt::format("Custom sample ({}x{})", s.recolor_sample_size, s.recolor_sample_size),
-                      static_cast<float>(s.recolor_sample_size), 1.0f, 31.0f, 2.0f, 0, p,
+                      static_cast<float>(s.recolor_sample_size), 1.0f, 31.0f, 2.0f, 0, p, m,
                       [](float v) { return msg::SetRecolorSampleSize{round_to_u32(v)}; }),
                muted("Application Mode", p),
                ui::row(recolor_mode_button(0, s.recolor_mode, "Brush Mode", p),

@@ -4,6 +4,7 @@
 // Settings and Properties panels alike.
 
 #include "messages/types.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/widget.hpp>
@@ -17,6 +18,6 @@ struct ToolSettings;
 namespace mesk::ordra_gui::panels::tool_settings {
 
 ui::Element recolor_settings_section(const ToolSettings& settings, std::optional<PackedColor> locked_source,
-                                     const ThemePalette& palette);
+                                     const ThemePalette& palette, const UiMetrics& metrics = default_ui_metrics());
 
 }  // namespace mesk::ordra_gui::panels::tool_settings

@@ -3,6 +3,7 @@
 // 0.1-step slider most of them use, a 0..1 value on a 0..100 slider, and a
 // checkbox. Included by the section sources only.
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 #include "widgets/plain_slider.hpp"
 
@@ -13,15 +14,19 @@
 
 namespace mesk::ordra_gui::panels::tool_settings {
 
+// The sliders take the panel's text size (UiMetrics::panel_text_size).
 template <class F>
-ui::ValueSlider fine(std::string label, float value, float min, float max, const ThemePalette& p, F on_change) {
-    return plain_value_slider(std::move(label), value, {min, max}, 0.1f, "", 1, p, std::move(on_change));
+ui::ValueSlider fine(std::string label, float value, float min, float max, const ThemePalette& p, const UiMetrics& m,
+                     F on_change) {
+    return ui::ValueSlider(std::move(label), value, {min, max}, 0.1f, "", 1, in_panel_text(plain_slider_style(p), m),
+                           std::move(on_change))
+        .on_release(msg::SliderReleased{});
 }
 
 // A 0..1 value shown on a 0..100 slider; the message carries the fraction.
 template <class M>
-ui::ValueSlider percent(std::string label, float value, const ThemePalette& p) {
-    return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, [](float v) { return M{v / 100.0f}; });
+ui::ValueSlider percent(std::string label, float value, const ThemePalette& p, const UiMetrics& m) {
+    return fine(std::move(label), value * 100.0f, 0.0f, 100.0f, p, m, [](float v) { return M{v / 100.0f}; });
 }
 
 template <class M>

@@ -30,8 +30,10 @@ namespace {
 // is logarithmic follows from the range.
 template <class F>
 ui::Element slider(std::string label, float value, float min, float max, float step, std::uint16_t decimals,
-                   std::string unit, const ThemePalette& p, F on_change) {
-    return plain_slider(std::move(label), value, {min, max}, step, std::move(unit), decimals, p, std::move(on_change));
+                   std::string unit, const ThemePalette& p, const UiMetrics& m, F on_change) {
+    return ui::ValueSlider(std::move(label), value, {min, max}, step, std::move(unit), decimals,
+                           in_panel_text(plain_slider_style(p), m), std::move(on_change))
+        .on_release(msg::SliderReleased{});
 }
 
 ui::Column section(std::string_view title, const ThemePalette& p) {
@@ -53,58 +55,64 @@ std::uint8_t truncate_to_u8(float v) {
 
 ui::Element no_settings_section() { return ui::column(ui::text("No settings").size(13.0f)).spacing(4.0f); }
 
-ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p) {
+ui::Element spray_section(const ToolState& t, const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Spray Settings", p);
-    c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, [](float v) { return msg::SetToolSize{v}; }));
-    c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min, controls::kSprayParticleSize.max, p,
-                [](float v) { return msg::SetSprayParticleSize{v}; }));
-    c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p,
+    c.push(fine("Size", s.spray_radius, controls::kSize.min, controls::kSize.max, p, m,
+                [](float v) { return msg::SetToolSize{v}; }));
+    c.push(fine("Particle Size", s.spray_particle_size, controls::kSprayParticleSize.min,
+                controls::kSprayParticleSize.max, p, m, [](float v) { return msg::SetSprayParticleSize{v}; }));
+    c.push(fine("Density", static_cast<float>(s.spray_density), 10.0f, 1000.0f, p, m,
                 [](float v) { return msg::SetSprayDensity{truncate_to_u32(v)}; }));
-    c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p));
-    c.push(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p));
+    c.push(percent<msg::SetBrushOpacity>("Opacity", t.brush.opacity, p, m));
+    c.push(percent<msg::SetBrushHardness>("Hardness", t.brush.hardness, p, m));
     c.push(check<msg::SetBrushColorVariant>("Color Variant", t.brush.color_variant));
-    c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p));
+    c.push(percent<msg::SetBrushVariantAmount>("Variant Amount", t.brush.variant_amount, p, m));
     c.push(check<msg::SetBrushCyclicColor>("Cyclic Color", t.brush_cyclic_color));
-    c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min, controls::kCyclicSpeed.max, p,
-                [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
+    c.push(fine("Cyclic Speed", controls::kCyclicSpeed.clamp(t.brush_cyclic_speed), controls::kCyclicSpeed.min,
+                controls::kCyclicSpeed.max, p, m, [](float v) { return msg::SetBrushCyclicSpeed{v}; }));
     return c;
 }
 
-ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element red_eye_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Red Eye Removal", p);
     // Sizes span 1..500 px as the size messages, the toolbar and the [ ] keys
     // keep them: a narrower slider pins a larger size at its end.
-    c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, [](float v) { return msg::SetRedEyeSize{v}; }));
-    c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p,
+    c.push(slider("Size", s.red_eye_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
+                  [](float v) { return msg::SetRedEyeSize{v}; }));
+    c.push(slider("Opacity", s.red_eye_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m,
                   [](float v) { return msg::SetRedEyeOpacity{v}; }));
-    c.push(slider("Tolerance", s.red_eye_tolerance, controls::kRedEyeTolerance.min, controls::kRedEyeTolerance.max, 0.01f, 0, "%", p,
-                  [](float v) { return msg::SetRedEyeTolerance{v}; }));
+    c.push(slider("Tolerance", s.red_eye_tolerance, controls::kRedEyeTolerance.min, controls::kRedEyeTolerance.max,
+                  0.01f, 0, "%", p, m, [](float v) { return msg::SetRedEyeTolerance{v}; }));
     return c;
 }
 
-ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element spot_removal_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Spot Removal", p);
-    c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, [](float v) { return msg::SetSpotSize{v}; }));
-    c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, [](float v) { return msg::SetSpotOpacity{v}; }));
+    c.push(slider("Size", s.spot_size, controls::kSize.min, controls::kSize.max, 1.0f, 0, "px", p, m,
+                  [](float v) { return msg::SetSpotSize{v}; }));
+    c.push(slider("Opacity", s.spot_opacity, 0.0f, 1.0f, 0.01f, 0, "%", p, m,
+                  [](float v) { return msg::SetSpotOpacity{v}; }));
     return c;
 }
 
-ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p) {
+ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, const ThemePalette& p,
+                           const UiMetrics& m) {
     ui::Column c = section("Vector Settings", p);
-    c.push(fine("Stroke Width", s.vector_stroke_width, controls::kStrokeWidth.min, controls::kStrokeWidth.max, p,
+    c.push(fine("Stroke Width", s.vector_stroke_width, controls::kStrokeWidth.min, controls::kStrokeWidth.max, p, m,
                 [](float v) { return msg::SetVectorStrokeWidth{v}; }));
-    c.push(percent<msg::SetVectorOpacity>("Opacity", s.vector_opacity, p));
+    c.push(percent<msg::SetVectorOpacity>("Opacity", s.vector_opacity, p, m));
     c.push(check<msg::SetVectorFill>("Fill", s.vector_fill));
     switch (tool.kind) {
         case ToolKind::VectorRect:
-            c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p, [](float v) { return msg::SetVectorRadius{v}; }));
+            c.push(fine("Corner Radius", s.vector_radius, controls::kCornerRadius.min, controls::kCornerRadius.max, p,
+                        m, [](float v) { return msg::SetVectorRadius{v}; }));
             break;
         case ToolKind::VectorStar:
-            c.push(fine("Points", static_cast<float>(s.vector_points), 3.0f, 20.0f, p,
+            c.push(fine("Points", static_cast<float>(s.vector_points), 3.0f, 20.0f, p, m,
                         [](float v) { return msg::SetVectorPoints{truncate_to_u32(v)}; }));
             break;
         case ToolKind::VectorPolygon:
-            c.push(fine("Sides", static_cast<float>(s.vector_sides), 3.0f, 12.0f, p,
+            c.push(fine("Sides", static_cast<float>(s.vector_sides), 3.0f, 12.0f, p, m,
                         [](float v) { return msg::SetVectorSides{truncate_to_u32(v)}; }));
             break;
         default: break;
@@ -112,7 +120,7 @@ ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& s, co
     return c;
 }
 
-ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     auto type_button = [](std::string label, std::uint32_t type) {
         return ui::button(ui::text(std::move(label)).size(11.0f))
             .padding(ui::Padding(2.0f, 6.0f))
@@ -122,30 +130,31 @@ ui::Element gradient_section(const ToolSettings& s, const ThemePalette& p) {
     c.push(ui::row(ui::text("Type:").size(11.0f).width(Length::fixed(40.0f)), type_button("Linear", 0),
                    type_button("Radial", 1))
                .spacing(3.0f));
-    c.push(percent<msg::SetGradientOpacity>("Opacity", s.gradient_opacity, p));
+    c.push(percent<msg::SetGradientOpacity>("Opacity", s.gradient_opacity, p, m));
     c.push(ui::text(s.gradient_type == 1 ? "Radial" : "Linear").size(11.0f));
     return c;
 }
 
-ui::Element selection_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element selection_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Selection Settings", p);
-    c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, [](float v) { return msg::SetSelectFeather{v}; }));
+    c.push(fine("Feather", s.select_feather, controls::kSelectFeather.min, controls::kSelectFeather.max, p, m,
+                [](float v) { return msg::SetSelectFeather{v}; }));
     c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
     return c;
 }
 
-ui::Element magic_wand_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element magic_wand_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Magic Wand Settings", p);
-    c.push(fine("Tolerance", s.magic_wand_tolerance, 0.0f, 255.0f, p,
+    c.push(fine("Tolerance", s.magic_wand_tolerance, 0.0f, 255.0f, p, m,
                 [](float v) { return msg::SetMagicWandTolerance{truncate_to_u8(v)}; }));
     c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
     c.push(check<msg::SetSelectionAntiAlias>("Anti-alias", s.selection_anti_alias));
     return c;
 }
 
-ui::Element flood_fill_section(const ToolSettings& s, const ThemePalette& p) {
+ui::Element flood_fill_section(const ToolSettings& s, const ThemePalette& p, const UiMetrics& m) {
     ui::Column c = section("Flood Fill Settings", p);
-    c.push(fine("Tolerance", s.flood_fill_tolerance, 0.0f, 255.0f, p,
+    c.push(fine("Tolerance", s.flood_fill_tolerance, 0.0f, 255.0f, p, m,
                 [](float v) { return msg::SetFloodFillTolerance{truncate_to_u8(v)}; }));
     c.push(check<msg::SetSelectionContiguous>("Contiguous", s.selection_contiguous));
     return c;

@@ -4,6 +4,7 @@
 // and Move, and the "No settings" line. Each is a column (spacing 4) headed
 // by its section header.
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/protocol/tool.hpp>
@@ -19,14 +20,22 @@ struct ToolState;
 namespace mesk::ordra_gui::panels::tool_settings {
 
 ui::Element no_settings_section();
-ui::Element spray_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette);
-ui::Element red_eye_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element spot_removal_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& settings, const ThemePalette& palette);
-ui::Element gradient_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element selection_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element magic_wand_section(const ToolSettings& settings, const ThemePalette& palette);
-ui::Element flood_fill_section(const ToolSettings& settings, const ThemePalette& palette);
+ui::Element spray_section(const ToolState& state, const ToolSettings& settings, const ThemePalette& palette,
+                          const UiMetrics& metrics = default_ui_metrics());
+ui::Element red_eye_section(const ToolSettings& settings, const ThemePalette& palette,
+                            const UiMetrics& metrics = default_ui_metrics());
+ui::Element spot_removal_section(const ToolSettings& settings, const ThemePalette& palette,
+                                 const UiMetrics& metrics = default_ui_metrics());
+ui::Element vector_section(const protocol::Tool& tool, const ToolSettings& settings, const ThemePalette& palette,
+                           const UiMetrics& metrics = default_ui_metrics());
+ui::Element gradient_section(const ToolSettings& settings, const ThemePalette& palette,
+                             const UiMetrics& metrics = default_ui_metrics());
+ui::Element selection_section(const ToolSettings& settings, const ThemePalette& palette,
+                              const UiMetrics& metrics = default_ui_metrics());
+ui::Element magic_wand_section(const ToolSettings& settings, const ThemePalette& palette,
+                               const UiMetrics& metrics = default_ui_metrics());
+ui::Element flood_fill_section(const ToolSettings& settings, const ThemePalette& palette,
+                               const UiMetrics& metrics = default_ui_metrics());
 ui::Element move_section(const ToolSettings& settings, const ThemePalette& palette);
 
 // A slider value truncated into an unsigned integer: the fraction dropped,

@@ -24,26 +24,26 @@ using ui::Length;
 ui::Element section_for_tool(ToolSettingsPanelInput& in) {
     const ToolSettings& s = in.settings;
     const ThemePalette& p = in.palette;
-    if (is_vector_shape_tool(in.tool_state.tool.kind)) return vector_section(in.tool_state.tool, s, p);
+    if (is_vector_shape_tool(in.tool_state.tool.kind)) return vector_section(in.tool_state.tool, s, p, in.metrics);
     switch (in.tool_state.tool.kind) {
         case ToolKind::Pen:
         case ToolKind::Brush:
-        case ToolKind::Eraser: return brush_settings_section(in.tool_state, s, p);
-        case ToolKind::Spray: return spray_section(in.tool_state, s, p);
-        case ToolKind::Recolor: return recolor_settings_section(s, in.recolor_locked_source, p);
-        case ToolKind::FloodFill: return flood_fill_section(s, p);
+        case ToolKind::Eraser: return brush_settings_section(in.tool_state, s, p, in.metrics);
+        case ToolKind::Spray: return spray_section(in.tool_state, s, p, in.metrics);
+        case ToolKind::Recolor: return recolor_settings_section(s, in.recolor_locked_source, p, in.metrics);
+        case ToolKind::FloodFill: return flood_fill_section(s, p, in.metrics);
         case ToolKind::Text:
             return text_section({s, in.primary_color, in.text_edit, in.size_entry, in.angle_entry, in.font_names}, p);
         case ToolKind::Select:
         case ToolKind::Lasso:
-        case ToolKind::PolygonSelect: return selection_section(s, p);
+        case ToolKind::PolygonSelect: return selection_section(s, p, in.metrics);
         case ToolKind::MagicWand:
-        case ToolKind::SmartSelect: return magic_wand_section(s, p);
-        case ToolKind::Gradient: return gradient_section(s, p);
+        case ToolKind::SmartSelect: return magic_wand_section(s, p, in.metrics);
+        case ToolKind::Gradient: return gradient_section(s, p, in.metrics);
         case ToolKind::Move: return move_section(s, p);
-        case ToolKind::RedEyeRemoval: return red_eye_section(s, p);
-        case ToolKind::SpotRemoval: return spot_removal_section(s, p);
-        case ToolKind::CloneStamp: return clone_stamp_settings_section(std::move(in.clone_input), p);
+        case ToolKind::RedEyeRemoval: return red_eye_section(s, p, in.metrics);
+        case ToolKind::SpotRemoval: return spot_removal_section(s, p, in.metrics);
+        case ToolKind::CloneStamp: return clone_stamp_settings_section(std::move(in.clone_input), p, in.metrics);
         default: return no_settings_section();
     }
 }

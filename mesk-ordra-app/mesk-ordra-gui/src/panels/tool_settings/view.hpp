@@ -5,6 +5,7 @@
 #include "messages/types.hpp"
 #include "panels/tool_settings/clone/view.hpp"
 #include "panels/tool_settings/text/view.hpp"
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/font.hpp>
@@ -35,6 +36,8 @@ struct ToolSettingsPanelInput {
     std::optional<PackedColor> recolor_locked_source;
     std::span<const std::string> font_names;
     ThemePalette palette;
+    // The settings' text sizes: the sliders take the panel text size.
+    UiMetrics metrics = default_ui_metrics();
 };
 
 ui::Element view(ToolSettingsPanelInput input);

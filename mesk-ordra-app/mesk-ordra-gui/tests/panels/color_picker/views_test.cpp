@@ -198,7 +198,7 @@ std::vector<std::pair<PackedColor, float>> recent_cells(const ui::Element& view)
 }
 
 TEST(ColourPaletteView, RecentColoursBlock) {
-    EXPECT_EQ(recent_block_height(0), 41.0f);
+    EXPECT_EQ(recent_block_height(0), 20.0f);
     EXPECT_EQ(recent_block_height(8), 41.0f);
     EXPECT_EQ(recent_block_height(9), 62.0f);
     EXPECT_EQ(recent_block_height(16), 62.0f);

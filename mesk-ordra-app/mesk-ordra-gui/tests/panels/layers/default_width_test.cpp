@@ -6,6 +6,7 @@
 #include "app/app.hpp"
 #include "document/document_tab.hpp"
 #include "messages/all.hpp"
+#include "panels/layers/toolbar.hpp"
 #include "theme/shared_theme.hpp"
 
 #include <mesk/ui/user_interface.hpp>
@@ -34,5 +35,21 @@ TEST(LayersPanelWidth, TheDefaultWindowShowsLayerNamesWhole) {
         };
         for (const char* name : {"Background", "Layer 12"})
             EXPECT_TRUE(drawn(name)) << name << " at " << window.width << " x " << window.height;
+    }
+}
+
+// The nine buttons of a layer among siblings (New, Group, Adjustment, Move Up,
+// Move Down, Flatten, Layer Style, Add Mask, Delete) fit in one row at the
+// Layers panel's width in the default and a small window: they took two.
+TEST(LayersPanelWidth, TheToolbarKeepsItsButtonsInOneRow) {
+    for (const ui::Size window : {ui::Size{1280, 800}, ui::Size{1024, 640}}) {
+        App app = test::boot();
+        app.dock = DockState::default_layout();
+        app.update(msg::WindowResized{window.width, window.height});
+        const auto pane = app.dock.pane_of(PanelId::Layers);
+        ASSERT_TRUE(pane);
+        const float width = app.dock.pane_rects(app.dock_area().size()).at(*pane).width;
+        // The panel's padding of 4 on each side.
+        EXPECT_GE(panels::layers::toolbar_columns(width - 8.0f), 9u) << window.width << " x " << window.height;
     }
 }

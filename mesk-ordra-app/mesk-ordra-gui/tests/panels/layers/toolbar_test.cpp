@@ -60,18 +60,21 @@ TEST(ActionToolbar, ButtonsFollowTheActiveLayer) {
     EXPECT_EQ(labels({8, layer_ui::sibling_position(adjusted, 8), {}, false})[2], "Edit Adjustment");
 }
 
-TEST(ActionToolbar, WrapsIntoColumnsOf40Pixels) {
+// Cells of 22 px, 2 apart: at 36 px cells the nine buttons of a layer among
+// siblings took two rows at the Layers panel's default width.
+TEST(ActionToolbar, WrapsIntoColumnsOf24Pixels) {
     struct Case {
         float width;
         std::size_t columns;
     };
-    for (const Case c : {Case{75, 1}, {76, 2}, {0, 1}, {-30, 1}, {NAN, 1}, {356, 9}, {INFINITY, SIZE_MAX}})
+    for (const Case c :
+         {Case{45, 1}, {46, 2}, {0, 1}, {-30, 1}, {NAN, 1}, {214, 9}, {232, 9}, {238, 10}, {INFINITY, SIZE_MAX}})
         EXPECT_EQ(toolbar_columns(c.width), c.columns) << c.width;
 
     const std::vector<LayerInfo> rows = {row(1), row(2), row(3)};
     const ToolbarRecord record{2, layer_ui::sibling_position(rows, 2), {}, false};
-    // Nine buttons at 156 px: four columns, rows of 4, 4 and 1.
-    const mesk::ui::Element bar = action_toolbar(record, {156, 100});
+    // Nine buttons at 94 px: four columns, rows of 4, 4 and 1.
+    const mesk::ui::Element bar = action_toolbar(record, {94, 100});
     const auto* column = bar.as<mesk::ui::Column>();
     ASSERT_NE(column, nullptr);
     ASSERT_EQ(column->child_elements().size(), 3u);

@@ -1,12 +1,13 @@
 // The Tool Settings panel and its sections as data: which section a tool
 // shows, and what each control shows and sends.
+#include "panels/tool_settings/clone/view.hpp"
 #include "messages/all.hpp"
 #include "panels/tool_settings/brush_section.hpp"
-#include "panels/tool_settings/clone/view.hpp"
 #include "panels/tool_settings/recolor_section.hpp"
 #include "panels/tool_settings/sections.hpp"
 #include "panels/tool_settings/view.hpp"
 #include "panels/tool_settings/widgets.hpp"
+#include "settings/app_settings.hpp"
 #include "tools/tool_settings.hpp"
 #include "tools/tool_state.hpp"
 
@@ -126,6 +127,25 @@ TEST(BrushSection, ChildrenFollowTheBrushType) {
     EXPECT_EQ(at("Wetness Deposit"), at("Impasto Altitude") + 1);
     EXPECT_EQ(at("Paint Thickness"), at("Color Mix") + 1);
     EXPECT_TRUE(ui::find_button(oil, "Dry Layer Now")->message()->as<msg::DryPaintLayer>());
+}
+
+// The lines saying why a control is disabled grow with the panel text: they
+// stayed at 11 px beside sliders drawn at 18.
+TEST(BrushSection, ReasonLinesFollowThePanelText) {
+    ToolState state = ToolState::create();
+    state.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::WetPaint));
+    const ToolSettings settings;
+    AppSettings large;
+    large.panel_font_size = 18;
+    for (const auto& [metrics, size] : {std::pair{default_ui_metrics(), 11.0f}, std::pair{large.ui_metrics(), 16.0f}}) {
+        std::size_t reasons = 0;
+        for (const ui::Text* t : ui::find_all<ui::Text>(brush_settings_section(state, settings, kPalette, metrics)))
+            if (t->text_color() == kPalette.text_secondary) {
+                EXPECT_FLOAT_EQ(t->text_size().value_or(0.0f), size) << t->content();
+                ++reasons;
+            }
+        EXPECT_GT(reasons, 0u);
+    }
 }
 
 TEST(BrushSection, ControlsShowAndSendTheirValues) {

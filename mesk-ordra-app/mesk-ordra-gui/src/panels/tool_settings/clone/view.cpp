@@ -35,8 +35,10 @@ ui::Element check(std::string text, bool on) {
 
 template <class F>
 ui::Element slider(std::string text, std::string unit, float value, float min, float max, float step,
-                   const ThemePalette& p, F on_change) {
-    return plain_slider(std::move(text), value, {min, max}, step, std::move(unit), 0, p, std::move(on_change));
+                   const ThemePalette& p, const UiMetrics& m, F on_change) {
+    return ui::ValueSlider(std::move(text), value, {min, max}, step, std::move(unit), 0,
+                           in_panel_text(plain_slider_style(p), m), std::move(on_change))
+        .on_release(msg::SliderReleased{});
 }
 
 // The status line: the last message first, then the pick in progress, then
@@ -51,22 +53,25 @@ std::string status_text(const CloneStampPanelState& s) {
 
 }  // namespace
 
-ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePalette& p) {
+ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePalette& p, const UiMetrics& m) {
     const std::string status = status_text(s);
     ui::Column column = ui::column(
         label("Object Removal", 15.0f), label("Ctrl+Alt+Click a clean area, then paint over the object.", 14.0f),
         label(status, 13.0f),
-        ui::wrap(ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
-                 ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
+        ui::wrap(
+            ui::button(label(s.source ? "Reselect Source" : "Choose Source", 13.0f)).on_press(msg::ChooseCloneSource{}),
+            ui::button(label("Clear Source", 13.0f)).on_press(msg::ClearCloneSource{}))
             .spacing(4.0f),
-        slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, [](float v) { return msg::SetCloneSize{v}; }),
-        slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneOpacity{v}; }),
-        slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, [](float v) { return msg::SetCloneSmooth{v}; }),
+        slider("Size", "px", s.size, controls::kSize.min, controls::kSize.max, 1.0f, p, m,
+               [](float v) { return msg::SetCloneSize{v}; }),
+        slider("Opacity", "%", s.opacity, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneOpacity{v}; }),
+        slider("Smooth", "%", s.smooth, 0.0f, 1.0f, 0.01f, p, m, [](float v) { return msg::SetCloneSmooth{v}; }),
         check<msg::SetCloneAligned>("Aligned", s.aligned),
         label("Aligned keeps the source-to-target offset across strokes. Off restarts from the source anchor on each "
               "stroke.",
               12.0f),
-        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x), check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
+        ui::wrap(check<msg::SetCloneMirrorX>("Mirror X", s.mirror_x),
+                 check<msg::SetCloneMirrorY>("Mirror Y", s.mirror_y))
             .spacing(8.0f),
         check<msg::SetCloneColorMatch>("Color Match", s.color_match),
         check<msg::SetCloneSnapshotOnCtrlAltOnly>("Snapshot only with Ctrl+Alt", s.snapshot_on_ctrl_alt_only),
@@ -75,7 +80,7 @@ ui::Element clone_stamp_settings_section(CloneStampPanelState s, const ThemePale
               12.0f),
         check<msg::SetCloneColorVariation>("Color Variation", s.color_variation));
     if (s.color_variation)
-        column.push(slider("Variation", "%", s.color_variation_amount, 0.0f, 1.0f, 0.01f, p,
+        column.push(slider("Variation", "%", s.color_variation_amount, 0.0f, 1.0f, 0.01f, p, m,
                            [](float v) { return msg::SetCloneColorVariationAmount{v}; }));
     return std::move(column).spacing(5.0f);
 }

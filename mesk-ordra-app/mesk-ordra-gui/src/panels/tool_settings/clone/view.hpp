@@ -3,6 +3,7 @@
 // Properties panels: the how-to, the source status with its two buttons,
 // and the clone options.
 
+#include "settings/ui_metrics.hpp"
 #include "theme/theme_palette.hpp"
 
 #include <mesk/ui/widget.hpp>
@@ -32,6 +33,7 @@ struct CloneStampPanelState {
     bool color_variation = false;
 };
 
-ui::Element clone_stamp_settings_section(CloneStampPanelState state, const ThemePalette& palette);
+ui::Element clone_stamp_settings_section(CloneStampPanelState state, const ThemePalette& palette,
+                                         const UiMetrics& metrics = default_ui_metrics());
 
 }  // namespace mesk::ordra_gui::panels::tool_settings

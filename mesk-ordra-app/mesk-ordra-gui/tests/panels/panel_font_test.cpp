@@ -1,0 +1,89 @@
+// The panels' texts follow the panel font size set in Preferences: the Layers
+// panel's blend mode, opacity and effect lines, the Layer Styles list and the
+// Tool Settings sliders stayed at the sizes made for the default text.
+#include "../theme/drawn_texts.hpp"
+#include "test_support.hpp"
+
+#include "app/app.hpp"
+#include "document/document_tab.hpp"
+#include "messages/all.hpp"
+#include "theme/shared_theme.hpp"
+
+#include <mesk/protocol/layer_style.hpp>
+#include <mesk/ui/inspect.hpp>
+#include <mesk/ui/user_interface.hpp>
+#include <mesk/ui/value_slider.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace mesk::ordra_gui {
+namespace {
+
+// The smallest size a drawn text starting with `prefix` is drawn at, 0 when none is drawn.
+float drawn_size(const std::vector<test::DrawnText>& texts, std::string_view prefix) {
+    float least = 0.0f;
+    for (const test::DrawnText& t : texts)
+        if (t.content.starts_with(prefix)) least = least == 0.0f ? t.size : std::min(least, t.size);
+    return least;
+}
+
+const ui::ValueSlider* find_slider(const std::vector<const ui::ValueSlider*>& sliders, std::string_view label) {
+    const auto it = std::ranges::find(sliders, label, &ui::ValueSlider::label);
+    return it == sliders.end() ? nullptr : *it;
+}
+
+TEST(PanelFontSize, LayersLayerStylesAndToolSettingsTextsFollowIt) {
+    for (const float panel_font : {13.0f, 18.0f}) {
+        SCOPED_TRACE(panel_font);
+        App app = test::boot();
+        app.dock = DockState::default_layout();
+        app.settings.panel_font_size = panel_font;
+        app.tool_state.tool = protocol::Tool{protocol::ToolKind::Brush};
+        app.update(msg::WindowResized{1920, 1080});
+        app.update(msg::MenuCommand{MenuAction::toggle_panel(PanelId::LayerStyles)});
+        ASSERT_TRUE(app.dock.is_docked(PanelId::LayerStyles) || app.dock.is_floating(PanelId::LayerStyles));
+        // A layer with a drop shadow: its effect line shows under it.
+        protocol::style::DropShadow shadow;
+        shadow.enabled = true;
+        auto& engine = app.active_tab().engine;
+        const auto id = engine.document.active_layer_id();
+        ASSERT_TRUE(id);
+        engine.set_layer_style(*id, shadow);
+        app.invalidate_panels();
+        app.refresh_marked();
+
+        const ThemePalette p = current_theme_palette(app.theme);
+        test::TextRecorder recorder(p.window_bg);
+        ui::UserInterface ui({1920, 1080});
+        ui.rebuild(app.view(), recorder);
+        ui.draw(recorder, ui::DrawStyle{p.text}, ui::Cursor::unavailable());
+        const auto& texts = recorder.texts;
+        // Layers: the blend mode and the layer's name.
+        EXPECT_FLOAT_EQ(drawn_size(texts, "Normal"), panel_font);
+        EXPECT_GE(drawn_size(texts, "Background"), panel_font);
+        // The Layer Styles list (and the effect line in Layers).
+        EXPECT_FLOAT_EQ(drawn_size(texts, "Bevel & Emboss"), panel_font);
+        EXPECT_FLOAT_EQ(drawn_size(texts, "Drop Shadow"), panel_font);
+        // The sliders (drawn over their bar, which the recorder leaves out):
+        // Layers' opacity and the Tool Settings brush sliders, in rows that
+        // hold their text.
+        const ui::Element view = app.view();
+        const auto sliders = ui::find_all<ui::ValueSlider>(view);
+        const auto layer_opacity = std::ranges::find_if(sliders, [](const ui::ValueSlider* s) {
+            return s->message_for(0.5f).as<msg::SetLayerOpacity>() != nullptr;
+        });
+        ASSERT_NE(layer_opacity, sliders.end());
+        for (const ui::ValueSlider* slider : {*layer_opacity, find_slider(sliders, "Hardness"),
+                                              find_slider(sliders, "Stabilizer"), find_slider(sliders, "Flow")}) {
+            ASSERT_NE(slider, nullptr);
+            EXPECT_FLOAT_EQ(slider->style().text_size, panel_font) << slider->label();
+            EXPECT_GE(slider->style().height, panel_font + 12.0f) << slider->label();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mesk::ordra_gui
