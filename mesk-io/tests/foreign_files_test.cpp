@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40},
                       Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
                       Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1},
+                      Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
                       Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0},
                       Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
                       Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
@@ -156,6 +157,31 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
                             ImageFormat::Tiff);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+}
+
+TEST(ForeignFile, OrientationTagStandsThePictureUpright) {
+    // Each is stored sideways with a tag saying how to turn it; the upright
+    // PAM beside it is how ImageMagick shows it.
+    const struct {
+        const char* file;
+        ImageFormat format;
+        int tolerance;
+    } cases[] = {
+        {"orient6.jpg", ImageFormat::Jpeg, 2},              // EXIF, big-endian: turn a quarter clockwise
+        {"orient8.jpg", ImageFormat::Jpeg, 2},              // EXIF, little-endian: a quarter anticlockwise
+        {"orient_righttop.tif", ImageFormat::Tiff, 0},      // rows read as stored
+        {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, 1},  // through libtiff's premultiplied RGBA
+    };
+    for (const auto& c : cases) {
+        auto img = decode_picture(test::read_fixture(c.file), c.format);
+        ASSERT_TRUE(img) << c.file << ": " << img.error().text;
+        const std::string name = c.file;
+        auto upright = decode_picture(test::read_fixture(name.substr(0, name.rfind('.')) + "_upright.pam"), ImageFormat::Pnm);
+        ASSERT_TRUE(upright);
+        ASSERT_EQ(img->width, upright->width) << c.file;
+        ASSERT_EQ(img->height, upright->height) << c.file;
+        EXPECT_LE(max_difference(*upright, *img), c.tolerance) << c.file;
+    }
 }
 
 TEST(ForeignFile, AnimatedGifYieldsItsFirstFrame) {

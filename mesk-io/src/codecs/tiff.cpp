@@ -118,9 +118,10 @@ void unpremultiply(std::uint8_t* samples, std::size_t pixels, int channels, T ma
 }
 
 DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
-                         std::uint16_t bps, bool is_float, bool grey, bool white_is_zero, bool has_alpha,
-                         bool associated) {
-    const int colour = grey ? 1 : 3;
+                         std::uint16_t bps, bool is_float, bool grey, bool cmyk, bool white_is_zero,
+                         bool has_alpha, bool associated) {
+    // Stored colour samples per pixel; ink (CMYK) becomes RGB as it is read.
+    const int colour = grey ? 1 : cmyk ? 4 : 3;
     SampleLayout layout;
     if (is_float) layout = has_alpha ? SampleLayout::Rgba32F : SampleLayout::Rgb32F;
     else if (bps == 8) layout = grey ? (has_alpha ? SampleLayout::La8 : SampleLayout::L8)
@@ -152,6 +153,26 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
                 float px[4] = {v[0], grey ? v[0] : v[1], grey ? v[0] : v[2], has_alpha ? v[colour] : 1.0f};
                 if (white_is_zero) px[0] = px[1] = px[2] = 1.0f - v[0];
                 std::memcpy(d, px, out_channels * sizeof(float));
+            } else if (cmyk) {
+                // What the inks leave of white paper: each colour ink and the black.
+                const auto ink = [&](int c) -> std::uint64_t {
+                    if (bps == 8) return src[c];
+                    std::uint16_t v;
+                    std::memcpy(&v, src + 2 * c, 2);
+                    return v;
+                };
+                const std::uint64_t max = bps == 8 ? 255 : 65535;
+                const std::uint64_t paper = max - ink(3);
+                std::uint64_t px[4];
+                for (int c = 0; c < 3; ++c) px[c] = ((max - ink(c)) * paper + max / 2) / max;
+                px[3] = has_alpha ? ink(4) : max;
+                for (int c = 0; c < out_channels; ++c) {
+                    if (bps == 8) d[c] = static_cast<std::uint8_t>(px[c]);
+                    else {
+                        const auto v = static_cast<std::uint16_t>(px[c]);
+                        std::memcpy(d + 2 * c, &v, 2);
+                    }
+                }
             } else {
                 std::memcpy(d, src, out_channels * out_sample);
                 if (white_is_zero) {
@@ -253,17 +274,31 @@ DecodeResult decode_tiff(Bytes data) {
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
-    const int colour = grey ? 1 : 3;
+    std::uint16_t inkset = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_INKSET, &inkset);
+    const bool cmyk = photometric == PHOTOMETRIC_SEPARATED && inkset == INKSET_CMYK && spp >= 4;
+    const int colour = grey ? 1 : cmyk ? 4 : 3;
     const bool has_alpha = extra_count > 0 && extra && spp > colour;
     const bool associated = has_alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     const bool is_float = format == SAMPLEFORMAT_IEEEFP && bps == 32;
     const bool integer = format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
-    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && (grey || rgb) && spp >= colour &&
-                        (is_float || integer);
-    if (direct)
-        return read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, photometric == PHOTOMETRIC_MINISWHITE,
-                           has_alpha, associated);
-    return read_via_rgba(tif.get(), file, w, h, extra_count > 0);
+    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
+                        (((grey || rgb) && (is_float || integer)) || (cmyk && integer));
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
+    DecodeResult decoded = direct ? read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, cmyk,
+                                                photometric == PHOTOMETRIC_MINISWHITE, has_alpha, associated)
+                                  : read_via_rgba(tif.get(), file, w, h, extra_count > 0);
+    if (!decoded) return decoded;
+    if (direct) {
+        decoded->orientation = orientation;
+    } else if (orientation >= ORIENTATION_LEFTTOP) {
+        // libtiff mirrors the rows as it reads but never swaps width and
+        // height: a turned picture is left with its transposition to do.
+        decoded->orientation = orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTBOT ? 5 : 7;
+    }
+    return decoded;
 }
 
 EncodeResult encode_tiff(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {

@@ -35,6 +35,7 @@ $IM ref.pam \( ref.pam -negate \) -set dispose background -loop 0 anim.gif
 cwebp -quiet -lossless ref.png -o lossless.webp
 cwebp -quiet -q 95 ref.png -o lossy.webp
 $IM ref.pam -depth 16 rgba16.tif
+$IM opaque.ppm -colorspace CMYK -depth 16 cmyk16.tif
 $IM ref.pam -define tiff:tile-geometry=16x16 tiled.tif
 $IM opaque.ppm -colorspace Gray -depth 8 grey.tif
 $IM ref.pam -orient TopLeft -compress RLE rle.tga
@@ -70,3 +71,23 @@ oiiotool opaque.ppm --colorconvert sRGB linear -d half -o linear.exr
 oiiotool opaque.ppm --colorconvert sRGB linear -o linear.hdr
 oiiotool opaque.ppm --colorconvert sRGB linear -d float -o linear_float.tif
 oiiotool opaque.ppm -o ref.avif
+# Pictures stored sideways with the orientation tag saying how to stand them
+# up: JPEG with an EXIF block (big- and little-endian, as cameras write them),
+# TIFF in strips and in tiles. ImageMagick's upright version is kept beside each.
+$IM opaque.ppm -crop 8x4+0+0 +repage -quality 100 -sampling-factor 1x1 orient_plain.jpg
+/usr/bin/python3 - <<'PY'
+import struct
+jpeg = open("orient_plain.jpg", "rb").read()
+for name, order, value in (("orient6.jpg", "MM", 6), ("orient8.jpg", "II", 8)):
+    e = ">" if order == "MM" else "<"
+    tiff = (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+    app1 = b"Exif\0\0" + tiff
+    open(name, "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+PY
+rm -f orient_plain.jpg
+$IM ref.pam -crop 8x6+0+0 +repage -orient RightTop orient_righttop.tif
+$IM ref.pam -crop 8x6+0+0 +repage -orient LeftBottom -define tiff:tile-geometry=16x16 orient_leftbottom_tiled.tif
+for f in orient6.jpg orient8.jpg orient_righttop.tif orient_leftbottom_tiled.tif; do
+  $IM "$f" -auto-orient "${f%.*}_upright.pam"
+done
