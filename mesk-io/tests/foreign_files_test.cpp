@@ -161,22 +161,26 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
 
 TEST(ForeignFile, OrientationTagStandsThePictureUpright) {
     // Each is stored sideways with a tag saying how to turn it; the upright
-    // PAM beside it is how ImageMagick shows it.
+    // PAM is how ImageMagick shows it (turned by it for PNG and WebP).
     const struct {
         const char* file;
         ImageFormat format;
+        const char* upright;
         int tolerance;
     } cases[] = {
-        {"orient6.jpg", ImageFormat::Jpeg, 2},              // EXIF, big-endian: turn a quarter clockwise
-        {"orient8.jpg", ImageFormat::Jpeg, 2},              // EXIF, little-endian: a quarter anticlockwise
-        {"orient_righttop.tif", ImageFormat::Tiff, 0},      // rows read as stored
-        {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, 1},  // through libtiff's premultiplied RGBA
+        // EXIF, big-endian: a quarter clockwise; little-endian: anticlockwise.
+        {"orient6.jpg", ImageFormat::Jpeg, "orient6_upright.pam", 2},
+        {"orient8.jpg", ImageFormat::Jpeg, "orient8_upright.pam", 2},
+        {"orient6.png", ImageFormat::Png, "orient6_png_upright.pam", 0},  // eXIf after the pixels
+        {"orient8.webp", ImageFormat::WebP, "orient8_webp_upright.pam", 0},
+        // TIFF rows read as stored, and tiles through libtiff's premultiplied RGBA.
+        {"orient_righttop.tif", ImageFormat::Tiff, "orient_righttop_upright.pam", 0},
+        {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, "orient_leftbottom_tiled_upright.pam", 1},
     };
     for (const auto& c : cases) {
         auto img = decode_picture(test::read_fixture(c.file), c.format);
         ASSERT_TRUE(img) << c.file << ": " << img.error().text;
-        const std::string name = c.file;
-        auto upright = decode_picture(test::read_fixture(name.substr(0, name.rfind('.')) + "_upright.pam"), ImageFormat::Pnm);
+        auto upright = decode_picture(test::read_fixture(c.upright), ImageFormat::Pnm);
         ASSERT_TRUE(upright);
         ASSERT_EQ(img->width, upright->width) << c.file;
         ASSERT_EQ(img->height, upright->height) << c.file;

@@ -91,3 +91,31 @@ $IM ref.pam -crop 8x6+0+0 +repage -orient LeftBottom -define tiff:tile-geometry=
 for f in orient6.jpg orient8.jpg orient_righttop.tif orient_leftbottom_tiled.tif; do
   $IM "$f" -auto-orient "${f%.*}_upright.pam"
 done
+# PNG with an eXIf chunk after the pixels (6: a quarter clockwise) and an
+# extended WebP with an EXIF chunk (8: a quarter anticlockwise), with their
+# upright versions turned by ImageMagick.
+$IM opaque.ppm -crop 8x4+0+0 +repage orient_plain.png
+$IM orient_plain.png -define webp:lossless=true orient_plain.webp
+/usr/bin/python3 - <<'PY'
+import struct, zlib
+def exif(order, value):
+    e = ">" if order == "MM" else "<"
+    return (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+png = open("orient_plain.png", "rb").read()
+body = exif("MM", 6)
+chunk = struct.pack(">I", len(body)) + b"eXIf" + body + struct.pack(">I", zlib.crc32(b"eXIf" + body))
+iend = png.rindex(b"IEND") - 4
+open("orient6.png", "wb").write(png[:iend] + chunk + png[iend:])
+webp = open("orient_plain.webp", "rb").read()
+assert webp[12:16] == b"VP8L"
+vp8l = webp[12:]
+body = exif("II", 8)
+exif_chunk = b"EXIF" + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+vp8x = b"VP8X" + struct.pack("<I", 10) + bytes([0x08, 0, 0, 0]) + (8 - 1).to_bytes(3, "little") + (4 - 1).to_bytes(3, "little")
+payload = b"WEBP" + vp8x + vp8l + exif_chunk
+open("orient8.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + payload)
+PY
+$IM orient_plain.png -rotate 90 orient6_png_upright.pam
+$IM orient_plain.png -rotate -90 orient8_webp_upright.pam
+rm -f orient_plain.png orient_plain.webp
