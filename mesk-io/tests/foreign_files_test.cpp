@@ -53,39 +53,34 @@ using R = Reference;
 
 INSTANTIATE_TEST_SUITE_P(
     ImageMagickAndWebpTools, ForeignFile,
-    ::testing::Values(Fixture{"ref.pam", ImageFormat::Pnm, R::Exact, 0}, Fixture{"ref.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"rgba16.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"palette.png", ImageFormat::Png, R::BinaryAlpha, 0},
-                      Fixture{"interlaced.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"opaque.ppm", ImageFormat::Pnm, R::Opaque, 0},
-                      Fixture{"rgb16.ppm", ImageFormat::Pnm, R::Opaque, 0},
-                      Fixture{"rgb.jpg", ImageFormat::Jpeg, R::Opaque, 16},
-                      Fixture{"progressive.jpg", ImageFormat::Jpeg, R::Opaque, 16},
-                      Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24},
-                      Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
-                      Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
-                      Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40},
-                      Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
-                      Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1},
-                      Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
-                      Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
-                      Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
-                      Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"bottom_left_rle.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
-                      // Float pictures hold linear light (written by OpenImageIO from
-                      // the sRGB reference); RGBE keeps 8 bits per pixel's exponent, so
-                      // dark channels beside bright ones lose a few levels.
-                      Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
-                      Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
-                      Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
-                      // Lossy with half-resolution chroma: the writing program's own
-                      // decoding lies up to 30 levels off the source as well.
-                      Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
-                      Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
-                      Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
-                      Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
+    ::testing::Values(
+        Fixture{"ref.pam", ImageFormat::Pnm, R::Exact, 0}, Fixture{"ref.png", ImageFormat::Png, R::Exact, 0},
+        Fixture{"rgba16.png", ImageFormat::Png, R::Exact, 0},
+        Fixture{"palette.png", ImageFormat::Png, R::BinaryAlpha, 0},
+        Fixture{"interlaced.png", ImageFormat::Png, R::Exact, 0}, Fixture{"opaque.ppm", ImageFormat::Pnm, R::Opaque, 0},
+        Fixture{"rgb16.ppm", ImageFormat::Pnm, R::Opaque, 0}, Fixture{"rgb.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+        Fixture{"progressive.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+        Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24}, Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
+        Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
+        Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40}, Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
+        Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1}, Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
+        Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0}, Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
+        Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
+        Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},
+        Fixture{"bottom_left_rle.tga", ImageFormat::Tga, R::Exact, 0},
+        Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
+        // Float pictures hold linear light (written by OpenImageIO from
+        // the sRGB reference); RGBE keeps 8 bits per pixel's exponent, so
+        // dark channels beside bright ones lose a few levels.
+        Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
+        Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
+        Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
+        // Lossy with half-resolution chroma: the writing program's own
+        // decoding lies up to 30 levels off the source as well.
+        Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
+        Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
+        Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
+        Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (auto& c : n)

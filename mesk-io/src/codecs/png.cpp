@@ -126,7 +126,8 @@ namespace {
     png_read_end(png, info);
     png_uint_32 exif_size = 0;
     png_bytep exif = nullptr;
-    if (png_get_eXIf_1(png, info, &exif_size, &exif) && exif) out.orientation = exif_orientation(Bytes(exif, exif_size));
+    if (png_get_eXIf_1(png, info, &exif_size, &exif) && exif)
+        out.orientation = exif_orientation(Bytes(exif, exif_size));
     png_destroy_read_struct(&png, &info, nullptr);
     return std::nullopt;
 }

@@ -118,8 +118,8 @@ void unpremultiply(std::uint8_t* samples, std::size_t pixels, int channels, T ma
 }
 
 DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
-                         std::uint16_t bps, bool is_float, bool grey, bool cmyk, bool white_is_zero,
-                         bool has_alpha, bool associated) {
+                         std::uint16_t bps, bool is_float, bool grey, bool cmyk, bool white_is_zero, bool has_alpha,
+                         bool associated) {
     // Stored colour samples per pixel; ink (CMYK) becomes RGB as it is read.
     const int colour = grey ? 1 : cmyk ? 4 : 3;
     SampleLayout layout;
