@@ -150,7 +150,9 @@ bool chunks_fit(Bytes data) {
 }  // namespace
 
 DecodeResult decode_png(Bytes data) {
-    if (data.size() >= 8 && !chunks_fit(data))
+    // Only a PNG's chunks are walked: anything else is left to libpng, which
+    // names it for what it is ("Not a PNG file").
+    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0 && !chunks_fit(data))
         return std::unexpected(ImageError::decoding(ImageFormat::Png, "unexpected end of data"));
     PngState st{data};
     Decoded out;
