@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
         Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40}, Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
         Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1}, Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
+        Fixture{"palette_alpha_gimp.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha_gimp_decoded.pam"},
+        Fixture{"palette_alpha4.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha4_decoded.pam"},
         Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0}, Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
         Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
         Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},

@@ -196,6 +196,50 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
     return out;
 }
 
+// An indexed picture with transparency: libtiff's RGBA reader refuses or
+// drops the alpha stored beside each index, so these rows are read here.
+DecodeResult read_palette_alpha(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
+                                std::uint16_t bps) {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+        return std::unexpected(tiff_error(file, "missing colour map"));
+    const int entries = 1 << bps;
+    const unsigned top = static_cast<unsigned>(entries - 1);
+    // Some old writers store 8-bit values in the 16-bit map.
+    bool eight_bit_map = true;
+    for (int i = 0; i < entries; ++i)
+        if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eight_bit_map = false;
+    const auto level = [&](std::uint16_t v) {
+        return static_cast<std::uint8_t>(eight_bit_map ? v : (std::uint32_t{v} + 128) / 257);
+    };
+    auto made = make_decoded(w, h, SampleLayout::Rgba8);
+    if (!made) return std::unexpected(made.error());
+    Decoded out = std::move(*made);
+    const tmsize_t line_size = TIFFScanlineSize(tif);
+    if (line_size <= 0 || static_cast<std::uint64_t>(line_size) * 8 < static_cast<std::uint64_t>(w) * spp * bps)
+        return std::unexpected(tiff_error(file, "invalid scanline size"));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(line_size));
+    // Samples are packed from the high bits of each byte.
+    const auto sample = [&](std::size_t i) -> unsigned {
+        const std::size_t bit = i * bps;
+        return (line[bit / 8] >> (8 - bps - bit % 8)) & top;
+    };
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+            return std::unexpected(tiff_error(file, "cannot read scanline"));
+        std::uint8_t* d = out.samples.data() + static_cast<std::size_t>(y) * w * 4;
+        for (std::uint32_t x = 0; x < w; ++x, d += 4) {
+            const std::size_t first = static_cast<std::size_t>(x) * spp;
+            const unsigned index = sample(first);
+            d[0] = level(red[index]);
+            d[1] = level(green[index]);
+            d[2] = level(blue[index]);
+            d[3] = static_cast<std::uint8_t>((sample(first + 1) * 255 + top / 2) / top);
+        }
+    }
+    return out;
+}
+
 DecodeResult read_via_rgba(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, bool has_alpha) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return std::unexpected(ImageError::decoding(ImageFormat::Tiff, message));
@@ -287,11 +331,15 @@ DecodeResult decode_tiff(Bytes data) {
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
     if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
-    DecodeResult decoded = direct ? read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, cmyk,
-                                                photometric == PHOTOMETRIC_MINISWHITE, has_alpha, associated)
-                                  : read_via_rgba(tif.get(), file, w, h, extra_count > 0);
+    const bool palette_alpha = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG &&
+                               photometric == PHOTOMETRIC_PALETTE && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
+                               format == SAMPLEFORMAT_UINT && spp >= 2 && extra_count > 0;
+    DecodeResult decoded = direct          ? read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, cmyk,
+                                                         photometric == PHOTOMETRIC_MINISWHITE, has_alpha, associated)
+                           : palette_alpha ? read_palette_alpha(tif.get(), file, w, h, spp, bps)
+                                           : read_via_rgba(tif.get(), file, w, h, extra_count > 0);
     if (!decoded) return decoded;
-    if (direct) {
+    if (direct || palette_alpha) {
         decoded->orientation = orientation;
     } else if (orientation >= ORIENTATION_LEFTTOP) {
         // libtiff mirrors the rows as it reads but never swaps width and

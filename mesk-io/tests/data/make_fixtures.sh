@@ -119,3 +119,15 @@ PY
 $IM orient_plain.png -rotate 90 orient6_png_upright.pam
 $IM orient_plain.png -rotate -90 orient8_webp_upright.pam
 rm -f orient_plain.png orient_plain.webp
+# Indexed TIFF with an alpha sample beside each index: 8-bit as GIMP 2.10
+# writes an indexed picture with transparency (from an 8x6 palette PNG of a
+# red-to-blue ramp fading out), and ImageMagick's own; each with how
+# ImageMagick decodes it.
+$IM -size 8x6 gradient:red-blue \( -size 8x6 gradient:white-none \) -compose copyopacity -composite -depth 8 \
+  -type PaletteAlpha palette_ramp.png
+gimp-console-2.10 -i -b "(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"$PWD/palette_ramp.png\" \"p\")))) \
+  (gimp-file-save RUN-NONINTERACTIVE img (car (gimp-image-get-active-drawable img)) \
+  \"$PWD/palette_alpha_gimp.tif\" \"p\") (gimp-quit 0))"
+rm -f palette_ramp.png
+$IM ref.pam -crop 4x8+0+0 +repage -type PaletteAlpha palette_alpha4.tif
+for f in palette_alpha_gimp.tif palette_alpha4.tif; do $IM "$f" "${f%.tif}_decoded.pam"; done
