@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "codecs/codecs.hpp"
 #include "mesk/support/memory.hpp"
@@ -107,7 +108,9 @@ void convert_pixels(std::span<const std::uint8_t> src, std::size_t src_stride, s
 
 }  // namespace
 
-RgbaImage to_rgba8(Decoded&& d) {
+namespace {
+
+RgbaImage convert_to_rgba8(Decoded&& d) {
     RgbaImage img;
     img.width = d.width;
     img.height = d.height;
@@ -178,6 +181,74 @@ RgbaImage to_rgba8(Decoded&& d) {
             break;
     }
     return img;
+}
+
+}  // namespace
+
+RgbaImage to_rgba8(Decoded&& d) {
+    const int orientation = d.orientation;
+    RgbaImage img = convert_to_rgba8(std::move(d));
+    apply_orientation(img, orientation);
+    return img;
+}
+
+int exif_orientation(Bytes exif) {
+    constexpr std::string_view kPrefix{"Exif\0\0", 6};
+    if (exif.size() >= kPrefix.size() && std::memcmp(exif.data(), kPrefix.data(), kPrefix.size()) == 0)
+        exif = exif.subspan(kPrefix.size());
+    if (exif.size() < 8) return 1;
+    const bool little = exif[0] == 'I' && exif[1] == 'I';
+    if (!little && !(exif[0] == 'M' && exif[1] == 'M')) return 1;
+    const auto u16 = [&](std::size_t at) -> std::uint32_t {
+        return little ? exif[at] | exif[at + 1] << 8 : exif[at] << 8 | exif[at + 1];
+    };
+    const auto u32 = [&](std::size_t at) -> std::uint32_t {
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    if (u16(2) != 42) return 1;
+    const std::uint64_t directory = u32(4);
+    if (directory + 2 > exif.size()) return 1;
+    const std::uint32_t entries = u16(directory);
+    constexpr std::uint32_t kOrientationTag = 0x0112;
+    constexpr std::uint32_t kShortType = 3;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint64_t entry = directory + 2 + std::uint64_t{i} * 12;
+        if (entry + 12 > exif.size()) break;
+        if (u16(entry) != kOrientationTag) continue;
+        if (u16(entry + 2) != kShortType || u32(entry + 4) < 1) return 1;
+        const std::uint32_t value = u16(entry + 8);
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    return 1;
+}
+
+void apply_orientation(RgbaImage& image, int orientation) {
+    if (orientation < 2 || orientation > 8) return;
+    const std::size_t w = image.width, h = image.height;
+    const bool swap = orientation >= 5;
+    const std::size_t out_w = swap ? h : w, out_h = swap ? w : h;
+    PixelBytes turned;
+    turned.resize(w * h * 4);
+    for (std::size_t y = 0; y < out_h; ++y) {
+        for (std::size_t x = 0; x < out_w; ++x) {
+            // The stored pixel seen at (x, y) once the picture is upright.
+            std::size_t sx = x, sy = y;
+            switch (orientation) {
+                case 2: sx = w - 1 - x; break;
+                case 3: sx = w - 1 - x, sy = h - 1 - y; break;
+                case 4: sy = h - 1 - y; break;
+                case 5: sx = y, sy = x; break;
+                case 6: sx = y, sy = h - 1 - x; break;
+                case 7: sx = w - 1 - y, sy = h - 1 - x; break;
+                case 8: sx = w - 1 - y, sy = x; break;
+                default: break;
+            }
+            std::memcpy(turned.data() + (y * out_w + x) * 4, image.pixels.data() + (sy * w + sx) * 4, 4);
+        }
+    }
+    image.pixels = std::move(turned);
+    image.width = static_cast<std::uint32_t>(out_w);
+    image.height = static_cast<std::uint32_t>(out_h);
 }
 
 std::vector<float> linear_f32_from_rgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height,

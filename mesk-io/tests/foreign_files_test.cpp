@@ -53,38 +53,36 @@ using R = Reference;
 
 INSTANTIATE_TEST_SUITE_P(
     ImageMagickAndWebpTools, ForeignFile,
-    ::testing::Values(Fixture{"ref.pam", ImageFormat::Pnm, R::Exact, 0}, Fixture{"ref.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"rgba16.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"palette.png", ImageFormat::Png, R::BinaryAlpha, 0},
-                      Fixture{"interlaced.png", ImageFormat::Png, R::Exact, 0},
-                      Fixture{"opaque.ppm", ImageFormat::Pnm, R::Opaque, 0},
-                      Fixture{"rgb16.ppm", ImageFormat::Pnm, R::Opaque, 0},
-                      Fixture{"rgb.jpg", ImageFormat::Jpeg, R::Opaque, 16},
-                      Fixture{"progressive.jpg", ImageFormat::Jpeg, R::Opaque, 16},
-                      Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24},
-                      Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
-                      Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
-                      Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40},
-                      Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
-                      Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1},
-                      Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
-                      Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
-                      Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"bottom_left_rle.tga", ImageFormat::Tga, R::Exact, 0},
-                      Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
-                      // Float pictures hold linear light (written by OpenImageIO from
-                      // the sRGB reference); RGBE keeps 8 bits per pixel's exponent, so
-                      // dark channels beside bright ones lose a few levels.
-                      Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
-                      Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
-                      Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
-                      // Lossy with half-resolution chroma: the writing program's own
-                      // decoding lies up to 30 levels off the source as well.
-                      Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
-                      Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
-                      Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
-                      Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
+    ::testing::Values(
+        Fixture{"ref.pam", ImageFormat::Pnm, R::Exact, 0}, Fixture{"ref.png", ImageFormat::Png, R::Exact, 0},
+        Fixture{"rgba16.png", ImageFormat::Png, R::Exact, 0},
+        Fixture{"palette.png", ImageFormat::Png, R::BinaryAlpha, 0},
+        Fixture{"interlaced.png", ImageFormat::Png, R::Exact, 0}, Fixture{"opaque.ppm", ImageFormat::Pnm, R::Opaque, 0},
+        Fixture{"rgb16.ppm", ImageFormat::Pnm, R::Opaque, 0}, Fixture{"rgb.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+        Fixture{"progressive.jpg", ImageFormat::Jpeg, R::Opaque, 16},
+        Fixture{"cmyk.jpg", ImageFormat::Jpeg, R::Opaque, 24}, Fixture{"anim.gif", ImageFormat::Gif, R::BinaryAlpha, 0},
+        Fixture{"lossless.webp", ImageFormat::WebP, R::Exact, 0},
+        Fixture{"lossy.webp", ImageFormat::WebP, R::Exact, 40}, Fixture{"rgba16.tif", ImageFormat::Tiff, R::Exact, 0},
+        Fixture{"tiled.tif", ImageFormat::Tiff, R::Exact, 1}, Fixture{"cmyk16.tif", ImageFormat::Tiff, R::Opaque, 1},
+        Fixture{"palette_alpha_gimp.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha_gimp_decoded.pam"},
+        Fixture{"palette_alpha4.tif", ImageFormat::Tiff, R::Exact, 0, "palette_alpha4_decoded.pam"},
+        Fixture{"rle.tga", ImageFormat::Tga, R::Exact, 0}, Fixture{"rgb24.bmp", ImageFormat::Bmp, R::Opaque, 0},
+        Fixture{"rle8.bmp", ImageFormat::Bmp, R::Opaque, 0, "rle8_decoded.pam"},
+        Fixture{"bottom_left.tga", ImageFormat::Tga, R::Exact, 0},
+        Fixture{"bottom_left_rle.tga", ImageFormat::Tga, R::Exact, 0},
+        Fixture{"multi.ico", ImageFormat::Ico, R::Exact, 0},
+        // Float pictures hold linear light (written by OpenImageIO from
+        // the sRGB reference); RGBE keeps 8 bits per pixel's exponent, so
+        // dark channels beside bright ones lose a few levels.
+        Fixture{"linear.hdr", ImageFormat::Hdr, R::Opaque, 10},
+        Fixture{"linear.exr", ImageFormat::OpenExr, R::Opaque, 1},
+        Fixture{"linear_float.tif", ImageFormat::Tiff, R::Opaque, 1},
+        // Lossy with half-resolution chroma: the writing program's own
+        // decoding lies up to 30 levels off the source as well.
+        Fixture{"ref.avif", ImageFormat::Avif, R::Opaque, 30},
+        Fixture{"dxt1.dds", ImageFormat::Dds, R::Opaque, 2, "dxt1_decoded.pam"},
+        Fixture{"dxt5.dds", ImageFormat::Dds, R::Exact, 2, "dxt5_decoded.pam"},
+        Fixture{"plain.dds", ImageFormat::Dds, R::Exact, 0}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (auto& c : n)
@@ -156,6 +154,35 @@ TEST(ForeignFile, TiffFloatAndSixteenBitSamplesUseTheCommonConversions) {
                             ImageFormat::Tiff);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->pixels, (std::vector<std::uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
+}
+
+TEST(ForeignFile, OrientationTagStandsThePictureUpright) {
+    // Each is stored sideways with a tag saying how to turn it; the upright
+    // PAM is how ImageMagick shows it (turned by it for PNG and WebP).
+    const struct {
+        const char* file;
+        ImageFormat format;
+        const char* upright;
+        int tolerance;
+    } cases[] = {
+        // EXIF, big-endian: a quarter clockwise; little-endian: anticlockwise.
+        {"orient6.jpg", ImageFormat::Jpeg, "orient6_upright.pam", 2},
+        {"orient8.jpg", ImageFormat::Jpeg, "orient8_upright.pam", 2},
+        {"orient6.png", ImageFormat::Png, "orient6_png_upright.pam", 0},  // eXIf after the pixels
+        {"orient8.webp", ImageFormat::WebP, "orient8_webp_upright.pam", 0},
+        // TIFF rows read as stored, and tiles through libtiff's premultiplied RGBA.
+        {"orient_righttop.tif", ImageFormat::Tiff, "orient_righttop_upright.pam", 0},
+        {"orient_leftbottom_tiled.tif", ImageFormat::Tiff, "orient_leftbottom_tiled_upright.pam", 1},
+    };
+    for (const auto& c : cases) {
+        auto img = decode_picture(test::read_fixture(c.file), c.format);
+        ASSERT_TRUE(img) << c.file << ": " << img.error().text;
+        auto upright = decode_picture(test::read_fixture(c.upright), ImageFormat::Pnm);
+        ASSERT_TRUE(upright);
+        ASSERT_EQ(img->width, upright->width) << c.file;
+        ASSERT_EQ(img->height, upright->height) << c.file;
+        EXPECT_LE(max_difference(*upright, *img), c.tolerance) << c.file;
+    }
 }
 
 TEST(ForeignFile, AnimatedGifYieldsItsFirstFrame) {

@@ -62,6 +62,13 @@ TEST_F(PictureFiles, LoadNeverGuessesFromContent) {
         ASSERT_FALSE(wrong) << ext;
         EXPECT_TRUE(wrong.error().starts_with(std::string("Format error decoding ") + decoder)) << wrong.error();
     }
+    // The PNG decoder says so too, not that the data ended early.
+    auto jpeg = encode_picture(picture.pixels.data(), picture.width, picture.height, ImageFormat::Jpeg);
+    ASSERT_TRUE(jpeg);
+    test::write_bytes(dir / "photo.png", *jpeg);
+    auto named_png = load_picture(dir / "photo.png");
+    ASSERT_FALSE(named_png);
+    EXPECT_EQ(named_png.error(), "Format error decoding PNG: Not a PNG file");
 }
 
 TEST_F(PictureFiles, AvifIsWrittenAndRead) {

@@ -25,6 +25,9 @@ struct Decoded {
     std::uint32_t height = 0;
     SampleLayout layout = SampleLayout::Rgba8;
     PixelBytes samples;
+    // How the stored rows are to be turned to be seen upright, as the EXIF
+    // and TIFF orientation tag numbers it (1: as stored); to_rgba8 applies it.
+    int orientation = 1;
 };
 
 using DecodeResult = std::expected<Decoded, ImageError>;
@@ -48,6 +51,15 @@ std::expected<Decoded, ImageError> make_decoded_for_overwrite(std::uint64_t widt
                                                               SampleLayout layout);
 
 RgbaImage to_rgba8(Decoded&& decoded);
+
+// The orientation (1 to 8) an EXIF block names in its first directory, or 1
+// when it names none or cannot be read. `exif` starts at the TIFF header; a
+// leading "Exif\0\0" is skipped.
+int exif_orientation(Bytes exif);
+
+// Turns the picture upright as `orientation` (EXIF numbering) says; 5 to 8
+// swap width and height.
+void apply_orientation(RgbaImage& image, int orientation);
 
 DecodeResult decode_png(Bytes data);
 DecodeResult decode_jpeg(Bytes data);

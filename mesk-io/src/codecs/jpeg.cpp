@@ -54,7 +54,17 @@ void on_warning(j_common_ptr cinfo, int level) {
     // The decoder's own working memory stays within the same limit.
     cinfo.mem->max_memory_to_use = static_cast<long>(kDecodeAllocationLimit);
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    // Cameras say in EXIF how the picture is to be turned to stand upright.
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    int orientation = 1;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        const Bytes marker(m->data, m->data_length);
+        if (m->marker == JPEG_APP0 + 1 && marker.size() >= 6 && std::memcmp(marker.data(), "Exif\0\0", 6) == 0) {
+            orientation = exif_orientation(marker);
+            break;
+        }
+    }
 
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -81,6 +91,7 @@ void on_warning(j_common_ptr cinfo, int level) {
             return made.error();
         }
         out = std::move(*made);
+        out.orientation = orientation;
     }
     const std::size_t stride = static_cast<std::size_t>(out.width) * (grey ? 1 : 4);
     if (cinfo.output_width != out.width || cinfo.output_height != out.height ||

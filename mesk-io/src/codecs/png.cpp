@@ -122,7 +122,12 @@ namespace {
             }
             png_read_row(png, out.samples.data() + y * stride, nullptr);
         }
-    png_read_end(png, nullptr);
+    // An eXIf chunk may follow the pixels; its orientation stands the picture up.
+    png_read_end(png, info);
+    png_uint_32 exif_size = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &exif_size, &exif) && exif)
+        out.orientation = exif_orientation(Bytes(exif, exif_size));
     png_destroy_read_struct(&png, &info, nullptr);
     return std::nullopt;
 }
@@ -145,7 +150,9 @@ bool chunks_fit(Bytes data) {
 }  // namespace
 
 DecodeResult decode_png(Bytes data) {
-    if (data.size() >= 8 && !chunks_fit(data))
+    // Only a PNG's chunks are walked: anything else is left to libpng, which
+    // names it for what it is ("Not a PNG file").
+    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0 && !chunks_fit(data))
         return std::unexpected(ImageError::decoding(ImageFormat::Png, "unexpected end of data"));
     PngState st{data};
     Decoded out;

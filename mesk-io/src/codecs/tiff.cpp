@@ -118,9 +118,10 @@ void unpremultiply(std::uint8_t* samples, std::size_t pixels, int channels, T ma
 }
 
 DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
-                         std::uint16_t bps, bool is_float, bool grey, bool white_is_zero, bool has_alpha,
+                         std::uint16_t bps, bool is_float, bool grey, bool cmyk, bool white_is_zero, bool has_alpha,
                          bool associated) {
-    const int colour = grey ? 1 : 3;
+    // Stored colour samples per pixel; ink (CMYK) becomes RGB as it is read.
+    const int colour = grey ? 1 : cmyk ? 4 : 3;
     SampleLayout layout;
     if (is_float) layout = has_alpha ? SampleLayout::Rgba32F : SampleLayout::Rgb32F;
     else if (bps == 8) layout = grey ? (has_alpha ? SampleLayout::La8 : SampleLayout::L8)
@@ -152,6 +153,26 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
                 float px[4] = {v[0], grey ? v[0] : v[1], grey ? v[0] : v[2], has_alpha ? v[colour] : 1.0f};
                 if (white_is_zero) px[0] = px[1] = px[2] = 1.0f - v[0];
                 std::memcpy(d, px, out_channels * sizeof(float));
+            } else if (cmyk) {
+                // What the inks leave of white paper: each colour ink and the black.
+                const auto ink = [&](int c) -> std::uint64_t {
+                    if (bps == 8) return src[c];
+                    std::uint16_t v;
+                    std::memcpy(&v, src + 2 * c, 2);
+                    return v;
+                };
+                const std::uint64_t max = bps == 8 ? 255 : 65535;
+                const std::uint64_t paper = max - ink(3);
+                std::uint64_t px[4];
+                for (int c = 0; c < 3; ++c) px[c] = ((max - ink(c)) * paper + max / 2) / max;
+                px[3] = has_alpha ? ink(4) : max;
+                for (int c = 0; c < out_channels; ++c) {
+                    if (bps == 8) d[c] = static_cast<std::uint8_t>(px[c]);
+                    else {
+                        const auto v = static_cast<std::uint16_t>(px[c]);
+                        std::memcpy(d + 2 * c, &v, 2);
+                    }
+                }
             } else {
                 std::memcpy(d, src, out_channels * out_sample);
                 if (white_is_zero) {
@@ -171,6 +192,50 @@ DecodeResult read_direct(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_
         if (is_float) unpremultiply<float>(out.samples.data(), pixels, out_channels, 1.0f);
         else if (bps == 8) unpremultiply<std::uint8_t>(out.samples.data(), pixels, out_channels, 255);
         else unpremultiply<std::uint16_t>(out.samples.data(), pixels, out_channels, 65535);
+    }
+    return out;
+}
+
+// An indexed picture with transparency: libtiff's RGBA reader refuses or
+// drops the alpha stored beside each index, so these rows are read here.
+DecodeResult read_palette_alpha(TIFF* tif, MemFile& file, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
+                                std::uint16_t bps) {
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+        return std::unexpected(tiff_error(file, "missing colour map"));
+    const int entries = 1 << bps;
+    const unsigned top = static_cast<unsigned>(entries - 1);
+    // Some old writers store 8-bit values in the 16-bit map.
+    bool eight_bit_map = true;
+    for (int i = 0; i < entries; ++i)
+        if (red[i] > 255 || green[i] > 255 || blue[i] > 255) eight_bit_map = false;
+    const auto level = [&](std::uint16_t v) {
+        return static_cast<std::uint8_t>(eight_bit_map ? v : (std::uint32_t{v} + 128) / 257);
+    };
+    auto made = make_decoded(w, h, SampleLayout::Rgba8);
+    if (!made) return std::unexpected(made.error());
+    Decoded out = std::move(*made);
+    const tmsize_t line_size = TIFFScanlineSize(tif);
+    if (line_size <= 0 || static_cast<std::uint64_t>(line_size) * 8 < static_cast<std::uint64_t>(w) * spp * bps)
+        return std::unexpected(tiff_error(file, "invalid scanline size"));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(line_size));
+    // Samples are packed from the high bits of each byte.
+    const auto sample = [&](std::size_t i) -> unsigned {
+        const std::size_t bit = i * bps;
+        return (line[bit / 8] >> (8 - bps - bit % 8)) & top;
+    };
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+            return std::unexpected(tiff_error(file, "cannot read scanline"));
+        std::uint8_t* d = out.samples.data() + static_cast<std::size_t>(y) * w * 4;
+        for (std::uint32_t x = 0; x < w; ++x, d += 4) {
+            const std::size_t first = static_cast<std::size_t>(x) * spp;
+            const unsigned index = sample(first);
+            d[0] = level(red[index]);
+            d[1] = level(green[index]);
+            d[2] = level(blue[index]);
+            d[3] = static_cast<std::uint8_t>((sample(first + 1) * 255 + top / 2) / top);
+        }
     }
     return out;
 }
@@ -253,17 +318,35 @@ DecodeResult decode_tiff(Bytes data) {
 
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgb = photometric == PHOTOMETRIC_RGB;
-    const int colour = grey ? 1 : 3;
+    std::uint16_t inkset = INKSET_CMYK;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_INKSET, &inkset);
+    const bool cmyk = photometric == PHOTOMETRIC_SEPARATED && inkset == INKSET_CMYK && spp >= 4;
+    const int colour = grey ? 1 : cmyk ? 4 : 3;
     const bool has_alpha = extra_count > 0 && extra && spp > colour;
     const bool associated = has_alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
     const bool is_float = format == SAMPLEFORMAT_IEEEFP && bps == 32;
     const bool integer = format == SAMPLEFORMAT_UINT && (bps == 8 || bps == 16);
-    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && (grey || rgb) && spp >= colour &&
-                        (is_float || integer);
-    if (direct)
-        return read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, photometric == PHOTOMETRIC_MINISWHITE,
-                           has_alpha, associated);
-    return read_via_rgba(tif.get(), file, w, h, extra_count > 0);
+    const bool direct = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG && spp >= colour &&
+                        (((grey || rgb) && (is_float || integer)) || (cmyk && integer));
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
+    const bool palette_alpha = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG &&
+                               photometric == PHOTOMETRIC_PALETTE && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
+                               format == SAMPLEFORMAT_UINT && spp >= 2 && extra_count > 0;
+    DecodeResult decoded = direct          ? read_direct(tif.get(), file, w, h, spp, bps, is_float, grey, cmyk,
+                                                         photometric == PHOTOMETRIC_MINISWHITE, has_alpha, associated)
+                           : palette_alpha ? read_palette_alpha(tif.get(), file, w, h, spp, bps)
+                                           : read_via_rgba(tif.get(), file, w, h, extra_count > 0);
+    if (!decoded) return decoded;
+    if (direct || palette_alpha) {
+        decoded->orientation = orientation;
+    } else if (orientation >= ORIENTATION_LEFTTOP) {
+        // libtiff mirrors the rows as it reads but never swaps width and
+        // height: a turned picture is left with its transposition to do.
+        decoded->orientation = orientation == ORIENTATION_LEFTTOP || orientation == ORIENTATION_RIGHTBOT ? 5 : 7;
+    }
+    return decoded;
 }
 
 EncodeResult encode_tiff(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {

@@ -19,6 +19,21 @@ namespace {
 // The bytes of the stream handed to the decoder at a time.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
+// The orientation an EXIF chunk of an extended file names, or 1.
+int webp_orientation(Bytes data) {
+    const WebPData wd{data.data(), data.size()};
+    WebPDemuxer* demux = WebPDemux(&wd);
+    if (!demux) return 1;
+    int orientation = 1;
+    WebPChunkIterator chunk{};
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & EXIF_FLAG) && WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        orientation = exif_orientation(Bytes(chunk.chunk.bytes, chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return orientation;
+}
+
 }  // namespace
 
 DecodeResult decode_webp(Bytes data) {
@@ -91,6 +106,7 @@ DecodeResult decode_webp(Bytes data) {
     }
     WebPIDelete(decoder);
     if (status != VP8_STATUS_OK) return std::unexpected(ImageError::decoding(ImageFormat::WebP, "corrupt image data"));
+    made->orientation = webp_orientation(data);
     return std::move(*made);
 }
 

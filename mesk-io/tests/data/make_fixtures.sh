@@ -35,6 +35,7 @@ $IM ref.pam \( ref.pam -negate \) -set dispose background -loop 0 anim.gif
 cwebp -quiet -lossless ref.png -o lossless.webp
 cwebp -quiet -q 95 ref.png -o lossy.webp
 $IM ref.pam -depth 16 rgba16.tif
+$IM opaque.ppm -colorspace CMYK -depth 16 cmyk16.tif
 $IM ref.pam -define tiff:tile-geometry=16x16 tiled.tif
 $IM opaque.ppm -colorspace Gray -depth 8 grey.tif
 $IM ref.pam -orient TopLeft -compress RLE rle.tga
@@ -70,3 +71,63 @@ oiiotool opaque.ppm --colorconvert sRGB linear -d half -o linear.exr
 oiiotool opaque.ppm --colorconvert sRGB linear -o linear.hdr
 oiiotool opaque.ppm --colorconvert sRGB linear -d float -o linear_float.tif
 oiiotool opaque.ppm -o ref.avif
+# Pictures stored sideways with the orientation tag saying how to stand them
+# up: JPEG with an EXIF block (big- and little-endian, as cameras write them),
+# TIFF in strips and in tiles. ImageMagick's upright version is kept beside each.
+$IM opaque.ppm -crop 8x4+0+0 +repage -quality 100 -sampling-factor 1x1 orient_plain.jpg
+/usr/bin/python3 - <<'PY'
+import struct
+jpeg = open("orient_plain.jpg", "rb").read()
+for name, order, value in (("orient6.jpg", "MM", 6), ("orient8.jpg", "II", 8)):
+    e = ">" if order == "MM" else "<"
+    tiff = (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+    app1 = b"Exif\0\0" + tiff
+    open(name, "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+PY
+rm -f orient_plain.jpg
+$IM ref.pam -crop 8x6+0+0 +repage -orient RightTop orient_righttop.tif
+$IM ref.pam -crop 8x6+0+0 +repage -orient LeftBottom -define tiff:tile-geometry=16x16 orient_leftbottom_tiled.tif
+for f in orient6.jpg orient8.jpg orient_righttop.tif orient_leftbottom_tiled.tif; do
+  $IM "$f" -auto-orient "${f%.*}_upright.pam"
+done
+# PNG with an eXIf chunk after the pixels (6: a quarter clockwise) and an
+# extended WebP with an EXIF chunk (8: a quarter anticlockwise), with their
+# upright versions turned by ImageMagick.
+$IM opaque.ppm -crop 8x4+0+0 +repage orient_plain.png
+$IM orient_plain.png -define webp:lossless=true orient_plain.webp
+/usr/bin/python3 - <<'PY'
+import struct, zlib
+def exif(order, value):
+    e = ">" if order == "MM" else "<"
+    return (order.encode() + struct.pack(e + "HI", 42, 8) + struct.pack(e + "H", 1)
+            + struct.pack(e + "HHIHH", 0x112, 3, 1, value, 0) + struct.pack(e + "I", 0))
+png = open("orient_plain.png", "rb").read()
+body = exif("MM", 6)
+chunk = struct.pack(">I", len(body)) + b"eXIf" + body + struct.pack(">I", zlib.crc32(b"eXIf" + body))
+iend = png.rindex(b"IEND") - 4
+open("orient6.png", "wb").write(png[:iend] + chunk + png[iend:])
+webp = open("orient_plain.webp", "rb").read()
+assert webp[12:16] == b"VP8L"
+vp8l = webp[12:]
+body = exif("II", 8)
+exif_chunk = b"EXIF" + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+vp8x = b"VP8X" + struct.pack("<I", 10) + bytes([0x08, 0, 0, 0]) + (8 - 1).to_bytes(3, "little") + (4 - 1).to_bytes(3, "little")
+payload = b"WEBP" + vp8x + vp8l + exif_chunk
+open("orient8.webp", "wb").write(b"RIFF" + struct.pack("<I", len(payload)) + payload)
+PY
+$IM orient_plain.png -rotate 90 orient6_png_upright.pam
+$IM orient_plain.png -rotate -90 orient8_webp_upright.pam
+rm -f orient_plain.png orient_plain.webp
+# Indexed TIFF with an alpha sample beside each index: 8-bit as GIMP 2.10
+# writes an indexed picture with transparency (from an 8x6 palette PNG of a
+# red-to-blue ramp fading out), and ImageMagick's own; each with how
+# ImageMagick decodes it.
+$IM -size 8x6 gradient:red-blue \( -size 8x6 gradient:white-none \) -compose copyopacity -composite -depth 8 \
+  -type PaletteAlpha palette_ramp.png
+gimp-console-2.10 -i -b "(let* ((img (car (gimp-file-load RUN-NONINTERACTIVE \"$PWD/palette_ramp.png\" \"p\")))) \
+  (gimp-file-save RUN-NONINTERACTIVE img (car (gimp-image-get-active-drawable img)) \
+  \"$PWD/palette_alpha_gimp.tif\" \"p\") (gimp-quit 0))"
+rm -f palette_ramp.png
+$IM ref.pam -crop 4x8+0+0 +repage -type PaletteAlpha palette_alpha4.tif
+for f in palette_alpha_gimp.tif palette_alpha4.tif; do $IM "$f" "${f%.tif}_decoded.pam"; done
