@@ -62,10 +62,14 @@ void oil_stroke(benchmark::State& state, float opacity) {
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-void BM_OilStroke(benchmark::State& state) { oil_stroke(state, 1.0f); }
+void BM_OilStroke(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    oil_stroke(state, 1.0f);
+}
 BENCHMARK(BM_OilStroke)->Unit(benchmark::kMillisecond);
 
-void BM_OilStrokeAtHalfOpacity(benchmark::State& state) { oil_stroke(state, 0.5f); }
+void BM_OilStrokeAtHalfOpacity(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    oil_stroke(state, 0.5f);
+}
 BENCHMARK(BM_OilStrokeAtHalfOpacity)->Unit(benchmark::kMillisecond);
 
 void BM_SprayStroke(benchmark::State& state) {

@@ -573,4 +573,3 @@ TEST(CloneMessages, SettingsSourceAndStatus) {
 
 }  // namespace
 }  // namespace mesk::ordra_gui
-
