@@ -336,8 +336,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
         // held to the brush's opacity as every other style's are.
         if (capped) {
             const float reach = std::max(s.dab_size * s.pressure * 0.5f, 0.0f) + 2.0f;
-            cap_in_place(cv, q.stroke, p1.x - reach, p1.y - reach, p1.x + reach + 1.0f, p1.y + reach + 1.0f,
-                         q.opacity);
+            cap_in_place(cv, q.stroke, p1.x - reach, p1.y - reach, p1.x + reach + 1.0f, p1.y + reach + 1.0f, q.opacity);
         }
         if (variant) shift(-1);
     };
