@@ -1,5 +1,6 @@
 // bench-brush-media: a 500-point Oil stroke of a 48 px brush through the
-// wet-paint model (smear, pickup, wetness and height maps) and a 500-point
+// wet-paint model (smear, pickup, wetness and height maps), at full opacity
+// and held to half opacity, and a 500-point
 // spray stroke (radius 40, 2 px particles, density 300) across a 2048 x 2048
 // layer, each painted with render_stroke.
 
@@ -29,10 +30,14 @@ std::vector<PressurePoint> wavy_stroke() {
     return pts;
 }
 
-void BM_OilStroke(benchmark::State& state) {
+// The Oil stroke; with an opacity below 1 it is held to it against the
+// stroke's starting pixels, as the window's strokes are.
+void oil_stroke(benchmark::State& state, float opacity) {
     const auto pts = wavy_stroke();
     std::vector<std::uint8_t> px(static_cast<std::size_t>(kSize) * kSize * 4, 0);
     Bytes height(static_cast<std::size_t>(kSize) * kSize, 0);
+    const Bytes before(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+    Bytes coverage(static_cast<std::size_t>(kSize) * kSize, 0);
     for (auto _ : state) {
         std::optional<Bytes> wet;
         std::optional<WetBrushState> wet_state;
@@ -49,12 +54,23 @@ void BM_OilStroke(benchmark::State& state) {
         q.heightmap = &height;
         q.wetness_map = &wet;
         q.wet_state = &wet_state;
+        q.opacity = opacity;
+        if (opacity < 1.0f) q.stroke = {&coverage, &before};
         render_stroke(Canvas{px, kSize, kSize, nullptr}, pts, q);
         benchmark::DoNotOptimize(px.data());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
+
+void BM_OilStroke(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    oil_stroke(state, 1.0f);
+}
 BENCHMARK(BM_OilStroke)->Unit(benchmark::kMillisecond);
+
+void BM_OilStrokeAtHalfOpacity(benchmark::State& state) {  // NOLINT(readability-identifier-naming)
+    oil_stroke(state, 0.5f);
+}
+BENCHMARK(BM_OilStrokeAtHalfOpacity)->Unit(benchmark::kMillisecond);
 
 void BM_SprayStroke(benchmark::State& state) {
     const auto pts = wavy_stroke();

@@ -125,6 +125,56 @@ void lay_capped(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, floa
         }
 }
 
+// Holds what a model that mixes and smears in place made of the box
+// [x0, x1) x [y0, y1) to the cap. A pixel is read as the picture the stroke
+// began on with a share c of it replaced by some paint; c is the least share
+// that gives the pixel (more alpha, less alpha or any channel moved all
+// count). A pixel whose share passes the cap is drawn back towards the
+// picture until it is the cap: however often the stroke crosses itself, a
+// clear layer takes no more alpha than the cap, and paint that was there
+// shows through by the rest, also where it was smeared or mixed.
+void cap_in_place(const Canvas& cv, StrokeBuffers stroke, float x0, float y0, float x1, float y1, float cap_value) {
+    const float cap = std::isnan(cap_value) ? 1.0f : std::clamp(cap_value, 0.0f, 1.0f);
+    if (cap >= 1.0f || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    auto lo = [](float v, std::uint32_t n) {
+        return static_cast<std::uint32_t>(std::clamp(std::floor(v), 0.0f, static_cast<float>(n)));
+    };
+    const std::uint32_t bx0 = lo(x0, cv.width), by0 = lo(y0, cv.height);
+    const std::uint32_t bx1 = lo(x1, cv.width), by1 = lo(y1, cv.height);
+    // Half a level of slack, so that a pixel the rounding of its own bytes
+    // puts a hair past the cap is not rewritten.
+    constexpr float kSlack = 0.5f / 255.0f;
+    for (std::uint32_t y = by0; y < by1; ++y)
+        for (std::uint32_t x = bx0; x < bx1; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * cv.width + x;
+            std::uint8_t* out = cv.pixels.data() + i * 4;
+            const std::uint8_t* base = stroke.before->data() + i * 4;
+            if (out[0] == base[0] && out[1] == base[1] && out[2] == base[2] && out[3] == base[3]) continue;
+            // Premultiplied: the picture B, the pixel R.
+            const float ba = base[3] / 255.0f, ra = out[3] / 255.0f;
+            float b[3], r[3];
+            for (int ch = 0; ch < 3; ++ch) b[ch] = base[ch] / 255.0f * ba, r[ch] = out[ch] / 255.0f * ra;
+            // R = (1 - c) B + c P for a paint P with 0 <= P_ch <= P_a <= 1.
+            float c = 0.0f;
+            if (ra > ba) c = (ra - ba) / (1.0f - ba);
+            else if (ra < ba) c = (ba - ra) / ba;
+            for (int ch = 0; ch < 3; ++ch) {
+                if (r[ch] < b[ch]) c = std::max(c, (b[ch] - r[ch]) / b[ch]);
+                const float room_b = ba - b[ch], room_r = ra - r[ch];
+                if (room_r < room_b) c = std::max(c, (room_b - room_r) / room_b);
+            }
+            if (!(c > cap + kSlack)) continue;
+            const float t = cap / c;
+            const float a = ba + t * (ra - ba);
+            if (!(a > 0.0f)) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            for (int ch = 0; ch < 3; ++ch) out[ch] = clamp_byte((b[ch] + t * (r[ch] - b[ch])) / a * 255.0f);
+            out[3] = clamp_byte(a * 255.0f);
+        }
+}
+
 // One dab of the dab path laid through lay_capped.
 void capped_dab(const Canvas& cv, const Dab& d, StrokeBuffers stroke, StrokeScratch& scratch) {
     const float reach = dab_reach(d);
@@ -245,6 +295,7 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
     }
     const bool variant = q.color_variant && q.variant_amount > 0.0f;
     if (variant) reset_color_jitter_drift();
+    const bool capped = holds_stroke(cv, q.stroke);
     auto step = [&](const PressurePoint& p1, const PressurePoint& p0) {
         // A varying colour shifts the paint the brush carries, for this step
         // only, by as much as the brush colour's own shift, keeping what it
@@ -281,6 +332,12 @@ void wet_path(const Canvas& cv, std::span<const PressurePoint> pts, const Stroke
             s.smears_dry = true;
         }
         mm.wet_paint(cv, *q.wetness_map, q.heightmap, s, *state);
+        // The step mixes into the pixels themselves; within a stroke they are
+        // held to the brush's opacity as every other style's are.
+        if (capped) {
+            const float reach = std::max(s.dab_size * s.pressure * 0.5f, 0.0f) + 2.0f;
+            cap_in_place(cv, q.stroke, p1.x - reach, p1.y - reach, p1.x + reach + 1.0f, p1.y + reach + 1.0f, q.opacity);
+        }
         if (variant) shift(-1);
     };
     if (pts.size() == 1) {

@@ -117,44 +117,106 @@ TEST(MediaStroke, EveryStyleLaysLessWithASofterTipAndALowerOpacity) {
 
 // A stroke that crosses itself again and again at opacity 0.3, with the
 // stroke's coverage and starting pixels as the engine keeps them, on a clear
-// layer and on an opaque white one: no style's dabs pile up past the
-// opacity, whatever colours its marks are drawn in.
+// layer, an opaque white one and one of opaque red stripes on clear: no
+// style's marks pile up past the opacity, whatever colours they are drawn in,
+// and the wet styles (those that always paint wet, and the others with a
+// wetness deposit) smear and mix no more than the opacity either. Each pixel
+// is the picture the stroke began on with at most 0.3 of it replaced: its
+// alpha gains at most 0.3 of what was clear, and each premultiplied channel
+// keeps at least 0.7 of the picture's.
 TEST(MediaStroke, OpacityCapsEveryDabStyleHoweverOftenTheStrokeCrossesItself) {
     std::vector<PressurePoint> pts;
     for (int i = 0; i <= 24; ++i) pts.push_back({20.0f + 56.0f * (i % 2), 20.0f + 1.5f * i, 1.0f});
-    std::vector<std::uint32_t> styles{1};
-    for (std::uint32_t s = 4; s <= 31; ++s)
-        if (!always_paints_wet(static_cast<BrushStyle>(s))) styles.push_back(s);
-    for (const std::uint8_t ground : {std::uint8_t{0}, std::uint8_t{255}}) {
-        for (std::uint32_t style : styles) {
-            SCOPED_TRACE(std::string(style_variant_name(static_cast<BrushStyle>(style))) + " on ground " +
-                         std::to_string(ground));
+    struct Brush {
+        std::uint32_t style;
+        float wetness_deposit;
+    };
+    std::vector<Brush> brushes{{1, 0.0f}};
+    for (std::uint32_t s = 4; s <= 31; ++s) {
+        brushes.push_back({s, 0.0f});
+        if (is_wet_brush(static_cast<BrushStyle>(s)) && !always_paints_wet(static_cast<BrushStyle>(s)))
+            brushes.push_back({s, 0.6f});
+    }
+    brushes.push_back({static_cast<std::uint32_t>(BrushStyle::Smudge), 0.0f});
+    enum class Ground { Clear, White, RedStripes };
+    for (const Ground ground : {Ground::Clear, Ground::White, Ground::RedStripes}) {
+        for (const Brush& brush : brushes) {
+            const auto style = static_cast<BrushStyle>(brush.style);
+            SCOPED_TRACE(std::string(style_variant_name(style)) + " wetness " + std::to_string(brush.wetness_deposit) +
+                         " on ground " + std::to_string(static_cast<int>(ground)));
             mesk::rng::set_test_seed(3);
-            Bytes px(kW * kH * 4, ground);
+            Bytes px(kW * kH * 4, ground == Ground::White ? 255 : 0);
+            if (ground == Ground::RedStripes)
+                for (std::uint32_t y = 0; y < kH; y += 2)
+                    for (std::uint32_t x = 0; x < kW; ++x) {
+                        std::uint8_t* p = &px[(y * kW + x) * 4];
+                        p[0] = 200, p[1] = 40, p[2] = 30, p[3] = 255;
+                    }
             const Bytes before = px;
             Bytes coverage(kW * kH, 0);
-            SketchContext sketch;
-            StrokeRequest q;
-            q.style = style;
-            q.size = 20;
+            MediaBuffers buffers;
+            StrokeRequest q = buffers.request(brush.style, 20);
             q.spacing = 0.1f;
             q.opacity = 0.3f;
             q.color = 0xFFFF2000u;  // blue, a little green
-            q.sketch_context = &sketch;
+            // Wet brushes smear and pick up hard, the dry ones as they are.
+            if (brush.wetness_deposit > 0.0f || always_paints_wet(style)) {
+                q.wetness_deposit = brush.wetness_deposit;
+                q.smudge_rate = 0.9f;
+                q.pickup_rate = 0.8f;
+            }
             q.stroke = {&coverage, &before};
-            q.stroke_start = true;
             render_stroke(Canvas{px, kW, kH, nullptr}, pts, q);
             mesk::rng::clear_test_seed();
             int laid = 0;
             for (std::size_t i = 0; i < kW * kH; ++i) {
                 const std::uint8_t* p = &px[i * 4];
-                laid += p[3] != before[i * 4 + 3] || p[0] != before[i * 4];
-                if (ground == 0) ASSERT_LE(p[3], 77) << "at " << i % kW << "," << i / kW;
-                // Whatever colour a mark has, 0.7 of the white shows through.
-                else ASSERT_GE(p[0], 178) << "at " << i % kW << "," << i / kW;
+                const std::uint8_t* b = &before[i * 4];
+                laid += p[3] != b[3] || p[0] != b[0];
+                const float ba = b[3] / 255.0f, pa = p[3] / 255.0f;
+                ASSERT_LE(pa, ba + 0.3f * (1.0f - ba) + 0.6f / 255.0f) << "at " << i % kW << "," << i / kW;
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_GE(p[ch] * pa + 1.0f, 0.7f * b[ch] * ba)
+                        << "channel " << ch << " at " << i % kW << "," << i / kW;
             }
-            EXPECT_GT(laid, 50);
+            // Blender only moves paint that is already there, and only
+            // where it differs.
+            if (style != BrushStyle::Blender || ground == Ground::RedStripes) EXPECT_GT(laid, 50);
         }
+    }
+}
+
+// Erasing is held to the opacity as painting is: a stroke at opacity 0.3
+// that crosses itself again and again takes at most 0.3 of any pixel's
+// alpha, whichever style the eraser has and however wet it is.
+TEST(MediaStroke, OpacityCapsWhatEveryStyleErases) {
+    std::vector<PressurePoint> pts;
+    for (int i = 0; i <= 24; ++i) pts.push_back({20.0f + 56.0f * (i % 2), 20.0f + 1.5f * i, 1.0f});
+    std::vector<std::pair<std::uint32_t, float>> brushes{{1, 0.0f}, {29, 0.6f}};
+    for (std::uint32_t s = 4; s <= 31; ++s) brushes.emplace_back(s, 0.0f);
+    brushes.emplace_back(static_cast<std::uint32_t>(BrushStyle::Smudge), 0.0f);
+    for (const auto& [style, wetness] : brushes) {
+        SCOPED_TRACE(std::string(style_variant_name(static_cast<BrushStyle>(style))) + " wetness " +
+                     std::to_string(wetness));
+        mesk::rng::set_test_seed(3);
+        Bytes px(kW * kH * 4, 255);
+        const Bytes before = px;
+        Bytes coverage(kW * kH, 0);
+        MediaBuffers buffers;
+        StrokeRequest q = buffers.request(style, 20);
+        q.spacing = 0.1f;
+        q.opacity = 0.3f;
+        q.wetness_deposit = wetness;
+        q.erase = true;
+        q.stroke = {&coverage, &before};
+        render_stroke(Canvas{px, kW, kH, nullptr}, pts, q);
+        mesk::rng::clear_test_seed();
+        int erased = 0;
+        for (std::size_t i = 0; i < kW * kH; ++i) {
+            erased += px[i * 4 + 3] < 255;
+            ASSERT_GE(px[i * 4 + 3], 178) << "at " << i % kW << "," << i / kW;
+        }
+        EXPECT_GT(erased, 50);
     }
 }
 

@@ -113,13 +113,14 @@ void start_from_settings(App& app, bool screenshot) {
     app.text_size_input =
         format_trimmed_number(controls::kTextSize.clamp(finite_or(tools.text_size, ToolSettings{}.text_size)));
     app.text_angle_input = format_trimmed_number(controls::kAngleDegrees.clamp(finite_or(tools.text_angle, 0.0f)));
+    // The user's presets first: the remembered preset may be one of them.
+    app.tool_state.custom_brushes = load_custom_brushes();
     if (!screenshot) {
         app.settings.apply_tool_settings(app.tool_state);
         app.active_tool_group = sidebar::tool_group_of(app.tool_state.tool).value_or(sidebar::kFallbackToolGroup);
     }
     app.dock = apply_saved_dock_layout(app.settings.panel_layout);
     set_theme(app.theme, app.settings.theme_preset);
-    app.tool_state.custom_brushes = load_custom_brushes();
     // The server addresses set in Preferences are the ones the assistant and
     // the image-generation tab start from.
     if (!app.settings.ai_server_url.empty()) app.ai_chat.server_url = app.settings.ai_server_url;

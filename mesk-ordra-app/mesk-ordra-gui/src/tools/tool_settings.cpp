@@ -4,11 +4,15 @@
 #include "tools/tool_state.hpp"
 #include "tools/tool_traits.hpp"
 
+#include <mesk/brush_engine/brush_json.hpp>
+#include <mesk/brush_engine/preset_catalogues.hpp>
 #include <mesk/protocol/tool.hpp>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace mesk::ordra_gui {
@@ -45,6 +49,43 @@ Tool remembered_tool(Tool tool) {
     }
 }
 
+// The start brush's own name: its type has no style of its own (it paints
+// as Round), and the Brushes panel shows it beside Round.
+constexpr std::string_view kStartBrushName = "Default";
+
+std::string brush_style_name(BrushType type) {
+    if (type == BrushType::Default) return std::string(kStartBrushName);
+    return std::string(
+        brush_engine::style_variant_name(brush_engine::style_for_type(static_cast<std::uint32_t>(type))));
+}
+
+// The brush type a stored name gives; a name no style has is the start brush.
+BrushType stored_brush_type(std::string_view name) {
+    for (std::size_t i = 0; i < brush_engine::kBrushStyleVariantNames.size(); ++i)
+        if (brush_engine::kBrushStyleVariantNames[i] == name)
+            return static_cast<BrushType>(brush_engine::brush_type_for_style(static_cast<brush_engine::BrushStyle>(i)));
+    return BrushType::Default;
+}
+
+// The preset of that id among the built-in and the user's presets, when it
+// paints with the stored style: a preset that was chosen alters only the
+// brush's tip picture and the panel's highlight, never the stored values.
+std::optional<brush_engine::BrushPreset> stored_preset(std::string_view id, BrushType type,
+                                                       const std::vector<brush_engine::BrushPreset>& custom) {
+    if (id.empty() || type == BrushType::Default) return std::nullopt;
+    auto fits = [&](const brush_engine::BrushPreset& p) {
+        return p.id == id && brush_engine::brush_type_for_style(p.style) == static_cast<std::uint32_t>(type);
+    };
+    for (const auto& p : custom)
+        if (fits(p)) return p;
+    for (auto&& list : {brush_engine::builtin_watercolor_presets(), brush_engine::builtin_dry_media_presets(),
+                        brush_engine::builtin_ink_presets(), brush_engine::builtin_paint_presets(),
+                        brush_engine::builtin_digital_presets()})
+        for (const auto& p : list)
+            if (fits(p)) return p;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void ToolSettings::reset_to_defaults() {
@@ -58,6 +99,8 @@ void apply_tool_settings(const ToolSettings& settings, ToolState& state) {
     state.brush.roundness = stored_roundness(settings.brush.roundness);
     for (const auto& [stored, live] : kBridgedF32) state.*live = settings.*stored;
     state.brush_cyclic_color = settings.brush_cyclic_color;
+    state.brush_type = stored_brush_type(settings.brush_style);
+    state.selected_preset = stored_preset(settings.brush_preset, state.brush_type, state.custom_brushes);
 
     // A custom shape is not matched: its number may name no shape any more.
     for (auto k = static_cast<int>(ToolKind::Pen); k <= static_cast<int>(ToolKind::CloneStamp); ++k) {
@@ -80,6 +123,8 @@ void capture_tool_settings(ToolSettings& settings, const ToolState& state) {
     if (tool_traits(state.tool.kind).own_size) settings.brush.size = shared_brush_size;
     for (const auto& [stored, live] : kBridgedF32) settings.*stored = state.*live;
     settings.brush_cyclic_color = state.brush_cyclic_color;
+    settings.brush_style = brush_style_name(state.brush_type);
+    settings.brush_preset = state.selected_preset ? state.selected_preset->id : std::string();
     settings.last_active_tool = protocol::tool_name(remembered_tool(state.tool));
 }
 

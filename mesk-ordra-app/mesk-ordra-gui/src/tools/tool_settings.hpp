@@ -43,6 +43,12 @@ struct ToolSettings {
     float brush_angle_variance = 0.0f;
     bool brush_cyclic_color = false;
     float brush_cyclic_speed = 0.5f;
+    // The chosen brush: its style by the name the style is written as in
+    // JSON ("Default" for the start brush), and the id of the chosen preset
+    // (empty when the style was chosen alone). The preset's values are not
+    // applied again on loading: the brush values above are the user's.
+    std::string brush_style = "Default";
+    std::string brush_preset;
     float eraser_size = 20.0f;
     float eraser_opacity = 1.0f;
     float pen_size = 2.0f;

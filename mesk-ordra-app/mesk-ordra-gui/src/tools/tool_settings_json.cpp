@@ -86,9 +86,10 @@ struct SpacingKept {
     static void spacing_not_kept(ToolSettings& s) { s.brush.spacing = kDefaultLiveSpacing; }
 };
 
-constexpr std::size_t kFieldCount = 93;
+constexpr std::size_t kFieldCount = 95;
 
-// In declaration order, which is the written order.
+// The written order: declaration order, with the keys added later at the end
+// (an array of an older file, shorter, reads them as absent).
 const json::Field<ToolSettings> kFields[] = {
     f32<&ToolSettings::clone_size>("clone_size", Absent::Default),
     f32<&ToolSettings::clone_opacity>("clone_opacity", Absent::Default),
@@ -187,6 +188,8 @@ const json::Field<ToolSettings> kFields[] = {
     json::field<&ToolSettings::last_active_tool>("last_active_tool", Absent::Required),
     json::Field<ToolSettings>{"brush_spacing_kept", &SpacingKept::read, &SpacingKept::write, Absent::Default,
                               &SpacingKept::spacing_not_kept},
+    json::field<&ToolSettings::brush_style>("brush_style", Absent::Default),
+    json::field<&ToolSettings::brush_preset>("brush_preset", Absent::Default),
 };
 static_assert(std::size(kFields) == kFieldCount);
 

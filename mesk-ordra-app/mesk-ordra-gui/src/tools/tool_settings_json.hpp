@@ -20,11 +20,11 @@ inline constexpr std::array<std::string_view, 9> kTextOriginNames = {
 
 // Reads one ToolSettings from the value at the reader's position: an object
 // (keys in any order, unknown keys skipped, a repeated key refused, 19 keys
-// required and the rest taking their absent-key values) or an array of all 92
-// values in declaration order. A failed read keeps nothing of the record.
+// required and the rest taking their absent-key values) or an array of all 95
+// values in table order. A failed read keeps nothing of the record.
 std::expected<ToolSettings, json::Error> settings_json_read_tool_settings(json::Reader& r);
 
-// Writes the record as one object with all 92 keys in declaration order. A
+// Writes the record as one object with all 95 keys in table order. A
 // non-finite float is written as the field's default, so the file always
 // reads back.
 void settings_json_write_tool_settings(json::Writer& w, const ToolSettings& settings);

@@ -116,7 +116,7 @@ TEST(SettingsText, AnyBadValueFailsTheWholeFileWithTheReadersTextAndPosition) {
         std::string message;
     } cases[] = {
         {"empty file", "", "EOF while parsing a value at line 1 column 0"},
-        {"trailing text", golden + " x", "trailing characters at line 147 column 3"},
+        {"trailing text", golden + " x", "trailing characters at line 149 column 3"},
         {"byte-order mark", "\xEF\xBB\xBF" + golden, "expected value at line 1 column 1"},
         {"repeated key", replaced(golden, "\"ui_font_size\": 14.0,", "\"ui_font_size\": 14.0, \"ui_font_size\": 15,"),
          "duplicate field `ui_font_size`"},
@@ -195,7 +195,7 @@ TEST_F(SettingsFile, UnusableFileGivesTheDefaultsAWarningAndIsKeptUnderAFreeName
     LoadedSettings loaded = load_settings_from(settings_path());
     EXPECT_EQ(loaded.settings, AppSettings{});
     ASSERT_TRUE(loaded.warning);
-    EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 147 column 2, using defaults");
+    EXPECT_EQ(*loaded.warning, "Failed to parse settings: trailing characters at line 149 column 2, using defaults");
     std::filesystem::path kept = settings_file();
     kept += ".bad";
     EXPECT_EQ(loaded.kept, kept);

@@ -2,6 +2,9 @@
 #include "tools/tool_settings_json.hpp"
 #include "tools/tool_state.hpp"
 
+#include <mesk/brush_engine/brush_style.hpp>
+#include <mesk/brush_engine/preset_catalogues.hpp>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -116,6 +119,8 @@ const std::vector<std::string> kKeys = {
     "tool_apply_to_new_layer",
     "last_active_tool",
     "brush_spacing_kept",
+    "brush_style",
+    "brush_preset",
 };
 
 const std::set<std::string> kRequired = {
@@ -180,7 +185,10 @@ TEST(ToolSettingsJson, WritesEveryKeyInDeclarationOrderAndReadsTheDefaultsBack) 
     EXPECT_EQ(keys, kKeys);
 
     EXPECT_TRUE(text.starts_with("{\n  \"clone_size\": 40.0,\n  \"clone_opacity\": 1.0,\n")) << text;
-    EXPECT_TRUE(text.ends_with(",\n  \"last_active_tool\": \"Brush\",\n  \"brush_spacing_kept\": true\n}")) << text;
+    EXPECT_TRUE(
+        text.ends_with(",\n  \"last_active_tool\": \"Brush\",\n  \"brush_spacing_kept\": true,\n"
+                       "  \"brush_style\": \"Default\",\n  \"brush_preset\": \"\"\n}"))
+        << text;
     for (const char* line : {"\n  \"brush_hardness\": 0.8,\n", "\n  \"recolor_tolerance\": 0.595,\n",
                              "\n  \"red_eye_tolerance\": 0.2,\n", "\n  \"brush_stabilizer_samples\": 0,\n",
                              "\n  \"spray_density\": 80,\n", "\n  \"text_font\": \"Arial\",\n",
@@ -207,6 +215,8 @@ TEST(ToolSettingsJson, EveryFieldSurvivesARoundTripInBothShapes) {
     o["text_origin"] = "BottomRight";
     o["last_active_tool"] = "CustomShape(3)";
     o["brush_spacing_kept"] = true;
+    o["brush_style"] = "PaletteKnife";
+    o["brush_preset"] = "custom_7";
 
     for (const bool as_array : {false, true}) {
         SCOPED_TRACE(as_array ? "array" : "object");
@@ -221,6 +231,8 @@ TEST(ToolSettingsJson, EveryFieldSurvivesARoundTripInBothShapes) {
         EXPECT_EQ(s->text_origin, TextOrigin::BottomRight);
         EXPECT_EQ(s->text_font, "Noto \"Sans\" \\ \x01 \xc3\xa9");
         EXPECT_EQ(s->last_active_tool, "CustomShape(3)");
+        EXPECT_EQ(s->brush_style, "PaletteKnife");
+        EXPECT_EQ(s->brush_preset, "custom_7");
         EXPECT_EQ(object_of(*s), o);
     }
 }
@@ -255,12 +267,13 @@ TEST(ToolSettingsJson, ASpacingNeverKeptIsReadAsTheStartSpacing) {
         Ordered before = object_of(ToolSettings{});
         before.erase("brush_spacing_kept");
         before["brush_spacing"] = 1.0;
-        const auto s = read_text(as_array ? array_of(before, kKeys.size() - 1).dump() : old_file.dump());
+        // The older array ends before the spacing flag and the chosen brush.
+        const auto s = read_text(as_array ? array_of(before, kKeys.size() - 3).dump() : old_file.dump());
         ASSERT_TRUE(s) << json::error_message(s.error());
         EXPECT_EQ(s->brush.spacing, kDefaultLiveSpacing);
 
-        Ordered kept = before;
-        kept["brush_spacing_kept"] = true;
+        Ordered kept = object_of(ToolSettings{});
+        kept["brush_spacing"] = 1.0;
         const auto k = read_text(as_array ? array_of(kept, kKeys.size()).dump() : kept.dump());
         ASSERT_TRUE(k) << json::error_message(k.error());
         EXPECT_EQ(k->brush.spacing, 1.0f);
@@ -375,16 +388,18 @@ TEST(ToolSettingsJson, OnlyObjectsAndFullArraysAreRecords) {
                                                                 {91, 91}};
     for (const auto& [count, reported] : short_arrays)
         EXPECT_EQ(failure(array_of(full, count).dump()),
-                  "invalid length " + std::to_string(reported) + ", expected struct ToolSettings with 93 elements")
+                  "invalid length " + std::to_string(reported) + ", expected struct ToolSettings with 95 elements")
             << count;
 
-    // A full array of the fields before the spacing's mark is a record too.
+    // A full array of the fields before the spacing's mark, or before the
+    // chosen brush, is a record too.
     ASSERT_TRUE(read_text(array_of(full, 92).dump()));
-    Ordered too_long = array_of(full, 93);
+    ASSERT_TRUE(read_text(array_of(full, 93).dump()));
+    Ordered too_long = array_of(full, 95);
     too_long.push_back("extra");
     EXPECT_EQ(failure(too_long.dump()), "trailing characters");
 
-    Ordered wrong = array_of(full, 93);
+    Ordered wrong = array_of(full, 95);
     wrong[4] = 1;
     EXPECT_EQ(failure(wrong.dump()), "invalid type: integer `1`, expected a boolean");
 }
@@ -554,5 +569,71 @@ TEST(ToolSettingsBridge, ResetRestoresTheDefaultsButKeepsTheRememberedTool) {
         EXPECT_EQ(live.brush.spacing, kDefaultLiveSpacing);
         EXPECT_EQ(stored.brush.spacing, kDefaultLiveSpacing);
         EXPECT_EQ(stored.text_font, "Arial");
+    }
+}
+
+// The chosen style is stored by name: every brush type comes back as itself,
+// and a name no style has (an old file's absent key, a hand-edited one) gives
+// the start brush.
+TEST(ToolSettingsBridge, TheChosenStyleComesBackByNameAndAnUnknownNameGivesTheStartBrush) {
+    for (std::uint32_t type = 0; type < brush_engine::kBrushTypeCount; ++type) {
+        ToolSettings s;
+        ToolState live = ToolState::create();
+        live.brush_type = static_cast<BrushType>(type);
+        capture_tool_settings(s, live);
+        live.brush_type = BrushType::Default;
+        apply_tool_settings(s, live);
+        EXPECT_EQ(static_cast<std::uint32_t>(live.brush_type), type) << s.brush_style;
+    }
+    const std::pair<const char*, std::uint32_t> names[] = {
+        {"Default", 32}, {"Round", 0}, {"Oil", 11},  {"Blender", 31},   {"Bitmap", 33},   {"FlatBrush", 39},
+        {"", 32},        {"oil", 32},  {"Oil ", 32}, {"Wet Paint", 32}, {"Nonsense", 32},
+    };
+    for (const auto& [name, type] : names) {
+        ToolSettings s;
+        s.brush_style = name;
+        ToolState live = ToolState::create();
+        live.brush_type = static_cast<BrushType>(7);
+        apply_tool_settings(s, live);
+        EXPECT_EQ(static_cast<std::uint32_t>(live.brush_type), type) << '"' << name << '"';
+    }
+}
+
+// A chosen preset comes back with its tip picture, found among the built-in
+// and the user's presets, while the brush values stay those stored; an id
+// that names no preset of the stored style gives no preset.
+TEST(ToolSettingsBridge, TheChosenPresetComesBackWithoutItsValuesOverridingTheStoredOnes) {
+    brush_engine::BrushTip tip;
+    tip.style = brush_engine::BrushStyle::Bitmap;
+    tip.size = 9.0f;
+    tip.bitmap_w = 2, tip.bitmap_h = 2, tip.bitmap_pixels = {0, 255, 255, 0};
+    const auto custom = brush_engine::BrushPreset::make("custom_1", "Mine", "Custom", tip);
+    const auto builtin = brush_engine::builtin_ink_presets().front();
+    for (const brush_engine::BrushPreset& chosen : {custom, builtin}) {
+        SCOPED_TRACE(chosen.id);
+        ToolSettings s;
+        ToolState live = ToolState::create();
+        live.custom_brushes = {custom};
+        live.brush_type = static_cast<BrushType>(brush_engine::brush_type_for_style(chosen.style));
+        live.selected_preset = chosen;
+        live.brush.size = 71.0f;
+        capture_tool_settings(s, live);
+        EXPECT_EQ(s.brush_preset, chosen.id);
+
+        ToolState next = ToolState::create();
+        next.custom_brushes = {custom};
+        apply_tool_settings(s, next);
+        EXPECT_EQ(next.brush_type, live.brush_type);
+        ASSERT_TRUE(next.selected_preset);
+        EXPECT_EQ(*next.selected_preset, chosen);
+        EXPECT_EQ(next.brush.size, 71.0f);
+
+        // The preset gone, or its id stored with another style: no preset.
+        ToolState bare = ToolState::create();
+        apply_tool_settings(s, bare);
+        EXPECT_EQ(bare.selected_preset.has_value(), chosen.id != custom.id);
+        s.brush_style = "Glow";
+        apply_tool_settings(s, next);
+        EXPECT_FALSE(next.selected_preset);
     }
 }

@@ -59,10 +59,9 @@ ui::Task brushes(App& app, msg::SelectBrushStyle& m) {
     t.selected_preset.reset();
     const auto style = brush_engine::style_for_type(static_cast<std::uint32_t>(m.brush_type));
     if (brush_engine::is_wet_brush(style))
-        if (const auto preset = brush_engine::style_preset(style)) {
+        if (const auto preset = brush_engine::style_preset(style))
             for (float BrushParams::*value : kPaintValues) t.brush.*value = preset->tip.*value;
-            capture_and_save(app);
-        }
+    capture_and_save(app);
     app.sync_brush_to_document();
     return app.finish_update();
 }

@@ -25,6 +25,7 @@ using protocol::ToolKind;
 using test::drag;
 using test::press;
 using namespace std::string_view_literals;
+using brush_engine::BrushStyle;
 
 constexpr std::uint32_t W = 64, H = 48;
 
@@ -204,6 +205,38 @@ TEST(ToolSettingMessages, EveryBrushValueComesBackAfterARestart) {
     }
     const App app = boot();  // the next start reads the file
     for (const auto& [name, row] : rows) EXPECT_FLOAT_EQ(row.live(app), row.sent) << name;
+}
+
+// The chosen brush comes back too: a style chosen alone, or a preset with
+// the values the user changed after choosing it (not the preset's own).
+TEST(ToolSettingMessages, TheChosenBrushComesBackAfterARestartAsTheUserLeftIt) {
+    const auto presets = brush_engine::builtin_paint_presets();
+    ASSERT_FALSE(presets.empty());
+    const brush_engine::BrushPreset& preset = presets.front();
+    const auto preset_type = static_cast<BrushType>(brush_engine::brush_type_for_style(preset.style));
+    ASSERT_NE(preset_type, BrushType::Default);
+    {
+        App app = boot();
+        app.update(msg::SelectBrushPreset{preset});
+        app.update(msg::SetBrushOpacity{0.37f});
+        app.update(msg::SetToolSize{61.0f});
+    }
+    {
+        App app = boot();
+        EXPECT_EQ(app.tool_state.brush_type, preset_type);
+        ASSERT_TRUE(app.tool_state.selected_preset);
+        EXPECT_EQ(app.tool_state.selected_preset->id, preset.id);
+        EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 0.37f);
+        EXPECT_FLOAT_EQ(app.tool_state.brush.size, 61.0f);
+        // A style chosen alone drops the preset, after a restart as well.
+        app.update(msg::SelectBrushStyle{
+            static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Calligraphy))});
+    }
+    App app = boot();
+    EXPECT_EQ(app.tool_state.brush_type,
+              static_cast<BrushType>(brush_engine::brush_type_for_style(brush_engine::BrushStyle::Calligraphy)));
+    EXPECT_FALSE(app.tool_state.selected_preset);
+    EXPECT_FLOAT_EQ(app.tool_state.brush.opacity, 0.37f);
 }
 
 TEST(ToolSettingMessages, ClearingTheRecolorSourceRecordsTheRunningStroke) {
@@ -391,6 +424,39 @@ TEST(BrushChoiceMessages, WetStylesMixOutOfTheBox) {
         EXPECT_GT(app.tool_state.brush.wetness_deposit, 0.0f);
         EXPECT_GT(app.tool_state.brush.pigment_mix, 0.0f);
         EXPECT_GT(carried_red(type), 0x40);
+    }
+}
+
+// A wet brush at Opacity 40 % lays no more than 40 % however often its
+// stroke crosses itself, through the window's own stroke: a zigzag on a clear
+// layer, with the style's own paint (it mixes and smears from the start).
+TEST(BrushChoiceMessages, WetStrokesStayWithinTheirOpacityWhereTheyCrossThemselves) {
+    for (const BrushStyle style :
+         {BrushStyle::WetPaint, BrushStyle::Oil, BrushStyle::Mixer, BrushStyle::Smudge, BrushStyle::Watercolor}) {
+        SCOPED_TRACE(brush_engine::style_variant_name(style));
+        App app = boot();
+        canvas::shader_canvas_for(app.active_tab(), 0, 0, false).upload_ticket->store(true);
+        app.update(msg::SelectBrushStyle{static_cast<BrushType>(brush_engine::brush_type_for_style(style))});
+        app.update(msg::SetToolSize{30.0f});
+        app.update(msg::SetBrushOpacity{0.4f});
+        if (!brush_engine::always_paints_wet(style)) app.update(msg::SetBrushWetnessDeposit{0.8f});
+        app.update(msg::SetPrimaryColor{0xFFE02020u});
+        press(app, 300, 200);
+        for (int i = 1; i <= 16; ++i) {
+            const float x0 = i % 2 ? 300.0f : 500.0f, x1 = i % 2 ? 500.0f : 300.0f, y = 200.0f + 4.0f * i;
+            for (int k = 1; k <= 20; ++k) drag(app, x0 + (x1 - x0) * k / 20.0f, y);
+        }
+        ui::Task task = app.update(msg::CanvasReleased{});
+        ASSERT_TRUE(eventually([&] {
+            if (task.is_none()) return true;
+            task = app.update(msg::PollFinishedStrokes{});
+            return false;
+        }));
+        const auto& px = app.active_tab().engine.document.layers[0].pixels;
+        int most = 0, painted = 0;
+        for (std::size_t i = 3; i < px.size(); i += 4) most = std::max(most, int{px[i]}), painted += px[i] != 0;
+        EXPECT_GT(painted, 1000);
+        EXPECT_LE(most, 103);  // 0.4 x 255, rounded
     }
 }
 
