@@ -720,6 +720,32 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     }
 }
 
+// A locked layer's mask is locked with it: every tool that paints the mask
+// refuses alike and says why, and the mask stays as it was.
+TEST(CanvasInput, ALockedLayersMaskRefusesThePaintingToolsAndSaysWhy) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& doc = app.active_tab().engine.document;
+    app.update(msg::AddLayerMask{doc.layers[0].id});
+    ASSERT_TRUE(app.active_tab().engine.editing_mask());
+    doc.layers[0].locked = true;
+    app.primary_color = pack_rgba(0, 0, 0, 255);
+    const auto mask = doc.layers[0].mask;
+    const std::size_t entries = history_size(app);
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Gradient}) {
+        SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}));
+        app.status_message.reset();
+        app.update(msg::SelectTool{Tool{tool}});
+        press(app, 5, 5);
+        drag(app, 30, 5);
+        app.update(msg::CanvasReleased{});
+        app.update(msg::PollFinishedStrokes{});
+        ASSERT_TRUE(app.status_message);
+        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
+        EXPECT_EQ(doc.layers[0].mask, mask);
+    }
+    EXPECT_EQ(history_size(app), entries);
+}
+
 TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {
     App app = boot_filled({10, 20, 30, 255});
     auto& engine = app.active_tab().engine;
