@@ -661,8 +661,8 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
         std::string why;
         std::vector<ToolKind> tools;
     };
-    const std::vector<ToolKind> all = {ToolKind::Brush,    ToolKind::Eraser,      ToolKind::FloodFill,
-                                       ToolKind::Gradient, ToolKind::Move,        ToolKind::SpotRemoval,
+    const std::vector<ToolKind> all = {ToolKind::Brush,        ToolKind::Eraser, ToolKind::FloodFill,
+                                       ToolKind::Gradient,     ToolKind::Move,   ToolKind::SpotRemoval,
                                        ToolKind::RedEyeRemoval};
     for (const Case& c :
          {Case{true,
@@ -670,8 +670,7 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
                false,
                "the layer is locked",
                {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval, ToolKind::RedEyeRemoval}},
-          Case{false, true, false, "the layer is hidden", all},
-          Case{true, false, true, "is locked", all},
+          Case{false, true, false, "the layer is hidden", all}, Case{true, false, true, "is locked", all},
           Case{false, true, true, "is hidden", all}}) {
         App app = boot_filled({10, 20, 30, 255});
         auto& engine = app.active_tab().engine;
@@ -740,7 +739,8 @@ TEST(CanvasInput, ALockedLayersMaskRefusesThePaintingToolsAndSaysWhy) {
         app.update(msg::CanvasReleased{});
         app.update(msg::PollFinishedStrokes{});
         ASSERT_TRUE(app.status_message);
-        EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
+        EXPECT_EQ(app.status_message->text,
+                  "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
         EXPECT_EQ(doc.layers[0].mask, mask);
     }
     EXPECT_EQ(history_size(app), entries);
