@@ -138,7 +138,9 @@ std::uint32_t hue_saturation(const adj::HueSaturation& hs, std::uint8_t r8, std:
 
     const float sa = static_cast<float>(std::clamp(hs.saturation, -100, 100)) / 100.0f;
     const float la = static_cast<float>(std::clamp(hs.lightness, -100, 100)) / 100.0f;
-    float s2 = sa >= 0.0f ? s + (1.0f - s) * sa : s + s * sa;
+    // Saturation scales the pixel's own saturation, so a grey stays grey
+    // however far it is raised and a faint tint grows gently.
+    float s2 = s * (1.0f + sa);
     float l2 = la >= 0.0f ? l + (1.0f - l) * la : l + l * la;
     s2 = std::min(std::max(s2, 0.0f), 1.0f);
     l2 = std::min(std::max(l2, 0.0f), 1.0f);

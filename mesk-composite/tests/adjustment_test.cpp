@@ -64,8 +64,16 @@ TEST(AdjustmentMapping, HueSaturation) {
         {{540, 0, 0}, rgb(255, 0, 0), rgb(0, 255, 255)},
         {{0, 0, 0}, rgb(12, 200, 99), rgb(12, 200, 99)},
         {{120, 0, 0}, rgb(255, 0, 0), rgb(0, 255, 0)},
-        // A grey takes the hue's colour (red at hue 0) at the saturation.
-        {{0, 50, 0}, rgb(128, 128, 128), rgb(192, 65, 65)},
+        // Raising the saturation keeps greys, white and black neutral and
+        // scales a colour's own saturation: (200, 100, 100) has S 0.48 at L
+        // 0.59; +50 takes it to S 0.71, +100 to 0.95.
+        {{0, 50, 0}, rgb(128, 128, 128), rgb(128, 128, 128)},
+        {{0, 100, 0}, rgb(128, 128, 128), rgb(128, 128, 128)},
+        {{0, 100, 0}, rgb(255, 255, 255), rgb(255, 255, 255)},
+        {{30, 100, 0}, rgb(0, 0, 0), rgb(0, 0, 0)},
+        {{0, 50, 0}, rgb(200, 100, 100), rgb(225, 75, 75)},
+        {{0, 100, 0}, rgb(200, 100, 100), rgb(250, 50, 50)},
+        {{0, -50, 0}, rgb(200, 100, 100), rgb(175, 125, 125)},
         {{0, 0, 100}, rgb(12, 200, 99), rgb(255, 255, 255)},
         {{0, 0, -100}, rgb(12, 200, 99), rgb(0, 0, 0)},
         {{0, -100, 0}, rgb(255, 0, 0), rgb(128, 128, 128)},

@@ -28,6 +28,9 @@ std::uint64_t active_layer_id(const DocumentTab& tab);
 std::optional<std::vector<std::uint8_t>> selection_copy(const DocumentTab& tab);
 // Why the active layer refuses a tool that changes it, as the status bar says.
 std::string unpaintable_text(const document::Document& doc);
+// The group around layer `index` that hides or locks it (the nearest one),
+// when one does: its layers take the group's lock and are not seen.
+const protocol::Layer* closing_group(const document::Document& doc, std::size_t index);
 // Keeps the document's selection before a selection command changes it, so
 // Undo gives it back. The list only holds masks of the present history
 // position: a moved history cursor empties it first.

@@ -49,7 +49,8 @@ namespace {
 std::optional<std::string> why_no_retouch(const document::Document& doc) {
     if (doc.active_layer >= doc.layers.size()) return unpaintable_text(doc);
     const protocol::Layer& layer = doc.layers[doc.active_layer];
-    if (layer.locked || !layer.visible || layer.adjustment) return unpaintable_text(doc);
+    if (layer.locked || !layer.visible || layer.adjustment || closing_group(doc, doc.active_layer))
+        return unpaintable_text(doc);
     if (layer.layer_type == protocol::LayerType::Text || layer.layer_type == protocol::LayerType::Vector)
         return "This tool cannot work on \"" + layer.name + "\": it is drawn from its " +
                (layer.layer_type == protocol::LayerType::Text ? "text" : "shapes");

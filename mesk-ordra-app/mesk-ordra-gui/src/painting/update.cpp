@@ -64,13 +64,28 @@ void record_point(ToolState& ts, std::pair<float, float> point, InputInstant at)
     ts.last_input_instant = at;
 }
 
+const protocol::Layer* closing_group(const document::Document& doc, std::size_t index) {
+    if (index >= doc.layers.size()) return nullptr;
+    std::optional<std::uint64_t> parent = doc.layers[index].parent_id;
+    // Bounded by the list's length, so a parent loop in a damaged file ends.
+    for (std::size_t step = 0; parent && step < doc.layers.size(); ++step) {
+        const auto it = std::ranges::find(doc.layers, *parent, &protocol::Layer::id);
+        if (it == doc.layers.end()) return nullptr;
+        if (it->locked || !it->visible) return &*it;
+        parent = it->parent_id;
+    }
+    return nullptr;
+}
+
 // Why a press of a tool that changes pixels found nothing it may change.
 std::string unpaintable_text(const document::Document& doc) {
     if (doc.active_layer >= doc.layers.size()) return "This tool needs a layer: none is selected";
     const protocol::Layer& layer = doc.layers[doc.active_layer];
+    const protocol::Layer* group = closing_group(doc, doc.active_layer);
     std::string why;
     if (layer.locked) why = "the layer is locked";
     else if (!layer.visible) why = "the layer is hidden";
+    else if (group) why = "its group \"" + group->name + "\" is " + (group->locked ? "locked" : "hidden");
     else if (layer.adjustment) why = "it is an adjustment layer";
     else if (layer.layer_type == protocol::LayerType::Group) why = "it is a group";
     else if (layer.layer_type == protocol::LayerType::Vector) why = "Vector Select moves its shapes";
@@ -302,13 +317,24 @@ std::optional<ui::Task> press_with_modifiers(App& app, const msg::CanvasPressed&
 // A tool that changes pixels needs a layer it may change: a locked,
 // adjustment or group layer refuses the press with a notice, and so does a
 // hidden one, whose change the user could not see; a vector or text layer
-// gets a new raster layer above it. None when the press goes on.
+// gets a new raster layer above it. While the mask is edited only a lock
+// refuses. None when the press goes on.
 std::optional<ui::Task> prepare_paintable_layer(App& app, ToolKind k) {
     auto& engine = app.active_tab().engine;
-    if (!tool_traits(k).needs_paintable || engine.editing_mask()) return std::nullopt;
+    if (!tool_traits(k).needs_paintable) return std::nullopt;
     const auto& layers = engine.document.layers;
     const std::size_t active = engine.document.active_layer;
-    if (!engine.active_layer_is_paintable().first || (active < layers.size() && !layers[active].visible)) {
+    // The lock covers the layer's mask too: every tool refuses it alike.
+    if (engine.editing_mask()) {
+        const protocol::Layer* group = closing_group(engine.document, active);
+        if (active < layers.size() && (layers[active].locked || (group && group->locked))) {
+            show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
+            return app.finish_update();
+        }
+        return std::nullopt;
+    }
+    if (!engine.active_layer_is_paintable().first || (active < layers.size() && !layers[active].visible) ||
+        closing_group(engine.document, active)) {
         show_status(app, unpaintable_text(engine.document), std::chrono::seconds(5), true);
         return app.finish_update();
     }

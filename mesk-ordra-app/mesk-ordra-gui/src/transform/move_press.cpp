@@ -43,7 +43,7 @@ ui::Task press_move(App& app, const msg::CanvasPressed& m) {
         return app.finish_update();
     };
     // A hidden layer would move where the user cannot see it.
-    if (layer.locked || !layer.visible) return refuse();
+    if (layer.locked || !layer.visible || closing_group(doc, doc.active_layer)) return refuse();
     if (whole_layer && layer.layer_type == protocol::LayerType::Text) {
         if (const auto data = engine.text_layer_data(layer.id)) {
             TextBoxDrag drag;

@@ -653,31 +653,49 @@ TEST(SelectionCommit, AntiAliasAndFeatherShapeTheNewSelectionOnly) {
 }
 
 // A press that cannot change the layer says why. A hidden layer refuses
-// too: the user would see nothing happen while it changed.
+// too: the user would see nothing happen while it changed. A layer inside a
+// locked or hidden group takes the group's state.
 TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
     struct Case {
-        bool locked, hidden;
+        bool locked, hidden, in_group;
         std::string why;
         std::vector<ToolKind> tools;
     };
+    const std::vector<ToolKind> all = {ToolKind::Brush,        ToolKind::Eraser, ToolKind::FloodFill,
+                                       ToolKind::Gradient,     ToolKind::Move,   ToolKind::SpotRemoval,
+                                       ToolKind::RedEyeRemoval};
     for (const Case& c :
          {Case{true,
                false,
+               false,
                "the layer is locked",
                {ToolKind::Brush, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval, ToolKind::RedEyeRemoval}},
-          Case{false,
-               true,
-               "the layer is hidden",
-               {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Move, ToolKind::SpotRemoval,
-                ToolKind::RedEyeRemoval}}}) {
+          Case{false, true, false, "the layer is hidden", all}, Case{true, false, true, "is locked", all},
+          Case{false, true, true, "is hidden", all}}) {
         App app = boot_filled({10, 20, 30, 255});
-        auto& doc = app.active_tab().engine.document;
-        doc.layers[0].locked = c.locked;
-        doc.layers[0].visible = !c.hidden;
-        const mesk::PixelBytes before = doc.layers[0].pixels;
+        auto& engine = app.active_tab().engine;
+        auto& doc = engine.document;
+        const std::uint64_t id = doc.layers[0].id;
+        const auto layer = [&]() -> mesk::protocol::Layer& {
+            return *std::ranges::find(doc.layers, id, &mesk::protocol::Layer::id);
+        };
+        std::string why = c.why;
+        // The flags go on the layer itself, or on a group made around it.
+        const auto flagged = [&]() -> mesk::protocol::Layer& {
+            if (!c.in_group) return layer();
+            return *std::ranges::find(doc.layers, mesk::protocol::LayerType::Group, &mesk::protocol::Layer::layer_type);
+        };
+        if (c.in_group) {
+            app.update(msg::GroupLayer{id});
+            why = "its group \"" + flagged().name + "\" " + c.why;
+            engine.set_active_layer(id);
+        }
+        flagged().locked = c.locked;
+        flagged().visible = !c.hidden;
+        const mesk::PixelBytes before = layer().pixels;
         const std::size_t entries = history_size(app);
         for (const ToolKind tool : c.tools) {
-            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + ": " + c.why);
+            SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}) + ": " + why);
             app.status_message.reset();
             app.update(msg::SelectTool{Tool{tool}});
             press(app, 5, 5);
@@ -685,20 +703,47 @@ TEST(CanvasInput, APressThatCannotChangeTheLayerSaysWhy) {
             app.update(msg::CanvasReleased{});
             ASSERT_TRUE(app.status_message);
             EXPECT_TRUE(app.status_message->warning);
-            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + doc.layers[0].name + "\": " + c.why);
-            EXPECT_EQ(doc.layers[0].pixels, before);
+            EXPECT_EQ(app.status_message->text, "This tool cannot work on \"" + layer().name + "\": " + why);
+            EXPECT_EQ(layer().pixels, before);
             EXPECT_FALSE(app.active_tab().transform);
         }
         EXPECT_EQ(history_size(app), entries);
         // Unlocked and shown, it takes paint.
-        doc.layers[0].locked = false;
-        doc.layers[0].visible = true;
+        flagged().locked = false;
+        flagged().visible = true;
         app.update(msg::SelectTool{Tool{ToolKind::Brush}});
         press(app, 5, 5);
         drag(app, 20, 5);
         app.update(msg::CanvasReleased{});
-        EXPECT_NE(doc.layers[0].pixels, before);
+        EXPECT_NE(layer().pixels, before);
     }
+}
+
+// A locked layer's mask is locked with it: every tool that paints the mask
+// refuses alike and says why, and the mask stays as it was.
+TEST(CanvasInput, ALockedLayersMaskRefusesThePaintingToolsAndSaysWhy) {
+    App app = boot_filled({10, 20, 30, 255});
+    auto& doc = app.active_tab().engine.document;
+    app.update(msg::AddLayerMask{doc.layers[0].id});
+    ASSERT_TRUE(app.active_tab().engine.editing_mask());
+    doc.layers[0].locked = true;
+    app.primary_color = pack_rgba(0, 0, 0, 255);
+    const auto mask = doc.layers[0].mask;
+    const std::size_t entries = history_size(app);
+    for (const ToolKind tool : {ToolKind::Brush, ToolKind::Eraser, ToolKind::FloodFill, ToolKind::Gradient}) {
+        SCOPED_TRACE(mesk::protocol::tool_name(Tool{tool}));
+        app.status_message.reset();
+        app.update(msg::SelectTool{Tool{tool}});
+        press(app, 5, 5);
+        drag(app, 30, 5);
+        app.update(msg::CanvasReleased{});
+        app.update(msg::PollFinishedStrokes{});
+        ASSERT_TRUE(app.status_message);
+        EXPECT_EQ(app.status_message->text,
+                  "This tool cannot work on \"" + doc.layers[0].name + "\": the layer is locked");
+        EXPECT_EQ(doc.layers[0].mask, mask);
+    }
+    EXPECT_EQ(history_size(app), entries);
 }
 
 TEST(CanvasInput, TheMoveToolOnAVectorLayerSaysWhatMovesItsShapes) {
