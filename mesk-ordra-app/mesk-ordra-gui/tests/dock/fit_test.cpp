@@ -102,6 +102,14 @@ std::vector<std::pair<std::string, std::function<void(App&)>>> variants_of(Panel
         // The stored shapes, then a library with none.
         out.emplace_back("stored shapes", [](App& a) { a.active_tab().engine.custom_shapes.refresh(); });
         out.emplace_back("no shapes", [](App& a) { a.active_tab().engine.custom_shapes.shapes.clear(); });
+    } else if (panel == PanelId::ColorPicker) {
+        // The recent colours come from the stored settings: none, then a full row.
+        out.emplace_back("no recent colours", [](App& a) { a.recent_colors.clear(); });
+        out.emplace_back("recent colours", [](App& a) {
+            a.recent_colors.clear();
+            for (std::uint8_t i = 0; i < 8; ++i)
+                a.recent_colors.push_back(pack_rgba(std::uint8_t(30 * i), 80, 200, 255));
+        });
     } else if (panel == PanelId::AiChat) {
         for (std::uint64_t tab : {0u, 1u})
             out.emplace_back("tab " + std::to_string(tab), [tab](App& a) { a.ai_assistant_tab = tab; });

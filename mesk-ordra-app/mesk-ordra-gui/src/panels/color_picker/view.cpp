@@ -149,31 +149,35 @@ ui::Element recent_cell(Rgba8 color, Rgba8 primary) {
 ui::Element recent_colours(const PaletteInput& in) {
     const float s = in.metrics.small_text_size;
     const std::size_t shown = std::min(in.recent.size(), in.history_expanded ? std::size_t{16} : kPerRow);
+    // Without colours the note shares the header's line, or takes the next
+    // one whole where large text leaves no room beside it.
+    if (shown == 0)
+        return ui::container(ui::wrap(label("Recent", s, in.metrics), label("No recent colors", s, in.metrics))
+                                 .spacing(8.0f)
+                                 .line_spacing(2.0f))
+            .width(kFill)
+            .height(ui::Length::shrink());
     ui::Row header = ui::row(label("Recent", s, in.metrics), ui::horizontal_space()).align_y(ui::Alignment::Center);
-    // Without colours the note shares the header's line.
-    if (shown == 0) header.push(label("No recent colors", s, in.metrics));
-    else if (in.recent.size() > kPerRow)
+    if (in.recent.size() > kPerRow)
         header.push(ui::button(label(in.history_expanded ? "Less history" : "More history", s, in.metrics))
                         .padding(ui::Padding(2.0f, 4.0f))
                         .on_press(msg::ToggleColorHistory{}));
     else
         header.push(ui::Space(ui::Length::fixed(0), ui::Length::shrink()));
     ui::Column block = ui::column(std::move(header)).spacing(2.0f);
-    if (shown > 0) {
-        ui::Column rows = ui::column().spacing(2.0f);
-        for (std::size_t first = 0; first < shown; first += kPerRow) {
-            ui::Row cells = ui::row().spacing(3.0f);
-            for (std::size_t i = first; i < std::min(first + kPerRow, shown); ++i)
-                cells.push(recent_cell(bytes(in.recent[i]), in.primary));
-            rows.push(std::move(cells));
-        }
-        block.push(std::move(rows));
+    ui::Column rows = ui::column().spacing(2.0f);
+    for (std::size_t first = 0; first < shown; first += kPerRow) {
+        ui::Row cells = ui::row().spacing(2.0f);
+        for (std::size_t i = first; i < std::min(first + kPerRow, shown); ++i)
+            cells.push(recent_cell(bytes(in.recent[i]), in.primary));
+        rows.push(std::move(cells));
     }
+    block.push(std::move(rows));
     // The block's height, grown for large text: the header line (a button's
     // label with its padding) and the swatch rows.
     const float line = s * 1.3f;
-    const std::size_t rows = (shown + kPerRow - 1) / kPerRow;
-    const float needed = line + 4.0f + (shown == 0 ? 0.0f : 2.0f + 21.0f * static_cast<float>(rows));
+    const std::size_t row_count = (shown + kPerRow - 1) / kPerRow;
+    const float needed = line + 4.0f + 2.0f + 21.0f * static_cast<float>(row_count);
     return ui::container(std::move(block))
         .width(kFill)
         .height(ui::Length::fixed(std::max(recent_block_height(shown), needed)));
