@@ -160,10 +160,14 @@ void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
         layer.mask_default_color = 255;
         return;
     }
-    if (layer.mask->size() == n) return;
+    const protocol::MaskBounds canvas{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+    if (layer.mask->size() == n && layer.mask_bounds == canvas) return;
     Bytes full(n, layer.mask_default_color);
-    if (layer.mask_bounds) {
-        const auto& mb = *layer.mask_bounds;
+    // A mask without bounds covers the layer's own rectangle from the origin.
+    const protocol::MaskBounds own{0, 0, static_cast<std::int32_t>(layer.height),
+                                   static_cast<std::int32_t>(layer.width)};
+    {
+        const auto& mb = layer.mask_bounds.value_or(own);
         const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
         if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size())
             for (std::int64_t r = 0; r < rows; ++r) {
@@ -171,14 +175,15 @@ void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
                 if (y < 0 || y >= h) continue;
                 for (std::int64_t c = 0; c < cols; ++c) {
                     const std::int64_t x = mb.left + c;
-                    if (x < 0 || x >= w) break;
+                    if (x < 0) continue;
+                    if (x >= w) break;
                     full[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
                         (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
                 }
             }
     }
     layer.mask = std::move(full);
-    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+    layer.mask_bounds = canvas;
 }
 
 }  // namespace stroke_detail
