@@ -228,8 +228,13 @@ Bytes* opt(std::optional<Bytes>& b) { return b ? &*b : nullptr; }
 
 void grow_both(Engine& e, float x, float y, float radius) {
     auto& doc = e.document;
-    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(doc.width) && y < static_cast<float>(doc.height))) return;
-    const auto px = saturating_cast<std::uint32_t>(x), py = saturating_cast<std::uint32_t>(y);
+    // A dab centred off the canvas still paints the part of the canvas within
+    // its reach: the square about the nearest canvas pixel holds that part.
+    const float w = static_cast<float>(doc.width), h = static_cast<float>(doc.height);
+    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f)
+        return;
+    const auto px = saturating_cast<std::uint32_t>(std::clamp(x, 0.0f, w - 1.0f));
+    const auto py = saturating_cast<std::uint32_t>(std::clamp(y, 0.0f, h - 1.0f));
     doc.expand_dirty_bounds(px, py, radius);
     grow_square(EngineInternals::last_stroke_bounds(e), px, py, radius, doc.width, doc.height);
 }
