@@ -1,4 +1,5 @@
 #include "engine_internals.hpp"
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -318,34 +319,38 @@ TEST(Stroke, MaskStrokesOnATextLayerUndoToTheEarlierMaskAndBounds) {
 }
 
 // After a crop the pointer easily starts and ends off the canvas: dabs
-// centred there still reach in, and undo gives back every pixel they touched.
+// centred there still reach in, and undo gives back every pixel (or mask
+// byte) they touched.
 TEST(Stroke, StrokeFromOffTheCanvasIsUndoneWhole) {
-    for (const std::uint32_t type : {0u, 1u, 3u}) {
-        SCOPED_TRACE(brush_engine::brush_type_name(type));
-        Engine e = make_engine(48, 40);
-        const auto id = e.add_layer("paint");
-        e.set_brush_color(0xFF2040C0u);
-        e.brush.size = 12;
-        e.begin_stroke(id, 4, 4);
-        for (float t = 0; t <= 1.0f; t += 0.1f) e.stroke_to(id, 4 + 40 * t, 4 + 32 * t, 1.0f);
-        e.end_stroke_async(id);
-        e.apply_all_finished_strokes();
-        e.crop(6, 5, 30, 27);
-        e.select_all();
-        const Bytes cropped = e.document.layers[1].pixels;
-        e.brush.brush_type = type;
-        e.set_erase(true);
-        // Down the right edge, a few pixels past it.
-        e.begin_stroke(id, 34, 2);
-        e.stroke_to(id, 34, 2, 1.0f);
-        e.stroke_to(id, 33, 14, 1.0f);
-        e.stroke_to(id, 35, 30, 1.0f);
-        e.end_stroke_async(id);
-        e.apply_all_finished_strokes();
-        ASSERT_NE(e.document.layers[1].pixels, cropped);
-        ASSERT_TRUE(e.undo());
-        EXPECT_EQ(e.document.layers[1].pixels, cropped);
-    }
+    for (const bool mask : {false, true})
+        for (const std::uint32_t type : {0u, 1u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}{}", brush_engine::brush_type_name(type), mask ? " on the mask" : ""));
+            Engine e = make_engine(48, 40);
+            const auto id = e.add_layer("paint");
+            e.set_brush_color(0xFF2040C0u);
+            e.brush.size = 12;
+            e.begin_stroke(id, 4, 4);
+            for (float t = 0; t <= 1.0f; t += 0.1f) e.stroke_to(id, 4 + 40 * t, 4 + 32 * t, 1.0f);
+            e.end_stroke_async(id);
+            e.apply_all_finished_strokes();
+            e.crop(6, 5, 30, 27);
+            e.select_all();
+            if (mask) e.add_layer_mask(id);
+            const auto state = [&] { return mask ? *e.document.layers[1].mask : e.document.layers[1].pixels; };
+            const Bytes cropped = state();
+            e.brush.brush_type = type;
+            e.set_erase(true);
+            // Down the right edge, a few pixels past it.
+            e.begin_stroke(id, 34, 2);
+            e.stroke_to(id, 34, 2, 1.0f);
+            e.stroke_to(id, 33, 14, 1.0f);
+            e.stroke_to(id, 35, 30, 1.0f);
+            e.end_stroke_async(id);
+            e.apply_all_finished_strokes();
+            ASSERT_NE(state(), cropped);
+            ASSERT_TRUE(e.undo());
+            EXPECT_EQ(state(), cropped);
+        }
 }
 
 TEST(Stroke, UnchangedStrokeRecordsNothing) {
