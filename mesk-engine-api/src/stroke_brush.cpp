@@ -231,8 +231,7 @@ void grow_both(Engine& e, float x, float y, float radius) {
     // A dab centred off the canvas still paints the part of the canvas within
     // its reach: the square about the nearest canvas pixel holds that part.
     const float w = static_cast<float>(doc.width), h = static_cast<float>(doc.height);
-    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f)
-        return;
+    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f) return;
     const auto px = saturating_cast<std::uint32_t>(std::clamp(x, 0.0f, w - 1.0f));
     const auto py = saturating_cast<std::uint32_t>(std::clamp(y, 0.0f, h - 1.0f));
     doc.expand_dirty_bounds(px, py, radius);

@@ -199,8 +199,9 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
         // layer's size (a text layer's), is recorded whole with its bounds.
         if (mask_reshaped_from || w != doc.width || h != doc.height) {
             apply_all_finished_strokes();
-            std::string label = stroke_label ? std::move(*stroke_label)
-                                             : fmt::format("Mask Edit ({})", brush_engine::brush_type_name(brush.brush_type));
+            std::string label = stroke_label
+                                    ? std::move(*stroke_label)
+                                    : fmt::format("Mask Edit ({})", brush_engine::brush_type_name(brush.brush_type));
             stroke_label.reset();
             if (const auto j = index_of(*this, layer_id)) {
                 Layer& l = doc.layers[*j];
@@ -208,10 +209,10 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
                     // Nothing painted: the mask goes back as it was.
                     if (mask_reshaped_from) document::put_mask_state(doc.layers, *j, *mask_reshaped_from);
                 } else {
-                    document::MaskState before = mask_reshaped_from
-                                                     ? std::move(*mask_reshaped_from)
-                                                     : document::MaskState{std::move(ho.before), l.mask_bounds,
-                                                                           l.mask_default_color};
+                    document::MaskState before =
+                        mask_reshaped_from
+                            ? std::move(*mask_reshaped_from)
+                            : document::MaskState{std::move(ho.before), l.mask_bounds, l.mask_default_color};
                     doc.record_mask_change(*j, std::move(before), std::move(label));
                 }
             }

@@ -302,8 +302,8 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     // that grows with the layer. Mask strokes and layers whose buffer does not
     // match their size fill both at once.
     const bool by_tile = !editing_mask_ && layer.pixels.size() == n * 4;
-    const std::size_t tiles = static_cast<std::size_t>((cw + kBeforeTile - 1) / kBeforeTile) *
-                              ((ch + kBeforeTile - 1) / kBeforeTile);
+    const std::size_t tiles =
+        static_cast<std::size_t>((cw + kBeforeTile - 1) / kBeforeTile) * ((ch + kBeforeTile - 1) / kBeforeTile);
     stroke_before_tiles.assign(tiles, by_tile ? 0 : 1);
     if (by_tile) {
         if (!stroke_mask || stroke_mask->size() != n) stroke_mask = large_buffer::make(n, 0);

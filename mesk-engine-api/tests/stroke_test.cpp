@@ -1,7 +1,7 @@
 #include "engine_internals.hpp"
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <vector>
 
@@ -277,9 +277,9 @@ TEST(Stroke, MaskStrokesOnATextLayerUndoToTheEarlierMaskAndBounds) {
     install_vector_text_hooks();
     Engine e = make_engine(64, 40, true);
     ASSERT_TRUE(e.load_font(text::kDefaultFontName, text::default_font_bytes()));
-    const auto id = e.create_text_layer("Hi", text::kDefaultFontName, 16.0f, 20.0f, 12.0f,
-                                        protocol::pack_color({0, 0, 0, 255}), 0.0f, protocol::TextAlignment::Left,
-                                        protocol::TextOrientation::Horizontal, {});
+    const auto id =
+        e.create_text_layer("Hi", text::kDefaultFontName, 16.0f, 20.0f, 12.0f, protocol::pack_color({0, 0, 0, 255}),
+                            0.0f, protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
     ASSERT_NE(id, 0u);
     e.add_layer_mask(id);
     const auto layer = [&]() -> const protocol::Layer& {
