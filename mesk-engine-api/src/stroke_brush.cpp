@@ -160,10 +160,14 @@ void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
         layer.mask_default_color = 255;
         return;
     }
-    if (layer.mask->size() == n) return;
+    const protocol::MaskBounds canvas{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+    if (layer.mask->size() == n && layer.mask_bounds == canvas) return;
     Bytes full(n, layer.mask_default_color);
-    if (layer.mask_bounds) {
-        const auto& mb = *layer.mask_bounds;
+    // A mask without bounds covers the layer's own rectangle from the origin.
+    const protocol::MaskBounds own{0, 0, static_cast<std::int32_t>(layer.height),
+                                   static_cast<std::int32_t>(layer.width)};
+    {
+        const auto& mb = layer.mask_bounds.value_or(own);
         const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
         if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size())
             for (std::int64_t r = 0; r < rows; ++r) {
@@ -171,14 +175,15 @@ void expand_mask_to_canvas(Layer& layer, std::uint32_t w, std::uint32_t h) {
                 if (y < 0 || y >= h) continue;
                 for (std::int64_t c = 0; c < cols; ++c) {
                     const std::int64_t x = mb.left + c;
-                    if (x < 0 || x >= w) break;
+                    if (x < 0) continue;
+                    if (x >= w) break;
                     full[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
                         (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
                 }
             }
     }
     layer.mask = std::move(full);
-    layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
+    layer.mask_bounds = canvas;
 }
 
 }  // namespace stroke_detail
@@ -223,8 +228,12 @@ Bytes* opt(std::optional<Bytes>& b) { return b ? &*b : nullptr; }
 
 void grow_both(Engine& e, float x, float y, float radius) {
     auto& doc = e.document;
-    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(doc.width) && y < static_cast<float>(doc.height))) return;
-    const auto px = saturating_cast<std::uint32_t>(x), py = saturating_cast<std::uint32_t>(y);
+    // A dab centred off the canvas still paints the part of the canvas within
+    // its reach: the square about the nearest canvas pixel holds that part.
+    const float w = static_cast<float>(doc.width), h = static_cast<float>(doc.height);
+    if (!(x + radius >= 0.0f && y + radius >= 0.0f && x - radius < w && y - radius < h) || w < 1.0f || h < 1.0f) return;
+    const auto px = saturating_cast<std::uint32_t>(std::clamp(x, 0.0f, w - 1.0f));
+    const auto py = saturating_cast<std::uint32_t>(std::clamp(y, 0.0f, h - 1.0f));
     doc.expand_dirty_bounds(px, py, radius);
     grow_square(EngineInternals::last_stroke_bounds(e), px, py, radius, doc.width, doc.height);
 }

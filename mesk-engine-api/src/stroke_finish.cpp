@@ -166,6 +166,8 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
                bounds_text(last_stroke_bounds));
     auto before_state = std::move(stroke_before);
     stroke_before.reset();
+    std::optional<document::MaskState> mask_reshaped_from = std::move(queue(*this).mask_reshaped_from);
+    queue(*this).mask_reshaped_from.reset();
     const auto index = before_state && before_state->layer_id == layer_id ? index_of(*this, layer_id) : std::nullopt;
     // Held effects go back to the layer they came from on every path, so a
     // stroke ended for another id, or cut short, loses none.
@@ -186,10 +188,41 @@ void Engine::end_stroke_async(std::uint64_t layer_id) {
     const bool mask_stroke = editing_mask_;
     HandOver ho;
     if (mask_stroke) {
-        ho.before = mask_before_buf && mask_before_buf->size() == n ? std::move(*mask_before_buf) : Bytes(n, 255);
+        // The mask the stroke painted is the canvas's size.
+        const std::size_t mn = static_cast<std::size_t>(doc.width) * doc.height;
+        ho.before = mask_before_buf && mask_before_buf->size() == mn ? std::move(*mask_before_buf) : Bytes(mn, 255);
         mask_before_buf.reset();
+        if (layer.mask && layer.mask->size() != mn && !mask_reshaped_from)
+            mask_reshaped_from = document::MaskState::of(layer);
+        expand_mask_to_canvas(layer, doc.width, doc.height);
+        // A mask made canvas-sized by the stroke, or one that is not the
+        // layer's size (a text layer's), is recorded whole with its bounds.
+        if (mask_reshaped_from || w != doc.width || h != doc.height) {
+            apply_all_finished_strokes();
+            std::string label = stroke_label
+                                    ? std::move(*stroke_label)
+                                    : fmt::format("Mask Edit ({})", brush_engine::brush_type_name(brush.brush_type));
+            stroke_label.reset();
+            if (const auto j = index_of(*this, layer_id)) {
+                Layer& l = doc.layers[*j];
+                if (l.mask == ho.before) {
+                    // Nothing painted: the mask goes back as it was.
+                    if (mask_reshaped_from) document::put_mask_state(doc.layers, *j, *mask_reshaped_from);
+                } else {
+                    document::MaskState before =
+                        mask_reshaped_from
+                            ? std::move(*mask_reshaped_from)
+                            : document::MaskState{std::move(ho.before), l.mask_bounds, l.mask_default_color};
+                    doc.record_mask_change(*j, std::move(before), std::move(label));
+                }
+            }
+            if (!ho.before.empty()) mask_before_buf = std::move(ho.before);
+            effect_source_map.erase(layer_id);
+            if (const auto j = index_of(*this, layer_id)) finish_state(*this, &doc.layers[*j]);
+            else finish_state(*this);
+            return;
+        }
         ho.mask_before_copy = ho.before;
-        if (!layer.mask) layer.mask.emplace(n, 255);
     } else {
         // The finisher reads the before pixels over the stroke's rectangle
         // (the whole buffer when there is none): tiles of it the stroke never

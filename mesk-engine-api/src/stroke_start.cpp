@@ -292,14 +292,18 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
     auto& doc = document;
     Layer& layer = doc.layers[*index];
     dry_wetness_map(layer);
-    const std::size_t n = static_cast<std::size_t>(layer.width) * layer.height;
+    // A mask stroke paints a mask the size of the canvas (a text layer's
+    // buffer is smaller and sits at an offset); any other stroke the layer.
+    const std::uint32_t cw = editing_mask_ ? doc.width : layer.width;
+    const std::uint32_t ch = editing_mask_ ? doc.height : layer.height;
+    const std::size_t n = static_cast<std::size_t>(cw) * ch;
     // A plain layer stroke readies its before pixels and coverage tile by
     // tile as it reaches them (touch_stroke_tiles): its start costs nothing
     // that grows with the layer. Mask strokes and layers whose buffer does not
     // match their size fill both at once.
     const bool by_tile = !editing_mask_ && layer.pixels.size() == n * 4;
-    const std::size_t tiles = static_cast<std::size_t>((layer.width + kBeforeTile - 1) / kBeforeTile) *
-                              ((layer.height + kBeforeTile - 1) / kBeforeTile);
+    const std::size_t tiles =
+        static_cast<std::size_t>((cw + kBeforeTile - 1) / kBeforeTile) * ((ch + kBeforeTile - 1) / kBeforeTile);
     stroke_before_tiles.assign(tiles, by_tile ? 0 : 1);
     if (by_tile) {
         if (!stroke_mask || stroke_mask->size() != n) stroke_mask = large_buffer::make(n, 0);
@@ -320,31 +324,19 @@ void Engine::begin_stroke(std::uint64_t layer_id, float x, float y) {
 
     last_stroke_bounds.reset();
     grow_square(last_stroke_bounds, saturating_cast<std::uint32_t>(x), saturating_cast<std::uint32_t>(y),
-                std::max(brush.size, 2.0f) * 1.3f, layer.width, layer.height);
+                std::max(brush.size, 2.0f) * 1.3f, cw, ch);
 
+    auto& reshaped_from = queue(*this).mask_reshaped_from;
+    reshaped_from.reset();
     if (editing_mask_) {
-        if (layer.mask && layer.mask->size() != n) {
-            Bytes full(n, layer.mask_default_color);
-            if (layer.mask_bounds) {
-                const auto& mb = *layer.mask_bounds;
-                const std::int64_t rows = std::int64_t{mb.bottom} - mb.top, cols = std::int64_t{mb.right} - mb.left;
-                if (rows > 0 && cols > 0 && static_cast<std::uint64_t>(rows * cols) == layer.mask->size()) {
-                    for (std::int64_t r = 0; r < rows; ++r) {
-                        const std::int64_t y0 = mb.top + r;
-                        if (y0 < 0 || y0 >= layer.height) continue;
-                        for (std::int64_t c = 0; c < cols; ++c) {
-                            const std::int64_t x0 = mb.left + c;
-                            if (x0 < 0 || x0 >= layer.width) continue;
-                            full[static_cast<std::size_t>(y0) * layer.width + static_cast<std::size_t>(x0)] =
-                                (*layer.mask)[static_cast<std::size_t>(r * cols + c)];
-                        }
-                    }
-                }
-            }
-            layer.mask = std::move(full);
-            layer.mask_bounds = protocol::MaskBounds{0, 0, static_cast<std::int32_t>(layer.height),
-                                                     static_cast<std::int32_t>(layer.width)};
+        // The mask is spread over the canvas for the stroke; what it was is
+        // kept for the stroke's history entry. A missing one is made all 255
+        // (no mask is the same as one letting everything through).
+        const protocol::MaskBounds canvas{0, 0, static_cast<std::int32_t>(ch), static_cast<std::int32_t>(cw)};
+        if (layer.mask && (layer.mask->size() != n || layer.mask_bounds != canvas)) {
+            reshaped_from = document::MaskState::of(layer);
         }
+        expand_mask_to_canvas(layer, cw, ch);
         refill(stroke_before_buf, n * 4, 255);
         refill(mask_before_buf, n, 255);
         if (layer.mask) {

@@ -1,13 +1,17 @@
 #include "engine_internals.hpp"
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+#include <algorithm>
 #include <vector>
 
 #include "engine_fixture.hpp"
 #include "mesk/brush_engine/brush_style.hpp"
 #include "mesk/engine_api/finished_strokes.hpp"
+#include "mesk/engine_api/vector_text_hooks.hpp"
 #include "mesk/protocol/layer_effect.hpp"
 #include "mesk/support/rng.hpp"
+#include "mesk/text/default_font.hpp"
 
 namespace mesk::engine_api {
 namespace {
@@ -263,6 +267,90 @@ TEST(Stroke, MaskStrokeCreatesTheMaskAndIsUndoable) {
     const auto& m = e.document.layers[1].mask;
     ASSERT_TRUE(m.has_value());
     EXPECT_EQ((*m)[15 * 16 + 15], 255);
+}
+
+// A text layer's buffer is smaller than the canvas and sits at an offset,
+// while its mask covers canvas pixels within its own bounds: mask strokes on
+// it paint the canvas-sized mask, and undo gives back the mask and bounds
+// there were before each of them.
+TEST(Stroke, MaskStrokesOnATextLayerUndoToTheEarlierMaskAndBounds) {
+    install_vector_text_hooks();
+    Engine e = make_engine(64, 40, true);
+    ASSERT_TRUE(e.load_font(text::kDefaultFontName, text::default_font_bytes()));
+    const auto id =
+        e.create_text_layer("Hi", text::kDefaultFontName, 16.0f, 20.0f, 12.0f, protocol::pack_color({0, 0, 0, 255}),
+                            0.0f, protocol::TextAlignment::Left, protocol::TextOrientation::Horizontal, {});
+    ASSERT_NE(id, 0u);
+    e.add_layer_mask(id);
+    const auto layer = [&]() -> const protocol::Layer& {
+        return *std::ranges::find(e.document.layers, id, &protocol::Layer::id);
+    };
+    ASSERT_NE(layer().width, 64u);
+    const document::MaskState added = document::MaskState::of(layer());
+    e.set_editing_mask(true);
+    e.set_erase(true);
+    e.brush.size = 6;
+    e.brush.hardness = 1.0f;
+    const auto stroke = [&](float x0, float y0, float x1, float y1) {
+        e.begin_stroke(id, x0, y0);
+        e.stroke_to(id, x0, y0, 1.0f);
+        e.stroke_to(id, x1, y1, 1.0f);
+        e.end_stroke_async(id);
+        e.apply_all_finished_strokes();
+    };
+    const auto entries = e.document.history.size();
+    stroke(4, 30, 60, 34);  // across the canvas, past the text's buffer
+    ASSERT_EQ(e.document.history.size(), entries + 1);
+    const document::MaskState first = document::MaskState::of(layer());
+    ASSERT_NE(first, added);
+    stroke(30, 2, 34, 38);
+    ASSERT_EQ(e.document.history.size(), entries + 2);
+    const document::MaskState second = document::MaskState::of(layer());
+    ASSERT_NE(second, first);
+
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(document::MaskState::of(layer()), first);
+    ASSERT_TRUE(e.undo());
+    EXPECT_EQ(document::MaskState::of(layer()), added);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(document::MaskState::of(layer()), first);
+    ASSERT_TRUE(e.redo());
+    EXPECT_EQ(document::MaskState::of(layer()), second);
+}
+
+// After a crop the pointer easily starts and ends off the canvas: dabs
+// centred there still reach in, and undo gives back every pixel (or mask
+// byte) they touched.
+TEST(Stroke, StrokeFromOffTheCanvasIsUndoneWhole) {
+    for (const bool mask : {false, true})
+        for (const std::uint32_t type : {0u, 1u, 3u}) {
+            SCOPED_TRACE(fmt::format("{}{}", brush_engine::brush_type_name(type), mask ? " on the mask" : ""));
+            Engine e = make_engine(48, 40);
+            const auto id = e.add_layer("paint");
+            e.set_brush_color(0xFF2040C0u);
+            e.brush.size = 12;
+            e.begin_stroke(id, 4, 4);
+            for (float t = 0; t <= 1.0f; t += 0.1f) e.stroke_to(id, 4 + 40 * t, 4 + 32 * t, 1.0f);
+            e.end_stroke_async(id);
+            e.apply_all_finished_strokes();
+            e.crop(6, 5, 30, 27);
+            e.select_all();
+            if (mask) e.add_layer_mask(id);
+            const auto state = [&] { return mask ? *e.document.layers[1].mask : e.document.layers[1].pixels; };
+            const Bytes cropped = state();
+            e.brush.brush_type = type;
+            e.set_erase(true);
+            // Down the right edge, a few pixels past it.
+            e.begin_stroke(id, 34, 2);
+            e.stroke_to(id, 34, 2, 1.0f);
+            e.stroke_to(id, 33, 14, 1.0f);
+            e.stroke_to(id, 35, 30, 1.0f);
+            e.end_stroke_async(id);
+            e.apply_all_finished_strokes();
+            ASSERT_NE(state(), cropped);
+            ASSERT_TRUE(e.undo());
+            EXPECT_EQ(state(), cropped);
+        }
 }
 
 TEST(Stroke, UnchangedStrokeRecordsNothing) {

@@ -45,6 +45,9 @@ struct FinishedStrokeQueue {
     std::uint64_t next_sequence = 0;  // handed out on the main thread
     std::uint64_t next_to_record = 0;
     std::size_t in_flight = 0;
+    // The running mask stroke's mask as it was before the stroke made it
+    // canvas-sized (its bounds and default with it); main thread only.
+    std::optional<document::MaskState> mask_reshaped_from;
 };
 
 }  // namespace mesk::engine_api

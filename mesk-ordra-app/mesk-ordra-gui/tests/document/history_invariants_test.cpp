@@ -24,7 +24,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -744,14 +743,10 @@ TEST(HistoryInvariants, EveryStepIsUndoneAndRedoneWholeAndTheMarkFollowsTheSave)
     const auto dir = scratch_dir("history-invariants");
     // MESK_HISTORY_SEEDS=FIRST-LAST (or one seed) tries others, and
     // MESK_KEEP_GOING=1 goes on past a failing seed, to survey a wide range.
-    unsigned first = 1, last = 40;
+    unsigned first = 1, last = 80;
     const char* range = std::getenv("MESK_HISTORY_SEEDS");
     if (range && std::sscanf(range, "%u-%u", &first, &last) != 2) first = last = unsigned(std::atoi(range));
-    // Faults these seeds find are known and not mended yet: an eraser stroke
-    // after a crop and Select All is not undone to the cropped pixels.
-    const std::set<unsigned> known_faults = {22};
     for (unsigned seed = first; seed <= last; ++seed) {
-        if (!range && known_faults.contains(seed)) continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
         Rng rng(seed);
         clipboard() = {};
