@@ -190,8 +190,9 @@ void smooth_three(SelectionMask& mask, std::uint32_t width, std::uint32_t height
             col[-1] = col[0];
             col[w] = col[w - 1];
             std::uint8_t* o = out.data() + y * w;
+            const std::uint16_t* left = sums.data();  // left[x] is col[x - 1]
             for (std::size_t x = 0; x < w; ++x) {
-                const std::uint32_t sum = std::uint32_t{col[x - 1]} + col[x] + col[x + 1];
+                const std::uint32_t sum = std::uint32_t{left[x]} + left[x + 1] + left[x + 2];
                 o[x] = static_cast<std::uint8_t>((sum * 7282u) >> 16);
             }
         }
