@@ -54,18 +54,6 @@ bool written_pages(std::uintptr_t first_page, std::size_t count, std::uint64_t* 
     return true;
 }
 
-bool bytes_set(const std::uint8_t* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        std::uint64_t w[8];
-        std::memcpy(w, p + i, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
-    }
-    for (; i < n; ++i)
-        if (p[i] != 0) return true;
-    return false;
-}
-
 // Calls body(offset, length) for the pieces of [0, n) that end on the page
 // boundaries of `base`, spread over the pool when the range is large.
 template <typename Body>
@@ -334,6 +322,18 @@ void wait_ready_in_background() noexcept {
     Ahead& a = ahead();
     std::unique_lock lock(a.mutex);
     a.done_cv.wait(lock, [&] { return a.done == a.asked.load(std::memory_order_relaxed); });
+}
+
+bool bytes_set(const std::uint8_t* p, std::size_t n) noexcept {
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t w[8];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] != 0) return true;
+    return false;
 }
 
 }  // namespace mesk::pixel_pages

@@ -2,6 +2,7 @@
 
 #include <mesk/support/large_buffer.hpp>
 #include <mesk/support/parallel.hpp>
+#include <mesk/support/writable_pages.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -31,29 +32,16 @@ Retired& retired() {
 
 namespace {
 
-// Whether any of the n bytes at p is not zero, 64 at a time.
-bool any_set(const std::uint8_t* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        std::uint64_t w[8];
-        std::memcpy(w, p + i, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return true;
-    }
-    for (; i < n; ++i)
-        if (p[i] != 0) return true;
-    return false;
-}
-
 // The first and one past the last column of a row that are not zero; {0, 0}
 // when none is.
 std::pair<std::uint32_t, std::uint32_t> row_span(const std::uint8_t* row, std::uint32_t width) {
-    if (!any_set(row, width)) return {0, 0};
+    if (!pixel_pages::bytes_set(row, width)) return {0, 0};
     constexpr std::uint32_t kStep = 64;
     std::uint32_t first = 0;
-    while (first + kStep <= width && !any_set(row + first, kStep)) first += kStep;
+    while (first + kStep <= width && !pixel_pages::bytes_set(row + first, kStep)) first += kStep;
     while (row[first] == 0) ++first;
     std::uint32_t last = width;
-    while (last >= first + kStep && !any_set(row + last - kStep, kStep)) last -= kStep;
+    while (last >= first + kStep && !pixel_pages::bytes_set(row + last - kStep, kStep)) last -= kStep;
     while (row[last - 1] == 0) --last;
     return {first, last};
 }

@@ -13,6 +13,9 @@ namespace mesk::pixel_pages {
 // fault. Pages already made cost one locked add each.
 void ready_for_writing(std::uint8_t* data, std::size_t n) noexcept;
 
+// Whether any of the n bytes at p is not zero, read 64 at a time.
+bool bytes_set(const std::uint8_t* p, std::size_t n) noexcept;
+
 // Makes the pages of [data, data + n) on a thread of its own, so that the
 // first writes there later cost no fault: the first stroke on a layer just
 // made or chosen then costs what the strokes after it do. Not a byte
