@@ -87,7 +87,8 @@ void overlay_span(const std::uint8_t* row, const std::uint8_t* closed, std::uint
     const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi8(0x7f);
     for (; x + 16 <= x1; x += 16) {
-        const __m128i around = _mm_and_si128(_mm_and_si128(load(closed + x - 1), load(closed + x)), load(closed + x + 1));
+        const __m128i around =
+            _mm_and_si128(_mm_and_si128(load(closed + x - 1), load(closed + x)), load(closed + x + 1));
         // Bytes of 128 or more are negative as signed bytes.
         const __m128i selected = _mm_cmplt_epi8(load(row + x), zero);
         const __m128i inside = _mm_cmplt_epi8(around, zero);
