@@ -393,6 +393,17 @@ std::optional<Shapes> shapes_of(const Layer& layer) {
     return std::nullopt;
 }
 
+// A vector layer is drawn from its shapes again whenever it is marked dirty,
+// so a step that changes only its shapes keeps the two lists and no copy of
+// its pixels (two copies of a canvas-sized buffer per shape otherwise).
+void put_layer_shapes(LayerList& layers, std::size_t index, const Shapes& shapes) {
+    if (index >= layers.size()) return;
+    Layer& layer = layers[index];
+    layer.data = protocol::layer_data::Vector{shapes};
+    layer.dirty = true;
+}
+using ShapeEditCommand = history::SwapCommand<LayerList, std::size_t, Shapes, &put_layer_shapes>;
+
 }  // namespace
 
 void Document::set_layer_visible(std::size_t index, bool visible) {
@@ -430,6 +441,12 @@ void Document::record_layer_buffer_edit(std::size_t index, LayerBufferState befo
 void Document::record_shape_edit(std::size_t index, std::optional<Shapes> before_shapes, std::string label) {
     if (index >= layers.size()) return;
     const Layer& layer = layers[index];
+    if (before_shapes && layer.data.shapes()) {
+        modified = true;
+        history.push(std::make_unique<ShapeEditCommand>(index, std::move(*before_shapes), *layer.data.shapes(),
+                                                        std::move(label)));
+        return;
+    }
     PixelEditHalf before{layer.pixels, std::move(before_shapes), std::nullopt};
     PixelEditHalf after{layer.pixels, shapes_of(layer), std::nullopt};
     modified = true;

@@ -7,7 +7,53 @@
 #include <deque>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mesk::selection {
+
+namespace {
+
+// The leading pixels of a row a multiple of 16 long, matched 16 at a time:
+// out[x] is 255 where every channel lies within `tolerance` of `ref`, and a
+// pixel of alpha 0 gives `transparent` (whether transparent black matches).
+// Returns how many pixels it did; the caller does the rest one by one.
+std::uint32_t match_wide(const std::uint8_t* p, std::uint8_t* out, std::uint32_t n, const int ref[4],
+                         std::uint8_t tolerance, bool transparent) {
+#if defined(__SSE2__)
+    std::uint32_t seed = 0;
+    for (int c = 0; c < 4; ++c) seed |= static_cast<std::uint32_t>(ref[c]) << (8 * c);
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(seed));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(tolerance));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i clear = _mm_set1_epi32(transparent ? -1 : 0);
+    const __m128i zero = _mm_setzero_si128();
+    // Four pixels: all ones where they match. A byte's distance from the
+    // seed's is the larger of the two saturated differences; it is within
+    // the tolerance where taking the tolerance off leaves nothing.
+    const auto four = [&](const std::uint8_t* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(v, colour), _mm_subs_epu8(colour, v));
+        const __m128i within = _mm_cmpeq_epi32(_mm_subs_epu8(distance, limit), zero);
+        const __m128i hidden = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero);
+        return _mm_or_si128(_mm_and_si128(hidden, clear), _mm_andnot_si128(hidden, within));
+    };
+    const std::uint32_t wide = n & ~std::uint32_t{15};
+    for (std::uint32_t x = 0; x < wide; x += 16, p += 64) {
+        // Lanes of all ones or all zeros pack to bytes of 255 or 0.
+        const __m128i low = _mm_packs_epi32(four(p), four(p + 16));
+        const __m128i high = _mm_packs_epi32(four(p + 32), four(p + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi16(low, high));
+    }
+    return wide;
+#else
+    (void)p, (void)out, (void)n, (void)ref, (void)tolerance, (void)transparent;
+    return 0;
+#endif
+}
+
+}  // namespace
 
 std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                           std::uint32_t height, std::uint32_t seed_x,
@@ -34,6 +80,7 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
 
     std::uint8_t* m = mask->data();
     if (!contiguous) {
+        const bool transparent = std::max({ref[0], ref[1], ref[2], ref[3]}) <= tolerance;
         // Rows side by side: each writes only its own mask row.
         const std::uint64_t whole = rgba.size() / 4;
         parallel::parallel_for(0, height, [&](std::size_t y0, std::size_t y1) {
@@ -43,7 +90,9 @@ std::expected<SelectionMask, std::string> magic_wand_mask(std::span<const std::u
                 const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(width, whole - start));
                 const std::uint8_t* p = rgba.data() + start * 4;
                 std::uint8_t* row = m + start;
-                for (std::uint32_t x = 0; x < n; ++x, p += 4) {
+                const std::uint32_t done = match_wide(p, row, n, ref, tolerance, transparent);
+                p += std::size_t{done} * 4;
+                for (std::uint32_t x = done; x < n; ++x, p += 4) {
                     // Within tolerance on every channel, without branches; the
                     // colour under alpha 0 counts as nothing, as above.
                     const int shown = -int(p[3] != 0);

@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mesk::selection {
 
 namespace {
@@ -169,10 +173,54 @@ void smooth_exact(SelectionMask& mask, std::uint32_t width, std::uint32_t height
     large_buffer::copy(mask.data(), out.data(), mask.size());
 }
 
+// col[x] = up[x] + row[x] + down[x] for the leading columns, sixteen at a
+// time; returns how many it did.
+std::size_t column_sums_wide(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
+                             std::uint16_t* col, std::size_t w) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const std::size_t wide = w & ~std::size_t{15};
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (std::size_t x = 0; x < wide; x += 16) {
+        const __m128i a = load(up + x), b = load(row + x), c = load(down + x);
+        const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                          _mm_unpacklo_epi8(c, zero));
+        const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                           _mm_unpackhi_epi8(c, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(col + x + 8), high);
+    }
+    return wide;
+#else
+    (void)up, (void)row, (void)down, (void)col, (void)w;
+    return 0;
+#endif
+}
+
+// o[x] = (left[x] + left[x + 1] + left[x + 2]) / 9 for the leading columns,
+// sixteen at a time; returns how many it did.
+std::size_t window_average_wide(const std::uint16_t* left, std::uint8_t* o, std::size_t w) {
+#if defined(__SSE2__)
+    const __m128i ninth = _mm_set1_epi16(7282);
+    const std::size_t wide = w & ~std::size_t{15};
+    const auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto eight = [&](const std::uint16_t* l) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(load(l), load(l + 1)), load(l + 2));
+        return _mm_mulhi_epu16(sum, ninth);
+    };
+    for (std::size_t x = 0; x < wide; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_packus_epi16(eight(left + x), eight(left + x + 8)));
+    return wide;
+#else
+    (void)left, (void)o, (void)w;
+    return 0;
+#endif
+}
+
 // The same average over a 3 x 3 window (the anti-aliasing of a new
 // selection's edge): the sums of three rows, then of three of those column
-// sums, in 16 bits, a loop the compiler makes wide. A sum is at most 9 * 255,
-// and (s * 7282) >> 16 is s / 9 rounded down for every such s.
+// sums, in 16 bits, sixteen pixels at a time. A sum is at most 9 * 255, and
+// (s * 7282) >> 16 is s / 9 rounded down for every such s.
 void smooth_three(SelectionMask& mask, std::uint32_t width, std::uint32_t height) {
     const std::size_t w = width, h = height;
     large_buffer::Scratch<std::uint8_t> out(mask.size());
@@ -185,13 +233,13 @@ void smooth_three(SelectionMask& mask, std::uint32_t width, std::uint32_t height
             const std::uint8_t* up = m + (y > 0 ? y - 1 : 0) * w;
             const std::uint8_t* row = m + y * w;
             const std::uint8_t* down = m + (y + 1 < h ? y + 1 : h - 1) * w;
-            for (std::size_t x = 0; x < w; ++x)
+            for (std::size_t x = column_sums_wide(up, row, down, col, w); x < w; ++x)
                 col[x] = static_cast<std::uint16_t>(std::uint32_t{up[x]} + row[x] + down[x]);
             col[-1] = col[0];
             col[w] = col[w - 1];
             std::uint8_t* o = out.data() + y * w;
             const std::uint16_t* left = sums.data();  // left[x] is col[x - 1]
-            for (std::size_t x = 0; x < w; ++x) {
+            for (std::size_t x = window_average_wide(left, o, w); x < w; ++x) {
                 const std::uint32_t sum = std::uint32_t{left[x]} + left[x + 1] + left[x + 2];
                 o[x] = static_cast<std::uint8_t>((sum * 7282u) >> 16);
             }

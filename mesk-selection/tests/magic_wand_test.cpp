@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,4 +78,34 @@ TEST(MagicWand, EverywhereTakesEveryMatchingPixel) {
     const auto row = image({"aaa", "aaa"});
     const std::vector<std::uint8_t> short_px(row.begin(), row.begin() + 19);
     EXPECT_EQ(draw(*magic_wand_mask(short_px, 3, 2, 0, 0, 0, false), 3), "###\n#..\n");
+}
+
+// Rows long enough for the wide loop and its leftover pixels: every pixel is
+// compared with the seed's colour on its own, near colours, alpha steps and
+// transparent pixels with stray colour bytes alike.
+TEST(MagicWand, EverywhereMatchesAPixelByPixelCheckOnWideRows) {
+    std::mt19937 rng(99);
+    const auto near = [&](int v) { return std::uint8_t(std::clamp(v + int(rng() % 21) - 10, 0, 255)); };
+    for (const std::uint32_t w : {16u, 37u, 67u, 130u}) {
+        const std::uint32_t h = 5;
+        std::vector<std::uint8_t> px(std::size_t{w} * h * 4);
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            const std::uint32_t kind = rng() % 4;
+            const std::uint8_t a = kind == 0 ? 0 : kind == 1 ? near(128) : 255;
+            px[i] = near(200), px[i + 1] = near(30), px[i + 2] = std::uint8_t(rng() % 2 ? near(60) : rng());
+            px[i + 3] = a;
+        }
+        const auto shown = [&](std::size_t i, int c) { return px[i * 4 + 3] == 0 ? 0 : int(px[i * 4 + c]); };
+        for (const std::uint8_t tolerance : {0, 6, 40, 255})
+            for (const std::uint32_t seed : {0u, w + 3, 2 * w + w / 2, w * h - 1}) {
+                const auto mask = magic_wand_mask(px, w, h, seed % w, seed / w, tolerance, false);
+                ASSERT_TRUE(mask);
+                for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+                    bool within = true;
+                    for (int c = 0; c < 4; ++c) within = within && std::abs(shown(i, c) - shown(seed, c)) <= tolerance;
+                    ASSERT_EQ((*mask)[i], within ? 255 : 0)
+                        << w << " wide, tolerance " << int(tolerance) << ", seed " << seed << ", pixel " << i;
+                }
+            }
+    }
 }

@@ -5,6 +5,11 @@
 #include <mesk/support/parallel.hpp>
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mesk::ordra_gui {
 
@@ -58,6 +63,59 @@ std::vector<DirtyRect> join_cells(const std::vector<std::uint8_t>& cells, std::u
     return done;
 }
 
+// closed[x] = up[x] & row[x] & down[x] for x in [x0, x1): its top bit is set
+// where the three pixels of column x are all selected.
+void closed_columns(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down, std::uint8_t* closed,
+                    std::uint32_t x0, std::uint32_t x1) {
+    std::uint32_t x = x0;
+#if defined(__SSE2__)
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (; x + 16 <= x1; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(closed + x),
+                         _mm_and_si128(_mm_and_si128(load(up + x), load(row + x)), load(down + x)));
+#endif
+    for (; x < x1; ++x) closed[x] = up[x] & row[x] & down[x];
+}
+
+// The overlay of row[x] for x in [x0, x1): 0 unselected, 128 selected with
+// its eight neighbours selected (closed[x - 1], closed[x] and closed[x + 1]
+// all have the top bit), 255 selected on the border.
+void overlay_span(const std::uint8_t* row, const std::uint8_t* closed, std::uint8_t* o, std::uint32_t x0,
+                  std::uint32_t x1) {
+    std::uint32_t x = x0;
+#if defined(__SSE2__)
+    const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi8(0x7f);
+    for (; x + 16 <= x1; x += 16) {
+        const __m128i around =
+            _mm_and_si128(_mm_and_si128(load(closed + x - 1), load(closed + x)), load(closed + x + 1));
+        // Bytes of 128 or more are negative as signed bytes.
+        const __m128i selected = _mm_cmplt_epi8(load(row + x), zero);
+        const __m128i inside = _mm_cmplt_epi8(around, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_andnot_si128(_mm_and_si128(inside, low), selected));
+    }
+#endif
+    for (; x < x1; ++x) {
+        const std::uint8_t* around = closed + x;
+        const bool inside = ((around[-1] & around[0] & around[1]) & 0x80) != 0;
+        o[x] = row[x] < 128 ? 0 : inside ? 128 : 255;
+    }
+}
+
+// Whether any of the n bytes at p is 255 (every other overlay value has its
+// lowest bit clear).
+bool has_border(const std::uint8_t* p, std::uint32_t n) {
+    std::uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x0101010101010101u) return true;
+    }
+    for (; i < n; ++i)
+        if (p[i] == 255) return true;
+    return false;
+}
+
 }  // namespace
 
 OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h) {
@@ -80,9 +138,13 @@ OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint
     // spans and cell flags.
     parallel::parallel_for(
         box->y0 / kOutlineCell, (box->y1 - 1) / kOutlineCell + 1, [&](std::size_t r0, std::size_t r1) {
-            // open[x]: some pixel of column x among rows y-1..y+1 (inside the
-            // image) is unselected.
-            std::vector<std::uint8_t> open(w);
+            // closed[x]: the top bit is set where every pixel of column x
+            // among rows y-1..y+1 (inside the image) is selected; the columns
+            // beyond the image's edges count as closed.
+            std::vector<std::uint8_t> closed_row(std::size_t{w} + 2, 0xff);
+            std::uint8_t* closed = closed_row.data() + 1;
+            // The cells of the box's columns; the overlay is zero outside the box.
+            const std::uint32_t first_cell = box->x0 / kOutlineCell, end_cell = (box->x1 - 1) / kOutlineCell + 1;
             for (std::size_t r = r0; r < r1; ++r) {
                 const auto y0 = std::max(static_cast<std::uint32_t>(r * kOutlineCell), box->y0);
                 const std::uint32_t y1 =
@@ -91,20 +153,19 @@ OverlayMask encode_overlay_mask(const std::vector<std::uint8_t>& mask, std::uint
                     const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
                     const std::uint8_t* up = y > 0 ? row - w : row;
                     const std::uint8_t* down = y + 1 < h ? row + w : row;
-                    for (std::uint32_t x = open_x0; x < open_x1; ++x)
-                        open[x] = (up[x] < 128) | (row[x] < 128) | (down[x] < 128);
+                    closed_columns(up, row, down, closed, open_x0, open_x1);
                     std::uint8_t* o = out.overlay.data() + static_cast<std::size_t>(y) * w;
+                    overlay_span(row, closed, o, box->x0, box->x1);
                     auto& span = spans[y];
-                    for (std::uint32_t x = box->x0; x < box->x1; ++x) {
-                        if (row[x] < 128) {
-                            o[x] = 0;
-                            continue;
-                        }
-                        span.first = std::min(span.first, x);
-                        span.second = x;
-                        const bool border = open[x] || (x > 0 && open[x - 1]) || (x + 1 < w && open[x + 1]);
-                        o[x] = border ? 255 : 128;
-                        if (border) cells[r * columns + x / kOutlineCell] = 1;
+                    std::uint32_t first = box->x0, last = box->x1;
+                    while (first < last && o[first] == 0) ++first;
+                    while (last > first && o[last - 1] == 0) --last;
+                    if (first == last) continue;
+                    span = {first, last - 1};
+                    for (std::uint32_t c = first_cell; c < end_cell; ++c) {
+                        const std::uint32_t x = c * kOutlineCell;
+                        if (!cells[r * columns + c] && has_border(o + x, std::min(kOutlineCell, w - x)))
+                            cells[r * columns + c] = 1;
                     }
                 }
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 using namespace mesk::ordra_gui;
 
@@ -189,5 +190,50 @@ TEST(OverlayMask, OutlineRectanglesHoldEveryBorderPixelAndLittleElse) {
                             border = border || encoded.overlay[y * w + x] == 255;
                     EXPECT_TRUE(border) << c.name << ": cell at " << cx << "," << cy;
                 }
+    }
+}
+
+// Random masks with rows long enough for the wide loops and their leftover
+// columns, soft values on both sides of the threshold, boxes that do and do
+// not touch the image's edges: the overlay, its bounds and its outline cells
+// are those a pixel-by-pixel reading gives.
+TEST(OverlayMask, RandomMasksOfAnyWidthMatchAPixelByPixelReading) {
+    std::mt19937 rng(5);
+    for (const std::uint32_t w : {1u, 16u, 19u, 37u, 70u}) {
+        for (const std::uint32_t h : {1u, 11u}) {
+            for (const bool edge : {false, true}) {
+                std::vector<std::uint8_t> mask(std::size_t{w} * h, 0);
+                for (std::uint32_t y = edge ? 0 : h / 4; y < (edge ? h : h - h / 4); ++y)
+                    for (std::uint32_t x = edge ? 0 : w / 5; x < (edge ? w : w - w / 5); ++x)
+                        mask[std::size_t{y} * w + x] = std::uint8_t(rng() % 5 ? 255 : 126 + rng() % 4);
+                std::vector<std::uint8_t> expected(mask.size(), 0), cells(((w + 7) / 8) * ((h + 7) / 8), 0);
+                std::optional<DirtyRect> bounds;
+                for (std::uint32_t y = 0; y < h; ++y)
+                    for (std::uint32_t x = 0; x < w; ++x) {
+                        if (mask[std::size_t{y} * w + x] < 128) continue;
+                        bool border = false;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const auto nx = std::int64_t{x} + dx, ny = std::int64_t{y} + dy;
+                                if (nx >= 0 && ny >= 0 && nx < w && ny < h && mask[ny * w + nx] < 128) border = true;
+                            }
+                        expected[std::size_t{y} * w + x] = border ? 255 : 128;
+                        if (border) cells[(y / 8) * ((w + 7) / 8) + x / 8] = 1;
+                        const DirtyRect at{x, y, x + 1, y + 1};
+                        bounds = bounds ? mesk::ordra_canvas_core::unite(*bounds, at) : at;
+                    }
+                // A retired overlay of a full selection lends its storage.
+                selection::retire(std::make_shared<std::vector<std::uint8_t>>(mask.size(), 255));
+                const auto encoded = selection::encode_overlay_mask(mask, w, h);
+                const std::string name = std::to_string(w) + "x" + std::to_string(h) + (edge ? " to the edges" : "");
+                EXPECT_EQ(encoded.overlay, expected) << name;
+                EXPECT_EQ(encoded.bounds, bounds) << name;
+                std::vector<std::uint8_t> covered(cells.size(), 0);
+                for (const DirtyRect& r : encoded.outline)
+                    for (std::uint32_t y = r.y0; y < r.y1; y += 8)
+                        for (std::uint32_t x = r.x0; x < r.x1; x += 8) covered[(y / 8) * ((w + 7) / 8) + x / 8] = 1;
+                EXPECT_EQ(covered, cells) << name;
+            }
+        }
     }
 }
