@@ -83,6 +83,21 @@ ui::Task refuse_unpaintable(App& app, std::string_view command) {
     return app.finish_update();
 }
 
+bool active_layer_takes_filters(const DocumentTab& tab) {
+    return active_raster_is_paintable(tab) && !tab.engine.editing_mask();
+}
+
+ui::Task refuse_filter(App& app, std::string_view command) {
+    if (app.documents.empty() || !active_raster_is_paintable(app.active_tab()))
+        return refuse_unpaintable(app, command);
+    // The filters work on pixels; the mask the user is painting would stay
+    // as it is while the hidden pixels changed.
+    log::warn(kAppLogTarget, "{} blocked: the active layer's mask is being edited", command);
+    show_status(app, fmt::format("{} is unavailable while MASK EDITING is active", command), std::chrono::seconds(6),
+                true);
+    return app.finish_update();
+}
+
 ui::Task fill(App& app) {
     DocumentTab& tab = app.active_tab();
     if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Fill");
@@ -306,7 +321,7 @@ ui::Task reselect(App& app) {
 
 ui::Task invert_negative(App& app) {
     DocumentTab& tab = app.active_tab();
-    if (!active_raster_is_paintable(tab)) return refuse_unpaintable(app, "Invert");
+    if (!active_layer_takes_filters(tab)) return refuse_filter(app, "Invert");
     app.end_layer_preview_before_edit();
     return tasks::filter_active_layer(app, "invert", nlohmann::json::object());
 }

@@ -23,6 +23,12 @@ bool active_raster_is_paintable(const DocumentTab& tab);
 // Refuses a pixel command (named "Fill", "Filter", ...) on a layer it may not
 // change: logged, and said in the status line.
 ui::Task refuse_unpaintable(App& app, std::string_view command);
+// The active layer takes a filter or a tone change: a paintable raster layer
+// whose pixels, not its mask, are being edited.
+bool active_layer_takes_filters(const DocumentTab& tab);
+// Refuses a filter or tone change (named "Filter", "Curves", ...) that the
+// active layer does not take, saying why in the status line.
+ui::Task refuse_filter(App& app, std::string_view command);
 
 // menus/command_edits.cpp
 ui::Task fill(App& app);

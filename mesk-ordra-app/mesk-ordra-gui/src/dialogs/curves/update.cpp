@@ -109,6 +109,13 @@ ui::Task update(App& app, msg::CurvesDialogApply&) {
     if (app.documents.empty()) return ui::Task::none();
     DocumentTab& tab = app.active_tab();
     if (!tab.engine.active_layer_is_paintable().first) return ui::Task::none();
+    if (tab.engine.editing_mask()) {
+        // The curve would change the pixels under the mask being painted.
+        app.restore_layer_preview();
+        app.curves_preview_on = false;
+        app.curves_error = "Curves is unavailable while MASK EDITING is active";
+        return render(app);
+    }
     app.revert_layer_preview();
     const nlohmann::json params = image_operations::curves_params(app.curves_dialog_points);
     if (tasks::active_layer_runs_as_task(tab)) {

@@ -488,6 +488,11 @@ ui::Task update(App& app, msg::ApplyImageDialog&) {
     std::expected<bool, std::string> result = false;
     switch (kind) {
     case DialogKind::ReduceColors:
+        // The colours of the pixels would change under the mask being painted.
+        if (engine.editing_mask()) {
+            app.image_menu_dialogs.error = "Reduce Colors is unavailable while MASK EDITING is active";
+            return app.finish_update();
+        }
         return close_for_task(
             app, tasks::filter_active_layer_checked(
                      app, "reduce_colors",

@@ -15,7 +15,7 @@ bool active_layer_can_apply(const App& app) {
     const auto& engine = app.active_tab().engine;
     const auto& doc = engine.document;
     return engine.active_layer_is_paintable().first &&
-           doc.layers[doc.active_layer].layer_type == protocol::LayerType::Raster;
+           doc.layers[doc.active_layer].layer_type == protocol::LayerType::Raster && !engine.editing_mask();
 }
 
 std::string why_filters_cannot_apply(const App& app) {
@@ -32,6 +32,8 @@ std::string why_filters_cannot_apply(const App& app) {
         return "A text layer is drawn from its text: filters work on pixel layers.";
     if (layer.layer_type == protocol::LayerType::Vector)
         return "A vector layer is drawn from its shapes: filters work on pixel layers.";
+    if (app.active_tab().engine.editing_mask())
+        return "The layer's mask is being edited: choose the layer's pixels in the Layers panel to filter them.";
     return "Filters work on pixel layers only.";
 }
 
