@@ -88,8 +88,7 @@ bool active_layer_takes_filters(const DocumentTab& tab) {
 }
 
 ui::Task refuse_filter(App& app, std::string_view command) {
-    if (app.documents.empty() || !active_raster_is_paintable(app.active_tab()))
-        return refuse_unpaintable(app, command);
+    if (app.documents.empty() || !active_raster_is_paintable(app.active_tab())) return refuse_unpaintable(app, command);
     // The filters work on pixels; the mask the user is painting would stay
     // as it is while the hidden pixels changed.
     log::warn(kAppLogTarget, "{} blocked: the active layer's mask is being edited", command);

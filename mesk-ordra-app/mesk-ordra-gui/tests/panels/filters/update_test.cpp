@@ -106,8 +106,12 @@ TEST(FiltersOnAMask, EveryRoadRefusesWhileTheMaskIsEditedAndSaysWhy) {
              app.update(msg::SetFilterPreview{true});
              app.update(msg::ApplyFilter{});
          }},
-        {"Filter", [](App& app) { app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::StylizeFilter, "emboss")}); }},
-        {"Texture", [](App& app) { app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::TextureFilter, "texture_grass")}); }},
+        {"Filter",
+         [](App& app) { app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::StylizeFilter, "emboss")}); }},
+        {"Texture",
+         [](App& app) {
+             app.update(msg::MenuCommand{MenuAction::filter(MenuAction::Kind::TextureFilter, "texture_grass")});
+         }},
         {"Invert", [](App& app) { app.update(msg::MenuCommand{MenuAction{MenuAction::Kind::InvertNegative}}); }},
         {"Auto Tone", [](App& app) { app.update(msg::MenuCommand{MenuAction::auto_adjust(0)}); }},
         {"Brightness / Contrast",
