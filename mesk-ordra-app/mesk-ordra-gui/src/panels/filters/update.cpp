@@ -80,7 +80,7 @@ ui::Task filters(App& app, msg::SelectFilter& m) {
 
 ui::Task filters(App& app, msg::ApplyFilter&) {
     if (app.selected_filter == FilterDialogKind::None) return app.finish_update();
-    if (app.active_tab().engine.editing_mask() && menus::active_raster_is_paintable(app.active_tab()))
+    if (menus::filters_wait(app.active_tab()) && menus::active_raster_is_paintable(app.active_tab()))
         return menus::refuse_filter(app, "Filter");
     if (!active_layer_paintable(app)) {
         log::warn(kAppLogTarget, "filter apply blocked for locked, group, or mask layer");
@@ -190,7 +190,7 @@ ui::Task filters(App& app, msg::OpenDialog& m) {
         app.tool_before_dialog = app.tool_state.tool;
         app.tool_state.tool = protocol::Tool{protocol::ToolKind::Eyedropper};
     } else if (kind == DialogKind::Curves) {
-        if (app.active_tab().engine.editing_mask()) return menus::refuse_filter(app, "Curves");
+        if (menus::filters_wait(app.active_tab())) return menus::refuse_filter(app, "Curves");
         app.curves_dialog_points = {{0.0f, 0.0f}, {64.0f, 64.0f}, {128.0f, 128.0f}, {192.0f, 192.0f}, {255.0f, 255.0f}};
         app.curves_preview_on = true;
         app.curves_error.clear();

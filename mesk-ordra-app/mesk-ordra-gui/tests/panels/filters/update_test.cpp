@@ -93,10 +93,12 @@ TEST(FiltersPanelInput, SaysWhyTheActiveLayerCannotTakeAFilter) {
     EXPECT_EQ(reason(), "An adjustment layer has no pixels to filter.");
 }
 
-// While the layer's mask is being edited, filters and tone changes would
-// land on the pixels the user is not working on: each road leaves pixels,
-// mask and history as they were and says why in the window.
-TEST(FiltersOnAMask, EveryRoadRefusesWhileTheMaskIsEditedAndSaysWhy) {
+// While the layer's mask is being edited, or pixels lifted by the Move tool
+// float in a box, filters and tone changes would land on pixels the user is
+// not working on (the box's own were left out, the rest of the layer
+// changed): each road leaves pixels, mask and history as they were and says
+// why in the window.
+TEST(FiltersWait, EveryRoadRefusesWhileTheMaskIsEditedOrABoxFloatsAndSaysWhy) {
     using Road = std::function<void(App&)>;
     const std::pair<const char*, Road> roads[] = {
         {"Filter",
@@ -127,31 +129,49 @@ TEST(FiltersOnAMask, EveryRoadRefusesWhileTheMaskIsEditedAndSaysWhy) {
              app.update(msg::CurvesDialogApply{});
          }},
     };
-    for (const auto& [name, road] : roads) {
-        SCOPED_TRACE(name);
-        App app = app_with_canvas(W, H);
-        const std::uint64_t id = app.active_tab().engine.document.layers[0].id;
-        app.update(msg::AddLayerMask{id});
-        ASSERT_TRUE(app.active_tab().engine.editing_mask());
-        const auto& layer = app.active_tab().engine.document.layers[0];
-        const Pixels pixels = layer.pixels;
-        const auto mask = layer.mask;
-        const std::vector<std::string> before = entries(app);
-        road(app);
-        EXPECT_EQ(layer_pixels(app), pixels);
-        EXPECT_EQ(app.active_tab().engine.document.layers[0].mask, mask);
-        EXPECT_EQ(entries(app), before);
-        EXPECT_FALSE(app.layer_preview_stash);
-        EXPECT_EQ(app.status_message ? app.status_message->text : "",
-                  std::string(name) + " is unavailable while MASK EDITING is active");
-        EXPECT_TRUE(app.status_message && app.status_message->warning);
-    }
+    const struct {
+        const char* state;
+        std::function<void(App&)> enter;
+        const char* why;
+    } states[] = {
+        {"mask edited", [](App& app) { app.update(msg::AddLayerMask{app.active_tab().engine.document.layers[0].id}); },
+         " is unavailable while MASK EDITING is active"},
+        {"box floating", [](App& app) { lift(app); },
+         " is unavailable while pixels float in a transform box: apply or cancel it first"},
+    };
+    for (const auto& state : states)
+        for (const auto& [name, road] : roads) {
+            SCOPED_TRACE(std::string(state.state) + ", " + name);
+            App app = app_with_canvas(W, H);
+            state.enter(app);
+            ASSERT_TRUE(app.active_tab().engine.editing_mask() || app.active_tab().transform);
+            const auto& layer = app.active_tab().engine.document.layers[0];
+            const Pixels pixels = layer.pixels;
+            const auto mask = layer.mask;
+            const std::vector<std::string> before = entries(app);
+            road(app);
+            EXPECT_EQ(layer_pixels(app), pixels);
+            EXPECT_EQ(app.active_tab().engine.document.layers[0].mask, mask);
+            EXPECT_EQ(entries(app), before);
+            EXPECT_FALSE(app.layer_preview_stash);
+            EXPECT_EQ(app.status_message ? app.status_message->text : "", std::string(name) + state.why);
+            EXPECT_TRUE(app.status_message && app.status_message->warning);
+        }
     // The panel says so too.
     App app = app_with_canvas(W, H);
     app.update(msg::AddLayerMask{app.active_tab().engine.document.layers[0].id});
     EXPECT_FALSE(panels::filters::input(app).can_apply);
     EXPECT_EQ(panels::filters::input(app).why_not,
               "The layer's mask is being edited: choose the layer's pixels in the Layers panel to filter them.");
+    App lifted = app_with_canvas(W, H);
+    lift(lifted);
+    EXPECT_FALSE(panels::filters::input(lifted).can_apply);
+    EXPECT_EQ(panels::filters::input(lifted).why_not,
+              "Pixels float in a transform box: apply or cancel it to filter the layer.");
+    // Once the box is down, the filter takes the layer with the moved pixels.
+    lifted.update(msg::TransformApply{});
+    lifted.update(msg::MenuCommand{MenuAction{MenuAction::Kind::InvertNegative}});
+    EXPECT_EQ(pixel(layer_pixels(lifted), W, 15, 15), (std::array<std::uint8_t, 4>{240, 240, 155, 255}));
 }
 
 TEST(SetFilterParam, StoresValuesAndMergesObjects) {
